@@ -1,0 +1,45 @@
+#pragma once
+
+#include "IslandCore/IslandActivity.h"
+
+#include <optional>
+
+namespace island {
+
+struct IslandDimensions {
+    double width = 0;
+    double height = 0;
+    friend bool operator==(const IslandDimensions&, const IslandDimensions&) = default;
+};
+
+// Measured widths of the content left and right of the notch.
+struct FlankWidths {
+    double left = 0;
+    double right = 0;
+    double sum() const { return left + right; }
+    friend bool operator==(const FlankWidths&, const FlankWidths&) = default;
+};
+
+// The one rule that gives the island its size, for drawing and for hit-testing alike.
+namespace IslandLayout {
+
+// Default width of each shoulder beside the notch for a compact accessory.
+inline constexpr double compactAccessoryShoulder = 48;
+
+// Width of the compact island at the notch and notch height before anything was measured.
+inline constexpr double defaultCompactWidth = 214;
+inline constexpr double defaultNotchHeight = 38;
+
+IslandDimensions dimensions(const IslandPresentation& presentation,
+                            double compactWidth,
+                            double notchHeight,
+                            std::optional<double> accessoryShoulder,
+                            std::optional<FlankWidths> flanks);
+
+// Sum of both flanks of a notch-HUD peek when none were measured; 0 for other activities.
+double defaultFlankWidth(IslandActivity activity);
+
+IslandDimensions expandedSize(IslandActivity activity);
+
+}  // namespace IslandLayout
+}  // namespace island

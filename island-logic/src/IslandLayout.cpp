@@ -1,0 +1,100 @@
+#include "IslandCore/IslandLayout.h"
+
+#include <algorithm>
+
+namespace island::IslandLayout {
+namespace {
+
+constexpr double kMinRestingHeight = 34;
+constexpr double kMaxRestingHeight = 44;
+constexpr double kHoverGrowth = 14;
+constexpr double kBareHoverHeight = 40;
+constexpr double kHUDMargin = 6;
+constexpr double kHomePeekWidening = 44;
+constexpr double kHomePeekDrop = 58;
+constexpr IslandDimensions kNotificationPeek{392, 64};
+constexpr IslandDimensions kCardPeek{350, 56};
+
+}  // namespace
+
+double defaultFlankWidth(IslandActivity activity)
+{
+    switch (activity) {
+    case IslandActivity::media: return 124;
+    case IslandActivity::volume:
+    case IslandActivity::brightness: return 220;
+    case IslandActivity::battery: return 184;
+    case IslandActivity::connectivity: return 228;
+    case IslandActivity::airdrop: return 92;
+    case IslandActivity::focus: return 132;
+    default: return 0;
+    }
+}
+
+IslandDimensions expandedSize(IslandActivity activity)
+{
+    switch (activity) {
+    case IslandActivity::media:
+    case IslandActivity::volume:
+    case IslandActivity::brightness:
+    case IslandActivity::battery:
+    case IslandActivity::connectivity:
+    case IslandActivity::system: return {470, 184};
+    case IslandActivity::transcribe: return {470, 150};
+    case IslandActivity::airdrop:
+    case IslandActivity::skin: return {470, 180};
+    case IslandActivity::fileDrop:
+    case IslandActivity::home: return {470, 196};
+    case IslandActivity::call: return {470, 146};
+    case IslandActivity::notification: return {470, 264};
+    case IslandActivity::focus: return {470, 204};
+    case IslandActivity::calendar: return {470, 112};
+    case IslandActivity::shelf: return {732, 278};
+    case IslandActivity::meeting: return {470, 192};
+    case IslandActivity::upload: return {470, 136};
+    }
+    return {470, 184};
+}
+
+IslandDimensions dimensions(const IslandPresentation& presentation,
+                            double compactWidth,
+                            double notchHeight,
+                            std::optional<double> accessoryShoulder,
+                            std::optional<FlankWidths> flanks)
+{
+    const double clampedHeight = std::clamp(notchHeight, kMinRestingHeight, kMaxRestingHeight);
+
+    // Flanks take precedence over the shoulder.
+    std::optional<double> extraWidth;
+    if (flanks) {
+        extraWidth = flanks->sum();
+    } else if (accessoryShoulder) {
+        extraWidth = 2 * *accessoryShoulder;
+    }
+
+    switch (presentation.kind()) {
+    case IslandPresentation::Kind::compact:
+        if (extraWidth) return {compactWidth + *extraWidth, clampedHeight};
+        return {compactWidth, kMinRestingHeight};
+    case IslandPresentation::Kind::hover:
+        if (extraWidth) return {compactWidth + *extraWidth + kHoverGrowth, clampedHeight};
+        return {compactWidth + kHoverGrowth, kBareHoverHeight};
+    case IslandPresentation::Kind::peek: {
+        const IslandActivity activity = *presentation.activity();
+        if (usesNotchHUD(activity)) {
+            const double flankSum = flanks ? flanks->sum() : defaultFlankWidth(activity);
+            return {compactWidth + flankSum + kHUDMargin, clampedHeight};
+        }
+        if (activity == IslandActivity::home) {
+            return {compactWidth + kHomePeekWidening, clampedHeight + kHomePeekDrop};
+        }
+        if (activity == IslandActivity::notification) return kNotificationPeek;
+        return kCardPeek;
+    }
+    case IslandPresentation::Kind::expanded:
+        return expandedSize(*presentation.activity());
+    }
+    return {compactWidth, kMinRestingHeight};
+}
+
+}  // namespace island::IslandLayout

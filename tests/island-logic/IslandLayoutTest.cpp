@@ -1,0 +1,59 @@
+#include <IslandCore/IslandLayout.h>
+
+#include <gtest/gtest.h>
+
+using namespace island;
+using A = IslandActivity;
+using P = IslandPresentation;
+
+namespace {
+
+struct Case {
+    const char* name;
+    P presentation;
+    double compactWidth;
+    double notchHeight;
+    std::optional<double> shoulder;
+    std::optional<FlankWidths> flanks;
+    IslandDimensions expected;
+};
+
+}  // namespace
+
+TEST(IslandLayout, DimensionsTable)
+{
+    const Case cases[] = {
+        {"bare compact ignores the notch", P::compact(), 214, 38, std::nullopt, std::nullopt, {214, 34}},
+        {"compact with shoulder", P::compact(), 214, 38, 48, std::nullopt, {310, 38}},
+        {"flanks win over shoulder", P::compact(), 214, 38, 48, FlankWidths{60, 70}, {344, 38}},
+        {"compact clamps a tall notch", P::compact(), 214, 60, 10, std::nullopt, {234, 44}},
+        {"bare hover", P::hover(), 214, 38, std::nullopt, std::nullopt, {228, 40}},
+        {"hover with shoulder, short notch", P::hover(), 214, 32, 52, std::nullopt, {332, 34}},
+        {"volume peek default flanks", P::peek(A::volume), 214, 30, std::nullopt, std::nullopt, {440, 34}},
+        {"volume peek measured flanks", P::peek(A::volume), 214, 50, std::nullopt, FlankWidths{100, 90}, {410, 44}},
+        {"HUD peek ignores the shoulder", P::peek(A::airdrop), 200, 38, 48, std::nullopt, {298, 38}},
+        {"home peek", P::peek(A::home), 214, 38, std::nullopt, std::nullopt, {258, 96}},
+        {"home peek short notch", P::peek(A::home), 214, 20, std::nullopt, std::nullopt, {258, 92}},
+        {"notification peek", P::peek(A::notification), 180, 50, 40, FlankWidths{1, 2}, {392, 64}},
+        {"card peek ignores everything", P::peek(A::call), 300, 20, 48, FlankWidths{5, 5}, {350, 56}},
+        {"expanded shelf", P::expanded(A::shelf), 214, 38, 48, FlankWidths{5, 5}, {732, 278}},
+        {"expanded volume", P::expanded(A::volume), 214, 38, std::nullopt, std::nullopt, {470, 184}},
+        {"expanded calendar", P::expanded(A::calendar), 100, 10, std::nullopt, std::nullopt, {470, 112}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IslandLayout::dimensions(c.presentation, c.compactWidth, c.notchHeight, c.shoulder, c.flanks), c.expected)
+            << c.name;
+    }
+}
+
+TEST(IslandLayout, EveryPeekAndExpandedSizeIsDefined)
+{
+    for (A a : allActivities()) {
+        const auto peek = IslandLayout::dimensions(P::peek(a), 214, 38, std::nullopt, std::nullopt);
+        const auto expanded = IslandLayout::dimensions(P::expanded(a), 214, 38, std::nullopt, std::nullopt);
+        EXPECT_GT(peek.width, 214) << encode(a);
+        EXPECT_GE(peek.height, 34) << encode(a);
+        EXPECT_GE(expanded.width, 470) << encode(a);
+        EXPECT_EQ(IslandLayout::defaultFlankWidth(a) > 0, usesNotchHUD(a)) << encode(a);
+    }
+}
