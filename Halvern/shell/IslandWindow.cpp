@@ -7,7 +7,21 @@
 
 namespace {
 constexpr double kCornerRadius = 14;
+
+// Square top edge against the screen's edge, rounded bottom corners.
+QPainterPath islandPath(const QRectF& r)
+{
+    QPainterPath path;
+    path.moveTo(r.topLeft());
+    path.lineTo(r.topRight());
+    path.lineTo(r.right(), r.bottom() - kCornerRadius);
+    path.quadTo(r.bottomRight(), QPointF(r.right() - kCornerRadius, r.bottom()));
+    path.lineTo(r.left() + kCornerRadius, r.bottom());
+    path.quadTo(r.bottomLeft(), QPointF(r.left(), r.bottom() - kCornerRadius));
+    path.closeSubpath();
+    return path;
 }
+}  // namespace
 
 IslandWindow::IslandWindow(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
@@ -20,6 +34,8 @@ IslandWindow::IslandWindow(QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(qRound(size_.width), qRound(size_.height));
+    // Without a compositor transparent pixels are not see-through; the mask cuts the corners.
+    setMask(QRegion(islandPath(rect()).toFillPolygon().toPolygon()));
 }
 
 void IslandWindow::placeOnPrimaryScreen()
@@ -34,15 +50,5 @@ void IslandWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // Square top edge against the screen's edge, rounded bottom corners.
-    const QRectF r = rect();
-    QPainterPath path;
-    path.moveTo(r.topLeft());
-    path.lineTo(r.topRight());
-    path.lineTo(r.right(), r.bottom() - kCornerRadius);
-    path.quadTo(r.bottomRight(), QPointF(r.right() - kCornerRadius, r.bottom()));
-    path.lineTo(r.left() + kCornerRadius, r.bottom());
-    path.quadTo(r.bottomLeft(), QPointF(r.left(), r.bottom() - kCornerRadius));
-    path.closeSubpath();
-    painter.fillPath(path, Qt::black);
+    painter.fillPath(islandPath(rect()), Qt::black);
 }
