@@ -1,0 +1,109 @@
+#include "PrivateSessionBus.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
+#include <QDir>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+
+const char* const addressVariable = "DBUS_SESSION_BUS_ADDRESS";
+const int startTimeoutMs = 10000;
+
+// Reads the first line a starting program prints, or nothing when it ends or stays silent.
+std::optional<QByteArray> firstLine(QProcess& process)
+{
+    while (!process.canReadLine()) {
+        if (!process.waitForReadyRead(startTimeoutMs)) return std::nullopt;
+    }
+    return process.readLine().trimmed();
+}
+
+void stop(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning) return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+}  // namespace
+
+PrivateSessionBus::PrivateSessionBus()
+{
+    if (!home_.isValid()) {
+        error_ = QStringLiteral("no temporary folder: %1").arg(home_.errorString());
+        return;
+    }
+    bus_.start(QStringLiteral("dbus-daemon"), {"--session", "--print-address", "--nofork"});
+    const std::optional<QByteArray> address = bus_.waitForStarted(startTimeoutMs) ? firstLine(bus_) : std::nullopt;
+    if (!address || address->isEmpty()) {
+        error_ = QStringLiteral("dbus-daemon did not start: %1 %2")
+                     .arg(bus_.errorString(), QString::fromLocal8Bit(bus_.readAllStandardError()));
+        stop(bus_);
+        return;
+    }
+    address_ = QString::fromUtf8(*address);
+    if (qEnvironmentVariableIsSet(addressVariable)) previousAddress_ = qgetenv(addressVariable);
+    qputenv(addressVariable, *address);
+}
+
+PrivateSessionBus::~PrivateSessionBus()
+{
+    QDBusConnection::disconnectFromBus(QStringLiteral("lumeva-private-bus"));
+    stop(keyring_);
+    stop(bus_);
+    if (!isRunning()) return;
+    if (previousAddress_) {
+        qputenv(addressVariable, *previousAddress_);
+    } else {
+        qunsetenv(addressVariable);
+    }
+}
+
+std::optional<QString> PrivateSessionBus::startSecretService()
+{
+    if (!isRunning()) return error_;
+    const QDir home(home_.path());
+    for (const char* folder : {"data", "config", "cache", "runtime"}) home.mkpath(folder);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(addressVariable, address_);
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_DATA_HOME", home.filePath("data"));
+    environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    environment.insert("XDG_CACHE_HOME", home.filePath("cache"));
+    environment.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
+    keyring_.setProcessEnvironment(environment);
+    keyring_.start(QStringLiteral("gnome-keyring-daemon"),
+                   {"--foreground", "--unlock", "--components=secrets",
+                    "--control-directory=" + home.filePath("runtime/keyring")});
+    if (!keyring_.waitForStarted(startTimeoutMs)) return "gnome-keyring-daemon did not start: " + keyring_.errorString();
+    // --unlock reads the password of the new login keyring up to the end of its input.
+    keyring_.write("private-bus-password");
+    keyring_.closeWriteChannel();
+    // It prints its environment once it is set up.
+    if (!firstLine(keyring_)) {
+        return "gnome-keyring-daemon did not come up: " + QString::fromLocal8Bit(keyring_.readAllStandardError());
+    }
+    if (!waitForServiceOnBus(QStringLiteral("org.freedesktop.secrets"), startTimeoutMs)) {
+        return QStringLiteral("gnome-keyring-daemon did not offer the Secret Service on the bus");
+    }
+    return std::nullopt;
+}
+
+bool PrivateSessionBus::waitForServiceOnBus(const QString& service, int timeoutMs) const
+{
+    QDBusConnection bus = QDBusConnection::connectToBus(address_, QStringLiteral("lumeva-private-bus"));
+    if (!bus.isConnected()) return false;
+    QDBusServiceWatcher watcher(service, bus, QDBusServiceWatcher::WatchForRegistration);
+    QEventLoop loop;
+    QObject::connect(&watcher, &QDBusServiceWatcher::serviceRegistered, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (!bus.interface()->isServiceRegistered(service)) loop.exec();
+    return bus.interface()->isServiceRegistered(service);
+}
