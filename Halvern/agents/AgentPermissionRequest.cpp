@@ -1,0 +1,82 @@
+#include "agents/AgentPermissionRequest.h"
+
+#include <QJsonDocument>
+#include <QStringList>
+#include <QTextBoundaryFinder>
+
+namespace {
+
+constexpr int detailLength = 72;
+
+std::optional<QString> textMember(const QJsonObject& object, const char* key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (!value.isString()) return std::nullopt;
+    return value.toString();
+}
+
+QString lastPathComponent(const QString& path)
+{
+    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    return parts.isEmpty() ? path : parts.last();
+}
+
+// The first `count` user-perceived characters of `text`, and whether anything was left over.
+std::pair<QString, bool> leadingCharacters(const QString& text, int count)
+{
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (int taken = 0; taken < count; ++taken) {
+        const qsizetype next = graphemes.toNextBoundary();
+        if (next < 0) return {text, false};
+        end = next;
+    }
+    return {text.left(end), end < text.size()};
+}
+
+}  // namespace
+
+QString firstLine(const QString& text, int max)
+{
+    const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
+    const QString line = lines.isEmpty() ? text : lines.first();
+    const auto [whole, longer] = leadingCharacters(line, max);
+    if (!longer) return whole;
+    return leadingCharacters(line, max - 1).first + QChar(0x2026);
+}
+
+std::optional<AgentPermissionRequest> AgentPermissionRequest::fromRequestFile(const QString& id,
+                                                                             const QByteArray& content,
+                                                                             const QDateTime& receivedAt)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(content);
+    if (!document.isObject()) return std::nullopt;
+    const QJsonObject object = document.object();
+    const std::optional<QString> tool = textMember(object, "tool_name");
+    if (!tool) return std::nullopt;
+    return AgentPermissionRequest{id,
+                                  textMember(object, "session_id"),
+                                  textMember(object, "cwd"),
+                                  *tool,
+                                  object.value(QLatin1String("tool_input")).toObject(),
+                                  receivedAt};
+}
+
+std::optional<QString> AgentPermissionRequest::detail() const
+{
+    if (tool == QLatin1String("Bash")) {
+        if (auto command = textMember(input, "command")) return firstLine(*command, detailLength);
+    } else if (tool == QLatin1String("Edit") || tool == QLatin1String("Write") || tool == QLatin1String("NotebookEdit")
+               || tool == QLatin1String("Read")) {
+        if (auto path = textMember(input, "file_path")) return lastPathComponent(*path);
+        if (auto path = textMember(input, "notebook_path")) return lastPathComponent(*path);
+    } else if (tool == QLatin1String("WebFetch")) {
+        if (auto url = textMember(input, "url")) return firstLine(*url, detailLength);
+    } else if (tool == QLatin1String("WebSearch")) {
+        if (auto query = textMember(input, "query")) return firstLine(*query, detailLength);
+    }
+    for (auto it = input.constBegin(); it != input.constEnd(); ++it) {
+        if (it->isString()) return firstLine(it->toString(), detailLength);
+    }
+    return std::nullopt;
+}

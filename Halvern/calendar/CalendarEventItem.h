@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QUrl>
+
+#include <array>
+#include <optional>
+
+// A colour as red, green, blue and alpha, 0…1.
+using ColorComponents = std::array<double, 4>;
+
+// One timed event of the coming days, identified by `id`.
+struct CalendarEventItem {
+    QString id;
+    QString title;
+    QDateTime startDate;
+    QDateTime endDate;  // never before the start
+    QString calendarName;
+    ColorComponents colorComponents{};
+    std::optional<QUrl> meetingURL;  // the online meeting's link, when one was found
+    bool hasAttendees = false;       // an invitation with other people
+
+    // Has a link, starts at most 120 s after `now` (or has started) and has not ended.
+    bool isJoinable(const QDateTime& now) const;
+    // The whole seconds until the start (0 once started) as minutes and seconds, "12:05";
+    // minutes are not capped.
+    QString countdownToStart(const QDateTime& now) const;
+
+    bool operator==(const CalendarEventItem&) const = default;
+};
+
+// One of the user's event calendars, as the settings list it.
+struct CalendarChoice {
+    QString id;
+    QString title;
+    QString sourceTitle;  // the account, or "Other"
+    ColorComponents colorComponents{};
+
+    bool operator==(const CalendarChoice&) const = default;
+};
+
+// How far the app may read the user's calendars; only full access allows events.
+enum class CalendarAuthorization { notDetermined, restricted, denied, fullAccess, writeOnly };

@@ -1,0 +1,22 @@
+#include "calendar/CallSessionMonitor.h"
+
+CallSessionMonitor::CallSessionMonitor(Scheduler& scheduler, QObject* parent) : QObject(parent), scheduler_(scheduler) {}
+
+void CallSessionMonitor::start()
+{
+    running_ = true;
+}
+
+void CallSessionMonitor::stop()
+{
+    running_ = false;
+    if (!active_) return;
+    setActive(std::nullopt);
+    if (onChange) onChange();
+}
+
+void CallSessionMonitor::setActive(const std::optional<Session>& session)
+{
+    active_ = session;
+    emit activeChanged(active_);
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class Scheduler;
+
+// Notices a video call the user takes part in (a Zoom meeting or a Google Meet call in a
+// browser tab), publishes it as `active` and offers its controls. The call backends are not
+// built yet: a running monitor finds no call, and the demo tour (or a test) publishes one.
+class CallSessionMonitor final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(std::optional<CallSessionMonitor::Session> active READ active NOTIFY activeChanged)
+
+public:
+    // Where the call runs.
+    struct Provider {
+        enum class Kind { googleMeet, zoom };
+        Kind kind = Kind::zoom;
+        QString bundleID;  // the browser, for googleMeet
+
+        static Provider googleMeet(QString browserBundleID) { return {Kind::googleMeet, std::move(browserBundleID)}; }
+        static Provider zoom() { return {Kind::zoom, {}}; }
+
+        bool operator==(const Provider& other) const
+        {
+            return kind == other.kind && (kind == Kind::zoom || bundleID == other.bundleID);
+        }
+    };
+
+    // The in-call control an action failed on.
+    enum class ControlKind { mic, camera, share, leave };
+
+    // A failed control action; the nonce makes every failure a new value.
+    struct ControlFailure {
+        ControlKind kind = ControlKind::mic;
+        std::int64_t nonce = 0;
+
+        bool operator==(const ControlFailure&) const = default;
+    };
+
+    // The running call. Absent fields are unknown.
+    struct Session {
+        Provider provider;
+        std::optional<QString> title;  // never a bare meeting code
+        QDateTime startedAt;           // when the monitor first saw the call
+        std::optional<bool> micMuted;
+        std::optional<bool> cameraOn;
+        std::optional<bool> sharing;
+        std::optional<std::int64_t> participants;
+        std::optional<ControlFailure> failure;  // the latest, kept until the session ends
+
+        bool operator==(const Session&) const = default;
+    };
+
+    explicit CallSessionMonitor(Scheduler& scheduler, QObject* parent = nullptr);
+
+    // Called after the monitor changed `active`.
+    std::function<void()> onChange;
+    // A calendar meeting's title for a session without one.
+    std::function<std::optional<QString>()> calendarTitle;
+    // Whether some microphone is in use on the machine.
+    std::function<bool()> micHot;
+
+    // Nothing while running.
+    void start();
+    // Clears the session, calling `onChange` when there was one.
+    void stop();
+    bool isRunning() const { return running_; }
+
+    std::optional<Session> active() const { return active_; }
+    // Publishes on every assignment; the monitor's own changes call `onChange` as well.
+    void setActive(const std::optional<Session>& session);
+
+    // Set by the demo tour with its preview session: while frozen nothing is polled.
+    bool demoFrozen() const { return demoFrozen_; }
+    void setDemoFrozen(bool frozen) { demoFrozen_ = frozen; }
+
+    // The call's controls; there is no call application to reach yet.
+    void toggleMute() {}
+    void toggleCamera() {}
+    void toggleShare() {}
+    void leave() {}
+
+signals:
+    void activeChanged(const std::optional<CallSessionMonitor::Session>& session);
+
+private:
+    Scheduler& scheduler_;  // for the poll, the re-polls and the leave sequence
+    bool running_ = false;
+    bool demoFrozen_ = false;
+    std::optional<Session> active_;
+};

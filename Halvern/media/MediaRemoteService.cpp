@@ -1,0 +1,50 @@
+#include "media/MediaRemoteService.h"
+
+#include "core/Scheduler.h"
+
+MediaRemoteService::MediaRemoteService(Scheduler& scheduler, ChangeHandler onChange, QObject* parent)
+    : QObject(parent), onChange(std::move(onChange)), scheduler_(scheduler)
+{
+}
+
+void MediaRemoteService::start()
+{
+    running_ = true;
+}
+
+void MediaRemoteService::stop()
+{
+    running_ = false;
+}
+
+void MediaRemoteService::setState(const MediaState& state)
+{
+    state_ = state;
+    emit stateChanged(state_);
+}
+
+void MediaRemoteService::injectPreviewNowPlaying()
+{
+    probeDisabled_ = true;
+    MediaState sample;
+    sample.title = QStringLiteral("Clair de lune");
+    sample.artist = QStringLiteral("Claude Debussy");
+    sample.album = QStringLiteral("Suite bergamasque");
+    sample.duration = 200;
+    sample.elapsed = 42;
+    sample.playbackRate = 1;
+    sample.sourceBundleIdentifier = QStringLiteral("com.apple.Music");
+    sample.updatedAt = scheduler_.clock().wallNow();
+    const bool sameTrack = sample.isSameTrack(state_);
+    if (sameTrack) sample.artwork = state_.artwork;
+    setState(sample);
+    if (onChange) onChange({state_, !sameTrack});
+    // Fetching the sample's cover belongs to the artwork lookup, which is not built yet.
+}
+
+void MediaRemoteService::endPreview()
+{
+    probeDisabled_ = false;
+    setState(MediaState::placeholder());
+    // The probe that follows belongs to the player backend, which is not built yet.
+}

@@ -1,0 +1,47 @@
+#include "tray/CloudShareService.h"
+
+namespace {
+// This build carries no OAuth client of its own.
+const QString defaultClientID;
+const QString defaultClientSecret;
+}  // namespace
+
+void CloudShareService::setPhase(Phase phase)
+{
+    phase_ = std::move(phase);
+    emit phaseChanged(phase_);
+    if (onPhaseChange) onPhaseChange();
+}
+
+void CloudShareService::setConnected(bool connected)
+{
+    isConnected_ = connected;
+    emit isConnectedChanged(isConnected_);
+}
+
+bool CloudShareService::clientConfigured() const
+{
+    const QString& id = clientID.isEmpty() ? defaultClientID : clientID;
+    const QString& secret = clientSecret.isEmpty() ? defaultClientSecret : clientSecret;
+    return !id.isEmpty() && !secret.isEmpty();
+}
+
+void CloudShareService::share(const QList<QUrl>& files)
+{
+    if (!files.isEmpty()) lastURLs_ = files;
+    // The upload runs in the Drive backend.
+}
+
+void CloudShareService::connect()
+{
+    // The browser sign-in runs in the Drive backend.
+}
+
+void CloudShareService::cancel() { setPhase(Phase::idle()); }
+
+void CloudShareService::disconnect()
+{
+    cancel();
+    // Removing the stored refresh token belongs to the Drive backend.
+    setConnected(false);
+}

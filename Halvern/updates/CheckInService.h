@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Reports app events (install, launch, crash, e-mail sign-up) to the product's web service,
+// keyed by an anonymous installation identifier. Sending arrives with the network backend;
+// the identifier and the clean-exit bookkeeping are kept here already.
+class CheckInService final {
+public:
+    // Reads the installation identifier from `settings`, or makes and stores a new one.
+    explicit CheckInService(QSettings& settings);
+
+    // The installation identifier: an upper-case UUID.
+    const QString& deviceID() const { return deviceID_; }
+    // Whether this process created the identifier.
+    bool isFirstRun() const { return isFirstRun_; }
+
+    // Reports the launch (and an install or a crash before it) and marks the run as not yet
+    // ended cleanly. Called once per process, after start-up.
+    void appLaunched();
+    // Marks the run as ended cleanly; called when the app terminates normally.
+    void recordCleanExit();
+    // Sends one report.
+    void post(const QString& event, const std::optional<QString>& email = std::nullopt);
+
+    // The events of a launch, in order: "install" on a first run, "crash" after a run that did
+    // not end cleanly (nothing known counts as clean), then "launch".
+    static QStringList launchEvents(bool isFirstRun, std::optional<bool> previousRunEndedCleanly);
+    // The body of one report.
+    static QJsonObject reportBody(const QString& deviceID, const QString& event, const QString& appVersion,
+                                  const std::optional<QString>& email);
+    // The application version, or "dev" when it has none.
+    static QString appVersion();
+
+private:
+    QSettings& settings_;
+    QString deviceID_;
+    bool isFirstRun_ = false;
+};

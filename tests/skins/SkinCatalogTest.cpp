@@ -1,0 +1,101 @@
+#include "skins/FrontmostApp.h"
+#include "skins/SkinCatalog.h"
+
+#include <gtest/gtest.h>
+
+using Kind = SkinDefinition::Kind;
+
+TEST(SkinCatalog, ListsElevenBrowsersThenThreeAgents)
+{
+    const QList<SkinCatalog::SkinListing>& rows = SkinCatalog::allSkinnable();
+    ASSERT_EQ(rows.size(), 14);
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(rows[i].kind, Kind::browser) << rows[i].name.toStdString();
+    EXPECT_EQ(rows[0].bundleID, QStringLiteral("com.apple.Safari"));
+    EXPECT_EQ(rows[11].agentSource, AgentSource::claude);
+    EXPECT_EQ(rows[12].agentSource, AgentSource::codex);
+    EXPECT_EQ(rows[13].agentSource, AgentSource::antigravity);
+    EXPECT_EQ(SkinCatalog::listing(QStringLiteral("com.google.antigravity-ide")), rows[13]);
+    EXPECT_EQ(SkinCatalog::listing(QStringLiteral("com.google")), std::nullopt);
+}
+
+TEST(SkinCatalog, DefinitionFromTheBundleIdentifierAlone)
+{
+    struct Case {
+        const char* bundleID;
+        const char* name;
+        SkinDefinition expected;
+    };
+    const Case cases[] = {
+        {"com.apple.Safari", "", {Kind::browser, "globe", {}, {}}},
+        {"com.apple.safari", "Safari", {Kind::generic, "app.dashed", {}, {}}},  // exact, case-sensitive
+        {"org.example.editor", "Safari", {Kind::generic, "app.dashed", {}, {}}},  // the name never counts
+        {"com.anthropic.claudefordesktop", "", {Kind::agent, "sparkle", {}, AgentSource::claude}},
+        {"com.google.antigravity-ide", "", {Kind::agent, "sparkles", {}, AgentSource::antigravity}},
+        {"us.zoom.xos", "", {Kind::meeting, "video.fill", MeetingApp::zoom, {}}},
+        {"com.microsoft.teams2", "", {Kind::meeting, "video.fill", MeetingApp::teams, {}}},
+        {"com.microsoft.teams", "", {Kind::meeting, "video.fill", MeetingApp::teams, {}}},
+        {"com.figma.DesktopBeta", "", {Kind::canvas, "paintbrush.pointed.fill", {}, {}}},
+        {"", "", {Kind::generic, "app.dashed", {}, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bundleID);
+        EXPECT_EQ(SkinCatalog::definition(QLatin1String(c.bundleID), QLatin1String(c.name)), c.expected);
+    }
+}
+
+TEST(SkinCatalog, ContextLineFromTheWindowTitle)
+{
+    struct Case {
+        std::optional<QString> title;
+        Kind kind;
+        const char* appName;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, Kind::browser, "Safari", std::nullopt},
+        {QString::fromUtf16(u"  Inbox \u2014 Safari \n"), Kind::browser, "Safari", "Inbox"},
+        {QString::fromUtf16(u"Docs \u2014 Project \u2014 Chrome"), Kind::browser, "Chrome",
+         QString::fromUtf16(u"Docs \u2014 Project")},
+        {"Foo - Bar - Arc", Kind::browser, "Arc", "Foo - Bar"},
+        {"Plain title", Kind::browser, "Arc", "Plain title"},
+        {"Notes", Kind::generic, "Notes", std::nullopt},
+        {" \n ", Kind::generic, "Notes", std::nullopt},
+        {QString::fromUtf16(u"Inbox \u2014 Mail"), Kind::generic, "Mail", QString::fromUtf16(u"Inbox \u2014 Mail")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.value_or("(none)").toStdString());
+        EXPECT_EQ(SkinCatalog::context(c.title, c.kind, QLatin1String(c.appName)), c.expected);
+    }
+}
+
+TEST(SkinCatalog, ModelLabels)
+{
+    struct Case {
+        std::optional<QString> raw;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"model-opus-4-1", "Opus 4.1"},
+        {"claude-opus-4-1-20250805", "Opus 4.1"},
+        {"Sonnet-4-5-preview", "Sonnet 4.5"},
+        {"model-3-5-haiku", "Haiku 3.5"},
+        {"gpt-5-codex", "GPT-5"},
+        {"gpt5-o3", "GPT-5"},
+        {"gpt-4o", "GPT"},
+        {"o3", "o3"},
+        {"Custom-Model-X", "custom-model-x"},
+        {"", std::nullopt},
+        {std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raw.value_or("(none)").toStdString());
+        EXPECT_EQ(SkinCatalog::prettyModel(c.raw), c.expected);
+    }
+}
+
+TEST(FrontmostApp, TheSameAppWhateverItsNameProcessOrActivation)
+{
+    const FrontmostApp a{"com.apple.Safari", "Safari", 100, QDateTime::fromSecsSinceEpoch(1)};
+    EXPECT_EQ(a, (FrontmostApp{"com.apple.Safari", "Safari 2", 200, QDateTime::fromSecsSinceEpoch(2)}));
+    EXPECT_NE(a, (FrontmostApp{"com.google.Chrome", "Safari", 100, a.activatedAt}));
+}
