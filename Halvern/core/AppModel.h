@@ -1,0 +1,295 @@
+#pragma once
+
+#include "core/CompactAccessory.h"
+#include "core/Scheduler.h"
+#include "core/SpringAnimator.h"
+#include "core/TransientActivity.h"
+
+#include <IslandCore/IslandActivity.h>
+#include <IslandCore/IslandLayout.h>
+
+#include "agents/AgentStatus.h"
+#include "sensing/DeviceBatteryDetails.h"
+#include "sensing/SoundEffects.h"
+#include "skins/FrontmostApp.h"
+#include "tray/TrayItem.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <functional>
+
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+class AppSettings;
+class QSettings;
+
+class AirDropService;
+class BluetoothBatteryReader;
+class BluetoothConnectionMonitor;
+class CalendarService;
+class CallSessionMonitor;
+class CloudShareService;
+class DownloadsMonitor;
+class FocusTimerService;
+class FrontmostAppMonitor;
+class HIDDeviceMonitor;
+class MediaRemoteService;
+class NotificationInboxService;
+class PrivacyUseMonitor;
+class SystemTelemetryService;
+class TranscriptionService;
+class TrayStore;
+class UpdateService;
+class WeatherService;
+
+struct DeviceConnectionSnapshot;
+struct MediaChange;
+struct SystemTelemetryEvent;
+enum class MediaKeyHUDKind;
+
+// The one controller of the island: it owns the island's state and the services that feed
+// it, decides what the island shows and reacts to events. It lives on the GUI thread and
+// needs no window.
+class AppModel final : public QObject {
+    Q_OBJECT
+public:
+    // What the model needs from the platform; tests hand in fakes.
+    struct Platform {
+        SoundEffects* sounds = nullptr;
+        BluetoothBatteryReader* batteryReader = nullptr;
+        QSettings* state = nullptr;  // the services' own state keys
+    };
+
+    AppModel(AppSettings& settings, Scheduler& scheduler, Platform platform, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    AppSettings& settings() const { return settings_; }
+    Scheduler& scheduler() const { return scheduler_; }
+
+    // ---- Presentation ---------------------------------------------------------------
+    island::IslandPresentation presentation() const { return presentation_; }
+    Spring presentationAnimation() const { return presentationAnimation_; }
+    void setNextPresentationAnimation(std::optional<Spring> spring) { nextPresentationAnimation_ = spring; }
+    island::IslandActivity selectedActivity() const { return selectedActivity_; }
+    const std::optional<TransientActivity>& transientActivity() const { return transientActivity_; }
+    bool isHovered() const { return isHovered_; }
+    bool isPinnedOpen() const { return isPinnedOpen_; }
+    bool isRunning() const { return isRunning_; }
+    bool usesNotchAttachedShape() const { return usesNotchAttachedShape_; }
+    double compactNotchWidth() const { return compactNotchWidth_; }
+    double physicalNotchHeight() const { return physicalNotchHeight_; }
+    void setUsesNotchAttachedShape(bool attached);
+    void setNotchMetrics(double compactWidth, double notchHeight);
+
+    struct TransientRequest {
+        island::IslandActivity kind;
+        QString title;
+        QString subtitle;
+        std::optional<double> value;
+        QString symbol;
+        bool atLimit = false;
+        bool force = false;
+        double duration = 0;
+        std::optional<bool> deviceConnected;
+    };
+    void presentTransient(const TransientRequest& request);
+    void setHovered(bool hovered);
+    void togglePinned();
+    void open();
+    void collapse();
+    void closeExpanded();
+    void select(island::IslandActivity activity);
+    void cycleExpandedActivity();
+    void openFromPeek(island::IslandActivity activity);
+    void openAirDropActivity();
+    void openNotificationsActivity();
+    double islandExtraHeight() const;
+    // The island's size for the current presentation, extra height included.
+    island::IslandDimensions islandDimensions() const;
+
+    // ---- Compact accessory ----------------------------------------------------------
+    CompactAccessory compactAccessory() const { return compactAccessory_; }
+    void refreshCompactAccessory();
+    void reportFlankWidths(const FlankKey& key, double left, double right);
+    const std::unordered_map<FlankKey, FlankPair>& measuredFlanks() const { return measuredFlanks_; }
+    std::optional<FlankPair> islandFlanks() const;
+    std::optional<double> accessoryShoulderWidth() const { return accessoryShoulder(compactAccessory_); }
+    bool canSwapCallChipForAmbient() const;
+    void setCallChipDemoted(bool demoted) { callChipDemoted_ = demoted; }
+    std::optional<FrontmostApp> activeSkinApp() const;
+    struct DisplayedAgent {
+        FrontmostApp app;
+        std::optional<AgentStatus> status;
+    };
+    std::optional<DisplayedAgent> displayedAgent() const;
+    std::optional<AgentStatus> backgroundAgentStatus() const;
+    std::optional<FrontmostApp> backgroundAgentApp() const;
+
+    // ---- System, device and media-key events ----------------------------------------
+    void handleMediaKeyChange(MediaKeyHUDKind kind, double value, bool atLimit);
+    void handleSystemEvent(const SystemTelemetryEvent& event);
+    void handleMediaChange(const MediaChange& change);
+    void handleDeviceConnection(const DeviceConnectionSnapshot& device);
+    void setScreenLocked(bool locked);
+    void noteScreenLock(bool locked);
+    bool isScreenLocked() const { return isScreenLocked_; }
+    bool systemScreenLocked() const { return systemScreenLocked_; }
+    const std::optional<DeviceBatteryDetails>& connectedDeviceBattery() const { return connectedDeviceBattery_; }
+
+    // ---- Flashes --------------------------------------------------------------------
+    void flashCapsLock(bool on);
+    void flashDND(bool on);
+    void flashTrayCapture(const TrayItem& item);
+    void flashUpdate(const QString& version);
+    std::optional<bool> capsFlash() const { return capsFlash_.value; }
+    std::optional<bool> dndFlash() const { return dndFlash_.value; }
+    const std::optional<TrayItem>& trayFlashItem() const { return trayFlash_.value; }
+    std::optional<QString> updateFlash() const { return updateFlash_.value; }
+    bool isInCaptureWindow() const;
+    std::optional<QUuid> captureWindowItemID() const { return captureWindowItemID_; }
+
+    // ---- Hooks the app fills in -----------------------------------------------------
+    // Opens the settings window on its About page.
+    std::function<void()> openAboutSettings;
+    // Shows the progress peek of an AirDrop transfer still sending.
+    std::function<void()> showAirDropHUD;
+
+    // ---- Onboarding -----------------------------------------------------------------
+    std::optional<double> onboardingProgress() const { return onboardingProgress_; }
+    void setOnboardingProgress(std::optional<double> progress);
+
+    // ---- Services -------------------------------------------------------------------
+    SystemTelemetryService& systemTelemetry();
+    MediaRemoteService& media();
+    BluetoothConnectionMonitor& bluetooth();
+    HIDDeviceMonitor& hidDevices();
+    CalendarService& calendar();
+    TranscriptionService& transcription();
+    CloudShareService& cloudShare();
+    AirDropService& airDrop();
+    CallSessionMonitor& callMonitor() { return *callMonitor_; }
+    NotificationInboxService& inbox() { return *inbox_; }
+    TrayStore& shelf() { return *shelf_; }
+    FocusTimerService& focusTimer() { return *focusTimer_; }
+    FrontmostAppMonitor& frontmostApp() { return *frontmostApp_; }
+    PrivacyUseMonitor& privacy() { return *privacy_; }
+    DownloadsMonitor& downloads() { return *downloads_; }
+    UpdateService& updates() { return *updates_; }
+    WeatherService& weather() { return *weather_; }
+
+signals:
+    void presentationChanged(island::IslandPresentation presentation);
+    void selectedActivityChanged(island::IslandActivity activity);
+    void transientActivityChanged();
+    void isHoveredChanged(bool hovered);
+    void isPinnedOpenChanged(bool pinned);
+    void isRunningChanged(bool running);
+    void usesNotchAttachedShapeChanged(bool attached);
+    void notchMetricsChanged();
+    void compactAccessoryChanged(CompactAccessory accessory);
+    void measuredFlanksChanged();
+    void isScreenLockedChanged(bool locked);
+    void connectedDeviceBatteryChanged();
+    void flashesChanged();
+    void onboardingProgressChanged();
+
+private:
+    template <typename T>
+    struct FlashState {
+        std::optional<T> value;
+        std::optional<double> createdAt;  // continuous clock
+        bool shown = false;
+        TaskHandle task;
+    };
+
+    void setPresentation(island::IslandPresentation presentation);
+    void setTransientActivity(std::optional<TransientActivity> activity);
+    void setSelectedActivity(island::IslandActivity activity);
+    void setPinnedOpen(bool pinned);
+    void endPeek();
+    void expandPinned(island::IslandActivity activity, bool tick);
+    bool lockAllows(island::IslandActivity activity) const;
+    std::vector<island::IslandActivity> enabledExpandedActivities() const;
+    double calendarCardExtraHeight() const;
+    bool isMediaPlaying() const;
+    bool isResting() const;
+
+    std::optional<CompactAccessory> ambientAccessory() const;
+    void manageFlashLifetimes(CompactAccessory shown);
+    template <typename T>
+    void raiseFlash(FlashState<T>& flash, T value);
+    template <typename T>
+    void manageFlash(FlashState<T>& flash, bool visible, double visibleTime, std::function<void()> dismiss);
+    template <typename T>
+    void clearFlash(FlashState<T>& flash);
+
+    void playCue(SoundEffects::Cue cue);
+    void fetchDeviceBattery(const QString& deviceName, bool retryIfMissing);
+    void setConnectedDeviceBattery(std::optional<DeviceBatteryDetails> details);
+    void greet();
+
+    AppSettings& settings_;
+    Scheduler& scheduler_;
+    Platform platform_;
+
+    island::IslandPresentation presentation_ = island::IslandPresentation::compact();
+    Spring presentationAnimation_;
+    std::optional<Spring> nextPresentationAnimation_;
+    island::IslandActivity selectedActivity_ = island::IslandActivity::home;
+    std::optional<TransientActivity> transientActivity_;
+    bool isHovered_ = false;
+    bool isPinnedOpen_ = false;
+    bool isRunning_ = false;
+    bool usesNotchAttachedShape_ = true;
+    double compactNotchWidth_ = island::IslandLayout::defaultCompactWidth;
+    double physicalNotchHeight_ = island::IslandLayout::defaultNotchHeight;
+    std::int64_t hudSequence_ = 0;
+    TaskHandle dismissTask_;
+    TaskHandle hoverTask_;
+    TaskHandle refreshTask_;
+    island::ActivityArbiter arbiter_;
+
+    CompactAccessory compactAccessory_ = CompactAccessory::none;
+    std::unordered_map<FlankKey, FlankPair> measuredFlanks_;
+    bool callChipDemoted_ = false;
+
+    bool isScreenLocked_ = false;
+    bool systemScreenLocked_ = false;
+    double deviceConnectionShieldUntil_ = -1e300;  // continuous clock
+    std::optional<DeviceBatteryDetails> connectedDeviceBattery_;
+    TaskHandle batteryFetchTask_;
+    std::uint64_t batteryFetchGeneration_ = 0;
+    TaskHandle greetTask_;
+
+    FlashState<bool> capsFlash_;
+    FlashState<bool> dndFlash_;
+    FlashState<TrayItem> trayFlash_;
+    FlashState<QString> updateFlash_;
+    std::optional<double> captureWindowUntil_;  // continuous clock
+    std::optional<QUuid> captureWindowItemID_;
+
+    std::optional<double> onboardingProgress_;
+
+    std::unique_ptr<SystemTelemetryService> systemTelemetry_;
+    std::unique_ptr<MediaRemoteService> media_;
+    std::unique_ptr<BluetoothConnectionMonitor> bluetooth_;
+    std::unique_ptr<HIDDeviceMonitor> hidDevices_;
+    std::unique_ptr<CalendarService> calendar_;
+    std::unique_ptr<TranscriptionService> transcription_;
+    std::unique_ptr<CloudShareService> cloudShare_;
+    std::unique_ptr<AirDropService> airDrop_;
+    std::unique_ptr<CallSessionMonitor> callMonitor_;
+    std::unique_ptr<NotificationInboxService> inbox_;
+    std::unique_ptr<TrayStore> shelf_;
+    std::unique_ptr<FocusTimerService> focusTimer_;
+    std::unique_ptr<FrontmostAppMonitor> frontmostApp_;
+    std::unique_ptr<PrivacyUseMonitor> privacy_;
+    std::unique_ptr<DownloadsMonitor> downloads_;
+    std::unique_ptr<UpdateService> updates_;
+    std::unique_ptr<WeatherService> weather_;
+};

@@ -1,0 +1,180 @@
+// What the resting island shows beside the notch, and the widths that follow from it.
+
+#include "core/AppModel.h"
+
+#include "core/AppSettings.h"
+
+#include "agents/AgentStatus.h"
+#include "calendar/CalendarService.h"
+#include "calendar/CallSessionMonitor.h"
+#include "dictation/TranscriptionService.h"
+#include "media/FocusTimerService.h"
+#include "media/MediaRemoteService.h"
+#include "notifications/NotificationInboxService.h"
+#include "sensing/DownloadsMonitor.h"
+#include "sensing/PrivacyUseMonitor.h"
+#include "skins/FrontmostAppMonitor.h"
+#include "skins/SkinCatalog.h"
+#include "tray/CloudShareService.h"
+
+#include <algorithm>
+#include <cmath>
+
+using island::IslandActivity;
+
+namespace {
+
+struct KnownAgent {
+    AgentSource source;
+    const char* bundleID;
+    const char* name;
+};
+
+constexpr KnownAgent kKnownAgents[] = {
+    {AgentSource::claude, "com.anthropic.claudefordesktop", "Claude"},
+    {AgentSource::codex, "com.openai.codex", "Codex"},
+    {AgentSource::antigravity, "com.google.antigravity", "Antigravity"},
+};
+
+const KnownAgent& knownAgent(AgentSource source)
+{
+    return *std::find_if(std::begin(kKnownAgents), std::end(kKnownAgents),
+                         [source](const KnownAgent& agent) { return agent.source == source; });
+}
+
+// Measured widths get breathing room and stay within sane bounds.
+double padFlank(double width, double attachedExtra)
+{
+    return std::clamp(std::ceil(width + 4 + 14), 40.0, 160.0) + attachedExtra;
+}
+
+}  // namespace
+
+void AppModel::refreshCompactAccessory()
+{
+    const bool callActive = callMonitor_->active().has_value();
+    if (!callActive) callChipDemoted_ = false;
+
+    const auto choose = [&]() -> CompactAccessory {
+        if (isScreenLocked_) return CompactAccessory::locked;
+        if (onboardingProgress_) return CompactAccessory::none;
+        if (settings_.meetingControlsEnabled() && callActive) {
+            if (callChipDemoted_) {
+                if (auto ambient = ambientAccessory()) return *ambient;
+            }
+            return CompactAccessory::call;
+        }
+        if (settings_.transcriptionEnabled() && transcription_->isListening()) return CompactAccessory::transcribe;
+        if (settings_.calendarEnabled() && calendar_->imminentMeeting(scheduler_.clock().wallNow()))
+            return CompactAccessory::calendarEvent;
+        if (settings_.notificationsEnabled() && !inbox_->notifications().isEmpty()) return CompactAccessory::notifications;
+        if (trayFlash_.value) return CompactAccessory::tray;
+        if (capsFlash_.value) return CompactAccessory::capsLock;
+        if (dndFlash_.value) return CompactAccessory::dnd;
+        if (updateFlash_.value) return CompactAccessory::updateAvailable;
+        if (settings_.privacyIndicatorsEnabled() && (privacy_->cameraOn() || privacy_->microphoneOn()))
+            return CompactAccessory::privacy;
+        if (cloudShare_->phase().isUploading()) return CompactAccessory::upload;
+        if (settings_.downloadsEnabled() && downloads_->active()) return CompactAccessory::download;
+        return ambientAccessory().value_or(CompactAccessory::none);
+    };
+
+    const CompactAccessory chosen = choose();
+    if (chosen != compactAccessory_) {
+        compactAccessory_ = chosen;
+        emit compactAccessoryChanged(chosen);
+    }
+    manageFlashLifetimes(isResting() ? chosen : CompactAccessory::none);
+}
+
+std::optional<CompactAccessory> AppModel::ambientAccessory() const
+{
+    const bool timerRunning = settings_.focusEnabled() && focusTimer_->isRunning();
+    if (activeSkinApp()) return timerRunning ? CompactAccessory::timer : CompactAccessory::skin;
+    if (timerRunning) return CompactAccessory::timer;
+    const bool agentWorking = backgroundAgentStatus().has_value();
+    if (agentWorking && isMediaPlaying()) {
+        return settings_.ambientPreference() == AmbientPreference::media ? CompactAccessory::media
+                                                                          : CompactAccessory::agent;
+    }
+    if (agentWorking) return CompactAccessory::agent;
+    if (isMediaPlaying()) return CompactAccessory::media;
+    return std::nullopt;
+}
+
+bool AppModel::canSwapCallChipForAmbient() const
+{
+    return settings_.meetingControlsEnabled() && callMonitor_->active().has_value() && isResting() &&
+           ambientAccessory().has_value();
+}
+
+std::optional<FrontmostApp> AppModel::activeSkinApp() const
+{
+    if (!settings_.skinsEnabled()) return std::nullopt;
+    const auto app = frontmostApp_->app();
+    if (!app) return std::nullopt;
+    const SkinKind kind = SkinCatalog::definition(app->bundleID, app->name).kind;
+    if (kind != SkinKind::browser && kind != SkinKind::agent) return std::nullopt;
+    if (settings_.suppressedSkinBundleIDs().contains(app->bundleID) || frontmostApp_->isFullscreen()) return std::nullopt;
+    if (kind == SkinKind::browser && !settings_.browserSkinsEnabled()) return std::nullopt;
+    if (kind == SkinKind::agent && !settings_.agentSkinsEnabled()) return std::nullopt;
+    return app;
+}
+
+std::optional<AppModel::DisplayedAgent> AppModel::displayedAgent() const
+{
+    if (const auto app = activeSkinApp();
+        app && SkinCatalog::definition(app->bundleID, app->name).kind == SkinKind::agent) {
+        return DisplayedAgent{*app, frontmostApp_->agent()};
+    }
+    if (const auto app = backgroundAgentApp()) return DisplayedAgent{*app, frontmostApp_->runningAgent()};
+    return std::nullopt;
+}
+
+std::optional<AgentStatus> AppModel::backgroundAgentStatus() const
+{
+    if (!settings_.skinsEnabled() || !settings_.agentSkinsEnabled() || !settings_.agentBackgroundEnabled()) return std::nullopt;
+    if (activeSkinApp()) return std::nullopt;
+    auto status = frontmostApp_->runningAgent();
+    if (!status) return std::nullopt;
+    const QString bundleID = knownAgent(status->source).bundleID;
+    if (settings_.suppressedSkinBundleIDs().contains(bundleID) ||
+        settings_.agentBackgroundSuppressedIDs().contains(bundleID)) {
+        return std::nullopt;
+    }
+    return status;
+}
+
+std::optional<FrontmostApp> AppModel::backgroundAgentApp() const
+{
+    const auto status = backgroundAgentStatus();
+    if (!status) return std::nullopt;
+    const KnownAgent& agent = knownAgent(status->source);
+    return FrontmostApp{agent.bundleID, agent.name, 0, status->startedAt.value_or(scheduler_.clock().wallNow())};
+}
+
+void AppModel::reportFlankWidths(const FlankKey& key, double left, double right)
+{
+    const double attachedExtra = usesNotchAttachedShape_ ? (key.isHUD() ? 10 : 9) : 0;
+    const FlankPair padded{padFlank(left, attachedExtra), padFlank(right, attachedExtra)};
+    if (const auto found = measuredFlanks_.find(key); found != measuredFlanks_.end()) {
+        const FlankPair& stored = found->second;
+        if (std::abs(stored.left - padded.left) < 1 && std::abs(stored.right - padded.right) < 1) return;
+    }
+    measuredFlanks_[key] = padded;
+    emit measuredFlanksChanged();
+}
+
+std::optional<FlankPair> AppModel::islandFlanks() const
+{
+    std::optional<FlankKey> key;
+    if (presentation_.isPeek() && island::usesNotchHUD(*presentation_.activity())) {
+        key = FlankKey::hud(*presentation_.activity());
+    } else if (isResting() && compactAccessory_ != CompactAccessory::none) {
+        key = FlankKey::accessory(compactAccessory_);
+    }
+    if (!key) return std::nullopt;
+    const auto found = measuredFlanks_.find(*key);
+    if (found == measuredFlanks_.end()) return std::nullopt;
+    return found->second;
+}

@@ -1,0 +1,160 @@
+// System, device and media-key events become peeks; the screen lock pins the player.
+
+#include "core/AppModel.h"
+
+#include "core/AppSettings.h"
+
+#include "media/MediaRemoteService.h"
+#include "media/WeatherService.h"
+#include "sensing/BluetoothBatteryReader.h"
+#include "sensing/DeviceConnectionSnapshot.h"
+#include "sensing/MediaKeyInterceptor.h"
+#include "sensing/SoundEffects.h"
+#include "sensing/SystemTelemetryService.h"
+
+#include <algorithm>
+
+using island::IslandActivity;
+using island::IslandPresentation;
+
+namespace {
+
+constexpr double kMutedLevel = 0.0001;
+constexpr double kShieldMargin = 0.5;
+constexpr double kFirstBatteryFetchDelay = 1.0;
+constexpr double kBatteryRetryDelay = 2.5;
+constexpr double kGreetAfterUnlock = 0.45;
+
+const char* volumeSymbol(bool muted) { return muted ? "speaker.slash.fill" : "speaker.wave.2.fill"; }
+
+}  // namespace
+
+void AppModel::playCue(SoundEffects::Cue cue)
+{
+    if (settings_.soundEffectsEnabled() && platform_.sounds) platform_.sounds->play(cue);
+}
+
+void AppModel::handleMediaKeyChange(MediaKeyHUDKind kind, double value, bool atLimit)
+{
+    if (kind == MediaKeyHUDKind::brightness) {
+        if (!settings_.displayEnabled()) return;
+        presentTransient({IslandActivity::brightness, "Display", "Brightness", value, "sun.max.fill", atLimit, false,
+                          settings_.displayDuration(), std::nullopt});
+        return;
+    }
+    if (!settings_.audioEnabled()) return;
+    const bool muted = value <= kMutedLevel;
+    if (!muted) playCue(SoundEffects::Cue::volume);
+    presentTransient({IslandActivity::volume, muted ? "Muted" : "Sound", systemTelemetry().audio().deviceName, value,
+                      volumeSymbol(muted), atLimit, false, settings_.soundDuration(), std::nullopt});
+}
+
+void AppModel::handleSystemEvent(const SystemTelemetryEvent& event)
+{
+    switch (event.kind) {
+    case SystemTelemetryEvent::Kind::audio: {
+        if (!settings_.audioEnabled() || scheduler_.now() < deviceConnectionShieldUntil_) return;
+        const AudioSnapshot& audio = event.audio;
+        presentTransient({IslandActivity::volume, audio.isMuted ? "Muted" : "Sound", audio.deviceName, audio.level,
+                          volumeSymbol(audio.isMuted), false, false, settings_.soundDuration(), std::nullopt});
+        return;
+    }
+    case SystemTelemetryEvent::Kind::brightness:
+        if (!settings_.displayEnabled()) return;
+        presentTransient({IslandActivity::brightness, "Display", "Brightness", event.brightness, "sun.max.fill", false,
+                          false, settings_.displayDuration(), std::nullopt});
+        return;
+    case SystemTelemetryEvent::Kind::power: {
+        if (!settings_.batteryEnabled()) return;
+        const BatterySnapshot& battery = event.battery;
+        presentTransient({IslandActivity::battery, battery.isCharging ? "Power connected" : "On battery",
+                          battery.statusText(), battery.level, battery.isCharging ? "bolt.fill" : "battery.75percent",
+                          false, false, settings_.batteryDuration(), std::nullopt});
+        return;
+    }
+    case SystemTelemetryEvent::Kind::locked:
+    case SystemTelemetryEvent::Kind::unlocked:
+        // The lock state comes from the session's own lock signals.
+        return;
+    }
+}
+
+void AppModel::handleMediaChange(const MediaChange& change)
+{
+    if (!settings_.mediaEnabled()) return;
+    const MediaState& state = change.state;
+    if (!change.trackChanged || !state.isPlaying()) return;
+    const double played = state.duration > 0
+                              ? std::clamp(state.currentElapsed(scheduler_.clock().wallNow()) / state.duration, 0.0, 1.0)
+                              : 0.0;
+    presentTransient({IslandActivity::media, state.title.isEmpty() ? QStringLiteral("Now Playing") : state.title,
+                      state.artist, played, "play.fill", false, false, settings_.activityDuration(), std::nullopt});
+}
+
+void AppModel::handleDeviceConnection(const DeviceConnectionSnapshot& device)
+{
+    if (!settings_.connectivityEnabled()) return;
+    if (device.isConnected) {
+        deviceConnectionShieldUntil_ = scheduler_.now() + settings_.connectivityDuration() + kShieldMargin;
+        playCue(SoundEffects::Cue::deviceConnect);
+    }
+    setConnectedDeviceBattery(std::nullopt);
+    batteryFetchTask_.cancel();
+    ++batteryFetchGeneration_;
+    if (device.isConnected) {
+        batteryFetchTask_ = scheduler_.after(kFirstBatteryFetchDelay,
+                                             [this, name = device.name] { fetchDeviceBattery(name, true); });
+    }
+    presentTransient({IslandActivity::connectivity, device.name, device.isConnected ? "Connected" : "Disconnected",
+                      std::nullopt, device.symbol, false, true, settings_.connectivityDuration(), device.isConnected});
+}
+
+void AppModel::fetchDeviceBattery(const QString& deviceName, bool retryIfMissing)
+{
+    if (!platform_.batteryReader) return;
+    const std::uint64_t generation = batteryFetchGeneration_;
+    platform_.batteryReader->fetch(deviceName, [self = QPointer<AppModel>(this), generation, deviceName,
+                                                retryIfMissing](std::optional<DeviceBatteryDetails> details) {
+        // A later device event cancels this fetch; its late answer is not wanted.
+        if (!self || self->batteryFetchGeneration_ != generation) return;
+        if (details) {
+            self->setConnectedDeviceBattery(details);
+        } else if (retryIfMissing) {
+            self->batteryFetchTask_ = self->scheduler_.after(
+                kBatteryRetryDelay, [self, deviceName] { self->fetchDeviceBattery(deviceName, false); });
+        }
+    });
+}
+
+void AppModel::setConnectedDeviceBattery(std::optional<DeviceBatteryDetails> details)
+{
+    connectedDeviceBattery_ = std::move(details);
+    emit connectedDeviceBatteryChanged();
+}
+
+void AppModel::setScreenLocked(bool locked)
+{
+    if (locked == isScreenLocked_) return;
+    isScreenLocked_ = locked && settings_.lockScreenEnabled();
+    emit isScreenLockedChanged(isScreenLocked_);
+
+    if (isScreenLocked_) {
+        if (settings_.lockScreenWeatherEnabled()) weather_->refreshSoon();
+        if (isMediaPlaying()) {
+            setPinnedOpen(true);
+            setSelectedActivity(IslandActivity::media);
+            setPresentation(IslandPresentation::expanded(IslandActivity::media));
+        } else {
+            closeExpanded();
+        }
+    } else {
+        closeExpanded();
+    }
+    refreshCompactAccessory();
+}
+
+void AppModel::noteScreenLock(bool locked)
+{
+    systemScreenLocked_ = locked;
+    if (!locked) greetTask_ = scheduler_.after(kGreetAfterUnlock, [this] { greet(); });
+}

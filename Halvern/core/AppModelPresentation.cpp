@@ -1,0 +1,323 @@
+// The island's presentation: peeks, hover, pinning, opening, cycling and closing.
+
+#include "core/AppModel.h"
+
+#include "core/AppSettings.h"
+#include "shell/Haptics.h"
+
+#include "calendar/CalendarService.h"
+#include "calendar/CallSessionMonitor.h"
+#include "media/MediaRemoteService.h"
+#include "notifications/NotificationInboxService.h"
+#include "skins/FrontmostAppMonitor.h"
+#include "tray/AirDropService.h"
+#include "tray/CloudShareService.h"
+#include "tray/TrayStore.h"
+#include "updates/UpdateService.h"
+
+using island::IslandActivity;
+using island::IslandPresentation;
+
+namespace {
+
+constexpr double kHoverSettleDelay = 0.15;
+constexpr double kHoverExitDelay = 1.0;
+
+int sizeRank(const IslandPresentation& p)
+{
+    switch (p.kind()) {
+    case IslandPresentation::Kind::compact: return 0;
+    case IslandPresentation::Kind::hover: return 1;
+    case IslandPresentation::Kind::peek: return 2;
+    case IslandPresentation::Kind::expanded: return 3;
+    }
+    return 0;
+}
+
+// The expanded island a tapped peek opens on.
+IslandActivity expandedActivityForPeek(IslandActivity peek)
+{
+    switch (peek) {
+    case IslandActivity::volume:
+    case IslandActivity::brightness:
+    case IslandActivity::battery:
+    case IslandActivity::connectivity: return IslandActivity::system;
+    case IslandActivity::focus: return IslandActivity::focus;
+    case IslandActivity::media: return IslandActivity::media;
+    default: return IslandActivity::home;
+    }
+}
+
+}  // namespace
+
+bool AppModel::isResting() const
+{
+    return presentation_.isCompact() || presentation_.isHover();
+}
+
+void AppModel::setPresentation(IslandPresentation presentation)
+{
+    const IslandPresentation old = presentation_;
+    presentation_ = presentation;
+
+    if (nextPresentationAnimation_) {
+        presentationAnimation_ = *nextPresentationAnimation_;
+    } else {
+        const double speed = settings_.animationSpeed();
+        const int from = sizeRank(old), to = sizeRank(presentation);
+        if (from < to) {
+            presentationAnimation_ = {speed * 1.02, 0.7};
+        } else if (from > to) {
+            presentationAnimation_ = {speed * 0.84, 1.0};
+        } else {
+            presentationAnimation_ = {speed * 0.96, 0.74};
+        }
+    }
+    nextPresentationAnimation_.reset();
+
+    // Once the island has shrunk back to rest, choose what sits beside the notch again.
+    const bool wasCovering = old.isPeek() || old.isExpanded();
+    if (wasCovering && isResting()) {
+        refreshTask_ = scheduler_.after(0, [this] { refreshCompactAccessory(); });
+    }
+    emit presentationChanged(presentation_);
+}
+
+void AppModel::setTransientActivity(std::optional<TransientActivity> activity)
+{
+    transientActivity_ = std::move(activity);
+    emit transientActivityChanged();
+}
+
+void AppModel::setSelectedActivity(IslandActivity activity)
+{
+    selectedActivity_ = activity;
+    emit selectedActivityChanged(activity);
+}
+
+void AppModel::setPinnedOpen(bool pinned)
+{
+    isPinnedOpen_ = pinned;
+    emit isPinnedOpenChanged(pinned);
+}
+
+void AppModel::setUsesNotchAttachedShape(bool attached)
+{
+    usesNotchAttachedShape_ = attached;
+    emit usesNotchAttachedShapeChanged(attached);
+}
+
+void AppModel::setNotchMetrics(double compactWidth, double notchHeight)
+{
+    compactNotchWidth_ = compactWidth;
+    physicalNotchHeight_ = notchHeight;
+    emit notchMetricsChanged();
+}
+
+void AppModel::endPeek()
+{
+    setTransientActivity(std::nullopt);
+    setPresentation(IslandPresentation::compact());
+}
+
+void AppModel::presentTransient(const TransientRequest& request)
+{
+    if (isPinnedOpen_) return;
+    if (!request.force && presentation_.isPeek() &&
+        !arbiter_.shouldInterrupt(presentation_.activity(), request.kind)) {
+        return;
+    }
+    const bool samePeekOnScreen = presentation_ == IslandPresentation::peek(request.kind);
+    dismissTask_.cancel();
+    ++hudSequence_;
+    setTransientActivity(TransientActivity{request.kind, request.title, request.subtitle, request.value, request.symbol,
+                                           hudSequence_, request.atLimit, request.deviceConnected});
+    setPresentation(IslandPresentation::peek(request.kind));
+    if (!samePeekOnScreen) Haptics::tick();
+
+    dismissTask_ = scheduler_.after(request.duration, [this] {
+        // Under the pointer or pinned the peek stays; leaving the island ends it later.
+        if (isHovered_ || isPinnedOpen_) return;
+        endPeek();
+    });
+}
+
+void AppModel::setHovered(bool hovered)
+{
+    const bool entry = hovered && !isHovered_;
+    isHovered_ = hovered;
+    emit isHoveredChanged(hovered);
+    hoverTask_.cancel();
+    if (entry && settings_.hoverHaptic()) Haptics::tap();
+    if (hovered || isPinnedOpen_) return;
+
+    hoverTask_ = scheduler_.after(kHoverSettleDelay, [this] {
+        if (!presentation_.isPeek()) return;
+        hoverTask_ = scheduler_.after(kHoverExitDelay, [this] {
+            if (isHovered_ || isPinnedOpen_ || !presentation_.isPeek()) return;
+            endPeek();
+        });
+    });
+}
+
+void AppModel::togglePinned()
+{
+    if (isScreenLocked_) return;
+    if (compactAccessory_ == CompactAccessory::updateAvailable) {
+        updates().markChipShown();
+        updateFlash_.value.reset();
+        updateFlash_.createdAt.reset();
+        emit flashesChanged();
+        refreshCompactAccessory();
+        if (openAboutSettings) openAboutSettings();
+        return;
+    }
+    setPinnedOpen(!isPinnedOpen_);
+    if (isPinnedOpen_) {
+        if (auto activity = activityBehind(compactAccessory_)) setSelectedActivity(*activity);
+        open();
+    } else if (!isHovered_) {
+        collapse();
+    }
+}
+
+void AppModel::open()
+{
+    const IslandActivity selected = selectedActivity_;
+    const auto enabled = enabledExpandedActivities();
+    const bool keep = (selected == IslandActivity::skin && (activeSkinApp() || displayedAgent())) ||
+                      (selected == IslandActivity::meeting && callMonitor().active().has_value()) ||
+                      (selected == IslandActivity::transcribe && settings_.transcriptionEnabled()) ||
+                      std::find(enabled.begin(), enabled.end(), selected) != enabled.end();
+    const IslandActivity target = keep ? selected : IslandActivity::home;
+    if (!lockAllows(target)) return;
+
+    dismissTask_.cancel();
+    setTransientActivity(std::nullopt);
+    if (target != selected) setSelectedActivity(target);
+    setPresentation(IslandPresentation::expanded(target));
+    Haptics::tick();
+}
+
+void AppModel::collapse()
+{
+    if (isPinnedOpen_) return;
+    dismissTask_.cancel();
+    endPeek();
+}
+
+void AppModel::closeExpanded()
+{
+    setPinnedOpen(false);
+    hoverTask_.cancel();
+    dismissTask_.cancel();
+    endPeek();
+    if (airDrop().phase().isSending() && showAirDropHUD) showAirDropHUD();
+}
+
+bool AppModel::lockAllows(IslandActivity activity) const
+{
+    // A locked machine offers peeks and the now-playing card, nothing that reveals its data.
+    return !isScreenLocked_ || activity == IslandActivity::media;
+}
+
+void AppModel::expandPinned(IslandActivity activity, bool tick)
+{
+    dismissTask_.cancel();
+    setTransientActivity(std::nullopt);
+    setPinnedOpen(true);
+    setSelectedActivity(activity);
+    setPresentation(IslandPresentation::expanded(activity));
+    if (tick) Haptics::tick();
+}
+
+void AppModel::select(IslandActivity activity)
+{
+    if (!lockAllows(activity)) return;
+    setSelectedActivity(activity);
+    setPinnedOpen(true);
+    setPresentation(IslandPresentation::expanded(activity));
+    Haptics::tick();
+}
+
+void AppModel::cycleExpandedActivity()
+{
+    const auto next = island::ExpandedActivityCycle::next(selectedActivity_, enabledExpandedActivities());
+    if (!next || *next == selectedActivity_ || !lockAllows(*next)) return;
+    setSelectedActivity(*next);
+    setPresentation(IslandPresentation::expanded(*next));
+    Haptics::tick();
+}
+
+void AppModel::openFromPeek(IslandActivity activity)
+{
+    const IslandActivity target = expandedActivityForPeek(activity);
+    if (!lockAllows(target)) return;
+    expandPinned(target, true);
+}
+
+void AppModel::openAirDropActivity()
+{
+    if (isScreenLocked_ || airDrop().phase().isIdle()) return;
+    expandPinned(IslandActivity::airdrop, false);
+}
+
+void AppModel::openNotificationsActivity()
+{
+    if (isScreenLocked_ || inbox().notifications().isEmpty()) return;
+    expandPinned(IslandActivity::notification, true);
+}
+
+bool AppModel::isMediaPlaying() const
+{
+    return settings_.mediaEnabled() && media_->state().isPlaying();
+}
+
+std::vector<IslandActivity> AppModel::enabledExpandedActivities() const
+{
+    std::vector<IslandActivity> list{IslandActivity::home};
+    if (isMediaPlaying()) list.push_back(IslandActivity::media);
+    if (settings_.focusEnabled()) list.push_back(IslandActivity::focus);
+    if (settings_.transcriptionEnabled()) list.push_back(IslandActivity::transcribe);
+    if (settings_.calendarEnabled() && !calendar_->events().isEmpty()) list.push_back(IslandActivity::calendar);
+    if (settings_.notificationsEnabled() && !inbox_->notifications().isEmpty()) list.push_back(IslandActivity::notification);
+    if (settings_.shelfEnabled() && !shelf_->items().isEmpty()) list.push_back(IslandActivity::shelf);
+    return list;
+}
+
+double AppModel::islandExtraHeight() const
+{
+    if (presentation_ == IslandPresentation::expanded(IslandActivity::skin)) return displayedAgent() ? 0 : 116;
+    if (presentation_ == IslandPresentation::peek(IslandActivity::connectivity)) {
+        const auto& battery = connectedDeviceBattery();
+        const bool hasLevel = battery && (battery->left || battery->caseLevel || battery->right || battery->single);
+        return hasLevel ? 32 : 0;
+    }
+    if (presentation_ == IslandPresentation::expanded(IslandActivity::upload)) {
+        return cloudShare_->phase().kind == CloudShareService::Phase::Kind::completed ? 120 : 0;
+    }
+    if (presentation_ == IslandPresentation::peek(IslandActivity::home)) return 16;
+    if (presentation_ == IslandPresentation::expanded(IslandActivity::calendar)) return calendarCardExtraHeight();
+    return 0;
+}
+
+double AppModel::calendarCardExtraHeight() const
+{
+    if (!calendar_->hasFullAccess()) return 64;
+    const auto imminent = calendar_->imminentMeeting(scheduler_.clock().wallNow());
+    double height = imminent ? 60 : 0;
+    const auto events = calendar_->events();
+    const auto others = std::count_if(events.begin(), events.end(),
+                                      [&](const auto& event) { return !imminent || event.id != imminent->id; });
+    if (others == 0) return imminent ? height : height + 40;
+    const auto rows = std::min<qsizetype>(others, 4);
+    return height + 36.0 * rows + 8.0 * (rows - 1) + 12;
+}
+
+island::IslandDimensions AppModel::islandDimensions() const
+{
+    auto size = island::IslandLayout::dimensions(presentation_, compactNotchWidth_, physicalNotchHeight_,
+                                                 accessoryShoulderWidth(), islandFlanks());
+    size.height += islandExtraHeight();
+    return size;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <IslandCore/IslandActivity.h>
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// What a peek shows. `bump` is the presentation counter at the time it was shown, so two
+// presentations of the same content still differ and observers see the repeat.
+struct TransientActivity {
+    island::IslandActivity kind = island::IslandActivity::home;
+    QString title;
+    QString subtitle;
+    std::optional<double> value;  // a level or progress, 0 to 1
+    QString symbol;               // a symbol name, see the glyph table
+    std::int64_t bump = 0;
+    bool atLimit = false;
+    // Typed facts behind the display texts, so nothing has to parse "Connected".
+    std::optional<bool> deviceConnected;
+
+    friend bool operator==(const TransientActivity&, const TransientActivity&) = default;
+};

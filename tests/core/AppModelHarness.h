@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/AppModel.h"
+#include "core/AppSettings.h"
+#include "core/VirtualScheduler.h"
+#include "platform/LoginItem.h"
+#include "platform/SecretStore.h"
+#include "media/FocusTimerService.h"
+#include "notifications/NotificationInboxService.h"
+#include "sensing/BluetoothBatteryReader.h"
+#include "sensing/MediaKeyInterceptor.h"
+#include "updates/UpdateService.h"
+#include "shell/Haptics.h"
+#include "support/RecordingSoundEffects.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+class RecordingHaptics final : public HapticPerformer {
+public:
+    void perform(Pattern pattern) override { performed.push_back(pattern); }
+    int count(Pattern pattern) const { return static_cast<int>(std::count(performed.begin(), performed.end(), pattern)); }
+    int ticks() const { return count(Pattern::alignment); }
+    int taps() const { return count(Pattern::generic); }
+
+    std::vector<Pattern> performed;
+};
+
+// Answers battery reads from a script, on the next turn, and notes when it was asked.
+class ScriptedBatteryReader final : public BluetoothBatteryReader {
+public:
+    explicit ScriptedBatteryReader(Scheduler& scheduler) : scheduler_(scheduler) {}
+    void fetch(const QString& deviceName, Completion done) override
+    {
+        askedAt.push_back(scheduler_.now());
+        askedFor.push_back(deviceName);
+        std::optional<DeviceBatteryDetails> answer;
+        if (!answers.empty()) {
+            answer = answers.front();
+            answers.pop_front();
+        }
+        scheduler_.later([done = std::move(done), answer] { done(answer); });
+    }
+
+    std::deque<std::optional<DeviceBatteryDetails>> answers;
+    std::vector<double> askedAt;
+    std::vector<QString> askedFor;
+
+private:
+    Scheduler& scheduler_;
+};
+
+inline UpdateService::Info availableVersion(const QString& version)
+{
+    UpdateService::Info info;
+    info.version = version;
+    return info;
+}
+
+// An AppModel on a virtual clock with recording fakes around it.
+class AppModelHarness {
+public:
+    AppModelHarness()
+        : loginItem(dir.filePath("autostart"), "/usr/bin/lumeva")
+        , settings(std::make_unique<QSettings>(dir.filePath("settings.ini"), QSettings::IniFormat), secrets, loginItem)
+        , state(dir.filePath("state.ini"), QSettings::IniFormat)
+        , batteryReader(scheduler)
+        , model(settings, scheduler, AppModel::Platform{&sounds, &batteryReader, &state})
+    {
+        Haptics::install(&settings, &haptics);
+    }
+    ~AppModelHarness() { Haptics::install(nullptr, nullptr); }
+
+    double elapsed() const { return scheduler.now() - start; }
+    void advance(double seconds) { scheduler.advance(seconds); }
+
+    QTemporaryDir dir;
+    FakeSecretStore secrets;
+    LoginItem loginItem;
+    AppSettings settings;
+    QSettings state;
+    VirtualScheduler scheduler;
+    double start = scheduler.now();
+    RecordingHaptics haptics;
+    RecordingSoundEffects sounds;
+    ScriptedBatteryReader batteryReader;
+    AppModel model;
+};
