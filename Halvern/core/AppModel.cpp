@@ -102,6 +102,37 @@ void AppModel::setOnboardingProgress(std::optional<double> progress)
     emit onboardingProgressChanged();
 }
 
+void AppModel::setPendingSettingsPage(std::optional<QString> page)
+{
+    pendingSettingsPage_ = std::move(page);
+    emit pendingSettingsPageChanged();
+}
+
+void AppModel::start()
+{
+    if (isRunning_) return;
+    isRunning_ = true;
+    emit isRunningChanged(true);
+}
+
+void AppModel::stop()
+{
+    if (!isRunning_) return;
+    isRunning_ = false;
+    emit isRunningChanged(false);
+}
+
+void AppModel::toggleTranscription()
+{
+    if (transcription_->isListening()) {
+        transcription_->stop();
+    } else if (settings_.transcriptionEnabled()) {
+        transcription_->requestAccessAndStart();
+    }
+}
+
+void AppModel::greetOnLaunch() { greet(); }
+
 void AppModel::greet()
 {
     // The greeting peek arrives with the onboarding work; nothing to show yet.

@@ -71,6 +71,18 @@ public:
     AppSettings& settings() const { return settings_; }
     Scheduler& scheduler() const { return scheduler_; }
 
+    // ---- Life ------------------------------------------------------------------------
+    // Starts every service whose setting is on, the observers and the one-second tick; once.
+    void start();
+    // Stops every running service, removes the observers and the timers.
+    void stop();
+    void toggleTranscription();
+    // Greets once the launch has been routed (the greeting peek).
+    void greetOnLaunch();
+    // A settings page the settings window should move to, set by the open-settings channel.
+    std::optional<QString> pendingSettingsPage() const { return pendingSettingsPage_; }
+    void setPendingSettingsPage(std::optional<QString> page);
+
     // ---- Presentation ---------------------------------------------------------------
     island::IslandPresentation presentation() const { return presentation_; }
     Spring presentationAnimation() const { return presentationAnimation_; }
@@ -197,6 +209,7 @@ signals:
     void connectedDeviceBatteryChanged();
     void flashesChanged();
     void onboardingProgressChanged();
+    void pendingSettingsPageChanged();
 
 private:
     template <typename T>
@@ -274,6 +287,7 @@ private:
     std::optional<QUuid> captureWindowItemID_;
 
     std::optional<double> onboardingProgress_;
+    std::optional<QString> pendingSettingsPage_;
 
     std::unique_ptr<SystemTelemetryService> systemTelemetry_;
     std::unique_ptr<MediaRemoteService> media_;
