@@ -1,4 +1,4 @@
-#include "AppModelHarness.h"
+#include "support/AppModelHarness.h"
 
 #include "agents/AgentStatus.h"
 #include "calendar/CallSessionMonitor.h"

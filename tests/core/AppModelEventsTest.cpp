@@ -1,4 +1,4 @@
-#include "AppModelHarness.h"
+#include "support/AppModelHarness.h"
 
 #include "media/MediaRemoteService.h"
 #include "sensing/DeviceConnectionSnapshot.h"

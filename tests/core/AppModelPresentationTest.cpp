@@ -1,4 +1,4 @@
-#include "AppModelHarness.h"
+#include "support/AppModelHarness.h"
 
 #include "calendar/CalendarService.h"
 #include "media/MediaRemoteService.h"
