@@ -28,7 +28,25 @@
 class AppSettings;
 class QSettings;
 
+class AgentPermissionService;
 class AirDropService;
+class CapsLockMonitor;
+class ClaudeUsageService;
+class FocusModeMonitor;
+class HotKeyService;
+class MediaKeyInterceptor;
+class ModifierChordMonitor;
+class NotificationBannerObserver;
+class NotificationDBReader;
+class QuickReplyEngine;
+class ContactPhotoProvider;
+class TextInserter;
+class ScreenCaptureMonitor;
+class SessionEvents;
+class TrackpadGestureService;
+struct AgentPermissionRequest;
+struct CapturedBanner;
+struct IslandNotification;
 class BluetoothBatteryReader;
 class BluetoothConnectionMonitor;
 class CalendarService;
@@ -63,6 +81,11 @@ public:
         SoundEffects* sounds = nullptr;
         BluetoothBatteryReader* batteryReader = nullptr;
         QSettings* state = nullptr;  // the services' own state keys
+        SessionEvents* session = nullptr;  // lock, unlock, wake and accent changes
+        // Whether the notification database can be read; none reads it here.
+        std::function<bool()> canReadNotificationDatabase = [] { return false; };
+        // Whether the process may use the Bluetooth stack.
+        bool canUseBluetooth = true;
     };
 
     AppModel(AppSettings& settings, Scheduler& scheduler, Platform platform, QObject* parent = nullptr);
@@ -77,6 +100,8 @@ public:
     // Stops every running service, removes the observers and the timers.
     void stop();
     void toggleTranscription();
+    // Capitalised words from the tray's texts, for dictation.
+    QStringList trayVocabulary(int limit) const;
     // Greets once the launch has been routed (the greeting peek).
     void greetOnLaunch();
     // A settings page the settings window should move to, set by the open-settings channel.
@@ -165,11 +190,19 @@ public:
     bool isInCaptureWindow() const;
     std::optional<QUuid> captureWindowItemID() const { return captureWindowItemID_; }
 
+    // ---- Notifications and agent permission requests ----------------------------------
+    void pushBanner(const CapturedBanner& banner);
+    void answerPermission(const AgentPermissionRequest& request, bool allow);
+
     // ---- Hooks the app fills in -----------------------------------------------------
     // Opens the settings window on its About page.
     std::function<void()> openAboutSettings;
     // Shows the progress peek of an AirDrop transfer still sending.
     std::function<void()> showAirDropHUD;
+    // Opens the tray from a hot key, the modifier chord or the notch swipe.
+    std::function<void()> openTrayFromHotKey;
+    // Whether the pointer is over the notch (the notch swipe only counts there).
+    std::function<bool()> isPointerOverNotch;
 
     // ---- Onboarding -----------------------------------------------------------------
     std::optional<double> onboardingProgress() const { return onboardingProgress_; }
@@ -190,6 +223,19 @@ public:
     FocusTimerService& focusTimer() { return *focusTimer_; }
     FrontmostAppMonitor& frontmostApp() { return *frontmostApp_; }
     PrivacyUseMonitor& privacy() { return *privacy_; }
+    ScreenCaptureMonitor& screenCaptureMonitor() { return *screenCaptureMonitor_; }
+    HotKeyService& hotKeys() { return *hotKeys_; }
+    ModifierChordMonitor& modifierChord() { return *modifierChord_; }
+    TrackpadGestureService& trackpadGestures() { return *trackpadGestures_; }
+    CapsLockMonitor& capsLock() { return *capsLock_; }
+    FocusModeMonitor& focusMode() { return *focusMode_; }
+    MediaKeyInterceptor& mediaKeys() { return *mediaKeys_; }
+    ClaudeUsageService& claudeUsage() { return *claudeUsage_; }
+    AgentPermissionService& agentPermissions() { return *agentPermissions_; }
+    NotificationBannerObserver& notificationObserver();
+    NotificationDBReader& notificationDBReader();
+    QuickReplyEngine& quickReply();
+    ContactPhotoProvider& contactPhotos() { return *contactPhotos_; }
     DownloadsMonitor& downloads() { return *downloads_; }
     UpdateService& updates() { return *updates_; }
     WeatherService& weather() { return *weather_; }
@@ -209,6 +255,8 @@ signals:
     void connectedDeviceBatteryChanged();
     void flashesChanged();
     void onboardingProgressChanged();
+    // The desktop's accent colour changed: views redraw with the new accent.
+    void accentColorChanged();
     void pendingSettingsPageChanged();
 
 private:
@@ -242,6 +290,16 @@ private:
     void clearFlash(FlashState<T>& flash);
 
     void playCue(SoundEffects::Cue cue);
+    void wireServices();
+    void subscribe();
+    void startServices();
+    void tick();
+    void reevaluateNotificationBackend();
+    void handleIncomingNotification(const IslandNotification& notification);
+    void expireSeenNotifications();
+    void presentPermissionRequest(const AgentPermissionRequest& request);
+    void presentFocusTransient(const QString& title, const QString& subtitle, double value);
+    void applyLockScreenSettings();
     void fetchDeviceBattery(const QString& deviceName, bool retryIfMissing);
     void setConnectedDeviceBattery(std::optional<DeviceBatteryDetails> details);
     void greet();
@@ -286,6 +344,13 @@ private:
     std::optional<double> captureWindowUntil_;  // continuous clock
     std::optional<QUuid> captureWindowItemID_;
 
+    std::vector<QMetaObject::Connection> sessionObservers_;
+    TaskHandle tickTimer_;
+    TaskHandle wakeGreetTask_;
+    TaskHandle permissionCloseTask_;
+    int backendCheckCounter_ = 0;
+    int calendarRefreshCounter_ = 0;
+
     std::optional<double> onboardingProgress_;
     std::optional<QString> pendingSettingsPage_;
 
@@ -306,4 +371,18 @@ private:
     std::unique_ptr<DownloadsMonitor> downloads_;
     std::unique_ptr<UpdateService> updates_;
     std::unique_ptr<WeatherService> weather_;
+    std::unique_ptr<ScreenCaptureMonitor> screenCaptureMonitor_;
+    std::unique_ptr<HotKeyService> hotKeys_;
+    std::unique_ptr<ModifierChordMonitor> modifierChord_;
+    std::unique_ptr<TrackpadGestureService> trackpadGestures_;
+    std::unique_ptr<CapsLockMonitor> capsLock_;
+    std::unique_ptr<FocusModeMonitor> focusMode_;
+    std::unique_ptr<MediaKeyInterceptor> mediaKeys_;
+    std::unique_ptr<ClaudeUsageService> claudeUsage_;
+    std::unique_ptr<AgentPermissionService> agentPermissions_;
+    std::unique_ptr<NotificationBannerObserver> notificationObserver_;
+    std::unique_ptr<NotificationDBReader> notificationDBReader_;
+    std::unique_ptr<QuickReplyEngine> quickReply_;
+    std::unique_ptr<ContactPhotoProvider> contactPhotos_;
+    std::unique_ptr<TextInserter> textInserter_;
 };

@@ -5,6 +5,7 @@
 #include "core/VirtualScheduler.h"
 #include "platform/LoginItem.h"
 #include "platform/SecretStore.h"
+#include "platform/SessionEvents.h"
 #include "media/FocusTimerService.h"
 #include "notifications/NotificationInboxService.h"
 #include "sensing/BluetoothBatteryReader.h"
@@ -69,11 +70,21 @@ public:
         , settings(std::make_unique<QSettings>(dir.filePath("settings.ini"), QSettings::IniFormat), secrets, loginItem)
         , state(dir.filePath("state.ini"), QSettings::IniFormat)
         , batteryReader(scheduler)
-        , model(settings, scheduler, AppModel::Platform{&sounds, &batteryReader, &state})
+        , model(settings, scheduler, platform())
     {
         Haptics::install(&settings, &haptics);
     }
     ~AppModelHarness() { Haptics::install(nullptr, nullptr); }
+
+    AppModel::Platform platform()
+    {
+        AppModel::Platform p{&sounds, &batteryReader, &state, &session};
+        p.canReadNotificationDatabase = [this] {
+            ++databaseProbes;
+            return databaseReadable;
+        };
+        return p;
+    }
 
     double elapsed() const { return scheduler.now() - start; }
     void advance(double seconds) { scheduler.advance(seconds); }
@@ -88,5 +99,8 @@ public:
     RecordingHaptics haptics;
     RecordingSoundEffects sounds;
     ScriptedBatteryReader batteryReader;
+    FakeSessionEvents session;
+    int databaseProbes = 0;
+    bool databaseReadable = false;
     AppModel model;
 };

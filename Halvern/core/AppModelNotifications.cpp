@@ -1,0 +1,81 @@
+// Mirrored notifications and coding-agent permission requests.
+
+#include "core/AppModel.h"
+
+#include "core/AppSettings.h"
+#include "shell/Haptics.h"
+
+#include "agents/AgentPermissionService.h"
+#include "notifications/CapturedBanner.h"
+#include "notifications/ContactPhotoProvider.h"
+#include "notifications/NotificationInboxService.h"
+#include "notifications/NotificationSource.h"
+#include "notifications/NotificationText.h"
+
+#include <QUuid>
+
+using island::IslandActivity;
+using island::IslandPresentation;
+
+namespace {
+constexpr double kNotificationLifetime = 10.0;
+constexpr double kCloseAfterLastAnswer = 0.45;
+
+QString cleaned(const QString& text) { return NotificationText::sanitize(text).trimmed(); }
+}  // namespace
+
+void AppModel::pushBanner(const CapturedBanner& banner)
+{
+    // Only conversations are mirrored.
+    if (!NotificationSource::from(banner.bundleID, banner.appName).isMirrored()) return;
+    IslandNotification notification;
+    notification.id = QUuid::createUuid();
+    notification.bundleID = banner.bundleID;
+    notification.appName = banner.appName;
+    notification.sender = cleaned(banner.title);
+    notification.message = cleaned(banner.body);
+    notification.receivedAt = scheduler_.clock().wallNow();
+    notification.receivedAtContinuous = scheduler_.now();
+    notification.contactImage = contactPhotos_->photo(notification.sender);
+    inbox_->insert(notification);
+}
+
+void AppModel::handleIncomingNotification(const IslandNotification&)
+{
+    if (!settings_.notificationsEnabled()) return;
+    Haptics::tick();
+    playCue(SoundEffects::Cue::receivedMessage);
+    refreshCompactAccessory();
+}
+
+void AppModel::expireSeenNotifications()
+{
+    // Nothing expires while the user reads the notifications.
+    if (presentation_ == IslandPresentation::expanded(IslandActivity::notification)) return;
+    if (isPinnedOpen_ && selectedActivity_ == IslandActivity::notification) return;
+    inbox_->pruneExpired(kNotificationLifetime, scheduler_.now());
+}
+
+void AppModel::presentPermissionRequest(const AgentPermissionRequest&)
+{
+    if (!settings_.agentPermissionsEnabled()) return;
+    Haptics::tick();
+    // An open island is never taken over, and without an agent there is nothing to show.
+    if (presentation_.isExpanded() || !displayedAgent() || !lockAllows(IslandActivity::skin)) return;
+    dismissTask_.cancel();
+    setTransientActivity(std::nullopt);
+    setSelectedActivity(IslandActivity::skin);
+    setPinnedOpen(true);
+    setPresentation(IslandPresentation::expanded(IslandActivity::skin));
+}
+
+void AppModel::answerPermission(const AgentPermissionRequest& request, bool allow)
+{
+    agentPermissions_->decide(request, allow);
+    Haptics::tick();
+    if (!agentPermissions_->pending().isEmpty()) return;
+    if (presentation_ != IslandPresentation::expanded(IslandActivity::skin) || !isPinnedOpen_) return;
+    permissionCloseTask_ = scheduler_.after(kCloseAfterLastAnswer, [this] {
+        if (agentPermissions_->pending().isEmpty()) closeExpanded();
+    });
+}

@@ -1,0 +1,290 @@
+#include "support/AppModelHarness.h"
+
+#include "agents/AgentPermissionService.h"
+#include "agents/ClaudeUsageService.h"
+#include "calendar/CallSessionMonitor.h"
+#include "core/TrayVocabulary.h"
+#include "media/WeatherService.h"
+#include "notifications/CapturedBanner.h"
+#include "notifications/NotificationBannerObserver.h"
+#include "notifications/NotificationDBReader.h"
+#include "sensing/CapsLockMonitor.h"
+#include "sensing/DownloadsMonitor.h"
+#include "sensing/FocusModeMonitor.h"
+#include "sensing/HIDDeviceMonitor.h"
+#include "sensing/HotKeyService.h"
+#include "sensing/PrivacyUseMonitor.h"
+#include "sensing/SystemTelemetryService.h"
+#include "sensing/TrackpadGestureService.h"
+#include "skins/FrontmostAppMonitor.h"
+#include "tray/ScreenCaptureMonitor.h"
+#include "tray/TrayStore.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using A = island::IslandActivity;
+using P = island::IslandPresentation;
+using Cue = SoundEffects::Cue;
+
+TEST(AppModelLifecycle, SettingsStartAndStopTheirServicesWhileRunning)
+{
+    using Flip = std::function<void(AppSettings&, bool)>;
+    using Probe = std::function<bool(AppModel&)>;
+    struct Row {
+        const char* name;
+        Flip set;
+        Probe running;
+        bool later;  // the reaction runs on a later turn, not inside the change
+    };
+    const Row rows[] = {
+        {"connectivity", &AppSettings::setConnectivityEnabled, [](AppModel& m) { return m.hidDevices().isRunning(); }, false},
+        {"system HUD", &AppSettings::setReplaceSystemHUD, [](AppModel& m) { return m.mediaKeys().isEnabled(); }, false},
+        {"plan usage", &AppSettings::setClaudeUsageEnabled, [](AppModel& m) { return m.claudeUsage().isRunning(); }, true},
+        {"focus confirm", &AppSettings::setFocusConfirmEnabled, [](AppModel& m) { return m.focusMode().isRunning(); }, true},
+        {"caps lock", &AppSettings::setCapsLockEnabled, [](AppModel& m) { return m.capsLock().isRunning(); }, true},
+        {"notch swipe", &AppSettings::setTrayNotchSwipeEnabled,
+         [](AppModel& m) { return m.trackpadGestures().isRunning(); }, true},
+        {"downloads", &AppSettings::setDownloadsEnabled, [](AppModel& m) { return m.downloads().isRunning(); }, true},
+        {"meeting controls", &AppSettings::setMeetingControlsEnabled,
+         [](AppModel& m) { return m.callMonitor().isRunning(); }, true},
+        {"screenshots", &AppSettings::setScreenCaptureTrayEnabled,
+         [](AppModel& m) { return m.screenCaptureMonitor().isRunning(); }, true},
+        {"clipboard", &AppSettings::setClipboardCaptureEnabled, [](AppModel& m) { return m.shelf().isMonitoring(); }, true},
+        {"lock-screen weather", &AppSettings::setLockScreenWeatherEnabled,
+         [](AppModel& m) { return m.weather().isRunning(); }, true},
+        {"notifications", &AppSettings::setNotificationsEnabled,
+         [](AppModel& m) { return m.notificationObserver().isRunning(); }, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AppModelHarness h;
+        h.model.start();
+        h.scheduler.runPending();
+        const bool initially = row.running(h.model);
+
+        row.set(h.settings, !initially);
+        EXPECT_EQ(row.running(h.model), row.later ? initially : !initially) << "inside the change";
+        h.scheduler.runPending();
+        EXPECT_EQ(row.running(h.model), !initially);
+
+        h.model.stop();
+        const bool stopped = row.running(h.model);
+        row.set(h.settings, initially);
+        row.set(h.settings, !initially);
+        h.scheduler.runPending();
+        EXPECT_EQ(row.running(h.model), stopped) << "nothing starts or stops after stop()";
+    }
+}
+
+TEST(AppModelLifecycle, PrivacyMonitorRunsWhileEitherOfItsSettingsIsOn)
+{
+    AppModelHarness h;
+    h.model.start();
+    ASSERT_TRUE(h.model.privacy().isRunning());
+    h.settings.setMeetingControlsEnabled(false);
+    h.scheduler.runPending();
+    EXPECT_TRUE(h.model.privacy().isRunning()) << "indicators still on";
+    h.settings.setPrivacyIndicatorsEnabled(false);
+    h.scheduler.runPending();
+    EXPECT_FALSE(h.model.privacy().isRunning());
+    h.settings.setMeetingControlsEnabled(true);
+    h.scheduler.runPending();
+    EXPECT_TRUE(h.model.privacy().isRunning());
+}
+
+TEST(AppModelLifecycle, StartsOnceAndTicks)
+{
+    AppModelHarness h;
+    h.scheduler.runPending();  // the first values of the subscriptions, as before any start
+    h.model.start();
+    h.model.start();
+    EXPECT_TRUE(h.model.systemTelemetry().isRunning());
+    EXPECT_TRUE(h.model.hotKeys().isRunning());
+    EXPECT_TRUE(h.session.observing);
+    EXPECT_EQ(h.databaseProbes, 1) << "the start-up choice of notification source";
+
+    h.advance(14.5);
+    EXPECT_EQ(h.databaseProbes, 1);
+    h.advance(1);
+    EXPECT_EQ(h.databaseProbes, 2) << "the 15th tick chooses again";
+    h.advance(15);
+    EXPECT_EQ(h.databaseProbes, 3);
+
+    emit h.session.locked();
+    EXPECT_EQ(h.sounds.played, std::vector<Cue>{Cue::lock}) << "one observer, not two";
+}
+
+TEST(AppModelLifecycle, NotificationSourceFollowsTheDatabase)
+{
+    AppModelHarness h;
+    h.model.start();
+    EXPECT_TRUE(h.model.notificationObserver().isRunning());
+    EXPECT_FALSE(h.model.notificationDBReader().isRunning());
+    h.databaseReadable = true;
+    h.advance(15);
+    EXPECT_FALSE(h.model.notificationObserver().isRunning());
+    EXPECT_TRUE(h.model.notificationDBReader().isRunning());
+
+    AppModelHarness off;
+    off.settings.setNotificationsEnabled(false);
+    off.model.start();
+    EXPECT_FALSE(off.model.notificationObserver().isRunning());
+    EXPECT_FALSE(off.model.notificationDBReader().isRunning());
+}
+
+TEST(AppModelLifecycle, NothingReachesTheModelAfterStop)
+{
+    AppModelHarness h;
+    h.model.start();
+    emit h.session.locked();
+    EXPECT_TRUE(h.model.isScreenLocked());
+    emit h.session.unlocked();
+    EXPECT_FALSE(h.model.isScreenLocked());
+    EXPECT_EQ(h.sounds.played, (std::vector<Cue>{Cue::lock, Cue::unlock}));
+
+    h.model.stop();
+    EXPECT_FALSE(h.session.observing);
+    EXPECT_FALSE(h.model.systemTelemetry().isRunning());
+    const int probes = h.databaseProbes;
+    emit h.session.locked();
+    h.advance(60);
+    EXPECT_FALSE(h.model.isScreenLocked());
+    EXPECT_EQ(h.databaseProbes, probes) << "the tick is gone";
+}
+
+TEST(AppModelLifecycle, UpdateOfferRaisesTheChipOncePerVersion)
+{
+    AppModelHarness h;
+    h.model.start();
+    h.model.updates().setAvailable(availableVersion("2.0"));
+    h.scheduler.runPending();
+    EXPECT_EQ(h.model.updateFlash(), QString("2.0"));
+    EXPECT_EQ(h.model.compactAccessory(), CompactAccessory::updateAvailable);
+}
+
+TEST(AppModelLifecycle, FocusTimerAnnouncesItself)
+{
+    AppModelHarness h;
+    h.model.focusTimer().onStart(25 * 60);
+    EXPECT_EQ(h.model.transientActivity()->subtitle, "25 minute session");
+    h.model.focusTimer().onStart(90);
+    EXPECT_EQ(h.model.transientActivity()->subtitle, "1 minute session");
+    EXPECT_EQ(h.model.transientActivity()->title, "Focus started");
+    h.model.focusTimer().onCompletion();
+    EXPECT_EQ(h.model.transientActivity()->title, "Focus complete");
+    EXPECT_EQ(h.model.transientActivity()->value, 1.0);
+}
+
+TEST(AppModelLifecycle, EndedCallClosesTheMeetingCard)
+{
+    AppModelHarness h;
+    CallSessionMonitor::Session session{};
+    h.model.callMonitor().setActive(session);
+    h.model.select(A::meeting);
+    h.model.callMonitor().setActive(std::nullopt);
+    h.model.callMonitor().onChange();
+    EXPECT_EQ(h.model.presentation(), P::compact());
+}
+
+TEST(AppModelLifecycle, CompletedDownloadsGoToTheTrayWhenAllowed)
+{
+    AppModelHarness h;
+    for (const char* name : {"report.pdf", "other.pdf"}) {
+        QFile file(h.dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    h.model.downloads().onCompleted(QUrl::fromLocalFile(h.dir.filePath("report.pdf")));
+    ASSERT_EQ(h.model.shelf().items().size(), 1);
+    h.settings.setDownloadsToTray(false);
+    h.model.downloads().onCompleted(QUrl::fromLocalFile(h.dir.filePath("other.pdf")));
+    EXPECT_EQ(h.model.shelf().items().size(), 1);
+}
+
+// ---- Mirrored notifications -----------------------------------------------------------
+
+TEST(AppModelNotifications, OnlyConversationsAreMirroredAndCleaned)
+{
+    AppModelHarness h;
+    h.model.pushBanner({"com.tinyspeck.slackmacgap", "Slack", "Ann", "hi"});
+    EXPECT_TRUE(h.model.inbox().notifications().isEmpty());
+    EXPECT_TRUE(h.sounds.played.empty());
+
+    h.model.pushBanner({"com.apple.MobileSMS", "Messages", QString("Alice") + QChar(0x200B) + " ", " see you\n"});
+    ASSERT_EQ(h.model.inbox().notifications().size(), 1);
+    EXPECT_EQ(h.model.inbox().notifications().front().sender, "Alice");
+    EXPECT_EQ(h.model.inbox().notifications().front().message, "see you");
+    EXPECT_EQ(h.sounds.played, std::vector<Cue>{Cue::receivedMessage});
+    EXPECT_EQ(h.haptics.ticks(), 1);
+    EXPECT_EQ(h.model.compactAccessory(), CompactAccessory::notifications);
+
+    for (int i = 0; i < 25; ++i) h.model.pushBanner({"com.apple.MobileSMS", "Messages", "Bob", QString::number(i)});
+    EXPECT_EQ(h.model.inbox().notifications().size(), 20);
+    EXPECT_EQ(h.model.inbox().notifications().front().message, "24");
+}
+
+TEST(AppModelNotifications, EntriesExpireUnlessBeingRead)
+{
+    AppModelHarness h;
+    h.model.start();
+    h.model.pushBanner({"com.apple.MobileSMS", "Messages", "Ann", "hi"});
+    h.model.openNotificationsActivity();
+    h.advance(30);
+    EXPECT_EQ(h.model.inbox().notifications().size(), 1) << "open on the notifications";
+    h.model.closeExpanded();
+    h.advance(1);
+    EXPECT_TRUE(h.model.inbox().notifications().isEmpty());
+}
+
+TEST(AppModelNotifications, PermissionRequestOpensTheAgentAndTheLastAnswerCloses)
+{
+    AppModelHarness h;
+    h.settings.setAgentPermissionsEnabled(true);
+    h.model.start();
+    h.model.frontmostApp().setApp(FrontmostApp{"com.anthropic.claudefordesktop", "Claude", 7, {}});
+
+    AgentPermissionRequest first;
+    first.id = "a";
+    AgentPermissionRequest second;
+    second.id = "b";
+    h.model.agentPermissions().setPending({first, second});
+    h.model.agentPermissions().onNewRequest(first);
+    ASSERT_EQ(h.model.presentation(), P::expanded(A::skin));
+    EXPECT_TRUE(h.model.isPinnedOpen());
+
+    h.model.answerPermission(first, true);
+    h.advance(1);
+    EXPECT_EQ(h.model.presentation(), P::expanded(A::skin)) << "one is still pending";
+    h.model.answerPermission(second, false);
+    h.advance(0.4);
+    EXPECT_EQ(h.model.presentation(), P::expanded(A::skin));
+    h.advance(0.1);
+    EXPECT_EQ(h.model.presentation(), P::compact());
+
+    // An open island is never taken over.
+    h.model.select(A::shelf);
+    h.model.agentPermissions().onNewRequest(first);
+    EXPECT_EQ(h.model.presentation(), P::expanded(A::shelf));
+}
+
+TEST(TrayVocabulary, TakesCapitalisedWordsOnce)
+{
+    const auto item = [](QString text) {
+        TrayItem i;
+        i.text = std::move(text);
+        return i;
+    };
+    EXPECT_EQ(trayVocabulary({item("Hello World. The Quick brown FOX met Alice.")}, 120),
+              (QStringList{"World", "Quick", "Alice"}));
+    EXPECT_EQ(trayVocabulary({item("to Alice, then ALICE and alice; also (Zed) and R2D2 x2Go")}, 120),
+              (QStringList{"Alice", "Zed", "R2D2"}));
+    EXPECT_TRUE(trayVocabulary({item("to " + QString(3993, 'a') + " Bob")}, 120).isEmpty()) << "4,000 characters";
+    EXPECT_EQ(trayVocabulary({item("to " + QString(3992, 'a') + " Bob")}, 120), QStringList{"Bob"});
+
+    QString many = "start";
+    for (int i = 0; i < 200; ++i) many += QString(" Name%1x").arg(i);
+    EXPECT_EQ(trayVocabulary({item(many)}, 120).size(), 120);
+    TrayItem file;
+    EXPECT_TRUE(trayVocabulary({file}, 120).isEmpty());
+}
