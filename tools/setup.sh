@@ -6,7 +6,9 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-  libsecret-1-dev
+  libsecret-1-dev libqrencode-dev
+  libxcb1-dev libxcb-shape0-dev
+  fonts-materialdesignicons-webfont
   libgtest-dev libgmock-dev
   dbus dbus-x11 gnome-keyring
   xvfb xauth x11-apps x11-utils imagemagick

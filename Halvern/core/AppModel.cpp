@@ -95,6 +95,7 @@ AppModel::AppModel(AppSettings& settings, Scheduler& scheduler, Platform platfor
 {
     wireServices();
     subscribe();
+    watchIslandDimensions();
 }
 
 AppModel::~AppModel() = default;

@@ -120,6 +120,7 @@ public:
     bool usesNotchAttachedShape() const { return usesNotchAttachedShape_; }
     double compactNotchWidth() const { return compactNotchWidth_; }
     double physicalNotchHeight() const { return physicalNotchHeight_; }
+    // Both announce a change only when the value differs.
     void setUsesNotchAttachedShape(bool attached);
     void setNotchMetrics(double compactWidth, double notchHeight);
 
@@ -146,7 +147,8 @@ public:
     void openAirDropActivity();
     void openNotificationsActivity();
     double islandExtraHeight() const;
-    // The island's size for the current presentation, extra height included.
+    // The island's size for the current presentation, extra height included; announced by
+    // `islandDimensionsChanged` whenever anything it depends on changes it.
     island::IslandDimensions islandDimensions() const;
 
     // ---- Compact accessory ----------------------------------------------------------
@@ -195,8 +197,8 @@ public:
     void answerPermission(const AgentPermissionRequest& request, bool allow);
 
     // ---- Hooks the app fills in -----------------------------------------------------
-    // Opens the settings window on its About page.
-    std::function<void()> openAboutSettings;
+    // Opens the settings window, on the given page when there is one.
+    std::function<void(std::optional<QString> page)> openSettings;
     // Shows the progress peek of an AirDrop transfer still sending.
     std::function<void()> showAirDropHUD;
     // Opens the tray from a hot key, the modifier chord or the notch swipe.
@@ -258,6 +260,7 @@ signals:
     // The desktop's accent colour changed: views redraw with the new accent.
     void accentColorChanged();
     void pendingSettingsPageChanged();
+    void islandDimensionsChanged(island::IslandDimensions dimensions);
 
 private:
     template <typename T>
@@ -300,6 +303,8 @@ private:
     void presentPermissionRequest(const AgentPermissionRequest& request);
     void presentFocusTransient(const QString& title, const QString& subtitle, double value);
     void applyLockScreenSettings();
+    void watchIslandDimensions();
+    void updateIslandDimensions();
     void fetchDeviceBattery(const QString& deviceName, bool retryIfMissing);
     void setConnectedDeviceBattery(std::optional<DeviceBatteryDetails> details);
     void greet();
@@ -324,6 +329,7 @@ private:
     TaskHandle hoverTask_;
     TaskHandle refreshTask_;
     island::ActivityArbiter arbiter_;
+    island::IslandDimensions lastDimensions_;
 
     CompactAccessory compactAccessory_ = CompactAccessory::none;
     std::unordered_map<FlankKey, FlankPair> measuredFlanks_;

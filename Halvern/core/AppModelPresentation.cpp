@@ -103,12 +103,14 @@ void AppModel::setPinnedOpen(bool pinned)
 
 void AppModel::setUsesNotchAttachedShape(bool attached)
 {
+    if (attached == usesNotchAttachedShape_) return;
     usesNotchAttachedShape_ = attached;
     emit usesNotchAttachedShapeChanged(attached);
 }
 
 void AppModel::setNotchMetrics(double compactWidth, double notchHeight)
 {
+    if (compactWidth == compactNotchWidth_ && notchHeight == physicalNotchHeight_) return;
     compactNotchWidth_ = compactWidth;
     physicalNotchHeight_ = notchHeight;
     emit notchMetricsChanged();
@@ -169,7 +171,7 @@ void AppModel::togglePinned()
         updateFlash_.createdAt.reset();
         emit flashesChanged();
         refreshCompactAccessory();
-        if (openAboutSettings) openAboutSettings();
+        if (openSettings) openSettings(QStringLiteral("about"));
         return;
     }
     setPinnedOpen(!isPinnedOpen_);
@@ -312,6 +314,38 @@ double AppModel::calendarCardExtraHeight() const
     if (others == 0) return imminent ? height : height + 40;
     const auto rows = std::min<qsizetype>(others, 4);
     return height + 36.0 * rows + 8.0 * (rows - 1) + 12;
+}
+
+void AppModel::watchIslandDimensions()
+{
+    // Everything the size rule and the extra height read.
+    const auto update = [this] { updateIslandDimensions(); };
+    connect(this, &AppModel::presentationChanged, this, update);
+    connect(this, &AppModel::compactAccessoryChanged, this, update);
+    connect(this, &AppModel::measuredFlanksChanged, this, update);
+    connect(this, &AppModel::notchMetricsChanged, this, update);
+    connect(this, &AppModel::connectedDeviceBatteryChanged, this, update);
+    connect(cloudShare_.get(), &CloudShareService::phaseChanged, this, update);
+    connect(calendar_.get(), &CalendarService::eventsChanged, this, update);
+    connect(calendar_.get(), &CalendarService::authorizationStatusChanged, this, update);
+    connect(frontmostApp_.get(), &FrontmostAppMonitor::appChanged, this, update);
+    connect(frontmostApp_.get(), &FrontmostAppMonitor::isFullscreenChanged, this, update);
+    connect(frontmostApp_.get(), &FrontmostAppMonitor::runningAgentChanged, this, update);
+    for (auto signal : {&AppSettings::skinsEnabledChanged, &AppSettings::agentSkinsEnabledChanged,
+                        &AppSettings::browserSkinsEnabledChanged, &AppSettings::agentBackgroundEnabledChanged}) {
+        connect(&settings_, signal, this, update);
+    }
+    connect(&settings_, &AppSettings::suppressedSkinBundleIDsChanged, this, update);
+    connect(&settings_, &AppSettings::agentBackgroundSuppressedIDsChanged, this, update);
+    lastDimensions_ = islandDimensions();
+}
+
+void AppModel::updateIslandDimensions()
+{
+    const auto dimensions = islandDimensions();
+    if (dimensions == lastDimensions_) return;
+    lastDimensions_ = dimensions;
+    emit islandDimensionsChanged(dimensions);
 }
 
 island::IslandDimensions AppModel::islandDimensions() const

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// The app on the D-Bus session bus. The one running instance owns the name
+// "com.ardwent.halvern" and serves, at "/com/ardwent/halvern", the interface
+// "com.ardwent.halvern.App":
+//   Activate(as arguments)  a later launch hands over its arguments (a "lumeva:" URL among them)
+//   OpenSettings(s page)    opens the settings window, at `page` when it is not empty
+class AppBus final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.ardwent.halvern.App")
+
+public:
+    static const QString serviceName;
+    static const QString objectPath;
+    static const QString interfaceName;
+
+    // What asking for the name gave.
+    enum class Claim {
+        owner,        // this process is the running instance
+        queued,       // another instance owns the name; this one is next in line
+        taken,        // another instance owns the name
+        unavailable,  // no session bus, or it refused
+    };
+
+    // Serves the object on `connection` (the session bus in the app).
+    explicit AppBus(QDBusConnection connection, QObject* parent = nullptr);
+    ~AppBus() override;
+
+    bool isConnected() const { return connection_.isConnected(); }
+    // Asks for the name. With `waitInLine` this process queues behind an instance that owns
+    // it and hears `nameAcquired` once that one has gone.
+    Claim claim(bool waitInLine);
+    // Gives up the name, or the place in line.
+    void release();
+    // Hands a launch's arguments to the running instance; `done` hears whether it took them.
+    void forwardLaunch(const QStringList& arguments, std::function<void(bool delivered)> done);
+
+public slots:
+    Q_SCRIPTABLE void Activate(const QStringList& arguments);
+    Q_SCRIPTABLE void OpenSettings(const QString& page);
+
+signals:
+    // This process now owns the name.
+    void nameAcquired();
+    // A later launch's arguments.
+    void launchRequested(const QStringList& arguments);
+    // Someone asked for the settings window, at a page (a name the window may not know).
+    void openSettingsRequested(const std::optional<QString>& page);
+
+private:
+    QDBusConnection connection_;
+    bool registered_ = false;
+};

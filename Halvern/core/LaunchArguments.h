@@ -1,0 +1,42 @@
+#pragma once
+
+#include "onboarding/OnboardingStep.h"
+#include "sensing/PermissionsService.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+
+// What a launch's command line asks of the app. Switches are exact, case-sensitive matches;
+// only the first occurrence of a switch counts, and a value the switch cannot use is
+// ignored without a message.
+struct LaunchArguments {
+    // "--onboarding-step N": the wizard's step with raw value N.
+    std::optional<OnboardingStep> onboardingStep;
+    // "--silent-relaunch": the app's own relaunch, which only greets.
+    bool silentRelaunch = false;
+    // "--show-onboarding": the wizard at its first step.
+    bool showOnboarding = false;
+    // "--request-permission NAME": the permission to request shortly after launch.
+    std::optional<PermissionsService::Kind> requestedPermission;
+    // The arguments that are URLs (they start with a scheme), as given, in order.
+    QStringList urls;
+
+    // Reads the arguments that follow the program's name.
+    static LaunchArguments parse(const QStringList& arguments);
+
+    // Whether `url` is one of the app's own URLs: its scheme is exactly "lumeva".
+    static bool isAppURL(QStringView url);
+
+    friend bool operator==(const LaunchArguments&, const LaunchArguments&) = default;
+};
+
+// A decimal integer with an optional sign and nothing around it; none for anything else,
+// also for a number too large to hold.
+std::optional<long long> parseDecimalInteger(QStringView text);
+
+// The scheme of a URL ("lumeva" of "lumeva:hello"), as written; none when the text does not
+// start with a scheme and a colon.
+std::optional<QStringView> urlScheme(QStringView text);

@@ -1,0 +1,103 @@
+#include "shell/ArtworkView.h"
+
+#include "shell/SymbolIcon.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+// Far above any size the island shows artwork at, on any screen.
+constexpr int kLargestDecodedSide = 1024;
+
+void paintPlaceholder(QPainter& painter, const QPainterPath& shape, const QRectF& frame)
+{
+    QLinearGradient gradient(frame.topLeft(), frame.bottomRight());
+    gradient.setColorAt(0, QColor(94, 92, 230));    // indigo
+    gradient.setColorAt(0.5, QColor(255, 55, 95));  // pink
+    gradient.setColorAt(1, QColor(255, 159, 10));   // orange
+    painter.fillPath(shape, gradient);
+    SymbolIcon::paint(painter, u"music.note", frame, 0.34 * frame.width(), QColor::fromRgbF(1, 1, 1, 0.9f));
+}
+
+// The image as a brush laid so that its centred square covers `frame`; filling the rounded
+// shape with it keeps the corners smooth where a clip would cut them jagged.
+void paintImage(QPainter& painter, const QPainterPath& shape, const QRectF& frame, const QImage& image)
+{
+    const QRectF source = ArtworkView::croppedSource(image.size());
+    const double scale = frame.width() / source.width();
+    QTransform transform;
+    transform.translate(frame.left(), frame.top());
+    transform.scale(scale, scale);
+    transform.translate(-source.left(), -source.top());
+    QBrush brush(image);
+    brush.setTransform(transform);
+    painter.fillPath(shape, brush);
+}
+
+}  // namespace
+
+ArtworkView::ArtworkView(std::optional<QByteArray> data, double size, QWidget* parent) : QWidget(parent), size_(size)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedSize(sizeHint());
+    setData(std::move(data));
+}
+
+void ArtworkView::setData(std::optional<QByteArray> data)
+{
+    image_ = data ? decode(*data) : QImage();
+    update();
+}
+
+QImage ArtworkView::decode(const QByteArray& data)
+{
+    if (data.isEmpty()) return {};
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    if (full.isValid() && std::max(full.width(), full.height()) > kLargestDecodedSide) {
+        reader.setScaledSize(full.scaled(kLargestDecodedSide, kLargestDecodedSide, Qt::KeepAspectRatio));
+    }
+    return reader.read();
+}
+
+QRectF ArtworkView::croppedSource(const QSizeF& imageSize)
+{
+    const double side = std::min(imageSize.width(), imageSize.height());
+    return {(imageSize.width() - side) / 2, (imageSize.height() - side) / 2, side, side};
+}
+
+void ArtworkView::paint(QPainter& painter, const QRectF& frame, const QImage& image)
+{
+    const double radius = cornerRadius(frame.width());
+    QPainterPath shape;
+    shape.addRoundedRect(frame, radius, radius);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (image.isNull()) {
+        paintPlaceholder(painter, shape, frame);
+    } else {
+        paintImage(painter, shape, frame, image);
+    }
+    painter.restore();
+}
+
+QSize ArtworkView::sizeHint() const
+{
+    const int side = qCeil(size_);
+    return {side, side};
+}
+
+void ArtworkView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paint(painter, QRectF(0, 0, size_, size_), image_);
+}

@@ -1,0 +1,182 @@
+#include "shell/CompactIslandViews.h"
+
+#include "core/AppModel.h"
+#include "media/FocusTimerService.h"
+#include "media/MediaRemoteService.h"
+#include "sensing/SystemTelemetryService.h"
+#include "shell/ArtworkView.h"
+#include "shell/CompactFlanks.h"
+#include "shell/IslandTheme.h"
+#include "shell/SymbolIcon.h"
+#include "shell/WaveformBars.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+const QColor kChargingGreen = QColor::fromRgbF(0.24f, 0.78f, 0.42f);
+constexpr double kLeadingArtwork = 27;
+constexpr double kMediaArtwork = 22;
+constexpr double kDot = 6;
+constexpr double kSpacing = 8;
+
+QColor white(double opacity)
+{
+    QColor c(Qt::white);
+    c.setAlphaF(static_cast<float>(opacity));
+    return c;
+}
+
+QFont countdownFont()
+{
+    QFont font;
+    font.setPixelSize(11);
+    font.setWeight(QFont::Medium);
+    font.setStyleHint(QFont::Monospace);
+    font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+    return font;
+}
+
+}  // namespace
+
+RestingLeading restingLeading(const RestingState& state)
+{
+    if (state.mediaPlaying) return RestingLeading::artwork;
+    if (state.timerRunning) return RestingLeading::timerSymbol;
+    return RestingLeading::batteryDot;
+}
+
+RestingTrailing restingTrailing(const RestingState& state)
+{
+    if (state.timerRunning) return RestingTrailing::countdown;
+    if (state.mediaPlaying) return RestingTrailing::waveform;
+    return RestingTrailing::chargeSymbol;
+}
+
+CompactIslandView::CompactIslandView(AppModel& model, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , artwork_(new ArtworkView(model.media().state().artwork, kLeadingArtwork, this))
+    , bars_(new WaveformBars(model.scheduler(), true, this))
+{
+    connect(&model.media(), &MediaRemoteService::stateChanged, this, &CompactIslandView::refresh);
+    connect(&model.focusTimer(), &FocusTimerService::isRunningChanged, this, &CompactIslandView::refresh);
+    connect(&model.focusTimer(), &FocusTimerService::remainingChanged, this, qOverload<>(&QWidget::update));
+    connect(&model.systemTelemetry(), &SystemTelemetryService::batteryChanged, this, qOverload<>(&QWidget::update));
+    refresh();
+}
+
+RestingState CompactIslandView::state() const
+{
+    return {model_.media().state().isPlaying(), model_.focusTimer().isRunning(),
+            model_.systemTelemetry().battery().isCharging};
+}
+
+void CompactIslandView::refresh()
+{
+    const RestingState s = state();
+    artwork_->setData(model_.media().state().artwork);
+    artwork_->setVisible(restingLeading(s) == RestingLeading::artwork);
+    bars_->setVisible(restingTrailing(s) == RestingTrailing::waveform);
+    resizeEvent(nullptr);
+    update();
+}
+
+void CompactIslandView::resizeEvent(QResizeEvent*)
+{
+    const QRectF row = rect();
+    const QSize art = artwork_->sizeHint();
+    artwork_->setGeometry(QRectF(row.left() + kSpacing, row.center().y() - art.height() / 2.0, art.width(), art.height())
+                              .toRect());
+    const QSize bars = bars_->sizeHint();
+    bars_->setGeometry(
+        QRectF(row.right() - kSpacing - bars.width(), row.center().y() - bars.height() / 2.0, bars.width(), bars.height())
+            .toRect());
+}
+
+void CompactIslandView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const RestingState s = state();
+    const QRectF row = rect();
+    const double midY = row.center().y();
+
+    switch (restingLeading(s)) {
+    case RestingLeading::artwork: break;  // a child widget
+    case RestingLeading::timerSymbol:
+        SymbolIcon::paint(painter, u"timer", QRectF(row.left() + kSpacing, midY - 8, 16, 16), 12, IslandTheme::accent());
+        break;
+    case RestingLeading::batteryDot:
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(s.charging ? kChargingGreen : white(0.18));
+        painter.drawEllipse(QRectF(row.left() + kSpacing + 5, midY - kDot / 2, kDot, kDot));
+        break;
+    }
+
+    switch (restingTrailing(s)) {
+    case RestingTrailing::waveform: break;  // a child widget
+    case RestingTrailing::countdown: {
+        painter.setFont(countdownFont());
+        painter.setPen(white(0.76));
+        const QRectF box(row.right() - kSpacing - 48, row.top(), 48, row.height());
+        painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, model_.focusTimer().formattedRemaining());
+        break;
+    }
+    case RestingTrailing::chargeSymbol: {
+        const QRectF box(row.right() - kSpacing - 12, midY - 6, 12, 12);
+        if (s.charging) {
+            SymbolIcon::paint(painter, u"bolt.fill", box, 9, kChargingGreen);
+        } else {
+            SymbolIcon::paint(painter, u"chevron.down", box, 9, white(0.32));
+        }
+        break;
+    }
+    }
+}
+
+PullHandle::PullHandle(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QSize PullHandle::sizeHint() const
+{
+    return QSize(static_cast<int>(width), static_cast<int>(height + bottomPadding));
+}
+
+void PullHandle::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(white(0.24));
+    painter.drawRoundedRect(QRectF(0, 0, width, height), height / 2, height / 2);
+}
+
+HoverIslandView::HoverIslandView(AppModel& model, QWidget* parent)
+    : CompactIslandView(model, parent), handle_(new PullHandle(this))
+{
+}
+
+void HoverIslandView::resizeEvent(QResizeEvent* event)
+{
+    CompactIslandView::resizeEvent(event);
+    const QSize size = handle_->sizeHint();
+    handle_->setGeometry((width() - size.width()) / 2, height() - size.height(), size.width(), size.height());
+}
+
+CompactMediaIslandView::CompactMediaIslandView(AppModel& model, double notchGapWidth, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* artwork = new ArtworkView(model.media().state().artwork, kMediaArtwork);
+    auto* bars = new WaveformBars(model.scheduler(), model.media().state().isPlaying());
+    flanks_ = new CompactFlanks(model, FlankKey::accessory(CompactAccessory::media), notchGapWidth, artwork, bars, this);
+    connect(&model.media(), &MediaRemoteService::stateChanged, this, [artwork, bars](const MediaState& state) {
+        artwork->setData(state.artwork);
+        bars->setActive(state.isPlaying());
+    });
+}
+
+void CompactMediaIslandView::resizeEvent(QResizeEvent*) { flanks_->setGeometry(rect()); }

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QWidget>
+
+class AppModel;
+class ArtworkView;
+class WaveformBars;
+
+// What the resting island shows when no accessory is chosen, from what it knows of the
+// player, the focus timer and the battery.
+struct RestingState {
+    bool mediaPlaying = false;
+    bool timerRunning = false;
+    bool charging = false;
+};
+
+// Left of the row: the artwork while music plays, else the timer symbol while the timer runs,
+// else the battery dot.
+enum class RestingLeading { artwork, timerSymbol, batteryDot };
+// Right of the row: the countdown while the timer runs, else the bars while music plays,
+// else a bolt while charging or a chevron.
+enum class RestingTrailing { countdown, waveform, chargeSymbol };
+
+RestingLeading restingLeading(const RestingState& state);
+RestingTrailing restingTrailing(const RestingState& state);
+
+// The compact island without an accessory: a glyph left, a spacer, a glyph or text right.
+class CompactIslandView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CompactIslandView(AppModel& model, QWidget* parent = nullptr);
+
+    RestingState state() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+
+    AppModel& model_;
+    ArtworkView* artwork_;
+    WaveformBars* bars_;
+};
+
+// A small capsule at the bottom edge of the hovered island, a hint that it pulls down.
+class PullHandle final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PullHandle(QWidget* parent = nullptr);
+    static constexpr double width = 17;
+    static constexpr double height = 2;
+    static constexpr double bottomPadding = 1;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The resting content under the pointer: the compact row with the pull handle below it.
+class HoverIslandView final : public CompactIslandView {
+    Q_OBJECT
+public:
+    explicit HoverIslandView(AppModel& model, QWidget* parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    PullHandle* handle_;
+};
+
+// The now-playing accessory: the artwork left of the notch, the level bars right of it,
+// resting while the track is paused.
+class CompactMediaIslandView final : public QWidget {
+    Q_OBJECT
+public:
+    CompactMediaIslandView(AppModel& model, double notchGapWidth, QWidget* parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* flanks_;
+};

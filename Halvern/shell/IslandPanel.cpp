@@ -1,0 +1,123 @@
+#include "shell/IslandPanel.h"
+
+#include "shell/IslandPlacement.h"
+#include "platform/PanelWindowSystem.h"
+
+#include <QResizeEvent>
+#include <QWindow>
+
+namespace {
+
+// A mask whose only pixel lies outside the window: the window shows nothing at all. (An empty
+// region would remove the mask instead.)
+const QRegion kNothingShown(-1, -1, 1, 1);
+
+}  // namespace
+
+IslandPanel::IslandPanel(PanelWindowSystem& windowSystem, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                          Qt::NoDropShadowWindowHint)
+    , windowSystem_(windowSystem)
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::NoFocus);
+    setWindowTitle(QStringLiteral("Lumeva"));
+    resize(IslandPlacement::panelWidth, IslandPlacement::panelHeight);
+
+    // The native window exists from here on, so the window system can mark it before it shows.
+    winId();
+    windowSystem_.preparePanel(*windowHandle());
+    hasCompositor_ = windowSystem_.hasCompositor();
+    applyShape();
+}
+
+void IslandPanel::setContentView(QWidget* view)
+{
+    if (view == contentView_) return;
+    delete contentView_;
+    contentView_ = view;
+    if (!view) return;
+    view->setParent(this);
+    view->setGeometry(rect());
+    view->show();
+}
+
+void IslandPanel::orderFront()
+{
+    show();
+    raise();
+}
+
+void IslandPanel::setLevel(Level level)
+{
+    // X11 has no window levels: the panel is a dock kept above normal windows, and nothing a
+    // client does puts it above a screen locker. The lock-screen level raises it now.
+    level_ = level;
+    if (isVisible()) raise();
+}
+
+void IslandPanel::setOnAllDesktops(bool all)
+{
+    windowSystem_.setOnAllDesktops(*windowHandle(), all);
+}
+
+void IslandPanel::setAllowsKeyFocus(bool allowed)
+{
+    if (allowed != allowsKeyFocus_) {
+        allowsKeyFocus_ = allowed;
+        const Qt::WindowFlags flags = allowed ? windowFlags() & ~Qt::WindowDoesNotAcceptFocus
+                                              : windowFlags() | Qt::WindowDoesNotAcceptFocus;
+        // Changed on the native window in place: QWidget::setWindowFlags would hide the panel.
+        overrideWindowFlags(flags);
+        windowHandle()->setFlags(flags);
+    }
+    if (!allowed) windowSystem_.releaseKeyFocus(*windowHandle());
+}
+
+void IslandPanel::setHitRegion(const QRegion& region)
+{
+    if (hitRegion_ == region) return;
+    hitRegion_ = region;
+    inputShaped_ = windowSystem_.setInputRegion(*windowHandle(), region);
+    applyShape();
+}
+
+void IslandPanel::setDrawnRegion(const QRegion& region)
+{
+    drawnRegion_ = region;
+    applyShape();
+}
+
+void IslandPanel::refreshCompositing()
+{
+    hasCompositor_ = windowSystem_.hasCompositor();
+    applyShape();
+}
+
+void IslandPanel::applyShape()
+{
+    // With a compositor and an input region nothing needs cutting away. Without a compositor
+    // only the island may show; without an input region, cutting the window down to the hit
+    // region is the only way left to let clicks through around the island.
+    QRegion mask;
+    if (!hasCompositor_) {
+        mask = drawnRegion_.isEmpty() ? kNothingShown : drawnRegion_;
+    } else if (!inputShaped_) {
+        mask = hitRegion().united(drawnRegion_);
+        if (mask.isEmpty()) mask = kNothingShown;
+    }
+    if (mask == mask_) return;
+    mask_ = mask;
+    if (mask.isEmpty()) {
+        clearMask();
+    } else {
+        setMask(mask);
+    }
+}
+
+void IslandPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (contentView_) contentView_->setGeometry(rect());
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QRegion>
+#include <QWidget>
+
+#include <optional>
+
+class PanelWindowSystem;
+
+// The island's window: a frameless, always-on-top tool window that never takes the keyboard
+// focus unless allowed to, lives on every desktop, and is much larger than the island drawn in
+// it so the island can grow inside it. It takes the pointer only over the island (its hit
+// region) and lets everything else through to the windows beneath. Its content view fills it.
+class IslandPanel final : public QWidget {
+    Q_OBJECT
+public:
+    // How high the panel sits: above the menu bars and panels of the desktop, or, while the
+    // screen is locked, raised over everything it can reach.
+    enum class Level { aboveMenuBar, lockScreen };
+
+    explicit IslandPanel(PanelWindowSystem& windowSystem, QWidget* parent = nullptr);
+
+    // The view that fills the panel; the panel owns it.
+    void setContentView(QWidget* view);
+    QWidget* contentView() const { return contentView_; }
+
+    // Shows the panel and raises it above its peers without activating it.
+    void orderFront();
+    void setLevel(Level level);
+    Level level() const { return level_; }
+    void setOnAllDesktops(bool all);
+
+    // Whether the panel may take the keyboard focus (to type into the island); taking the
+    // permission away hands the focus back.
+    void setAllowsKeyFocus(bool allowed);
+    bool allowsKeyFocus() const { return allowsKeyFocus_; }
+
+    // Where the panel takes the pointer, in panel coordinates.
+    void setHitRegion(const QRegion& region);
+    QRegion hitRegion() const { return hitRegion_.value_or(QRegion()); }
+    // Where the island is drawn now. Needed only when the window must be cut down to what it
+    // shows: without a compositor, or without an input region (see needsDrawnRegion).
+    void setDrawnRegion(const QRegion& region);
+    bool needsDrawnRegion() const { return !hasCompositor_ || !inputShaped_; }
+    // Asks the window system again whether a compositor runs.
+    void refreshCompositing();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void applyShape();
+
+    PanelWindowSystem& windowSystem_;
+    QWidget* contentView_ = nullptr;
+    Level level_ = Level::aboveMenuBar;
+    bool allowsKeyFocus_ = false;
+    bool hasCompositor_ = true;
+    bool inputShaped_ = true;
+    std::optional<QRegion> hitRegion_;
+    QRegion drawnRegion_;
+    QRegion mask_;
+};

@@ -1,0 +1,182 @@
+#include "shell/IslandPanelController.h"
+
+#include "core/AppModel.h"
+#include "core/AppSettings.h"
+#include "core/Observe.h"
+#include "shell/IslandPanel.h"
+#include "shell/IslandSurfaceView.h"
+#include "platform/PanelWindowSystem.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QPainterPath>
+#include <QScreen>
+
+Q_LOGGING_CATEGORY(lcIslandPanel, "com.ardwent.halvern.panel")
+
+using island::IslandActivity;
+using island::IslandPresentation;
+
+namespace {
+
+constexpr const char* kSimulatedNotchVariable = "LUMEVA_SIMULATED_NOTCH";
+
+// The cards that take typing: the notification list (replies) and the tray.
+bool takesKeyboard(const IslandPresentation& presentation)
+{
+    return presentation.isExpanded() && (presentation.activity() == IslandActivity::notification ||
+                                         presentation.activity() == IslandActivity::shelf);
+}
+
+}  // namespace
+
+IslandPanelController::IslandPanelController(AppModel& model, Scheduler& scheduler)
+    : IslandPanelController(model, scheduler, PanelWindowSystem::create(), nullptr, simulatedNotchFromEnvironment())
+{
+}
+
+IslandPanelController::IslandPanelController(AppModel& model, Scheduler& scheduler, PanelWindowSystem& windowSystem,
+                                             std::optional<QSizeF> simulatedNotch)
+    : IslandPanelController(model, scheduler, nullptr, &windowSystem, simulatedNotch)
+{
+}
+
+IslandPanelController::IslandPanelController(AppModel& model, Scheduler& scheduler,
+                                             std::unique_ptr<PanelWindowSystem> ownedWindowSystem,
+                                             PanelWindowSystem* windowSystem, std::optional<QSizeF> simulatedNotch)
+    : model_(model)
+    , scheduler_(scheduler)
+    , ownedWindowSystem_(std::move(ownedWindowSystem))
+    , windowSystem_(windowSystem ? *windowSystem : *ownedWindowSystem_)
+    , simulatedNotch_(simulatedNotch)
+    , motion_(model, scheduler)
+    , panel_(std::make_unique<IslandPanel>(windowSystem_))
+{
+    pickScreen();
+    panel_->setOnAllDesktops(model_.settings().showOnAllSpaces());
+    panel_->setContentView(new IslandSurfaceView(model_, motion_, scheduler_));
+    observe();
+    positionPanel();
+}
+
+IslandPanelController::~IslandPanelController() = default;
+
+std::optional<QSizeF> IslandPanelController::simulatedNotchFromEnvironment()
+{
+    if (!qEnvironmentVariableIsSet(kSimulatedNotchVariable)) return std::nullopt;
+    const QString text = qEnvironmentVariable(kSimulatedNotchVariable);
+    const std::optional<QSizeF> notch = IslandPlacement::parseSimulatedNotch(text);
+    if (!notch) {
+        qCWarning(lcIslandPanel) << kSimulatedNotchVariable
+                                 << "must be WIDTHxHEIGHT (at most 600x100), for example 200x32; ignored";
+    }
+    return notch;
+}
+
+void IslandPanelController::observe()
+{
+    AppSettings& settings = model_.settings();
+    ::observe(&model_, &AppModel::presentationChanged, [this] { return model_.presentation(); }, this, scheduler_,
+              Delivery{.dropRepeats = true, .deliverCurrent = true, .runLater = false},
+              [this](const IslandPresentation& presentation) { applyKeyFocus(presentation); });
+    ::observe(&settings, &AppSettings::forceFloatingIslandChanged, [&settings] { return settings.forceFloatingIsland(); },
+              this, scheduler_, Delivery::changesNow(), [this](bool) { positionPanel(); });
+    ::observe(&settings, &AppSettings::showOnAllSpacesChanged, [&settings] { return settings.showOnAllSpaces(); }, this,
+              scheduler_, Delivery::changesNow(), [this](bool all) { panel_->setOnAllDesktops(all); });
+    // Each lock change raises the panel (higher while locked) and orders it front, the first
+    // one included.
+    ::observe(&model_, &AppModel::isScreenLockedChanged, [this] { return model_.isScreenLocked(); }, this, scheduler_,
+              Delivery::currentAndChangesLater(), [this](bool locked) {
+                  panel_->setLevel(locked ? IslandPanel::Level::lockScreen : IslandPanel::Level::aboveMenuBar);
+                  panel_->orderFront();
+              });
+
+    const auto screensChanged = [this] {
+        pickScreen();
+        positionPanel();
+    };
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, screensChanged);
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, screensChanged);
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, screensChanged);
+
+    connect(&motion_, &IslandMotion::targetChanged, this, &IslandPanelController::updateHitRegion);
+    connect(&motion_, &IslandMotion::frameChanged, this, &IslandPanelController::updateDrawnRegion);
+}
+
+void IslandPanelController::show()
+{
+    panel_->orderFront();
+}
+
+void IslandPanelController::pickScreen()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen && !QGuiApplication::screens().isEmpty()) screen = QGuiApplication::screens().constFirst();
+    if (screen == screen_) return;
+    disconnect(screenGeometry_);
+    screen_ = screen;
+    if (screen) screenGeometry_ = connect(screen, &QScreen::geometryChanged, this, [this] { positionPanel(); });
+}
+
+QScreen* IslandPanelController::chosenScreen() const
+{
+    if (screen_) return screen_;
+    if (QScreen* primary = QGuiApplication::primaryScreen()) return primary;
+    const auto screens = QGuiApplication::screens();
+    return screens.isEmpty() ? nullptr : screens.constFirst();
+}
+
+NotchMeasurement IslandPanelController::measure(const QScreen& screen) const
+{
+    // X11 screens report no notch; a simulated one stands in for it.
+    const ScreenTopArea area =
+        simulatedNotch_ ? ScreenTopArea::withNotch(QRectF(screen.geometry()), *simulatedNotch_) : ScreenTopArea{};
+    return IslandPlacement::measure(area, model_.settings().forceFloatingIsland());
+}
+
+bool IslandPanelController::isNotchedScreen() const
+{
+    const QScreen* screen = chosenScreen();
+    return screen && measure(*screen).attached;
+}
+
+void IslandPanelController::positionPanel()
+{
+    const QScreen* screen = chosenScreen();
+    if (!screen) return;
+    const NotchMeasurement notch = measure(*screen);
+    if (model_.compactNotchWidth() != notch.compactWidth || model_.physicalNotchHeight() != notch.notchHeight) {
+        model_.setNotchMetrics(notch.compactWidth, notch.notchHeight);
+    }
+    if (model_.usesNotchAttachedShape() != notch.attached) model_.setUsesNotchAttachedShape(notch.attached);
+
+    panel_->setGeometry(IslandPlacement::panelFrame(screen->geometry()));
+    panel_->refreshCompositing();
+    updateHitRegion();
+    updateDrawnRegion();
+}
+
+QRectF IslandPanelController::currentIslandFrame() const
+{
+    const QScreen* screen = chosenScreen();
+    if (!screen) return {};
+    return motion_.targetRect(QRectF(screen->geometry()));
+}
+
+void IslandPanelController::applyKeyFocus(const IslandPresentation& presentation)
+{
+    panel_->setAllowsKeyFocus(takesKeyboard(presentation));
+}
+
+void IslandPanelController::updateHitRegion()
+{
+    const QRectF island = motion_.targetRect(QRectF(panel_->rect()));
+    panel_->setHitRegion(QRegion(IslandPlacement::hoverArea(island).toAlignedRect()).intersected(panel_->rect()));
+}
+
+void IslandPanelController::updateDrawnRegion()
+{
+    if (!panel_->needsDrawnRegion()) return;
+    const QPainterPath outline = motion_.silhouette().path(motion_.currentRect(QRectF(panel_->rect())));
+    panel_->setDrawnRegion(QRegion(outline.toFillPolygon().toPolygon(), Qt::WindingFill));
+}

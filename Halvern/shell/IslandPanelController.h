@@ -1,0 +1,76 @@
+#pragma once
+
+#include "shell/IslandMotion.h"
+#include "shell/IslandPlacement.h"
+
+#include <IslandCore/IslandActivity.h>
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QSizeF>
+
+#include <memory>
+#include <optional>
+
+class AppModel;
+class IslandPanel;
+class PanelWindowSystem;
+class QScreen;
+class Scheduler;
+
+// Owns the island's panel and keeps it in place: picks the screen, measures its notch (Linux
+// screens have none, so the island floats unless a notch is simulated), writes the
+// measurement into the model, hangs the panel from the top centre of the screen, keeps it on
+// every desktop and above the others, lets it take the keyboard only for the cards that type,
+// and makes it take the pointer only over the island.
+class IslandPanelController final : public QObject {
+    Q_OBJECT
+public:
+    // The window system of this session; a notch from LUMEVA_SIMULATED_NOTCH ("200x32").
+    IslandPanelController(AppModel& model, Scheduler& scheduler);
+    // For tests: a given window system and simulated notch.
+    IslandPanelController(AppModel& model, Scheduler& scheduler, PanelWindowSystem& windowSystem,
+                          std::optional<QSizeF> simulatedNotch);
+    ~IslandPanelController() override;
+
+    // Shows the panel and raises it above its peers, without activating it.
+    void show();
+
+    IslandPanel& panel() const { return *panel_; }
+    IslandMotion& motion() { return motion_; }
+
+    // Where the island is on the screen, in global coordinates: where the model puts it (the
+    // drawing may still be on its way there). Empty without a screen.
+    QRectF currentIslandFrame() const;
+    // The chosen screen has a notch and the island is not forced to float.
+    bool isNotchedScreen() const;
+
+    // LUMEVA_SIMULATED_NOTCH read as a notch size; none when unset or malformed.
+    static std::optional<QSizeF> simulatedNotchFromEnvironment();
+
+private:
+    IslandPanelController(AppModel& model, Scheduler& scheduler, std::unique_ptr<PanelWindowSystem> ownedWindowSystem,
+                          PanelWindowSystem* windowSystem, std::optional<QSizeF> simulatedNotch);
+
+    void observe();
+    void pickScreen();
+    QScreen* chosenScreen() const;
+    NotchMeasurement measure(const QScreen& screen) const;
+    // Measures the notch, writes what changed into the model and places the panel.
+    void positionPanel();
+    void applyKeyFocus(const island::IslandPresentation& presentation);
+    void updateHitRegion();
+    void updateDrawnRegion();
+
+    AppModel& model_;
+    Scheduler& scheduler_;
+    std::unique_ptr<PanelWindowSystem> ownedWindowSystem_;
+    PanelWindowSystem& windowSystem_;
+    std::optional<QSizeF> simulatedNotch_;
+    QPointer<QScreen> screen_;
+    QMetaObject::Connection screenGeometry_;
+    IslandMotion motion_;
+    std::unique_ptr<IslandPanel> panel_;
+};

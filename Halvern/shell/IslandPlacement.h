@@ -1,0 +1,77 @@
+#pragma once
+
+#include <IslandCore/IslandLayout.h>
+
+#include <QRect>
+#include <QRectF>
+#include <QSizeF>
+#include <QStringView>
+
+#include <optional>
+
+// What a screen reports about the top of its display: the unobscured stretches of the top
+// edge left and right of a camera housing (both or neither), and how far the housing reaches
+// down. A plain screen reports neither and an inset of 0.
+struct ScreenTopArea {
+    struct AuxiliaryAreas {
+        QRectF left;
+        QRectF right;
+    };
+    std::optional<AuxiliaryAreas> auxiliaryAreas;
+    double topInset = 0;
+
+    // The top area of a screen with a notch of `notch` size at the centre of its top edge.
+    static ScreenTopArea withNotch(const QRectF& screen, QSizeF notch);
+};
+
+// The notch as the island uses it.
+struct NotchMeasurement {
+    double compactWidth = island::IslandLayout::defaultCompactWidth;  // the compact island's width
+    double notchHeight = island::IslandLayout::defaultNotchHeight;
+    bool notched = false;   // the screen has a notch
+    bool attached = false;  // the island hangs from it
+
+    friend bool operator==(const NotchMeasurement&, const NotchMeasurement&) = default;
+};
+
+// Where the island's panel and the island itself go on a screen. Geometry is in logical
+// pixels with y growing downwards; the island hangs from the top edge of its screen.
+namespace IslandPlacement {
+
+// The panel is wide and tall enough for the largest island, which animates inside it.
+inline constexpr int panelWidth = 780;
+inline constexpr int panelHeight = 440;
+// A floating island sits this far below the top of the screen.
+inline constexpr double floatingGap = 8;
+// Around the island, the pointer counts as over it this far out (hover area)...
+inline constexpr double hoverMarginX = 10;
+inline constexpr double hoverMarginY = 8;
+// ...and a click this close to it counts as inside.
+inline constexpr double clickMargin = 4;
+
+// Measures the notch of a screen. `forceFloating` keeps the island off the notch while the
+// measured width and height still apply.
+NotchMeasurement measure(const ScreenTopArea& area, bool forceFloating);
+
+// The panel: centred at the top of the screen, at most panelWidth wide, panelHeight high.
+QRect panelFrame(const QRect& screen);
+
+// How far the island shifts right of the centre so that, between flanks of unequal widths,
+// the notch stays in the gap: half of (right - left), 0 without flanks.
+double flankShift(const std::optional<island::FlankWidths>& flanks);
+
+// The island's rectangle hanging from the top edge of `container` (a screen or the panel,
+// both centred on the screen): centred and shifted by `shift`, at the top when attached and
+// floatingGap below it when floating.
+QRectF islandRect(const QRectF& container, QSizeF size, double shift, bool attached);
+
+// The area in which the pointer counts as over the island.
+QRectF hoverArea(const QRectF& island);
+// The area in which a click counts as a click on the island.
+QRectF clickArea(const QRectF& island);
+
+// Reads a simulated notch size "WIDTHxHEIGHT" (whole logical pixels, e.g. "200x32"); none
+// for anything else, and for sizes no real notch has (wider than 600 or taller than 100).
+std::optional<QSizeF> parseSimulatedNotch(QStringView text);
+
+}  // namespace IslandPlacement

@@ -1,0 +1,103 @@
+#include "shell/IslandSurfaceView.h"
+
+#include "core/AppModel.h"
+#include "core/AppSettings.h"
+#include "shell/IslandMotion.h"
+
+#include <QPainter>
+#include <QPen>
+
+namespace {
+
+constexpr double kContrastOutlineOpacity = 0.075;
+// Room around the island for antialiasing and the outer half of the contrast outline.
+constexpr int kEdgeRoom = 2;
+
+}  // namespace
+
+IslandSurfaceView::IslandSurfaceView(AppModel& model, IslandMotion& motion, Scheduler& scheduler, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , motion_(motion)
+    , experimentalGlass_(AppSettings::experimentalGlass(model.settings().defaults()))
+    , glassTicker_(scheduler,
+                   [this](double seconds) {
+                       glass_.step(seconds);
+                       refresh();
+                       return glass_.isMoving();
+                   })
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);  // the body takes no pointer input
+    chooseMaterial();
+    glass_.jumpTo(material_ == IslandMaterial::glass ? 1 : 0);
+    painted_ = paintedRect();
+
+    connect(&motion_, &IslandMotion::frameChanged, this, &IslandSurfaceView::refresh);
+    connect(&motion_, &IslandMotion::targetChanged, this, &IslandSurfaceView::chooseMaterial);
+    connect(&model_.settings(), &AppSettings::islandThemeChanged, this, &IslandSurfaceView::chooseMaterial);
+    connect(&model_, &AppModel::notchMetricsChanged, this, [this] {
+        chooseMaterial();
+        update(paintedRect());  // the band under the notch
+    });
+    connect(&model_.settings(), &AppSettings::contrastOutlineChanged, this, [this] { update(paintedRect()); });
+}
+
+QRectF IslandSurfaceView::islandRect() const
+{
+    return motion_.currentRect(QRectF(rect()));
+}
+
+void IslandSurfaceView::chooseMaterial()
+{
+    // Qt offers no reduced-transparency or increased-contrast preference of the desktop.
+    const MaterialConditions conditions{
+        .experimentalGlass = experimentalGlass_,
+        .theme = model_.settings().islandTheme(),
+        .islandHeight = motion_.target().size.height(),
+        .notchHeight = model_.physicalNotchHeight(),
+        .attached = motion_.isAttached(),
+    };
+    const IslandMaterial material = surfaceMaterial(conditions);
+    if (material == material_) return;
+    material_ = material;
+    glass_.animateTo(material == IslandMaterial::glass ? 1 : 0, model_.presentationAnimation());
+    if (glass_.isMoving()) {
+        glassTicker_.start();
+    } else {
+        refresh();
+    }
+}
+
+QRect IslandSurfaceView::paintedRect() const
+{
+    return IslandBackdrop::paintedRect(islandRect(), glass_.value())
+        .toAlignedRect()
+        .adjusted(-kEdgeRoom, -kEdgeRoom, kEdgeRoom, kEdgeRoom);
+}
+
+void IslandSurfaceView::refresh()
+{
+    const QRect now = paintedRect();
+    update(painted_.united(now));
+    painted_ = now;
+}
+
+void IslandSurfaceView::resizeEvent(QResizeEvent*)
+{
+    painted_ = paintedRect();  // a resize repaints everything anyway
+}
+
+void IslandSurfaceView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRectF island = islandRect();
+    const IslandSilhouette silhouette = motion_.silhouette();
+    const double capHeight = motion_.isAttached() ? model_.physicalNotchHeight() : 0;
+    backdrop_.paint(painter, island, silhouette, glass_.value(), capHeight);
+
+    if (model_.settings().contrastOutline()) {
+        QPen pen(QColor::fromRgbF(1, 1, 1, kContrastOutlineOpacity), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.strokePath(silhouette.path(island), pen);
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/SpringAnimator.h"
+#include "shell/FrameTicker.h"
+#include "shell/IslandBackdrop.h"
+
+#include <QRectF>
+#include <QWidget>
+
+class AppModel;
+class IslandMotion;
+class Scheduler;
+
+// The island's body as the panel shows it: the backdrop in its material, inside the outline
+// the island has at this moment, with the contrast outline on top when that setting is on.
+// It fills the panel and repaints only the part the island moves through, only while it
+// moves; the island's content goes on top of it.
+class IslandSurfaceView final : public QWidget {
+    Q_OBJECT
+public:
+    IslandSurfaceView(AppModel& model, IslandMotion& motion, Scheduler& scheduler, QWidget* parent = nullptr);
+
+    // The material the island should have now, and how far the body shows glass (0 to 1,
+    // moving towards the material with the presentation animation).
+    IslandMaterial material() const { return material_; }
+    double glassAmount() const { return glass_.value(); }
+
+    // Where the island is drawn, in this view's coordinates.
+    QRectF islandRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void chooseMaterial();
+    void refresh();
+    QRect paintedRect() const;
+
+    AppModel& model_;
+    IslandMotion& motion_;
+    bool experimentalGlass_;
+    IslandMaterial material_ = IslandMaterial::graphite;
+    SpringAnimator glass_;
+    FrameTicker glassTicker_;
+    IslandBackdrop backdrop_;
+    QRect painted_;  // what the last paint covered
+};

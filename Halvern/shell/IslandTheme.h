@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+
+#include <optional>
+
+// The island's shared colours. All but `accent` are fixed; `accent` follows the desktop's
+// accent colour when the desktop exposes one and is the brand colour otherwise. It is a
+// plain value, read whenever a view paints: a view picks up a new accent on its next paint.
+namespace IslandTheme {
+
+QColor brand();
+QColor accent();
+QColor accentBlue();
+QColor secondaryText();
+QColor tertiaryText();
+
+// The accent for what the desktop reports: its own accent colour, or the brand colour when
+// it has none.
+QColor accentFor(const std::optional<QColor>& desktopAccent);
+
+// Sets `accent` from what the desktop reports; the only way `accent` changes. Returns
+// whether it took a new value.
+bool useDesktopAccent(const std::optional<QColor>& desktopAccent);
+
+// Reads the desktop's accent colour again (asynchronously, from the session's desktop
+// portal) and follows its changes from then on. Called once at start; calling it again
+// re-reads.
+void refreshAccent();
+
+}  // namespace IslandTheme

@@ -1,0 +1,109 @@
+#include "shell/MorphIn.h"
+
+#include "shell/SoftBlur.h"
+
+#include <QGraphicsEffect>
+#include <QPainter>
+#include <QPixmap>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+constexpr double kStartBlur = 8;
+// Room around the content for a spring that overshoots full size.
+constexpr double kOvershootRoom = 0.1;
+
+}  // namespace
+
+// Draws its widget scaled around an anchor, blurred and faded.
+class MorphEffect final : public QGraphicsEffect {
+public:
+    explicit MorphEffect(QPointF anchor) : anchor_(anchor) {}
+
+    void setLook(MorphIn::Look look)
+    {
+        look_ = look;
+        update();
+    }
+
+protected:
+    QRectF boundingRectFor(const QRectF& rect) const override
+    {
+        const double room = softBlurReach(kStartBlur) + kOvershootRoom * std::max(rect.width(), rect.height());
+        return rect.adjusted(-room, -room, room, room);
+    }
+
+    void draw(QPainter* painter) override
+    {
+        if (look_.opacity <= 0) return;
+        QPoint offset;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
+        if (pixmap.isNull()) return;
+        const QRectF source = sourceBoundingRect(Qt::LogicalCoordinates);
+        const QPointF pivot(source.left() + anchor_.x() * source.width(), source.top() + anchor_.y() * source.height());
+
+        painter->save();
+        painter->setOpacity(painter->opacity() * look_.opacity);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->translate(pivot);
+        painter->scale(look_.scale, look_.scale);
+        painter->translate(-pivot);
+        if (look_.blur >= 0.5) {
+            painter->drawImage(offset, softBlurred(pixmap.toImage(), look_.blur));
+        } else {
+            painter->drawPixmap(offset, pixmap);
+        }
+        painter->restore();
+    }
+
+private:
+    QPointF anchor_;
+    MorphIn::Look look_;
+};
+
+MorphIn::Look MorphIn::lookAt(double progress, double startScale)
+{
+    return {startScale + (1 - startScale) * progress, kStartBlur * std::max(0.0, 1 - progress),
+            std::clamp(progress, 0.0, 1.0)};
+}
+
+MorphIn::MorphIn(QWidget& content, double scale, QPointF anchor, Spring animation, Scheduler& scheduler)
+    : QObject(&content)
+    , content_(&content)
+    , startScale_(scale)
+    , ticker_(scheduler, [this](double seconds) { return step(seconds); })
+{
+    auto* effect = new MorphEffect(anchor);
+    content.setGraphicsEffect(effect);  // the content owns it
+    show(lookAt(0, scale));
+    progress_.animateTo(1, animation);
+    if (progress_.isMoving()) {
+        ticker_.start();
+    } else {
+        step(0);  // an animation without response forms at once
+    }
+}
+
+bool MorphIn::step(double seconds)
+{
+    progress_.step(seconds);
+    if (progress_.isMoving()) {
+        show(lookAt(progress_.value(), startScale_));
+        return true;
+    }
+    formed_ = true;
+    if (ourEffect()) content_->setGraphicsEffect(nullptr);  // deletes the effect
+    return false;
+}
+
+MorphEffect* MorphIn::ourEffect() const
+{
+    return content_ ? dynamic_cast<MorphEffect*>(content_->graphicsEffect()) : nullptr;
+}
+
+void MorphIn::show(Look look)
+{
+    if (MorphEffect* effect = ourEffect()) effect->setLook(look);
+}

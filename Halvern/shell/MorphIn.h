@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/SpringAnimator.h"
+#include "shell/FrameTicker.h"
+
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+
+class MorphEffect;
+class QWidget;
+class Scheduler;
+
+// Makes new island content grow into place: the content starts at `scale` of its size around
+// `anchor` (a point of its rectangle in unit coordinates: (0.5, 0) is the top centre),
+// blurred by 8 and transparent, and springs with `animation` to full size, sharp and opaque.
+// Once formed it stays formed, and the content paints directly again. The morph lives as
+// long as the content (it is the content's child); new content gets a new morph.
+class MorphIn final : public QObject {
+    Q_OBJECT
+public:
+    // How the content looks at `progress`, 0 at the start and 1 when formed (a spring may
+    // overshoot 1 on its way).
+    struct Look {
+        double scale = 1;
+        double blur = 0;
+        double opacity = 1;
+    };
+    static Look lookAt(double progress, double startScale);
+
+    MorphIn(QWidget& content, double scale, QPointF anchor, Spring animation, Scheduler& scheduler);
+    bool isFormed() const { return formed_; }
+
+private:
+    bool step(double seconds);
+    void show(Look look);
+    MorphEffect* ourEffect() const;
+
+    QPointer<QWidget> content_;
+    double startScale_;
+    SpringAnimator progress_;
+    FrameTicker ticker_;
+    bool formed_ = false;
+};

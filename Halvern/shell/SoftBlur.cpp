@@ -1,0 +1,67 @@
+#include "shell/SoftBlur.h"
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kPasses = 3;
+
+// Half the width of each of the box passes that together approximate a Gaussian whose
+// standard deviation is half the blur radius.
+int boxHalfWidth(double radius)
+{
+    const double sigma = radius / 2;
+    return static_cast<int>(std::lround((std::sqrt(12 * sigma * sigma / kPasses + 1) - 1) / 2));
+}
+
+// Replaces each of `count` pixels, `stride` apart, by the average of the 2 × half + 1 pixels
+// around it (premultiplied channels, so averaging is exact).
+void boxBlurLine(QRgb* pixels, int count, int stride, int half, std::vector<QRgb>& line)
+{
+    line.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) line[static_cast<std::size_t>(i)] = pixels[i * stride];
+
+    const int window = 2 * half + 1;
+    std::array<int, 4> sum{};
+    const auto add = [&](int index, int sign) {
+        if (index < 0 || index >= count) return;
+        const QRgb p = line[static_cast<std::size_t>(index)];
+        sum[0] += sign * qAlpha(p);
+        sum[1] += sign * qRed(p);
+        sum[2] += sign * qGreen(p);
+        sum[3] += sign * qBlue(p);
+    };
+    for (int i = -half; i <= half; ++i) add(i, 1);
+    for (int x = 0; x < count; ++x) {
+        pixels[x * stride] = qRgba(sum[1] / window, sum[2] / window, sum[3] / window, sum[0] / window);
+        add(x + half + 1, 1);
+        add(x - half, -1);
+    }
+}
+
+}  // namespace
+
+int softBlurReach(double radius)
+{
+    return kPasses * boxHalfWidth(radius) + 1;
+}
+
+QImage softBlurred(const QImage& image, double radius)
+{
+    QImage result = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int half = boxHalfWidth(radius * image.devicePixelRatio());
+    if (half < 1 || result.isNull()) return result;
+
+    const int width = result.width();
+    const int height = result.height();
+    const int stride = static_cast<int>(result.bytesPerLine() / sizeof(QRgb));
+    auto* pixels = reinterpret_cast<QRgb*>(result.bits());
+    std::vector<QRgb> line;
+    for (int pass = 0; pass < kPasses; ++pass) {
+        for (int y = 0; y < height; ++y) boxBlurLine(pixels + y * stride, width, 1, half, line);
+        for (int x = 0; x < width; ++x) boxBlurLine(pixels + x, height, stride, half, line);
+    }
+    return result;
+}

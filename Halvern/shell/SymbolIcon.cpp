@@ -1,0 +1,81 @@
+#include "shell/SymbolIcon.h"
+
+#include "shell/SymbolTable.h"
+
+#include <QFont>
+#include <QHash>
+#include <QPainter>
+#include <QRawFont>
+
+namespace SymbolIcon {
+namespace {
+
+// Outlines are taken at this pixel size and scaled down to an em of 1.
+constexpr int kSourcePixelSize = 256;
+
+QPainterPath centred(const QPainterPath& path, double scale)
+{
+    const QRectF bounds = path.boundingRect();
+    QTransform transform;
+    transform.scale(scale, scale);
+    transform.translate(-bounds.center().x(), -bounds.center().y());
+    return transform.map(path);
+}
+
+QPainterPath ring()
+{
+    QPainterPath path;
+    path.addEllipse(QPointF(0, 0), 0.4, 0.4);
+    path.addEllipse(QPointF(0, 0), 0.32, 0.32);
+    return path;
+}
+
+const QRawFont& iconFont()
+{
+    static const QRawFont font = [] {
+        const QString family = SymbolTable::fontFamily();
+        if (family.isEmpty()) return QRawFont();
+        QFont font(family);
+        font.setPixelSize(kSourcePixelSize);
+        return QRawFont::fromFont(font);
+    }();
+    return font;
+}
+
+QPainterPath glyphOutline(char32_t codePoint)
+{
+    const QRawFont& font = iconFont();
+    if (!font.isValid() || !font.supportsCharacter(codePoint)) return {};
+    const QList<quint32> glyphs = font.glyphIndexesForString(QString::fromUcs4(&codePoint, 1));
+    if (glyphs.size() != 1 || glyphs.first() == 0) return {};
+    const QPainterPath path = font.pathForGlyph(glyphs.first());
+    return path.isEmpty() ? path : centred(path, 1.0 / kSourcePixelSize);
+}
+
+}  // namespace
+
+QPainterPath outline(QStringView symbol)
+{
+    static QHash<char32_t, QPainterPath> cache;
+    const char32_t codePoint = SymbolTable::glyph(symbol).codePoint;
+    auto it = cache.find(codePoint);
+    if (it == cache.end()) {
+        QPainterPath path = glyphOutline(codePoint);
+        it = cache.insert(codePoint, path.isEmpty() ? ring() : path);
+    }
+    return *it;
+}
+
+void paint(QPainter& painter, QStringView symbol, const QRectF& frame, double fontSize, const QColor& color)
+{
+    const double em = fontSize * kEmPerFontSize;
+    QTransform transform;
+    transform.translate(frame.center().x(), frame.center().y());
+    transform.scale(em, em);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(transform.map(outline(symbol)), color);
+    painter.restore();
+}
+
+}  // namespace SymbolIcon

@@ -1,0 +1,80 @@
+#include "shell/WaveformBars.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+WaveformBars::WaveformBars(Scheduler& scheduler, bool active, QWidget* parent)
+    : QWidget(parent), scheduler_(scheduler), active_(active)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedSize(sizeHint());
+}
+
+void WaveformBars::setActive(bool active)
+{
+    if (active == active_) return;
+    active_ = active;
+    updateTicking();
+    update();
+}
+
+double WaveformBars::danceTime(const QDateTime& wall)
+{
+    static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+    return reference.msecsTo(wall) / 1000.0;
+}
+
+double WaveformBars::barHeight(int index, double t)
+{
+    return std::abs(std::sin(0.92 * index + 3.4 * t)) * 8.5 + restingHeight;
+}
+
+std::array<double, WaveformBars::barCount> WaveformBars::barHeights(bool active, double t)
+{
+    std::array<double, barCount> heights{};
+    for (int i = 0; i < barCount; ++i) heights[i] = active ? barHeight(i, t) : restingHeight;
+    return heights;
+}
+
+QColor WaveformBars::barColor(bool active) { return QColor::fromRgbF(1, 1, 1, active ? 0.58f : 0.28f); }
+
+void WaveformBars::paint(QPainter& painter, const QRectF& frame, bool active, double t)
+{
+    const std::array<double, barCount> heights = barHeights(active, t);
+    const double totalWidth = barCount * barWidth + (barCount - 1) * barSpacing;
+    double x = frame.center().x() - totalWidth / 2;
+    QPainterPath bars;
+    for (double height : heights) {
+        bars.addRoundedRect(QRectF(x, frame.center().y() - height / 2, barWidth, height), barWidth / 2, barWidth / 2);
+        x += barWidth + barSpacing;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(bars, barColor(active));
+    painter.restore();
+}
+
+QSize WaveformBars::sizeHint() const
+{
+    return {qCeil(barCount * barWidth + (barCount - 1) * barSpacing), int(frameHeight)};
+}
+
+void WaveformBars::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paint(painter, QRectF(rect()), active_, danceTime(scheduler_.clock().wallNow()));
+}
+
+void WaveformBars::showEvent(QShowEvent*) { updateTicking(); }
+void WaveformBars::hideEvent(QHideEvent*) { updateTicking(); }
+
+void WaveformBars::updateTicking()
+{
+    if (!active_ || !isVisible()) {
+        frames_.cancel();
+    } else if (!frames_.isActive()) {
+        frames_ = scheduler_.every(frameInterval, [this] { update(); });
+    }
+}

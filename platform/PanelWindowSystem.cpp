@@ -1,0 +1,199 @@
+#include "platform/PanelWindowSystem.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QWindow>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+Q_LOGGING_CATEGORY(lcPanelWindowSystem, "com.ardwent.halvern.panel")
+
+namespace {
+
+constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
+// _NET_WM_STATE client message actions.
+constexpr std::uint32_t kStateRemove = 0;
+constexpr std::uint32_t kStateAdd = 1;
+// Source indication of client messages: a normal application.
+constexpr std::uint32_t kSourceApplication = 1;
+// The xcb platform plugin reads this window property whenever it writes the window type;
+// 0x4 is its value for a dock.
+constexpr const char* kQtWindowTypeProperty = "_q_xcb_wm_window_type";
+constexpr int kQtDockType = 0x4;
+
+// EWMH hints and the SHAPE extension on the X server Qt is connected to. Before a window is
+// mapped its hints are written as properties; afterwards the window manager owns them, so
+// changes go to it as client messages on the root window.
+class X11PanelWindowSystem final : public PanelWindowSystem {
+public:
+    X11PanelWindowSystem(xcb_connection_t* connection, int screenNumber)
+        : connection_(connection), screenNumber_(screenNumber)
+    {
+    }
+
+    void preparePanel(QWindow& window) override
+    {
+        window.setProperty(kQtWindowTypeProperty, kQtDockType);
+        const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id(window), atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM,
+                            32, 1, &dock);
+        changeState(window, true, atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER"));
+        xcb_flush(connection_);
+    }
+
+    void setOnAllDesktops(QWindow& window, bool all) override
+    {
+        const std::uint32_t desktop = all ? kAllDesktops : currentDesktop();
+        if (window.isVisible()) {
+            sendToWindowManager(window, atom("_NET_WM_DESKTOP"), {desktop, kSourceApplication, 0, 0, 0});
+        } else {
+            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id(window), atom("_NET_WM_DESKTOP"),
+                                XCB_ATOM_CARDINAL, 32, 1, &desktop);
+        }
+        changeState(window, all, atom("_NET_WM_STATE_STICKY"));
+        xcb_flush(connection_);
+    }
+
+    bool setInputRegion(QWindow& window, const QRegion& region) override
+    {
+        const qreal ratio = window.devicePixelRatio();
+        std::vector<xcb_rectangle_t> rectangles;
+        for (const QRect& rect : region) {
+            const QRect scaled = QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio)
+                                     .toAlignedRect();
+            rectangles.push_back({static_cast<std::int16_t>(scaled.x()), static_cast<std::int16_t>(scaled.y()),
+                                  static_cast<std::uint16_t>(scaled.width()),
+                                  static_cast<std::uint16_t>(scaled.height())});
+        }
+        xcb_shape_rectangles(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id(window),
+                             0, 0, static_cast<std::uint32_t>(rectangles.size()), rectangles.data());
+        xcb_flush(connection_);
+        return true;
+    }
+
+    bool hasCompositor() override
+    {
+        const std::string name = "_NET_WM_CM_S" + std::to_string(screenNumber_);
+        xcb_get_selection_owner_reply_t* reply =
+            xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, atom(name)), nullptr);
+        const bool owned = reply && reply->owner != XCB_NONE;
+        std::free(reply);
+        return owned;
+    }
+
+    void releaseKeyFocus(QWindow& window) override
+    {
+        if (QGuiApplication::focusWindow() != &window) return;
+        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
+                            XCB_CURRENT_TIME);
+        xcb_flush(connection_);
+    }
+
+private:
+    static xcb_window_t id(QWindow& window) { return static_cast<xcb_window_t>(window.winId()); }
+
+    xcb_atom_t atom(const std::string& name)
+    {
+        if (const auto found = atoms_.find(name); found != atoms_.end()) return found->second;
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.c_str()),
+            nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        if (value != XCB_ATOM_NONE) atoms_.emplace(name, value);
+        return value;
+    }
+
+    xcb_window_t root() const
+    {
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+        for (int i = 0; i < screenNumber_ && screens.rem > 1; ++i) xcb_screen_next(&screens);
+        return screens.data ? screens.data->root : xcb_window_t{XCB_WINDOW_NONE};
+    }
+
+    std::uint32_t currentDesktop()
+    {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, root(), atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1),
+            nullptr);
+        std::uint32_t desktop = 0;
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4) {
+            desktop = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        }
+        std::free(reply);
+        return desktop;
+    }
+
+    void sendToWindowManager(QWindow& window, xcb_atom_t type, std::array<std::uint32_t, 5> data)
+    {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = id(window);
+        event.type = type;
+        std::copy(data.begin(), data.end(), event.data.data32);
+        xcb_send_event(connection_, 0, root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+    }
+
+    // Adds or removes one or two _NET_WM_STATE atoms.
+    void changeState(QWindow& window, bool add, xcb_atom_t first, xcb_atom_t second = XCB_ATOM_NONE)
+    {
+        if (window.isVisible()) {
+            sendToWindowManager(window, atom("_NET_WM_STATE"),
+                                {add ? kStateAdd : kStateRemove, first, second, kSourceApplication, 0});
+            return;
+        }
+        const xcb_atom_t state = atom("_NET_WM_STATE");
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, id(window), state, XCB_ATOM_ATOM, 0, 64), nullptr);
+        std::vector<xcb_atom_t> atoms;
+        if (reply && reply->format == 32) {
+            const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+            atoms.assign(values, values + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        for (xcb_atom_t changed : {first, second}) {
+            if (changed == XCB_ATOM_NONE) continue;
+            std::erase(atoms, changed);
+            if (add) atoms.push_back(changed);
+        }
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id(window), state, XCB_ATOM_ATOM, 32,
+                            static_cast<std::uint32_t>(atoms.size()), atoms.data());
+    }
+
+    xcb_connection_t* connection_;
+    int screenNumber_;
+    std::map<std::string, xcb_atom_t> atoms_;
+};
+
+bool hasShapeExtension(xcb_connection_t* connection)
+{
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection, &xcb_shape_id);
+    return shape && shape->present;
+}
+
+}  // namespace
+
+std::unique_ptr<PanelWindowSystem> PanelWindowSystem::create()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection()) return std::make_unique<UnavailablePanelWindowSystem>();
+    if (!hasShapeExtension(x11->connection())) {
+        qCWarning(lcPanelWindowSystem) << "the X server has no SHAPE extension; the panel cannot pass clicks through";
+        return std::make_unique<UnavailablePanelWindowSystem>();
+    }
+    char* host = nullptr;
+    int displayNumber = 0;
+    int screenNumber = 0;
+    if (!xcb_parse_display(qgetenv("DISPLAY").constData(), &host, &displayNumber, &screenNumber)) screenNumber = 0;
+    std::free(host);
+    return std::make_unique<X11PanelWindowSystem>(x11->connection(), screenNumber);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QRegion>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QWindow;
+
+// What the island's panel needs from the window system beyond what Qt offers: a window that
+// sits above the others on every desktop without showing in task lists, that takes the
+// pointer only where the island is, and whether a compositor blends its translucent pixels
+// with what lies beneath.
+class PanelWindowSystem {
+public:
+    virtual ~PanelWindowSystem() = default;
+
+    // Makes a created window a panel (a dock that no taskbar or pager lists). Call before
+    // the window is first shown.
+    virtual void preparePanel(QWindow& window) = 0;
+    // Keeps the window on every desktop, or on the current one only.
+    virtual void setOnAllDesktops(QWindow& window, bool all) = 0;
+    // The window takes the pointer only inside `region` (window coordinates); elsewhere the
+    // pointer reaches whatever lies beneath. False when the window system cannot do that.
+    virtual bool setInputRegion(QWindow& window, const QRegion& region) = 0;
+    // Whether translucent pixels are blended with what lies beneath; without a compositor they
+    // show as their own dark colour and must be cut away.
+    virtual bool hasCompositor() = 0;
+    // Hands the keyboard focus back to the desktop when the window holds it.
+    virtual void releaseKeyFocus(QWindow& window) = 0;
+
+    // The X11 implementation (EWMH hints and the SHAPE extension) in an X11 session, an
+    // unavailable one anywhere else.
+    static std::unique_ptr<PanelWindowSystem> create();
+};
+
+// No window-system support: nothing is marked, the input region cannot be set (the caller
+// falls back to shaping the whole window) and a compositor is assumed.
+class UnavailablePanelWindowSystem final : public PanelWindowSystem {
+public:
+    void preparePanel(QWindow&) override {}
+    void setOnAllDesktops(QWindow&, bool) override {}
+    bool setInputRegion(QWindow&, const QRegion&) override { return false; }
+    bool hasCompositor() override { return true; }
+    void releaseKeyFocus(QWindow&) override {}
+};
+
+// Records what the panel asks for; tests choose whether input shaping and a compositor exist.
+class FakePanelWindowSystem final : public PanelWindowSystem {
+public:
+    bool shapesInput = true;
+    bool compositor = true;
+
+    int preparedPanels = 0;
+    std::optional<bool> onAllDesktops;
+    std::vector<QRegion> inputRegions;  // every region set, oldest first
+    int focusReleases = 0;
+
+    void preparePanel(QWindow&) override { ++preparedPanels; }
+    void setOnAllDesktops(QWindow&, bool all) override { onAllDesktops = all; }
+    bool setInputRegion(QWindow&, const QRegion& region) override
+    {
+        if (!shapesInput) return false;
+        inputRegions.push_back(region);
+        return true;
+    }
+    bool hasCompositor() override { return compositor; }
+    void releaseKeyFocus(QWindow&) override { ++focusReleases; }
+};

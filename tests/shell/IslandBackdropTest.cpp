@@ -1,0 +1,90 @@
+#include "shell/IslandBackdrop.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+MaterialConditions allForGlass()
+{
+    return {.experimentalGlass = true, .theme = "glass", .islandHeight = 196, .notchHeight = 38, .attached = true};
+}
+
+// The island 214 × 100 floating 8 below the top of a 300 × 160 image.
+QImage paintBackdrop(const IslandSilhouette& silhouette, double glass, double capHeight, QRectF* island = nullptr)
+{
+    QImage image(300, 160, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const QRectF rect(43, silhouette.isAttached ? 0 : 8, 214, 100);
+    QPainter painter(&image);
+    IslandBackdrop().paint(painter, rect, silhouette, glass, capHeight);
+    if (island) *island = rect;
+    return image;
+}
+
+double alphaAt(const QImage& image, QPointF point)
+{
+    return qAlpha(image.pixel(point.toPoint())) / 255.0;
+}
+
+}  // namespace
+
+TEST(IslandMaterial, GlassNeedsEveryCondition)
+{
+    EXPECT_EQ(surfaceMaterial(allForGlass()), IslandMaterial::glass);
+
+    std::vector<std::pair<const char*, MaterialConditions>> graphite;
+    auto off = allForGlass();
+    off.experimentalGlass = false;
+    graphite.emplace_back("hidden switch off", off);
+    off = allForGlass();
+    off.theme = "graphite";
+    graphite.emplace_back("theme", off);
+    off = allForGlass();
+    off.reduceTransparency = true;
+    graphite.emplace_back("reduced transparency", off);
+    off = allForGlass();
+    off.increasedContrast = true;
+    graphite.emplace_back("increased contrast", off);
+    off = allForGlass();
+    off.islandHeight = 89;  // 52 below a 38 notch needs 90
+    graphite.emplace_back("too short under the notch", off);
+    for (const auto& [name, conditions] : graphite) {
+        EXPECT_EQ(surfaceMaterial(conditions), IslandMaterial::graphite) << name;
+    }
+
+    auto floating = allForGlass();
+    floating.attached = false;
+    floating.islandHeight = 52;
+    EXPECT_EQ(surfaceMaterial(floating), IslandMaterial::glass);
+    floating.islandHeight = 51;
+    EXPECT_EQ(surfaceMaterial(floating), IslandMaterial::graphite);
+}
+
+TEST(IslandBackdrop, GraphiteIsSolidBlackInsideTheOutlineAndNothingOutside)
+{
+    QRectF island;
+    const QImage image = paintBackdrop({0, 26, false}, 0, 0, &island);
+    EXPECT_EQ(image.pixel(island.center().toPoint()), qRgba(0, 0, 0, 255));
+    EXPECT_EQ(alphaAt(image, island.topLeft() + QPointF(1, 1)), 0);  // a rounded-off corner
+    EXPECT_EQ(alphaAt(image, island.bottomLeft() + QPointF(0, 10)), 0);
+    EXPECT_EQ(alphaAt(image, QPointF(10, 50)), 0);
+}
+
+TEST(IslandBackdrop, GlassIsTranslucentWithAShadowBelowAndABlackBandUnderTheNotch)
+{
+    QRectF island;
+    const QImage glass = paintBackdrop({10, 26, true}, 1, 32, &island);
+    const double body = alphaAt(glass, island.center());
+    EXPECT_GT(body, 0.2);
+    EXPECT_LT(body, 0.7);
+    const double shadow = alphaAt(glass, QPointF(island.center().x(), island.bottom() + 8));
+    EXPECT_GT(shadow, 0.02);
+    EXPECT_LT(shadow, 0.36);
+    EXPECT_EQ(glass.pixel(QPoint(int(island.center().x()), 20)), qRgba(0, 0, 0, 255));  // under the notch
+
+    const QImage noBand = paintBackdrop({10, 26, true}, 1, 0);
+    EXPECT_LT(alphaAt(noBand, QPointF(island.center().x(), 20)), 0.9);
+}

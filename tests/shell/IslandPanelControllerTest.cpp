@@ -1,0 +1,241 @@
+#include "shell/IslandPanelController.h"
+
+#include "shell/IslandPanel.h"
+#include "shell/IslandPlacement.h"
+#include "shell/IslandSurfaceView.h"
+#include "platform/PanelWindowSystem.h"
+#include "support/AppModelHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+using island::IslandActivity;
+using island::IslandPresentation;
+
+namespace {
+
+// Counts the paint events a widget receives.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
+class IslandPanelControllerTest : public ::testing::Test {
+protected:
+    QRect screen() const { return QGuiApplication::primaryScreen()->geometry(); }
+
+    IslandPanelController& makeController(std::optional<QSizeF> notch = std::nullopt)
+    {
+        controller = std::make_unique<IslandPanelController>(h.model, h.scheduler, windowSystem, notch);
+        return *controller;
+    }
+
+    // Lets time pass on the virtual clock, frame by frame, with Qt delivering updates.
+    void pass(double seconds)
+    {
+        for (double t = 0; t < seconds; t += FrameTicker::frameInterval) {
+            h.advance(FrameTicker::frameInterval);
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // The island's rectangle inside the panel, where the model puts it.
+    QRectF islandInPanel() const { return controller->motion().targetRect(QRectF(controller->panel().rect())); }
+
+    AppModelHarness h;
+    FakePanelWindowSystem windowSystem;
+    std::unique_ptr<IslandPanelController> controller;
+};
+
+}  // namespace
+
+TEST_F(IslandPanelControllerTest, WithoutANotchTheIslandFloatsAtTheTopCentre)
+{
+    int metricsChanges = 0;
+    QObject::connect(&h.model, &AppModel::notchMetricsChanged, [&] { ++metricsChanges; });
+    IslandPanelController& c = makeController();
+
+    EXPECT_FALSE(h.model.usesNotchAttachedShape());
+    EXPECT_EQ(h.model.compactNotchWidth(), 214);
+    EXPECT_EQ(h.model.physicalNotchHeight(), 38);
+    EXPECT_EQ(metricsChanges, 0);  // the measurement equals the model's defaults: nothing published
+    EXPECT_FALSE(c.isNotchedScreen());
+    EXPECT_EQ(c.panel().geometry(), IslandPlacement::panelFrame(screen()));
+
+    const QRectF island = c.currentIslandFrame();
+    EXPECT_EQ(island.size(), QSizeF(214, 34));
+    EXPECT_EQ(island.top(), screen().top() + 8);
+    EXPECT_DOUBLE_EQ(island.center().x(), QRectF(screen()).center().x());
+    EXPECT_EQ(windowSystem.preparedPanels, 1);
+    EXPECT_EQ(windowSystem.onAllDesktops, true);
+}
+
+TEST_F(IslandPanelControllerTest, ASimulatedNotchAttachesTheIslandUntilFloatingIsForced)
+{
+    IslandPanelController& c = makeController(QSizeF(200, 32));
+    EXPECT_TRUE(h.model.usesNotchAttachedShape());
+    EXPECT_EQ(h.model.compactNotchWidth(), 204);
+    EXPECT_EQ(h.model.physicalNotchHeight(), 34);
+    EXPECT_TRUE(c.isNotchedScreen());
+    EXPECT_EQ(c.currentIslandFrame().top(), screen().top());
+    EXPECT_EQ(c.currentIslandFrame().width(), 204);
+
+    int metricsChanges = 0;
+    QObject::connect(&h.model, &AppModel::notchMetricsChanged, [&] { ++metricsChanges; });
+    h.settings.setForceFloatingIsland(true);
+    EXPECT_FALSE(h.model.usesNotchAttachedShape());
+    EXPECT_FALSE(c.isNotchedScreen());
+    EXPECT_EQ(h.model.compactNotchWidth(), 204);
+    EXPECT_EQ(metricsChanges, 0);
+    EXPECT_EQ(c.currentIslandFrame().top(), screen().top() + 8);
+}
+
+TEST_F(IslandPanelControllerTest, ThePanelTakesThePointerOnlyAroundTheIsland)
+{
+    makeController();
+    ASSERT_FALSE(windowSystem.inputRegions.empty());
+    const auto expectedRegion = [&] {
+        return QRegion(IslandPlacement::hoverArea(islandInPanel()).toAlignedRect()).intersected(controller->panel().rect());
+    };
+    EXPECT_EQ(windowSystem.inputRegions.back(), expectedRegion());
+    EXPECT_EQ(windowSystem.inputRegions.back().boundingRect().width(), 214 + 20);
+
+    // The region follows the island at once, while the drawing is still growing.
+    h.model.select(IslandActivity::home);
+    EXPECT_EQ(islandInPanel().size(), QSizeF(470, 196));
+    EXPECT_TRUE(controller->motion().isMoving());
+    EXPECT_EQ(windowSystem.inputRegions.back(), expectedRegion());
+
+    const std::size_t updates = windowSystem.inputRegions.size();
+    pass(0.5);
+    EXPECT_EQ(windowSystem.inputRegions.size(), updates);  // the animation itself sets nothing
+
+    h.model.closeExpanded();
+    EXPECT_EQ(windowSystem.inputRegions.back().boundingRect().width(), 214 + 20);
+}
+
+TEST_F(IslandPanelControllerTest, WithoutInputShapingThePanelIsCutDownToTheHitRegion)
+{
+    windowSystem.shapesInput = false;
+    makeController();
+    EXPECT_TRUE(controller->panel().needsDrawnRegion());
+    const QRegion mask = controller->panel().mask();
+    EXPECT_TRUE(mask.contains(IslandPlacement::hoverArea(islandInPanel()).toAlignedRect().intersected(
+        controller->panel().rect())));
+    EXPECT_LT(mask.boundingRect().width(), controller->panel().width());
+}
+
+TEST_F(IslandPanelControllerTest, WithoutACompositorOnlyTheDrawnIslandShows)
+{
+    windowSystem.compositor = false;
+    makeController();
+    const auto drawnBounds = [&] { return controller->panel().mask().boundingRect(); };
+    EXPECT_TRUE(islandInPanel().toAlignedRect().contains(drawnBounds()));
+    EXPECT_GT(drawnBounds().width(), 200);
+
+    h.model.select(IslandActivity::home);
+    pass(0.05);
+    const int growing = drawnBounds().width();
+    EXPECT_GT(growing, 214);
+    EXPECT_LT(growing, 470);  // the cut follows the drawing, not the target
+    pass(3);
+    EXPECT_NEAR(drawnBounds().width(), 470, 1);
+}
+
+TEST_F(IslandPanelControllerTest, AnIslandLeftAloneDoesNoWork)
+{
+    makeController();
+    controller->show();
+    h.scheduler.runPending();
+    pass(0.5);
+    PaintCounter paints(*controller->panel().contentView());
+
+    pass(10);
+    EXPECT_EQ(paints.count, 0);
+    EXPECT_EQ(h.scheduler.pendingCount(), 0u);
+    EXPECT_FALSE(controller->motion().isMoving());
+}
+
+TEST_F(IslandPanelControllerTest, APresentationChangeAnimatesAndThenStopsTicking)
+{
+    makeController();
+    controller->show();
+    h.scheduler.runPending();
+    pass(0.5);
+    PaintCounter paints(*controller->panel().contentView());
+    const std::size_t idleTasks = h.scheduler.pendingCount();
+
+    h.model.select(IslandActivity::home);
+    EXPECT_TRUE(controller->motion().isMoving());
+    EXPECT_GT(h.scheduler.pendingCount(), idleTasks);  // the frame tick
+    pass(0.1);
+    const QSizeF midway = controller->motion().current().size;
+    EXPECT_GT(midway.width(), 214);
+    EXPECT_GT(paints.count, 2);
+
+    pass(3);
+    EXPECT_FALSE(controller->motion().isMoving());
+    EXPECT_EQ(controller->motion().current(), controller->motion().target());
+    EXPECT_EQ(h.scheduler.pendingCount(), idleTasks);
+
+    const int settled = paints.count;
+    pass(5);
+    EXPECT_EQ(paints.count, settled);
+}
+
+TEST_F(IslandPanelControllerTest, LockingRaisesThePanelAndOrdersItFront)
+{
+    IslandPanelController& c = makeController();
+    h.scheduler.runPending();  // the first lock value orders the panel front
+    EXPECT_TRUE(c.panel().isVisible());
+    EXPECT_EQ(c.panel().level(), IslandPanel::Level::aboveMenuBar);
+
+    c.panel().hide();
+    h.model.setScreenLocked(true);
+    h.scheduler.runPending();
+    EXPECT_EQ(c.panel().level(), IslandPanel::Level::lockScreen);
+    EXPECT_TRUE(c.panel().isVisible());
+
+    h.model.setScreenLocked(false);
+    h.scheduler.runPending();
+    EXPECT_EQ(c.panel().level(), IslandPanel::Level::aboveMenuBar);
+}
+
+TEST_F(IslandPanelControllerTest, OnlyTheNotificationListAndTheTrayMayTakeTheKeyboard)
+{
+    IslandPanelController& c = makeController();
+    EXPECT_FALSE(c.panel().allowsKeyFocus());
+    EXPECT_TRUE(c.panel().windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+
+    h.model.select(IslandActivity::shelf);
+    EXPECT_TRUE(c.panel().allowsKeyFocus());
+    EXPECT_FALSE(c.panel().windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+
+    const int releases = windowSystem.focusReleases;
+    h.model.select(IslandActivity::home);
+    EXPECT_FALSE(c.panel().allowsKeyFocus());
+    EXPECT_TRUE(c.panel().windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_EQ(windowSystem.focusReleases, releases + 1);
+}
+
+TEST_F(IslandPanelControllerTest, ShowOnAllSpacesFollowsTheSetting)
+{
+    makeController();
+    h.settings.setShowOnAllSpaces(false);
+    EXPECT_EQ(windowSystem.onAllDesktops, false);
+    h.settings.setShowOnAllSpaces(true);
+    EXPECT_EQ(windowSystem.onAllDesktops, true);
+}

@@ -1,0 +1,38 @@
+#include "shell/MorphIn.h"
+
+#include "core/VirtualScheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+TEST(MorphIn, ContentGrowsIntoPlaceAndThenPaintsDirectly)
+{
+    const MorphIn::Look start = MorphIn::lookAt(0, 0.7);
+    EXPECT_DOUBLE_EQ(start.scale, 0.7);
+    EXPECT_DOUBLE_EQ(start.blur, 8);
+    EXPECT_DOUBLE_EQ(start.opacity, 0);
+    const MorphIn::Look overshoot = MorphIn::lookAt(1.05, 0.7);
+    EXPECT_GT(overshoot.scale, 1);
+    EXPECT_DOUBLE_EQ(overshoot.blur, 0);
+    EXPECT_DOUBLE_EQ(overshoot.opacity, 1);
+
+    VirtualScheduler scheduler;
+    QWidget content;
+    content.resize(200, 40);
+    auto* morph = new MorphIn(content, 0.88, QPointF(0.5, 0), Spring{0.4, 0.8}, scheduler);
+    EXPECT_FALSE(morph->isFormed());
+    EXPECT_NE(content.graphicsEffect(), nullptr);
+    EXPECT_EQ(scheduler.pendingCount(), 1u);
+
+    scheduler.advance(3);
+    EXPECT_TRUE(morph->isFormed());
+    EXPECT_EQ(content.graphicsEffect(), nullptr);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+
+    // An animation without response forms at once.
+    QWidget other;
+    const auto* instant = new MorphIn(other, 0.7, QPointF(0.5, 0.5), Spring{0, 1}, scheduler);
+    EXPECT_TRUE(instant->isFormed());
+    EXPECT_EQ(other.graphicsEffect(), nullptr);
+}

@@ -1,0 +1,115 @@
+#include "shell/SymbolIcon.h"
+#include "shell/SymbolTable.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QRawFont>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+
+// Icon name → code point, as the icon font's own stylesheet lists them.
+QHash<QString, char32_t> stylesheetCodePoints()
+{
+    QFile file("/usr/share/fonts-materialdesignicons-webfont/scss/_variables.scss");
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QHash<QString, char32_t> codePoints;
+    static const QRegularExpression entry(R"re("([a-z0-9-]+)":\s*([0-9A-Fa-f]{4,5}),)re");
+    for (const QRegularExpressionMatch& match : entry.globalMatch(QString::fromUtf8(file.readAll()))) {
+        codePoints.insert(match.captured(1), char32_t(match.captured(2).toUInt(nullptr, 16)));
+    }
+    return codePoints;
+}
+
+TEST(SymbolTableTest, EveryIconNameHasTheCodePointTheFontListsForIt)
+{
+    const QHash<QString, char32_t> stylesheet = stylesheetCodePoints();
+    ASSERT_GT(stylesheet.size(), 1000) << "the icon font's stylesheet is missing: run tools/setup.sh";
+    const auto check = [&](QStringView symbol, const SymbolGlyph& glyph) {
+        const QString icon = glyph.iconName.toString();
+        ASSERT_TRUE(stylesheet.contains(icon)) << symbol.toString().toStdString() << " → unknown icon " << icon.toStdString();
+        EXPECT_EQ(stylesheet.value(icon), glyph.codePoint) << icon.toStdString();
+    };
+    for (const SymbolTable::Entry& entry : SymbolTable::entries()) check(entry.symbol, entry.glyph);
+    check(u"fallback", SymbolTable::fallback());
+}
+
+TEST(SymbolTableTest, EverySymbolIsDrawnWithARealGlyphOfTheFont)
+{
+    ASSERT_FALSE(SymbolTable::fontFamily().isEmpty()) << "icon font not loaded from " << SymbolTable::fontFile().toStdString();
+    QFont font(SymbolTable::fontFamily());
+    font.setPixelSize(64);
+    const QRawFont raw = QRawFont::fromFont(font);
+    ASSERT_TRUE(raw.isValid());
+
+    QSet<QStringView> seen;
+    for (const SymbolTable::Entry& entry : SymbolTable::entries()) {
+        const std::string name = entry.symbol.toString().toStdString();
+        EXPECT_FALSE(seen.contains(entry.symbol)) << name << " is listed twice";
+        seen.insert(entry.symbol);
+        EXPECT_EQ(SymbolTable::find(entry.symbol), entry.glyph) << name;
+        EXPECT_TRUE(raw.supportsCharacter(entry.glyph.codePoint)) << name;
+        const QRectF bounds = SymbolIcon::outline(entry.symbol).boundingRect();
+        EXPECT_GT(std::max(bounds.width(), bounds.height()), 0.3) << name;
+        EXPECT_LE(std::max(bounds.width(), bounds.height()), 1.0) << name << ": the outline is on an em of 1";
+    }
+}
+
+TEST(SymbolTableTest, SymbolsTheIslandPicksByRuleAreKnown)
+{
+    // Names made by the volume, brightness, battery and weather rules rather than written once.
+    for (const char16_t* symbol :
+         {u"speaker.slash.fill", u"speaker.wave.1.fill", u"speaker.wave.2.fill", u"speaker.wave.3.fill", u"sun.min",
+          u"sun.max", u"sun.max.fill", u"battery.0percent", u"battery.25percent", u"battery.50percent",
+          u"battery.75percent", u"battery.100percent", u"battery.100percent.bolt", u"cloud.sun.fill",
+          u"cloud.fog.fill", u"cloud.rain.fill", u"cloud.snow.fill", u"cloud.bolt.fill", u"cloud.fill"}) {
+        EXPECT_TRUE(SymbolTable::find(symbol).has_value()) << QString::fromUtf16(symbol).toStdString();
+    }
+}
+
+TEST(SymbolTableTest, AnUnknownNameDrawsTheFallbackCircle)
+{
+    EXPECT_FALSE(SymbolTable::find(u"no.such.symbol").has_value());
+    EXPECT_EQ(SymbolTable::glyph(u"no.such.symbol"), SymbolTable::fallback());
+    EXPECT_EQ(SymbolTable::glyph(u""), SymbolTable::fallback());
+    EXPECT_FALSE(SymbolTable::find(u"Play.Fill").has_value()) << "names are exact";
+
+    QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    SymbolIcon::paint(painter, u"no.such.symbol", QRectF(0, 0, 40, 40), 24, Qt::white);
+    painter.end();
+    EXPECT_EQ(qAlpha(image.pixel(20, 20)), 0) << "a ring: empty in the middle";
+    int inked = 0;
+    for (int x = 0; x < 20; ++x) inked += qAlpha(image.pixel(x, 20)) > 128;
+    EXPECT_GT(inked, 0) << "and drawn round it";
+}
+
+TEST(SymbolTableTest, ASymbolIsDrawnCentredAtTheSizeOfItsTextSize)
+{
+    QImage image(60, 60, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    SymbolIcon::paint(painter, u"play.fill", QRectF(10, 10, 40, 40), 20, Qt::red);
+    painter.end();
+
+    QRect inked;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 128) inked |= QRect(x, y, 1, 1);
+        }
+    }
+    ASSERT_FALSE(inked.isNull());
+    EXPECT_NEAR(inked.center().x(), 30, 1.5);
+    EXPECT_NEAR(inked.center().y(), 30, 1.5);
+    EXPECT_NEAR(inked.height(), 20 * SymbolIcon::kEmPerFontSize * 14 / 24, 3) << "the play glyph is 14 of 24 units high";
+    EXPECT_EQ(QColor(image.pixel(inked.center())), QColor(Qt::red));
+}
+
+}  // namespace
