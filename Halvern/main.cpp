@@ -4,6 +4,7 @@
 #include "core/SingleInstance.h"
 #include "core/TerminationSignals.h"
 #include "shell/IslandPanelController.h"
+#include "shell/IslandTheme.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -13,6 +14,8 @@ namespace {
 // The island's window: the one place that chooses it.
 std::unique_ptr<QObject> makeIslandWindow(AppModel& model)
 {
+    // The accent follows the desktop from now on.
+    IslandTheme::refreshAccent();
     auto island = std::make_unique<IslandPanelController>(model, model.scheduler());
     island->show();
     return island;

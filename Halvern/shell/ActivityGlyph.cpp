@@ -10,6 +10,7 @@ namespace {
 
 constexpr double kShadowRadius = 8;
 constexpr double kShadowOffsetY = 3;
+
 QPainterPath roundedRect(const QRectF& rect, double radius)
 {
     QPainterPath path;
@@ -17,6 +18,7 @@ QPainterPath roundedRect(const QRectF& rect, double radius)
     return path;
 }
 
+// The tile's shape in `color`, blurred by the shadow radius and dropped a little.
 void paintShadow(QPainter& painter, const QRectF& tile, double cornerRadius, const QColor& color)
 {
     if (color.alpha() == 0) return;
