@@ -42,8 +42,9 @@ public:
     QSet<QString> excludedCalendarIDs() const { return excludedCalendarIDs_; }
     void setExcludedCalendarIDs(const QSet<QString>& ids) { excludedCalendarIDs_ = ids; }
 
-    // Re-reads access, calendars and events; there is no calendar to read yet.
-    void refresh() {}
+    // Re-reads access, calendars and events and publishes them; there is no calendar source
+    // yet, so it publishes what it holds.
+    void refresh() { setEvents(events_); }
     // Asks for full access; there is no one to ask yet.
     void requestAccess() {}
 

@@ -24,15 +24,21 @@ struct Delivery {
 
 // Subscribes `react` to a published value. `read` gives the value (mapped as the reaction
 // needs it) and is called at subscription and whenever `signal` fires; drop-repeats compares
-// the mapped values. The subscription ends with `context`, and a later reaction whose context
-// has gone does not run.
+// the mapped values. A later reaction reads the value afresh when it runs, so it sees the
+// state as it is then. The subscription ends with `context`, and a later reaction whose
+// context has gone does not run.
 template <typename Sender, typename Signal, typename Read, typename React>
 QMetaObject::Connection observe(Sender* sender, Signal signal, Read read, QObject* context, Scheduler& scheduler,
                                 Delivery delivery, React react)
 {
     using Value = std::decay_t<std::invoke_result_t<Read&>>;
 
-    struct State {
+    struct State : std::enable_shared_from_this<State> {
+        State(Read r, React re, Delivery d, Scheduler* s, QObject* c)
+            : read(std::move(r)), react(std::move(re)), delivery(d), scheduler(s), context(c)
+        {
+        }
+
         std::optional<Value> last;
         Read read;
         React react;
@@ -50,13 +56,14 @@ QMetaObject::Connection observe(Sender* sender, Signal signal, Read read, QObjec
                 react(value);
                 return;
             }
-            scheduler->later([react = react, guard = context, value = std::move(value)]() mutable {
-                if (guard) react(value);
+            scheduler->later([weak = this->weak_from_this(), guard = context] {
+                const auto self = weak.lock();
+                if (guard && self) self->react(self->read());
             });
         }
     };
 
-    auto state = std::make_shared<State>(State{std::nullopt, std::move(read), std::move(react), delivery, &scheduler, context});
+    auto state = std::make_shared<State>(std::move(read), std::move(react), delivery, &scheduler, context);
     Value current = state->read();
     if (delivery.deliverCurrent) {
         state->offer(std::move(current));

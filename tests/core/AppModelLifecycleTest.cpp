@@ -2,6 +2,7 @@
 
 #include "agents/AgentPermissionService.h"
 #include "agents/ClaudeUsageService.h"
+#include "calendar/CalendarService.h"
 #include "calendar/CallSessionMonitor.h"
 #include "core/TrayVocabulary.h"
 #include "media/WeatherService.h"
@@ -17,6 +18,7 @@
 #include "sensing/SystemTelemetryService.h"
 #include "sensing/TrackpadGestureService.h"
 #include "skins/FrontmostAppMonitor.h"
+#include "tray/CloudShareService.h"
 #include "tray/ScreenCaptureMonitor.h"
 #include "tray/TrayStore.h"
 
@@ -287,4 +289,89 @@ TEST(TrayVocabulary, TakesCapitalisedWordsOnce)
     EXPECT_EQ(trayVocabulary({item(many)}, 120).size(), 120);
     TrayItem file;
     EXPECT_TRUE(trayVocabulary({file}, 120).isEmpty());
+}
+
+TEST(AppModelLifecycle, CalendarIsReadAgainEveryMinute)
+{
+    AppModelHarness h;
+    h.model.start();
+    int reads = 0;
+    QObject::connect(&h.model.calendar(), &CalendarService::eventsChanged, [&] { ++reads; });
+    h.advance(59.5);
+    EXPECT_EQ(reads, 0);
+    h.advance(1);
+    EXPECT_EQ(reads, 1) << "the 60th tick";
+    h.advance(60);
+    EXPECT_EQ(reads, 2);
+}
+
+TEST(AppModelLifecycle, SubscriptionsThatReshapeTheIsland)
+{
+    AppModelHarness h;
+    h.model.start();
+    h.scheduler.runPending();
+
+    // The Drive client follows every assignment at once.
+    h.settings.setCloudShareClientID("client");
+    EXPECT_EQ(h.model.cloudShare().clientID, "client");
+
+    // Excluded calendars reach the calendar service on a later turn.
+    h.settings.setExcludedCalendarIDs({"work"});
+    EXPECT_TRUE(h.model.calendar().excludedCalendarIDs().isEmpty());
+    h.scheduler.runPending();
+    EXPECT_EQ(h.model.calendar().excludedCalendarIDs(), QSet<QString>{"work"});
+
+    // Switching browser skins off closes a browser card with nothing left to show.
+    h.model.frontmostApp().setApp(FrontmostApp{"org.mozilla.firefox", "Firefox", 3, {}});
+    h.model.select(A::skin);
+    h.scheduler.runPending();
+    EXPECT_TRUE(h.model.frontmostApp().richBrowserUpdatesEnabled) << "tabs are read while the skin card shows";
+    h.settings.setBrowserSkinsEnabled(false);
+    h.scheduler.runPending();
+    EXPECT_EQ(h.model.presentation(), P::compact());
+    EXPECT_FALSE(h.model.frontmostApp().richBrowserUpdatesEnabled);
+
+    // Turning the lock-screen feature off while locked ends the locked state.
+    emit h.session.locked();
+    ASSERT_EQ(h.model.compactAccessory(), CompactAccessory::locked);
+    h.settings.setLockScreenEnabled(false);
+    h.scheduler.runPending();
+    EXPECT_FALSE(h.model.isScreenLocked());
+    EXPECT_FALSE(h.model.weather().isRunning());
+    EXPECT_NE(h.model.compactAccessory(), CompactAccessory::locked);
+}
+
+TEST(AppModelLifecycle, TrayItemLeavingEndsItsFlashAndQuickRevealWindow)
+{
+    AppModelHarness h;
+    QFile file(h.dir.filePath("shot.png"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    h.model.shelf().addFiles({QUrl::fromLocalFile(file.fileName())});
+    h.scheduler.runPending();
+    ASSERT_TRUE(h.model.trayFlashItem());
+    ASSERT_TRUE(h.model.isInCaptureWindow());
+
+    h.model.shelf().setItems({});
+    h.scheduler.runPending();
+    EXPECT_FALSE(h.model.trayFlashItem());
+    EXPECT_FALSE(h.model.isInCaptureWindow());
+    EXPECT_EQ(h.model.compactAccessory(), CompactAccessory::none);
+}
+
+TEST(AppModelLifecycle, DownloadsRefreshTheAccessoryOnlyWhenTheyStartOrEnd)
+{
+    AppModelHarness h;
+    h.scheduler.runPending();
+    int changes = 0;
+    QObject::connect(&h.model, &AppModel::compactAccessoryChanged, [&] { ++changes; });
+    h.model.downloads().setActive(DownloadProgress{100, 1});
+    h.scheduler.runPending();
+    EXPECT_EQ(h.model.compactAccessory(), CompactAccessory::download);
+    h.model.downloads().setActive(DownloadProgress{200, 1});
+    h.scheduler.runPending();
+    h.model.downloads().setActive(std::nullopt);
+    h.scheduler.runPending();
+    EXPECT_EQ(h.model.compactAccessory(), CompactAccessory::none);
+    EXPECT_EQ(changes, 2);
 }
