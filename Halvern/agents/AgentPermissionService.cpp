@@ -1,4 +1,5 @@
 #include "agents/AgentPermissionService.h"
+#include "core/Publish.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,8 +11,7 @@ AgentPermissionService::AgentPermissionService(Scheduler& scheduler, QObject* pa
 
 void AgentPermissionService::setPending(QList<AgentPermissionRequest> pending)
 {
-    pending_ = std::move(pending);
-    emit pendingChanged(pending_);
+    publish(this, pending_, std::move(pending), &AgentPermissionService::pendingChanged);
 }
 
 std::optional<AgentPermissionRequest> AgentPermissionService::current() const
@@ -22,8 +22,7 @@ std::optional<AgentPermissionRequest> AgentPermissionService::current() const
 
 void AgentPermissionService::setInstallError(std::optional<QString> error)
 {
-    installError_ = std::move(error);
-    emit installErrorChanged(installError_);
+    publish(this, installError_, std::move(error), &AgentPermissionService::installErrorChanged);
 }
 
 void AgentPermissionService::start()

@@ -1,4 +1,5 @@
 #include "agents/ClaudeUsageService.h"
+#include "core/Publish.h"
 
 ClaudeUsageService::ClaudeUsageService(Scheduler& scheduler, QObject* parent)
     : QObject(parent), scheduler_(scheduler)
@@ -7,14 +8,12 @@ ClaudeUsageService::ClaudeUsageService(Scheduler& scheduler, QObject* parent)
 
 void ClaudeUsageService::setUsage(std::optional<ClaudePlanUsage> usage)
 {
-    usage_ = std::move(usage);
-    emit usageChanged(usage_);
+    publish(this, usage_, std::move(usage), &ClaudeUsageService::usageChanged);
 }
 
 void ClaudeUsageService::setLastError(std::optional<QString> error)
 {
-    lastError_ = std::move(error);
-    emit lastErrorChanged(lastError_);
+    publish(this, lastError_, std::move(error), &ClaudeUsageService::lastErrorChanged);
 }
 
 void ClaudeUsageService::start()

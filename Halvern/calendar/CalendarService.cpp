@@ -1,4 +1,5 @@
 #include "calendar/CalendarService.h"
+#include "core/Publish.h"
 
 #include <algorithm>
 
@@ -18,26 +19,22 @@ CalendarService::CalendarService(Scheduler& scheduler, QObject* parent) : QObjec
 
 void CalendarService::setEvents(const QList<CalendarEventItem>& events)
 {
-    events_ = events;
-    emit eventsChanged(events_);
+    publish(this, events_, events, &CalendarService::eventsChanged);
 }
 
 void CalendarService::setAuthorizationStatus(CalendarAuthorization status)
 {
-    authorization_ = status;
-    emit authorizationStatusChanged(authorization_);
+    publish(this, authorization_, status, &CalendarService::authorizationStatusChanged);
 }
 
 void CalendarService::setErrorMessage(const std::optional<QString>& message)
 {
-    errorMessage_ = message;
-    emit errorMessageChanged(errorMessage_);
+    publish(this, errorMessage_, message, &CalendarService::errorMessageChanged);
 }
 
 void CalendarService::setAvailableCalendars(const QList<CalendarChoice>& calendars)
 {
-    availableCalendars_ = calendars;
-    emit availableCalendarsChanged(availableCalendars_);
+    publish(this, availableCalendars_, calendars, &CalendarService::availableCalendarsChanged);
 }
 
 std::optional<CalendarEventItem> CalendarService::imminentMeeting(const QDateTime& now) const

@@ -1,4 +1,5 @@
 #include "calendar/CallSessionMonitor.h"
+#include "core/Publish.h"
 
 CallSessionMonitor::CallSessionMonitor(Scheduler& scheduler, QObject* parent) : QObject(parent), scheduler_(scheduler) {}
 
@@ -17,6 +18,5 @@ void CallSessionMonitor::stop()
 
 void CallSessionMonitor::setActive(const std::optional<Session>& session)
 {
-    active_ = session;
-    emit activeChanged(active_);
+    publish(this, active_, session, &CallSessionMonitor::activeChanged);
 }

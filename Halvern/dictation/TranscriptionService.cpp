@@ -1,4 +1,5 @@
 #include "dictation/TranscriptionService.h"
+#include "core/Publish.h"
 
 TranscriptionService::TranscriptionService(Scheduler& scheduler, QObject* parent)
     : QObject(parent), scheduler_(scheduler)
@@ -7,38 +8,32 @@ TranscriptionService::TranscriptionService(Scheduler& scheduler, QObject* parent
 
 void TranscriptionService::setListening(bool listening)
 {
-    isListening_ = listening;
-    emit isListeningChanged(isListening_);
+    publish(this, isListening_, listening, &TranscriptionService::isListeningChanged);
 }
 
 void TranscriptionService::setTranscript(QString transcript)
 {
-    transcript_ = std::move(transcript);
-    emit transcriptChanged(transcript_);
+    publish(this, transcript_, std::move(transcript), &TranscriptionService::transcriptChanged);
 }
 
 void TranscriptionService::setLevel(double level)
 {
-    level_ = level;
-    emit levelChanged(level_);
+    publish(this, level_, level, &TranscriptionService::levelChanged);
 }
 
 void TranscriptionService::setErrorMessage(std::optional<QString> message)
 {
-    errorMessage_ = std::move(message);
-    emit errorMessageChanged(errorMessage_);
+    publish(this, errorMessage_, std::move(message), &TranscriptionService::errorMessageChanged);
 }
 
 void TranscriptionService::setLevelHistory(QList<double> history)
 {
-    levelHistory_ = std::move(history);
-    emit levelHistoryChanged(levelHistory_);
+    publish(this, levelHistory_, std::move(history), &TranscriptionService::levelHistoryChanged);
 }
 
 void TranscriptionService::setStartedAt(std::optional<QDateTime> startedAt)
 {
-    startedAt_ = std::move(startedAt);
-    emit startedAtChanged(startedAt_);
+    publish(this, startedAt_, std::move(startedAt), &TranscriptionService::startedAtChanged);
 }
 
 void TranscriptionService::requestAccessAndStart()

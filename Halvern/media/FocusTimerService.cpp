@@ -1,4 +1,5 @@
 #include "media/FocusTimerService.h"
+#include "core/Publish.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,12 +77,10 @@ void FocusTimerService::setLength(int minutes)
 
 void FocusTimerService::setRemaining(double remaining)
 {
-    remaining_ = remaining;
-    emit remainingChanged(remaining_);
+    publish(this, remaining_, remaining, &FocusTimerService::remainingChanged);
 }
 
 void FocusTimerService::setRunning(bool running)
 {
-    running_ = running;
-    emit isRunningChanged(running_);
+    publish(this, running_, running, &FocusTimerService::isRunningChanged);
 }

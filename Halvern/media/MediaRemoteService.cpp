@@ -1,4 +1,5 @@
 #include "media/MediaRemoteService.h"
+#include "core/Publish.h"
 
 #include "core/Scheduler.h"
 
@@ -19,8 +20,7 @@ void MediaRemoteService::stop()
 
 void MediaRemoteService::setState(const MediaState& state)
 {
-    state_ = state;
-    emit stateChanged(state_);
+    publish(this, state_, state, &MediaRemoteService::stateChanged);
 }
 
 void MediaRemoteService::injectPreviewNowPlaying()

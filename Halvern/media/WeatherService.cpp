@@ -1,4 +1,5 @@
 #include "media/WeatherService.h"
+#include "core/Publish.h"
 
 WeatherService::WeatherService(Scheduler& scheduler, QObject* parent) : QObject(parent), scheduler_(scheduler) {}
 
@@ -14,12 +15,10 @@ void WeatherService::stop()
 
 void WeatherService::setTemperatureC(std::optional<int> temperature)
 {
-    temperatureC_ = temperature;
-    emit temperatureCChanged(temperatureC_);
+    publish(this, temperatureC_, temperature, &WeatherService::temperatureCChanged);
 }
 
 void WeatherService::setSymbol(const QString& symbol)
 {
-    symbol_ = symbol;
-    emit symbolChanged(symbol_);
+    publish(this, symbol_, symbol, &WeatherService::symbolChanged);
 }

@@ -1,9 +1,9 @@
 #include "notifications/NotificationInboxService.h"
+#include "core/Publish.h"
 
 void NotificationInboxService::setNotifications(QList<IslandNotification> notifications)
 {
-    notifications_ = std::move(notifications);
-    emit notificationsChanged(notifications_);
+    publish(this, notifications_, std::move(notifications), &NotificationInboxService::notificationsChanged);
 }
 
 std::optional<IslandNotification> NotificationInboxService::latest() const

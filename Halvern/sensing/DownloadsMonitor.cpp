@@ -1,4 +1,5 @@
 #include "sensing/DownloadsMonitor.h"
+#include "core/Publish.h"
 
 DownloadsMonitor::DownloadsMonitor(Scheduler& scheduler, QObject* parent) : QObject(parent), scheduler_(scheduler) {}
 
@@ -15,6 +16,5 @@ void DownloadsMonitor::stop()
 
 void DownloadsMonitor::setActive(std::optional<DownloadProgress> active)
 {
-    active_ = active;
-    emit activeChanged(active_);
+    publish(this, active_, active, &DownloadsMonitor::activeChanged);
 }

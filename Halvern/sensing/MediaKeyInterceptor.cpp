@@ -1,4 +1,5 @@
 #include "sensing/MediaKeyInterceptor.h"
+#include "core/Publish.h"
 
 MediaKeyInterceptor::MediaKeyInterceptor(Scheduler& scheduler, QObject* parent)
     : QObject(parent), scheduler_(scheduler)
@@ -14,6 +15,5 @@ void MediaKeyInterceptor::setEnabled(bool on)
 
 void MediaKeyInterceptor::setAccessibilityTrusted(bool trusted)
 {
-    trusted_ = trusted;
-    emit isAccessibilityTrustedChanged(trusted_);
+    publish(this, trusted_, trusted, &MediaKeyInterceptor::isAccessibilityTrustedChanged);
 }

@@ -1,4 +1,5 @@
 #include "sensing/PermissionsService.h"
+#include "core/Publish.h"
 
 #include <algorithm>
 
@@ -64,8 +65,7 @@ void PermissionsService::setStatuses(const Statuses& statuses)
 
 void PermissionsService::setFullDiskAwaitingRelaunch(bool awaiting)
 {
-    fullDiskAwaitingRelaunch_ = awaiting;
-    emit fullDiskAwaitingRelaunchChanged(fullDiskAwaitingRelaunch_);
+    publish(this, fullDiskAwaitingRelaunch_, awaiting, &PermissionsService::fullDiskAwaitingRelaunchChanged);
 }
 
 void PermissionsService::startWatching()

@@ -1,4 +1,5 @@
 #include "sensing/SystemTelemetryService.h"
+#include "core/Publish.h"
 
 SystemTelemetryService::SystemTelemetryService(Scheduler& scheduler, EventHandler onEvent, QObject* parent)
     : QObject(parent), onEvent(std::move(onEvent)), scheduler_(scheduler)
@@ -17,18 +18,15 @@ void SystemTelemetryService::stop()
 
 void SystemTelemetryService::setAudio(const AudioSnapshot& audio)
 {
-    audio_ = audio;
-    emit audioChanged(audio_);
+    publish(this, audio_, audio, &SystemTelemetryService::audioChanged);
 }
 
 void SystemTelemetryService::setBrightness(double brightness)
 {
-    brightness_ = brightness;
-    emit brightnessChanged(brightness_);
+    publish(this, brightness_, brightness, &SystemTelemetryService::brightnessChanged);
 }
 
 void SystemTelemetryService::setBattery(const BatterySnapshot& battery)
 {
-    battery_ = battery;
-    emit batteryChanged(battery_);
+    publish(this, battery_, battery, &SystemTelemetryService::batteryChanged);
 }

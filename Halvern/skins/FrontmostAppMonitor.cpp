@@ -1,4 +1,5 @@
 #include "skins/FrontmostAppMonitor.h"
+#include "core/Publish.h"
 
 FrontmostAppMonitor::FrontmostAppMonitor(Scheduler& scheduler, QObject* parent)
     : QObject(parent), scheduler_(scheduler)
@@ -7,32 +8,27 @@ FrontmostAppMonitor::FrontmostAppMonitor(Scheduler& scheduler, QObject* parent)
 
 void FrontmostAppMonitor::setApp(std::optional<FrontmostApp> app)
 {
-    app_ = std::move(app);
-    emit appChanged(app_);
+    publish(this, app_, std::move(app), &FrontmostAppMonitor::appChanged);
 }
 
 void FrontmostAppMonitor::setWindowTitle(std::optional<QString> title)
 {
-    windowTitle_ = std::move(title);
-    emit windowTitleChanged(windowTitle_);
+    publish(this, windowTitle_, std::move(title), &FrontmostAppMonitor::windowTitleChanged);
 }
 
 void FrontmostAppMonitor::setFullscreen(bool fullscreen)
 {
-    isFullscreen_ = fullscreen;
-    emit isFullscreenChanged(isFullscreen_);
+    publish(this, isFullscreen_, fullscreen, &FrontmostAppMonitor::isFullscreenChanged);
 }
 
 void FrontmostAppMonitor::setAgent(std::optional<AgentStatus> agent)
 {
-    agent_ = std::move(agent);
-    emit agentChanged(agent_);
+    publish(this, agent_, std::move(agent), &FrontmostAppMonitor::agentChanged);
 }
 
 void FrontmostAppMonitor::setRunningAgent(std::optional<AgentStatus> agent)
 {
-    runningAgent_ = std::move(agent);
-    emit runningAgentChanged(runningAgent_);
+    publish(this, runningAgent_, std::move(agent), &FrontmostAppMonitor::runningAgentChanged);
 }
 
 void FrontmostAppMonitor::start()

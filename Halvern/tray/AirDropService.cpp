@@ -1,4 +1,5 @@
 #include "tray/AirDropService.h"
+#include "core/Publish.h"
 
 const QString AirDropService::unavailableMessage = QStringLiteral("AirDrop is unavailable on this Mac.");
 const QString AirDropService::refusedItemsMessage = QStringLiteral("These items cannot be shared with AirDrop.");
@@ -28,8 +29,7 @@ void AirDropService::sharingFailed(const QString& message) { changePhase(AirDrop
 
 void AirDropService::setFiles(QList<QUrl> files)
 {
-    files_ = std::move(files);
-    emit filesChanged(files_);
+    publish(this, files_, std::move(files), &AirDropService::filesChanged);
 }
 
 void AirDropService::changePhase(AirDropPhase phase)

@@ -1,4 +1,5 @@
 #include "tray/CloudShareService.h"
+#include "core/Publish.h"
 
 namespace {
 // This build carries no OAuth client of its own.
@@ -15,8 +16,7 @@ void CloudShareService::setPhase(Phase phase)
 
 void CloudShareService::setConnected(bool connected)
 {
-    isConnected_ = connected;
-    emit isConnectedChanged(isConnected_);
+    publish(this, isConnected_, connected, &CloudShareService::isConnectedChanged);
 }
 
 bool CloudShareService::clientConfigured() const

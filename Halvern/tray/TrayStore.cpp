@@ -1,4 +1,5 @@
 #include "tray/TrayStore.h"
+#include "core/Publish.h"
 
 #include <QFileInfo>
 
@@ -22,8 +23,7 @@ TrayStore::TrayStore(Scheduler& scheduler, QObject* parent) : QObject(parent), s
 
 void TrayStore::setItems(QList<TrayItem> items)
 {
-    items_ = std::move(items);
-    emit itemsChanged(items_);
+    publish(this, items_, std::move(items), &TrayStore::itemsChanged);
 }
 
 void TrayStore::startMonitoring()

@@ -1,4 +1,5 @@
 #include "updates/UpdateService.h"
+#include "core/Publish.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -54,32 +55,27 @@ UpdateService::UpdateService(Scheduler& scheduler, QSettings& settings, QObject*
 
 void UpdateService::setAvailable(std::optional<Info> info)
 {
-    available_ = std::move(info);
-    emit availableChanged(available_);
+    publish(this, available_, std::move(info), &UpdateService::availableChanged);
 }
 
 void UpdateService::setPhase(Phase phase)
 {
-    phase_ = phase;
-    emit phaseChanged(phase_);
+    publish(this, phase_, phase, &UpdateService::phaseChanged);
 }
 
 void UpdateService::setLastError(std::optional<QString> error)
 {
-    lastError_ = std::move(error);
-    emit lastErrorChanged(lastError_);
+    publish(this, lastError_, std::move(error), &UpdateService::lastErrorChanged);
 }
 
 void UpdateService::setLastCheckedAt(std::optional<QDateTime> checkedAt)
 {
-    lastCheckedAt_ = std::move(checkedAt);
-    emit lastCheckedAtChanged(lastCheckedAt_);
+    publish(this, lastCheckedAt_, std::move(checkedAt), &UpdateService::lastCheckedAtChanged);
 }
 
 void UpdateService::setReleases(QList<Release> releases)
 {
-    releases_ = std::move(releases);
-    emit releasesChanged(releases_);
+    publish(this, releases_, std::move(releases), &UpdateService::releasesChanged);
 }
 
 void UpdateService::start()
