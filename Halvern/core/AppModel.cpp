@@ -113,9 +113,7 @@ void AppModel::wireServices()
         return self ? self->trayVocabulary(kVocabularyLimit) : QStringList();
     };
     hotKeys_->onTranscribeHotKey = weakly(this, &AppModel::toggleTranscription);
-    hotKeys_->onTrayHotKey = [self] {
-        if (self && self->openTrayFromHotKey) self->openTrayFromHotKey();
-    };
+    hotKeys_->onTrayHotKey = weakly(this, &AppModel::openTrayFromHotKey);
     callMonitor_->onChange = [self] {
         if (!self) return;
         self->refreshCompactAccessory();
@@ -148,6 +146,7 @@ void AppModel::wireServices()
         const auto minutes = static_cast<long long>(duration / 60);
         self->presentFocusTransient("Focus started", QString::number(minutes) + " minute session", 0.0);
     };
+    cloudShare_->onPhaseChange = weakly(this, &AppModel::handleCloudSharePhaseChange);
     transcription_->onUpdate = [self](const TranscriptionSnapshot&) {
         if (self && self->settings_.transcriptionEnabled()) self->refreshCompactAccessory();
     };
@@ -241,9 +240,15 @@ void AppModel::subscribe()
                 }
             });
 
-    // 12, 13: onboarding progress.
+    // 12, 13: onboarding progress. A new run of the wizard aborts a celebration; the window
+    // opening greets, its closing takes the greeting away.
     observe(this, &AppModel::onboardingProgressChanged, [this] { return onboardingProgress_; }, this, sch,
-            Delivery::currentAndChangesLater(), refresh);
+            Delivery::currentAndChangesLater(), [this](std::optional<double> progress) {
+                if (progress == 0.0 && isCelebratingOnboarding_) cancelOnboardingCelebration();
+                refreshCompactAccessory();
+            });
+    observe(this, &AppModel::onboardingProgressChanged, [this] { return onboardingProgress_.has_value(); }, this, sch,
+            Delivery::currentAndChangesLater(), [this](bool set) { onOnboardingProgressSet(set); });
 
     // 15-18.
     observe(s, &AppSettings::mediaEnabledChanged, setting(&AppSettings::mediaEnabled), this, sch,
@@ -440,7 +445,14 @@ HIDDeviceMonitor& AppModel::hidDevices()
 
 AirDropService& AppModel::airDrop()
 {
-    if (!airDrop_) airDrop_ = std::make_unique<AirDropService>();
+    if (!airDrop_) {
+        airDrop_ = std::make_unique<AirDropService>();
+        airDrop_->onUpdate = [self = QPointer<AppModel>(this)](const AirDropSnapshot& snapshot) {
+            // The open AirDrop card shows the progress itself.
+            if (!self || self->presentation_ == IslandPresentation::expanded(IslandActivity::airdrop)) return;
+            self->showAirDropHUD(snapshot);
+        };
+    }
     return *airDrop_;
 }
 
@@ -496,9 +508,3 @@ void AppModel::setPendingSettingsPage(std::optional<QString> page)
     emit pendingSettingsPageChanged();
 }
 
-void AppModel::greetOnLaunch() { greet(); }
-
-void AppModel::greet()
-{
-    // The greeting peek arrives with the onboarding work; nothing to show yet.
-}

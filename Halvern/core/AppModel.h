@@ -7,20 +7,26 @@
 
 #include <IslandCore/IslandActivity.h>
 #include <IslandCore/IslandLayout.h>
+#include <IslandCore/SwipeRecognisers.h>
 
 #include "agents/AgentStatus.h"
 #include "sensing/DeviceBatteryDetails.h"
 #include "sensing/SoundEffects.h"
 #include "skins/FrontmostApp.h"
+#include "tray/AirDropService.h"
+#include "tray/CloudShareService.h"
 #include "tray/TrayItem.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRectF>
 #include <QUrl>
 
 #include <functional>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -29,7 +35,6 @@ class AppSettings;
 class QSettings;
 
 class AgentPermissionService;
-class AirDropService;
 class CapsLockMonitor;
 class ClaudeUsageService;
 class FocusModeMonitor;
@@ -51,7 +56,6 @@ class BluetoothBatteryReader;
 class BluetoothConnectionMonitor;
 class CalendarService;
 class CallSessionMonitor;
-class CloudShareService;
 class DownloadsMonitor;
 class FocusTimerService;
 class FrontmostAppMonitor;
@@ -67,8 +71,20 @@ class WeatherService;
 
 struct DeviceConnectionSnapshot;
 struct MediaChange;
+struct MediaState;
 struct SystemTelemetryEvent;
 enum class MediaKeyHUDKind;
+
+// A ringing call: the caller as shown and where the call comes from.
+struct IncomingCall {
+    QString name;
+    QString source;
+
+    // Up to two initials: the first character of each of the name's first two words.
+    QString initials() const;
+
+    friend bool operator==(const IncomingCall&, const IncomingCall&) = default;
+};
 
 // The one controller of the island: it owns the island's state and the services that feed
 // it, decides what the island shows and reacts to events. It lives on the GUI thread and
@@ -199,16 +215,104 @@ public:
     // ---- Hooks the app fills in -----------------------------------------------------
     // Opens the settings window, on the given page when there is one.
     std::function<void(std::optional<QString> page)> openSettings;
-    // Shows the progress peek of an AirDrop transfer still sending.
-    std::function<void()> showAirDropHUD;
-    // Opens the tray from a hot key, the modifier chord or the notch swipe.
-    std::function<void()> openTrayFromHotKey;
-    // Whether the pointer is over the notch (the notch swipe only counts there).
-    std::function<bool()> isPointerOverNotch;
+    // Whether the demo tour runs; the onboarding hello stays away meanwhile.
+    std::function<bool()> isDemoRunning;
+
+    // ---- Settings previews and the incoming call -----------------------------------------
+    // Resets the island and shows the activity as a real event would, with live or sample content.
+    void showForPreview(island::IslandActivity activity);
+    // Opens the island pinned on the incoming-call card.
+    void showIncomingCall(const QString& name, const QString& source);
+    const std::optional<IncomingCall>& incomingCall() const { return incomingCall_; }
+
+    // ---- File drops and transfers ------------------------------------------------------
+    // The drop zones of the file-drop card, in their order on the card.
+    enum class DropZoneKind { airDrop, link, tray };
+    // Dropped files waiting for a zone's action; only existing local files and folders.
+    const QList<QUrl>& pendingDropURLs() const { return pendingDropURLs_; }
+    // Files being dragged over the island, for the card's preview (written by the drop delegate).
+    const QList<QUrl>& draggingPreviewURLs() const { return draggingPreviewURLs_; }
+    void setDraggingPreviewURLs(const QList<QUrl>& urls);
+    std::optional<DropZoneKind> activeDropZone() const { return activeDropZone_; }
+    std::optional<DropZoneKind> absorbingDropZone() const { return absorbingDropZone_; }
+    // The zones' frames in the island's coordinates, recorded by the zone views.
+    const std::map<DropZoneKind, QRectF>& dropZoneFrames() const { return dropZoneFrames_; }
+    void setDropZoneFrame(DropZoneKind zone, const QRectF& frame);
+
+    // Files are dragged near the island: it opens on the file-drop card.
+    void beginFileDrag();
+    // The drag left: the card closes shortly after unless files were dropped.
+    void endFileDrag();
+    void setActiveDropZone(std::optional<DropZoneKind> zone);
+    // Files were let go, on a zone or elsewhere on the card.
+    void completeDrop(const QList<QUrl>& urls, std::optional<DropZoneKind> zone);
+    // Adds files to the pending drop and opens the file-drop card.
+    void prepareFileDrop(const QList<QUrl>& urls);
+    void beginAirDrop();
+    void beginCloudShare();
+    void stashPendingFiles();
+    void airDropTrayItem(const QList<QUrl>& urls);
+    void revealAirDropFiles();
+    // The AirDrop peek for a transfer's state.
+    void showAirDropHUD(const AirDropSnapshot& snapshot);
+    // Shows files in the desktop's file manager; the file manager's D-Bus service when unset.
+    std::function<void(const QList<QUrl>&)> revealInFileManager;
+
+    // ---- Swipe, hot-key and pointer openers -------------------------------------------
+    // Where the pointer is, among which screens (global logical pixels, y down).
+    struct PointerScene {
+        QPointF pointer;
+        QList<QRectF> screenFrames;
+        std::optional<QRectF> mainScreenFrame;
+    };
+    // Answers the pointer scene; the desktop's cursor and screens when unset.
+    std::function<PointerScene()> pointerScene;
+    // Whether the pointer lies in the notch area of the screen it is on.
+    bool isPointerOverNotch() const;
+    // Toggles the tray open or closed (the tray hot key, the modifier chord, the notch swipe).
+    void openTrayFromHotKey();
+    // A swipe down during the quick-reveal window: a double swipe opens the tray.
+    void registerCaptureWindowSwipeDown();
+    // A swipe down while the call chip can give way: a double swipe swaps it.
+    void registerCallChipSwipeDown();
+    // A single swipe down: opens the island on what it shows.
+    void openFromSwipe();
+    // Control + swipe down: opens the tray.
+    void openTrayFromSwipe();
+    // A swipe up: closes the island.
+    void closeFromSwipe();
+    bool isCallChipDemoted() const { return callChipDemoted_; }
 
     // ---- Onboarding -----------------------------------------------------------------
     std::optional<double> onboardingProgress() const { return onboardingProgress_; }
     void setOnboardingProgress(std::optional<double> progress);
+    // Shows the greeting when the onboarding window opens.
+    void presentOnboardingHello();
+    // The wizard is finished: the glow under the notch flares and fades, the island greets.
+    void celebrateOnboardingSetup();
+    bool isCelebratingOnboarding() const { return isCelebratingOnboarding_; }
+
+    // How the glow under the notch moves to a new level: at once, easing out over a
+    // duration, or on a spring.
+    struct GlowTransition {
+        enum class Kind { jump, easeOut, spring };
+        Kind kind = Kind::jump;
+        double duration = 0;  // easeOut
+        Spring spring;        // spring
+
+        static GlowTransition jump() { return {}; }
+        static GlowTransition easeOut(double seconds) { return {Kind::easeOut, seconds, {}}; }
+        static GlowTransition onSpring(Spring s) { return {Kind::spring, 0, s}; }
+        friend bool operator==(const GlowTransition& a, const GlowTransition& b)
+        {
+            return a.kind == b.kind && a.duration == b.duration && a.spring.response == b.spring.response &&
+                   a.spring.dampingFraction == b.spring.dampingFraction;
+        }
+    };
+    // The flare of the glow: 1 normal, 2 flared, 0 faded; the view moves to it as
+    // `onboardingGlowTransition` says.
+    double onboardingGlowLevel() const { return onboardingGlowLevel_; }
+    GlowTransition onboardingGlowTransition() const { return onboardingGlowTransition_; }
 
     // ---- Services -------------------------------------------------------------------
     SystemTelemetryService& systemTelemetry();
@@ -257,6 +361,14 @@ signals:
     void connectedDeviceBatteryChanged();
     void flashesChanged();
     void onboardingProgressChanged();
+    void incomingCallChanged();
+    void pendingDropURLsChanged(const QList<QUrl>& urls);
+    void draggingPreviewURLsChanged(const QList<QUrl>& urls);
+    void activeDropZoneChanged(std::optional<AppModel::DropZoneKind> zone);
+    void absorbingDropZoneChanged(std::optional<AppModel::DropZoneKind> zone);
+    void dropZoneFramesChanged();
+    void isCelebratingOnboardingChanged(bool celebrating);
+    void onboardingGlowLevelChanged(double level);
     // The desktop's accent colour changed: views redraw with the new accent.
     void accentColorChanged();
     void pendingSettingsPageChanged();
@@ -278,6 +390,20 @@ private:
     void endPeek();
     void expandPinned(island::IslandActivity activity, bool tick);
     bool lockAllows(island::IslandActivity activity) const;
+    island::IslandActivity openTarget() const;
+    void setPendingDropURLs(QList<QUrl> urls);
+    void prepareSampleFileDrop(const QList<QUrl>& samples);
+    void presentPreviewPeek(island::IslandActivity activity);
+    double playedFraction(const MediaState& state) const;
+    void setAbsorbingDropZone(std::optional<DropZoneKind> zone);
+    void clearDropState();
+    void runDropZoneAction(DropZoneKind zone);
+    QList<QUrl> takePendingDrop();
+    void startTransfer(island::IslandActivity activity, const std::function<void(const QList<QUrl>&)>& send);
+    void handleCloudSharePhaseChange();
+    void dismissUpdateChip();
+    void registerDeferredSwipeDown(std::function<void()> onDouble);
+    Spring traySpring() const;
     std::vector<island::IslandActivity> enabledExpandedActivities() const;
     double calendarCardExtraHeight() const;
     bool isMediaPlaying() const;
@@ -308,6 +434,14 @@ private:
     void fetchDeviceBattery(const QString& deviceName, bool retryIfMissing);
     void setConnectedDeviceBattery(std::optional<DeviceBatteryDetails> details);
     void greet();
+    void showGreeting(double duration);
+    bool isGreetingShown() const;
+    void removeGreeting();
+    void onOnboardingProgressSet(bool set);
+    void finishOnboardingCelebration();
+    void cancelOnboardingCelebration();
+    void setCelebratingOnboarding(bool celebrating);
+    void setOnboardingGlow(double level, GlowTransition transition);
 
     AppSettings& settings_;
     Scheduler& scheduler_;
@@ -350,6 +484,21 @@ private:
     std::optional<double> captureWindowUntil_;  // continuous clock
     std::optional<QUuid> captureWindowItemID_;
 
+    std::optional<IncomingCall> incomingCall_;
+    QList<QUrl> pendingDropURLs_;
+    // Sample files of the settings preview among the pending ones: shown, never transferred.
+    QList<QUrl> sampleDropURLs_;
+    QList<QUrl> draggingPreviewURLs_;
+    std::optional<DropZoneKind> activeDropZone_;
+    std::optional<DropZoneKind> absorbingDropZone_;
+    std::map<DropZoneKind, QRectF> dropZoneFrames_;
+    TaskHandle dropExitTask_;
+    TaskHandle absorbTask_;
+    std::optional<CloudShareService::Phase> lastCloudSharePhase_;
+
+    island::DoubleSwipeDetector doubleSwipeDetector_{0.3, 0.3};  // uptime clock
+    TaskHandle pendingSingleSwipeTask_;
+
     std::vector<QMetaObject::Connection> sessionObservers_;
     TaskHandle tickTimer_;
     TaskHandle wakeGreetTask_;
@@ -358,6 +507,13 @@ private:
     int calendarRefreshCounter_ = 0;
 
     std::optional<double> onboardingProgress_;
+    double lastGreetAt_ = -1e300;  // continuous clock
+    bool isCelebratingOnboarding_ = false;
+    double onboardingGlowLevel_ = 1.0;
+    GlowTransition onboardingGlowTransition_;
+    TaskHandle onboardingCelebrationTask_;
+    // The hudSequence of the celebration's own greeting, which the celebration ends itself.
+    std::optional<std::int64_t> celebrationGreeting_;
     std::optional<QString> pendingSettingsPage_;
 
     std::unique_ptr<SystemTelemetryService> systemTelemetry_;

@@ -84,11 +84,15 @@ void AppModel::handleMediaChange(const MediaChange& change)
     if (!settings_.mediaEnabled()) return;
     const MediaState& state = change.state;
     if (!change.trackChanged || !state.isPlaying()) return;
-    const double played = state.duration > 0
-                              ? std::clamp(state.currentElapsed(scheduler_.clock().wallNow()) / state.duration, 0.0, 1.0)
-                              : 0.0;
     presentTransient({IslandActivity::media, state.title.isEmpty() ? QStringLiteral("Now Playing") : state.title,
-                      state.artist, played, "play.fill", false, false, settings_.activityDuration(), std::nullopt});
+                      state.artist, playedFraction(state), "play.fill", false, false, settings_.activityDuration(),
+                      std::nullopt});
+}
+
+double AppModel::playedFraction(const MediaState& state) const
+{
+    if (state.duration <= 0) return 0;
+    return std::clamp(state.currentElapsed(scheduler_.clock().wallNow()) / state.duration, 0.0, 1.0);
 }
 
 void AppModel::handleDeviceConnection(const DeviceConnectionSnapshot& device)

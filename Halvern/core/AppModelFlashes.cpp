@@ -62,7 +62,7 @@ void AppModel::flashUpdate(const QString& version)
 
 bool AppModel::isInCaptureWindow() const
 {
-    return captureWindowUntil_ && scheduler_.now() < *captureWindowUntil_;
+    return settings_.trayQuickRevealEnabled() && captureWindowUntil_ && scheduler_.now() < *captureWindowUntil_;
 }
 
 void AppModel::manageFlashLifetimes(CompactAccessory shown)

@@ -118,12 +118,13 @@ void AppModel::startServices()
     if (settings_.meetingControlsEnabled()) callMonitor_->start();
     hotKeys_->start();
     const QPointer<AppModel> self(this);
-    modifierChord_->onChord = [self] {
-        if (self && self->openTrayFromHotKey) self->openTrayFromHotKey();
+    const auto openTray = [self] {
+        if (self) self->openTrayFromHotKey();
     };
+    modifierChord_->onChord = openTray;
     modifierChord_->start();
-    trackpadGestures_->onSwipeDown = modifierChord_->onChord;
-    trackpadGestures_->isEligible = [self] { return self && self->isPointerOverNotch && self->isPointerOverNotch(); };
+    trackpadGestures_->onSwipeDown = openTray;
+    trackpadGestures_->isEligible = [self] { return self && self->isPointerOverNotch(); };
     if (settings_.trayNotchSwipeEnabled()) trackpadGestures_->start();
     if (settings_.capsLockEnabled()) capsLock_->start();
     if (settings_.focusConfirmEnabled()) {

@@ -75,6 +75,10 @@ void AppModel::setPresentation(IslandPresentation presentation)
     }
     nextPresentationAnimation_.reset();
 
+    // Dropped files belong to the file-drop card; nothing of a drop outlives it.
+    const auto fileDropCard = IslandPresentation::expanded(IslandActivity::fileDrop);
+    if (old == fileDropCard && presentation != fileDropCard) clearDropState();
+
     // Once the island has shrunk back to rest, choose what sits beside the notch again.
     const bool wasCovering = old.isPeek() || old.isExpanded();
     if (wasCovering && isResting()) {
@@ -166,12 +170,7 @@ void AppModel::togglePinned()
 {
     if (isScreenLocked_) return;
     if (compactAccessory_ == CompactAccessory::updateAvailable) {
-        updates().markChipShown();
-        updateFlash_.value.reset();
-        updateFlash_.createdAt.reset();
-        emit flashesChanged();
-        refreshCompactAccessory();
-        if (openSettings) openSettings(QStringLiteral("about"));
+        dismissUpdateChip();
         return;
     }
     setPinnedOpen(!isPinnedOpen_);
@@ -183,20 +182,36 @@ void AppModel::togglePinned()
     }
 }
 
-void AppModel::open()
+void AppModel::dismissUpdateChip()
+{
+    // The update chip opens the About page instead of the island.
+    updates().markChipShown();
+    updateFlash_.value.reset();
+    updateFlash_.createdAt.reset();
+    emit flashesChanged();
+    refreshCompactAccessory();
+    if (openSettings) openSettings(QStringLiteral("about"));
+}
+
+IslandActivity AppModel::openTarget() const
 {
     const IslandActivity selected = selectedActivity_;
     const auto enabled = enabledExpandedActivities();
     const bool keep = (selected == IslandActivity::skin && (activeSkinApp() || displayedAgent())) ||
-                      (selected == IslandActivity::meeting && callMonitor().active().has_value()) ||
+                      (selected == IslandActivity::meeting && callMonitor_->active().has_value()) ||
                       (selected == IslandActivity::transcribe && settings_.transcriptionEnabled()) ||
                       std::find(enabled.begin(), enabled.end(), selected) != enabled.end();
-    const IslandActivity target = keep ? selected : IslandActivity::home;
+    return keep ? selected : IslandActivity::home;
+}
+
+void AppModel::open()
+{
+    const IslandActivity target = openTarget();
     if (!lockAllows(target)) return;
 
     dismissTask_.cancel();
     setTransientActivity(std::nullopt);
-    if (target != selected) setSelectedActivity(target);
+    if (target != selectedActivity_) setSelectedActivity(target);
     setPresentation(IslandPresentation::expanded(target));
     Haptics::tick();
 }
@@ -214,7 +229,8 @@ void AppModel::closeExpanded()
     hoverTask_.cancel();
     dismissTask_.cancel();
     endPeek();
-    if (airDrop().phase().isSending() && showAirDropHUD) showAirDropHUD();
+    // A transfer still sending goes back to its progress peek.
+    if (airDrop().phase().isSending()) showAirDropHUD({airDrop().phase(), airDrop().files()});
 }
 
 bool AppModel::lockAllows(IslandActivity activity) const

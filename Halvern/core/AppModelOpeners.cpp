@@ -1,0 +1,161 @@
+// Opening and closing the island from swipes, hot keys and the pointer over the notch.
+
+#include "core/AppModel.h"
+
+#include "core/AppSettings.h"
+#include "shell/Haptics.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QScreen>
+
+#include <algorithm>
+
+using island::DoubleSwipeDetector;
+using island::IslandActivity;
+using island::IslandPresentation;
+using island::TrackpadSwipeDirection;
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcTrackpad, "com.ardwent.halvern.trackpad")
+
+// A first swipe waits this long for a second one before it counts as a single.
+constexpr double kSingleSwipeConfirmDelay = 0.32;
+
+// The notch area widens beyond the compact island and reaches below the notch, so that a
+// swipe near the notch still counts.
+constexpr double kNotchAreaExtraWidth = 120;
+constexpr double kNotchAreaMinWidth = 320;
+constexpr double kNotchAreaMinNotchHeight = 32;
+constexpr double kNotchAreaExtraHeight = 28;
+
+AppModel::PointerScene desktopPointerScene()
+{
+    AppModel::PointerScene scene;
+    scene.pointer = QCursor::pos();
+    for (const QScreen* screen : QGuiApplication::screens()) scene.screenFrames.append(screen->geometry());
+    if (const QScreen* main = QGuiApplication::primaryScreen()) scene.mainScreenFrame = main->geometry();
+    return scene;
+}
+
+QRectF notchArea(const QRectF& screen, double compactNotchWidth, double notchHeight)
+{
+    const double width = std::max(compactNotchWidth + kNotchAreaExtraWidth, kNotchAreaMinWidth);
+    const double height = std::max(notchHeight, kNotchAreaMinNotchHeight) + kNotchAreaExtraHeight;
+    return {screen.center().x() - width / 2, screen.top(), width, height};
+}
+
+}  // namespace
+
+bool AppModel::isPointerOverNotch() const
+{
+    const PointerScene scene = pointerScene ? pointerScene() : desktopPointerScene();
+    const auto& frames = scene.screenFrames;
+    const auto holder = std::find_if(frames.begin(), frames.end(),
+                                     [&scene](const QRectF& frame) { return frame.contains(scene.pointer); });
+    const std::optional<QRectF> screen = holder != frames.end() ? std::optional(*holder) : scene.mainScreenFrame;
+    if (!screen) return false;
+    return notchArea(*screen, compactNotchWidth_, physicalNotchHeight_).contains(scene.pointer);
+}
+
+Spring AppModel::traySpring() const
+{
+    return {settings_.animationSpeed() * 0.62, 0.86};
+}
+
+void AppModel::openTrayFromHotKey()
+{
+    if (!settings_.shelfEnabled() || !lockAllows(IslandActivity::shelf)) return;
+    if (presentation_ == IslandPresentation::expanded(IslandActivity::shelf)) {
+        closeExpanded();
+        return;
+    }
+    expandPinned(IslandActivity::shelf, true);
+}
+
+void AppModel::openTrayFromSwipe()
+{
+    if (!settings_.shelfEnabled() || !lockAllows(IslandActivity::shelf)) return;
+    if (presentation_ == IslandPresentation::expanded(IslandActivity::shelf)) return;
+    nextPresentationAnimation_ = traySpring();
+    expandPinned(IslandActivity::shelf, true);
+    qCInfo(lcTrackpad) << "control+swipe opened the tray";
+}
+
+void AppModel::registerDeferredSwipeDown(std::function<void()> onDouble)
+{
+    const auto event =
+        doubleSwipeDetector_.registerSwipe(TrackpadSwipeDirection::down, scheduler_.clock().uptime(), true);
+    if (event && event->kind == DoubleSwipeDetector::Event::Kind::doubleSwipe) {
+        pendingSingleSwipeTask_.cancel();
+        onDouble();
+        return;
+    }
+    if (event) {
+        openFromSwipe();
+        return;
+    }
+    pendingSingleSwipeTask_ = scheduler_.after(kSingleSwipeConfirmDelay, [this] {
+        if (doubleSwipeDetector_.confirmPending(scheduler_.clock().uptime())) openFromSwipe();
+    });
+}
+
+void AppModel::registerCaptureWindowSwipeDown()
+{
+    registerDeferredSwipeDown([this] {
+        if (!lockAllows(IslandActivity::shelf)) return;
+        nextPresentationAnimation_ = traySpring();
+        expandPinned(IslandActivity::shelf, true);
+    });
+}
+
+void AppModel::registerCallChipSwipeDown()
+{
+    registerDeferredSwipeDown([this] {
+        if (!canSwapCallChipForAmbient()) return;
+        callChipDemoted_ = !callChipDemoted_;
+        Haptics::tick();
+        refreshCompactAccessory();
+    });
+}
+
+void AppModel::openFromSwipe()
+{
+    pendingSingleSwipeTask_.cancel();
+    doubleSwipeDetector_.reset();
+
+    if (presentation_.isExpanded()) {
+        cycleExpandedActivity();
+        return;
+    }
+    if (presentation_.isPeek()) {
+        const IslandActivity peek = *presentation_.activity();
+        if (peek == IslandActivity::notification) {
+            openNotificationsActivity();
+        } else if (peek == IslandActivity::airdrop) {
+            openAirDropActivity();
+        } else {
+            openFromPeek(peek);
+        }
+        return;
+    }
+    if (compactAccessory_ == CompactAccessory::updateAvailable) {
+        dismissUpdateChip();
+        return;
+    }
+    if (const auto activity = activityBehind(compactAccessory_)) setSelectedActivity(*activity);
+    // While locked only the player opens; a refused opening must not leave the pin behind.
+    if (!lockAllows(openTarget())) return;
+    setPinnedOpen(true);
+    open();
+}
+
+void AppModel::closeFromSwipe()
+{
+    pendingSingleSwipeTask_.cancel();
+    doubleSwipeDetector_.reset();
+    Haptics::tick();
+    closeExpanded();
+}

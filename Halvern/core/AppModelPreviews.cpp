@@ -1,0 +1,134 @@
+// The settings window's activity previews and the incoming-call card.
+
+#include "core/AppModel.h"
+
+#include "core/AppSettings.h"
+#include "shell/Haptics.h"
+
+#include "media/FocusTimerService.h"
+#include "media/MediaRemoteService.h"
+#include "sensing/SystemTelemetryService.h"
+
+#include <QTextBoundaryFinder>
+
+using island::IslandActivity;
+using island::IslandPresentation;
+
+namespace {
+
+// What the previews show where the desktop has no live state to offer.
+const QString kSampleCaller = QStringLiteral("Maya Lindqvist");
+const QString kSampleCallSource = QStringLiteral("from iPhone");
+const QUrl kSampleBrief = QUrl::fromLocalFile(QStringLiteral("/tmp/Project Brief.pdf"));
+const QUrl kSamplePresentation = QUrl::fromLocalFile(QStringLiteral("/tmp/Presentation.key"));
+constexpr double kSampleDictationLevel = 0.62;
+
+QString firstCharacter(const QString& word)
+{
+    // A character as the reader sees it: a letter with its accents, a whole emoji.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, word);
+    const qsizetype end = finder.toNextBoundary();
+    return word.left(end > 0 ? end : 1);
+}
+
+}  // namespace
+
+QString IncomingCall::initials() const
+{
+    const QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QString result;
+    for (qsizetype i = 0; i < std::min<qsizetype>(words.size(), 2); ++i) result += firstCharacter(words[i]);
+    return result;
+}
+
+void AppModel::showIncomingCall(const QString& name, const QString& source)
+{
+    incomingCall_ = IncomingCall{name, source};
+    emit incomingCallChanged();
+    if (!lockAllows(IslandActivity::call)) return;
+    expandPinned(IslandActivity::call, true);
+}
+
+void AppModel::presentPreviewPeek(IslandActivity activity)
+{
+    struct Content {
+        QString title;
+        QString subtitle;
+        std::optional<double> value;
+        QString symbol;
+        std::optional<bool> deviceConnected;
+    };
+    const auto content = [&]() -> Content {
+        switch (activity) {
+        case IslandActivity::media: {
+            const MediaState state = media_->state();
+            return {state.title.isEmpty() ? QStringLiteral("Now Playing") : state.title, state.artist,
+                    playedFraction(state), QStringLiteral("play.fill"), std::nullopt};
+        }
+        case IslandActivity::volume: {
+            const AudioSnapshot audio = systemTelemetry().audio();
+            return {QStringLiteral("Sound"), QStringLiteral("Built-in Speakers"), audio.level,
+                    audio.isMuted ? QStringLiteral("speaker.slash.fill") : QStringLiteral("speaker.wave.2.fill"),
+                    std::nullopt};
+        }
+        case IslandActivity::brightness:
+            return {QStringLiteral("Display"), QStringLiteral("Built-in Display"), systemTelemetry().brightness(),
+                    QStringLiteral("sun.max.fill"), std::nullopt};
+        case IslandActivity::battery: {
+            const BatterySnapshot battery = systemTelemetry().battery();
+            return {battery.isCharging ? QStringLiteral("Charging") : QStringLiteral("Battery"), battery.statusText(),
+                    battery.level,
+                    battery.isCharging ? QStringLiteral("bolt.fill") : QStringLiteral("battery.75percent"),
+                    std::nullopt};
+        }
+        case IslandActivity::connectivity:
+            return {QStringLiteral("AirPods Pro"), QStringLiteral("Connected"), std::nullopt,
+                    QStringLiteral("airpodspro"), true};
+        case IslandActivity::transcribe:
+            return {QStringLiteral("Transcribe"), QStringLiteral("Listening"), kSampleDictationLevel,
+                    QStringLiteral("mic.fill"), std::nullopt};
+        default:  // focus
+            return {QStringLiteral("Focus Timer"),
+                    focusTimer_->isRunning() ? QStringLiteral("In progress") : QStringLiteral("Ready"),
+                    focusTimer_->progress(), QStringLiteral("timer"), std::nullopt};
+        }
+    }();
+    // The island was just reset, so nothing holds the preview back.
+    presentTransient({activity, content.title, content.subtitle, content.value, content.symbol, false, true,
+                      settings_.activityDuration(), content.deviceConnected});
+}
+
+void AppModel::showForPreview(IslandActivity activity)
+{
+    dismissTask_.cancel();
+    setPinnedOpen(false);
+    endPeek();
+
+    switch (activity) {
+    case IslandActivity::media:
+    case IslandActivity::volume:
+    case IslandActivity::brightness:
+    case IslandActivity::battery:
+    case IslandActivity::connectivity:
+    case IslandActivity::transcribe:
+    case IslandActivity::focus: presentPreviewPeek(activity); return;
+    case IslandActivity::airdrop:
+        // The service shows a sending transfer of the sample without sending anything.
+        airDrop().preview({kSampleBrief});
+        if (lockAllows(IslandActivity::airdrop)) expandPinned(IslandActivity::airdrop, false);
+        return;
+    case IslandActivity::fileDrop: prepareSampleFileDrop({kSampleBrief, kSamplePresentation}); return;
+    case IslandActivity::call: showIncomingCall(kSampleCaller, kSampleCallSource); return;
+    case IslandActivity::notification: return;
+    case IslandActivity::calendar:
+    case IslandActivity::shelf:
+    case IslandActivity::system:
+    case IslandActivity::home:
+    case IslandActivity::skin:
+    case IslandActivity::meeting:
+    case IslandActivity::upload:
+        setSelectedActivity(activity);
+        open();
+        return;
+    }
+}

@@ -1,0 +1,265 @@
+#include "support/AppModelHarness.h"
+
+#include "tray/AirDropService.h"
+#include "tray/CloudShareService.h"
+#include "tray/TrayStore.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using A = island::IslandActivity;
+using P = island::IslandPresentation;
+using Zone = AppModel::DropZoneKind;
+using Cue = SoundEffects::Cue;
+
+namespace {
+
+class AppModelDrops : public ::testing::Test {
+protected:
+    QUrl file(const QString& name)
+    {
+        QFile f(h.dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        return QUrl::fromLocalFile(f.fileName());
+    }
+    QUrl folder(const QString& name)
+    {
+        EXPECT_TRUE(QDir(h.dir.path()).mkpath(name));
+        return QUrl::fromLocalFile(h.dir.filePath(name));
+    }
+    bool fileDropCardOpen() const { return h.model.presentation() == P::expanded(A::fileDrop); }
+
+    AppModelHarness h;
+};
+
+AirDropSnapshot snapshot(AirDropPhase phase, const QStringList& names)
+{
+    QList<QUrl> files;
+    for (const QString& name : names) files.append(QUrl::fromLocalFile("/home/ada/" + name));
+    return {std::move(phase), files};
+}
+
+}  // namespace
+
+TEST_F(AppModelDrops, DragThatLeavesClosesAfterADelayUnlessItComesBack)
+{
+    h.model.beginFileDrag();
+    EXPECT_TRUE(fileDropCardOpen());
+    EXPECT_TRUE(h.model.isPinnedOpen());
+    EXPECT_EQ(h.haptics.ticks(), 0);
+    h.model.setDraggingPreviewURLs({file("a.txt")});
+    h.model.setActiveDropZone(Zone::tray);
+
+    h.model.endFileDrag();
+    h.advance(0.3);
+    h.model.beginFileDrag();  // back within the delay
+    h.advance(1);
+    EXPECT_TRUE(fileDropCardOpen());
+
+    h.model.endFileDrag();
+    h.advance(0.41);
+    EXPECT_TRUE(fileDropCardOpen());
+    h.advance(0.02);
+    EXPECT_EQ(h.model.presentation(), P::compact());
+    EXPECT_FALSE(h.model.activeDropZone());
+    EXPECT_TRUE(h.model.draggingPreviewURLs().isEmpty());
+}
+
+TEST_F(AppModelDrops, OnlyExistingLocalFilesAndFoldersAreTakenOnce)
+{
+    const QUrl report = file("report.pdf");
+    const QUrl photos = folder("Photos");
+    h.model.completeDrop({QUrl("https://example.com/a.pdf"), report, QUrl::fromLocalFile(h.dir.filePath("gone.txt")),
+                          photos, QUrl("smb://server/share/b.pdf")},
+                         std::nullopt);
+    h.model.completeDrop({report}, std::nullopt);
+    EXPECT_EQ(h.model.pendingDropURLs(), (QList<QUrl>{report, photos}));
+    EXPECT_TRUE(fileDropCardOpen());
+
+    h.model.setDraggingPreviewURLs({QUrl("https://example.com/c.png"), report});
+    EXPECT_EQ(h.model.draggingPreviewURLs(), QList<QUrl>{report});
+}
+
+TEST_F(AppModelDrops, DropWithoutUsableFilesCountsAsTheDragLeaving)
+{
+    h.model.beginFileDrag();
+    h.model.completeDrop({QUrl("https://example.com/a.pdf")}, Zone::airDrop);
+    EXPECT_FALSE(h.model.absorbingDropZone());
+    h.advance(0.43);
+    EXPECT_EQ(h.model.presentation(), P::compact());
+    EXPECT_TRUE(h.model.airDrop().files().isEmpty());
+}
+
+TEST_F(AppModelDrops, DropOnAZoneAbsorbsThenHandsTheFilesOver)
+{
+    struct Row {
+        Zone zone;
+        A opens;
+    };
+    const Row rows[] = {{Zone::airDrop, A::airdrop}, {Zone::link, A::upload}, {Zone::tray, A::shelf}};
+    for (const Row& row : rows) {
+        AppModelHarness x;
+        QFile f(x.dir.filePath("report.pdf"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        const QUrl report = QUrl::fromLocalFile(f.fileName());
+
+        x.model.beginFileDrag();
+        x.model.completeDrop({report}, row.zone);
+        EXPECT_EQ(x.model.absorbingDropZone(), row.zone);
+        x.advance(0.21);
+        EXPECT_EQ(x.model.presentation(), P::expanded(A::fileDrop));
+        x.advance(0.02);
+        EXPECT_FALSE(x.model.absorbingDropZone());
+        EXPECT_EQ(x.model.presentation(), P::expanded(row.opens));
+        EXPECT_TRUE(x.model.isPinnedOpen());
+        EXPECT_TRUE(x.model.pendingDropURLs().isEmpty());
+        switch (row.zone) {
+        case Zone::airDrop: EXPECT_EQ(x.model.airDrop().files(), QList<QUrl>{report}); break;
+        case Zone::link: EXPECT_EQ(x.model.cloudShare().lastURLs(), QList<QUrl>{report}); break;
+        case Zone::tray: EXPECT_EQ(x.model.shelf().items().size(), 1); break;
+        }
+    }
+}
+
+TEST_F(AppModelDrops, LeavingTheCardDropsEverythingPending)
+{
+    const QUrl report = file("report.pdf");
+    h.model.completeDrop({report}, std::nullopt);
+    h.model.closeExpanded();
+    EXPECT_TRUE(h.model.pendingDropURLs().isEmpty());
+
+    // Closed while the zone absorbs: nothing reaches the transfer.
+    h.model.completeDrop({report}, Zone::link);
+    h.model.closeExpanded();
+    h.advance(1);
+    EXPECT_EQ(h.model.presentation(), P::compact());
+    EXPECT_TRUE(h.model.cloudShare().lastURLs().isEmpty());
+    EXPECT_FALSE(h.model.absorbingDropZone());
+}
+
+TEST_F(AppModelDrops, ZoneActionsWithNothingPendingDoNothing)
+{
+    h.model.beginAirDrop();
+    h.model.beginCloudShare();
+    h.model.stashPendingFiles();
+    h.model.airDropTrayItem({});
+    EXPECT_EQ(h.model.presentation(), P::compact());
+    EXPECT_EQ(h.haptics.ticks(), 0);
+}
+
+TEST_F(AppModelDrops, EnteringAZoneTicksOnce)
+{
+    h.model.setActiveDropZone(Zone::link);
+    h.model.setActiveDropZone(Zone::link);
+    h.model.setActiveDropZone(std::nullopt);
+    h.model.setActiveDropZone(Zone::tray);
+    EXPECT_EQ(h.haptics.ticks(), 2);
+}
+
+TEST_F(AppModelDrops, LockedScreenTakesNoDrops)
+{
+    h.model.setScreenLocked(true);
+    h.model.beginFileDrag();
+    h.model.completeDrop({file("report.pdf")}, Zone::airDrop);
+    h.advance(1);
+    EXPECT_EQ(h.model.presentation(), P::compact());
+    EXPECT_TRUE(h.model.pendingDropURLs().isEmpty());
+    EXPECT_TRUE(h.model.airDrop().files().isEmpty());
+}
+
+TEST_F(AppModelDrops, AirDropPeekTexts)
+{
+    struct Row {
+        AirDropSnapshot snapshot;
+        QString title;
+        QString subtitle;
+    };
+    const Row rows[] = {
+        {snapshot(AirDropPhase::sending(), {"report.pdf"}), "AirDrop", "report.pdf"},
+        {snapshot(AirDropPhase::sending(), {"a", "b"}), "AirDrop", "2 items"},
+        {snapshot(AirDropPhase::completed(), {"report.pdf"}), "AirDrop Complete", "Sent report.pdf"},
+        {snapshot(AirDropPhase::completed(), {"a", "b", "c"}), "AirDrop Complete", "Sent 3 items"},
+        {snapshot(AirDropPhase::failed("Declined"), {"a"}), "AirDrop Failed", "Declined"},
+    };
+    for (const Row& row : rows) {
+        h.model.showAirDropHUD(row.snapshot);
+        ASSERT_EQ(h.model.presentation(), P::peek(A::airdrop));
+        EXPECT_EQ(h.model.transientActivity()->title, row.title);
+        EXPECT_EQ(h.model.transientActivity()->subtitle, row.subtitle);
+        EXPECT_EQ(h.model.transientActivity()->symbol, "dot.radiowaves.left.and.right");
+    }
+}
+
+TEST_F(AppModelDrops, AirDropPeekLifetimes)
+{
+    h.model.showAirDropHUD(snapshot(AirDropPhase::idle(), {}));
+    EXPECT_EQ(h.model.presentation(), P::compact());
+
+    h.model.handleMediaKeyChange(MediaKeyHUDKind::volume, 0.5, false);
+    const int ticks = h.haptics.ticks();
+    h.model.airDrop().preview({QUrl::fromLocalFile("/home/ada/report.pdf")});
+    EXPECT_EQ(h.model.presentation(), P::peek(A::airdrop)) << "replaces any peek";
+    EXPECT_EQ(h.haptics.ticks(), ticks) << "sending does not tick";
+    h.model.setHovered(true);
+    h.advance(44.9);
+    EXPECT_EQ(h.model.presentation(), P::peek(A::airdrop));
+    h.advance(0.2);
+    EXPECT_EQ(h.model.presentation(), P::compact());
+    EXPECT_TRUE(h.model.airDrop().phase().isIdle()) << "the silent transfer was given up";
+
+    h.model.airDrop().preview({QUrl::fromLocalFile("/home/ada/report.pdf")});
+    h.model.airDrop().sharingCompleted();
+    EXPECT_EQ(h.model.transientActivity()->title, "AirDrop Complete");
+    EXPECT_EQ(h.haptics.ticks(), ticks + 1);
+    h.advance(3.7);
+    EXPECT_EQ(h.model.presentation(), P::peek(A::airdrop));
+    h.advance(0.2);
+    EXPECT_EQ(h.model.presentation(), P::compact()) << "the pointer does not hold the AirDrop peek";
+    EXPECT_FALSE(h.model.airDrop().phase().isIdle()) << "a finished transfer stays for the card";
+}
+
+TEST_F(AppModelDrops, AirDropUpdatesRespectThePinAndTheOpenCard)
+{
+    h.model.select(A::home);
+    h.model.airDrop().preview({QUrl::fromLocalFile("/home/ada/report.pdf")});
+    EXPECT_EQ(h.model.presentation(), P::expanded(A::home)) << "pinned: no peek";
+
+    h.model.openAirDropActivity();
+    h.model.airDrop().sharingFailed("Declined");
+    EXPECT_EQ(h.model.presentation(), P::expanded(A::airdrop)) << "the card shows it";
+
+    h.model.airDrop().preview({QUrl::fromLocalFile("/home/ada/report.pdf")});
+    h.model.closeExpanded();
+    EXPECT_EQ(h.model.presentation(), P::peek(A::airdrop)) << "still sending: back to the progress peek";
+}
+
+TEST_F(AppModelDrops, UploadPhasesSoundOnceAndRefreshTheRing)
+{
+    using Phase = CloudShareService::Phase;
+    CloudShareService& share = h.model.cloudShare();
+    share.setPhase(Phase::uploading("report.pdf", 0.3));
+    EXPECT_EQ(h.model.compactAccessory(), CompactAccessory::upload);
+    share.setPhase(Phase::completed("https://drive.example/x"));
+    EXPECT_EQ(h.model.compactAccessory(), CompactAccessory::none);
+    share.setPhase(Phase::completed("https://drive.example/x"));
+    share.setPhase(Phase::failed("Quota"));
+    EXPECT_EQ(h.sounds.played, (std::vector<Cue>{Cue::uploadComplete, Cue::uploadError}));
+
+    h.settings.setSoundEffectsEnabled(false);
+    share.setPhase(Phase::completed("https://drive.example/y"));
+    EXPECT_EQ(h.sounds.played.size(), 2u);
+}
+
+TEST_F(AppModelDrops, RevealShowsOnlyExistingFiles)
+{
+    QList<QList<QUrl>> revealed;
+    h.model.revealInFileManager = [&revealed](const QList<QUrl>& files) { revealed.append(files); };
+    h.model.revealAirDropFiles();
+    const QUrl report = file("report.pdf");
+    h.model.airDrop().preview({report, QUrl::fromLocalFile("/nonexistent/brief.pdf")});
+    h.model.revealAirDropFiles();
+    EXPECT_EQ(revealed, (QList<QList<QUrl>>{{report}}));
+}

@@ -1,0 +1,277 @@
+#include "support/AppModelHarness.h"
+
+#include "calendar/CallSessionMonitor.h"
+#include "media/MediaRemoteService.h"
+#include "notifications/NotificationInboxService.h"
+#include "sensing/HotKeyService.h"
+#include "sensing/ModifierChordMonitor.h"
+#include "sensing/TrackpadGestureService.h"
+#include "tray/TrayStore.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using A = island::IslandActivity;
+using P = island::IslandPresentation;
+using C = CompactAccessory;
+
+namespace {
+
+// Collects the messages of one logging category.
+class LogCapture {
+public:
+    explicit LogCapture(const char* category)
+    {
+        category_ = category;
+        messages_ = &messages;
+        previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& message) {
+            if (context.category && category_ == context.category) messages_->append(message);
+        });
+    }
+    ~LogCapture() { qInstallMessageHandler(previous_); }
+
+    QStringList messages;
+
+private:
+    static inline QString category_;
+    static inline QStringList* messages_ = nullptr;
+    QtMessageHandler previous_;
+};
+
+// A file captured into the tray: the tray flash shows and the quick-reveal window opens.
+void captureFile(AppModelHarness& h)
+{
+    QFile file(h.dir.filePath("shot.png"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    h.model.shelf().addFiles({QUrl::fromLocalFile(file.fileName())});
+    h.scheduler.runPending();
+    ASSERT_TRUE(h.model.isInCaptureWindow());
+    ASSERT_EQ(h.model.compactAccessory(), C::tray);
+}
+
+void playMusic(AppModel& model)
+{
+    MediaState state;
+    state.title = "Song";
+    state.duration = 100;
+    state.playbackRate = 1;
+    model.media().setState(state);
+    model.refreshCompactAccessory();
+}
+
+void startCall(AppModel& model)
+{
+    CallSessionMonitor::Session session{};
+    session.provider = CallSessionMonitor::Provider::zoom();
+    model.callMonitor().setActive(session);
+}
+
+class AppModelOpeners : public ::testing::Test {
+protected:
+    Spring traySpring() const { return {h.settings.animationSpeed() * 0.62, 0.86}; }
+
+    AppModelHarness h;
+};
+
+}  // namespace
+
+TEST_F(AppModelOpeners, DoubleSwipeInTheCaptureWindowOpensTheTrayOnItsSpring)
+{
+    captureFile(h);
+    h.model.registerCaptureWindowSwipeDown();
+    h.advance(0.2);
+    h.model.registerCaptureWindowSwipeDown();
+    EXPECT_EQ(h.model.presentation(), P::expanded(A::shelf));
+    EXPECT_TRUE(h.model.isPinnedOpen());
+    EXPECT_DOUBLE_EQ(h.model.presentationAnimation().response, traySpring().response);
+    EXPECT_DOUBLE_EQ(h.model.presentationAnimation().dampingFraction, traySpring().dampingFraction);
+    h.advance(1);
+    EXPECT_EQ(h.model.presentation(), P::expanded(A::shelf)) << "the single swipe was cancelled";
+
+    h.settings.setTrayQuickRevealEnabled(false);
+    EXPECT_FALSE(h.model.isInCaptureWindow()) << "switching quick reveal off ends the window";
+}
+
+TEST_F(AppModelOpeners, SingleSwipesOpenAfterTheConfirmationAndThenCycle)
+{
+    captureFile(h);
+    h.model.registerCaptureWindowSwipeDown();
+    h.advance(0.31);
+    EXPECT_EQ(h.model.presentation(), P::compact());
+    h.advance(0.02);
+    EXPECT_EQ(h.model.presentation(), P::expanded(A::shelf)) << "the tray accessory opens the tray";
+    EXPECT_TRUE(h.model.isPinnedOpen());
+
+    h.advance(0.07);  // 0.4 s after the first swipe: a single of its own
+    h.model.registerCaptureWindowSwipeDown();
+    h.advance(0.31);
+    EXPECT_EQ(h.model.presentation(), P::expanded(A::shelf));
+    h.advance(0.02);
+    EXPECT_EQ(h.model.presentation(), P::expanded(A::home)) << "cycled past the last activity";
+}
+
+TEST_F(AppModelOpeners, DoubleSwipeOnTheCallChipSwapsIt)
+{
+    startCall(h.model);
+    playMusic(h.model);
+    ASSERT_EQ(h.model.compactAccessory(), C::call);
+    h.model.registerCallChipSwipeDown();
+    h.advance(0.1);
+    h.model.registerCallChipSwipeDown();
+    EXPECT_TRUE(h.model.isCallChipDemoted());
+    EXPECT_EQ(h.model.compactAccessory(), C::media);
+    h.advance(1);
+    EXPECT_EQ(h.model.presentation(), P::compact());
+}
+
+TEST_F(AppModelOpeners, ControlSwipeOpensTheTrayOnceAndLogsItTheHotKeyToggles)
+{
+    LogCapture log("com.ardwent.halvern.trackpad");
+    h.model.openTrayFromSwipe();
+    EXPECT_EQ(h.model.presentation(), P::expanded(A::shelf));
+    EXPECT_TRUE(h.model.isPinnedOpen());
+    EXPECT_DOUBLE_EQ(h.model.presentationAnimation().response, traySpring().response);
+    EXPECT_EQ(log.messages, QStringList{"control+swipe opened the tray"});
+
+    const int ticks = h.haptics.ticks();
+    h.model.openTrayFromSwipe();
+    EXPECT_EQ(h.haptics.ticks(), ticks) << "no toggle";
+    EXPECT_EQ(log.messages.size(), 1);
+
+    h.model.openTrayFromHotKey();
+    EXPECT_EQ(h.model.presentation(), P::compact());
+    EXPECT_FALSE(h.model.isPinnedOpen());
+    h.model.hotKeys().onTrayHotKey();
+    EXPECT_EQ(h.model.presentation(), P::expanded(A::shelf));
+    EXPECT_NE(h.model.presentationAnimation().response, traySpring().response) << "the hot key has no override";
+
+    h.model.closeExpanded();
+    h.settings.setShelfEnabled(false);
+    h.model.openTrayFromHotKey();
+    h.model.openTrayFromSwipe();
+    EXPECT_EQ(h.model.presentation(), P::compact());
+}
+
+TEST_F(AppModelOpeners, StartedInputServicesReachTheTrayOpener)
+{
+    h.model.start();
+    h.model.modifierChord().onChord();
+    EXPECT_EQ(h.model.presentation(), P::expanded(A::shelf));
+    h.model.trackpadGestures().onSwipeDown();
+    EXPECT_EQ(h.model.presentation(), P::compact());
+}
+
+TEST_F(AppModelOpeners, WhileLockedOnlyThePlayerOpensAndTheCallChipStillSwaps)
+{
+    captureFile(h);
+    h.model.setScreenLocked(true);
+    ASSERT_EQ(h.model.compactAccessory(), C::locked);
+
+    h.model.openTrayFromHotKey();
+    h.model.openTrayFromSwipe();
+    h.model.registerCaptureWindowSwipeDown();
+    h.model.registerCaptureWindowSwipeDown();
+    h.model.openFromSwipe();
+    h.advance(1);
+    EXPECT_EQ(h.model.presentation(), P::compact());
+    EXPECT_FALSE(h.model.isPinnedOpen()) << "a refused opening leaves no pin";
+
+    startCall(h.model);
+    playMusic(h.model);
+    h.model.registerCallChipSwipeDown();
+    h.model.registerCallChipSwipeDown();
+    EXPECT_TRUE(h.model.isCallChipDemoted());
+
+    h.model.select(A::media);
+    h.model.closeFromSwipe();
+    h.model.openFromSwipe();
+    EXPECT_EQ(h.model.presentation(), P::expanded(A::media)) << "the player opens while locked";
+}
+
+TEST_F(AppModelOpeners, SwipeDownOpensWhatTheIslandShows)
+{
+    using Setup = std::function<void(AppModel&)>;
+    struct Row {
+        const char* name;
+        Setup setup;
+        P expected;
+    };
+    const Row rows[] = {
+        {"nothing beside the notch", [](AppModel&) {}, P::expanded(A::home)},
+        {"media accessory", [](AppModel& m) { playMusic(m); }, P::expanded(A::media)},
+        {"volume peek", [](AppModel& m) { m.handleMediaKeyChange(MediaKeyHUDKind::volume, 0.5, false); },
+         P::expanded(A::system)},
+        {"notification peek with an inbox",
+         [](AppModel& m) {
+             m.inbox().insert(IslandNotification{});
+             m.presentTransient({A::notification, "Ada", "hi", std::nullopt, "message", false, true, 4, {}});
+         },
+         P::expanded(A::notification)},
+    };
+    for (const Row& row : rows) {
+        AppModelHarness x;
+        row.setup(x.model);
+        x.model.openFromSwipe();
+        EXPECT_EQ(x.model.presentation(), row.expected) << row.name;
+        EXPECT_TRUE(x.model.isPinnedOpen()) << row.name;
+    }
+}
+
+TEST_F(AppModelOpeners, SwipeDownOnTheUpdateChipOpensTheAboutPageInstead)
+{
+    std::optional<QString> opened;
+    h.model.openSettings = [&opened](std::optional<QString> page) { opened = page.value_or("main"); };
+    h.model.flashUpdate("2.0");
+    ASSERT_EQ(h.model.compactAccessory(), C::updateAvailable);
+    h.model.openFromSwipe();
+    EXPECT_EQ(opened, QStringLiteral("about"));
+    EXPECT_FALSE(h.model.updateFlash());
+    EXPECT_EQ(h.model.presentation(), P::compact());
+    EXPECT_FALSE(h.model.isPinnedOpen());
+}
+
+TEST_F(AppModelOpeners, SwipeUpClosesAndForgetsAPendingSwipe)
+{
+    captureFile(h);
+    h.model.select(A::shelf);
+    h.model.registerCaptureWindowSwipeDown();
+    h.model.closeFromSwipe();
+    EXPECT_EQ(h.model.presentation(), P::compact());
+    EXPECT_FALSE(h.model.isPinnedOpen());
+    h.advance(1);
+    EXPECT_EQ(h.model.presentation(), P::compact());
+}
+
+TEST_F(AppModelOpeners, PointerOverTheNotchArea)
+{
+    h.model.setNotchMetrics(150, 30);  // the area is 320 x 60 at the top centre
+    const QRectF main(0, 0, 1440, 900);
+    const QRectF second(1440, 0, 1920, 1080);
+    struct Row {
+        const char* name;
+        QPointF pointer;
+        QList<QRectF> screens;
+        std::optional<QRectF> mainScreen;
+        bool over;
+    };
+    const Row rows[] = {
+        {"centre of the notch", {720, 5}, {main, second}, main, true},
+        {"near the left edge", {561, 59}, {main, second}, main, true},
+        {"beyond the left edge", {559, 10}, {main, second}, main, false},
+        {"below the area", {720, 61}, {main, second}, main, false},
+        {"second screen's notch", {2400, 10}, {main, second}, main, true},
+        {"main notch x on the second screen", {1440 + 720, 10}, {main, second}, main, false},
+        {"off every screen: the main screen decides", {230, 10}, {}, QRectF(0, 0, 200, 100), true},
+        {"no screens at all", {720, 5}, {}, std::nullopt, false},
+    };
+    for (const Row& row : rows) {
+        h.model.pointerScene = [&row] { return AppModel::PointerScene{row.pointer, row.screens, row.mainScreen}; };
+        EXPECT_EQ(h.model.isPointerOverNotch(), row.over) << row.name;
+    }
+
+    h.model.start();
+    h.model.pointerScene = [&] { return AppModel::PointerScene{{720, 5}, {main}, main}; };
+    EXPECT_TRUE(h.model.trackpadGestures().isEligible());
+}
