@@ -123,7 +123,8 @@ void AppModel::setNotchMetrics(double compactWidth, double notchHeight)
 void AppModel::endPeek()
 {
     setTransientActivity(std::nullopt);
-    setPresentation(IslandPresentation::compact());
+    // Back at rest: slightly enlarged while the pointer is still over the island.
+    setPresentation(isHovered_ ? IslandPresentation::hover() : IslandPresentation::compact());
 }
 
 void AppModel::presentTransient(const TransientRequest& request)
@@ -155,6 +156,9 @@ void AppModel::setHovered(bool hovered)
     emit isHoveredChanged(hovered);
     hoverTask_.cancel();
     if (entry && settings_.hoverHaptic()) Haptics::tap();
+    // The resting island follows the pointer between compact and hover.
+    if (hovered && presentation_.isCompact()) setPresentation(IslandPresentation::hover());
+    if (!hovered && presentation_.isHover()) setPresentation(IslandPresentation::compact());
     if (hovered || isPinnedOpen_) return;
 
     hoverTask_ = scheduler_.after(kHoverSettleDelay, [this] {

@@ -6,14 +6,22 @@
 
 #include <algorithm>
 
+namespace {
+
+// A side's natural size: what it asks for, within the limits set on it (a bar of a fixed
+// width is as wide as that).
+QSize naturalSize(const QWidget* side)
+{
+    return side ? side->sizeHint().expandedTo(side->minimumSize()).boundedTo(side->maximumSize()) : QSize(0, 0);
+}
+
+}  // namespace
+
 CompactFlanks::CompactFlanks(AppModel& model, FlankKey key, double notchGapWidth, QWidget* left, QWidget* right,
                              QWidget* parent)
     : QWidget(parent), model_(model), key_(key), notchGapWidth_(notchGapWidth), left_(left), right_(right)
 {
-    for (QWidget* side : {left, right}) {
-        side->setParent(this);
-        side->installEventFilter(this);
-    }
+    for (QWidget* side : {left, right}) side->setParent(this);
     connect(&model_, &AppModel::measuredFlanksChanged, this, &CompactFlanks::place);
     measure();
 }
@@ -31,17 +39,18 @@ CompactFlanks::Frames CompactFlanks::layout(double width, double height, double 
 
 void CompactFlanks::resizeEvent(QResizeEvent*) { place(); }
 
-bool CompactFlanks::eventFilter(QObject* watched, QEvent* event)
+bool CompactFlanks::event(QEvent* event)
 {
-    // A side whose content changed its natural width asks for a new layout.
-    if ((watched == left_ || watched == right_) && event->type() == QEvent::LayoutRequest) measure();
-    return QWidget::eventFilter(watched, event);
+    // A side whose natural size changed asks its parent, this view, for a new layout; a view
+    // shown again may have missed such requests while hidden.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) measure();
+    return QWidget::event(event);
 }
 
 void CompactFlanks::measure()
 {
-    const double left = left_ ? left_->sizeHint().width() : 0;
-    const double right = right_ ? right_->sizeHint().width() : 0;
+    const double left = naturalSize(left_).width();
+    const double right = naturalSize(right_).width();
     if (left != leftWidth_ || right != rightWidth_) {
         leftWidth_ = left;
         rightWidth_ = right;
@@ -59,7 +68,7 @@ void CompactFlanks::place()
     // Each side sits at its natural size against the notch, clipped to its frame.
     const auto fit = [](QWidget* side, const QRectF& frame, bool hugRight) {
         if (!side) return;
-        const QSize natural = side->sizeHint();
+        const QSize natural = naturalSize(side);
         const double room = std::max(0.0, frame.width() - notchPadding);
         const double w = std::min<double>(natural.width(), room);
         const double h = std::min<double>(natural.height(), frame.height());

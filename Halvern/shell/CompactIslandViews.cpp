@@ -6,6 +6,7 @@
 #include "sensing/SystemTelemetryService.h"
 #include "shell/ArtworkView.h"
 #include "shell/CompactFlanks.h"
+#include "shell/IslandLabel.h"
 #include "shell/IslandTheme.h"
 #include "shell/SymbolIcon.h"
 #include "shell/WaveformBars.h"
@@ -19,23 +20,15 @@ const QColor kChargingGreen = QColor::fromRgbF(0.24f, 0.78f, 0.42f);
 constexpr double kLeadingArtwork = 27;
 constexpr double kMediaArtwork = 22;
 constexpr double kDot = 6;
-constexpr double kSpacing = 8;
+constexpr double kSymbolBox = 16;
+constexpr double kCountdownWidth = 48;
+constexpr double kChargeBox = 12;
 
 QColor white(double opacity)
 {
     QColor c(Qt::white);
     c.setAlphaF(static_cast<float>(opacity));
     return c;
-}
-
-QFont countdownFont()
-{
-    QFont font;
-    font.setPixelSize(11);
-    font.setWeight(QFont::Medium);
-    font.setStyleHint(QFont::Monospace);
-    font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
-    return font;
 }
 
 }  // namespace
@@ -87,12 +80,10 @@ void CompactIslandView::resizeEvent(QResizeEvent*)
 {
     const QRectF row = rect();
     const QSize art = artwork_->sizeHint();
-    artwork_->setGeometry(QRectF(row.left() + kSpacing, row.center().y() - art.height() / 2.0, art.width(), art.height())
-                              .toRect());
+    artwork_->setGeometry(QRectF(row.left(), row.center().y() - art.height() / 2.0, art.width(), art.height()).toRect());
     const QSize bars = bars_->sizeHint();
     bars_->setGeometry(
-        QRectF(row.right() - kSpacing - bars.width(), row.center().y() - bars.height() / 2.0, bars.width(), bars.height())
-            .toRect());
+        QRectF(row.right() - bars.width(), row.center().y() - bars.height() / 2.0, bars.width(), bars.height()).toRect());
 }
 
 void CompactIslandView::paintEvent(QPaintEvent*)
@@ -106,26 +97,27 @@ void CompactIslandView::paintEvent(QPaintEvent*)
     switch (restingLeading(s)) {
     case RestingLeading::artwork: break;  // a child widget
     case RestingLeading::timerSymbol:
-        SymbolIcon::paint(painter, u"timer", QRectF(row.left() + kSpacing, midY - 8, 16, 16), 12, IslandTheme::accent());
+        SymbolIcon::paint(painter, u"timer", QRectF(row.left(), midY - kSymbolBox / 2, kSymbolBox, kSymbolBox), 12,
+                          IslandTheme::accent());
         break;
     case RestingLeading::batteryDot:
         painter.setPen(Qt::NoPen);
         painter.setBrush(s.charging ? kChargingGreen : white(0.18));
-        painter.drawEllipse(QRectF(row.left() + kSpacing + 5, midY - kDot / 2, kDot, kDot));
+        painter.drawEllipse(QRectF(row.left(), midY - kDot / 2, kDot, kDot));
         break;
     }
 
     switch (restingTrailing(s)) {
     case RestingTrailing::waveform: break;  // a child widget
     case RestingTrailing::countdown: {
-        painter.setFont(countdownFont());
+        painter.setFont(IslandLabel::font(11, QFont::Medium));
         painter.setPen(white(0.76));
-        const QRectF box(row.right() - kSpacing - 48, row.top(), 48, row.height());
+        const QRectF box(row.right() - kCountdownWidth, row.top(), kCountdownWidth, row.height());
         painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, model_.focusTimer().formattedRemaining());
         break;
     }
     case RestingTrailing::chargeSymbol: {
-        const QRectF box(row.right() - kSpacing - 12, midY - 6, 12, 12);
+        const QRectF box(row.right() - kChargeBox, midY - kChargeBox / 2, kChargeBox, kChargeBox);
         if (s.charging) {
             SymbolIcon::paint(painter, u"bolt.fill", box, 9, kChargingGreen);
         } else {

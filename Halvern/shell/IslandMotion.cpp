@@ -23,7 +23,9 @@ IslandMotion::IslandMotion(AppModel& model, Scheduler& scheduler, QObject* paren
     on(&AppModel::presentationChanged, Change::animate);
     on(&AppModel::compactAccessoryChanged, Change::settle);
     on(&AppModel::measuredFlanksChanged, Change::settle);
-    on(&AppModel::connectedDeviceBatteryChanged, Change::settle);  // the extra height of a device peek
+    // Extra heights that change in place: a device's battery strip, the calendar card's rows, an
+    // upload's link.
+    on(&AppModel::islandDimensionsChanged, Change::settle);
     on(&AppModel::notchMetricsChanged, Change::jump);
     on(&AppModel::usesNotchAttachedShapeChanged, Change::jump);
 }
@@ -53,9 +55,11 @@ void IslandMotion::follow(Change change)
         {&bottomRadius_, next.bottomRadius},
     };
     if (change == Change::jump) {
+        // A settling change of the same moment may already have taken the target.
+        const Geometry drawn = current();
         ticker_.stop();
         for (auto [animator, value] : targets) animator->jumpTo(value);
-        if (changed) emit frameChanged();
+        if (changed || current() != drawn) emit frameChanged();
     } else {
         const Spring spring = change == Change::animate ? model_.presentationAnimation()
                                                         : kSettlingSpring.scaled(model_.settings().animationSpeed());

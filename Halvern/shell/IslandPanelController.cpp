@@ -4,7 +4,7 @@
 #include "core/AppSettings.h"
 #include "core/Observe.h"
 #include "shell/IslandPanel.h"
-#include "shell/IslandSurfaceView.h"
+#include "shell/IslandRootView.h"
 #include "platform/PanelWindowSystem.h"
 
 #include <QGuiApplication>
@@ -54,7 +54,7 @@ IslandPanelController::IslandPanelController(AppModel& model, Scheduler& schedul
 {
     pickScreen();
     panel_->setOnAllDesktops(model_.settings().showOnAllSpaces());
-    panel_->setContentView(new IslandSurfaceView(model_, motion_, scheduler_));
+    panel_->setContentView(new IslandRootView(model_, motion_, scheduler_));
     observe();
     positionPanel();
 }

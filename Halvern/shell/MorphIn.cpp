@@ -2,6 +2,7 @@
 
 #include "shell/SoftBlur.h"
 
+#include <QEasingCurve>
 #include <QGraphicsEffect>
 #include <QPainter>
 #include <QPixmap>
@@ -106,4 +107,43 @@ MorphEffect* MorphIn::ourEffect() const
 void MorphIn::show(Look look)
 {
     if (MorphEffect* effect = ourEffect()) effect->setLook(look);
+}
+
+MorphIn::Look MorphOut::lookAt(double elapsed, double endScale)
+{
+    // The standard ease-in curve: slow at first, leaving at full speed.
+    static const QEasingCurve easeIn = [] {
+        QEasingCurve curve(QEasingCurve::BezierSpline);
+        curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(1, 1), QPointF(1, 1));
+        return curve;
+    }();
+    const double progress = easeIn.valueForProgress(std::clamp(elapsed / duration, 0.0, 1.0));
+    return {1 + (endScale - 1) * progress, 0, 1 - progress};
+}
+
+MorphOut::MorphOut(QWidget& content, double scale, QPointF anchor, Scheduler& scheduler)
+    : QObject(&content)
+    , content_(&content)
+    , endScale_(scale)
+    , ticker_(scheduler, [this](double seconds) { return step(seconds); })
+{
+    for (MorphIn* morph : content.findChildren<MorphIn*>(Qt::FindDirectChildrenOnly)) delete morph;
+    auto* effect = new MorphEffect(anchor);
+    effect->setLook(lookAt(0, scale));
+    content.setGraphicsEffect(effect);
+    content.setAttribute(Qt::WA_TransparentForMouseEvents);
+    ticker_.start();
+}
+
+bool MorphOut::step(double seconds)
+{
+    elapsed_ += seconds;
+    if (!content_) return false;
+    if (elapsed_ < duration) {
+        if (auto* effect = dynamic_cast<MorphEffect*>(content_->graphicsEffect())) effect->setLook(lookAt(elapsed_, endScale_));
+        return true;
+    }
+    content_->hide();
+    content_->deleteLater();
+    return false;
 }

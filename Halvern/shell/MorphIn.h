@@ -42,3 +42,24 @@ private:
     FrameTicker ticker_;
     bool formed_ = false;
 };
+
+// Makes leaving island content shrink to `scale` of its size around `anchor` while it fades
+// out, easing in over `duration`; then the content is hidden and deleted. A morph-in still
+// running on the content stops.
+class MorphOut final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double duration = 0.11;
+    // How the content looks `elapsed` seconds into leaving.
+    static MorphIn::Look lookAt(double elapsed, double endScale);
+
+    MorphOut(QWidget& content, double scale, QPointF anchor, Scheduler& scheduler);
+
+private:
+    bool step(double seconds);
+
+    QPointer<QWidget> content_;
+    double endScale_;
+    double elapsed_ = 0;
+    FrameTicker ticker_;
+};

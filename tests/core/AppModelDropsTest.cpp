@@ -207,7 +207,7 @@ TEST_F(AppModelDrops, AirDropPeekLifetimes)
     h.advance(44.9);
     EXPECT_EQ(h.model.presentation(), P::peek(A::airdrop));
     h.advance(0.2);
-    EXPECT_EQ(h.model.presentation(), P::compact());
+    EXPECT_EQ(h.model.presentation(), P::hover()) << "back at rest, under the pointer";
     EXPECT_TRUE(h.model.airDrop().phase().isIdle()) << "the silent transfer was given up";
 
     h.model.airDrop().preview({QUrl::fromLocalFile("/home/ada/report.pdf")});
@@ -217,7 +217,7 @@ TEST_F(AppModelDrops, AirDropPeekLifetimes)
     h.advance(3.7);
     EXPECT_EQ(h.model.presentation(), P::peek(A::airdrop));
     h.advance(0.2);
-    EXPECT_EQ(h.model.presentation(), P::compact()) << "the pointer does not hold the AirDrop peek";
+    EXPECT_EQ(h.model.presentation(), P::hover()) << "the pointer does not hold the AirDrop peek";
     EXPECT_FALSE(h.model.airDrop().phase().isIdle()) << "a finished transfer stays for the card";
 }
 

@@ -262,3 +262,21 @@ TEST(AppModelPresentation, LockedIslandOffersOnlyPeeksAndThePlayer)
     h.model.cycleExpandedActivity();
     EXPECT_EQ(h.model.presentation(), P::expanded(A::media));
 }
+
+TEST(AppModelPresentation, RestingIslandFollowsThePointer)
+{
+    AppModelHarness h;
+    h.model.setHovered(true);
+    EXPECT_EQ(h.model.presentation(), P::hover());
+    h.model.setHovered(false);
+    EXPECT_EQ(h.model.presentation(), P::compact());
+
+    // A peek under the pointer returns to hover, then to compact once the pointer leaves.
+    h.model.presentTransient(peekOf(A::volume, 1));
+    h.model.setHovered(true);
+    EXPECT_EQ(h.model.presentation(), P::peek(A::volume));
+    h.model.collapse();
+    EXPECT_EQ(h.model.presentation(), P::hover());
+    h.model.setHovered(false);
+    EXPECT_EQ(h.model.presentation(), P::compact());
+}

@@ -160,7 +160,7 @@ TEST_F(IslandPanelControllerTest, AnIslandLeftAloneDoesNoWork)
     makeController();
     controller->show();
     h.scheduler.runPending();
-    pass(0.5);
+    pass(2);  // the first content forms in
     PaintCounter paints(*controller->panel().contentView());
 
     pass(10);
@@ -174,7 +174,7 @@ TEST_F(IslandPanelControllerTest, APresentationChangeAnimatesAndThenStopsTicking
     makeController();
     controller->show();
     h.scheduler.runPending();
-    pass(0.5);
+    pass(2);  // the first content forms in
     PaintCounter paints(*controller->panel().contentView());
     const std::size_t idleTasks = h.scheduler.pendingCount();
 

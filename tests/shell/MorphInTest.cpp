@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QWidget>
 
 TEST(MorphIn, ContentGrowsIntoPlaceAndThenPaintsDirectly)
@@ -35,4 +37,28 @@ TEST(MorphIn, ContentGrowsIntoPlaceAndThenPaintsDirectly)
     const auto* instant = new MorphIn(other, 0.7, QPointF(0.5, 0.5), Spring{0, 1}, scheduler);
     EXPECT_TRUE(instant->isFormed());
     EXPECT_EQ(other.graphicsEffect(), nullptr);
+}
+
+TEST(MorphOut, ContentShrinksAndFadesEasingInThenGoes)
+{
+    const MorphIn::Look start = MorphOut::lookAt(0, 0.85);
+    EXPECT_DOUBLE_EQ(start.scale, 1);
+    EXPECT_DOUBLE_EQ(start.opacity, 1);
+    const MorphIn::Look halfway = MorphOut::lookAt(MorphOut::duration / 2, 0.85);
+    EXPECT_GT(halfway.opacity, 0.5);  // slow at first
+    const MorphIn::Look end = MorphOut::lookAt(MorphOut::duration, 0.85);
+    EXPECT_DOUBLE_EQ(end.scale, 0.85);
+    EXPECT_DOUBLE_EQ(end.opacity, 0);
+
+    VirtualScheduler scheduler;
+    QWidget parent;
+    QPointer<QWidget> content = new QWidget(&parent);
+    new MorphIn(*content, 0.7, QPointF(0.5, 0.5), Spring{0.4, 0.8}, scheduler);  // still growing in
+    new MorphOut(*content, 0.85, QPointF(0.5, 0.5), scheduler);
+    EXPECT_NE(content->graphicsEffect(), nullptr);
+    EXPECT_TRUE(content->testAttribute(Qt::WA_TransparentForMouseEvents));
+    scheduler.advance(0.2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(content);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
 }

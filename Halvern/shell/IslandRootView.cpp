@@ -1,0 +1,345 @@
+#include "shell/IslandRootView.h"
+
+#include "core/AppModel.h"
+#include "shell/CompactAccessoryChip.h"
+#include "shell/CompactIslandViews.h"
+#include "shell/ExpandedIslandView.h"
+#include "shell/IslandMotion.h"
+#include "shell/IslandPlacement.h"
+#include "shell/IslandSurfaceView.h"
+#include "shell/MorphIn.h"
+#include "shell/PeekActivityView.h"
+#include "shell/SymbolIcon.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+using island::IslandActivity;
+using island::IslandPresentation;
+using island::TrackpadSwipeDirection;
+
+// ---- Rules ---------------------------------------------------------------------------------
+
+ContentPadding contentPadding(const IslandPresentation& presentation, CompactAccessory accessory, bool attached)
+{
+    const bool bare = accessory == CompactAccessory::none;
+    switch (presentation.kind()) {
+    case IslandPresentation::Kind::peek:
+        if (island::usesNotchHUD(*presentation.activity())) return {3, 3};
+        return {attached ? 22.0 : 12.0, 7};
+    case IslandPresentation::Kind::expanded: return {attached ? 40.0 : 24.0, 10};
+    case IslandPresentation::Kind::compact: return bare ? ContentPadding{10, 3} : ContentPadding{4, 3};
+    case IslandPresentation::Kind::hover: return bare ? ContentPadding{11, 4} : ContentPadding{4, 3};
+    }
+    return {};
+}
+
+ContentBranch contentBranch(const IslandPresentation& presentation, CompactAccessory accessory)
+{
+    switch (presentation.kind()) {
+    case IslandPresentation::Kind::compact: return {ContentBranch::Kind::compact, accessory};
+    case IslandPresentation::Kind::hover: return {ContentBranch::Kind::hover, accessory};
+    case IslandPresentation::Kind::peek: return {ContentBranch::Kind::peek};
+    case IslandPresentation::Kind::expanded: return {ContentBranch::Kind::expanded};
+    }
+    return {};
+}
+
+ContentMorph contentMorph(const IslandPresentation& presentation)
+{
+    const QPointF centre(0.5, 0.5), top(0.5, 0);
+    switch (presentation.kind()) {
+    case IslandPresentation::Kind::compact:
+    case IslandPresentation::Kind::hover: return {0.7, centre, 0.85};
+    case IslandPresentation::Kind::peek:
+        if (island::usesNotchHUD(*presentation.activity())) return {0.7, centre, 0.85};
+        return {0.88, top, 0.94};
+    case IslandPresentation::Kind::expanded: return {0.9, top, 0.95};
+    }
+    return {};
+}
+
+TapAction tapAction(const IslandPresentation& presentation)
+{
+    switch (presentation.kind()) {
+    case IslandPresentation::Kind::compact:
+    case IslandPresentation::Kind::hover: return TapAction::togglePinned;
+    case IslandPresentation::Kind::peek:
+        switch (*presentation.activity()) {
+        case IslandActivity::airdrop: return TapAction::openAirDrop;
+        case IslandActivity::notification: return TapAction::openNotifications;
+        default: return TapAction::openFromPeek;
+        }
+    case IslandPresentation::Kind::expanded: return TapAction::nothing;
+    }
+    return TapAction::nothing;
+}
+
+SwipeAction swipeAction(TrackpadSwipeDirection direction, Qt::KeyboardModifiers modifiers, const SwipeContext& context)
+{
+    const bool down = direction == TrackpadSwipeDirection::down;
+    if (modifiers == Qt::NoModifier) {
+        // The notification list scrolls with the same gesture.
+        if (context.presentation == IslandPresentation::expanded(IslandActivity::notification)) return SwipeAction::nothing;
+        if (!down) return SwipeAction::closeFromSwipe;
+        if (context.inCaptureWindow) return SwipeAction::captureWindowSwipeDown;
+        if (context.canSwapCallChip) return SwipeAction::callChipSwipeDown;
+        return SwipeAction::openFromSwipe;
+    }
+    if (modifiers == Qt::ControlModifier) {
+        if (down) return SwipeAction::openTrayFromSwipe;
+        return context.presentation.isExpanded() ? SwipeAction::closeExpanded : SwipeAction::nothing;
+    }
+    return SwipeAction::nothing;
+}
+
+// ---- View ----------------------------------------------------------------------------------
+
+namespace {
+
+// Resting content with the pull handle at its bottom edge, under the notch rather than under
+// the island's centre when unequal flanks shift the island.
+class HandledContent final : public QWidget {
+public:
+    HandledContent(AppModel& model, QWidget* content, QWidget* parent)
+        : QWidget(parent), model_(model), content_(content), handle_(new PullHandle(this))
+    {
+        content_->setParent(this);
+        handle_->raise();
+        connect(&model_, &AppModel::measuredFlanksChanged, this, &HandledContent::place);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(); }
+
+private:
+    void place()
+    {
+        content_->setGeometry(rect());
+        const QSize size = handle_->sizeHint();
+        const double x = (width() - size.width()) / 2.0 - IslandPlacement::flankShift(model_.islandFlanks());
+        handle_->setGeometry(QRectF(x, height() - size.height(), size.width(), size.height()).toRect());
+    }
+
+    AppModel& model_;
+    QWidget* content_;
+    PullHandle* handle_;
+};
+
+// A system symbol as a menu icon, in the menu's text colour.
+QIcon menuIcon(QStringView symbol, const QPalette& palette)
+{
+    constexpr int side = 16;
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap pixmap(QSize(side, side) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    SymbolIcon::paint(painter, symbol, QRectF(0, 0, side, side), 12, palette.color(QPalette::WindowText));
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+IslandRootView::IslandRootView(AppModel& model, IslandMotion& motion, Scheduler& scheduler, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , motion_(motion)
+    , scheduler_(scheduler)
+    , surface_(new IslandSurfaceView(model, motion, scheduler, this))
+    , host_(new QWidget(this))
+{
+    setAttribute(Qt::WA_Hover);
+    connect(&motion_, &IslandMotion::frameChanged, this, &IslandRootView::followFrame);
+    connect(&model_, &AppModel::presentationChanged, this, &IslandRootView::showBranch);
+    connect(&model_, &AppModel::compactAccessoryChanged, this, &IslandRootView::showBranch);
+    // The resting and peek content keep the notch's width free.
+    connect(&model_, &AppModel::notchMetricsChanged, this, [this] {
+        if (branch_.kind != ContentBranch::Kind::expanded) replaceContent();
+    });
+    connect(&model_, &AppModel::usesNotchAttachedShapeChanged, this, &IslandRootView::placeContent);
+    replaceContent();
+    followFrame();
+}
+
+QRectF IslandRootView::islandRect() const { return motion_.currentRect(QRectF(rect())); }
+
+bool IslandRootView::isInsideIsland(QPointF point) const
+{
+    return motion_.silhouette().path(islandRect()).contains(point);
+}
+
+void IslandRootView::resizeEvent(QResizeEvent*)
+{
+    surface_->setGeometry(rect());
+    followFrame();
+}
+
+void IslandRootView::showBranch()
+{
+    if (contentBranch(model_.presentation(), model_.compactAccessory()) == branch_ && content_) {
+        placeContent();
+        return;
+    }
+    replaceContent();
+}
+
+void IslandRootView::replaceContent()
+{
+    if (content_) {
+        leaving_.append(content_);
+        new MorphOut(*content_, morph_.removalScale, morph_.anchor, scheduler_);
+    }
+    branch_ = contentBranch(model_.presentation(), model_.compactAccessory());
+    morph_ = contentMorph(model_.presentation());
+    content_ = buildContent(branch_);
+    placeContent();
+    content_->show();
+    new MorphIn(*content_, morph_.scale, morph_.anchor, model_.presentationAnimation(), scheduler_);
+}
+
+QWidget* IslandRootView::buildContent(const ContentBranch& branch)
+{
+    switch (branch.kind) {
+    case ContentBranch::Kind::compact: return compactContent(branch.accessory, host_);
+    case ContentBranch::Kind::hover:
+        if (branch.accessory == CompactAccessory::none) return new HoverIslandView(model_, host_);
+        return new HandledContent(model_, compactContent(branch.accessory, nullptr), host_);
+    case ContentBranch::Kind::peek: return new PeekActivityView(model_, host_);
+    case ContentBranch::Kind::expanded: return new ExpandedIslandView(model_, host_);
+    }
+    return new QWidget(host_);
+}
+
+QWidget* IslandRootView::compactContent(CompactAccessory accessory, QWidget* parent)
+{
+    switch (accessory) {
+    case CompactAccessory::none: return new CompactIslandView(model_, parent);
+    case CompactAccessory::media: return new CompactMediaIslandView(model_, model_.compactNotchWidth(), parent);
+    default: return new CompactAccessoryChip(model_, accessory, model_.compactNotchWidth(), parent);
+    }
+}
+
+void IslandRootView::followFrame()
+{
+    const QRectF island = islandRect();
+    const QRect bounds = island.toAlignedRect();
+    host_->setGeometry(bounds);
+    // Content shows only inside the outline.
+    const QPainterPath outline = motion_.silhouette().path(island.translated(-bounds.topLeft()));
+    host_->setMask(QRegion(outline.toFillPolygon().toPolygon(), Qt::WindingFill));
+    placeContent();
+}
+
+void IslandRootView::placeContent()
+{
+    const QRectF island = islandRect();
+    const QRectF inHost = island.translated(-host_->geometry().topLeft());
+    const ContentPadding padding =
+        contentPadding(model_.presentation(), model_.compactAccessory(), model_.usesNotchAttachedShape());
+    const QRectF frame = inHost.adjusted(padding.horizontal, padding.vertical, -padding.horizontal, -padding.vertical);
+    if (content_) content_->setGeometry(frame.toRect());
+
+    // Leaving content keeps its size and stays centred while the island changes around it.
+    leaving_.removeAll(nullptr);
+    for (const QPointer<QWidget>& widget : leaving_) {
+        widget->move(qRound(inHost.center().x() - widget->width() / 2.0), widget->y());
+    }
+}
+
+bool IslandRootView::event(QEvent* event)
+{
+    // Hover events reach this view wherever the pointer is over it, its content included.
+    // They are taken here, so the pointer's coming and going repaints nothing.
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        setPointerInside(isInsideIsland(static_cast<QHoverEvent*>(event)->position()));
+        return true;
+    case QEvent::HoverLeave:
+    case QEvent::Leave:
+        press_.reset();
+        setPointerInside(false);
+        return true;
+    default: return QWidget::event(event);
+    }
+}
+
+void IslandRootView::mousePressEvent(QMouseEvent* event)
+{
+    if (!isInsideIsland(event->position())) {
+        event->ignore();
+        return;
+    }
+    if (event->button() == Qt::LeftButton) press_ = event->position();
+}
+
+void IslandRootView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const std::optional<QPointF> press = std::exchange(press_, std::nullopt);
+    if (!press || event->button() != Qt::LeftButton || !isInsideIsland(event->position())) return;
+    if ((event->position() - *press).manhattanLength() >= QApplication::startDragDistance()) return;
+    tap();
+}
+
+void IslandRootView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!isInsideIsland(event->pos())) {
+        event->ignore();
+        return;
+    }
+    QMenu* menu = createContextMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+QMenu* IslandRootView::createContextMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    QAction* settings = menu->addAction(menuIcon(u"gearshape", menu->palette()), QStringLiteral("Settings…"));
+    connect(settings, &QAction::triggered, this, [this] {
+        if (model_.openSettings) model_.openSettings(std::nullopt);
+    });
+    menu->addSeparator();
+    QAction* quit = menu->addAction(menuIcon(u"power", menu->palette()), QStringLiteral("Quit Lumeva"));
+    connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    return menu;
+}
+
+void IslandRootView::setPointerInside(bool inside)
+{
+    if (inside == pointerInside_) return;
+    pointerInside_ = inside;
+    model_.setHovered(inside);
+}
+
+void IslandRootView::tap()
+{
+    const IslandPresentation presentation = model_.presentation();
+    switch (tapAction(presentation)) {
+    case TapAction::togglePinned: model_.togglePinned(); break;
+    case TapAction::openAirDrop: model_.openAirDropActivity(); break;
+    case TapAction::openNotifications: model_.openNotificationsActivity(); break;
+    case TapAction::openFromPeek: model_.openFromPeek(*presentation.activity()); break;
+    case TapAction::nothing: break;
+    }
+}
+
+void IslandRootView::handleSwipe(TrackpadSwipeDirection direction, Qt::KeyboardModifiers modifiers)
+{
+    const SwipeContext context{model_.presentation(), model_.isInCaptureWindow(), model_.canSwapCallChipForAmbient()};
+    switch (swipeAction(direction, modifiers, context)) {
+    case SwipeAction::captureWindowSwipeDown: model_.registerCaptureWindowSwipeDown(); break;
+    case SwipeAction::callChipSwipeDown: model_.registerCallChipSwipeDown(); break;
+    case SwipeAction::openFromSwipe: model_.openFromSwipe(); break;
+    case SwipeAction::closeFromSwipe: model_.closeFromSwipe(); break;
+    case SwipeAction::openTrayFromSwipe: model_.openTrayFromSwipe(); break;
+    case SwipeAction::closeExpanded: model_.closeExpanded(); break;  // which also unpins
+    case SwipeAction::nothing: break;
+    }
+}

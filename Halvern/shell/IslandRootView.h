@@ -1,0 +1,134 @@
+#pragma once
+
+#include "core/CompactAccessory.h"
+
+#include <IslandCore/IslandActivity.h>
+#include <IslandCore/SwipeRecognisers.h>
+
+#include <QList>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QWidget>
+
+#include <optional>
+
+class AppModel;
+class IslandMotion;
+class IslandSurfaceView;
+class QMenu;
+class Scheduler;
+
+// ---- What the island shows in each state -------------------------------------------------
+
+// The room between the island's edge and its content, on the left and right and at the top
+// and bottom.
+struct ContentPadding {
+    double horizontal = 0;
+    double vertical = 0;
+    friend bool operator==(const ContentPadding&, const ContentPadding&) = default;
+};
+ContentPadding contentPadding(const island::IslandPresentation& presentation, CompactAccessory accessory, bool attached);
+
+// Which content the island shows. While the branch stays the same its content stays on
+// screen and follows the model itself (a peek replacing a peek, the expanded island changing
+// activity); a new branch, or a new accessory of the resting island, builds new content.
+struct ContentBranch {
+    enum class Kind { compact, hover, peek, expanded };
+    Kind kind = Kind::compact;
+    CompactAccessory accessory = CompactAccessory::none;  // the resting island's; none otherwise
+
+    friend bool operator==(const ContentBranch&, const ContentBranch&) = default;
+};
+ContentBranch contentBranch(const island::IslandPresentation& presentation, CompactAccessory accessory);
+
+// How new content grows into the island, and how it shrinks away when replaced.
+struct ContentMorph {
+    double scale = 1;           // new content starts at this scale...
+    QPointF anchor{0.5, 0.5};   // ...around this point of its rectangle (unit coordinates)
+    double removalScale = 1;    // old content shrinks to this scale around the same point
+
+    friend bool operator==(const ContentMorph&, const ContentMorph&) = default;
+};
+// Resting content and the peeks beside the notch grow from the centre; cards from the top.
+ContentMorph contentMorph(const island::IslandPresentation& presentation);
+
+// What a single tap on the island does.
+enum class TapAction { togglePinned, openAirDrop, openNotifications, openFromPeek, nothing };
+TapAction tapAction(const island::IslandPresentation& presentation);
+
+// What a swipe over the island does, with the modifier keys held (compared exactly).
+enum class SwipeAction {
+    nothing,
+    captureWindowSwipeDown,  // a swipe down in the quick-reveal window after a tray capture
+    callChipSwipeDown,       // a swipe down that swaps the call chip for the ambient accessory
+    openFromSwipe,
+    closeFromSwipe,
+    openTrayFromSwipe,
+    closeExpanded,  // unpins and closes the expanded island
+};
+struct SwipeContext {
+    island::IslandPresentation presentation = island::IslandPresentation::compact();
+    bool inCaptureWindow = false;
+    bool canSwapCallChip = false;
+};
+SwipeAction swipeAction(island::TrackpadSwipeDirection direction, Qt::KeyboardModifiers modifiers,
+                        const SwipeContext& context);
+
+// ---- The view ----------------------------------------------------------------------------
+
+// The island panel's content: it draws AppModel's island and takes the input that lands on
+// it. The body (IslandSurfaceView) follows the island's animated geometry; above it the
+// content of the current presentation sits inside the outline, padded from its edge, new
+// content morphing in and old content shrinking away. Taps and the pointer count only inside
+// the outline. Everything shown is derived from the model; the view keeps no state of the
+// island's own, and while nothing changes it does no work.
+class IslandRootView final : public QWidget {
+    Q_OBJECT
+public:
+    IslandRootView(AppModel& model, IslandMotion& motion, Scheduler& scheduler, QWidget* parent = nullptr);
+
+    IslandSurfaceView& surface() const { return *surface_; }
+    // The content on show for the current branch (outgoing content is not counted).
+    QWidget* content() const { return content_; }
+    ContentBranch branch() const { return branch_; }
+
+    // Where the island is drawn now, in this view's coordinates, and whether a point of this
+    // view lies inside its outline.
+    QRectF islandRect() const;
+    bool isInsideIsland(QPointF point) const;
+
+    // A swipe over the island.
+    void handleSwipe(island::TrackpadSwipeDirection direction, Qt::KeyboardModifiers modifiers);
+    // The island's context menu, "Settings…" and "Quit Lumeva"; the caller shows it.
+    QMenu* createContextMenu(QWidget* parent);
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void showBranch();
+    void replaceContent();
+    QWidget* buildContent(const ContentBranch& branch);
+    QWidget* compactContent(CompactAccessory accessory, QWidget* parent);
+    void followFrame();
+    void placeContent();
+    void setPointerInside(bool inside);
+    void tap();
+
+    AppModel& model_;
+    IslandMotion& motion_;
+    Scheduler& scheduler_;
+    IslandSurfaceView* surface_;
+    QWidget* host_;  // the island's rectangle, masked to its outline; holds the content
+    QPointer<QWidget> content_;
+    QList<QPointer<QWidget>> leaving_;  // shrinking away
+    ContentBranch branch_;
+    ContentMorph morph_;  // how the content on show came in, and how it will leave
+    bool pointerInside_ = false;
+    std::optional<QPointF> press_;  // where a press inside the outline began
+};

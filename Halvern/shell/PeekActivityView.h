@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/TransientActivity.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class AppModel;
+
+// The short display the island grows into when something happens. The activities shown
+// beside the notch (volume, brightness, battery, devices, AirDrop, focus, media) put their
+// symbol and name left of it and their level right of it; every other activity shows a card
+// with its glyph, title and subtitle, and its level when it has one.
+class PeekActivityView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PeekActivityView(AppModel& model, QWidget* parent = nullptr);
+
+    // What the peek shows: the model's transient, or, once the model has cleared it while the
+    // island shrinks back, the last one it had.
+    const std::optional<TransientActivity>& shown() const { return shown_; }
+    QWidget* body() const { return body_; }
+
+    // The name beside the symbol of a peek shown beside the notch; empty for the activities
+    // that show their symbol alone.
+    static QString hudLabel(island::IslandActivity activity);
+    // The two colours of a card's glyph, first to last.
+    static QList<QColor> glyphColors(const std::optional<TransientActivity>& shown);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void follow();
+    void rebuild();
+
+    AppModel& model_;
+    std::optional<TransientActivity> shown_;
+    QWidget* body_ = nullptr;
+};

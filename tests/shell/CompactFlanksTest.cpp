@@ -1,0 +1,105 @@
+#include "shell/CompactFlanks.h"
+
+#include "shell/IslandLabel.h"
+#include "shell/ProgressCapsule.h"
+#include "support/AppModelHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+namespace {
+
+// A side of a fixed natural size.
+class Block final : public QWidget {
+public:
+    explicit Block(QSize natural) : natural_(natural) {}
+    void setNatural(QSize natural)
+    {
+        natural_ = natural;
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return natural_; }
+
+private:
+    QSize natural_;
+};
+
+}  // namespace
+
+TEST(CompactFlanksLayout, SharesTheFreeWidthAroundTheGapByTheStoredPair)
+{
+    struct Case {
+        const char* what;
+        double width;
+        double notchGap;
+        std::optional<FlankPair> stored;
+        double gap, left, right;
+    };
+    const Case cases[] = {
+        {"halves without a stored pair", 400, 214, std::nullopt, 214, 93, 93},
+        {"the stored pair's proportion", 394, 214, FlankPair{60, 120}, 214, 60, 120},
+        {"narrower than the gap", 150, 214, FlankPair{60, 120}, 150, 0, 0},
+        {"a narrow notch still keeps 160", 400, 100, std::nullopt, 160, 120, 120},
+        {"or the whole width when smaller", 120, 100, std::nullopt, 120, 0, 0},
+        {"an empty stored pair splits in halves", 300, 214, FlankPair{0, 0}, 214, 43, 43},
+    };
+    for (const Case& c : cases) {
+        const CompactFlanks::Frames frames = CompactFlanks::layout(c.width, 30, c.notchGap, c.stored);
+        EXPECT_DOUBLE_EQ(frames.gap, c.gap) << c.what;
+        EXPECT_DOUBLE_EQ(frames.left.width(), c.left) << c.what;
+        EXPECT_DOUBLE_EQ(frames.right.width(), c.right) << c.what;
+        EXPECT_DOUBLE_EQ(frames.left.left(), 0) << c.what;
+        EXPECT_DOUBLE_EQ(frames.right.left(), c.left + c.gap) << c.what;
+        EXPECT_DOUBLE_EQ(frames.left.height(), 30) << c.what;
+    }
+}
+
+TEST(CompactFlanks, ReportsItsSidesAndHugsTheNotch)
+{
+    AppModelHarness h;
+    h.model.setUsesNotchAttachedShape(false);  // stored widths are padded by 18, no more
+    auto* left = new Block({40, 14});
+    auto* right = new Block({70, 12});
+    const FlankKey key = FlankKey::accessory(CompactAccessory::timer);
+    CompactFlanks flanks(h.model, key, 214, left, right);
+    ASSERT_TRUE(h.model.measuredFlanks().contains(key));
+    EXPECT_EQ(h.model.measuredFlanks().at(key), (FlankPair{58, 88}));
+
+    flanks.resize(214 + 58 + 88, 30);
+    flanks.show();
+    const CompactFlanks::Frames frames = CompactFlanks::layout(360, 30, 214, FlankPair{58, 88});
+    EXPECT_EQ(left->geometry(), QRect(int(frames.left.right()) - 4 - 40, 8, 40, 14));
+    EXPECT_EQ(right->geometry(), QRect(int(frames.right.left()) + 4, 9, 70, 12));
+
+    // A side that grows (a counter gaining a digit) is measured and reported again.
+    right->setNatural({95, 12});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(h.model.measuredFlanks().at(key), (FlankPair{58, 113}));
+}
+
+TEST(CompactFlanks, AnIslandLabelReportsItsNewTextWidth)
+{
+    AppModelHarness h;
+    auto* value = new IslandLabel({}, "9:59", {11, QFont::DemiBold, Qt::white});
+    const FlankKey key = FlankKey::accessory(CompactAccessory::timer);
+    CompactFlanks flanks(h.model, key, 214, new IslandLabel("timer", {}, {}), value);
+    flanks.resize(400, 30);
+    flanks.show();
+    const double before = h.model.measuredFlanks().at(key).right;
+
+    value->setText("59:59");
+    QCoreApplication::processEvents();
+    EXPECT_GT(h.model.measuredFlanks().at(key).right, before);
+}
+
+TEST(CompactFlanks, ASideOfFixedWidthMeasuresThatWidth)
+{
+    AppModelHarness h;
+    h.model.setUsesNotchAttachedShape(false);
+    auto* bar = new ProgressCapsule(0.5, Qt::white);  // it would like 120 points
+    bar->setFixedSize(82, 5);
+    const FlankKey key = FlankKey::hud(island::IslandActivity::volume);
+    CompactFlanks flanks(h.model, key, 214, new Block({40, 14}), bar);
+    EXPECT_EQ(h.model.measuredFlanks().at(key).right, 82 + 18);
+}

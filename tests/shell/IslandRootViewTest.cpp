@@ -1,0 +1,304 @@
+#include "shell/IslandRootView.h"
+
+#include "sensing/MediaKeyInterceptor.h"
+#include "sensing/PrivacyUseMonitor.h"
+#include "tray/CloudShareService.h"
+#include "shell/CompactAccessoryChip.h"
+#include "shell/CompactIslandViews.h"
+#include "shell/ExpandedIslandView.h"
+#include "shell/FrameTicker.h"
+#include "shell/IslandMotion.h"
+#include "shell/IslandPixels.h"
+#include "shell/KitRendering.h"
+#include "shell/PeekActivityView.h"
+#include "support/AppModelHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QTest>
+#include <QWindow>
+
+#include <functional>
+
+using island::IslandActivity;
+using island::IslandPresentation;
+using island::TrackpadSwipeDirection;
+
+namespace {
+
+// Counts the paint events of a widget and everything inside it.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QWidget& root) : root_(root) { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            (watched == &root_ || root_.isAncestorOf(static_cast<QWidget*>(watched)))) {
+            ++count;
+        }
+        return false;
+    }
+
+private:
+    QWidget& root_;
+};
+
+class IslandRootViewTest : public ::testing::Test {
+protected:
+    IslandRootViewTest() { h.settings.setSoundDuration(30); }
+
+    IslandRootView& makeRoot(bool attached)
+    {
+        h.model.setUsesNotchAttachedShape(attached);
+        motion = std::make_unique<IslandMotion>(h.model, h.scheduler);
+        root = std::make_unique<IslandRootView>(h.model, *motion, h.scheduler);
+        root->resize(780, 440);
+        root->show();
+        settle();
+        return *root;
+    }
+
+    // Lets time pass on the virtual clock, frame by frame, with Qt delivering what it posts.
+    void pass(double seconds)
+    {
+        for (double t = 0; t < seconds; t += FrameTicker::frameInterval) {
+            h.advance(FrameTicker::frameInterval);
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    void settle() { pass(2); }
+
+    QWindow* window() const { return root->windowHandle(); }
+    QPoint islandCentre() const { return root->islandRect().center().toPoint(); }
+
+    void useCamera(bool on)
+    {
+        h.model.privacy().takeReading(on, false);
+        h.model.refreshCompactAccessory();
+    }
+    void volumeKey(double level) { h.model.handleMediaKeyChange(MediaKeyHUDKind::volume, level, false); }
+    void calendarPeek()
+    {
+        h.model.presentTransient({IslandActivity::calendar, "Design review", "In 5 minutes", 0.5, "clock.fill", false,
+                                  true, 30, std::nullopt});
+    }
+
+    AppModelHarness h;
+    std::unique_ptr<IslandMotion> motion;
+    std::unique_ptr<IslandRootView> root;
+};
+
+template <typename View>
+bool shows(const IslandRootView& root)
+{
+    return dynamic_cast<View*>(root.content()) != nullptr;
+}
+
+}  // namespace
+
+TEST_F(IslandRootViewTest, DrawsTheModelsIslandInEveryPresentationAndNothingOutsideIt)
+{
+    struct Step {
+        const char* name;
+        std::function<void()> enter;
+        std::function<bool(const IslandRootView&)> content;
+    };
+    const Step steps[] = {
+        {"compact", [] {}, shows<CompactIslandView>},
+        {"camera in use", [&] { useCamera(true); }, shows<CompactAccessoryChip>},
+        {"volume peek", [&] { volumeKey(0.62); }, shows<PeekActivityView>},
+        {"card peek", [&] { calendarPeek(); }, shows<PeekActivityView>},
+        {"expanded", [&] { h.model.select(IslandActivity::home); }, shows<ExpandedIslandView>},
+    };
+    for (const bool attached : {false, true}) {
+        makeRoot(attached);
+        for (const Step& step : steps) {
+            const std::string name = std::string(step.name) + (attached ? ", attached" : ", floating");
+            step.enter();
+            settle();
+            EXPECT_TRUE(step.content(*root)) << name;
+
+            const island::IslandDimensions size = h.model.islandDimensions();
+            const QRectF island = root->islandRect();
+            EXPECT_EQ(island.size(), QSizeF(size.width, size.height)) << name;
+            EXPECT_EQ(island.top(), attached ? 0 : 8) << name;
+
+            const QImage image = rendered(*root);
+            // Nothing outside the island; the body down its middle and across it, edge to edge.
+            EXPECT_TRUE(island.adjusted(-1, -1, 1, 1).contains(paintedBox(image))) << name;
+            const QRect column = paintedBox(image, QRect(int(island.center().x()), 0, 1, root->height()), 255);
+            EXPECT_EQ(column.top(), island.top()) << name;
+            EXPECT_EQ(column.bottom() + 1, island.bottom()) << name;
+            const QRect row = paintedBox(image, QRect(0, int(island.center().y()), root->width(), 1), 255);
+            const double shoulder = attached ? motion->silhouette().topShoulder : 0;
+            EXPECT_NEAR(row.left(), island.left() + shoulder, 1) << name;
+            EXPECT_NEAR(row.right() + 1, island.right() - shoulder, 1) << name;
+        }
+        h.model.closeExpanded();
+        useCamera(false);
+    }
+}
+
+TEST_F(IslandRootViewTest, NewContentMorphsInOnlyForANewBranchOrAccessory)
+{
+    makeRoot(false);
+    const QPointer<QWidget> resting = root->content();
+    h.model.flashCapsLock(true);
+    ASSERT_TRUE(shows<CompactAccessoryChip>(*root));
+    EXPECT_NE(root->content()->graphicsEffect(), nullptr);  // growing in
+    ASSERT_TRUE(resting);
+    EXPECT_NE(resting->graphicsEffect(), nullptr);  // shrinking away
+    pass(0.2);
+    EXPECT_FALSE(resting);  // gone once it has shrunk away
+    settle();
+    EXPECT_EQ(root->content()->graphicsEffect(), nullptr);
+
+    volumeKey(0.3);
+    const QPointer<QWidget> peek = root->content();
+    settle();
+    volumeKey(0.4);  // the same peek, extended
+    calendarPeek();  // another activity's peek
+    EXPECT_EQ(root->content(), peek);
+    EXPECT_EQ(peek->graphicsEffect(), nullptr);  // formed, and it stays formed
+    ASSERT_TRUE(static_cast<PeekActivityView*>(peek.data())->shown());
+    EXPECT_EQ(static_cast<PeekActivityView*>(peek.data())->shown()->kind, IslandActivity::calendar);
+}
+
+TEST_F(IslandRootViewTest, TheIslandFollowsAnExtraHeightThatChangesInPlace)
+{
+    makeRoot(false);
+    h.model.select(IslandActivity::upload);
+    settle();
+    EXPECT_EQ(root->islandRect().height(), 136);
+    h.model.cloudShare().setPhase(CloudShareService::Phase::completed("https://example.com/f/1"));
+    settle();
+    EXPECT_EQ(root->islandRect().height(), 136 + 120);
+}
+
+TEST_F(IslandRootViewTest, ANewNotchSizeTakesEffectAtOnce)
+{
+    makeRoot(true);
+    h.model.setNotchMetrics(240, 38);
+    EXPECT_FALSE(motion->isMoving());
+    EXPECT_EQ(root->islandRect().width(), 240);
+    EXPECT_EQ(root->content()->parentWidget()->geometry(), root->islandRect().toAlignedRect());  // where it shows
+    EXPECT_EQ(root->content()->width(), 240 - 2 * 10);
+}
+
+TEST_F(IslandRootViewTest, TheCardPeekKeepsItsTransientWhileTheIslandShrinksBack)
+{
+    makeRoot(false);
+    calendarPeek();
+    auto* peek = static_cast<PeekActivityView*>(root->content());
+    h.model.closeExpanded();  // ends the peek: the model clears its transient
+    ASSERT_FALSE(h.model.transientActivity());
+    ASSERT_TRUE(peek->shown());
+    EXPECT_EQ(peek->shown()->title, "Design review");
+}
+
+TEST_F(IslandRootViewTest, ATapInsideTheOutlineReachesTheModel)
+{
+    makeRoot(false);
+    // Outside the outline (still inside the panel) nothing happens.
+    QTest::mouseClick(window(), Qt::LeftButton, {}, QPoint(30, 30));
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::compact());
+
+    QTest::mouseClick(window(), Qt::LeftButton, {}, islandCentre());
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::home));
+    EXPECT_TRUE(h.model.isPinnedOpen());
+    settle();
+
+    QTest::mouseClick(window(), Qt::LeftButton, {}, islandCentre());  // a tap on a card does nothing
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::home));
+
+    h.model.closeExpanded();
+    volumeKey(0.5);
+    settle();
+    QTest::mouseClick(window(), Qt::LeftButton, {}, islandCentre());  // opens what the peek shows
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::system));
+}
+
+TEST_F(IslandRootViewTest, ThePointerHoversTheIslandOnlyInsideItsOutline)
+{
+    makeRoot(false);
+    const QRectF island = root->islandRect();
+    QTest::mouseMove(window(), islandCentre());
+    EXPECT_TRUE(h.model.isHovered());
+    QTest::mouseMove(window(), QPoint(int(island.left()) - 4, int(island.center().y())));
+    EXPECT_FALSE(h.model.isHovered());
+    QTest::mouseMove(window(), islandCentre());
+    EXPECT_TRUE(h.model.isHovered());
+    settle();
+    PaintCounter paints(*root);  // moving about the hovered island repaints nothing
+    QTest::mouseMove(window(), islandCentre() + QPoint(20, 3));
+    QTest::mouseMove(window(), islandCentre() - QPoint(20, 3));
+    EXPECT_EQ(paints.count, 0);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(root.get(), &leave);
+    EXPECT_FALSE(h.model.isHovered());
+}
+
+TEST_F(IslandRootViewTest, TheContextMenuOpensSettingsWithoutAPageAndQuits)
+{
+    makeRoot(false);
+    std::vector<std::optional<QString>> opened;
+    h.model.openSettings = [&](std::optional<QString> page) { opened.push_back(page); };
+    std::unique_ptr<QMenu> menu(root->createContextMenu(nullptr));
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Settings\u2026"));
+    EXPECT_TRUE(actions[1]->isSeparator());
+    EXPECT_EQ(actions[2]->text(), "Quit Lumeva");
+    EXPECT_FALSE(actions[0]->icon().isNull());
+
+    actions[0]->trigger();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], std::nullopt);
+}
+
+TEST_F(IslandRootViewTest, SwipesOpenAndCloseTheIsland)
+{
+    makeRoot(false);
+    const auto up = TrackpadSwipeDirection::up, down = TrackpadSwipeDirection::down;
+    root->handleSwipe(down, Qt::ShiftModifier);
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::compact());
+
+    root->handleSwipe(down, Qt::NoModifier);
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::home));
+    EXPECT_TRUE(h.model.isPinnedOpen());
+    root->handleSwipe(up, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_TRUE(h.model.presentation().isExpanded());
+    root->handleSwipe(up, Qt::ControlModifier);
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::compact());
+    EXPECT_FALSE(h.model.isPinnedOpen());
+
+    root->handleSwipe(down, Qt::NoModifier);
+    root->handleSwipe(up, Qt::NoModifier);
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::compact());
+    EXPECT_FALSE(h.model.isPinnedOpen());
+}
+
+TEST_F(IslandRootViewTest, AnIslandLeftAloneDoesNoWork)
+{
+    makeRoot(true);
+    for (const auto& enter : std::initializer_list<std::function<void()>>{
+             [] {}, [&] { h.model.select(IslandActivity::home); }}) {
+        enter();
+        settle();
+        const std::size_t pending = h.scheduler.pendingCount();
+        PaintCounter paints(*root);
+        pass(10);
+        EXPECT_EQ(paints.count, 0);
+        EXPECT_EQ(pending, 0u);
+        EXPECT_EQ(h.scheduler.pendingCount(), 0u);
+    }
+}

@@ -1,0 +1,262 @@
+// Photographs the island in each of its states on the real clock and checks each picture.
+//
+//   island_screenshots OUTPUT_PREFIX
+//
+// Run it on a private X display (tools/screenshots.sh does). It puts a light desk behind the
+// island, drives the app's model through the resting island, the hovered island, an
+// accessory (the camera in use) at rest and hovered, a volume peek, a card peek and the
+// expanded card, and saves the screen of each
+// as OUTPUT_PREFIX-<state>.png. In each picture the island (the pixels darker than the desk)
+// must be where the layout rule puts it: as tall as the rule says, as wide halfway down as
+// its outline, and nothing drawn outside it. Each state prints "ok" or "mismatch", and the
+// program exits with 1 after any mismatch. A notch from LUMEVA_SIMULATED_NOTCH ("200x32")
+// hangs the island from it.
+
+#include "core/AppModel.h"
+#include "core/AppSettings.h"
+#include "core/Scheduler.h"
+#include "platform/LoginItem.h"
+#include "platform/SecretStore.h"
+#include "sensing/MediaKeyInterceptor.h"
+#include "sensing/PrivacyUseMonitor.h"
+#include "shell/IslandPanel.h"
+#include "shell/IslandMotion.h"
+#include "shell/IslandPanelController.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEventLoop>
+#include <QImage>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+using island::IslandActivity;
+using island::IslandPresentation;
+
+namespace {
+
+// Long enough for every spring of the island to come to rest at the default speed.
+constexpr int kSettleMilliseconds = 1500;
+// Pixels darker than the desk by this much on every channel count as the island's: the
+// faint tips of the attached outline's shoulders too, which cover a few percent of a pixel.
+constexpr int kDarkening = 8;
+// How far the box may be off the rule, in pixels: the outline's antialiased edge.
+constexpr double kTolerance = 1.5;
+const QColor kDesk(208, 212, 218);
+
+void wait(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The island as a screenshot shows it: the pixels visibly darker than the desk.
+class IslandPicture {
+public:
+    explicit IslandPicture(const QImage& shot) : image_(shot.convertToFormat(QImage::Format_RGB32)) {}
+
+    // The box of the island's pixels inside `area`, its right and bottom edges past its last
+    // pixels; none when there are none.
+    std::optional<QRectF> box(const QRect& area) const
+    {
+        int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+        const QRect inside = area.intersected(image_.rect());
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                if (!isIsland(line[x])) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        if (left > right) return std::nullopt;
+        return QRectF(QPointF(left, top), QPointF(right + 1, bottom + 1));
+    }
+
+private:
+    static bool isIsland(QRgb pixel)
+    {
+        return qRed(pixel) <= kDesk.red() - kDarkening && qGreen(pixel) <= kDesk.green() - kDarkening &&
+               qBlue(pixel) <= kDesk.blue() - kDarkening;
+    }
+
+    QImage image_;
+};
+
+bool near(double a, double b) { return std::abs(a - b) <= kTolerance; }
+
+QPainterPath rowPath(const QRectF& row)
+{
+    QPainterPath path;
+    path.addRect(row);
+    return path;
+}
+
+QString describe(const QRectF& rect)
+{
+    return QStringLiteral("%1x%2 at (%3, %4)")
+        .arg(rect.width(), 0, 'f', 1)
+        .arg(rect.height(), 0, 'f', 1)
+        .arg(rect.x(), 0, 'f', 1)
+        .arg(rect.y(), 0, 'f', 1);
+}
+
+QString nameOf(const IslandPresentation& presentation)
+{
+    return QString::fromStdString(island::describe(presentation));
+}
+
+struct State {
+    QString name;
+    std::function<void()> enter;
+    IslandPresentation expected;
+};
+
+class Photographer {
+public:
+    Photographer(AppModel& model, IslandPanelController& island, QString prefix)
+        : model_(model), island_(island), prefix_(std::move(prefix))
+    {
+    }
+
+    // Enters the state, lets the island settle, saves the screen and checks it.
+    bool take(const State& state)
+    {
+        state.enter();
+        wait(kSettleMilliseconds);
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QImage shot = screen->grabWindow(0).toImage();
+        const QString file = QStringLiteral("%1-%2.png").arg(prefix_, state.name);
+        shot.save(file);
+
+        QTextStream out(stdout);
+        const auto report = [&](bool ok, const QString& detail) {
+            out << state.name << ": " << (ok ? "ok" : "mismatch") << " (" << detail << ") " << file << Qt::endl;
+            return ok;
+        };
+        if (model_.presentation() != state.expected) {
+            return report(false, QStringLiteral("the model shows %1, not %2; hovered: %3")
+                                     .arg(nameOf(model_.presentation()), nameOf(state.expected),
+                                          model_.isHovered() ? "yes" : "no"));
+        }
+
+        // Where the layout puts the island, and how wide its outline is halfway down (narrower
+        // than the island by the shoulders when it hangs from the notch).
+        const QRectF island = island_.currentIslandFrame().translated(-QPointF(screen->geometry().topLeft()));
+        const QPoint middle = island.center().toPoint();
+        const QRectF row(island.left(), middle.y(), island.width(), 1);
+        const QRectF outlineRow = island_.motion().silhouette().path(island).intersected(rowPath(row)).boundingRect();
+
+        const IslandPicture picture(shot);
+        const QRect panel = island_.panel().geometry();
+        const auto all = picture.box(panel);
+        const auto across = picture.box(QRect(panel.left(), middle.y(), panel.width(), 1));
+        const auto down = picture.box(QRect(middle.x(), panel.top(), 1, panel.height()));
+        if (!all || !across || !down) return report(false, QStringLiteral("no island in the picture"));
+
+        const QRectF grown = island.adjusted(-kTolerance, -kTolerance, kTolerance, kTolerance);
+        const bool inside = grown.contains(*all);
+        const bool wide = near(across->left(), outlineRow.left()) && near(across->right(), outlineRow.right());
+        const bool tall = near(down->top(), island.top()) && near(down->bottom(), island.bottom());
+        QString detail = QStringLiteral("%1: %2 wide halfway down and %3 tall at (%4, %5); layout %6 wide, %7")
+                             .arg(nameOf(model_.presentation()))
+                             .arg(across->width())
+                             .arg(down->height())
+                             .arg(across->left())
+                             .arg(down->top())
+                             .arg(outlineRow.width())
+                             .arg(describe(island));
+        if (!inside) detail += QStringLiteral("; drawn outside the island: ") + describe(*all);
+        return report(inside && wide && tall, detail);
+    }
+
+private:
+    AppModel& model_;
+    IslandPanelController& island_;
+    QString prefix_;
+};
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        QTextStream(stderr) << "usage: island_screenshots OUTPUT_PREFIX" << Qt::endl;
+        return 2;
+    }
+    const QString prefix = QString::fromLocal8Bit(argv[1]);
+
+    // A throw-away settings file: the user's own is never read or written.
+    QTemporaryDir dir;
+    FakeSecretStore secrets;
+    const LoginItem loginItem(dir.filePath("autostart"));
+    AppSettings settings(std::make_unique<QSettings>(dir.filePath("settings.ini"), QSettings::IniFormat), secrets,
+                         loginItem);
+    settings.setSoundDuration(30);  // the volume peek stays until it is photographed
+    QSettings state(dir.filePath("state.ini"), QSettings::IniFormat);
+    RealScheduler scheduler;
+    AppModel::Platform platform;
+    platform.state = &state;
+    AppModel model(settings, scheduler, platform);
+
+    QWidget desk;
+    desk.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint);
+    desk.setPalette(QPalette(kDesk));
+    desk.setAutoFillBackground(true);
+    desk.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    desk.show();
+
+    IslandPanelController island(model, scheduler);
+    island.show();
+    const QPoint away = QGuiApplication::primaryScreen()->geometry().center();
+    QCursor::setPos(away);
+
+    const auto pointAtIsland = [&] { QCursor::setPos(island.currentIslandFrame().center().toPoint()); };
+    // The pointer leaving ends a peek soon after: it is away before anything is shown.
+    const auto pointAway = [&] {
+        QCursor::setPos(away);
+        wait(kSettleMilliseconds);
+    };
+    // An accessory that stays: the camera in use.
+    const auto useCamera = [&] {
+        model.privacy().takeReading(true, false);
+        model.refreshCompactAccessory();
+    };
+    const State states[] = {
+        {"compact", [] {}, IslandPresentation::compact()},
+        {"hover", pointAtIsland, IslandPresentation::hover()},
+        {"camera", [&] { pointAway(); useCamera(); }, IslandPresentation::compact()},
+        {"camera-hover", pointAtIsland, IslandPresentation::hover()},
+        {"volume-peek",
+         [&] {
+             pointAway();
+             model.handleMediaKeyChange(MediaKeyHUDKind::volume, 0.62, false);
+         },
+         IslandPresentation::peek(IslandActivity::volume)},
+        {"calendar-peek",
+         [&] {
+             model.presentTransient({IslandActivity::calendar, "Design review", "In 5 minutes · Room 4", 0.5,
+                                     "clock.fill", false, true, 30, std::nullopt});
+         },
+         IslandPresentation::peek(IslandActivity::calendar)},
+        {"expanded", [&] { model.select(IslandActivity::home); }, IslandPresentation::expanded(IslandActivity::home)},
+    };
+
+    Photographer photographer(model, island, prefix);
+    bool allMatch = true;
+    for (const State& each : states) allMatch = photographer.take(each) && allMatch;
+    return allMatch ? 0 : 1;
+}

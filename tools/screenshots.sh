@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the island's screenshot tool and photographs the island in each state on a private
+# virtual X display, once floating and once hanging from a simulated notch. Every picture is
+# checked against the layout rule ("ok" or "mismatch" per state); the script fails on any
+# mismatch. Look at the pictures too: they land in build/screenshots (or the folder given).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${LUMEVA_BUILD_DIR:-"$root/build"}
+out=${1:-"$build_dir/screenshots"}
+
+"$root/tools/setup.sh"
+cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE="${LUMEVA_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+cmake --build "$build_dir" --target island_screenshots --parallel "${LUMEVA_JOBS:-$(nproc)}"
+tool="$build_dir/Halvern/island_screenshots"
+mkdir -p "$out"
+
+status=0
+# photograph NAME NOTCH: one run of the tool on its own display; NOTCH may be empty.
+photograph() {
+  echo "== $1"
+  local environment=(-u DISPLAY -u WAYLAND_DISPLAY -u LUMEVA_SIMULATED_NOTCH QT_QPA_PLATFORM=xcb)
+  if [ -n "$2" ]; then environment+=(LUMEVA_SIMULATED_NOTCH="$2"); fi
+  if ! env "${environment[@]}" xvfb-run -a -s "-screen 0 1512x982x24" "$tool" "$out/$1"; then
+    status=1
+  fi
+}
+photograph floating ""
+photograph attached 200x32
+echo "pictures in $out"
+exit $status
