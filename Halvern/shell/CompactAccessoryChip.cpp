@@ -1,22 +1,14 @@
 #include "shell/CompactAccessoryChip.h"
 
-#include "calendar/CalendarService.h"
 #include "calendar/CallSessionMonitor.h"
 #include "core/AppModel.h"
-#include "core/AppSettings.h"
 #include "dictation/TranscriptionService.h"
-#include "media/FocusTimerService.h"
-#include "media/WeatherService.h"
 #include "notifications/NotificationInboxService.h"
-#include "sensing/DownloadsMonitor.h"
-#include "sensing/PrivacyUseMonitor.h"
 #include "shell/CompactFlanks.h"
 #include "shell/IslandLabel.h"
 #include "shell/IslandTheme.h"
 #include "skins/FrontmostAppMonitor.h"
 #include "tray/CloudShareService.h"
-
-#include <QLocale>
 
 namespace {
 
@@ -26,20 +18,11 @@ QColor white(double opacity) { return QColor::fromRgbF(1, 1, 1, static_cast<floa
 
 // The desktop's dark-mode system colours.
 const QColor kGreen(48, 209, 88);
-const QColor kOrange(255, 159, 10);
-const QColor kIndigo(94, 92, 230);
 const QColor kRed(255, 69, 58);
-const QColor kTimerOrange = QColor::fromRgbF(1.0f, 0.58f, 0.16f);
 
 AccessoryChip chip(QString symbol, QColor color, QString label)
 {
     return {std::move(symbol), color, std::move(label), color};
-}
-
-// A flash that says whether something is now on or off.
-AccessoryChip toggleChip(QString symbol, bool on, QColor onColor)
-{
-    return chip(std::move(symbol), on ? onColor : white(0.45), on ? QStringLiteral("On") : QStringLiteral("Off"));
 }
 
 }  // namespace
@@ -48,17 +31,18 @@ std::optional<AccessoryChip> accessoryChip(CompactAccessory accessory, AppModel&
 {
     switch (accessory) {
     case CompactAccessory::none:
-    case CompactAccessory::media: return std::nullopt;
+    case CompactAccessory::media:
+    case CompactAccessory::calendarEvent:
+    case CompactAccessory::timer:
+    case CompactAccessory::privacy:
+    case CompactAccessory::capsLock:
+    case CompactAccessory::dnd:
+    case CompactAccessory::download:
+    case CompactAccessory::locked: return std::nullopt;
     case CompactAccessory::notifications: {
         const auto latest = model.inbox().latest();
         if (!latest) return std::nullopt;
         return AccessoryChip{QStringLiteral("bubble.left.fill"), IslandTheme::accentBlue(), latest->sender, white(0.9)};
-    }
-    case CompactAccessory::calendarEvent: {
-        if (!model.settings().calendarEnabled()) return std::nullopt;
-        const auto meeting = model.calendar().imminentMeeting(model.scheduler().clock().wallNow());
-        if (!meeting) return std::nullopt;
-        return AccessoryChip{QStringLiteral("video.fill"), IslandTheme::accent(), meeting->title, Qt::white};
     }
     case CompactAccessory::call: {
         const auto session = model.callMonitor().active();
@@ -69,8 +53,6 @@ std::optional<AccessoryChip> accessoryChip(CompactAccessory accessory, AppModel&
     case CompactAccessory::transcribe:
         return model.transcription().isListening() ? chip(QStringLiteral("mic.fill"), kRed, QStringLiteral("Listening"))
                                                    : chip(QStringLiteral("mic.fill"), white(0.85), QStringLiteral("Dictation"));
-    case CompactAccessory::timer:
-        return chip(QStringLiteral("timer"), kTimerOrange, model.focusTimer().formattedRemaining());
     case CompactAccessory::skin: {
         const auto app = model.activeSkinApp();
         if (!app) return std::nullopt;
@@ -86,31 +68,10 @@ std::optional<AccessoryChip> accessoryChip(CompactAccessory accessory, AppModel&
         if (!item) return std::nullopt;
         return AccessoryChip{QStringLiteral("tray.full.fill"), white(0.85), label(item->kind), white(0.9)};
     }
-    case CompactAccessory::privacy: {
-        const bool camera = model.privacy().cameraOn();
-        const bool microphone = model.privacy().microphoneOn();
-        const QColor color = camera ? kGreen : kOrange;
-        const QString symbol = camera ? QStringLiteral("video.fill") : microphone ? QStringLiteral("mic.fill") : QString();
-        return chip(symbol, color, QStringLiteral("On"));
-    }
-    case CompactAccessory::capsLock: return toggleChip(QStringLiteral("capslock.fill"), model.capsFlash().value_or(false), Qt::white);
-    case CompactAccessory::dnd: return toggleChip(QStringLiteral("moon.fill"), model.dndFlash().value_or(false), kIndigo);
-    case CompactAccessory::download: {
-        const auto progress = model.downloads().active();
-        if (!progress) return std::nullopt;
-        return chip(QStringLiteral("arrow.down.circle"), IslandTheme::accentBlue(),
-                    QLocale().formattedDataSize(progress->receivedBytes, 1, QLocale::DataSizeTraditionalFormat));
-    }
     case CompactAccessory::upload: {
         const CloudShareService::Phase phase = model.cloudShare().phase();
         if (!phase.isUploading()) return std::nullopt;
         return chip(QStringLiteral("arrow.up.circle"), IslandTheme::accentBlue(), percentText(phase.fraction));
-    }
-    case CompactAccessory::locked: {
-        const auto temperature = model.weather().temperatureC();
-        const bool showWeather = model.settings().lockScreenWeatherEnabled() && temperature;
-        return AccessoryChip{QStringLiteral("lock.fill"), white(0.85),
-                             showWeather ? QStringLiteral("%1°").arg(*temperature) : QString(), white(0.85)};
     }
     case CompactAccessory::updateAvailable:
         return chip(QStringLiteral("arrow.down.circle.fill"), IslandTheme::accent(), model.updateFlash().value_or(QString()));
@@ -131,34 +92,25 @@ void CompactAccessoryChip::followSources()
     const auto on = [this](auto* sender, auto signal) { connect(sender, signal, this, &CompactAccessoryChip::refresh); };
     switch (accessory_) {
     case CompactAccessory::none:
-    case CompactAccessory::media: break;
-    case CompactAccessory::notifications: on(&model_.inbox(), &NotificationInboxService::notificationsChanged); break;
+    case CompactAccessory::media:
     case CompactAccessory::calendarEvent:
-        on(&model_.calendar(), &CalendarService::eventsChanged);
-        on(&model_.settings(), &AppSettings::calendarEnabledChanged);
-        break;
+    case CompactAccessory::timer:
+    case CompactAccessory::privacy:
+    case CompactAccessory::capsLock:
+    case CompactAccessory::dnd:
+    case CompactAccessory::download:
+    case CompactAccessory::locked: break;
+    case CompactAccessory::notifications: on(&model_.inbox(), &NotificationInboxService::notificationsChanged); break;
     case CompactAccessory::call: on(&model_.callMonitor(), &CallSessionMonitor::activeChanged); break;
     case CompactAccessory::transcribe: on(&model_.transcription(), &TranscriptionService::isListeningChanged); break;
-    case CompactAccessory::timer: on(&model_.focusTimer(), &FocusTimerService::remainingChanged); break;
     case CompactAccessory::skin:
     case CompactAccessory::agent:
         on(&model_.frontmostApp(), &FrontmostAppMonitor::appChanged);
         on(&model_.frontmostApp(), &FrontmostAppMonitor::runningAgentChanged);
         break;
     case CompactAccessory::tray:
-    case CompactAccessory::capsLock:
-    case CompactAccessory::dnd:
     case CompactAccessory::updateAvailable: on(&model_, &AppModel::flashesChanged); break;
-    case CompactAccessory::privacy:
-        on(&model_.privacy(), &PrivacyUseMonitor::cameraOnChanged);
-        on(&model_.privacy(), &PrivacyUseMonitor::microphoneOnChanged);
-        break;
-    case CompactAccessory::download: on(&model_.downloads(), &DownloadsMonitor::activeChanged); break;
     case CompactAccessory::upload: on(&model_.cloudShare(), &CloudShareService::phaseChanged); break;
-    case CompactAccessory::locked:
-        on(&model_.weather(), &WeatherService::temperatureCChanged);
-        on(&model_.settings(), &AppSettings::lockScreenWeatherEnabledChanged);
-        break;
     }
 }
 

@@ -12,8 +12,9 @@ class AppModel;
 class CompactFlanks;
 class IslandLabel;
 
-// What the compact island shows for an accessory that has no view of its own: a symbol left
-// of the notch and a short label right of it, from the model's own data.
+// What the compact island shows for an accessory that has no view of its own yet (those of
+// other subsystems): a symbol left of the notch and a short label right of it, from the
+// model's own data.
 struct AccessoryChip {
     QString symbol;  // empty: no symbol
     QColor symbolColor;
@@ -24,8 +25,8 @@ struct AccessoryChip {
 };
 
 // The chip of an accessory now; none when the model lacks what it would show (no active
-// call, no download in flight, ...), and for the accessories with views of their own
-// (none, media).
+// call, no upload in flight, ...), and for the accessories with views of their own
+// (none, media, and those of CompactAccessoryViews.h).
 std::optional<AccessoryChip> accessoryChip(CompactAccessory accessory, AppModel& model);
 
 // The compact view of such an accessory: the chip inside `CompactFlanks`, following the data

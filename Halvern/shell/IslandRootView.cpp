@@ -2,6 +2,7 @@
 
 #include "core/AppModel.h"
 #include "shell/CompactAccessoryChip.h"
+#include "shell/CompactAccessoryViews.h"
 #include "shell/CompactIslandViews.h"
 #include "shell/ExpandedIslandView.h"
 #include "shell/IslandMotion.h"
@@ -218,10 +219,18 @@ QWidget* IslandRootView::buildContent(const ContentBranch& branch)
 
 QWidget* IslandRootView::compactContent(CompactAccessory accessory, QWidget* parent)
 {
+    const double gap = model_.compactNotchWidth();
     switch (accessory) {
     case CompactAccessory::none: return new CompactIslandView(model_, parent);
-    case CompactAccessory::media: return new CompactMediaIslandView(model_, model_.compactNotchWidth(), parent);
-    default: return new CompactAccessoryChip(model_, accessory, model_.compactNotchWidth(), parent);
+    case CompactAccessory::media: return new CompactMediaIslandView(model_, gap, parent);
+    case CompactAccessory::calendarEvent: return new CompactMeetingIslandView(model_, gap, joinMeeting, parent);
+    case CompactAccessory::timer: return new CompactTimerIslandView(model_, model_.focusTimer(), gap, parent);
+    case CompactAccessory::privacy: return new CompactPrivacyIslandView(model_, gap, parent);
+    case CompactAccessory::capsLock: return new CompactCapsLockIslandView(model_, gap, parent);
+    case CompactAccessory::dnd: return new CompactDNDIslandView(model_, gap, parent);
+    case CompactAccessory::download: return new CompactDownloadIslandView(model_, gap, parent);
+    case CompactAccessory::locked: return new CompactLockedIslandView(model_, gap, parent);
+    default: return new CompactAccessoryChip(model_, accessory, gap, parent);
     }
 }
 

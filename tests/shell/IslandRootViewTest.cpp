@@ -3,7 +3,7 @@
 #include "sensing/MediaKeyInterceptor.h"
 #include "sensing/PrivacyUseMonitor.h"
 #include "tray/CloudShareService.h"
-#include "shell/CompactAccessoryChip.h"
+#include "shell/CompactAccessoryViews.h"
 #include "shell/CompactIslandViews.h"
 #include "shell/ExpandedIslandView.h"
 #include "shell/FrameTicker.h"
@@ -114,7 +114,7 @@ TEST_F(IslandRootViewTest, DrawsTheModelsIslandInEveryPresentationAndNothingOuts
     };
     const Step steps[] = {
         {"compact", [] {}, shows<CompactIslandView>},
-        {"camera in use", [&] { useCamera(true); }, shows<CompactAccessoryChip>},
+        {"camera in use", [&] { useCamera(true); }, shows<CompactPrivacyIslandView>},
         {"volume peek", [&] { volumeKey(0.62); }, shows<PeekActivityView>},
         {"card peek", [&] { calendarPeek(); }, shows<PeekActivityView>},
         {"expanded", [&] { h.model.select(IslandActivity::home); }, shows<ExpandedIslandView>},
@@ -153,7 +153,7 @@ TEST_F(IslandRootViewTest, NewContentMorphsInOnlyForANewBranchOrAccessory)
     makeRoot(false);
     const QPointer<QWidget> resting = root->content();
     h.model.flashCapsLock(true);
-    ASSERT_TRUE(shows<CompactAccessoryChip>(*root));
+    ASSERT_TRUE(shows<CompactCapsLockIslandView>(*root));
     EXPECT_NE(root->content()->graphicsEffect(), nullptr);  // growing in
     ASSERT_TRUE(resting);
     EXPECT_NE(resting->graphicsEffect(), nullptr);  // shrinking away

@@ -1,0 +1,357 @@
+#include "shell/CompactAccessoryViews.h"
+
+#include "calendar/CalendarService.h"
+#include "core/AppModel.h"
+#include "core/AppSettings.h"
+#include "media/FocusTimerService.h"
+#include "media/WeatherService.h"
+#include "sensing/DownloadsMonitor.h"
+#include "sensing/PrivacyUseMonitor.h"
+#include "shell/CompactFlanks.h"
+#include "shell/Haptics.h"
+#include "shell/IslandLabel.h"
+#include "shell/IslandTheme.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+// ---- Rules ---------------------------------------------------------------------------------
+
+namespace AccessoryColors {
+QColor green() { return QColor(48, 209, 88); }
+QColor orange() { return QColor(255, 159, 10); }
+QColor indigo() { return QColor(94, 92, 230); }
+QColor timerOrange() { return QColor::fromRgbF(1.0f, 0.58f, 0.16f); }
+QColor joinGreen() { return QColor::fromRgbF(0.2f, 0.7f, 0.38f); }
+}  // namespace AccessoryColors
+
+namespace {
+
+QColor white(double opacity) { return QColor::fromRgbF(1, 1, 1, static_cast<float>(opacity)); }
+
+QString localised(const char* text) { return QCoreApplication::translate("CompactAccessoryViews", text); }
+
+}  // namespace
+
+FlashLook flashLook(ToggleFlash flash, bool isOn)
+{
+    const bool caps = flash == ToggleFlash::capsLock;
+    const QColor onColor = caps ? QColor(Qt::white) : AccessoryColors::indigo();
+    return {caps ? QStringLiteral("capslock.fill") : QStringLiteral("moon.fill"), isOn ? onColor : white(0.45),
+            isOn ? localised("On") : localised("Off")};
+}
+
+QList<PrivacySymbol> privacySymbols(bool cameraOn, bool microphoneOn)
+{
+    QList<PrivacySymbol> symbols;
+    if (cameraOn) symbols.append({QStringLiteral("video.fill"), AccessoryColors::green()});
+    if (microphoneOn) symbols.append({QStringLiteral("mic.fill"), AccessoryColors::orange()});
+    return symbols;
+}
+
+QColor privacyLabelColor(bool cameraOn) { return cameraOn ? AccessoryColors::green() : AccessoryColors::orange(); }
+
+QString downloadLabel(int count)
+{
+    return count < 2 ? localised("Download") : localised("%1 downloads").arg(QLocale().toString(count));
+}
+
+QString byteCountText(std::int64_t bytes)
+{
+    const QLocale locale;
+    if (bytes < 1000) return (bytes == 1 ? localised("%1 byte") : localised("%1 bytes")).arg(locale.toString(qint64(bytes)));
+    struct Unit {
+        const char* name;
+        int decimals;
+    };
+    static constexpr std::array<Unit, 5> units{{{"KB", 0}, {"MB", 1}, {"GB", 2}, {"TB", 2}, {"PB", 2}}};
+    double value = double(bytes) / 1000;
+    std::size_t unit = 0;
+    // Move up a unit when the value would round to 1000 of this one.
+    while (unit + 1 < units.size() &&
+           std::round(value * std::pow(10, units[unit].decimals)) >= 1000 * std::pow(10, units[unit].decimals)) {
+        value /= 1000;
+        ++unit;
+    }
+    return QStringLiteral("%1 %2").arg(locale.toString(value, 'f', units[unit].decimals), localised(units[unit].name));
+}
+
+std::optional<QString> lockScreenTemperature(bool showWeather, std::optional<int> temperatureC)
+{
+    if (!showWeather || !temperatureC) return std::nullopt;
+    return localised("%1°").arg(QLocale().toString(*temperatureC));
+}
+
+int minutesUntilStart(const CalendarEventItem& event, const QDateTime& now)
+{
+    const qint64 ms = now.msecsTo(event.startDate);
+    return ms <= 0 ? 0 : int((ms + 59'999) / 60'000);
+}
+
+QString meetingLeadText(const CalendarEventItem& event, const QDateTime& now)
+{
+    if (event.startDate <= now && event.endDate > now) return localised("Now");
+    return localised("in %1m").arg(QLocale().toString(minutesUntilStart(event, now)));
+}
+
+bool isOpenableMeetingLink(const QUrl& url)
+{
+    // Web links, and the meeting apps' own links; nothing that runs or opens local files.
+    static const QStringList kSchemes{QStringLiteral("https"), QStringLiteral("http"), QStringLiteral("zoommtg"),
+                                      QStringLiteral("zoomus"), QStringLiteral("msteams")};
+    return url.isValid() && !url.host().isEmpty() && kSchemes.contains(url.scheme().toLower());
+}
+
+void joinMeeting(const CalendarEventItem& event)
+{
+    if (!event.meetingURL || !isOpenableMeetingLink(*event.meetingURL)) return;
+    Haptics::tick();
+    QDesktopServices::openUrl(*event.meetingURL);
+}
+
+// ---- Views ---------------------------------------------------------------------------------
+
+namespace {
+
+IslandLabel* symbolLabel(const QString& symbol, double size, const QColor& color)
+{
+    return new IslandLabel(symbol, {}, {size, QFont::DemiBold, color});
+}
+
+IslandLabel* textLabel(const QString& text, double size, const QColor& color, QFont::Weight weight = QFont::DemiBold)
+{
+    return new IslandLabel({}, text, {size, weight, color});
+}
+
+// Pieces side by side, centred vertically; hidden pieces take no room. It asks its parent to
+// measure again whenever its own natural size may have changed.
+class FlankRow final : public QWidget {
+public:
+    FlankRow(int spacing, std::initializer_list<QWidget*> items)
+    {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(spacing);
+        for (QWidget* item : items) layout->addWidget(item, 0, Qt::AlignVCenter);
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = QWidget::event(event);
+        if (event->type() == QEvent::LayoutRequest) updateGeometry();
+        return handled;
+    }
+};
+
+}  // namespace
+
+CompactAccessoryView::CompactAccessoryView(AppModel& model, CompactAccessory accessory, double notchGapWidth,
+                                           QWidget* parent)
+    : QWidget(parent), model_(model), accessory_(accessory), notchGapWidth_(notchGapWidth)
+{
+}
+
+void CompactAccessoryView::showFlanks(QWidget* left, QWidget* right)
+{
+    delete flanks_;
+    flanks_ = new CompactFlanks(model_, FlankKey::accessory(accessory_), notchGapWidth_, left, right, this);
+    flanks_->setGeometry(rect());
+    flanks_->show();
+}
+
+void CompactAccessoryView::hideFlanks()
+{
+    delete flanks_;
+    flanks_ = nullptr;
+}
+
+void CompactAccessoryView::resizeEvent(QResizeEvent*)
+{
+    if (flanks_) flanks_->setGeometry(rect());
+}
+
+CompactTimerIslandView::CompactTimerIslandView(AppModel& model, FocusTimerService& service, double notchGapWidth,
+                                               QWidget* parent)
+    : CompactAccessoryView(model, CompactAccessory::timer, notchGapWidth, parent)
+{
+    const QColor orange = AccessoryColors::timerOrange();
+    auto* remaining = textLabel(service.formattedRemaining(), 13, orange);
+    showFlanks(symbolLabel(QStringLiteral("timer"), 13, orange), remaining);
+    connect(&service, &FocusTimerService::remainingChanged, remaining,
+            [remaining, &service] { remaining->setText(service.formattedRemaining()); });
+}
+
+CompactPrivacyIslandView::CompactPrivacyIslandView(AppModel& model, double notchGapWidth, QWidget* parent)
+    : CompactAccessoryView(model, CompactAccessory::privacy, notchGapWidth, parent),
+      camera_(symbolLabel(QStringLiteral("video.fill"), 10, AccessoryColors::green())),
+      microphone_(symbolLabel(QStringLiteral("mic.fill"), 10, AccessoryColors::orange())),
+      label_(textLabel(localised("On"), 11, {}))
+{
+    showFlanks(new FlankRow(7, {camera_, microphone_}), label_);
+    connect(&model.privacy(), &PrivacyUseMonitor::cameraOnChanged, this, &CompactPrivacyIslandView::refresh);
+    connect(&model.privacy(), &PrivacyUseMonitor::microphoneOnChanged, this, &CompactPrivacyIslandView::refresh);
+    refresh();
+}
+
+void CompactPrivacyIslandView::refresh()
+{
+    const bool cameraOn = model().privacy().cameraOn();
+    const QList<PrivacySymbol> shown = privacySymbols(cameraOn, model().privacy().microphoneOn());
+    for (IslandLabel* symbol : {camera_, microphone_}) {
+        symbol->setVisible(std::any_of(shown.begin(), shown.end(),
+                                       [symbol](const PrivacySymbol& s) { return s.symbol == symbol->symbol(); }));
+    }
+    label_->setColor(privacyLabelColor(cameraOn));
+}
+
+CompactToggleFlashView::CompactToggleFlashView(AppModel& model, ToggleFlash flash, double notchGapWidth,
+                                               QWidget* parent)
+    : CompactAccessoryView(model, flash == ToggleFlash::capsLock ? CompactAccessory::capsLock : CompactAccessory::dnd,
+                           notchGapWidth, parent),
+      flash_(flash), symbol_(symbolLabel({}, 11, {})), label_(textLabel({}, 11, {}))
+{
+    showFlanks(symbol_, label_);
+    connect(&model, &AppModel::flashesChanged, this, &CompactToggleFlashView::refresh);
+    refresh();
+}
+
+void CompactToggleFlashView::refresh()
+{
+    const std::optional<bool> state = flash_ == ToggleFlash::capsLock ? model().capsFlash() : model().dndFlash();
+    const FlashLook look = flashLook(flash_, state.value_or(false));
+    symbol_->setSymbol(look.symbol);
+    symbol_->setColor(look.color);
+    label_->setText(look.label);
+    label_->setColor(look.color);
+}
+
+CompactDownloadIslandView::CompactDownloadIslandView(AppModel& model, double notchGapWidth, QWidget* parent)
+    : CompactAccessoryView(model, CompactAccessory::download, notchGapWidth, parent)
+{
+    connect(&model.downloads(), &DownloadsMonitor::activeChanged, this, &CompactDownloadIslandView::refresh);
+    refresh();
+}
+
+void CompactDownloadIslandView::refresh()
+{
+    const std::optional<DownloadProgress> progress = model().downloads().active();
+    if (!progress) {
+        hideFlanks();
+        count_ = bytes_ = nullptr;
+        return;
+    }
+    if (!count_) {
+        const QColor blue = IslandTheme::accentBlue();
+        count_ = textLabel({}, 11, white(0.9));
+        bytes_ = textLabel({}, 11, blue);
+        showFlanks(new FlankRow(6, {symbolLabel(QStringLiteral("arrow.down.circle"), 11, blue), count_}), bytes_);
+    }
+    count_->setText(downloadLabel(progress->count));
+    bytes_->setText(byteCountText(progress->receivedBytes));
+}
+
+CompactLockedIslandView::CompactLockedIslandView(AppModel& model, double notchGapWidth, QWidget* parent)
+    : CompactAccessoryView(model, CompactAccessory::locked, notchGapWidth, parent),
+      weatherSymbol_(symbolLabel({}, 10, white(0.85))), temperature_(textLabel({}, 11, white(0.85)))
+{
+    showFlanks(symbolLabel(QStringLiteral("lock.fill"), 11, white(0.85)), new FlankRow(5, {weatherSymbol_, temperature_}));
+    connect(&model.weather(), &WeatherService::temperatureCChanged, this, &CompactLockedIslandView::refresh);
+    connect(&model.weather(), &WeatherService::symbolChanged, this, &CompactLockedIslandView::refresh);
+    connect(&model.settings(), &AppSettings::lockScreenWeatherEnabledChanged, this, &CompactLockedIslandView::refresh);
+    refresh();
+}
+
+void CompactLockedIslandView::refresh()
+{
+    const std::optional<QString> temperature =
+        lockScreenTemperature(model().settings().lockScreenWeatherEnabled(), model().weather().temperatureC());
+    weatherSymbol_->setSymbol(model().weather().symbol());
+    temperature_->setText(temperature.value_or(QString()));
+    weatherSymbol_->setVisible(temperature.has_value());
+    temperature_->setVisible(temperature.has_value());
+}
+
+CompactMeetingIslandView::CompactMeetingIslandView(AppModel& model, double notchGapWidth, JoinAction onJoin,
+                                                   QWidget* parent)
+    : CompactAccessoryView(model, CompactAccessory::calendarEvent, notchGapWidth, parent), onJoin_(std::move(onJoin))
+{
+    connect(&model.calendar(), &CalendarService::eventsChanged, this, &CompactMeetingIslandView::refresh);
+    connect(&model.settings(), &AppSettings::calendarEnabledChanged, this, &CompactMeetingIslandView::refresh);
+    tick_ = model.scheduler().every(1.0, [this] { refresh(); });
+    refresh();
+}
+
+void CompactMeetingIslandView::refresh()
+{
+    const QDateTime now = model().scheduler().clock().wallNow();
+    event_ = model().settings().calendarEnabled() ? model().calendar().imminentMeeting(now) : std::nullopt;
+    if (!event_) {
+        hideFlanks();
+        lead_ = countdown_ = nullptr;
+        join_ = nullptr;
+        return;
+    }
+    if (!lead_) {
+        lead_ = textLabel({}, 12, Qt::white);
+        countdown_ = textLabel({}, 12, white(0.8));
+        join_ = new JoinButton;
+        connect(join_, &JoinButton::clicked, this, [this] {
+            if (event_ && onJoin_) onJoin_(*event_);
+        });
+        showFlanks(new FlankRow(6, {symbolLabel(QStringLiteral("video.fill"), 12, IslandTheme::accent()), lead_}),
+                   new FlankRow(0, {countdown_, join_}));
+    }
+    lead_->setText(meetingLeadText(*event_, now));
+    const bool joinable = event_->isJoinable(now);
+    join_->setVisible(joinable);
+    countdown_->setVisible(!joinable);
+    countdown_->setText(event_->countdownToStart(now));
+}
+
+namespace {
+constexpr double kJoinFontSize = 11;
+constexpr double kJoinPadding = 11;
+constexpr int kJoinHeight = 21;
+}  // namespace
+
+JoinButton::JoinButton(QWidget* parent) : QWidget(parent) { setCursor(Qt::PointingHandCursor); }
+
+QSize JoinButton::sizeHint() const
+{
+    const QFontMetricsF metrics(IslandLabel::font(kJoinFontSize, QFont::Bold));
+    return {int(std::ceil(metrics.horizontalAdvance(localised("Join")) + 2 * kJoinPadding)), kJoinHeight};
+}
+
+void JoinButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = rect();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(AccessoryColors::joinGreen());
+    painter.drawRoundedRect(area, area.height() / 2, area.height() / 2);
+    painter.setFont(IslandLabel::font(kJoinFontSize, QFont::Bold));
+    painter.setPen(QColor::fromRgbF(0, 0, 0, 0.85f));
+    painter.drawText(area, Qt::AlignCenter, localised("Join"));
+}
+
+void JoinButton::mousePressEvent(QMouseEvent* event)
+{
+    // The press is the button's: the island under it does not take it as a tap.
+    event->accept();
+}
+
+void JoinButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+}

@@ -1,0 +1,198 @@
+#include "shell/CompactAccessoryViews.h"
+
+#include "calendar/CalendarService.h"
+#include "media/WeatherService.h"
+#include "sensing/DownloadsMonitor.h"
+#include "sensing/PrivacyUseMonitor.h"
+#include "shell/CompactFlanks.h"
+#include "shell/IslandLabel.h"
+#include "support/AppModelHarness.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QColor kDimmed = QColor::fromRgbF(1, 1, 1, 0.45f);
+
+// Numbers written as in English while a test runs.
+struct EnglishNumbers {
+    EnglishNumbers() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    ~EnglishNumbers() { QLocale::setDefault(previous); }
+    QLocale previous;
+};
+
+const QDateTime kNow = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+
+CalendarEventItem meeting(double startsIn, double lasts = 1800,
+                          std::optional<QUrl> link = QUrl("https://meet.example.com/abc"))
+{
+    CalendarEventItem event;
+    event.id = "standup";
+    event.title = "Standup";
+    event.startDate = kNow.addMSecs(qint64(startsIn * 1000));
+    event.endDate = event.startDate.addMSecs(qint64(lasts * 1000));
+    event.meetingURL = std::move(link);
+    return event;
+}
+
+// The labels of a view that are on screen, in creation order.
+QStringList shownTexts(const QWidget& view)
+{
+    QStringList texts;
+    for (const IslandLabel* label : view.findChildren<IslandLabel*>()) {
+        if (label->isVisibleTo(&view)) texts << (label->text().isEmpty() ? label->symbol() : label->text());
+    }
+    return texts;
+}
+
+}  // namespace
+
+TEST(CompactAccessoryRules, FlashesSayOnInTheirColourOrADimmedOff)
+{
+    const struct {
+        ToggleFlash flash;
+        bool on;
+        FlashLook look;
+    } cases[] = {
+        {ToggleFlash::capsLock, true, {"capslock.fill", Qt::white, "On"}},
+        {ToggleFlash::capsLock, false, {"capslock.fill", kDimmed, "Off"}},
+        {ToggleFlash::dnd, true, {"moon.fill", AccessoryColors::indigo(), "On"}},
+        {ToggleFlash::dnd, false, {"moon.fill", kDimmed, "Off"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(flashLook(c.flash, c.on), c.look) << c.look.symbol.toStdString() << c.on;
+}
+
+TEST(CompactAccessoryRules, PrivacyShowsWhatIsInUseAndTurnsGreenForTheCamera)
+{
+    const PrivacySymbol camera{"video.fill", AccessoryColors::green()};
+    const PrivacySymbol microphone{"mic.fill", AccessoryColors::orange()};
+    EXPECT_EQ(privacySymbols(true, true), QList<PrivacySymbol>({camera, microphone}));
+    EXPECT_EQ(privacySymbols(false, true), QList<PrivacySymbol>({microphone}));
+    EXPECT_EQ(privacySymbols(true, false), QList<PrivacySymbol>({camera}));
+    EXPECT_TRUE(privacySymbols(false, false).isEmpty());
+    EXPECT_EQ(privacyLabelColor(true), AccessoryColors::green());
+    EXPECT_EQ(privacyLabelColor(false), AccessoryColors::orange());
+}
+
+TEST(CompactAccessoryRules, DownloadTexts)
+{
+    EnglishNumbers english;
+    for (const auto& [count, text] : {std::pair{0, "Download"}, {1, "Download"}, {2, "2 downloads"}, {12, "12 downloads"}})
+        EXPECT_EQ(downloadLabel(count), text) << count;
+
+    const std::pair<std::int64_t, const char*> sizes[] = {
+        {0, "0 bytes"},           {1, "1 byte"},           {999, "999 bytes"},
+        {1000, "1 KB"},           {512'000, "512 KB"},     {999'499, "999 KB"},
+        {999'500, "1.0 MB"},      {12'400'000, "12.4 MB"}, {999'960'000, "1.00 GB"},
+        {1'234'567'890, "1.23 GB"},
+    };
+    for (const auto& [bytes, text] : sizes) EXPECT_EQ(byteCountText(bytes), text) << bytes;
+}
+
+TEST(CompactAccessoryRules, LockScreenTemperatureNeedsTheSettingAndAReading)
+{
+    EXPECT_EQ(lockScreenTemperature(true, 7), "7°");
+    EXPECT_EQ(lockScreenTemperature(true, -3), "-3°");
+    EXPECT_EQ(lockScreenTemperature(true, std::nullopt), std::nullopt);
+    EXPECT_EQ(lockScreenTemperature(false, 7), std::nullopt);
+}
+
+TEST(CompactAccessoryRules, MeetingLeadCountsWholeMinutesUpOrSaysNow)
+{
+    const struct {
+        double startsIn;
+        double lasts;
+        const char* text;
+    } cases[] = {
+        {250, 1800, "in 5m"},  // 4 min 10 s
+        {300, 1800, "in 5m"},  {0.5, 1800, "in 1m"}, {0, 1800, "Now"},
+        {-60, 1800, "Now"},    {-120, 60, "in 0m"},  // started and over: no minutes left
+    };
+    for (const auto& c : cases) EXPECT_EQ(meetingLeadText(meeting(c.startsIn, c.lasts), kNow), c.text) << c.startsIn;
+}
+
+TEST(CompactAccessoryRules, OnlyWebMeetingLinksOpen)
+{
+    for (const char* link : {"https://meet.example.com/abc", "HTTP://video.example.org/j/123",
+                             "zoommtg://zoom.us/join?confno=1"})
+        EXPECT_TRUE(isOpenableMeetingLink(QUrl(link))) << link;
+    for (const char* link : {"file:///etc/passwd", "javascript:alert(1)", "ssh://host", "https:", "/tmp/x", ""})
+        EXPECT_FALSE(isOpenableMeetingLink(QUrl(link))) << link;
+}
+
+TEST(CompactAccessoryViews, PrivacyAndFlashesFollowTheirSources)
+{
+    AppModelHarness h;
+    CompactPrivacyIslandView privacy(h.model, 214);
+    h.model.privacy().takeReading(false, true);
+    EXPECT_EQ(shownTexts(privacy), QStringList({"mic.fill", "On"}));
+    h.model.privacy().takeReading(true, true);
+    EXPECT_EQ(shownTexts(privacy), QStringList({"video.fill", "mic.fill", "On"}));
+    EXPECT_EQ(privacy.findChildren<IslandLabel*>().last()->color(), AccessoryColors::green());
+    EXPECT_TRUE(h.model.measuredFlanks().contains(FlankKey::accessory(CompactAccessory::privacy)));
+
+    CompactCapsLockIslandView caps(h.model, 214);
+    EXPECT_EQ(shownTexts(caps), QStringList({"capslock.fill", "Off"}));
+    h.model.flashCapsLock(true);
+    EXPECT_EQ(shownTexts(caps), QStringList({"capslock.fill", "On"}));
+}
+
+TEST(CompactAccessoryViews, DownloadsAndWeatherShowOnlyWithTheirData)
+{
+    EnglishNumbers english;
+    AppModelHarness h;
+    CompactDownloadIslandView downloads(h.model, 214);
+    EXPECT_EQ(downloads.flanks(), nullptr);
+    EXPECT_FALSE(h.model.measuredFlanks().contains(FlankKey::accessory(CompactAccessory::download)));
+    h.model.downloads().setActive(DownloadProgress{12'400'000, 2});
+    ASSERT_NE(downloads.flanks(), nullptr);
+    EXPECT_EQ(shownTexts(downloads), QStringList({"arrow.down.circle", "2 downloads", "12.4 MB"}));
+    h.model.downloads().setActive(DownloadProgress{13'000'000, 1});
+    EXPECT_EQ(shownTexts(downloads), QStringList({"arrow.down.circle", "Download", "13.0 MB"}));
+    h.model.downloads().setActive(std::nullopt);
+    EXPECT_EQ(downloads.flanks(), nullptr);
+
+    h.settings.setLockScreenWeatherEnabled(true);
+    CompactLockedIslandView locked(h.model, 214);
+    EXPECT_EQ(shownTexts(locked), QStringList({"lock.fill"}));
+    h.model.weather().setTemperatureC(7);
+    EXPECT_EQ(shownTexts(locked), QStringList({"lock.fill", h.model.weather().symbol(), "7°"}));
+    h.settings.setLockScreenWeatherEnabled(false);
+    EXPECT_EQ(shownTexts(locked), QStringList({"lock.fill"}));
+}
+
+TEST(CompactAccessoryViews, MeetingCountsDownEachSecondAndOffersJoin)
+{
+    AppModelHarness h;
+    h.settings.setCalendarEnabled(true);
+    const QDateTime now = h.scheduler.clock().wallNow();
+    CalendarEventItem event = meeting(0);
+    event.startDate = now.addSecs(250);
+    event.endDate = event.startDate.addSecs(1800);
+    h.model.calendar().setEvents({event});
+
+    std::vector<CalendarEventItem> joined;
+    CompactMeetingIslandView view(h.model, 214, [&](const CalendarEventItem& e) { joined.push_back(e); });
+    view.resize(430, 34);
+    view.show();
+    EXPECT_EQ(shownTexts(view), QStringList({"video.fill", "in 5m", "4:10"}));
+    JoinButton* join = view.findChild<JoinButton*>();
+    ASSERT_NE(join, nullptr);
+    EXPECT_FALSE(join->isVisibleTo(&view));
+
+    h.advance(10);  // no change of state, only time
+    EXPECT_EQ(shownTexts(view), QStringList({"video.fill", "in 4m", "4:00"}));
+    h.advance(120);  // 120 s before the start
+    EXPECT_EQ(shownTexts(view), QStringList({"video.fill", "in 2m"}));
+    EXPECT_TRUE(join->isVisibleTo(&view));
+    emit join->clicked();
+    ASSERT_EQ(joined.size(), 1u);
+    EXPECT_EQ(joined.front(), event);
+
+    h.advance(120);
+    EXPECT_EQ(shownTexts(view), QStringList({"video.fill", "Now"}));
+    h.settings.setCalendarEnabled(false);
+    EXPECT_EQ(view.flanks(), nullptr);
+}
