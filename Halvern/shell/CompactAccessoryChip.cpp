@@ -4,6 +4,7 @@
 #include "core/AppModel.h"
 #include "dictation/TranscriptionService.h"
 #include "notifications/NotificationInboxService.h"
+#include "shell/CompactAccessoryViews.h"
 #include "shell/CompactFlanks.h"
 #include "shell/IslandLabel.h"
 #include "shell/IslandTheme.h"
@@ -14,10 +15,8 @@ namespace {
 
 constexpr double kChipFontSize = 11;
 
-QColor white(double opacity) { return QColor::fromRgbF(1, 1, 1, static_cast<float>(opacity)); }
 
 // The desktop's dark-mode system colours.
-const QColor kGreen(48, 209, 88);
 const QColor kRed(255, 69, 58);
 
 AccessoryChip chip(QString symbol, QColor color, QString label)
@@ -42,31 +41,31 @@ std::optional<AccessoryChip> accessoryChip(CompactAccessory accessory, AppModel&
     case CompactAccessory::notifications: {
         const auto latest = model.inbox().latest();
         if (!latest) return std::nullopt;
-        return AccessoryChip{QStringLiteral("bubble.left.fill"), IslandTheme::accentBlue(), latest->sender, white(0.9)};
+        return AccessoryChip{QStringLiteral("bubble.left.fill"), IslandTheme::accentBlue(), latest->sender, IslandTheme::white(0.9)};
     }
     case CompactAccessory::call: {
         const auto session = model.callMonitor().active();
         if (!session) return std::nullopt;
-        return AccessoryChip{QStringLiteral("phone.fill"), kGreen, session->title.value_or(QStringLiteral("Call")),
+        return AccessoryChip{QStringLiteral("phone.fill"), AccessoryColors::green(), session->title.value_or(QStringLiteral("Call")),
                              Qt::white};
     }
     case CompactAccessory::transcribe:
         return model.transcription().isListening() ? chip(QStringLiteral("mic.fill"), kRed, QStringLiteral("Listening"))
-                                                   : chip(QStringLiteral("mic.fill"), white(0.85), QStringLiteral("Dictation"));
+                                                   : chip(QStringLiteral("mic.fill"), IslandTheme::white(0.85), QStringLiteral("Dictation"));
     case CompactAccessory::skin: {
         const auto app = model.activeSkinApp();
         if (!app) return std::nullopt;
-        return AccessoryChip{QStringLiteral("macwindow"), white(0.85), app->name, white(0.9)};
+        return AccessoryChip{QStringLiteral("macwindow"), IslandTheme::white(0.85), app->name, IslandTheme::white(0.9)};
     }
     case CompactAccessory::agent: {
         const auto app = model.backgroundAgentApp();
         if (!app) return std::nullopt;
-        return AccessoryChip{QStringLiteral("sparkles"), IslandTheme::accent(), app->name, white(0.9)};
+        return AccessoryChip{QStringLiteral("sparkles"), IslandTheme::accent(), app->name, IslandTheme::white(0.9)};
     }
     case CompactAccessory::tray: {
         const auto& item = model.trayFlashItem();
         if (!item) return std::nullopt;
-        return AccessoryChip{QStringLiteral("tray.full.fill"), white(0.85), label(item->kind), white(0.9)};
+        return AccessoryChip{QStringLiteral("tray.full.fill"), IslandTheme::white(0.85), label(item->kind), IslandTheme::white(0.9)};
     }
     case CompactAccessory::upload: {
         const CloudShareService::Phase phase = model.cloudShare().phase();
@@ -91,15 +90,6 @@ void CompactAccessoryChip::followSources()
 {
     const auto on = [this](auto* sender, auto signal) { connect(sender, signal, this, &CompactAccessoryChip::refresh); };
     switch (accessory_) {
-    case CompactAccessory::none:
-    case CompactAccessory::media:
-    case CompactAccessory::calendarEvent:
-    case CompactAccessory::timer:
-    case CompactAccessory::privacy:
-    case CompactAccessory::capsLock:
-    case CompactAccessory::dnd:
-    case CompactAccessory::download:
-    case CompactAccessory::locked: break;
     case CompactAccessory::notifications: on(&model_.inbox(), &NotificationInboxService::notificationsChanged); break;
     case CompactAccessory::call: on(&model_.callMonitor(), &CallSessionMonitor::activeChanged); break;
     case CompactAccessory::transcribe: on(&model_.transcription(), &TranscriptionService::isListeningChanged); break;
@@ -111,6 +101,7 @@ void CompactAccessoryChip::followSources()
     case CompactAccessory::tray:
     case CompactAccessory::updateAvailable: on(&model_, &AppModel::flashesChanged); break;
     case CompactAccessory::upload: on(&model_.cloudShare(), &CloudShareService::phaseChanged); break;
+    default: break;  // accessories with views of their own
     }
 }
 

@@ -36,7 +36,6 @@ QColor joinGreen() { return QColor::fromRgbF(0.2f, 0.7f, 0.38f); }
 
 namespace {
 
-QColor white(double opacity) { return QColor::fromRgbF(1, 1, 1, static_cast<float>(opacity)); }
 
 QString localised(const char* text) { return QCoreApplication::translate("CompactAccessoryViews", text); }
 
@@ -46,7 +45,7 @@ FlashLook flashLook(ToggleFlash flash, bool isOn)
 {
     const bool caps = flash == ToggleFlash::capsLock;
     const QColor onColor = caps ? QColor(Qt::white) : AccessoryColors::indigo();
-    return {caps ? QStringLiteral("capslock.fill") : QStringLiteral("moon.fill"), isOn ? onColor : white(0.45),
+    return {caps ? QStringLiteral("capslock.fill") : QStringLiteral("moon.fill"), isOn ? onColor : IslandTheme::white(0.45),
             isOn ? localised("On") : localised("Off")};
 }
 
@@ -252,7 +251,7 @@ void CompactDownloadIslandView::refresh()
     }
     if (!count_) {
         const QColor blue = IslandTheme::accentBlue();
-        count_ = textLabel({}, 11, white(0.9));
+        count_ = textLabel({}, 11, IslandTheme::white(0.9));
         bytes_ = textLabel({}, 11, blue);
         showFlanks(new FlankRow(6, {symbolLabel(QStringLiteral("arrow.down.circle"), 11, blue), count_}), bytes_);
     }
@@ -262,9 +261,9 @@ void CompactDownloadIslandView::refresh()
 
 CompactLockedIslandView::CompactLockedIslandView(AppModel& model, double notchGapWidth, QWidget* parent)
     : CompactAccessoryView(model, CompactAccessory::locked, notchGapWidth, parent),
-      weatherSymbol_(symbolLabel({}, 10, white(0.85))), temperature_(textLabel({}, 11, white(0.85)))
+      weatherSymbol_(symbolLabel({}, 10, IslandTheme::white(0.85))), temperature_(textLabel({}, 11, IslandTheme::white(0.85)))
 {
-    showFlanks(symbolLabel(QStringLiteral("lock.fill"), 11, white(0.85)), new FlankRow(5, {weatherSymbol_, temperature_}));
+    showFlanks(symbolLabel(QStringLiteral("lock.fill"), 11, IslandTheme::white(0.85)), new FlankRow(5, {weatherSymbol_, temperature_}));
     connect(&model.weather(), &WeatherService::temperatureCChanged, this, &CompactLockedIslandView::refresh);
     connect(&model.weather(), &WeatherService::symbolChanged, this, &CompactLockedIslandView::refresh);
     connect(&model.settings(), &AppSettings::lockScreenWeatherEnabledChanged, this, &CompactLockedIslandView::refresh);
@@ -303,7 +302,7 @@ void CompactMeetingIslandView::refresh()
     }
     if (!lead_) {
         lead_ = textLabel({}, 12, Qt::white);
-        countdown_ = textLabel({}, 12, white(0.8));
+        countdown_ = textLabel({}, 12, IslandTheme::white(0.8));
         join_ = new JoinButton;
         connect(join_, &JoinButton::clicked, this, [this] {
             if (event_ && onJoin_) onJoin_(*event_);

@@ -24,12 +24,6 @@ constexpr double kSymbolBox = 16;
 constexpr double kCountdownWidth = 48;
 constexpr double kChargeBox = 12;
 
-QColor white(double opacity)
-{
-    QColor c(Qt::white);
-    c.setAlphaF(static_cast<float>(opacity));
-    return c;
-}
 
 }  // namespace
 
@@ -102,7 +96,7 @@ void CompactIslandView::paintEvent(QPaintEvent*)
         break;
     case RestingLeading::batteryDot:
         painter.setPen(Qt::NoPen);
-        painter.setBrush(s.charging ? kChargingGreen : white(0.18));
+        painter.setBrush(s.charging ? kChargingGreen : IslandTheme::white(0.18));
         painter.drawEllipse(QRectF(row.left(), midY - kDot / 2, kDot, kDot));
         break;
     }
@@ -111,7 +105,7 @@ void CompactIslandView::paintEvent(QPaintEvent*)
     case RestingTrailing::waveform: break;  // a child widget
     case RestingTrailing::countdown: {
         painter.setFont(IslandLabel::font(11, QFont::Medium));
-        painter.setPen(white(0.76));
+        painter.setPen(IslandTheme::white(0.76));
         const QRectF box(row.right() - kCountdownWidth, row.top(), kCountdownWidth, row.height());
         painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, model_.focusTimer().formattedRemaining());
         break;
@@ -121,7 +115,7 @@ void CompactIslandView::paintEvent(QPaintEvent*)
         if (s.charging) {
             SymbolIcon::paint(painter, u"bolt.fill", box, 9, kChargingGreen);
         } else {
-            SymbolIcon::paint(painter, u"chevron.down", box, 9, white(0.32));
+            SymbolIcon::paint(painter, u"chevron.down", box, 9, IslandTheme::white(0.32));
         }
         break;
     }
@@ -143,7 +137,7 @@ void PullHandle::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(white(0.24));
+    painter.setBrush(IslandTheme::white(0.24));
     painter.drawRoundedRect(QRectF(0, 0, width, height), height / 2, height / 2);
 }
 

@@ -21,6 +21,7 @@ QColor accent() { return currentAccent(); }
 QColor accentBlue() { return QColor::fromRgbF(0.3f, 0.64f, 1.0f); }
 QColor secondaryText() { return QColor::fromRgbF(1, 1, 1, 0.58f); }
 QColor tertiaryText() { return QColor::fromRgbF(1, 1, 1, 0.35f); }
+QColor white(double opacity) { return QColor::fromRgbF(1, 1, 1, static_cast<float>(opacity)); }
 
 QColor accentFor(const std::optional<QColor>& desktopAccent)
 {

@@ -14,6 +14,8 @@ QColor accent();
 QColor accentBlue();
 QColor secondaryText();
 QColor tertiaryText();
+// White at the given opacity, the island's colour for text and glyphs of lesser weight.
+QColor white(double opacity);
 
 // The accent for what the desktop reports: its own accent colour, or the brand colour when
 // it has none.

@@ -21,22 +21,6 @@ using C = CompactAccessory;
 
 namespace {
 
-void playMusic(AppModel& model)
-{
-    MediaState state;
-    state.title = "Song";
-    state.duration = 100;
-    state.playbackRate = 1;
-    model.media().setState(state);
-}
-
-void startCall(AppModel& model)
-{
-    CallSessionMonitor::Session session{};
-    session.provider = CallSessionMonitor::Provider::zoom();
-    model.callMonitor().setActive(session);
-}
-
 void runAgentInBackground(AppModel& model)
 {
     AgentStatus status{};

@@ -51,23 +51,6 @@ void captureFile(AppModelHarness& h)
     ASSERT_EQ(h.model.compactAccessory(), C::tray);
 }
 
-void playMusic(AppModel& model)
-{
-    MediaState state;
-    state.title = "Song";
-    state.duration = 100;
-    state.playbackRate = 1;
-    model.media().setState(state);
-    model.refreshCompactAccessory();
-}
-
-void startCall(AppModel& model)
-{
-    CallSessionMonitor::Session session{};
-    session.provider = CallSessionMonitor::Provider::zoom();
-    model.callMonitor().setActive(session);
-}
-
 class AppModelOpeners : public ::testing::Test {
 protected:
     Spring traySpring() const { return {h.settings.animationSpeed() * 0.62, 0.86}; }
@@ -116,6 +99,7 @@ TEST_F(AppModelOpeners, DoubleSwipeOnTheCallChipSwapsIt)
 {
     startCall(h.model);
     playMusic(h.model);
+    h.scheduler.runPending();  // the accessory follows the published values
     ASSERT_EQ(h.model.compactAccessory(), C::call);
     h.model.registerCallChipSwipeDown();
     h.advance(0.1);
@@ -180,6 +164,7 @@ TEST_F(AppModelOpeners, WhileLockedOnlyThePlayerOpensAndTheCallChipStillSwaps)
 
     startCall(h.model);
     playMusic(h.model);
+    h.scheduler.runPending();
     h.model.registerCallChipSwipeDown();
     h.model.registerCallChipSwipeDown();
     EXPECT_TRUE(h.model.isCallChipDemoted());
@@ -213,6 +198,7 @@ TEST_F(AppModelOpeners, SwipeDownOpensWhatTheIslandShows)
     for (const Row& row : rows) {
         AppModelHarness x;
         row.setup(x.model);
+        x.scheduler.runPending();
         x.model.openFromSwipe();
         EXPECT_EQ(x.model.presentation(), row.expected) << row.name;
         EXPECT_TRUE(x.model.isPinnedOpen()) << row.name;

@@ -6,7 +6,9 @@
 #include "platform/LoginItem.h"
 #include "platform/SecretStore.h"
 #include "platform/SessionEvents.h"
+#include "calendar/CallSessionMonitor.h"
 #include "media/FocusTimerService.h"
+#include "media/MediaRemoteService.h"
 #include "notifications/NotificationInboxService.h"
 #include "sensing/BluetoothBatteryReader.h"
 #include "sensing/MediaKeyInterceptor.h"
@@ -60,6 +62,24 @@ inline UpdateService::Info availableVersion(const QString& version)
     UpdateService::Info info;
     info.version = version;
     return info;
+}
+
+// A track that plays.
+inline void playMusic(AppModel& model)
+{
+    MediaState state;
+    state.title = "Song";
+    state.duration = 100;
+    state.playbackRate = 1;
+    model.media().setState(state);
+}
+
+// A Zoom call in progress.
+inline void startCall(AppModel& model)
+{
+    CallSessionMonitor::Session session{};
+    session.provider = CallSessionMonitor::Provider::zoom();
+    model.callMonitor().setActive(session);
 }
 
 // An AppModel on a virtual clock with recording fakes around it.
