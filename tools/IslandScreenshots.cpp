@@ -13,8 +13,8 @@
 // hangs the island from it.
 
 #include "core/AppModel.h"
-#include "core/AppSettings.h"
-#include "core/Scheduler.h"
+#include "foundation/AppSettings.h"
+#include "foundation/Scheduler.h"
 #include "platform/LoginItem.h"
 #include "platform/SecretStore.h"
 #include "sensing/MediaKeyInterceptor.h"

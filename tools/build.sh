@@ -1,7 +1,18 @@
 #!/usr/bin/env bash
-# Configures and builds Lumeva into build/ with every core.
+# Configures and builds Lumeva into build/ with every core. Uses Ninja and ccache when they are
+# installed; the cache is keyed on paths relative to the checkout, so another clone of the same
+# commit (CI's, for one) reuses what was compiled here.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${LUMEVA_BUILD_DIR:-"$root/build"}
-cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE="${LUMEVA_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+
+configure=(-S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE="${LUMEVA_BUILD_TYPE:-RelWithDebInfo}")
+if [ ! -f "$build_dir/CMakeCache.txt" ] && command -v ninja >/dev/null; then
+  configure+=(-G Ninja)
+fi
+if command -v ccache >/dev/null; then
+  configure+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
+fi
+cmake "${configure[@]}" "$@" >/dev/null
 cmake --build "$build_dir" --parallel "$(nproc)"

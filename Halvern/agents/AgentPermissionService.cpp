@@ -1,5 +1,5 @@
 #include "agents/AgentPermissionService.h"
-#include "core/Publish.h"
+#include "foundation/Publish.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

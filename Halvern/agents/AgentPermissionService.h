@@ -1,7 +1,7 @@
 #pragma once
 
 #include "agents/AgentPermissionRequest.h"
-#include "core/Scheduler.h"
+#include "foundation/Scheduler.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,5 +1,5 @@
 #include "agents/ClaudeUsageService.h"
-#include "core/Publish.h"
+#include "foundation/Publish.h"
 
 ClaudeUsageService::ClaudeUsageService(Scheduler& scheduler, QObject* parent)
     : QObject(parent), scheduler_(scheduler)

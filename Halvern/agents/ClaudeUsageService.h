@@ -1,7 +1,7 @@
 #pragma once
 
 #include "agents/ClaudePlanUsage.h"
-#include "core/Scheduler.h"
+#include "foundation/Scheduler.h"
 
 #include <QObject>
 #include <QString>

@@ -1,5 +1,5 @@
 #include "calendar/CalendarService.h"
-#include "core/Publish.h"
+#include "foundation/Publish.h"
 
 #include <algorithm>
 

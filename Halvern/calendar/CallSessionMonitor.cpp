@@ -1,5 +1,5 @@
 #include "calendar/CallSessionMonitor.h"
-#include "core/Publish.h"
+#include "foundation/Publish.h"
 
 CallSessionMonitor::CallSessionMonitor(Scheduler& scheduler, QObject* parent) : QObject(parent), scheduler_(scheduler) {}
 

@@ -3,8 +3,8 @@
 
 #include "core/AppModel.h"
 
-#include "core/AppSettings.h"
-#include "core/Observe.h"
+#include "foundation/AppSettings.h"
+#include "foundation/Observe.h"
 #include "core/TrayVocabulary.h"
 
 #include "agents/AgentPermissionService.h"

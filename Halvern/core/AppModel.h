@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/CompactAccessory.h"
-#include "core/Scheduler.h"
-#include "core/SpringAnimator.h"
+#include "foundation/Scheduler.h"
+#include "foundation/SpringAnimator.h"
 #include "core/TransientActivity.h"
 
 #include <IslandCore/IslandActivity.h>

@@ -2,7 +2,7 @@
 
 #include "core/AppModel.h"
 
-#include "core/AppSettings.h"
+#include "foundation/AppSettings.h"
 
 #include "agents/AgentStatus.h"
 #include "calendar/CalendarService.h"

@@ -2,9 +2,9 @@
 
 #include "core/AppModel.h"
 
-#include "core/AppSettings.h"
+#include "foundation/AppSettings.h"
 #include "sensing/SoundEffects.h"
-#include "shell/Haptics.h"
+#include "foundation/Haptics.h"
 #include "updates/UpdateService.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "core/AppModel.h"
 
-#include "core/AppSettings.h"
+#include "foundation/AppSettings.h"
 
 using island::IslandActivity;
 using island::IslandPresentation;

@@ -2,8 +2,8 @@
 
 #include "core/AppModel.h"
 
-#include "core/AppSettings.h"
-#include "core/Observe.h"
+#include "foundation/AppSettings.h"
+#include "foundation/Observe.h"
 #include "platform/SessionEvents.h"
 
 #include "agents/AgentPermissionService.h"

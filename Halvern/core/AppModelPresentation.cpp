@@ -2,8 +2,8 @@
 
 #include "core/AppModel.h"
 
-#include "core/AppSettings.h"
-#include "shell/Haptics.h"
+#include "foundation/AppSettings.h"
+#include "foundation/Haptics.h"
 
 #include "calendar/CalendarService.h"
 #include "calendar/CallSessionMonitor.h"

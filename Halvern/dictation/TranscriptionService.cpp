@@ -1,5 +1,5 @@
 #include "dictation/TranscriptionService.h"
-#include "core/Publish.h"
+#include "foundation/Publish.h"
 
 TranscriptionService::TranscriptionService(Scheduler& scheduler, QObject* parent)
     : QObject(parent), scheduler_(scheduler)

@@ -1,5 +1,5 @@
 #include "media/FocusTimerService.h"
-#include "core/Publish.h"
+#include "foundation/Publish.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "media/MediaRemoteService.h"
-#include "core/Publish.h"
+#include "foundation/Publish.h"
 
-#include "core/Scheduler.h"
+#include "foundation/Scheduler.h"
 
 MediaRemoteService::MediaRemoteService(Scheduler& scheduler, ChangeHandler onChange, QObject* parent)
     : QObject(parent), onChange(std::move(onChange)), scheduler_(scheduler)

@@ -1,5 +1,5 @@
 #include "media/WeatherService.h"
-#include "core/Publish.h"
+#include "foundation/Publish.h"
 
 WeatherService::WeatherService(Scheduler& scheduler, QObject* parent) : QObject(parent), scheduler_(scheduler) {}
 

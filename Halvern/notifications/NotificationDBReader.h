@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Scheduler.h"
+#include "foundation/Scheduler.h"
 #include "notifications/CapturedBanner.h"
 
 #include <QObject>

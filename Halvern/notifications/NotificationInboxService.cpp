@@ -1,5 +1,5 @@
 #include "notifications/NotificationInboxService.h"
-#include "core/Publish.h"
+#include "foundation/Publish.h"
 
 void NotificationInboxService::setNotifications(QList<IslandNotification> notifications)
 {

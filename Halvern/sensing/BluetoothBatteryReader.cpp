@@ -1,6 +1,6 @@
 #include "sensing/BluetoothBatteryReader.h"
 
-#include "core/Scheduler.h"
+#include "foundation/Scheduler.h"
 
 void UnavailableBluetoothBatteryReader::fetch(const QString&, Completion done)
 {

@@ -1,5 +1,5 @@
 #include "sensing/DownloadsMonitor.h"
-#include "core/Publish.h"
+#include "foundation/Publish.h"
 
 DownloadsMonitor::DownloadsMonitor(Scheduler& scheduler, QObject* parent) : QObject(parent), scheduler_(scheduler) {}
 

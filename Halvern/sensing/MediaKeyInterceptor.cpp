@@ -1,5 +1,5 @@
 #include "sensing/MediaKeyInterceptor.h"
-#include "core/Publish.h"
+#include "foundation/Publish.h"
 
 MediaKeyInterceptor::MediaKeyInterceptor(Scheduler& scheduler, QObject* parent)
     : QObject(parent), scheduler_(scheduler)

@@ -1,5 +1,5 @@
 #include "sensing/PermissionsService.h"
-#include "core/Publish.h"
+#include "foundation/Publish.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #include "sensing/SystemTelemetryService.h"
-#include "core/Publish.h"
+#include "foundation/Publish.h"
 
 SystemTelemetryService::SystemTelemetryService(Scheduler& scheduler, EventHandler onEvent, QObject* parent)
     : QObject(parent), onEvent(std::move(onEvent)), scheduler_(scheduler)

@@ -2,13 +2,13 @@
 
 #include "calendar/CalendarService.h"
 #include "core/AppModel.h"
-#include "core/AppSettings.h"
+#include "foundation/AppSettings.h"
 #include "media/FocusTimerService.h"
 #include "media/WeatherService.h"
 #include "sensing/DownloadsMonitor.h"
 #include "sensing/PrivacyUseMonitor.h"
 #include "shell/CompactFlanks.h"
-#include "shell/Haptics.h"
+#include "foundation/Haptics.h"
 #include "shell/IslandLabel.h"
 #include "shell/IslandTheme.h"
 

@@ -2,7 +2,7 @@
 
 #include "calendar/CalendarEventItem.h"
 #include "core/CompactAccessory.h"
-#include "core/Scheduler.h"
+#include "foundation/Scheduler.h"
 
 #include <QColor>
 #include <QDateTime>

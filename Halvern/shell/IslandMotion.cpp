@@ -1,7 +1,7 @@
 #include "shell/IslandMotion.h"
 
 #include "core/AppModel.h"
-#include "core/AppSettings.h"
+#include "foundation/AppSettings.h"
 #include "shell/IslandPlacement.h"
 
 namespace {

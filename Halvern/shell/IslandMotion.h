@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SpringAnimator.h"
+#include "foundation/SpringAnimator.h"
 #include "shell/FrameTicker.h"
 #include "shell/IslandSilhouette.h"
 

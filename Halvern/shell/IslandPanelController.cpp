@@ -1,8 +1,8 @@
 #include "shell/IslandPanelController.h"
 
 #include "core/AppModel.h"
-#include "core/AppSettings.h"
-#include "core/Observe.h"
+#include "foundation/AppSettings.h"
+#include "foundation/Observe.h"
 #include "shell/IslandPanel.h"
 #include "shell/IslandRootView.h"
 #include "platform/PanelWindowSystem.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Scheduler.h"
-#include "core/SpringAnimator.h"
+#include "foundation/Scheduler.h"
+#include "foundation/SpringAnimator.h"
 #include "shell/FrameTicker.h"
 
 #include <QColor>

@@ -1,5 +1,5 @@
 #include "skins/FrontmostAppMonitor.h"
-#include "core/Publish.h"
+#include "foundation/Publish.h"
 
 FrontmostAppMonitor::FrontmostAppMonitor(Scheduler& scheduler, QObject* parent)
     : QObject(parent), scheduler_(scheduler)

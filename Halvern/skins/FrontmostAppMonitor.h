@@ -1,7 +1,7 @@
 #pragma once
 
 #include "agents/AgentStatus.h"
-#include "core/Scheduler.h"
+#include "foundation/Scheduler.h"
 #include "skins/FrontmostApp.h"
 
 #include <QDateTime>

@@ -1,5 +1,5 @@
 #include "tray/AirDropService.h"
-#include "core/Publish.h"
+#include "foundation/Publish.h"
 
 const QString AirDropService::unavailableMessage = QStringLiteral("AirDrop is unavailable on this Mac.");
 const QString AirDropService::refusedItemsMessage = QStringLiteral("These items cannot be shared with AirDrop.");

@@ -1,5 +1,5 @@
 #include "tray/CloudShareService.h"
-#include "core/Publish.h"
+#include "foundation/Publish.h"
 
 namespace {
 // This build carries no OAuth client of its own.

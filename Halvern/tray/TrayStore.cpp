@@ -1,5 +1,5 @@
 #include "tray/TrayStore.h"
-#include "core/Publish.h"
+#include "foundation/Publish.h"
 
 #include <QFileInfo>
 

@@ -1,5 +1,5 @@
 #include "updates/UpdateService.h"
-#include "core/Publish.h"
+#include "foundation/Publish.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

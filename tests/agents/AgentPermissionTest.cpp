@@ -1,5 +1,5 @@
 #include "agents/AgentPermissionService.h"
-#include "core/VirtualScheduler.h"
+#include "foundation/VirtualScheduler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "agents/ClaudeUsageService.h"
-#include "core/VirtualScheduler.h"
+#include "foundation/VirtualScheduler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "calendar/CalendarService.h"
 
-#include "core/VirtualScheduler.h"
+#include "foundation/VirtualScheduler.h"
 
 #include <gtest/gtest.h>
 

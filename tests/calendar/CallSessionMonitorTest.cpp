@@ -1,6 +1,6 @@
 #include "calendar/CallSessionMonitor.h"
 
-#include "core/VirtualScheduler.h"
+#include "foundation/VirtualScheduler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/VirtualScheduler.h"
+#include "foundation/VirtualScheduler.h"
 #include "dictation/TextInserter.h"
 #include "dictation/TranscriptionService.h"
 

@@ -1,7 +1,7 @@
 #include "media/MediaRemoteService.h"
 #include "media/MediaState.h"
 
-#include "core/VirtualScheduler.h"
+#include "foundation/VirtualScheduler.h"
 
 #include <gtest/gtest.h>
 

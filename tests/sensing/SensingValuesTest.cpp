@@ -2,7 +2,7 @@
 #include "sensing/DeviceBatteryDetails.h"
 #include "sensing/SystemTelemetryEvent.h"
 
-#include "core/VirtualScheduler.h"
+#include "foundation/VirtualScheduler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "shell/MorphIn.h"
 
-#include "core/VirtualScheduler.h"
+#include "foundation/VirtualScheduler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "KitRendering.h"
-#include "core/VirtualScheduler.h"
+#include "foundation/VirtualScheduler.h"
 #include "shell/ProgressRing.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/VirtualScheduler.h"
+#include "foundation/VirtualScheduler.h"
 #include "shell/WaveformBars.h"
 
 #include <gtest/gtest.h>

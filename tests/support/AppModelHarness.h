@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/AppModel.h"
-#include "core/AppSettings.h"
-#include "core/VirtualScheduler.h"
+#include "foundation/AppSettings.h"
+#include "foundation/VirtualScheduler.h"
 #include "platform/LoginItem.h"
 #include "platform/SecretStore.h"
 #include "platform/SessionEvents.h"
@@ -13,7 +13,7 @@
 #include "sensing/BluetoothBatteryReader.h"
 #include "sensing/MediaKeyInterceptor.h"
 #include "updates/UpdateService.h"
-#include "shell/Haptics.h"
+#include "foundation/Haptics.h"
 #include "support/RecordingSoundEffects.h"
 
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "core/VirtualScheduler.h"
+#include "foundation/VirtualScheduler.h"
 #include "tray/TrayStore.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/VirtualScheduler.h"
+#include "foundation/VirtualScheduler.h"
 #include "updates/UpdateService.h"
 
 #include <gtest/gtest.h>

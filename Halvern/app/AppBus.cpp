@@ -1,0 +1,74 @@
+#include "app/AppBus.h"
+
+#include "app/AppLog.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+
+const QString AppBus::serviceName = QStringLiteral("com.ardwent.halvern");
+const QString AppBus::objectPath = QStringLiteral("/com/ardwent/halvern");
+const QString AppBus::interfaceName = QStringLiteral("com.ardwent.halvern.App");
+
+namespace {
+// How long a later launch waits for the running instance to take its arguments.
+constexpr int forwardTimeoutMs = 5000;
+}  // namespace
+
+AppBus::AppBus(QDBusConnection connection, QObject* parent) : QObject(parent), connection_(std::move(connection))
+{
+    if (!connection_.isConnected()) return;
+    registered_ = connection_.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots);
+    if (!registered_) qCWarning(lcApp) << "could not serve" << objectPath << "on the session bus";
+    connect(connection_.interface(), &QDBusConnectionInterface::serviceRegistered, this, [this](const QString& name) {
+        if (name == serviceName) emit nameAcquired();
+    });
+}
+
+AppBus::~AppBus()
+{
+    if (registered_) connection_.unregisterObject(objectPath);
+}
+
+AppBus::Claim AppBus::claim(bool waitInLine)
+{
+    if (!connection_.isConnected() || !registered_) return Claim::unavailable;
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = connection_.interface()->registerService(
+        serviceName, waitInLine ? QDBusConnectionInterface::QueueService : QDBusConnectionInterface::DontQueueService,
+        QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid()) {
+        qCWarning(lcApp) << "the session bus refused the name" << serviceName << reply.error().message();
+        return Claim::unavailable;
+    }
+    switch (reply.value()) {
+    case QDBusConnectionInterface::ServiceRegistered: return Claim::owner;
+    case QDBusConnectionInterface::ServiceQueued: return Claim::queued;
+    case QDBusConnectionInterface::ServiceNotRegistered: return Claim::taken;
+    }
+    return Claim::unavailable;
+}
+
+void AppBus::release()
+{
+    if (connection_.isConnected()) connection_.interface()->unregisterService(serviceName);
+}
+
+void AppBus::forwardLaunch(const QStringList& arguments, std::function<void(bool delivered)> done)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, QStringLiteral("Activate"));
+    call << arguments;
+    auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(call, forwardTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [done = std::move(done)](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        const bool delivered = !w->isError();
+        if (!delivered) qCWarning(lcApp) << "the running instance did not take the launch:" << w->error().message();
+        done(delivered);
+    });
+}
+
+void AppBus::Activate(const QStringList& arguments) { emit launchRequested(arguments); }
+
+void AppBus::OpenSettings(const QString& page)
+{
+    emit openSettingsRequested(page.isEmpty() ? std::nullopt : std::optional<QString>(page));
+}

@@ -1,0 +1,202 @@
+#include "app/AppDelegate.h"
+
+#include "app/AppBus.h"
+#include "app/AppLog.h"
+#include "foundation/AppSettings.h"
+#include "app/LaunchExperience.h"
+#include "app/MenuBarExtra.h"
+#include "onboarding/OnboardingWindowController.h"
+#include "platform/SessionEvents.h"
+#include "sensing/BluetoothBatteryReader.h"
+#include "sensing/PermissionsService.h"
+#include "sensing/SoundEffects.h"
+#include "settings/SettingsWindow.h"
+#include "updates/CheckInService.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QWidget>
+
+#include <algorithm>
+
+// What the app uses of this desktop.
+struct AppDelegate::Desktop {
+    explicit Desktop(Scheduler& scheduler) : batteryReader(scheduler)
+    {
+        platform.sounds = &sounds;
+        platform.batteryReader = &batteryReader;
+        platform.state = &AppSettings::shared().defaults();
+        platform.session = &session;
+    }
+
+    SilentSoundEffects sounds;
+    UnavailableBluetoothBatteryReader batteryReader;
+    DBusSessionEvents session;
+    AppModel::Platform platform;
+};
+
+AppDelegate::AppDelegate(Scheduler& scheduler, const QStringList& arguments, IslandFactory makeIsland)
+    : AppDelegate(std::make_unique<Desktop>(scheduler), AppSettings::shared(), scheduler, {}, arguments,
+                  std::move(makeIsland))
+{
+}
+
+AppDelegate::AppDelegate(AppSettings& settings, Scheduler& scheduler, AppModel::Platform platform,
+                         const QStringList& arguments, IslandFactory makeIsland)
+    : AppDelegate(nullptr, settings, scheduler, std::move(platform), arguments, std::move(makeIsland))
+{
+}
+
+AppDelegate::AppDelegate(std::unique_ptr<Desktop> desktop, AppSettings& settings, Scheduler& scheduler,
+                         AppModel::Platform platform, const QStringList& arguments, IslandFactory makeIsland)
+    : desktop_(std::move(desktop))
+    , platform_(desktop_ ? desktop_->platform : std::move(platform))
+    , settings_(settings)
+    , scheduler_(scheduler)
+    , state_(*platform_.state)
+    , launchArguments_(LaunchArguments::parse(arguments))
+    , pendingOnboardingStep_(launchArguments_.onboardingStep)
+    , makeIsland_(std::move(makeIsland))
+    , model_(std::make_unique<AppModel>(settings_, scheduler_, platform_))
+    , onboarding_(std::make_unique<OnboardingWindowController>(*model_))
+{
+    model_->openSettings = [this](std::optional<QString> page) { openSettings(page); };
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        connect(app, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
+    }
+}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    if (makeIsland_) island_ = makeIsland_(*model_);
+    model_->start();
+    menuBar_ = std::make_unique<MenuBarExtra>(
+        *model_, MenuBarExtra::Actions{
+                     [this](const std::optional<QString>& page) { openSettings(page); },
+                     [this] { presentOnboarding(OnboardingStep::welcome); },
+                     [] { QCoreApplication::quit(); },
+                 });
+    handleDebugLaunchArguments();
+    launchTask_ = scheduler_.after(launchRoutingDelay, [this] {
+        if (didRouteLaunch_) return;
+        didRouteLaunch_ = true;
+        presentLaunchExperience();
+    });
+    if (!launchArguments_.urls.isEmpty()) openURLs(launchArguments_.urls);
+}
+
+void AppDelegate::serve(AppBus& bus)
+{
+    connect(&bus, &AppBus::launchRequested, this, &AppDelegate::handleLaunchRequest);
+    connect(&bus, &AppBus::openSettingsRequested, this, &AppDelegate::openSettings);
+}
+
+void AppDelegate::handleLaunchRequest(const QStringList& arguments)
+{
+    const QStringList urls = LaunchArguments::parse(arguments).urls;
+    if (urls.isEmpty()) {
+        reopen();
+    } else {
+        openURLs(urls);
+    }
+}
+
+void AppDelegate::openURLs(const QStringList& urls)
+{
+    if (std::none_of(urls.begin(), urls.end(), [](const QString& url) { return LaunchArguments::isAppURL(url); })) {
+        return;
+    }
+    qCInfo(lcApp) << "opened by a lumeva URL";
+    activate();
+    if (didRouteLaunch_) model_->greetOnLaunch();
+}
+
+void AppDelegate::reopen()
+{
+    qCInfo(lcApp) << "opened again";
+    activate();
+    if (hasVisibleWindows()) return;
+    if (settings_.hasCompletedOnboarding()) {
+        openSettings(std::nullopt);
+    } else {
+        presentLaunchExperience();
+    }
+}
+
+void AppDelegate::openSettings(const std::optional<QString>& page)
+{
+    if (page) model_->setPendingSettingsPage(page);
+    if (!settingsWindow_) {
+        settingsWindow_ = std::make_unique<SettingsWindow>(*model_);
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            settingsWindow_->move(screen->availableGeometry().center() - settingsWindow_->rect().center());
+        }
+    }
+    settingsWindow_->show();
+    settingsWindow_->raise();
+    settingsWindow_->activateWindow();
+}
+
+void AppDelegate::presentOnboarding(OnboardingStep step) { onboarding_->present(step); }
+
+void AppDelegate::applicationWillTerminate()
+{
+    if (terminated_) return;
+    terminated_ = true;
+    CheckInService(state_).recordCleanExit();
+    state_.sync();
+    model_->stop();
+}
+
+void AppDelegate::presentLaunchExperience()
+{
+    const std::optional<QVariant> stored =
+        state_.contains(onboardingResumeStepKey) ? std::optional(state_.value(onboardingResumeStepKey)) : std::nullopt;
+    const LaunchExperience experience =
+        routeLaunch(pendingOnboardingStep_, launchArguments_, settings_.hasCompletedOnboarding(), stored);
+    pendingOnboardingStep_.reset();
+    switch (experience.kind) {
+    case LaunchExperience::Kind::onboarding:
+        qCInfo(lcApp) << "launch: onboarding at step" << name(experience.step);
+        presentOnboarding(experience.step);
+        return;
+    case LaunchExperience::Kind::endOnboardingAndGreet:
+        qCInfo(lcApp) << "launch: the stored resume step ends onboarding";
+        state_.remove(onboardingResumeStepKey);
+        settings_.setHasCompletedOnboarding(true);
+        break;
+    case LaunchExperience::Kind::greeting:
+        break;
+    }
+    model_->greetOnLaunch();
+}
+
+void AppDelegate::handleDebugLaunchArguments()
+{
+    const std::optional<PermissionsService::Kind> kind = launchArguments_.requestedPermission;
+    if (!kind) return;
+    permissionTask_ = scheduler_.after(permissionRequestDelay, [this, kind = *kind] {
+        qCInfo(lcApp) << "requesting the permission" << PermissionsService::rawValue(kind);
+        permissionRequester_ = std::make_unique<PermissionsService>(scheduler_);
+        permissionRequester_->request(kind);
+    });
+}
+
+void AppDelegate::activate()
+{
+    for (QWidget* window : {static_cast<QWidget*>(settingsWindow_.get()), onboarding_->window()}) {
+        if (!window || !window->isVisible()) continue;
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+bool AppDelegate::hasVisibleWindows() const
+{
+    const QWidget* onboardingWindow = onboarding_->window();
+    return (settingsWindow_ && settingsWindow_->isVisible()) || (onboardingWindow && onboardingWindow->isVisible());
+}

@@ -1,0 +1,37 @@
+#include "app/AppRelaunch.h"
+
+#include "app/AppLog.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+namespace AppRelaunch {
+
+void relaunch(const QStringList& arguments)
+{
+    if (!startRelaunch(QCoreApplication::applicationFilePath(), arguments)) {
+        qCWarning(lcApp) << "the relaunch could not start a new instance; Lumeva keeps running";
+        return;
+    }
+    QCoreApplication::quit();
+}
+
+bool startRelaunch(const QString& program, const QStringList& arguments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(markVariable), QStringLiteral("1"));
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setProcessEnvironment(environment);
+    return process.startDetached();
+}
+
+bool takeRelaunchMark()
+{
+    const bool marked = !qEnvironmentVariableIsEmpty(markVariable);
+    qunsetenv(markVariable);
+    return marked;
+}
+
+}  // namespace AppRelaunch

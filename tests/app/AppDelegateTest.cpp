@@ -1,0 +1,152 @@
+#include "app/AppDelegate.h"
+
+#include "onboarding/OnboardingWindowController.h"
+#include "settings/SettingsWindow.h"
+#include "support/AppModelHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+class AppDelegateTest : public ::testing::Test {
+protected:
+    // Launches the app with these arguments on the harness's clock and settings.
+    AppDelegate& launch(const QStringList& arguments = {})
+    {
+        delegate = std::make_unique<AppDelegate>(harness.settings, harness.scheduler, harness.platform(), arguments);
+        delegate->applicationDidFinishLaunching();
+        return *delegate;
+    }
+
+    bool onboardingShown() const { return delegate->onboarding().isOpen(); }
+    bool settingsShown() const { return delegate->settingsWindow() && delegate->settingsWindow()->isVisible(); }
+    void closeWindows() const
+    {
+        if (QWidget* window = delegate->onboarding().window()) window->close();
+        if (delegate->settingsWindow()) delegate->settingsWindow()->close();
+    }
+
+    AppModelHarness harness;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+TEST_F(AppDelegateTest, FirstLaunchShowsTheWizardOnce2Point5SecondsIn)
+{
+    AppDelegate& app = launch();
+    EXPECT_TRUE(app.model().isRunning());
+    harness.advance(2.49);
+    EXPECT_FALSE(onboardingShown());
+    EXPECT_FALSE(app.didRouteLaunch());
+
+    harness.advance(0.01);
+    EXPECT_TRUE(app.didRouteLaunch());
+    ASSERT_TRUE(onboardingShown());
+    EXPECT_EQ(app.onboarding().step(), OnboardingStep::welcome);
+
+    closeWindows();
+    harness.advance(10);
+    EXPECT_FALSE(onboardingShown()) << "the launch is routed once";
+}
+
+TEST_F(AppDelegateTest, AStepSwitchIsUsedOnceEvenAfterOnboarding)
+{
+    harness.settings.setHasCompletedOnboarding(true);
+    AppDelegate& app = launch({"--onboarding-step", "3"});
+    harness.advance(2.5);
+    ASSERT_TRUE(onboardingShown());
+    EXPECT_EQ(app.onboarding().step(), OnboardingStep::calendar);
+
+    closeWindows();
+    app.reopen();
+    EXPECT_FALSE(onboardingShown());
+    EXPECT_TRUE(settingsShown()) << "a reopen after onboarding opens the settings";
+}
+
+TEST_F(AppDelegateTest, AStoredStepLeftAfterOnboardingIsRemovedAndTheAppGreets)
+{
+    harness.settings.setHasCompletedOnboarding(true);
+    harness.state.setValue(onboardingResumeStepKey, 2);
+    launch();
+    harness.advance(2.5);
+    EXPECT_FALSE(onboardingShown());
+    EXPECT_FALSE(harness.state.contains(onboardingResumeStepKey));
+    EXPECT_TRUE(harness.settings.hasCompletedOnboarding());
+}
+
+TEST_F(AppDelegateTest, AStoredValueThatNamesNoStepEndsOnboarding)
+{
+    harness.state.setValue(onboardingResumeStepKey, QStringLiteral("later"));
+    launch();
+    harness.advance(2.5);
+    EXPECT_FALSE(onboardingShown());
+    EXPECT_FALSE(harness.state.contains(onboardingResumeStepKey));
+    EXPECT_TRUE(harness.settings.hasCompletedOnboarding());
+}
+
+TEST_F(AppDelegateTest, RequestsTheNamedPermission1Point5SecondsIn)
+{
+    AppDelegate& app = launch({"--request-permission", "fullDisk"});
+    harness.advance(1.49);
+    EXPECT_EQ(app.permissionRequester(), nullptr);
+    harness.advance(0.01);
+    EXPECT_NE(app.permissionRequester(), nullptr);
+}
+
+TEST_F(AppDelegateTest, APermissionSwitchWithoutAKnownNameDoesNothing)
+{
+    for (const QStringList& arguments : {QStringList{"--request-permission"}, QStringList{"--request-permission", "x"}}) {
+        AppDelegate& app = launch(arguments);
+        harness.advance(5);
+        EXPECT_EQ(app.permissionRequester(), nullptr) << arguments.join(' ').toStdString();
+    }
+}
+
+TEST_F(AppDelegateTest, ALaterLaunchWithoutURLReopens)
+{
+    AppDelegate& app = launch();
+    app.handleLaunchRequest({"lumeva:hello"});
+    app.handleLaunchRequest({"https://example.com"});
+    EXPECT_FALSE(onboardingShown()) << "URLs only activate and greet";
+    EXPECT_FALSE(settingsShown());
+
+    app.handleLaunchRequest({});
+    EXPECT_TRUE(onboardingShown()) << "before onboarding is complete a reopen shows the launch experience";
+    EXPECT_FALSE(app.didRouteLaunch()) << "a reopen does not count as the launch's routing";
+
+    harness.settings.setHasCompletedOnboarding(true);
+    app.handleLaunchRequest({"--show-onboarding"});
+    EXPECT_FALSE(settingsShown()) << "with a window on screen a reopen only brings it forward";
+}
+
+TEST_F(AppDelegateTest, OpensTheSettingsAtAPageItKnows)
+{
+    AppDelegate& app = launch();
+    app.openSettings(QStringLiteral("tray"));
+    ASSERT_TRUE(settingsShown());
+    EXPECT_EQ(app.settingsWindow()->selection(), SettingsPage::tray);
+
+    app.openSettings(std::nullopt);
+    EXPECT_EQ(app.settingsWindow()->selection(), SettingsPage::tray) << "no page keeps the page shown";
+    app.openSettings(QStringLiteral("nowhere"));
+    EXPECT_EQ(app.settingsWindow()->selection(), SettingsPage::tray);
+    EXPECT_EQ(app.model().pendingSettingsPage(), std::nullopt);
+
+    ASSERT_TRUE(app.model().openSettings);
+    app.model().openSettings(QStringLiteral("about"));
+    EXPECT_EQ(app.settingsWindow()->selection(), SettingsPage::about);
+}
+
+TEST_F(AppDelegateTest, QuittingRecordsACleanExitAndStopsTheModel)
+{
+    AppDelegate& app = launch();
+    ASSERT_NE(harness.state.value("checkInCleanExit").toString(), "true");
+    app.applicationWillTerminate();
+    EXPECT_EQ(harness.state.value("checkInCleanExit").toString(), "true");
+    EXPECT_FALSE(app.model().isRunning());
+}
+
+}  // namespace

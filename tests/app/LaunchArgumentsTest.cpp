@@ -1,0 +1,116 @@
+#include "app/LaunchArguments.h"
+#include "app/LaunchExperience.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using Kind = PermissionsService::Kind;
+
+struct SwitchCase {
+    const char* label;
+    QStringList arguments;
+    std::optional<OnboardingStep> step;
+    std::optional<Kind> permission = std::nullopt;
+};
+
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.label; }
+
+class LaunchSwitchTest : public ::testing::TestWithParam<SwitchCase> {};
+
+TEST_P(LaunchSwitchTest, ReadsTheStepAndThePermission)
+{
+    const LaunchArguments parsed = LaunchArguments::parse(GetParam().arguments);
+    EXPECT_EQ(parsed.onboardingStep, GetParam().step);
+    EXPECT_EQ(parsed.requestedPermission, GetParam().permission);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, LaunchSwitchTest,
+    ::testing::Values(
+        SwitchCase{"step", {"--onboarding-step", "3"}, OnboardingStep::calendar},
+        SwitchCase{"signed", {"--onboarding-step", "+2"}, OnboardingStep::accessibility},
+        SwitchCase{"minusZero", {"--onboarding-step", "-0"}, OnboardingStep::welcome},
+        SwitchCase{"outOfRange", {"--onboarding-step", "7"}, std::nullopt},
+        SwitchCase{"negative", {"--onboarding-step", "-1"}, std::nullopt},
+        SwitchCase{"nonNumeric", {"--onboarding-step", "x"}, std::nullopt},
+        SwitchCase{"spaced", {"--onboarding-step", " 2"}, std::nullopt},
+        SwitchCase{"empty", {"--onboarding-step", ""}, std::nullopt},
+        SwitchCase{"huge", {"--onboarding-step", "99999999999999999999999"}, std::nullopt},
+        SwitchCase{"last", {"--silent-relaunch", "--onboarding-step"}, std::nullopt},
+        SwitchCase{"firstCounts", {"--onboarding-step", "x", "--onboarding-step", "3"}, std::nullopt},
+        SwitchCase{"caseMatters", {"--Onboarding-Step", "3"}, std::nullopt},
+        SwitchCase{"permission", {"--request-permission", "fullDisk"}, std::nullopt, Kind::fullDisk},
+        SwitchCase{"permissionUnknown", {"--request-permission", "fulldisk"}, std::nullopt},
+        SwitchCase{"permissionLast", {"--onboarding-step", "1", "--request-permission"}, OnboardingStep::demo},
+        SwitchCase{"permissionFirstCounts",
+                   {"--request-permission", "camera", "--request-permission", "calendar"}, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(LaunchArgumentsTest, FlagsAreExactAndUrlsAreTheArgumentsWithASchemeAsGiven)
+{
+    const LaunchArguments parsed = LaunchArguments::parse(
+        {"--silent-relaunch", "--SHOW-ONBOARDING", "/tmp/file", "LUMEVA:hi", "lumeva:hello", "-x:y", "1ab:c"});
+    EXPECT_TRUE(parsed.silentRelaunch);
+    EXPECT_FALSE(parsed.showOnboarding);
+    EXPECT_EQ(parsed.urls, QStringList({"LUMEVA:hi", "lumeva:hello"}));
+    EXPECT_FALSE(LaunchArguments::isAppURL(u"LUMEVA:hi")) << "the scheme must be exactly lumeva";
+    EXPECT_TRUE(LaunchArguments::isAppURL(u"lumeva://open?x=1"));
+    EXPECT_FALSE(LaunchArguments::isAppURL(u"lumevax:hello"));
+    EXPECT_FALSE(LaunchArguments::isAppURL(u"https://lumeva.app"));
+}
+
+// ---- Launch routing -------------------------------------------------------------------
+
+struct RouteCase {
+    const char* label;
+    std::optional<OnboardingStep> pending;
+    QStringList switches;
+    bool completed;
+    std::optional<QVariant> stored;
+    LaunchExperience expected;
+};
+
+void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.label; }
+
+class LaunchRoutingTest : public ::testing::TestWithParam<RouteCase> {};
+
+TEST_P(LaunchRoutingTest, FirstMatchingRuleWins)
+{
+    const RouteCase& c = GetParam();
+    EXPECT_EQ(routeLaunch(c.pending, LaunchArguments::parse(c.switches), c.completed, c.stored), c.expected);
+}
+
+const auto onboardingAt = LaunchExperience::onboarding;
+const auto greet = LaunchExperience::greeting();
+const auto endAndGreet = LaunchExperience::endOnboardingAndGreet();
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, LaunchRoutingTest,
+    ::testing::Values(
+        RouteCase{"firstLaunch", std::nullopt, {}, false, std::nullopt, onboardingAt(OnboardingStep::welcome)},
+        RouteCase{"completed", std::nullopt, {}, true, std::nullopt, greet},
+        RouteCase{"pendingStepEvenWhenCompleted", OnboardingStep::calendar, {}, true, QVariant(1),
+                  onboardingAt(OnboardingStep::calendar)},
+        RouteCase{"pendingStepBeatsBothSwitches", OnboardingStep::demo, {"--silent-relaunch", "--show-onboarding"},
+                  true, std::nullopt, onboardingAt(OnboardingStep::demo)},
+        RouteCase{"silentBeatsShowOnboarding", std::nullopt, {"--show-onboarding", "--silent-relaunch"}, false,
+                  std::nullopt, greet},
+        RouteCase{"silentLeavesTheStoredStep", std::nullopt, {"--silent-relaunch"}, false, QVariant(2), greet},
+        RouteCase{"showOnboardingWhenCompleted", std::nullopt, {"--show-onboarding"}, true, std::nullopt,
+                  onboardingAt(OnboardingStep::welcome)},
+        RouteCase{"resumesAtStoredNumber", std::nullopt, {}, false, QVariant(2),
+                  onboardingAt(OnboardingStep::accessibility)},
+        RouteCase{"resumesAtStoredText", std::nullopt, {}, false, QVariant(QStringLiteral("4")),
+                  onboardingAt(OnboardingStep::unlocks)},
+        RouteCase{"storedStepAfterCompletion", std::nullopt, {}, true, QVariant(2), endAndGreet},
+        RouteCase{"storedOutOfRange", std::nullopt, {}, false, QVariant(9), endAndGreet},
+        RouteCase{"storedText", std::nullopt, {}, false, QVariant(QStringLiteral("calendar")), endAndGreet},
+        RouteCase{"storedFraction", std::nullopt, {}, false, QVariant(QStringLiteral("2.5")), endAndGreet},
+        RouteCase{"storedFlag", std::nullopt, {}, false, QVariant(true), endAndGreet},
+        RouteCase{"storedNothing", std::nullopt, {}, false, QVariant(), endAndGreet}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
