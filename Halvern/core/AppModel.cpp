@@ -68,6 +68,7 @@ AppModel::AppModel(AppSettings& settings, Scheduler& scheduler, Platform platfor
     , scheduler_(scheduler)
     , platform_(std::move(platform))
     , presentationAnimation_{settings.animationSpeed() * 0.96, 0.74}
+    , flashes_(settings, scheduler)
     , media_(std::make_unique<MediaRemoteService>(scheduler, weakly(this, &AppModel::handleMediaChange)))
     , calendar_(std::make_unique<CalendarService>(scheduler))
     , transcription_(std::make_unique<TranscriptionService>(scheduler))
@@ -93,6 +94,7 @@ AppModel::AppModel(AppSettings& settings, Scheduler& scheduler, Platform platfor
     , contactPhotos_(std::make_unique<ContactPhotoProvider>())
     , textInserter_(std::make_unique<TextInserter>())
 {
+    wireFlashes();
     wireServices();
     subscribe();
     watchIslandDimensions();
@@ -377,21 +379,7 @@ void AppModel::subscribe()
 
     // 31: the tray's items end a flash or a quick-reveal window whose item left.
     observe(shelf_.get(), &TrayStore::itemsChanged, [this] { return shelf_->items(); }, this, sch,
-            {false, true, true}, [this](const QList<TrayItem>& items) {
-                const auto holds = [&items](const QUuid& id) {
-                    return std::any_of(items.begin(), items.end(), [&id](const TrayItem& item) { return item.id == id; });
-                };
-                if (captureWindowItemID_ && !holds(*captureWindowItemID_)) {
-                    captureWindowUntil_.reset();
-                    captureWindowItemID_.reset();
-                }
-                if (trayFlash_.value && !holds(trayFlash_.value->id)) {
-                    trayFlash_.task.cancel();
-                    trayFlash_.value.reset();
-                    emit flashesChanged();
-                    refreshCompactAccessory();
-                }
-            });
+            {false, true, true}, [this](const QList<TrayItem>& items) { flashes_.keepOnlyTrayItems(items); });
 
     // 32: a download starting or ending, not every progress step.
     observe(downloads_.get(), &DownloadsMonitor::activeChanged, [this] { return downloads_->active().has_value(); },

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CompactAccessory.h"
+#include "core/FlashBoard.h"
 #include "foundation/Scheduler.h"
 #include "foundation/SpringAnimator.h"
 #include "core/TransientActivity.h"
@@ -201,12 +202,13 @@ public:
     void flashDND(bool on);
     void flashTrayCapture(const TrayItem& item);
     void flashUpdate(const QString& version);
-    std::optional<bool> capsFlash() const { return capsFlash_.value; }
-    std::optional<bool> dndFlash() const { return dndFlash_.value; }
-    const std::optional<TrayItem>& trayFlashItem() const { return trayFlash_.value; }
-    std::optional<QString> updateFlash() const { return updateFlash_.value; }
-    bool isInCaptureWindow() const;
-    std::optional<QUuid> captureWindowItemID() const { return captureWindowItemID_; }
+    std::optional<bool> capsFlash() const { return flashes_.capsLock(); }
+    std::optional<bool> dndFlash() const { return flashes_.dnd(); }
+    const std::optional<TrayItem>& trayFlashItem() const { return flashes_.trayItem(); }
+    std::optional<QString> updateFlash() const { return flashes_.update(); }
+    bool isInCaptureWindow() const { return flashes_.isInCaptureWindow(); }
+    std::optional<QUuid> captureWindowItemID() const { return flashes_.captureWindowItemID(); }
+    FlashBoard& flashes() { return flashes_; }
 
     // ---- Notifications and agent permission requests ----------------------------------
     void pushBanner(const CapturedBanner& banner);
@@ -375,14 +377,6 @@ signals:
     void islandDimensionsChanged(island::IslandDimensions dimensions);
 
 private:
-    template <typename T>
-    struct FlashState {
-        std::optional<T> value;
-        std::optional<double> createdAt;  // continuous clock
-        bool shown = false;
-        TaskHandle task;
-    };
-
     void setPresentation(island::IslandPresentation presentation);
     void setTransientActivity(std::optional<TransientActivity> activity);
     void setSelectedActivity(island::IslandActivity activity);
@@ -410,15 +404,8 @@ private:
     bool isResting() const;
 
     std::optional<CompactAccessory> ambientAccessory() const;
-    void manageFlashLifetimes(CompactAccessory shown);
-    template <typename T>
-    void raiseFlash(FlashState<T>& flash, T value);
-    template <typename T>
-    void manageFlash(FlashState<T>& flash, bool visible, double visibleTime, std::function<void()> dismiss);
-    template <typename T>
-    void clearFlash(FlashState<T>& flash);
-
     void playCue(SoundEffects::Cue cue);
+    void wireFlashes();
     void wireServices();
     void subscribe();
     void startServices();
@@ -477,12 +464,7 @@ private:
     std::uint64_t batteryFetchGeneration_ = 0;
     TaskHandle greetTask_;
 
-    FlashState<bool> capsFlash_;
-    FlashState<bool> dndFlash_;
-    FlashState<TrayItem> trayFlash_;
-    FlashState<QString> updateFlash_;
-    std::optional<double> captureWindowUntil_;  // continuous clock
-    std::optional<QUuid> captureWindowItemID_;
+    FlashBoard flashes_;
 
     std::optional<IncomingCall> incomingCall_;
     QList<QUrl> pendingDropURLs_;

@@ -68,10 +68,7 @@ void AppModel::refreshCompactAccessory()
         if (settings_.calendarEnabled() && calendar_->imminentMeeting(scheduler_.clock().wallNow()))
             return CompactAccessory::calendarEvent;
         if (settings_.notificationsEnabled() && !inbox_->notifications().isEmpty()) return CompactAccessory::notifications;
-        if (trayFlash_.value) return CompactAccessory::tray;
-        if (capsFlash_.value) return CompactAccessory::capsLock;
-        if (dndFlash_.value) return CompactAccessory::dnd;
-        if (updateFlash_.value) return CompactAccessory::updateAvailable;
+        if (auto flash = flashes_.accessory()) return *flash;
         if (settings_.privacyIndicatorsEnabled() && (privacy_->cameraOn() || privacy_->microphoneOn()))
             return CompactAccessory::privacy;
         if (cloudShare_->phase().isUploading()) return CompactAccessory::upload;
@@ -84,7 +81,7 @@ void AppModel::refreshCompactAccessory()
         compactAccessory_ = chosen;
         emit compactAccessoryChanged(chosen);
     }
-    manageFlashLifetimes(isResting() ? chosen : CompactAccessory::none);
+    flashes_.noteShown(isResting() ? chosen : CompactAccessory::none);
 }
 
 std::optional<CompactAccessory> AppModel::ambientAccessory() const

@@ -190,10 +190,7 @@ void AppModel::dismissUpdateChip()
 {
     // The update chip opens the About page instead of the island.
     updates().markChipShown();
-    updateFlash_.value.reset();
-    updateFlash_.createdAt.reset();
-    emit flashesChanged();
-    refreshCompactAccessory();
+    flashes_.dismissUpdate();
     if (openSettings) openSettings(QStringLiteral("about"));
 }
 

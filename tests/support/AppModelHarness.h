@@ -1,10 +1,6 @@
 #pragma once
 
 #include "core/AppModel.h"
-#include "foundation/AppSettings.h"
-#include "foundation/VirtualScheduler.h"
-#include "platform/LoginItem.h"
-#include "platform/SecretStore.h"
 #include "platform/SessionEvents.h"
 #include "calendar/CallSessionMonitor.h"
 #include "media/FocusTimerService.h"
@@ -15,6 +11,7 @@
 #include "updates/UpdateService.h"
 #include "foundation/Haptics.h"
 #include "support/RecordingSoundEffects.h"
+#include "support/SettingsFixture.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -83,12 +80,10 @@ inline void startCall(AppModel& model)
 }
 
 // An AppModel on a virtual clock with recording fakes around it.
-class AppModelHarness {
+class AppModelHarness : public SettingsFixture {
 public:
     AppModelHarness()
-        : loginItem(dir.filePath("autostart"), "/usr/bin/lumeva")
-        , settings(std::make_unique<QSettings>(dir.filePath("settings.ini"), QSettings::IniFormat), secrets, loginItem)
-        , state(dir.filePath("state.ini"), QSettings::IniFormat)
+        : state(dir.filePath("state.ini"), QSettings::IniFormat)
         , batteryReader(scheduler)
         , model(settings, scheduler, platform())
     {
@@ -109,12 +104,7 @@ public:
     double elapsed() const { return scheduler.now() - start; }
     void advance(double seconds) { scheduler.advance(seconds); }
 
-    QTemporaryDir dir;
-    FakeSecretStore secrets;
-    LoginItem loginItem;
-    AppSettings settings;
     QSettings state;
-    VirtualScheduler scheduler;
     double start = scheduler.now();
     RecordingHaptics haptics;
     RecordingSoundEffects sounds;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "foundation/AppSettings.h"
+#include "foundation/VirtualScheduler.h"
+#include "platform/LoginItem.h"
+#include "platform/SecretStore.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// Settings on a throw-away file and a virtual clock: all that the model's collaborators need.
+struct SettingsFixture {
+    SettingsFixture()
+        : loginItem(dir.filePath("autostart"), "/usr/bin/lumeva")
+        , settings(std::make_unique<QSettings>(dir.filePath("settings.ini"), QSettings::IniFormat), secrets, loginItem)
+    {
+    }
+
+    QTemporaryDir dir;
+    FakeSecretStore secrets;
+    LoginItem loginItem;
+    AppSettings settings;
+    VirtualScheduler scheduler;
+};
