@@ -69,6 +69,7 @@ AppModel::AppModel(AppSettings& settings, Scheduler& scheduler, Platform platfor
     , platform_(std::move(platform))
     , presentationAnimation_{settings.animationSpeed() * 0.96, 0.74}
     , flashes_(settings, scheduler)
+    , greetings_(settings, scheduler, *this)
     , media_(std::make_unique<MediaRemoteService>(scheduler, weakly(this, &AppModel::handleMediaChange)))
     , calendar_(std::make_unique<CalendarService>(scheduler))
     , transcription_(std::make_unique<TranscriptionService>(scheduler))
@@ -95,6 +96,7 @@ AppModel::AppModel(AppSettings& settings, Scheduler& scheduler, Platform platfor
     , textInserter_(std::make_unique<TextInserter>())
 {
     wireFlashes();
+    wireGreetings();
     wireServices();
     subscribe();
     watchIslandDimensions();
@@ -244,13 +246,14 @@ void AppModel::subscribe()
 
     // 12, 13: onboarding progress. A new run of the wizard aborts a celebration; the window
     // opening greets, its closing takes the greeting away.
-    observe(this, &AppModel::onboardingProgressChanged, [this] { return onboardingProgress_; }, this, sch,
-            Delivery::currentAndChangesLater(), [this](std::optional<double> progress) {
-                if (progress == 0.0 && isCelebratingOnboarding_) cancelOnboardingCelebration();
+    observe(&greetings_, &GreetingController::onboardingProgressChanged, [this] { return onboardingProgress(); }, this,
+            sch, Delivery::currentAndChangesLater(), [this](std::optional<double> progress) {
+                if (progress == 0.0) greetings_.onboardingRestarted();
                 refreshCompactAccessory();
             });
-    observe(this, &AppModel::onboardingProgressChanged, [this] { return onboardingProgress_.has_value(); }, this, sch,
-            Delivery::currentAndChangesLater(), [this](bool set) { onOnboardingProgressSet(set); });
+    observe(&greetings_, &GreetingController::onboardingProgressChanged,
+            [this] { return onboardingProgress().has_value(); }, this, sch, Delivery::currentAndChangesLater(),
+            [this](bool shown) { greetings_.onboardingWindowShown(shown); });
 
     // 15-18.
     observe(s, &AppSettings::mediaEnabledChanged, setting(&AppSettings::mediaEnabled), this, sch,
@@ -482,12 +485,6 @@ QStringList AppModel::trayVocabulary(int limit) const
 {
     if (!settings_.transcribeUseTrayVocabulary()) return {};
     return ::trayVocabulary(shelf_->items(), limit);
-}
-
-void AppModel::setOnboardingProgress(std::optional<double> progress)
-{
-    onboardingProgress_ = progress;
-    emit onboardingProgressChanged();
 }
 
 void AppModel::setPendingSettingsPage(std::optional<QString> page)

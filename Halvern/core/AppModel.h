@@ -2,6 +2,8 @@
 
 #include "core/CompactAccessory.h"
 #include "core/FlashBoard.h"
+#include "core/GreetingController.h"
+#include "core/IslandStage.h"
 #include "foundation/Scheduler.h"
 #include "foundation/SpringAnimator.h"
 #include "core/TransientActivity.h"
@@ -90,7 +92,7 @@ struct IncomingCall {
 // The one controller of the island: it owns the island's state and the services that feed
 // it, decides what the island shows and reacts to events. It lives on the GUI thread and
 // needs no window.
-class AppModel final : public QObject {
+class AppModel final : public QObject, private IslandStage {
     Q_OBJECT
 public:
     // What the model needs from the platform; tests hand in fakes.
@@ -120,20 +122,20 @@ public:
     // Capitalised words from the tray's texts, for dictation.
     QStringList trayVocabulary(int limit) const;
     // Greets once the launch has been routed (the greeting peek).
-    void greetOnLaunch();
+    void greetOnLaunch() { greetings_.greet(); }
     // A settings page the settings window should move to, set by the open-settings channel.
     std::optional<QString> pendingSettingsPage() const { return pendingSettingsPage_; }
     void setPendingSettingsPage(std::optional<QString> page);
 
     // ---- Presentation ---------------------------------------------------------------
-    island::IslandPresentation presentation() const { return presentation_; }
+    island::IslandPresentation presentation() const override { return presentation_; }
     Spring presentationAnimation() const { return presentationAnimation_; }
     void setNextPresentationAnimation(std::optional<Spring> spring) { nextPresentationAnimation_ = spring; }
     island::IslandActivity selectedActivity() const { return selectedActivity_; }
-    const std::optional<TransientActivity>& transientActivity() const { return transientActivity_; }
-    bool isHovered() const { return isHovered_; }
-    bool isPinnedOpen() const { return isPinnedOpen_; }
-    bool isRunning() const { return isRunning_; }
+    const std::optional<TransientActivity>& transientActivity() const override { return transientActivity_; }
+    bool isHovered() const override { return isHovered_; }
+    bool isPinnedOpen() const override { return isPinnedOpen_; }
+    bool isRunning() const override { return isRunning_; }
     bool usesNotchAttachedShape() const { return usesNotchAttachedShape_; }
     double compactNotchWidth() const { return compactNotchWidth_; }
     double physicalNotchHeight() const { return physicalNotchHeight_; }
@@ -141,23 +143,13 @@ public:
     void setUsesNotchAttachedShape(bool attached);
     void setNotchMetrics(double compactWidth, double notchHeight);
 
-    struct TransientRequest {
-        island::IslandActivity kind;
-        QString title;
-        QString subtitle;
-        std::optional<double> value;
-        QString symbol;
-        bool atLimit = false;
-        bool force = false;
-        double duration = 0;
-        std::optional<bool> deviceConnected;
-    };
-    void presentTransient(const TransientRequest& request);
+    using TransientRequest = ::TransientRequest;
+    void presentTransient(const TransientRequest& request) override;
     void setHovered(bool hovered);
     void togglePinned();
     void open();
     void collapse();
-    void closeExpanded();
+    void closeExpanded() override;
     void select(island::IslandActivity activity);
     void cycleExpandedActivity();
     void openFromPeek(island::IslandActivity activity);
@@ -170,7 +162,7 @@ public:
 
     // ---- Compact accessory ----------------------------------------------------------
     CompactAccessory compactAccessory() const { return compactAccessory_; }
-    void refreshCompactAccessory();
+    void refreshCompactAccessory() override;
     void reportFlankWidths(const FlankKey& key, double left, double right);
     const std::unordered_map<FlankKey, FlankPair>& measuredFlanks() const { return measuredFlanks_; }
     std::optional<FlankPair> islandFlanks() const;
@@ -194,7 +186,7 @@ public:
     void setScreenLocked(bool locked);
     void noteScreenLock(bool locked);
     bool isScreenLocked() const { return isScreenLocked_; }
-    bool systemScreenLocked() const { return systemScreenLocked_; }
+    bool systemScreenLocked() const override { return systemScreenLocked_; }
     const std::optional<DeviceBatteryDetails>& connectedDeviceBattery() const { return connectedDeviceBattery_; }
 
     // ---- Flashes --------------------------------------------------------------------
@@ -285,36 +277,18 @@ public:
     void closeFromSwipe();
     bool isCallChipDemoted() const { return callChipDemoted_; }
 
-    // ---- Onboarding -----------------------------------------------------------------
-    std::optional<double> onboardingProgress() const { return onboardingProgress_; }
-    void setOnboardingProgress(std::optional<double> progress);
+    // ---- Greetings and onboarding ----------------------------------------------------
+    GreetingController& greetings() { return greetings_; }
+    using GlowTransition = GreetingController::GlowTransition;
+    std::optional<double> onboardingProgress() const { return greetings_.onboardingProgress(); }
+    void setOnboardingProgress(std::optional<double> progress) { greetings_.setOnboardingProgress(progress); }
     // Shows the greeting when the onboarding window opens.
-    void presentOnboardingHello();
+    void presentOnboardingHello() { greetings_.presentOnboardingHello(); }
     // The wizard is finished: the glow under the notch flares and fades, the island greets.
-    void celebrateOnboardingSetup();
-    bool isCelebratingOnboarding() const { return isCelebratingOnboarding_; }
-
-    // How the glow under the notch moves to a new level: at once, easing out over a
-    // duration, or on a spring.
-    struct GlowTransition {
-        enum class Kind { jump, easeOut, spring };
-        Kind kind = Kind::jump;
-        double duration = 0;  // easeOut
-        Spring spring;        // spring
-
-        static GlowTransition jump() { return {}; }
-        static GlowTransition easeOut(double seconds) { return {Kind::easeOut, seconds, {}}; }
-        static GlowTransition onSpring(Spring s) { return {Kind::spring, 0, s}; }
-        friend bool operator==(const GlowTransition& a, const GlowTransition& b)
-        {
-            return a.kind == b.kind && a.duration == b.duration && a.spring.response == b.spring.response &&
-                   a.spring.dampingFraction == b.spring.dampingFraction;
-        }
-    };
-    // The flare of the glow: 1 normal, 2 flared, 0 faded; the view moves to it as
-    // `onboardingGlowTransition` says.
-    double onboardingGlowLevel() const { return onboardingGlowLevel_; }
-    GlowTransition onboardingGlowTransition() const { return onboardingGlowTransition_; }
+    void celebrateOnboardingSetup() { greetings_.celebrateOnboardingSetup(); }
+    bool isCelebratingOnboarding() const { return greetings_.isCelebrating(); }
+    double onboardingGlowLevel() const { return greetings_.glowLevel(); }
+    GlowTransition onboardingGlowTransition() const { return greetings_.glowTransition(); }
 
     // ---- Services -------------------------------------------------------------------
     SystemTelemetryService& systemTelemetry();
@@ -382,8 +356,9 @@ private:
     void setSelectedActivity(island::IslandActivity activity);
     void setPinnedOpen(bool pinned);
     void endPeek();
-    void expandPinned(island::IslandActivity activity, bool tick);
-    bool lockAllows(island::IslandActivity activity) const;
+    void removePeek() override;
+    void expandPinned(island::IslandActivity activity, bool tick) override;
+    bool lockAllows(island::IslandActivity activity) const override;
     island::IslandActivity openTarget() const;
     void setPendingDropURLs(QList<QUrl> urls);
     void prepareSampleFileDrop(const QList<QUrl>& samples);
@@ -406,6 +381,7 @@ private:
     std::optional<CompactAccessory> ambientAccessory() const;
     void playCue(SoundEffects::Cue cue);
     void wireFlashes();
+    void wireGreetings();
     void wireServices();
     void subscribe();
     void startServices();
@@ -420,15 +396,6 @@ private:
     void updateIslandDimensions();
     void fetchDeviceBattery(const QString& deviceName, bool retryIfMissing);
     void setConnectedDeviceBattery(std::optional<DeviceBatteryDetails> details);
-    void greet();
-    void showGreeting(double duration);
-    bool isGreetingShown() const;
-    void removeGreeting();
-    void onOnboardingProgressSet(bool set);
-    void finishOnboardingCelebration();
-    void cancelOnboardingCelebration();
-    void setCelebratingOnboarding(bool celebrating);
-    void setOnboardingGlow(double level, GlowTransition transition);
 
     AppSettings& settings_;
     Scheduler& scheduler_;
@@ -462,7 +429,6 @@ private:
     std::optional<DeviceBatteryDetails> connectedDeviceBattery_;
     TaskHandle batteryFetchTask_;
     std::uint64_t batteryFetchGeneration_ = 0;
-    TaskHandle greetTask_;
 
     FlashBoard flashes_;
 
@@ -483,19 +449,11 @@ private:
 
     std::vector<QMetaObject::Connection> sessionObservers_;
     TaskHandle tickTimer_;
-    TaskHandle wakeGreetTask_;
     TaskHandle permissionCloseTask_;
     int backendCheckCounter_ = 0;
     int calendarRefreshCounter_ = 0;
 
-    std::optional<double> onboardingProgress_;
-    double lastGreetAt_ = -1e300;  // continuous clock
-    bool isCelebratingOnboarding_ = false;
-    double onboardingGlowLevel_ = 1.0;
-    GlowTransition onboardingGlowTransition_;
-    TaskHandle onboardingCelebrationTask_;
-    // The hudSequence of the celebration's own greeting, which the celebration ends itself.
-    std::optional<std::int64_t> celebrationGreeting_;
+    GreetingController greetings_;
     std::optional<QString> pendingSettingsPage_;
 
     std::unique_ptr<SystemTelemetryService> systemTelemetry_;

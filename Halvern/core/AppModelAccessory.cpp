@@ -57,7 +57,7 @@ void AppModel::refreshCompactAccessory()
 
     const auto choose = [&]() -> CompactAccessory {
         if (isScreenLocked_) return CompactAccessory::locked;
-        if (onboardingProgress_) return CompactAccessory::none;
+        if (onboardingProgress()) return CompactAccessory::none;
         if (settings_.meetingControlsEnabled() && callActive) {
             if (callChipDemoted_) {
                 if (auto ambient = ambientAccessory()) return *ambient;

@@ -23,7 +23,6 @@ constexpr double kMutedLevel = 0.0001;
 constexpr double kShieldMargin = 0.5;
 constexpr double kFirstBatteryFetchDelay = 1.0;
 constexpr double kBatteryRetryDelay = 2.5;
-constexpr double kGreetAfterUnlock = 0.45;
 
 const char* volumeSymbol(bool muted) { return muted ? "speaker.slash.fill" : "speaker.wave.2.fill"; }
 
@@ -160,5 +159,5 @@ void AppModel::setScreenLocked(bool locked)
 void AppModel::noteScreenLock(bool locked)
 {
     systemScreenLocked_ = locked;
-    if (!locked) greetTask_ = scheduler_.after(kGreetAfterUnlock, [this] { greet(); });
+    if (!locked) greetings_.greetAfterUnlock();
 }

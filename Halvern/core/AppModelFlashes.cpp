@@ -35,3 +35,11 @@ void AppModel::wireFlashes()
     });
     flashes_.onUpdateSeen = [this] { updates_->markChipShown(); };
 }
+
+void AppModel::wireGreetings()
+{
+    greetings_.isDemoRunning = [this] { return isDemoRunning && isDemoRunning(); };
+    connect(&greetings_, &GreetingController::onboardingProgressChanged, this, &AppModel::onboardingProgressChanged);
+    connect(&greetings_, &GreetingController::isCelebratingChanged, this, &AppModel::isCelebratingOnboardingChanged);
+    connect(&greetings_, &GreetingController::glowLevelChanged, this, &AppModel::onboardingGlowLevelChanged);
+}

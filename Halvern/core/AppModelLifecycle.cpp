@@ -37,7 +37,6 @@ namespace {
 constexpr double kTickInterval = 1.0;
 constexpr int kBackendCheckTicks = 15;
 constexpr int kCalendarRefreshTicks = 60;
-constexpr double kGreetAfterWake = 0.9;
 }  // namespace
 
 void AppModel::start()
@@ -76,7 +75,7 @@ void AppModel::start()
                         noteScreenLock(false);
                     }),
             connect(session, &SessionEvents::woke, this,
-                    [this] { wakeGreetTask_ = scheduler_.after(kGreetAfterWake, [this] { greet(); }); }),
+                    [this] { greetings_.greetAfterWake(); }),
         };
         session->startObserving();
     }
@@ -193,8 +192,7 @@ void AppModel::stop()
     for (const auto& observer : sessionObservers_) disconnect(observer);
     sessionObservers_.clear();
     if (platform_.session) platform_.session->stopObserving();
-    wakeGreetTask_.cancel();
-    greetTask_.cancel();
+    greetings_.cancelPendingGreetings();
     capsLock_->stop();
     focusMode_->stop();
     if (notificationObserver_) notificationObserver_->setFocusSuppressionEnabled(false);

@@ -127,6 +127,12 @@ void AppModel::endPeek()
     setPresentation(isHovered_ ? IslandPresentation::hover() : IslandPresentation::compact());
 }
 
+void AppModel::removePeek()
+{
+    dismissTask_.cancel();
+    endPeek();
+}
+
 void AppModel::presentTransient(const TransientRequest& request)
 {
     if (isPinnedOpen_) return;

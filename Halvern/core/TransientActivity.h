@@ -22,3 +22,16 @@ struct TransientActivity {
 
     friend bool operator==(const TransientActivity&, const TransientActivity&) = default;
 };
+
+// A request to show a peek for `duration` seconds; `force` shows it over any peek.
+struct TransientRequest {
+    island::IslandActivity kind = island::IslandActivity::home;
+    QString title{};
+    QString subtitle{};
+    std::optional<double> value{};
+    QString symbol{};
+    bool atLimit = false;
+    bool force = false;
+    double duration = 0;
+    std::optional<bool> deviceConnected{};
+};
