@@ -69,6 +69,7 @@ AppModel::AppModel(AppSettings& settings, Scheduler& scheduler, Platform platfor
     , platform_(std::move(platform))
     , presentationAnimation_{settings.animationSpeed() * 0.96, 0.74}
     , flashes_(settings, scheduler)
+    , drops_(scheduler, *this)
     , greetings_(settings, scheduler, *this)
     , media_(std::make_unique<MediaRemoteService>(scheduler, weakly(this, &AppModel::handleMediaChange)))
     , calendar_(std::make_unique<CalendarService>(scheduler))
@@ -97,6 +98,7 @@ AppModel::AppModel(AppSettings& settings, Scheduler& scheduler, Platform platfor
 {
     wireFlashes();
     wireGreetings();
+    wireDrops();
     wireServices();
     subscribe();
     watchIslandDimensions();

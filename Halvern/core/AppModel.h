@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CompactAccessory.h"
+#include "core/FileDropController.h"
 #include "core/FlashBoard.h"
 #include "core/GreetingController.h"
 #include "core/IslandStage.h"
@@ -220,31 +221,8 @@ public:
     const std::optional<IncomingCall>& incomingCall() const { return incomingCall_; }
 
     // ---- File drops and transfers ------------------------------------------------------
-    // The drop zones of the file-drop card, in their order on the card.
-    enum class DropZoneKind { airDrop, link, tray };
-    // Dropped files waiting for a zone's action; only existing local files and folders.
-    const QList<QUrl>& pendingDropURLs() const { return pendingDropURLs_; }
-    // Files being dragged over the island, for the card's preview (written by the drop delegate).
-    const QList<QUrl>& draggingPreviewURLs() const { return draggingPreviewURLs_; }
-    void setDraggingPreviewURLs(const QList<QUrl>& urls);
-    std::optional<DropZoneKind> activeDropZone() const { return activeDropZone_; }
-    std::optional<DropZoneKind> absorbingDropZone() const { return absorbingDropZone_; }
-    // The zones' frames in the island's coordinates, recorded by the zone views.
-    const std::map<DropZoneKind, QRectF>& dropZoneFrames() const { return dropZoneFrames_; }
-    void setDropZoneFrame(DropZoneKind zone, const QRectF& frame);
-
-    // Files are dragged near the island: it opens on the file-drop card.
-    void beginFileDrag();
-    // The drag left: the card closes shortly after unless files were dropped.
-    void endFileDrag();
-    void setActiveDropZone(std::optional<DropZoneKind> zone);
-    // Files were let go, on a zone or elsewhere on the card.
-    void completeDrop(const QList<QUrl>& urls, std::optional<DropZoneKind> zone);
-    // Adds files to the pending drop and opens the file-drop card.
-    void prepareFileDrop(const QList<QUrl>& urls);
-    void beginAirDrop();
-    void beginCloudShare();
-    void stashPendingFiles();
+    FileDropController& drops() { return drops_; }
+    using DropZoneKind = FileDropController::Zone;
     void airDropTrayItem(const QList<QUrl>& urls);
     void revealAirDropFiles();
     // The AirDrop peek for a transfer's state.
@@ -338,11 +316,6 @@ signals:
     void flashesChanged();
     void onboardingProgressChanged();
     void incomingCallChanged();
-    void pendingDropURLsChanged(const QList<QUrl>& urls);
-    void draggingPreviewURLsChanged(const QList<QUrl>& urls);
-    void activeDropZoneChanged(std::optional<AppModel::DropZoneKind> zone);
-    void absorbingDropZoneChanged(std::optional<AppModel::DropZoneKind> zone);
-    void dropZoneFramesChanged();
     void isCelebratingOnboardingChanged(bool celebrating);
     void onboardingGlowLevelChanged(double level);
     // The desktop's accent colour changed: views redraw with the new accent.
@@ -360,15 +333,8 @@ private:
     void expandPinned(island::IslandActivity activity, bool tick) override;
     bool lockAllows(island::IslandActivity activity) const override;
     island::IslandActivity openTarget() const;
-    void setPendingDropURLs(QList<QUrl> urls);
-    void prepareSampleFileDrop(const QList<QUrl>& samples);
     void presentPreviewPeek(island::IslandActivity activity);
     double playedFraction(const MediaState& state) const;
-    void setAbsorbingDropZone(std::optional<DropZoneKind> zone);
-    void clearDropState();
-    void runDropZoneAction(DropZoneKind zone);
-    QList<QUrl> takePendingDrop();
-    void startTransfer(island::IslandActivity activity, const std::function<void(const QList<QUrl>&)>& send);
     void handleCloudSharePhaseChange();
     void dismissUpdateChip();
     void registerDeferredSwipeDown(std::function<void()> onDouble);
@@ -382,6 +348,7 @@ private:
     void playCue(SoundEffects::Cue cue);
     void wireFlashes();
     void wireGreetings();
+    void wireDrops();
     void wireServices();
     void subscribe();
     void startServices();
@@ -433,15 +400,7 @@ private:
     FlashBoard flashes_;
 
     std::optional<IncomingCall> incomingCall_;
-    QList<QUrl> pendingDropURLs_;
-    // Sample files of the settings preview among the pending ones: shown, never transferred.
-    QList<QUrl> sampleDropURLs_;
-    QList<QUrl> draggingPreviewURLs_;
-    std::optional<DropZoneKind> activeDropZone_;
-    std::optional<DropZoneKind> absorbingDropZone_;
-    std::map<DropZoneKind, QRectF> dropZoneFrames_;
-    TaskHandle dropExitTask_;
-    TaskHandle absorbTask_;
+    FileDropController drops_;
     std::optional<CloudShareService::Phase> lastCloudSharePhase_;
 
     island::DoubleSwipeDetector doubleSwipeDetector_{0.3, 0.3};  // uptime clock

@@ -1,4 +1,4 @@
-// Files dropped on the island and the transfers they feed: AirDrop, the share link, the tray.
+// The transfers that dropped files feed: AirDrop, the share link, the tray.
 
 #include "core/AppModel.h"
 
@@ -15,14 +15,10 @@ using island::IslandPresentation;
 
 namespace {
 
-// A drag that leaves closes the card after this, unless it comes back.
-constexpr double kDropExitDelay = 0.42;
-// The zone's absorb animation plays this long before its action runs.
-constexpr double kAbsorbTime = 0.22;
 // A sending AirDrop peek that hears nothing more gives up after this.
 constexpr double kAirDropSendingTimeout = 45.0;
 
-// Dragged and dropped items come from other apps: only existing local files and folders count.
+// Only existing local files are shown in the file manager.
 QList<QUrl> existingLocalFiles(const QList<QUrl>& urls)
 {
     QList<QUrl> files;
@@ -68,164 +64,6 @@ void showInFileManager(const QList<QUrl>& files)
 }
 
 }  // namespace
-
-void AppModel::setPendingDropURLs(QList<QUrl> urls)
-{
-    pendingDropURLs_ = std::move(urls);
-    emit pendingDropURLsChanged(pendingDropURLs_);
-}
-
-void AppModel::setDraggingPreviewURLs(const QList<QUrl>& urls)
-{
-    draggingPreviewURLs_ = existingLocalFiles(urls);
-    emit draggingPreviewURLsChanged(draggingPreviewURLs_);
-}
-
-void AppModel::setAbsorbingDropZone(std::optional<DropZoneKind> zone)
-{
-    absorbingDropZone_ = zone;
-    emit absorbingDropZoneChanged(zone);
-}
-
-void AppModel::setDropZoneFrame(DropZoneKind zone, const QRectF& frame)
-{
-    if (const auto found = dropZoneFrames_.find(zone); found != dropZoneFrames_.end() && found->second == frame) return;
-    dropZoneFrames_[zone] = frame;
-    emit dropZoneFramesChanged();
-}
-
-void AppModel::clearDropState()
-{
-    dropExitTask_.cancel();
-    sampleDropURLs_.clear();
-    if (!pendingDropURLs_.isEmpty()) setPendingDropURLs({});
-    if (!draggingPreviewURLs_.isEmpty()) setDraggingPreviewURLs({});
-    setActiveDropZone(std::nullopt);
-    if (absorbingDropZone_) setAbsorbingDropZone(std::nullopt);
-}
-
-void AppModel::beginFileDrag()
-{
-    dropExitTask_.cancel();
-    if (!lockAllows(IslandActivity::fileDrop)) return;
-    expandPinned(IslandActivity::fileDrop, false);
-}
-
-void AppModel::endFileDrag()
-{
-    dropExitTask_ = scheduler_.after(kDropExitDelay, [this] {
-        if (!pendingDropURLs_.isEmpty() || presentation_ != IslandPresentation::expanded(IslandActivity::fileDrop)) return;
-        setActiveDropZone(std::nullopt);
-        setDraggingPreviewURLs({});
-        closeExpanded();
-    });
-}
-
-void AppModel::setActiveDropZone(std::optional<DropZoneKind> zone)
-{
-    if (zone == activeDropZone_) return;
-    activeDropZone_ = zone;
-    emit activeDropZoneChanged(zone);
-    if (zone) Haptics::tick();
-}
-
-void AppModel::prepareFileDrop(const QList<QUrl>& urls)
-{
-    dropExitTask_.cancel();
-    if (!lockAllows(IslandActivity::fileDrop)) return;
-    QList<QUrl> pending = pendingDropURLs_;
-    for (const QUrl& url : existingLocalFiles(urls)) {
-        sampleDropURLs_.removeAll(url);  // a real file now, whatever the preview named
-        if (!pending.contains(url)) pending.append(url);
-    }
-    if (pending != pendingDropURLs_) setPendingDropURLs(std::move(pending));
-    if (pendingDropURLs_.isEmpty()) return;
-    expandPinned(IslandActivity::fileDrop, true);
-}
-
-void AppModel::completeDrop(const QList<QUrl>& urls, std::optional<DropZoneKind> zone)
-{
-    setActiveDropZone(std::nullopt);
-    setDraggingPreviewURLs({});
-    const QList<QUrl> files = existingLocalFiles(urls);
-    if (files.isEmpty()) {
-        // Nothing usable was dropped: as if the drag had left.
-        endFileDrag();
-        return;
-    }
-    prepareFileDrop(files);
-    if (!zone || pendingDropURLs_.isEmpty()) return;
-
-    // A second drop during the absorb takes over: its action takes every pending file.
-    setAbsorbingDropZone(zone);
-    absorbTask_ = scheduler_.after(kAbsorbTime, [this, zone = *zone] {
-        setAbsorbingDropZone(std::nullopt);
-        runDropZoneAction(zone);
-    });
-}
-
-void AppModel::runDropZoneAction(DropZoneKind zone)
-{
-    switch (zone) {
-    case DropZoneKind::airDrop: beginAirDrop(); return;
-    case DropZoneKind::link: beginCloudShare(); return;
-    case DropZoneKind::tray: stashPendingFiles(); return;
-    }
-}
-
-void AppModel::prepareSampleFileDrop(const QList<QUrl>& samples)
-{
-    // The settings preview names files that need not exist; they are kept apart so that no
-    // zone action ever sends them.
-    dropExitTask_.cancel();
-    if (!lockAllows(IslandActivity::fileDrop)) return;
-    QList<QUrl> pending = pendingDropURLs_;
-    for (const QUrl& sample : samples) {
-        if (pending.contains(sample)) continue;
-        pending.append(sample);
-        sampleDropURLs_.append(sample);
-    }
-    setPendingDropURLs(std::move(pending));
-    if (pendingDropURLs_.isEmpty()) return;
-    expandPinned(IslandActivity::fileDrop, true);
-}
-
-QList<QUrl> AppModel::takePendingDrop()
-{
-    QList<QUrl> files = pendingDropURLs_;
-    for (const QUrl& sample : std::as_const(sampleDropURLs_)) files.removeAll(sample);
-    sampleDropURLs_.clear();
-    if (!pendingDropURLs_.isEmpty()) setPendingDropURLs({});
-    return files;
-}
-
-void AppModel::startTransfer(IslandActivity activity, const std::function<void(const QList<QUrl>&)>& send)
-{
-    if (pendingDropURLs_.isEmpty() || !lockAllows(activity)) return;
-    const QList<QUrl> files = takePendingDrop();
-    if (files.isEmpty()) {
-        // Only the preview's samples were pending: the preview ends here.
-        closeExpanded();
-        return;
-    }
-    expandPinned(activity, true);
-    send(files);
-}
-
-void AppModel::beginAirDrop()
-{
-    startTransfer(IslandActivity::airdrop, [this](const QList<QUrl>& files) { airDrop().send(files); });
-}
-
-void AppModel::beginCloudShare()
-{
-    startTransfer(IslandActivity::upload, [this](const QList<QUrl>& files) { cloudShare_->share(files); });
-}
-
-void AppModel::stashPendingFiles()
-{
-    startTransfer(IslandActivity::shelf, [this](const QList<QUrl>& files) { shelf_->addFiles(files); });
-}
 
 void AppModel::airDropTrayItem(const QList<QUrl>& urls)
 {
@@ -280,4 +118,13 @@ void AppModel::handleCloudSharePhaseChange()
     }
     // The compact island shows the upload ring while uploading.
     refreshCompactAccessory();
+}
+
+void AppModel::wireDrops()
+{
+    drops_.destinations = {
+        .airDrop = [this](const QList<QUrl>& files) { airDrop().send(files); },
+        .link = [this](const QList<QUrl>& files) { cloudShare_->share(files); },
+        .tray = [this](const QList<QUrl>& files) { shelf_->addFiles(files); },
+    };
 }

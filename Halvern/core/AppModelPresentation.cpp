@@ -77,7 +77,7 @@ void AppModel::setPresentation(IslandPresentation presentation)
 
     // Dropped files belong to the file-drop card; nothing of a drop outlives it.
     const auto fileDropCard = IslandPresentation::expanded(IslandActivity::fileDrop);
-    if (old == fileDropCard && presentation != fileDropCard) clearDropState();
+    if (old == fileDropCard && presentation != fileDropCard) drops_.clear();
 
     // Once the island has shrunk back to rest, choose what sits beside the notch again.
     const bool wasCovering = old.isPeek() || old.isExpanded();

@@ -117,7 +117,7 @@ void AppModel::showForPreview(IslandActivity activity)
         airDrop().preview({kSampleBrief});
         if (lockAllows(IslandActivity::airdrop)) expandPinned(IslandActivity::airdrop, false);
         return;
-    case IslandActivity::fileDrop: prepareSampleFileDrop({kSampleBrief, kSamplePresentation}); return;
+    case IslandActivity::fileDrop: drops_.prepareSamples({kSampleBrief, kSamplePresentation}); return;
     case IslandActivity::call: showIncomingCall(kSampleCaller, kSampleCallSource); return;
     case IslandActivity::notification: return;
     case IslandActivity::calendar:

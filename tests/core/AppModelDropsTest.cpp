@@ -45,48 +45,48 @@ AirDropSnapshot snapshot(AirDropPhase phase, const QStringList& names)
 
 TEST_F(AppModelDrops, DragThatLeavesClosesAfterADelayUnlessItComesBack)
 {
-    h.model.beginFileDrag();
+    h.model.drops().beginDrag();
     EXPECT_TRUE(fileDropCardOpen());
     EXPECT_TRUE(h.model.isPinnedOpen());
     EXPECT_EQ(h.haptics.ticks(), 0);
-    h.model.setDraggingPreviewURLs({file("a.txt")});
-    h.model.setActiveDropZone(Zone::tray);
+    h.model.drops().setDraggingPreviewURLs({file("a.txt")});
+    h.model.drops().setActiveZone(Zone::tray);
 
-    h.model.endFileDrag();
+    h.model.drops().endDrag();
     h.advance(0.3);
-    h.model.beginFileDrag();  // back within the delay
+    h.model.drops().beginDrag();  // back within the delay
     h.advance(1);
     EXPECT_TRUE(fileDropCardOpen());
 
-    h.model.endFileDrag();
+    h.model.drops().endDrag();
     h.advance(0.41);
     EXPECT_TRUE(fileDropCardOpen());
     h.advance(0.02);
     EXPECT_EQ(h.model.presentation(), P::compact());
-    EXPECT_FALSE(h.model.activeDropZone());
-    EXPECT_TRUE(h.model.draggingPreviewURLs().isEmpty());
+    EXPECT_FALSE(h.model.drops().activeZone());
+    EXPECT_TRUE(h.model.drops().draggingPreviewURLs().isEmpty());
 }
 
 TEST_F(AppModelDrops, OnlyExistingLocalFilesAndFoldersAreTakenOnce)
 {
     const QUrl report = file("report.pdf");
     const QUrl photos = folder("Photos");
-    h.model.completeDrop({QUrl("https://example.com/a.pdf"), report, QUrl::fromLocalFile(h.dir.filePath("gone.txt")),
+    h.model.drops().completeDrop({QUrl("https://example.com/a.pdf"), report, QUrl::fromLocalFile(h.dir.filePath("gone.txt")),
                           photos, QUrl("smb://server/share/b.pdf")},
                          std::nullopt);
-    h.model.completeDrop({report}, std::nullopt);
-    EXPECT_EQ(h.model.pendingDropURLs(), (QList<QUrl>{report, photos}));
+    h.model.drops().completeDrop({report}, std::nullopt);
+    EXPECT_EQ(h.model.drops().pendingURLs(), (QList<QUrl>{report, photos}));
     EXPECT_TRUE(fileDropCardOpen());
 
-    h.model.setDraggingPreviewURLs({QUrl("https://example.com/c.png"), report});
-    EXPECT_EQ(h.model.draggingPreviewURLs(), QList<QUrl>{report});
+    h.model.drops().setDraggingPreviewURLs({QUrl("https://example.com/c.png"), report});
+    EXPECT_EQ(h.model.drops().draggingPreviewURLs(), QList<QUrl>{report});
 }
 
 TEST_F(AppModelDrops, DropWithoutUsableFilesCountsAsTheDragLeaving)
 {
-    h.model.beginFileDrag();
-    h.model.completeDrop({QUrl("https://example.com/a.pdf")}, Zone::airDrop);
-    EXPECT_FALSE(h.model.absorbingDropZone());
+    h.model.drops().beginDrag();
+    h.model.drops().completeDrop({QUrl("https://example.com/a.pdf")}, Zone::airDrop);
+    EXPECT_FALSE(h.model.drops().absorbingZone());
     h.advance(0.43);
     EXPECT_EQ(h.model.presentation(), P::compact());
     EXPECT_TRUE(h.model.airDrop().files().isEmpty());
@@ -106,16 +106,16 @@ TEST_F(AppModelDrops, DropOnAZoneAbsorbsThenHandsTheFilesOver)
         f.close();
         const QUrl report = QUrl::fromLocalFile(f.fileName());
 
-        x.model.beginFileDrag();
-        x.model.completeDrop({report}, row.zone);
-        EXPECT_EQ(x.model.absorbingDropZone(), row.zone);
+        x.model.drops().beginDrag();
+        x.model.drops().completeDrop({report}, row.zone);
+        EXPECT_EQ(x.model.drops().absorbingZone(), row.zone);
         x.advance(0.21);
         EXPECT_EQ(x.model.presentation(), P::expanded(A::fileDrop));
         x.advance(0.02);
-        EXPECT_FALSE(x.model.absorbingDropZone());
+        EXPECT_FALSE(x.model.drops().absorbingZone());
         EXPECT_EQ(x.model.presentation(), P::expanded(row.opens));
         EXPECT_TRUE(x.model.isPinnedOpen());
-        EXPECT_TRUE(x.model.pendingDropURLs().isEmpty());
+        EXPECT_TRUE(x.model.drops().pendingURLs().isEmpty());
         switch (row.zone) {
         case Zone::airDrop: EXPECT_EQ(x.model.airDrop().files(), QList<QUrl>{report}); break;
         case Zone::link: EXPECT_EQ(x.model.cloudShare().lastURLs(), QList<QUrl>{report}); break;
@@ -124,27 +124,45 @@ TEST_F(AppModelDrops, DropOnAZoneAbsorbsThenHandsTheFilesOver)
     }
 }
 
+TEST_F(AppModelDrops, TwoDropsDuringTheAbsorbEachReachTheirOwnZone)
+{
+    const QUrl report = file("report.pdf");
+    const QUrl photo = file("photo.jpg");
+    h.model.drops().beginDrag();
+    h.model.drops().completeDrop({report}, Zone::tray);
+    h.advance(0.1);
+    h.model.drops().completeDrop({photo}, Zone::link);
+    EXPECT_EQ(h.model.drops().absorbingZone(), Zone::link);
+    h.advance(1);
+
+    ASSERT_EQ(h.model.shelf().items().size(), 1);
+    EXPECT_EQ(h.model.shelf().items().first().filePath, report.toLocalFile());
+    EXPECT_EQ(h.model.cloudShare().lastURLs(), QList<QUrl>{photo});
+    EXPECT_EQ(h.model.presentation(), P::expanded(A::upload)) << "the later transfer's card";
+    EXPECT_TRUE(h.model.drops().pendingURLs().isEmpty());
+}
+
 TEST_F(AppModelDrops, LeavingTheCardDropsEverythingPending)
 {
     const QUrl report = file("report.pdf");
-    h.model.completeDrop({report}, std::nullopt);
+    h.model.drops().completeDrop({report}, std::nullopt);
     h.model.closeExpanded();
-    EXPECT_TRUE(h.model.pendingDropURLs().isEmpty());
+    EXPECT_TRUE(h.model.drops().pendingURLs().isEmpty());
 
     // Closed while the zone absorbs: nothing reaches the transfer.
-    h.model.completeDrop({report}, Zone::link);
+    h.model.drops().completeDrop({report}, Zone::link);
     h.model.closeExpanded();
     h.advance(1);
     EXPECT_EQ(h.model.presentation(), P::compact());
     EXPECT_TRUE(h.model.cloudShare().lastURLs().isEmpty());
-    EXPECT_FALSE(h.model.absorbingDropZone());
+    EXPECT_FALSE(h.model.drops().absorbingZone());
 }
 
 TEST_F(AppModelDrops, ZoneActionsWithNothingPendingDoNothing)
 {
-    h.model.beginAirDrop();
-    h.model.beginCloudShare();
-    h.model.stashPendingFiles();
+    h.model.drops().runZone(Zone::airDrop);
+    h.model.drops().runZone(Zone::link);
+    h.model.drops().runZone(Zone::tray);
     h.model.airDropTrayItem({});
     EXPECT_EQ(h.model.presentation(), P::compact());
     EXPECT_EQ(h.haptics.ticks(), 0);
@@ -152,21 +170,21 @@ TEST_F(AppModelDrops, ZoneActionsWithNothingPendingDoNothing)
 
 TEST_F(AppModelDrops, EnteringAZoneTicksOnce)
 {
-    h.model.setActiveDropZone(Zone::link);
-    h.model.setActiveDropZone(Zone::link);
-    h.model.setActiveDropZone(std::nullopt);
-    h.model.setActiveDropZone(Zone::tray);
+    h.model.drops().setActiveZone(Zone::link);
+    h.model.drops().setActiveZone(Zone::link);
+    h.model.drops().setActiveZone(std::nullopt);
+    h.model.drops().setActiveZone(Zone::tray);
     EXPECT_EQ(h.haptics.ticks(), 2);
 }
 
 TEST_F(AppModelDrops, LockedScreenTakesNoDrops)
 {
     h.model.setScreenLocked(true);
-    h.model.beginFileDrag();
-    h.model.completeDrop({file("report.pdf")}, Zone::airDrop);
+    h.model.drops().beginDrag();
+    h.model.drops().completeDrop({file("report.pdf")}, Zone::airDrop);
     h.advance(1);
     EXPECT_EQ(h.model.presentation(), P::compact());
-    EXPECT_TRUE(h.model.pendingDropURLs().isEmpty());
+    EXPECT_TRUE(h.model.drops().pendingURLs().isEmpty());
     EXPECT_TRUE(h.model.airDrop().files().isEmpty());
 }
 

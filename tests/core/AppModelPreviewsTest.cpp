@@ -129,9 +129,9 @@ TEST(AppModelPreviews, SampleFilesAreShownButNeverTransferred)
     AppModelHarness h;
     h.model.showForPreview(A::fileDrop);
     EXPECT_EQ(h.model.presentation(), P::expanded(A::fileDrop));
-    EXPECT_EQ(h.model.pendingDropURLs().size(), 2);
+    EXPECT_EQ(h.model.drops().pendingURLs().size(), 2);
 
-    h.model.beginAirDrop();
+    h.model.drops().runZone(AppModel::DropZoneKind::airDrop);
     EXPECT_TRUE(h.model.airDrop().files().isEmpty());
     EXPECT_EQ(h.model.presentation(), P::compact()) << "only samples: the preview ends";
 
@@ -141,7 +141,7 @@ TEST(AppModelPreviews, SampleFilesAreShownButNeverTransferred)
     real.close();
     const QUrl notes = QUrl::fromLocalFile(real.fileName());
     h.model.showForPreview(A::fileDrop);
-    h.model.completeDrop({notes}, AppModel::DropZoneKind::link);
+    h.model.drops().completeDrop({notes}, AppModel::DropZoneKind::link);
     h.advance(0.3);
     EXPECT_EQ(h.model.presentation(), P::expanded(A::upload));
     EXPECT_EQ(h.model.cloudShare().lastURLs(), QList<QUrl>{notes});

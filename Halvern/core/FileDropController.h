@@ -1,0 +1,100 @@
+#pragma once
+
+#include "core/IslandStage.h"
+#include "foundation/Scheduler.h"
+
+#include <QList>
+#include <QObject>
+#include <QRectF>
+#include <QUrl>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+// Files dragged onto the island: the file-drop card that opens for them, its three zones,
+// the pending files, the short absorb of a zone that files were dropped on, and the hand-over
+// to the zone's transfer. Only existing local files and folders are taken; the sample files
+// of the settings preview are shown but never handed over.
+class FileDropController final : public QObject {
+    Q_OBJECT
+public:
+    // The drop zones of the file-drop card, in their order on the card.
+    enum class Zone { airDrop, link, tray };
+
+    // Where each zone sends its files; the owner connects them to the transfers.
+    struct Destinations {
+        std::function<void(const QList<QUrl>&)> airDrop;
+        std::function<void(const QList<QUrl>&)> link;
+        std::function<void(const QList<QUrl>&)> tray;
+    };
+
+    FileDropController(Scheduler& scheduler, IslandStage& island, QObject* parent = nullptr);
+
+    Destinations destinations;
+
+    // Dropped files waiting for a zone's action.
+    const QList<QUrl>& pendingURLs() const { return pendingURLs_; }
+    // Files being dragged over the island, for the card's preview.
+    const QList<QUrl>& draggingPreviewURLs() const { return draggingPreviewURLs_; }
+    void setDraggingPreviewURLs(const QList<QUrl>& urls);
+    std::optional<Zone> activeZone() const { return activeZone_; }
+    void setActiveZone(std::optional<Zone> zone);
+    std::optional<Zone> absorbingZone() const { return absorbingZone_; }
+    // The zones' frames in the island's coordinates, recorded by the zone views.
+    const std::map<Zone, QRectF>& zoneFrames() const { return zoneFrames_; }
+    void setZoneFrame(Zone zone, const QRectF& frame);
+
+    // Files are dragged near the island: it opens on the file-drop card.
+    void beginDrag();
+    // The drag left: the card closes shortly after unless files were dropped.
+    void endDrag();
+    // Files were let go, on a zone or elsewhere on the card. On a zone, they are absorbed and
+    // handed to it; a second drop meanwhile keeps its own files for its own zone.
+    void completeDrop(const QList<QUrl>& urls, std::optional<Zone> zone);
+    // Adds files to the pending drop and opens the file-drop card.
+    void prepare(const QList<QUrl>& urls);
+    // The settings preview: sample files that need not exist, shown and never sent.
+    void prepareSamples(const QList<QUrl>& samples);
+
+    // A zone's action on every pending file (the zone's button on the card).
+    void runZone(Zone zone);
+
+    // The island left the file-drop card: nothing of the drop outlives it.
+    void clear();
+
+signals:
+    void pendingURLsChanged(const QList<QUrl>& urls);
+    void draggingPreviewURLsChanged(const QList<QUrl>& urls);
+    void activeZoneChanged(std::optional<FileDropController::Zone> zone);
+    void absorbingZoneChanged(std::optional<FileDropController::Zone> zone);
+    void zoneFramesChanged();
+
+private:
+    struct Absorb {
+        Zone zone;
+        QList<QUrl> files;
+        TaskHandle task;
+    };
+
+    void setPendingURLs(QList<QUrl> urls);
+    void setAbsorbingZone(std::optional<Zone> zone);
+    // Takes the files out of the pending drop, samples left out.
+    QList<QUrl> take(const QList<QUrl>& files);
+    void handOver(Zone zone, const QList<QUrl>& files);
+    void finishAbsorb(const Absorb* absorb);
+
+    Scheduler& scheduler_;
+    IslandStage& island_;
+    QList<QUrl> pendingURLs_;
+    QList<QUrl> sampleURLs_;
+    QList<QUrl> draggingPreviewURLs_;
+    std::optional<Zone> activeZone_;
+    std::optional<Zone> absorbingZone_;
+    std::map<Zone, QRectF> zoneFrames_;
+    TaskHandle exitTask_;
+    std::vector<std::unique_ptr<Absorb>> absorbs_;
+    // Set while a zone hands its files over, which itself leaves the card.
+    bool handingOver_ = false;
+};

@@ -1,0 +1,114 @@
+#include "core/FileDropController.h"
+
+#include "foundation/VirtualScheduler.h"
+#include "support/FakeIslandStage.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using island::IslandActivity;
+using island::IslandPresentation;
+using Zone = FileDropController::Zone;
+
+namespace {
+
+class FileDropControllerTest : public ::testing::Test {
+protected:
+    FileDropControllerTest()
+    {
+        drops.destinations = {
+            .airDrop = [this](const QList<QUrl>& files) { sent[Zone::airDrop].append(files); },
+            .link = [this](const QList<QUrl>& files) { sent[Zone::link].append(files); },
+            .tray = [this](const QList<QUrl>& files) { sent[Zone::tray].append(files); },
+        };
+    }
+
+    QUrl file(const QString& name)
+    {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        return QUrl::fromLocalFile(f.fileName());
+    }
+
+    QTemporaryDir dir;
+    VirtualScheduler scheduler;
+    FakeIslandStage island;
+    FileDropController drops{scheduler, island};
+    std::map<Zone, QList<QUrl>> sent;
+};
+
+TEST_F(FileDropControllerTest, EachDropOnAZoneHandsOverItsOwnFiles)
+{
+    const QUrl earlier = file("notes.txt");
+    const QUrl report = file("report.pdf");
+    const QUrl photo = file("photo.jpg");
+    drops.completeDrop({earlier}, std::nullopt);  // on the card, no zone: waits
+    drops.completeDrop({report}, Zone::airDrop);
+    scheduler.advance(0.1);
+    drops.completeDrop({photo}, Zone::tray);
+    scheduler.advance(0.13);
+    EXPECT_EQ(sent[Zone::airDrop], (QList<QUrl>{earlier, report})) << "the first drop takes what waited with it";
+    EXPECT_TRUE(sent[Zone::tray].isEmpty()) << "still absorbing";
+    EXPECT_EQ(drops.absorbingZone(), Zone::tray);
+
+    scheduler.advance(0.2);
+    EXPECT_EQ(sent[Zone::tray], QList<QUrl>{photo});
+    EXPECT_EQ(island.shown, IslandPresentation::expanded(IslandActivity::shelf));
+    EXPECT_TRUE(drops.pendingURLs().isEmpty());
+    EXPECT_EQ(drops.absorbingZone(), std::nullopt);
+}
+
+TEST_F(FileDropControllerTest, LeavingTheCardWhileAZoneAbsorbsTakesTheFilesBack)
+{
+    drops.completeDrop({file("report.pdf")}, Zone::link);
+    drops.clear();
+    scheduler.advance(1);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(drops.pendingURLs().isEmpty());
+}
+
+TEST_F(FileDropControllerTest, PreviewSamplesAreShownButNeverSent)
+{
+    const QUrl sample = QUrl::fromLocalFile("/nonexistent/Brief.pdf");
+    drops.prepareSamples({sample});
+    EXPECT_EQ(drops.pendingURLs(), QList<QUrl>{sample});
+    EXPECT_EQ(island.shown, IslandPresentation::expanded(IslandActivity::fileDrop));
+
+    drops.runZone(Zone::airDrop);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(island.shown, IslandPresentation::compact()) << "only samples: the preview ends";
+
+    const QUrl real = file("real.txt");
+    drops.prepareSamples({sample});
+    drops.prepare({real});
+    drops.runZone(Zone::tray);
+    EXPECT_EQ(sent[Zone::tray], QList<QUrl>{real});
+}
+
+TEST_F(FileDropControllerTest, ALockedScreenTakesNoDrops)
+{
+    island.locked = true;
+    drops.beginDrag();
+    drops.completeDrop({file("report.pdf")}, Zone::tray);
+    scheduler.advance(1);
+    EXPECT_EQ(island.shown, IslandPresentation::compact());
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(FileDropControllerTest, ADragThatLeavesClosesTheEmptyCardAfterADelay)
+{
+    drops.beginDrag();
+    drops.endDrag();
+    scheduler.advance(0.3);
+    drops.beginDrag();  // back in time
+    scheduler.advance(1);
+    EXPECT_EQ(island.shown, IslandPresentation::expanded(IslandActivity::fileDrop));
+
+    drops.endDrag();
+    scheduler.advance(0.43);
+    EXPECT_EQ(island.shown, IslandPresentation::compact());
+}
+
+}  // namespace
