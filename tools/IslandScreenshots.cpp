@@ -232,7 +232,7 @@ int main(int argc, char* argv[])
     };
     // An accessory that stays: the camera in use.
     const auto useCamera = [&] {
-        model.privacy().takeReading(true, false);
+        model.services().privacy().takeReading(true, false);
         model.refreshCompactAccessory();
     };
     const State states[] = {

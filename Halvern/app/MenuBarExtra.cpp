@@ -29,7 +29,7 @@ MenuBarExtra::MenuBarExtra(AppModel& model, Actions actions, QObject* parent)
     toggleTranscribe_ = addItem(QStringLiteral("Toggle Transcribe"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M),
                                 [this] { model_.toggleTranscription(); });
     menu_.addSeparator();
-    update_ = addItem(QString(), QKeySequence(), [this] { model_.updates().installAndRelaunch(); });
+    update_ = addItem(QString(), QKeySequence(), [this] { model_.services().updates().installAndRelaunch(); });
     addItem(QStringLiteral("Settings\u2026"), QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] {
         if (actions_.openSettings) actions_.openSettings(std::nullopt);
     });
@@ -45,8 +45,8 @@ MenuBarExtra::MenuBarExtra(AppModel& model, Actions actions, QObject* parent)
     toggleTranscribe_->setEnabled(settings.transcriptionEnabled());
     connect(&settings, &AppSettings::transcriptionEnabledChanged, toggleTranscribe_, &QAction::setEnabled);
     refreshUpdateItem();
-    connect(&model_.updates(), &UpdateService::availableChanged, this, &MenuBarExtra::refreshUpdateItem);
-    connect(&model_.updates(), &UpdateService::phaseChanged, this, &MenuBarExtra::refreshUpdateItem);
+    connect(&model_.services().updates(), &UpdateService::availableChanged, this, &MenuBarExtra::refreshUpdateItem);
+    connect(&model_.services().updates(), &UpdateService::phaseChanged, this, &MenuBarExtra::refreshUpdateItem);
 
     tray_.setIcon(capsuleIcon());
     tray_.setToolTip(QStringLiteral("Lumeva"));
@@ -76,7 +76,7 @@ QAction* MenuBarExtra::addItem(const QString& title, const QKeySequence& shortcu
 
 void MenuBarExtra::refreshUpdateItem()
 {
-    const UpdateService& updates = model_.updates();
+    const UpdateService& updates = model_.services().updates();
     const bool idle = updates.phase() == UpdateService::Phase::idle;
     update_->setVisible(updates.available().has_value());
     update_->setEnabled(idle);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AppServices.h"
 #include "core/CompactAccessory.h"
 #include "core/FileDropController.h"
 #include "core/FlashBoard.h"
@@ -269,36 +270,7 @@ public:
     GlowTransition onboardingGlowTransition() const { return greetings_.glowTransition(); }
 
     // ---- Services -------------------------------------------------------------------
-    SystemTelemetryService& systemTelemetry();
-    MediaRemoteService& media();
-    BluetoothConnectionMonitor& bluetooth();
-    HIDDeviceMonitor& hidDevices();
-    CalendarService& calendar();
-    TranscriptionService& transcription();
-    CloudShareService& cloudShare();
-    AirDropService& airDrop();
-    CallSessionMonitor& callMonitor() { return *callMonitor_; }
-    NotificationInboxService& inbox() { return *inbox_; }
-    TrayStore& shelf() { return *shelf_; }
-    FocusTimerService& focusTimer() { return *focusTimer_; }
-    FrontmostAppMonitor& frontmostApp() { return *frontmostApp_; }
-    PrivacyUseMonitor& privacy() { return *privacy_; }
-    ScreenCaptureMonitor& screenCaptureMonitor() { return *screenCaptureMonitor_; }
-    HotKeyService& hotKeys() { return *hotKeys_; }
-    ModifierChordMonitor& modifierChord() { return *modifierChord_; }
-    TrackpadGestureService& trackpadGestures() { return *trackpadGestures_; }
-    CapsLockMonitor& capsLock() { return *capsLock_; }
-    FocusModeMonitor& focusMode() { return *focusMode_; }
-    MediaKeyInterceptor& mediaKeys() { return *mediaKeys_; }
-    ClaudeUsageService& claudeUsage() { return *claudeUsage_; }
-    AgentPermissionService& agentPermissions() { return *agentPermissions_; }
-    NotificationBannerObserver& notificationObserver();
-    NotificationDBReader& notificationDBReader();
-    QuickReplyEngine& quickReply();
-    ContactPhotoProvider& contactPhotos() { return *contactPhotos_; }
-    DownloadsMonitor& downloads() { return *downloads_; }
-    UpdateService& updates() { return *updates_; }
-    WeatherService& weather() { return *weather_; }
+    AppServices& services() { return services_; }
 
 signals:
     void presentationChanged(island::IslandPresentation presentation);
@@ -351,9 +323,7 @@ private:
     void wireDrops();
     void wireServices();
     void subscribe();
-    void startServices();
     void tick();
-    void reevaluateNotificationBackend();
     void handleIncomingNotification(const IslandNotification& notification);
     void expireSeenNotifications();
     void presentPermissionRequest(const AgentPermissionRequest& request);
@@ -415,35 +385,5 @@ private:
     GreetingController greetings_;
     std::optional<QString> pendingSettingsPage_;
 
-    std::unique_ptr<SystemTelemetryService> systemTelemetry_;
-    std::unique_ptr<MediaRemoteService> media_;
-    std::unique_ptr<BluetoothConnectionMonitor> bluetooth_;
-    std::unique_ptr<HIDDeviceMonitor> hidDevices_;
-    std::unique_ptr<CalendarService> calendar_;
-    std::unique_ptr<TranscriptionService> transcription_;
-    std::unique_ptr<CloudShareService> cloudShare_;
-    std::unique_ptr<AirDropService> airDrop_;
-    std::unique_ptr<CallSessionMonitor> callMonitor_;
-    std::unique_ptr<NotificationInboxService> inbox_;
-    std::unique_ptr<TrayStore> shelf_;
-    std::unique_ptr<FocusTimerService> focusTimer_;
-    std::unique_ptr<FrontmostAppMonitor> frontmostApp_;
-    std::unique_ptr<PrivacyUseMonitor> privacy_;
-    std::unique_ptr<DownloadsMonitor> downloads_;
-    std::unique_ptr<UpdateService> updates_;
-    std::unique_ptr<WeatherService> weather_;
-    std::unique_ptr<ScreenCaptureMonitor> screenCaptureMonitor_;
-    std::unique_ptr<HotKeyService> hotKeys_;
-    std::unique_ptr<ModifierChordMonitor> modifierChord_;
-    std::unique_ptr<TrackpadGestureService> trackpadGestures_;
-    std::unique_ptr<CapsLockMonitor> capsLock_;
-    std::unique_ptr<FocusModeMonitor> focusMode_;
-    std::unique_ptr<MediaKeyInterceptor> mediaKeys_;
-    std::unique_ptr<ClaudeUsageService> claudeUsage_;
-    std::unique_ptr<AgentPermissionService> agentPermissions_;
-    std::unique_ptr<NotificationBannerObserver> notificationObserver_;
-    std::unique_ptr<NotificationDBReader> notificationDBReader_;
-    std::unique_ptr<QuickReplyEngine> quickReply_;
-    std::unique_ptr<ContactPhotoProvider> contactPhotos_;
-    std::unique_ptr<TextInserter> textInserter_;
+    AppServices services_;
 };

@@ -52,7 +52,7 @@ double padFlank(double width, double attachedExtra)
 
 void AppModel::refreshCompactAccessory()
 {
-    const bool callActive = callMonitor_->active().has_value();
+    const bool callActive = services_.callMonitor().active().has_value();
     if (!callActive) callChipDemoted_ = false;
 
     const auto choose = [&]() -> CompactAccessory {
@@ -64,15 +64,15 @@ void AppModel::refreshCompactAccessory()
             }
             return CompactAccessory::call;
         }
-        if (settings_.transcriptionEnabled() && transcription_->isListening()) return CompactAccessory::transcribe;
-        if (settings_.calendarEnabled() && calendar_->imminentMeeting(scheduler_.clock().wallNow()))
+        if (settings_.transcriptionEnabled() && services_.transcription().isListening()) return CompactAccessory::transcribe;
+        if (settings_.calendarEnabled() && services_.calendar().imminentMeeting(scheduler_.clock().wallNow()))
             return CompactAccessory::calendarEvent;
-        if (settings_.notificationsEnabled() && !inbox_->notifications().isEmpty()) return CompactAccessory::notifications;
+        if (settings_.notificationsEnabled() && !services_.inbox().notifications().isEmpty()) return CompactAccessory::notifications;
         if (auto flash = flashes_.accessory()) return *flash;
-        if (settings_.privacyIndicatorsEnabled() && (privacy_->cameraOn() || privacy_->microphoneOn()))
+        if (settings_.privacyIndicatorsEnabled() && (services_.privacy().cameraOn() || services_.privacy().microphoneOn()))
             return CompactAccessory::privacy;
-        if (cloudShare_->phase().isUploading()) return CompactAccessory::upload;
-        if (settings_.downloadsEnabled() && downloads_->active()) return CompactAccessory::download;
+        if (services_.cloudShare().phase().isUploading()) return CompactAccessory::upload;
+        if (settings_.downloadsEnabled() && services_.downloads().active()) return CompactAccessory::download;
         return ambientAccessory().value_or(CompactAccessory::none);
     };
 
@@ -86,7 +86,7 @@ void AppModel::refreshCompactAccessory()
 
 std::optional<CompactAccessory> AppModel::ambientAccessory() const
 {
-    const bool timerRunning = settings_.focusEnabled() && focusTimer_->isRunning();
+    const bool timerRunning = settings_.focusEnabled() && services_.focusTimer().isRunning();
     if (activeSkinApp()) return timerRunning ? CompactAccessory::timer : CompactAccessory::skin;
     if (timerRunning) return CompactAccessory::timer;
     const bool agentWorking = backgroundAgentStatus().has_value();
@@ -101,18 +101,18 @@ std::optional<CompactAccessory> AppModel::ambientAccessory() const
 
 bool AppModel::canSwapCallChipForAmbient() const
 {
-    return settings_.meetingControlsEnabled() && callMonitor_->active().has_value() && isResting() &&
+    return settings_.meetingControlsEnabled() && services_.callMonitor().active().has_value() && isResting() &&
            ambientAccessory().has_value();
 }
 
 std::optional<FrontmostApp> AppModel::activeSkinApp() const
 {
     if (!settings_.skinsEnabled()) return std::nullopt;
-    const auto app = frontmostApp_->app();
+    const auto app = services_.frontmostApp().app();
     if (!app) return std::nullopt;
     const SkinKind kind = SkinCatalog::definition(app->bundleID, app->name).kind;
     if (kind != SkinKind::browser && kind != SkinKind::agent) return std::nullopt;
-    if (settings_.suppressedSkinBundleIDs().contains(app->bundleID) || frontmostApp_->isFullscreen()) return std::nullopt;
+    if (settings_.suppressedSkinBundleIDs().contains(app->bundleID) || services_.frontmostApp().isFullscreen()) return std::nullopt;
     if (kind == SkinKind::browser && !settings_.browserSkinsEnabled()) return std::nullopt;
     if (kind == SkinKind::agent && !settings_.agentSkinsEnabled()) return std::nullopt;
     return app;
@@ -122,9 +122,9 @@ std::optional<AppModel::DisplayedAgent> AppModel::displayedAgent() const
 {
     if (const auto app = activeSkinApp();
         app && SkinCatalog::definition(app->bundleID, app->name).kind == SkinKind::agent) {
-        return DisplayedAgent{*app, frontmostApp_->agent()};
+        return DisplayedAgent{*app, services_.frontmostApp().agent()};
     }
-    if (const auto app = backgroundAgentApp()) return DisplayedAgent{*app, frontmostApp_->runningAgent()};
+    if (const auto app = backgroundAgentApp()) return DisplayedAgent{*app, services_.frontmostApp().runningAgent()};
     return std::nullopt;
 }
 
@@ -132,7 +132,7 @@ std::optional<AgentStatus> AppModel::backgroundAgentStatus() const
 {
     if (!settings_.skinsEnabled() || !settings_.agentSkinsEnabled() || !settings_.agentBackgroundEnabled()) return std::nullopt;
     if (activeSkinApp()) return std::nullopt;
-    auto status = frontmostApp_->runningAgent();
+    auto status = services_.frontmostApp().runningAgent();
     if (!status) return std::nullopt;
     const QString bundleID = knownAgent(status->source).bundleID;
     if (settings_.suppressedSkinBundleIDs().contains(bundleID) ||

@@ -69,12 +69,12 @@ void AppModel::airDropTrayItem(const QList<QUrl>& urls)
 {
     if (urls.isEmpty() || !lockAllows(IslandActivity::airdrop)) return;
     expandPinned(IslandActivity::airdrop, true);
-    airDrop().send(urls);
+    services_.airDrop().send(urls);
 }
 
 void AppModel::revealAirDropFiles()
 {
-    const QList<QUrl> files = existingLocalFiles(airDrop().files());
+    const QList<QUrl> files = existingLocalFiles(services_.airDrop().files());
     if (files.isEmpty()) return;
     if (revealInFileManager) {
         revealInFileManager(files);
@@ -97,7 +97,7 @@ void AppModel::showAirDropHUD(const AirDropSnapshot& snapshot)
         // A transfer that reports nothing more for this long is given up.
         dismissTask_ = scheduler_.after(kAirDropSendingTimeout, [this] {
             if (isPinnedOpen_) return;
-            airDrop().reset();
+            services_.airDrop().reset();
             endPeek();
         });
         return;
@@ -110,7 +110,7 @@ void AppModel::showAirDropHUD(const AirDropSnapshot& snapshot)
 
 void AppModel::handleCloudSharePhaseChange()
 {
-    const CloudShareService::Phase& phase = cloudShare_->phase();
+    const CloudShareService::Phase& phase = services_.cloudShare().phase();
     if (phase != lastCloudSharePhase_) {
         if (phase.kind == CloudShareService::Phase::Kind::completed) playCue(SoundEffects::Cue::uploadComplete);
         if (phase.kind == CloudShareService::Phase::Kind::failed) playCue(SoundEffects::Cue::uploadError);
@@ -123,8 +123,8 @@ void AppModel::handleCloudSharePhaseChange()
 void AppModel::wireDrops()
 {
     drops_.destinations = {
-        .airDrop = [this](const QList<QUrl>& files) { airDrop().send(files); },
-        .link = [this](const QList<QUrl>& files) { cloudShare_->share(files); },
-        .tray = [this](const QList<QUrl>& files) { shelf_->addFiles(files); },
+        .airDrop = [this](const QList<QUrl>& files) { services_.airDrop().send(files); },
+        .link = [this](const QList<QUrl>& files) { services_.cloudShare().share(files); },
+        .tray = [this](const QList<QUrl>& files) { services_.shelf().addFiles(files); },
     };
 }

@@ -44,7 +44,7 @@ void AppModel::handleMediaKeyChange(MediaKeyHUDKind kind, double value, bool atL
     if (!settings_.audioEnabled()) return;
     const bool muted = value <= kMutedLevel;
     if (!muted) playCue(SoundEffects::Cue::volume);
-    presentTransient({IslandActivity::volume, muted ? "Muted" : "Sound", systemTelemetry().audio().deviceName, value,
+    presentTransient({IslandActivity::volume, muted ? "Muted" : "Sound", services_.systemTelemetry().audio().deviceName, value,
                       volumeSymbol(muted), atLimit, false, settings_.soundDuration(), std::nullopt});
 }
 
@@ -142,7 +142,7 @@ void AppModel::setScreenLocked(bool locked)
     emit isScreenLockedChanged(isScreenLocked_);
 
     if (isScreenLocked_) {
-        if (settings_.lockScreenWeatherEnabled()) weather_->refreshSoon();
+        if (settings_.lockScreenWeatherEnabled()) services_.weather().refreshSoon();
         if (isMediaPlaying()) {
             setPinnedOpen(true);
             setSelectedActivity(IslandActivity::media);

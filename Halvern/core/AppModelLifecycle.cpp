@@ -6,30 +6,7 @@
 #include "foundation/Observe.h"
 #include "platform/SessionEvents.h"
 
-#include "agents/AgentPermissionService.h"
-#include "agents/ClaudeUsageService.h"
 #include "calendar/CalendarService.h"
-#include "calendar/CallSessionMonitor.h"
-#include "dictation/TranscriptionService.h"
-#include "media/MediaRemoteService.h"
-#include "media/WeatherService.h"
-#include "notifications/ContactPhotoProvider.h"
-#include "notifications/NotificationBannerObserver.h"
-#include "notifications/NotificationDBReader.h"
-#include "sensing/BluetoothConnectionMonitor.h"
-#include "sensing/CapsLockMonitor.h"
-#include "sensing/DownloadsMonitor.h"
-#include "sensing/FocusModeMonitor.h"
-#include "sensing/HIDDeviceMonitor.h"
-#include "sensing/HotKeyService.h"
-#include "sensing/MediaKeyInterceptor.h"
-#include "sensing/ModifierChordMonitor.h"
-#include "sensing/PrivacyUseMonitor.h"
-#include "sensing/SystemTelemetryService.h"
-#include "sensing/TrackpadGestureService.h"
-#include "skins/FrontmostAppMonitor.h"
-#include "tray/ScreenCaptureMonitor.h"
-#include "tray/TrayStore.h"
 #include "updates/CheckInService.h"
 #include "updates/UpdateService.h"
 
@@ -45,14 +22,12 @@ void AppModel::start()
     isRunning_ = true;
     emit isRunningChanged(true);
 
-    startServices();
-    updates_->start();
-    observe(updates_.get(), &UpdateService::availableChanged, [this] { return updates_->available(); }, this,
-            scheduler_, {false, true, true}, [this](const std::optional<UpdateService::Info>& offer) {
-                if (offer && updates_->shouldShowChip()) flashUpdate(offer->version);
+    services_.start();
+    observe(&services_.updates(), &UpdateService::availableChanged, [this] { return services_.updates().available(); },
+            this, scheduler_, {false, true, true}, [this](const std::optional<UpdateService::Info>& offer) {
+                if (offer && services_.updates().shouldShowChip()) flashUpdate(offer->version);
                 refreshCompactAccessory();
             });
-    if (settings_.lockScreenEnabled() && settings_.lockScreenWeatherEnabled()) weather_->start();
     emit accentColorChanged();
 
     if (SessionEvents* session = platform_.session) {
@@ -74,8 +49,7 @@ void AppModel::start()
                         setScreenLocked(false);
                         noteScreenLock(false);
                     }),
-            connect(session, &SessionEvents::woke, this,
-                    [this] { greetings_.greetAfterWake(); }),
+            connect(session, &SessionEvents::woke, this, [this] { greetings_.greetAfterWake(); }),
         };
         session->startObserving();
     }
@@ -84,85 +58,18 @@ void AppModel::start()
     CheckInService(*platform_.state).appLaunched();
 }
 
-void AppModel::startServices()
-{
-    systemTelemetry().start();
-    media_->start();
-    calendar_->refresh();
-    if (settings_.connectivityEnabled()) {
-        if (platform_.canUseBluetooth) bluetooth().start();
-        hidDevices().start();
-    }
-    mediaKeys_->setEnabled(settings_.replaceSystemHUD());
-    if (settings_.notificationsEnabled()) contactPhotos_->refreshAuthorization();
-    reevaluateNotificationBackend();
-    if (settings_.skinsEnabled()) frontmostApp_->start();
-    if (settings_.claudeUsageEnabled()) claudeUsage_->start();
-    agentPermissions_->onNewRequest = [self = QPointer<AppModel>(this)](const AgentPermissionRequest& request) {
-        if (self) self->presentPermissionRequest(request);
-    };
-    agentPermissions_->start();
-    if (settings_.agentPermissionsEnabled() && !AgentPermissionService::isHookInstalled()) agentPermissions_->installHook();
-    observe(&settings_, &AppSettings::agentPermissionsEnabledChanged, [this] { return settings_.agentPermissionsEnabled(); },
-            this, scheduler_, Delivery::changesNow(), [this](bool on) {
-                if (on) {
-                    agentPermissions_->installHook();
-                } else {
-                    agentPermissions_->uninstallHook();
-                }
-            });
-    if (settings_.shelfEnabled() && settings_.clipboardCaptureEnabled()) shelf_->startMonitoring();
-    if (settings_.shelfEnabled() && settings_.screenCaptureTrayEnabled()) screenCaptureMonitor_->start();
-    if (settings_.privacyIndicatorsEnabled() || settings_.meetingControlsEnabled()) privacy_->start();
-    if (settings_.meetingControlsEnabled()) callMonitor_->start();
-    hotKeys_->start();
-    const QPointer<AppModel> self(this);
-    const auto openTray = [self] {
-        if (self) self->openTrayFromHotKey();
-    };
-    modifierChord_->onChord = openTray;
-    modifierChord_->start();
-    trackpadGestures_->onSwipeDown = openTray;
-    trackpadGestures_->isEligible = [self] { return self && self->isPointerOverNotch(); };
-    if (settings_.trayNotchSwipeEnabled()) trackpadGestures_->start();
-    if (settings_.capsLockEnabled()) capsLock_->start();
-    if (settings_.focusConfirmEnabled()) {
-        focusMode_->start();
-        notificationObserver().setFocusSuppressionEnabled(true);
-    }
-    if (settings_.downloadsEnabled()) downloads_->start();
-}
-
 void AppModel::tick()
 {
     expireSeenNotifications();
     if (++backendCheckCounter_ >= kBackendCheckTicks) {
         backendCheckCounter_ = 0;
-        reevaluateNotificationBackend();
+        services_.reevaluateNotificationBackend();
     }
     refreshCompactAccessory();
     if (++calendarRefreshCounter_ >= kCalendarRefreshTicks) {
         calendarRefreshCounter_ = 0;
-        calendar_->refresh();
+        services_.calendar().refresh();
     }
-}
-
-void AppModel::reevaluateNotificationBackend()
-{
-    // The notification database when it can be read, else the banner observer.
-    if (isRunning_ && settings_.notificationsEnabled()) {
-        if (platform_.canReadNotificationDatabase()) {
-            notificationObserver().stop();
-            notificationDBReader().start();
-        } else {
-            notificationDBReader().stop();
-            notificationObserver().start();
-        }
-        return;
-    }
-    // Nothing to stop in a source that was never created.
-    if (notificationObserver_) notificationObserver_->stop();
-    if (notificationDBReader_) notificationDBReader_->stop();
 }
 
 void AppModel::stop()
@@ -171,32 +78,10 @@ void AppModel::stop()
     isRunning_ = false;
     emit isRunningChanged(false);
 
-    // Lazily created services that never came to be have nothing to stop.
-    if (systemTelemetry_) systemTelemetry_->stop();
-    media_->stop();
-    if (bluetooth_) bluetooth_->stop();
-    if (hidDevices_) hidDevices_->stop();
-    transcription_->stop();
-    mediaKeys_->setEnabled(false);
-    if (notificationObserver_) notificationObserver_->stop();
-    if (notificationDBReader_) notificationDBReader_->stop();
-    frontmostApp_->stop();
-    claudeUsage_->stop();
-    agentPermissions_->stop();
-    shelf_->stopMonitoring();
-    screenCaptureMonitor_->stop();
-    hotKeys_->stop();
-    trackpadGestures_->stop();
-    privacy_->stop();
-    callMonitor_->stop();
+    services_.stop();
     for (const auto& observer : sessionObservers_) disconnect(observer);
     sessionObservers_.clear();
     if (platform_.session) platform_.session->stopObserving();
     greetings_.cancelPendingGreetings();
-    capsLock_->stop();
-    focusMode_->stop();
-    if (notificationObserver_) notificationObserver_->setFocusSuppressionEnabled(false);
-    downloads_->stop();
-    weather_->stop();
     tickTimer_.cancel();
 }

@@ -36,8 +36,8 @@ void AppModel::pushBanner(const CapturedBanner& banner)
     notification.message = cleaned(banner.body);
     notification.receivedAt = scheduler_.clock().wallNow();
     notification.receivedAtContinuous = scheduler_.now();
-    notification.contactImage = contactPhotos_->photo(notification.sender);
-    inbox_->insert(notification);
+    notification.contactImage = services_.contactPhotos().photo(notification.sender);
+    services_.inbox().insert(notification);
 }
 
 void AppModel::handleIncomingNotification(const IslandNotification&)
@@ -53,7 +53,7 @@ void AppModel::expireSeenNotifications()
     // Nothing expires while the user reads the notifications.
     if (presentation_ == IslandPresentation::expanded(IslandActivity::notification)) return;
     if (isPinnedOpen_ && selectedActivity_ == IslandActivity::notification) return;
-    inbox_->pruneExpired(kNotificationLifetime, scheduler_.now());
+    services_.inbox().pruneExpired(kNotificationLifetime, scheduler_.now());
 }
 
 void AppModel::presentPermissionRequest(const AgentPermissionRequest&)
@@ -71,11 +71,11 @@ void AppModel::presentPermissionRequest(const AgentPermissionRequest&)
 
 void AppModel::answerPermission(const AgentPermissionRequest& request, bool allow)
 {
-    agentPermissions_->decide(request, allow);
+    services_.agentPermissions().decide(request, allow);
     Haptics::tick();
-    if (!agentPermissions_->pending().isEmpty()) return;
+    if (!services_.agentPermissions().pending().isEmpty()) return;
     if (presentation_ != IslandPresentation::expanded(IslandActivity::skin) || !isPinnedOpen_) return;
     permissionCloseTask_ = scheduler_.after(kCloseAfterLastAnswer, [this] {
-        if (agentPermissions_->pending().isEmpty()) closeExpanded();
+        if (services_.agentPermissions().pending().isEmpty()) closeExpanded();
     });
 }

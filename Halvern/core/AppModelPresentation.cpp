@@ -195,7 +195,7 @@ void AppModel::togglePinned()
 void AppModel::dismissUpdateChip()
 {
     // The update chip opens the About page instead of the island.
-    updates().markChipShown();
+    services_.updates().markChipShown();
     flashes_.dismissUpdate();
     if (openSettings) openSettings(QStringLiteral("about"));
 }
@@ -205,7 +205,7 @@ IslandActivity AppModel::openTarget() const
     const IslandActivity selected = selectedActivity_;
     const auto enabled = enabledExpandedActivities();
     const bool keep = (selected == IslandActivity::skin && (activeSkinApp() || displayedAgent())) ||
-                      (selected == IslandActivity::meeting && callMonitor_->active().has_value()) ||
+                      (selected == IslandActivity::meeting && services_.callMonitor().active().has_value()) ||
                       (selected == IslandActivity::transcribe && settings_.transcriptionEnabled()) ||
                       std::find(enabled.begin(), enabled.end(), selected) != enabled.end();
     return keep ? selected : IslandActivity::home;
@@ -237,7 +237,7 @@ void AppModel::closeExpanded()
     dismissTask_.cancel();
     endPeek();
     // A transfer still sending goes back to its progress peek.
-    if (airDrop().phase().isSending()) showAirDropHUD({airDrop().phase(), airDrop().files()});
+    if (services_.airDrop().phase().isSending()) showAirDropHUD({services_.airDrop().phase(), services_.airDrop().files()});
 }
 
 bool AppModel::lockAllows(IslandActivity activity) const
@@ -283,19 +283,19 @@ void AppModel::openFromPeek(IslandActivity activity)
 
 void AppModel::openAirDropActivity()
 {
-    if (isScreenLocked_ || airDrop().phase().isIdle()) return;
+    if (isScreenLocked_ || services_.airDrop().phase().isIdle()) return;
     expandPinned(IslandActivity::airdrop, false);
 }
 
 void AppModel::openNotificationsActivity()
 {
-    if (isScreenLocked_ || inbox().notifications().isEmpty()) return;
+    if (isScreenLocked_ || services_.inbox().notifications().isEmpty()) return;
     expandPinned(IslandActivity::notification, true);
 }
 
 bool AppModel::isMediaPlaying() const
 {
-    return settings_.mediaEnabled() && media_->state().isPlaying();
+    return settings_.mediaEnabled() && services_.media().state().isPlaying();
 }
 
 std::vector<IslandActivity> AppModel::enabledExpandedActivities() const
@@ -304,9 +304,9 @@ std::vector<IslandActivity> AppModel::enabledExpandedActivities() const
     if (isMediaPlaying()) list.push_back(IslandActivity::media);
     if (settings_.focusEnabled()) list.push_back(IslandActivity::focus);
     if (settings_.transcriptionEnabled()) list.push_back(IslandActivity::transcribe);
-    if (settings_.calendarEnabled() && !calendar_->events().isEmpty()) list.push_back(IslandActivity::calendar);
-    if (settings_.notificationsEnabled() && !inbox_->notifications().isEmpty()) list.push_back(IslandActivity::notification);
-    if (settings_.shelfEnabled() && !shelf_->items().isEmpty()) list.push_back(IslandActivity::shelf);
+    if (settings_.calendarEnabled() && !services_.calendar().events().isEmpty()) list.push_back(IslandActivity::calendar);
+    if (settings_.notificationsEnabled() && !services_.inbox().notifications().isEmpty()) list.push_back(IslandActivity::notification);
+    if (settings_.shelfEnabled() && !services_.shelf().items().isEmpty()) list.push_back(IslandActivity::shelf);
     return list;
 }
 
@@ -319,7 +319,7 @@ double AppModel::islandExtraHeight() const
         return hasLevel ? 32 : 0;
     }
     if (presentation_ == IslandPresentation::expanded(IslandActivity::upload)) {
-        return cloudShare_->phase().kind == CloudShareService::Phase::Kind::completed ? 120 : 0;
+        return services_.cloudShare().phase().kind == CloudShareService::Phase::Kind::completed ? 120 : 0;
     }
     if (presentation_ == IslandPresentation::peek(IslandActivity::home)) return 16;
     if (presentation_ == IslandPresentation::expanded(IslandActivity::calendar)) return calendarCardExtraHeight();
@@ -328,10 +328,10 @@ double AppModel::islandExtraHeight() const
 
 double AppModel::calendarCardExtraHeight() const
 {
-    if (!calendar_->hasFullAccess()) return 64;
-    const auto imminent = calendar_->imminentMeeting(scheduler_.clock().wallNow());
+    if (!services_.calendar().hasFullAccess()) return 64;
+    const auto imminent = services_.calendar().imminentMeeting(scheduler_.clock().wallNow());
     double height = imminent ? 60 : 0;
-    const auto events = calendar_->events();
+    const auto events = services_.calendar().events();
     const auto others = std::count_if(events.begin(), events.end(),
                                       [&](const auto& event) { return !imminent || event.id != imminent->id; });
     if (others == 0) return imminent ? height : height + 40;
@@ -348,12 +348,12 @@ void AppModel::watchIslandDimensions()
     connect(this, &AppModel::measuredFlanksChanged, this, update);
     connect(this, &AppModel::notchMetricsChanged, this, update);
     connect(this, &AppModel::connectedDeviceBatteryChanged, this, update);
-    connect(cloudShare_.get(), &CloudShareService::phaseChanged, this, update);
-    connect(calendar_.get(), &CalendarService::eventsChanged, this, update);
-    connect(calendar_.get(), &CalendarService::authorizationStatusChanged, this, update);
-    connect(frontmostApp_.get(), &FrontmostAppMonitor::appChanged, this, update);
-    connect(frontmostApp_.get(), &FrontmostAppMonitor::isFullscreenChanged, this, update);
-    connect(frontmostApp_.get(), &FrontmostAppMonitor::runningAgentChanged, this, update);
+    connect(&services_.cloudShare(), &CloudShareService::phaseChanged, this, update);
+    connect(&services_.calendar(), &CalendarService::eventsChanged, this, update);
+    connect(&services_.calendar(), &CalendarService::authorizationStatusChanged, this, update);
+    connect(&services_.frontmostApp(), &FrontmostAppMonitor::appChanged, this, update);
+    connect(&services_.frontmostApp(), &FrontmostAppMonitor::isFullscreenChanged, this, update);
+    connect(&services_.frontmostApp(), &FrontmostAppMonitor::runningAgentChanged, this, update);
     for (auto signal : {&AppSettings::skinsEnabledChanged, &AppSettings::agentSkinsEnabledChanged,
                         &AppSettings::browserSkinsEnabledChanged, &AppSettings::agentBackgroundEnabledChanged}) {
         connect(&settings_, signal, this, update);

@@ -61,21 +61,21 @@ void AppModel::presentPreviewPeek(IslandActivity activity)
     const auto content = [&]() -> Content {
         switch (activity) {
         case IslandActivity::media: {
-            const MediaState state = media_->state();
+            const MediaState state = services_.media().state();
             return {state.title.isEmpty() ? QStringLiteral("Now Playing") : state.title, state.artist,
                     playedFraction(state), QStringLiteral("play.fill"), std::nullopt};
         }
         case IslandActivity::volume: {
-            const AudioSnapshot audio = systemTelemetry().audio();
+            const AudioSnapshot audio = services_.systemTelemetry().audio();
             return {QStringLiteral("Sound"), QStringLiteral("Built-in Speakers"), audio.level,
                     audio.isMuted ? QStringLiteral("speaker.slash.fill") : QStringLiteral("speaker.wave.2.fill"),
                     std::nullopt};
         }
         case IslandActivity::brightness:
-            return {QStringLiteral("Display"), QStringLiteral("Built-in Display"), systemTelemetry().brightness(),
+            return {QStringLiteral("Display"), QStringLiteral("Built-in Display"), services_.systemTelemetry().brightness(),
                     QStringLiteral("sun.max.fill"), std::nullopt};
         case IslandActivity::battery: {
-            const BatterySnapshot battery = systemTelemetry().battery();
+            const BatterySnapshot battery = services_.systemTelemetry().battery();
             return {battery.isCharging ? QStringLiteral("Charging") : QStringLiteral("Battery"), battery.statusText(),
                     battery.level,
                     battery.isCharging ? QStringLiteral("bolt.fill") : QStringLiteral("battery.75percent"),
@@ -89,8 +89,8 @@ void AppModel::presentPreviewPeek(IslandActivity activity)
                     QStringLiteral("mic.fill"), std::nullopt};
         default:  // focus
             return {QStringLiteral("Focus Timer"),
-                    focusTimer_->isRunning() ? QStringLiteral("In progress") : QStringLiteral("Ready"),
-                    focusTimer_->progress(), QStringLiteral("timer"), std::nullopt};
+                    services_.focusTimer().isRunning() ? QStringLiteral("In progress") : QStringLiteral("Ready"),
+                    services_.focusTimer().progress(), QStringLiteral("timer"), std::nullopt};
         }
     }();
     // The island was just reset, so nothing holds the preview back.
@@ -114,7 +114,7 @@ void AppModel::showForPreview(IslandActivity activity)
     case IslandActivity::focus: presentPreviewPeek(activity); return;
     case IslandActivity::airdrop:
         // The service shows a sending transfer of the sample without sending anything.
-        airDrop().preview({kSampleBrief});
+        services_.airDrop().preview({kSampleBrief});
         if (lockAllows(IslandActivity::airdrop)) expandPinned(IslandActivity::airdrop, false);
         return;
     case IslandActivity::fileDrop: drops_.prepareSamples({kSampleBrief, kSamplePresentation}); return;

@@ -39,18 +39,18 @@ std::optional<AccessoryChip> accessoryChip(CompactAccessory accessory, AppModel&
     case CompactAccessory::download:
     case CompactAccessory::locked: return std::nullopt;
     case CompactAccessory::notifications: {
-        const auto latest = model.inbox().latest();
+        const auto latest = model.services().inbox().latest();
         if (!latest) return std::nullopt;
         return AccessoryChip{QStringLiteral("bubble.left.fill"), IslandTheme::accentBlue(), latest->sender, IslandTheme::white(0.9)};
     }
     case CompactAccessory::call: {
-        const auto session = model.callMonitor().active();
+        const auto session = model.services().callMonitor().active();
         if (!session) return std::nullopt;
         return AccessoryChip{QStringLiteral("phone.fill"), AccessoryColors::green(), session->title.value_or(QStringLiteral("Call")),
                              Qt::white};
     }
     case CompactAccessory::transcribe:
-        return model.transcription().isListening() ? chip(QStringLiteral("mic.fill"), kRed, QStringLiteral("Listening"))
+        return model.services().transcription().isListening() ? chip(QStringLiteral("mic.fill"), kRed, QStringLiteral("Listening"))
                                                    : chip(QStringLiteral("mic.fill"), IslandTheme::white(0.85), QStringLiteral("Dictation"));
     case CompactAccessory::skin: {
         const auto app = model.activeSkinApp();
@@ -68,7 +68,7 @@ std::optional<AccessoryChip> accessoryChip(CompactAccessory accessory, AppModel&
         return AccessoryChip{QStringLiteral("tray.full.fill"), IslandTheme::white(0.85), label(item->kind), IslandTheme::white(0.9)};
     }
     case CompactAccessory::upload: {
-        const CloudShareService::Phase phase = model.cloudShare().phase();
+        const CloudShareService::Phase phase = model.services().cloudShare().phase();
         if (!phase.isUploading()) return std::nullopt;
         return chip(QStringLiteral("arrow.up.circle"), IslandTheme::accentBlue(), percentText(phase.fraction));
     }
@@ -90,17 +90,17 @@ void CompactAccessoryChip::followSources()
 {
     const auto on = [this](auto* sender, auto signal) { connect(sender, signal, this, &CompactAccessoryChip::refresh); };
     switch (accessory_) {
-    case CompactAccessory::notifications: on(&model_.inbox(), &NotificationInboxService::notificationsChanged); break;
-    case CompactAccessory::call: on(&model_.callMonitor(), &CallSessionMonitor::activeChanged); break;
-    case CompactAccessory::transcribe: on(&model_.transcription(), &TranscriptionService::isListeningChanged); break;
+    case CompactAccessory::notifications: on(&model_.services().inbox(), &NotificationInboxService::notificationsChanged); break;
+    case CompactAccessory::call: on(&model_.services().callMonitor(), &CallSessionMonitor::activeChanged); break;
+    case CompactAccessory::transcribe: on(&model_.services().transcription(), &TranscriptionService::isListeningChanged); break;
     case CompactAccessory::skin:
     case CompactAccessory::agent:
-        on(&model_.frontmostApp(), &FrontmostAppMonitor::appChanged);
-        on(&model_.frontmostApp(), &FrontmostAppMonitor::runningAgentChanged);
+        on(&model_.services().frontmostApp(), &FrontmostAppMonitor::appChanged);
+        on(&model_.services().frontmostApp(), &FrontmostAppMonitor::runningAgentChanged);
         break;
     case CompactAccessory::tray:
     case CompactAccessory::updateAvailable: on(&model_, &AppModel::flashesChanged); break;
-    case CompactAccessory::upload: on(&model_.cloudShare(), &CloudShareService::phaseChanged); break;
+    case CompactAccessory::upload: on(&model_.services().cloudShare(), &CloudShareService::phaseChanged); break;
     default: break;  // accessories with views of their own
     }
 }

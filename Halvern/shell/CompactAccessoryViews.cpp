@@ -197,15 +197,15 @@ CompactPrivacyIslandView::CompactPrivacyIslandView(AppModel& model, double notch
       label_(textLabel(localised("On"), 11, {}))
 {
     showFlanks(new FlankRow(7, {camera_, microphone_}), label_);
-    connect(&model.privacy(), &PrivacyUseMonitor::cameraOnChanged, this, &CompactPrivacyIslandView::refresh);
-    connect(&model.privacy(), &PrivacyUseMonitor::microphoneOnChanged, this, &CompactPrivacyIslandView::refresh);
+    connect(&model.services().privacy(), &PrivacyUseMonitor::cameraOnChanged, this, &CompactPrivacyIslandView::refresh);
+    connect(&model.services().privacy(), &PrivacyUseMonitor::microphoneOnChanged, this, &CompactPrivacyIslandView::refresh);
     refresh();
 }
 
 void CompactPrivacyIslandView::refresh()
 {
-    const bool cameraOn = model().privacy().cameraOn();
-    const QList<PrivacySymbol> shown = privacySymbols(cameraOn, model().privacy().microphoneOn());
+    const bool cameraOn = model().services().privacy().cameraOn();
+    const QList<PrivacySymbol> shown = privacySymbols(cameraOn, model().services().privacy().microphoneOn());
     for (IslandLabel* symbol : {camera_, microphone_}) {
         symbol->setVisible(std::any_of(shown.begin(), shown.end(),
                                        [symbol](const PrivacySymbol& s) { return s.symbol == symbol->symbol(); }));
@@ -237,13 +237,13 @@ void CompactToggleFlashView::refresh()
 CompactDownloadIslandView::CompactDownloadIslandView(AppModel& model, double notchGapWidth, QWidget* parent)
     : CompactAccessoryView(model, CompactAccessory::download, notchGapWidth, parent)
 {
-    connect(&model.downloads(), &DownloadsMonitor::activeChanged, this, &CompactDownloadIslandView::refresh);
+    connect(&model.services().downloads(), &DownloadsMonitor::activeChanged, this, &CompactDownloadIslandView::refresh);
     refresh();
 }
 
 void CompactDownloadIslandView::refresh()
 {
-    const std::optional<DownloadProgress> progress = model().downloads().active();
+    const std::optional<DownloadProgress> progress = model().services().downloads().active();
     if (!progress) {
         hideFlanks();
         count_ = bytes_ = nullptr;
@@ -264,8 +264,8 @@ CompactLockedIslandView::CompactLockedIslandView(AppModel& model, double notchGa
       weatherSymbol_(symbolLabel({}, 10, IslandTheme::white(0.85))), temperature_(textLabel({}, 11, IslandTheme::white(0.85)))
 {
     showFlanks(symbolLabel(QStringLiteral("lock.fill"), 11, IslandTheme::white(0.85)), new FlankRow(5, {weatherSymbol_, temperature_}));
-    connect(&model.weather(), &WeatherService::temperatureCChanged, this, &CompactLockedIslandView::refresh);
-    connect(&model.weather(), &WeatherService::symbolChanged, this, &CompactLockedIslandView::refresh);
+    connect(&model.services().weather(), &WeatherService::temperatureCChanged, this, &CompactLockedIslandView::refresh);
+    connect(&model.services().weather(), &WeatherService::symbolChanged, this, &CompactLockedIslandView::refresh);
     connect(&model.settings(), &AppSettings::lockScreenWeatherEnabledChanged, this, &CompactLockedIslandView::refresh);
     refresh();
 }
@@ -273,8 +273,8 @@ CompactLockedIslandView::CompactLockedIslandView(AppModel& model, double notchGa
 void CompactLockedIslandView::refresh()
 {
     const std::optional<QString> temperature =
-        lockScreenTemperature(model().settings().lockScreenWeatherEnabled(), model().weather().temperatureC());
-    weatherSymbol_->setSymbol(model().weather().symbol());
+        lockScreenTemperature(model().settings().lockScreenWeatherEnabled(), model().services().weather().temperatureC());
+    weatherSymbol_->setSymbol(model().services().weather().symbol());
     temperature_->setText(temperature.value_or(QString()));
     weatherSymbol_->setVisible(temperature.has_value());
     temperature_->setVisible(temperature.has_value());
@@ -284,7 +284,7 @@ CompactMeetingIslandView::CompactMeetingIslandView(AppModel& model, double notch
                                                    QWidget* parent)
     : CompactAccessoryView(model, CompactAccessory::calendarEvent, notchGapWidth, parent), onJoin_(std::move(onJoin))
 {
-    connect(&model.calendar(), &CalendarService::eventsChanged, this, &CompactMeetingIslandView::refresh);
+    connect(&model.services().calendar(), &CalendarService::eventsChanged, this, &CompactMeetingIslandView::refresh);
     connect(&model.settings(), &AppSettings::calendarEnabledChanged, this, &CompactMeetingIslandView::refresh);
     tick_ = model.scheduler().every(1.0, [this] { refresh(); });
     refresh();
@@ -293,7 +293,7 @@ CompactMeetingIslandView::CompactMeetingIslandView(AppModel& model, double notch
 void CompactMeetingIslandView::refresh()
 {
     const QDateTime now = model().scheduler().clock().wallNow();
-    event_ = model().settings().calendarEnabled() ? model().calendar().imminentMeeting(now) : std::nullopt;
+    event_ = model().settings().calendarEnabled() ? model().services().calendar().imminentMeeting(now) : std::nullopt;
     if (!event_) {
         hideFlanks();
         lead_ = countdown_ = nullptr;

@@ -44,26 +44,26 @@ RestingTrailing restingTrailing(const RestingState& state)
 CompactIslandView::CompactIslandView(AppModel& model, QWidget* parent)
     : QWidget(parent)
     , model_(model)
-    , artwork_(new ArtworkView(model.media().state().artwork, kLeadingArtwork, this))
+    , artwork_(new ArtworkView(model.services().media().state().artwork, kLeadingArtwork, this))
     , bars_(new WaveformBars(model.scheduler(), true, this))
 {
-    connect(&model.media(), &MediaRemoteService::stateChanged, this, &CompactIslandView::refresh);
-    connect(&model.focusTimer(), &FocusTimerService::isRunningChanged, this, &CompactIslandView::refresh);
-    connect(&model.focusTimer(), &FocusTimerService::remainingChanged, this, qOverload<>(&QWidget::update));
-    connect(&model.systemTelemetry(), &SystemTelemetryService::batteryChanged, this, qOverload<>(&QWidget::update));
+    connect(&model.services().media(), &MediaRemoteService::stateChanged, this, &CompactIslandView::refresh);
+    connect(&model.services().focusTimer(), &FocusTimerService::isRunningChanged, this, &CompactIslandView::refresh);
+    connect(&model.services().focusTimer(), &FocusTimerService::remainingChanged, this, qOverload<>(&QWidget::update));
+    connect(&model.services().systemTelemetry(), &SystemTelemetryService::batteryChanged, this, qOverload<>(&QWidget::update));
     refresh();
 }
 
 RestingState CompactIslandView::state() const
 {
-    return {model_.media().state().isPlaying(), model_.focusTimer().isRunning(),
-            model_.systemTelemetry().battery().isCharging};
+    return {model_.services().media().state().isPlaying(), model_.services().focusTimer().isRunning(),
+            model_.services().systemTelemetry().battery().isCharging};
 }
 
 void CompactIslandView::refresh()
 {
     const RestingState s = state();
-    artwork_->setData(model_.media().state().artwork);
+    artwork_->setData(model_.services().media().state().artwork);
     artwork_->setVisible(restingLeading(s) == RestingLeading::artwork);
     bars_->setVisible(restingTrailing(s) == RestingTrailing::waveform);
     resizeEvent(nullptr);
@@ -107,7 +107,7 @@ void CompactIslandView::paintEvent(QPaintEvent*)
         painter.setFont(IslandLabel::font(11, QFont::Medium));
         painter.setPen(IslandTheme::white(0.76));
         const QRectF box(row.right() - kCountdownWidth, row.top(), kCountdownWidth, row.height());
-        painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, model_.focusTimer().formattedRemaining());
+        painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, model_.services().focusTimer().formattedRemaining());
         break;
     }
     case RestingTrailing::chargeSymbol: {
@@ -156,10 +156,10 @@ void HoverIslandView::resizeEvent(QResizeEvent* event)
 CompactMediaIslandView::CompactMediaIslandView(AppModel& model, double notchGapWidth, QWidget* parent)
     : QWidget(parent)
 {
-    auto* artwork = new ArtworkView(model.media().state().artwork, kMediaArtwork);
-    auto* bars = new WaveformBars(model.scheduler(), model.media().state().isPlaying());
+    auto* artwork = new ArtworkView(model.services().media().state().artwork, kMediaArtwork);
+    auto* bars = new WaveformBars(model.scheduler(), model.services().media().state().isPlaying());
     flanks_ = new CompactFlanks(model, FlankKey::accessory(CompactAccessory::media), notchGapWidth, artwork, bars, this);
-    connect(&model.media(), &MediaRemoteService::stateChanged, this, [artwork, bars](const MediaState& state) {
+    connect(&model.services().media(), &MediaRemoteService::stateChanged, this, [artwork, bars](const MediaState& state) {
         artwork->setData(state.artwork);
         bars->setActive(state.isPlaying());
     });

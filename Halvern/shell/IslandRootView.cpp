@@ -224,7 +224,7 @@ QWidget* IslandRootView::compactContent(CompactAccessory accessory, QWidget* par
     case CompactAccessory::none: return new CompactIslandView(model_, parent);
     case CompactAccessory::media: return new CompactMediaIslandView(model_, gap, parent);
     case CompactAccessory::calendarEvent: return new CompactMeetingIslandView(model_, gap, joinMeeting, parent);
-    case CompactAccessory::timer: return new CompactTimerIslandView(model_, model_.focusTimer(), gap, parent);
+    case CompactAccessory::timer: return new CompactTimerIslandView(model_, model_.services().focusTimer(), gap, parent);
     case CompactAccessory::privacy: return new CompactPrivacyIslandView(model_, gap, parent);
     case CompactAccessory::capsLock: return new CompactCapsLockIslandView(model_, gap, parent);
     case CompactAccessory::dnd: return new CompactDNDIslandView(model_, gap, parent);

@@ -61,7 +61,7 @@ TEST_F(MenuBarExtraTest, ItemsFollowTheirSettingsLive)
 
 TEST_F(MenuBarExtraTest, TheUpdateItemFollowsTheUpdater)
 {
-    UpdateService& updates = harness.model.updates();
+    UpdateService& updates = harness.model.services().updates();
     updates.setAvailable(availableVersion("2.1"));
     QAction* update = item("Relaunch to Update (v2.1)");
     ASSERT_NE(update, nullptr);

@@ -25,12 +25,12 @@ void runAgentInBackground(AppModel& model)
 {
     AgentStatus status{};
     status.source = AgentSource::claude;
-    model.frontmostApp().setRunningAgent(status);
+    model.services().frontmostApp().setRunningAgent(status);
 }
 
 void bringToFront(AppModel& model, const QString& bundleID, const QString& name)
 {
-    model.frontmostApp().setApp(FrontmostApp{bundleID, name, 42, {}});
+    model.services().frontmostApp().setApp(FrontmostApp{bundleID, name, 42, {}});
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ TEST(AppModelAccessory, PrecedenceTable)
         {"lock beats everything",
          [](auto& h) {
              startCall(h.model);
-             h.model.inbox().insert(IslandNotification{});
+             h.model.services().inbox().insert(IslandNotification{});
              h.model.setScreenLocked(true);
          },
          C::locked},
@@ -65,10 +65,10 @@ TEST(AppModelAccessory, PrecedenceTable)
              startCall(h.model);
          },
          C::none},
-        {"dictation", [](auto& h) { h.model.transcription().setListening(true); }, C::transcribe},
+        {"dictation", [](auto& h) { h.model.services().transcription().setListening(true); }, C::transcribe},
         {"inbox beats a Caps Lock flash",
          [](auto& h) {
-             h.model.inbox().insert(IslandNotification{});
+             h.model.services().inbox().insert(IslandNotification{});
              h.model.flashCapsLock(true);
          },
          C::notifications},
@@ -84,17 +84,17 @@ TEST(AppModelAccessory, PrecedenceTable)
          },
          C::dnd},
         {"update flash", [](auto& h) { h.model.flashUpdate("2.0"); }, C::updateAvailable},
-        {"camera in use", [](auto& h) { h.model.privacy().takeReading(true, false); }, C::privacy},
+        {"camera in use", [](auto& h) { h.model.services().privacy().takeReading(true, false); }, C::privacy},
         {"privacy indicators off",
          [](auto& h) {
              h.settings.setPrivacyIndicatorsEnabled(false);
-             h.model.privacy().takeReading(false, true);
+             h.model.services().privacy().takeReading(false, true);
          },
          C::none},
         {"upload",
-         [](auto& h) { h.model.cloudShare().setPhase(CloudShareService::Phase::uploading("a.pdf", 0.5)); },
+         [](auto& h) { h.model.services().cloudShare().setPhase(CloudShareService::Phase::uploading("a.pdf", 0.5)); },
          C::upload},
-        {"download", [](auto& h) { h.model.downloads().setActive(DownloadProgress{1024, 1}); }, C::download},
+        {"download", [](auto& h) { h.model.services().downloads().setActive(DownloadProgress{1024, 1}); }, C::download},
         {"music", [](auto& h) { playMusic(h.model); }, C::media},
         {"music with media off",
          [](auto& h) {
@@ -102,18 +102,18 @@ TEST(AppModelAccessory, PrecedenceTable)
              playMusic(h.model);
          },
          C::none},
-        {"timer", [](auto& h) { h.model.focusTimer().start(25); }, C::timer},
+        {"timer", [](auto& h) { h.model.services().focusTimer().start(25); }, C::timer},
         {"browser skin", [](auto& h) { bringToFront(h.model, "org.mozilla.firefox", "Firefox"); }, C::skin},
         {"browser skin with timer",
          [](auto& h) {
              bringToFront(h.model, "org.mozilla.firefox", "Firefox");
-             h.model.focusTimer().start(25);
+             h.model.services().focusTimer().start(25);
          },
          C::timer},
         {"browser in full screen",
          [](auto& h) {
              bringToFront(h.model, "org.mozilla.firefox", "Firefox");
-             h.model.frontmostApp().setFullscreen(true);
+             h.model.services().frontmostApp().setFullscreen(true);
          },
          C::none},
         {"agent beats music by default",
@@ -160,7 +160,7 @@ TEST(AppModelAccessory, DemotedCallChipShowsTheAmbientAccessoryUntilTheCallEnds)
     EXPECT_EQ(h.model.compactAccessory(), C::media);
     EXPECT_TRUE(h.model.canSwapCallChipForAmbient());
 
-    h.model.callMonitor().setActive(std::nullopt);
+    h.model.services().callMonitor().setActive(std::nullopt);
     h.model.refreshCompactAccessory();
     startCall(h.model);
     h.model.refreshCompactAccessory();

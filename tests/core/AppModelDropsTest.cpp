@@ -89,7 +89,7 @@ TEST_F(AppModelDrops, DropWithoutUsableFilesCountsAsTheDragLeaving)
     EXPECT_FALSE(h.model.drops().absorbingZone());
     h.advance(0.43);
     EXPECT_EQ(h.model.presentation(), P::compact());
-    EXPECT_TRUE(h.model.airDrop().files().isEmpty());
+    EXPECT_TRUE(h.model.services().airDrop().files().isEmpty());
 }
 
 TEST_F(AppModelDrops, DropOnAZoneAbsorbsThenHandsTheFilesOver)
@@ -117,9 +117,9 @@ TEST_F(AppModelDrops, DropOnAZoneAbsorbsThenHandsTheFilesOver)
         EXPECT_TRUE(x.model.isPinnedOpen());
         EXPECT_TRUE(x.model.drops().pendingURLs().isEmpty());
         switch (row.zone) {
-        case Zone::airDrop: EXPECT_EQ(x.model.airDrop().files(), QList<QUrl>{report}); break;
-        case Zone::link: EXPECT_EQ(x.model.cloudShare().lastURLs(), QList<QUrl>{report}); break;
-        case Zone::tray: EXPECT_EQ(x.model.shelf().items().size(), 1); break;
+        case Zone::airDrop: EXPECT_EQ(x.model.services().airDrop().files(), QList<QUrl>{report}); break;
+        case Zone::link: EXPECT_EQ(x.model.services().cloudShare().lastURLs(), QList<QUrl>{report}); break;
+        case Zone::tray: EXPECT_EQ(x.model.services().shelf().items().size(), 1); break;
         }
     }
 }
@@ -135,9 +135,9 @@ TEST_F(AppModelDrops, TwoDropsDuringTheAbsorbEachReachTheirOwnZone)
     EXPECT_EQ(h.model.drops().absorbingZone(), Zone::link);
     h.advance(1);
 
-    ASSERT_EQ(h.model.shelf().items().size(), 1);
-    EXPECT_EQ(h.model.shelf().items().first().filePath, report.toLocalFile());
-    EXPECT_EQ(h.model.cloudShare().lastURLs(), QList<QUrl>{photo});
+    ASSERT_EQ(h.model.services().shelf().items().size(), 1);
+    EXPECT_EQ(h.model.services().shelf().items().first().filePath, report.toLocalFile());
+    EXPECT_EQ(h.model.services().cloudShare().lastURLs(), QList<QUrl>{photo});
     EXPECT_EQ(h.model.presentation(), P::expanded(A::upload)) << "the later transfer's card";
     EXPECT_TRUE(h.model.drops().pendingURLs().isEmpty());
 }
@@ -154,7 +154,7 @@ TEST_F(AppModelDrops, LeavingTheCardDropsEverythingPending)
     h.model.closeExpanded();
     h.advance(1);
     EXPECT_EQ(h.model.presentation(), P::compact());
-    EXPECT_TRUE(h.model.cloudShare().lastURLs().isEmpty());
+    EXPECT_TRUE(h.model.services().cloudShare().lastURLs().isEmpty());
     EXPECT_FALSE(h.model.drops().absorbingZone());
 }
 
@@ -185,7 +185,7 @@ TEST_F(AppModelDrops, LockedScreenTakesNoDrops)
     h.advance(1);
     EXPECT_EQ(h.model.presentation(), P::compact());
     EXPECT_TRUE(h.model.drops().pendingURLs().isEmpty());
-    EXPECT_TRUE(h.model.airDrop().files().isEmpty());
+    EXPECT_TRUE(h.model.services().airDrop().files().isEmpty());
 }
 
 TEST_F(AppModelDrops, AirDropPeekTexts)
@@ -218,7 +218,7 @@ TEST_F(AppModelDrops, AirDropPeekLifetimes)
 
     h.model.handleMediaKeyChange(MediaKeyHUDKind::volume, 0.5, false);
     const int ticks = h.haptics.ticks();
-    h.model.airDrop().preview({QUrl::fromLocalFile("/home/ada/report.pdf")});
+    h.model.services().airDrop().preview({QUrl::fromLocalFile("/home/ada/report.pdf")});
     EXPECT_EQ(h.model.presentation(), P::peek(A::airdrop)) << "replaces any peek";
     EXPECT_EQ(h.haptics.ticks(), ticks) << "sending does not tick";
     h.model.setHovered(true);
@@ -226,30 +226,30 @@ TEST_F(AppModelDrops, AirDropPeekLifetimes)
     EXPECT_EQ(h.model.presentation(), P::peek(A::airdrop));
     h.advance(0.2);
     EXPECT_EQ(h.model.presentation(), P::hover()) << "back at rest, under the pointer";
-    EXPECT_TRUE(h.model.airDrop().phase().isIdle()) << "the silent transfer was given up";
+    EXPECT_TRUE(h.model.services().airDrop().phase().isIdle()) << "the silent transfer was given up";
 
-    h.model.airDrop().preview({QUrl::fromLocalFile("/home/ada/report.pdf")});
-    h.model.airDrop().sharingCompleted();
+    h.model.services().airDrop().preview({QUrl::fromLocalFile("/home/ada/report.pdf")});
+    h.model.services().airDrop().sharingCompleted();
     EXPECT_EQ(h.model.transientActivity()->title, "AirDrop Complete");
     EXPECT_EQ(h.haptics.ticks(), ticks + 1);
     h.advance(3.7);
     EXPECT_EQ(h.model.presentation(), P::peek(A::airdrop));
     h.advance(0.2);
     EXPECT_EQ(h.model.presentation(), P::hover()) << "the pointer does not hold the AirDrop peek";
-    EXPECT_FALSE(h.model.airDrop().phase().isIdle()) << "a finished transfer stays for the card";
+    EXPECT_FALSE(h.model.services().airDrop().phase().isIdle()) << "a finished transfer stays for the card";
 }
 
 TEST_F(AppModelDrops, AirDropUpdatesRespectThePinAndTheOpenCard)
 {
     h.model.select(A::home);
-    h.model.airDrop().preview({QUrl::fromLocalFile("/home/ada/report.pdf")});
+    h.model.services().airDrop().preview({QUrl::fromLocalFile("/home/ada/report.pdf")});
     EXPECT_EQ(h.model.presentation(), P::expanded(A::home)) << "pinned: no peek";
 
     h.model.openAirDropActivity();
-    h.model.airDrop().sharingFailed("Declined");
+    h.model.services().airDrop().sharingFailed("Declined");
     EXPECT_EQ(h.model.presentation(), P::expanded(A::airdrop)) << "the card shows it";
 
-    h.model.airDrop().preview({QUrl::fromLocalFile("/home/ada/report.pdf")});
+    h.model.services().airDrop().preview({QUrl::fromLocalFile("/home/ada/report.pdf")});
     h.model.closeExpanded();
     EXPECT_EQ(h.model.presentation(), P::peek(A::airdrop)) << "still sending: back to the progress peek";
 }
@@ -257,7 +257,7 @@ TEST_F(AppModelDrops, AirDropUpdatesRespectThePinAndTheOpenCard)
 TEST_F(AppModelDrops, UploadPhasesSoundOnceAndRefreshTheRing)
 {
     using Phase = CloudShareService::Phase;
-    CloudShareService& share = h.model.cloudShare();
+    CloudShareService& share = h.model.services().cloudShare();
     share.setPhase(Phase::uploading("report.pdf", 0.3));
     EXPECT_EQ(h.model.compactAccessory(), CompactAccessory::upload);
     share.setPhase(Phase::completed("https://drive.example/x"));
@@ -277,7 +277,7 @@ TEST_F(AppModelDrops, RevealShowsOnlyExistingFiles)
     h.model.revealInFileManager = [&revealed](const QList<QUrl>& files) { revealed.append(files); };
     h.model.revealAirDropFiles();
     const QUrl report = file("report.pdf");
-    h.model.airDrop().preview({report, QUrl::fromLocalFile("/nonexistent/brief.pdf")});
+    h.model.services().airDrop().preview({report, QUrl::fromLocalFile("/nonexistent/brief.pdf")});
     h.model.revealAirDropFiles();
     EXPECT_EQ(revealed, (QList<QList<QUrl>>{{report}}));
 }

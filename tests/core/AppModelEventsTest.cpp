@@ -42,7 +42,7 @@ TEST(AppModelEvents, VolumeKeys)
         SCOPED_TRACE(row.name);
         AppModelHarness h;
         h.settings.setAudioEnabled(row.audioEnabled);
-        h.model.systemTelemetry().setAudio(speakers(0.3));
+        h.model.services().systemTelemetry().setAudio(speakers(0.3));
         h.model.handleMediaKeyChange(MediaKeyHUDKind::volume, row.level, row.atLimit);
         EXPECT_EQ(h.sounds.played, row.cue ? std::vector<Cue>{Cue::volume} : std::vector<Cue>{});
         if (!row.title) {
@@ -197,7 +197,7 @@ TEST(AppModelEvents, LockPinsThePlayerAndUnlockCloses)
     MediaState state;
     state.playbackRate = 1;
     state.duration = 10;
-    h.model.media().setState(state);
+    h.model.services().media().setState(state);
 
     h.model.setScreenLocked(true);
     EXPECT_TRUE(h.model.isScreenLocked());
@@ -295,8 +295,8 @@ TEST(AppModelFlashes, TrayCaptureTakesTheSlotAndOpensTheQuickRevealWindow)
 TEST(AppModelFlashes, HiddenUpdateFlashIsDroppedWithoutMarkingTheChip)
 {
     AppModelHarness h;
-    h.model.updates().setAvailable(availableVersion("2.0"));
-    h.model.inbox().insert(IslandNotification{});
+    h.model.services().updates().setAvailable(availableVersion("2.0"));
+    h.model.services().inbox().insert(IslandNotification{});
     h.model.flashUpdate("2.0");
     EXPECT_EQ(h.model.compactAccessory(), C::notifications);
     for (int second = 0; second < 9; ++second) {
@@ -305,14 +305,14 @@ TEST(AppModelFlashes, HiddenUpdateFlashIsDroppedWithoutMarkingTheChip)
     }
     h.scheduler.runPending();
     EXPECT_FALSE(h.model.updateFlash());
-    EXPECT_TRUE(h.model.updates().shouldShowChip());
+    EXPECT_TRUE(h.model.services().updates().shouldShowChip());
 
     AppModelHarness seen;
-    seen.model.updates().setAvailable(availableVersion("2.0"));
+    seen.model.services().updates().setAvailable(availableVersion("2.0"));
     seen.model.flashUpdate("2.0");
     seen.advance(6.1);
     EXPECT_FALSE(seen.model.updateFlash());
-    EXPECT_FALSE(seen.model.updates().shouldShowChip()) << "a flash that was seen marks the chip";
+    EXPECT_FALSE(seen.model.services().updates().shouldShowChip()) << "a flash that was seen marks the chip";
 }
 
 TEST(AppModelFlashes, DisabledFlashesRaiseNothing)

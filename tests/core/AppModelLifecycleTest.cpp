@@ -41,23 +41,23 @@ TEST(AppModelLifecycle, SettingsStartAndStopTheirServicesWhileRunning)
         bool later;  // the reaction runs on a later turn, not inside the change
     };
     const Row rows[] = {
-        {"connectivity", &AppSettings::setConnectivityEnabled, [](AppModel& m) { return m.hidDevices().isRunning(); }, false},
-        {"system HUD", &AppSettings::setReplaceSystemHUD, [](AppModel& m) { return m.mediaKeys().isEnabled(); }, false},
-        {"plan usage", &AppSettings::setClaudeUsageEnabled, [](AppModel& m) { return m.claudeUsage().isRunning(); }, true},
-        {"focus confirm", &AppSettings::setFocusConfirmEnabled, [](AppModel& m) { return m.focusMode().isRunning(); }, true},
-        {"caps lock", &AppSettings::setCapsLockEnabled, [](AppModel& m) { return m.capsLock().isRunning(); }, true},
+        {"connectivity", &AppSettings::setConnectivityEnabled, [](AppModel& m) { return m.services().hidDevices().isRunning(); }, false},
+        {"system HUD", &AppSettings::setReplaceSystemHUD, [](AppModel& m) { return m.services().mediaKeys().isEnabled(); }, false},
+        {"plan usage", &AppSettings::setClaudeUsageEnabled, [](AppModel& m) { return m.services().claudeUsage().isRunning(); }, true},
+        {"focus confirm", &AppSettings::setFocusConfirmEnabled, [](AppModel& m) { return m.services().focusMode().isRunning(); }, true},
+        {"caps lock", &AppSettings::setCapsLockEnabled, [](AppModel& m) { return m.services().capsLock().isRunning(); }, true},
         {"notch swipe", &AppSettings::setTrayNotchSwipeEnabled,
-         [](AppModel& m) { return m.trackpadGestures().isRunning(); }, true},
-        {"downloads", &AppSettings::setDownloadsEnabled, [](AppModel& m) { return m.downloads().isRunning(); }, true},
+         [](AppModel& m) { return m.services().trackpadGestures().isRunning(); }, true},
+        {"downloads", &AppSettings::setDownloadsEnabled, [](AppModel& m) { return m.services().downloads().isRunning(); }, true},
         {"meeting controls", &AppSettings::setMeetingControlsEnabled,
-         [](AppModel& m) { return m.callMonitor().isRunning(); }, true},
+         [](AppModel& m) { return m.services().callMonitor().isRunning(); }, true},
         {"screenshots", &AppSettings::setScreenCaptureTrayEnabled,
-         [](AppModel& m) { return m.screenCaptureMonitor().isRunning(); }, true},
-        {"clipboard", &AppSettings::setClipboardCaptureEnabled, [](AppModel& m) { return m.shelf().isMonitoring(); }, true},
+         [](AppModel& m) { return m.services().screenCaptureMonitor().isRunning(); }, true},
+        {"clipboard", &AppSettings::setClipboardCaptureEnabled, [](AppModel& m) { return m.services().shelf().isMonitoring(); }, true},
         {"lock-screen weather", &AppSettings::setLockScreenWeatherEnabled,
-         [](AppModel& m) { return m.weather().isRunning(); }, true},
+         [](AppModel& m) { return m.services().weather().isRunning(); }, true},
         {"notifications", &AppSettings::setNotificationsEnabled,
-         [](AppModel& m) { return m.notificationObserver().isRunning(); }, true},
+         [](AppModel& m) { return m.services().notificationObserver().isRunning(); }, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -84,16 +84,16 @@ TEST(AppModelLifecycle, PrivacyMonitorRunsWhileEitherOfItsSettingsIsOn)
 {
     AppModelHarness h;
     h.model.start();
-    ASSERT_TRUE(h.model.privacy().isRunning());
+    ASSERT_TRUE(h.model.services().privacy().isRunning());
     h.settings.setMeetingControlsEnabled(false);
     h.scheduler.runPending();
-    EXPECT_TRUE(h.model.privacy().isRunning()) << "indicators still on";
+    EXPECT_TRUE(h.model.services().privacy().isRunning()) << "indicators still on";
     h.settings.setPrivacyIndicatorsEnabled(false);
     h.scheduler.runPending();
-    EXPECT_FALSE(h.model.privacy().isRunning());
+    EXPECT_FALSE(h.model.services().privacy().isRunning());
     h.settings.setMeetingControlsEnabled(true);
     h.scheduler.runPending();
-    EXPECT_TRUE(h.model.privacy().isRunning());
+    EXPECT_TRUE(h.model.services().privacy().isRunning());
 }
 
 TEST(AppModelLifecycle, StartsOnceAndTicks)
@@ -102,8 +102,8 @@ TEST(AppModelLifecycle, StartsOnceAndTicks)
     h.scheduler.runPending();  // the first values of the subscriptions, as before any start
     h.model.start();
     h.model.start();
-    EXPECT_TRUE(h.model.systemTelemetry().isRunning());
-    EXPECT_TRUE(h.model.hotKeys().isRunning());
+    EXPECT_TRUE(h.model.services().systemTelemetry().isRunning());
+    EXPECT_TRUE(h.model.services().hotKeys().isRunning());
     EXPECT_TRUE(h.session.observing);
     EXPECT_EQ(h.databaseProbes, 1) << "the start-up choice of notification source";
 
@@ -122,18 +122,18 @@ TEST(AppModelLifecycle, NotificationSourceFollowsTheDatabase)
 {
     AppModelHarness h;
     h.model.start();
-    EXPECT_TRUE(h.model.notificationObserver().isRunning());
-    EXPECT_FALSE(h.model.notificationDBReader().isRunning());
+    EXPECT_TRUE(h.model.services().notificationObserver().isRunning());
+    EXPECT_FALSE(h.model.services().notificationDBReader().isRunning());
     h.databaseReadable = true;
     h.advance(15);
-    EXPECT_FALSE(h.model.notificationObserver().isRunning());
-    EXPECT_TRUE(h.model.notificationDBReader().isRunning());
+    EXPECT_FALSE(h.model.services().notificationObserver().isRunning());
+    EXPECT_TRUE(h.model.services().notificationDBReader().isRunning());
 
     AppModelHarness off;
     off.settings.setNotificationsEnabled(false);
     off.model.start();
-    EXPECT_FALSE(off.model.notificationObserver().isRunning());
-    EXPECT_FALSE(off.model.notificationDBReader().isRunning());
+    EXPECT_FALSE(off.model.services().notificationObserver().isRunning());
+    EXPECT_FALSE(off.model.services().notificationDBReader().isRunning());
 }
 
 TEST(AppModelLifecycle, NothingReachesTheModelAfterStop)
@@ -148,7 +148,7 @@ TEST(AppModelLifecycle, NothingReachesTheModelAfterStop)
 
     h.model.stop();
     EXPECT_FALSE(h.session.observing);
-    EXPECT_FALSE(h.model.systemTelemetry().isRunning());
+    EXPECT_FALSE(h.model.services().systemTelemetry().isRunning());
     const int probes = h.databaseProbes;
     emit h.session.locked();
     h.advance(60);
@@ -160,7 +160,7 @@ TEST(AppModelLifecycle, UpdateOfferRaisesTheChipOncePerVersion)
 {
     AppModelHarness h;
     h.model.start();
-    h.model.updates().setAvailable(availableVersion("2.0"));
+    h.model.services().updates().setAvailable(availableVersion("2.0"));
     h.scheduler.runPending();
     EXPECT_EQ(h.model.updateFlash(), QString("2.0"));
     EXPECT_EQ(h.model.compactAccessory(), CompactAccessory::updateAvailable);
@@ -169,12 +169,12 @@ TEST(AppModelLifecycle, UpdateOfferRaisesTheChipOncePerVersion)
 TEST(AppModelLifecycle, FocusTimerAnnouncesItself)
 {
     AppModelHarness h;
-    h.model.focusTimer().onStart(25 * 60);
+    h.model.services().focusTimer().onStart(25 * 60);
     EXPECT_EQ(h.model.transientActivity()->subtitle, "25 minute session");
-    h.model.focusTimer().onStart(90);
+    h.model.services().focusTimer().onStart(90);
     EXPECT_EQ(h.model.transientActivity()->subtitle, "1 minute session");
     EXPECT_EQ(h.model.transientActivity()->title, "Focus started");
-    h.model.focusTimer().onCompletion();
+    h.model.services().focusTimer().onCompletion();
     EXPECT_EQ(h.model.transientActivity()->title, "Focus complete");
     EXPECT_EQ(h.model.transientActivity()->value, 1.0);
 }
@@ -183,10 +183,10 @@ TEST(AppModelLifecycle, EndedCallClosesTheMeetingCard)
 {
     AppModelHarness h;
     CallSessionMonitor::Session session{};
-    h.model.callMonitor().setActive(session);
+    h.model.services().callMonitor().setActive(session);
     h.model.select(A::meeting);
-    h.model.callMonitor().setActive(std::nullopt);
-    h.model.callMonitor().onChange();
+    h.model.services().callMonitor().setActive(std::nullopt);
+    h.model.services().callMonitor().onChange();
     EXPECT_EQ(h.model.presentation(), P::compact());
 }
 
@@ -197,11 +197,11 @@ TEST(AppModelLifecycle, CompletedDownloadsGoToTheTrayWhenAllowed)
         QFile file(h.dir.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    h.model.downloads().onCompleted(QUrl::fromLocalFile(h.dir.filePath("report.pdf")));
-    ASSERT_EQ(h.model.shelf().items().size(), 1);
+    h.model.services().downloads().onCompleted(QUrl::fromLocalFile(h.dir.filePath("report.pdf")));
+    ASSERT_EQ(h.model.services().shelf().items().size(), 1);
     h.settings.setDownloadsToTray(false);
-    h.model.downloads().onCompleted(QUrl::fromLocalFile(h.dir.filePath("other.pdf")));
-    EXPECT_EQ(h.model.shelf().items().size(), 1);
+    h.model.services().downloads().onCompleted(QUrl::fromLocalFile(h.dir.filePath("other.pdf")));
+    EXPECT_EQ(h.model.services().shelf().items().size(), 1);
 }
 
 // ---- Mirrored notifications -----------------------------------------------------------
@@ -210,20 +210,20 @@ TEST(AppModelNotifications, OnlyConversationsAreMirroredAndCleaned)
 {
     AppModelHarness h;
     h.model.pushBanner({"com.tinyspeck.slackmacgap", "Slack", "Ann", "hi"});
-    EXPECT_TRUE(h.model.inbox().notifications().isEmpty());
+    EXPECT_TRUE(h.model.services().inbox().notifications().isEmpty());
     EXPECT_TRUE(h.sounds.played.empty());
 
     h.model.pushBanner({"com.apple.MobileSMS", "Messages", QString("Alice") + QChar(0x200B) + " ", " see you\n"});
-    ASSERT_EQ(h.model.inbox().notifications().size(), 1);
-    EXPECT_EQ(h.model.inbox().notifications().front().sender, "Alice");
-    EXPECT_EQ(h.model.inbox().notifications().front().message, "see you");
+    ASSERT_EQ(h.model.services().inbox().notifications().size(), 1);
+    EXPECT_EQ(h.model.services().inbox().notifications().front().sender, "Alice");
+    EXPECT_EQ(h.model.services().inbox().notifications().front().message, "see you");
     EXPECT_EQ(h.sounds.played, std::vector<Cue>{Cue::receivedMessage});
     EXPECT_EQ(h.haptics.ticks(), 1);
     EXPECT_EQ(h.model.compactAccessory(), CompactAccessory::notifications);
 
     for (int i = 0; i < 25; ++i) h.model.pushBanner({"com.apple.MobileSMS", "Messages", "Bob", QString::number(i)});
-    EXPECT_EQ(h.model.inbox().notifications().size(), 20);
-    EXPECT_EQ(h.model.inbox().notifications().front().message, "24");
+    EXPECT_EQ(h.model.services().inbox().notifications().size(), 20);
+    EXPECT_EQ(h.model.services().inbox().notifications().front().message, "24");
 }
 
 TEST(AppModelNotifications, EntriesExpireUnlessBeingRead)
@@ -233,10 +233,10 @@ TEST(AppModelNotifications, EntriesExpireUnlessBeingRead)
     h.model.pushBanner({"com.apple.MobileSMS", "Messages", "Ann", "hi"});
     h.model.openNotificationsActivity();
     h.advance(30);
-    EXPECT_EQ(h.model.inbox().notifications().size(), 1) << "open on the notifications";
+    EXPECT_EQ(h.model.services().inbox().notifications().size(), 1) << "open on the notifications";
     h.model.closeExpanded();
     h.advance(1);
-    EXPECT_TRUE(h.model.inbox().notifications().isEmpty());
+    EXPECT_TRUE(h.model.services().inbox().notifications().isEmpty());
 }
 
 TEST(AppModelNotifications, PermissionRequestOpensTheAgentAndTheLastAnswerCloses)
@@ -244,14 +244,14 @@ TEST(AppModelNotifications, PermissionRequestOpensTheAgentAndTheLastAnswerCloses
     AppModelHarness h;
     h.settings.setAgentPermissionsEnabled(true);
     h.model.start();
-    h.model.frontmostApp().setApp(FrontmostApp{"com.anthropic.claudefordesktop", "Claude", 7, {}});
+    h.model.services().frontmostApp().setApp(FrontmostApp{"com.anthropic.claudefordesktop", "Claude", 7, {}});
 
     AgentPermissionRequest first;
     first.id = "a";
     AgentPermissionRequest second;
     second.id = "b";
-    h.model.agentPermissions().setPending({first, second});
-    h.model.agentPermissions().onNewRequest(first);
+    h.model.services().agentPermissions().setPending({first, second});
+    h.model.services().agentPermissions().onNewRequest(first);
     ASSERT_EQ(h.model.presentation(), P::expanded(A::skin));
     EXPECT_TRUE(h.model.isPinnedOpen());
 
@@ -266,7 +266,7 @@ TEST(AppModelNotifications, PermissionRequestOpensTheAgentAndTheLastAnswerCloses
 
     // An open island is never taken over.
     h.model.select(A::shelf);
-    h.model.agentPermissions().onNewRequest(first);
+    h.model.services().agentPermissions().onNewRequest(first);
     EXPECT_EQ(h.model.presentation(), P::expanded(A::shelf));
 }
 
@@ -296,7 +296,7 @@ TEST(AppModelLifecycle, CalendarIsReadAgainEveryMinute)
     AppModelHarness h;
     h.model.start();
     int reads = 0;
-    QObject::connect(&h.model.calendar(), &CalendarService::eventsChanged, [&] { ++reads; });
+    QObject::connect(&h.model.services().calendar(), &CalendarService::eventsChanged, [&] { ++reads; });
     h.advance(59.5);
     EXPECT_EQ(reads, 0);
     h.advance(1);
@@ -313,23 +313,23 @@ TEST(AppModelLifecycle, SubscriptionsThatReshapeTheIsland)
 
     // The Drive client follows every assignment at once.
     h.settings.setCloudShareClientID("client");
-    EXPECT_EQ(h.model.cloudShare().clientID, "client");
+    EXPECT_EQ(h.model.services().cloudShare().clientID, "client");
 
     // Excluded calendars reach the calendar service on a later turn.
     h.settings.setExcludedCalendarIDs({"work"});
-    EXPECT_TRUE(h.model.calendar().excludedCalendarIDs().isEmpty());
+    EXPECT_TRUE(h.model.services().calendar().excludedCalendarIDs().isEmpty());
     h.scheduler.runPending();
-    EXPECT_EQ(h.model.calendar().excludedCalendarIDs(), QSet<QString>{"work"});
+    EXPECT_EQ(h.model.services().calendar().excludedCalendarIDs(), QSet<QString>{"work"});
 
     // Switching browser skins off closes a browser card with nothing left to show.
-    h.model.frontmostApp().setApp(FrontmostApp{"org.mozilla.firefox", "Firefox", 3, {}});
+    h.model.services().frontmostApp().setApp(FrontmostApp{"org.mozilla.firefox", "Firefox", 3, {}});
     h.model.select(A::skin);
     h.scheduler.runPending();
-    EXPECT_TRUE(h.model.frontmostApp().richBrowserUpdatesEnabled) << "tabs are read while the skin card shows";
+    EXPECT_TRUE(h.model.services().frontmostApp().richBrowserUpdatesEnabled) << "tabs are read while the skin card shows";
     h.settings.setBrowserSkinsEnabled(false);
     h.scheduler.runPending();
     EXPECT_EQ(h.model.presentation(), P::compact());
-    EXPECT_FALSE(h.model.frontmostApp().richBrowserUpdatesEnabled);
+    EXPECT_FALSE(h.model.services().frontmostApp().richBrowserUpdatesEnabled);
 
     // Turning the lock-screen feature off while locked ends the locked state.
     emit h.session.locked();
@@ -337,7 +337,7 @@ TEST(AppModelLifecycle, SubscriptionsThatReshapeTheIsland)
     h.settings.setLockScreenEnabled(false);
     h.scheduler.runPending();
     EXPECT_FALSE(h.model.isScreenLocked());
-    EXPECT_FALSE(h.model.weather().isRunning());
+    EXPECT_FALSE(h.model.services().weather().isRunning());
     EXPECT_NE(h.model.compactAccessory(), CompactAccessory::locked);
 }
 
@@ -347,12 +347,12 @@ TEST(AppModelLifecycle, TrayItemLeavingEndsItsFlashAndQuickRevealWindow)
     QFile file(h.dir.filePath("shot.png"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    h.model.shelf().addFiles({QUrl::fromLocalFile(file.fileName())});
+    h.model.services().shelf().addFiles({QUrl::fromLocalFile(file.fileName())});
     h.scheduler.runPending();
     ASSERT_TRUE(h.model.trayFlashItem());
     ASSERT_TRUE(h.model.isInCaptureWindow());
 
-    h.model.shelf().setItems({});
+    h.model.services().shelf().setItems({});
     h.scheduler.runPending();
     EXPECT_FALSE(h.model.trayFlashItem());
     EXPECT_FALSE(h.model.isInCaptureWindow());
@@ -365,12 +365,12 @@ TEST(AppModelLifecycle, DownloadsRefreshTheAccessoryOnlyWhenTheyStartOrEnd)
     h.scheduler.runPending();
     int changes = 0;
     QObject::connect(&h.model, &AppModel::compactAccessoryChanged, [&] { ++changes; });
-    h.model.downloads().setActive(DownloadProgress{100, 1});
+    h.model.services().downloads().setActive(DownloadProgress{100, 1});
     h.scheduler.runPending();
     EXPECT_EQ(h.model.compactAccessory(), CompactAccessory::download);
-    h.model.downloads().setActive(DownloadProgress{200, 1});
+    h.model.services().downloads().setActive(DownloadProgress{200, 1});
     h.scheduler.runPending();
-    h.model.downloads().setActive(std::nullopt);
+    h.model.services().downloads().setActive(std::nullopt);
     h.scheduler.runPending();
     EXPECT_EQ(h.model.compactAccessory(), CompactAccessory::none);
     EXPECT_EQ(changes, 2);

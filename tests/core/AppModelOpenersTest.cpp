@@ -45,7 +45,7 @@ void captureFile(AppModelHarness& h)
     QFile file(h.dir.filePath("shot.png"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    h.model.shelf().addFiles({QUrl::fromLocalFile(file.fileName())});
+    h.model.services().shelf().addFiles({QUrl::fromLocalFile(file.fileName())});
     h.scheduler.runPending();
     ASSERT_TRUE(h.model.isInCaptureWindow());
     ASSERT_EQ(h.model.compactAccessory(), C::tray);
@@ -127,7 +127,7 @@ TEST_F(AppModelOpeners, ControlSwipeOpensTheTrayOnceAndLogsItTheHotKeyToggles)
     h.model.openTrayFromHotKey();
     EXPECT_EQ(h.model.presentation(), P::compact());
     EXPECT_FALSE(h.model.isPinnedOpen());
-    h.model.hotKeys().onTrayHotKey();
+    h.model.services().hotKeys().onTrayHotKey();
     EXPECT_EQ(h.model.presentation(), P::expanded(A::shelf));
     EXPECT_NE(h.model.presentationAnimation().response, traySpring().response) << "the hot key has no override";
 
@@ -141,9 +141,9 @@ TEST_F(AppModelOpeners, ControlSwipeOpensTheTrayOnceAndLogsItTheHotKeyToggles)
 TEST_F(AppModelOpeners, StartedInputServicesReachTheTrayOpener)
 {
     h.model.start();
-    h.model.modifierChord().onChord();
+    h.model.services().modifierChord().onChord();
     EXPECT_EQ(h.model.presentation(), P::expanded(A::shelf));
-    h.model.trackpadGestures().onSwipeDown();
+    h.model.services().trackpadGestures().onSwipeDown();
     EXPECT_EQ(h.model.presentation(), P::compact());
 }
 
@@ -190,7 +190,7 @@ TEST_F(AppModelOpeners, SwipeDownOpensWhatTheIslandShows)
          P::expanded(A::system)},
         {"notification peek with an inbox",
          [](AppModel& m) {
-             m.inbox().insert(IslandNotification{});
+             m.services().inbox().insert(IslandNotification{});
              m.presentTransient({A::notification, "Ada", "hi", std::nullopt, "message", false, true, 4, {}});
          },
          P::expanded(A::notification)},
@@ -259,5 +259,5 @@ TEST_F(AppModelOpeners, PointerOverTheNotchArea)
 
     h.model.start();
     h.model.pointerScene = [&] { return AppModel::PointerScene{{720, 5}, {main}, main}; };
-    EXPECT_TRUE(h.model.trackpadGestures().isEligible());
+    EXPECT_TRUE(h.model.services().trackpadGestures().isEligible());
 }

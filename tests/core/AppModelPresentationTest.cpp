@@ -129,7 +129,7 @@ TEST(AppModelPresentation, LeavingDuringALongPeekEndsIt1_15sLater)
 TEST(AppModelPresentation, TapTogglesPinWithoutCollapsingUnderThePointer)
 {
     AppModelHarness h;
-    h.model.focusTimer().start(25);
+    h.model.services().focusTimer().start(25);
     h.model.refreshCompactAccessory();
     ASSERT_EQ(h.model.compactAccessory(), CompactAccessory::timer);
 
@@ -171,7 +171,7 @@ TEST(AppModelPresentation, CyclingStepsThroughEnabledActivities)
     EXPECT_EQ(h.model.presentation(), P::expanded(A::home)) << "only home is enabled";
     EXPECT_EQ(h.haptics.ticks(), ticks);
 
-    h.model.media().setState(playing());
+    h.model.services().media().setState(playing());
     h.model.cycleExpandedActivity();
     EXPECT_EQ(h.model.presentation(), P::expanded(A::media));
     h.model.cycleExpandedActivity();
@@ -195,11 +195,11 @@ TEST(AppModelPresentation, OpenFromPeekMapsToItsCard)
 TEST(AppModelPresentation, ExtraHeightOfTheCalendarCard)
 {
     AppModelHarness h;
-    h.model.calendar().setEvents({});
+    h.model.services().calendar().setEvents({});
     h.model.select(A::calendar);
     EXPECT_EQ(h.model.islandExtraHeight(), 64) << "no access yet";
 
-    h.model.calendar().setAuthorizationStatus(CalendarAuthorization::fullAccess);
+    h.model.services().calendar().setAuthorizationStatus(CalendarAuthorization::fullAccess);
     const QDateTime now = h.scheduler.clock().wallNow();
     CalendarEventItem meeting;
     meeting.id = "m";
@@ -214,10 +214,10 @@ TEST(AppModelPresentation, ExtraHeightOfTheCalendarCard)
     later.endDate = now.addSecs(9000);
     CalendarEventItem evening = later;
     evening.id = "b";
-    h.model.calendar().setEvents({meeting, later, evening});
+    h.model.services().calendar().setEvents({meeting, later, evening});
     EXPECT_EQ(h.model.islandExtraHeight(), 60 + 92);
 
-    h.model.calendar().setEvents({});
+    h.model.services().calendar().setEvents({});
     EXPECT_EQ(h.model.islandExtraHeight(), 40) << "the empty line";
 }
 
@@ -243,7 +243,7 @@ TEST(AppModelPresentation, PresentationAnimationFollowsSizeRank)
 TEST(AppModelPresentation, LockedIslandOffersOnlyPeeksAndThePlayer)
 {
     AppModelHarness h;
-    h.model.inbox().insert(IslandNotification{});
+    h.model.services().inbox().insert(IslandNotification{});
     h.model.setScreenLocked(true);
     ASSERT_TRUE(h.model.isScreenLocked());
 

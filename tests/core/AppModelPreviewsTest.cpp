@@ -46,10 +46,10 @@ TEST(AppModelPreviews, PeeksShowLiveOrSampleContent)
              AudioSnapshot audio;
              audio.level = 0.3;
              audio.isMuted = true;
-             m.systemTelemetry().setAudio(audio);
+             m.services().systemTelemetry().setAudio(audio);
          },
          "Sound", "Built-in Speakers", 0.3, "speaker.slash.fill"},
-        {A::media, [](AppModel& m) { m.media().setState(MediaState{}); }, "Now Playing", "", 0.0, "play.fill"},
+        {A::media, [](AppModel& m) { m.services().media().setState(MediaState{}); }, "Now Playing", "", 0.0, "play.fill"},
         {A::media,
          [](AppModel& m) {
              MediaState state;
@@ -57,11 +57,11 @@ TEST(AppModelPreviews, PeeksShowLiveOrSampleContent)
              state.artist = "Artist";
              state.duration = 200;
              state.elapsed = 50;
-             m.media().setState(state);
+             m.services().media().setState(state);
          },
          "Song", "Artist", 0.25, "play.fill"},
         {A::battery,
-         [charging](AppModel& m) { m.systemTelemetry().setBattery(charging); },
+         [charging](AppModel& m) { m.services().systemTelemetry().setBattery(charging); },
          "Charging", charging.statusText(), 0.4, "bolt.fill"},
         {A::connectivity, [](AppModel&) {}, "AirPods Pro", "Connected", std::nullopt, "airpodspro"},
         {A::transcribe, [](AppModel&) {}, "Transcribe", "Listening", 0.62, "mic.fill"},
@@ -118,7 +118,7 @@ TEST(AppModelPreviews, CardsOpenAsTheirRealEventsWould)
 
     h.model.showForPreview(A::airdrop);
     EXPECT_EQ(h.model.presentation(), P::expanded(A::airdrop));
-    EXPECT_TRUE(h.model.airDrop().phase().isSending());
+    EXPECT_TRUE(h.model.services().airDrop().phase().isSending());
     h.model.closeExpanded();
     EXPECT_EQ(h.model.presentation(), P::peek(A::airdrop)) << "the sample transfer's progress peek";
     EXPECT_TRUE(h.model.incomingCall()) << "the caller stays after the card closed";
@@ -132,7 +132,7 @@ TEST(AppModelPreviews, SampleFilesAreShownButNeverTransferred)
     EXPECT_EQ(h.model.drops().pendingURLs().size(), 2);
 
     h.model.drops().runZone(AppModel::DropZoneKind::airDrop);
-    EXPECT_TRUE(h.model.airDrop().files().isEmpty());
+    EXPECT_TRUE(h.model.services().airDrop().files().isEmpty());
     EXPECT_EQ(h.model.presentation(), P::compact()) << "only samples: the preview ends";
 
     // A real file dropped on the preview goes alone.
@@ -144,5 +144,5 @@ TEST(AppModelPreviews, SampleFilesAreShownButNeverTransferred)
     h.model.drops().completeDrop({notes}, AppModel::DropZoneKind::link);
     h.advance(0.3);
     EXPECT_EQ(h.model.presentation(), P::expanded(A::upload));
-    EXPECT_EQ(h.model.cloudShare().lastURLs(), QList<QUrl>{notes});
+    EXPECT_EQ(h.model.services().cloudShare().lastURLs(), QList<QUrl>{notes});
 }

@@ -40,7 +40,7 @@ TEST(AccessoryChip, ShowsTheModelsOwnDataOrNothing)
         EXPECT_FALSE(accessoryChip(a, m)) << accessoryName(a);
     }
 
-    m.cloudShare().setPhase(CloudShareService::Phase::uploading("notes.pdf", 0.425));
+    m.services().cloudShare().setPhase(CloudShareService::Phase::uploading("notes.pdf", 0.425));
     EXPECT_EQ(shown(A::upload, m)->label, "43%");
 }
 
@@ -55,13 +55,13 @@ TEST(CompactAccessoryChip, AppearsWithItsDataAndReportsItsFlanks)
     EXPECT_TRUE(paintedBox(rendered(chip)).isEmpty());
     EXPECT_FALSE(h.model.measuredFlanks().contains(key));  // the island keeps its shoulders
 
-    h.model.cloudShare().setPhase(CloudShareService::Phase::uploading("notes.pdf", 0.5));
+    h.model.services().cloudShare().setPhase(CloudShareService::Phase::uploading("notes.pdf", 0.5));
     ASSERT_NE(chip.findChild<CompactFlanks*>(), nullptr);
     EXPECT_TRUE(h.model.measuredFlanks().contains(key));
     const QRect painted = paintedBox(rendered(chip));
     EXPECT_LT(painted.left(), 108);  // left of the notch's gap
     EXPECT_GT(painted.right(), 322);  // and right of it
 
-    h.model.cloudShare().setPhase(CloudShareService::Phase::idle());
+    h.model.services().cloudShare().setPhase(CloudShareService::Phase::idle());
     EXPECT_EQ(chip.findChild<CompactFlanks*>(), nullptr);
 }

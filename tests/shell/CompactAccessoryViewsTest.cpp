@@ -126,9 +126,9 @@ TEST(CompactAccessoryViews, PrivacyAndFlashesFollowTheirSources)
 {
     AppModelHarness h;
     CompactPrivacyIslandView privacy(h.model, 214);
-    h.model.privacy().takeReading(false, true);
+    h.model.services().privacy().takeReading(false, true);
     EXPECT_EQ(shownTexts(privacy), QStringList({"mic.fill", "On"}));
-    h.model.privacy().takeReading(true, true);
+    h.model.services().privacy().takeReading(true, true);
     EXPECT_EQ(shownTexts(privacy), QStringList({"video.fill", "mic.fill", "On"}));
     EXPECT_EQ(privacy.findChildren<IslandLabel*>().last()->color(), AccessoryColors::green());
     EXPECT_TRUE(h.model.measuredFlanks().contains(FlankKey::accessory(CompactAccessory::privacy)));
@@ -146,19 +146,19 @@ TEST(CompactAccessoryViews, DownloadsAndWeatherShowOnlyWithTheirData)
     CompactDownloadIslandView downloads(h.model, 214);
     EXPECT_EQ(downloads.flanks(), nullptr);
     EXPECT_FALSE(h.model.measuredFlanks().contains(FlankKey::accessory(CompactAccessory::download)));
-    h.model.downloads().setActive(DownloadProgress{12'400'000, 2});
+    h.model.services().downloads().setActive(DownloadProgress{12'400'000, 2});
     ASSERT_NE(downloads.flanks(), nullptr);
     EXPECT_EQ(shownTexts(downloads), QStringList({"arrow.down.circle", "2 downloads", "12.4 MB"}));
-    h.model.downloads().setActive(DownloadProgress{13'000'000, 1});
+    h.model.services().downloads().setActive(DownloadProgress{13'000'000, 1});
     EXPECT_EQ(shownTexts(downloads), QStringList({"arrow.down.circle", "Download", "13.0 MB"}));
-    h.model.downloads().setActive(std::nullopt);
+    h.model.services().downloads().setActive(std::nullopt);
     EXPECT_EQ(downloads.flanks(), nullptr);
 
     h.settings.setLockScreenWeatherEnabled(true);
     CompactLockedIslandView locked(h.model, 214);
     EXPECT_EQ(shownTexts(locked), QStringList({"lock.fill"}));
-    h.model.weather().setTemperatureC(7);
-    EXPECT_EQ(shownTexts(locked), QStringList({"lock.fill", h.model.weather().symbol(), "7°"}));
+    h.model.services().weather().setTemperatureC(7);
+    EXPECT_EQ(shownTexts(locked), QStringList({"lock.fill", h.model.services().weather().symbol(), "7°"}));
     h.settings.setLockScreenWeatherEnabled(false);
     EXPECT_EQ(shownTexts(locked), QStringList({"lock.fill"}));
 }
@@ -171,7 +171,7 @@ TEST(CompactAccessoryViews, MeetingCountsDownEachSecondAndOffersJoin)
     CalendarEventItem event = meeting(0);
     event.startDate = now.addSecs(250);
     event.endDate = event.startDate.addSecs(1800);
-    h.model.calendar().setEvents({event});
+    h.model.services().calendar().setEvents({event});
 
     std::vector<CalendarEventItem> joined;
     CompactMeetingIslandView view(h.model, 214, [&](const CalendarEventItem& e) { joined.push_back(e); });

@@ -47,7 +47,7 @@ TEST(CompactIslandView, ChargingShowsAGreenDotAtTheLeftEdgeAndABoltAtTheRight)
     AppModelHarness h;
     BatterySnapshot battery;
     battery.isCharging = true;
-    h.model.systemTelemetry().setBattery(battery);
+    h.model.services().systemTelemetry().setBattery(battery);
     CompactIslandView view(h.model);
     view.resize(194, 28);
     const QImage image = rendered(view);
@@ -86,7 +86,7 @@ TEST(CompactMediaIslandView, TheBarsRestWhileTheTrackIsPausedAndTheWidthsAreRepo
     MediaState paused;
     paused.title = "Song";
     paused.playbackRate = 0;
-    h.model.media().setState(paused);
+    h.model.services().media().setState(paused);
     CompactMediaIslandView view(h.model, 214);
     view.resize(340, 34);
     const auto* bars = view.findChild<WaveformBars*>();
@@ -96,6 +96,6 @@ TEST(CompactMediaIslandView, TheBarsRestWhileTheTrackIsPausedAndTheWidthsAreRepo
 
     MediaState playing = paused;
     playing.playbackRate = 1;
-    h.model.media().setState(playing);
+    h.model.services().media().setState(playing);
     EXPECT_TRUE(bars->active());
 }

@@ -82,7 +82,7 @@ protected:
 
     void useCamera(bool on)
     {
-        h.model.privacy().takeReading(on, false);
+        h.model.services().privacy().takeReading(on, false);
         h.model.refreshCompactAccessory();
     }
     void volumeKey(double level) { h.model.handleMediaKeyChange(MediaKeyHUDKind::volume, level, false); }
@@ -179,7 +179,7 @@ TEST_F(IslandRootViewTest, TheIslandFollowsAnExtraHeightThatChangesInPlace)
     h.model.select(IslandActivity::upload);
     settle();
     EXPECT_EQ(root->islandRect().height(), 136);
-    h.model.cloudShare().setPhase(CloudShareService::Phase::completed("https://example.com/f/1"));
+    h.model.services().cloudShare().setPhase(CloudShareService::Phase::completed("https://example.com/f/1"));
     settle();
     EXPECT_EQ(root->islandRect().height(), 136 + 120);
 }

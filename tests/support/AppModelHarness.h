@@ -68,7 +68,7 @@ inline void playMusic(AppModel& model)
     state.title = "Song";
     state.duration = 100;
     state.playbackRate = 1;
-    model.media().setState(state);
+    model.services().media().setState(state);
 }
 
 // A Zoom call in progress.
@@ -76,7 +76,7 @@ inline void startCall(AppModel& model)
 {
     CallSessionMonitor::Session session{};
     session.provider = CallSessionMonitor::Provider::zoom();
-    model.callMonitor().setActive(session);
+    model.services().callMonitor().setActive(session);
 }
 
 // An AppModel on a virtual clock with recording fakes around it.

@@ -1,0 +1,354 @@
+#include "core/AppServices.h"
+
+#include "foundation/AppSettings.h"
+
+#include "agents/AgentPermissionService.h"
+#include "agents/ClaudeUsageService.h"
+#include "calendar/CalendarService.h"
+#include "calendar/CallSessionMonitor.h"
+#include "dictation/TextInserter.h"
+#include "dictation/TranscriptionService.h"
+#include "media/FocusTimerService.h"
+#include "media/MediaRemoteService.h"
+#include "media/WeatherService.h"
+#include "notifications/ContactPhotoProvider.h"
+#include "notifications/NotificationBannerObserver.h"
+#include "notifications/NotificationDBReader.h"
+#include "notifications/NotificationInboxService.h"
+#include "notifications/QuickReplyEngine.h"
+#include "sensing/PrivacyUseMonitor.h"
+#include "sensing/BluetoothConnectionMonitor.h"
+#include "sensing/CapsLockMonitor.h"
+#include "sensing/DownloadsMonitor.h"
+#include "sensing/FocusModeMonitor.h"
+#include "sensing/HIDDeviceMonitor.h"
+#include "sensing/HotKeyService.h"
+#include "sensing/MediaKeyInterceptor.h"
+#include "sensing/ModifierChordMonitor.h"
+#include "sensing/SystemTelemetryService.h"
+#include "sensing/TrackpadGestureService.h"
+#include "skins/FrontmostAppMonitor.h"
+#include "tray/AirDropService.h"
+#include "tray/CloudShareService.h"
+#include "tray/ScreenCaptureMonitor.h"
+#include "tray/TrayStore.h"
+#include "updates/UpdateService.h"
+
+#include <QPointer>
+
+namespace {
+// Meeting links whose calendar title names a call.
+constexpr auto kZoomMeetingDomain = "zoom.us";
+constexpr auto kMeetHost = "meet.google.com";
+}  // namespace
+
+AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform platform, Reports reports,
+                         QObject* parent)
+    : QObject(parent)
+    , settings_(settings)
+    , scheduler_(scheduler)
+    , platform_(std::move(platform))
+    , reports_(std::move(reports))
+    , media_(std::make_unique<MediaRemoteService>(scheduler, reports_.mediaChange))
+    , calendar_(std::make_unique<CalendarService>(scheduler))
+    , transcription_(std::make_unique<TranscriptionService>(scheduler))
+    , cloudShare_(std::make_unique<CloudShareService>())
+    , callMonitor_(std::make_unique<CallSessionMonitor>(scheduler))
+    , inbox_(std::make_unique<NotificationInboxService>())
+    , shelf_(std::make_unique<TrayStore>(scheduler))
+    , focusTimer_(std::make_unique<FocusTimerService>(scheduler))
+    , frontmostApp_(std::make_unique<FrontmostAppMonitor>(scheduler))
+    , privacy_(std::make_unique<PrivacyUseMonitor>(scheduler))
+    , downloads_(std::make_unique<DownloadsMonitor>(scheduler))
+    , updates_(std::make_unique<UpdateService>(scheduler, *platform_.state))
+    , weather_(std::make_unique<WeatherService>(scheduler))
+    , screenCaptureMonitor_(std::make_unique<ScreenCaptureMonitor>(scheduler))
+    , hotKeys_(std::make_unique<HotKeyService>(scheduler))
+    , modifierChord_(std::make_unique<ModifierChordMonitor>(scheduler))
+    , trackpadGestures_(std::make_unique<TrackpadGestureService>(scheduler))
+    , capsLock_(std::make_unique<CapsLockMonitor>(scheduler))
+    , focusMode_(std::make_unique<FocusModeMonitor>(scheduler))
+    , mediaKeys_(std::make_unique<MediaKeyInterceptor>(scheduler))
+    , claudeUsage_(std::make_unique<ClaudeUsageService>(scheduler))
+    , agentPermissions_(std::make_unique<AgentPermissionService>(scheduler))
+    , contactPhotos_(std::make_unique<ContactPhotoProvider>())
+    , textInserter_(std::make_unique<TextInserter>())
+{
+    wire();
+
+    AppSettings* s = &settings_;
+    const auto startStop = [](auto* service) {
+        return [service](bool on) {
+            if (on) {
+                service->start();
+            } else {
+                service->stop();
+            }
+        };
+    };
+
+    runWhile([s] { return s->connectivityEnabled(); },
+             [this](bool on) {
+                 if (on) {
+                     if (platform_.canUseBluetooth) bluetooth().start();
+                     hidDevices().start();
+                 } else {
+                     if (bluetooth_) bluetooth_->stop();
+                     if (hidDevices_) hidDevices_->stop();
+                 }
+             },
+             Delivery::changesNow(), &AppSettings::connectivityEnabledChanged);
+    runWhile([s] { return s->replaceSystemHUD(); }, [this](bool on) { mediaKeys_->setEnabled(on); },
+             Delivery::changesNow(), &AppSettings::replaceSystemHUDChanged);
+    runWhile([s] { return s->notificationsEnabled(); },
+             [this](bool on) {
+                 if (on) contactPhotos_->refreshAuthorization();
+                 reevaluateNotificationBackend();
+             },
+             Delivery::changesLater(), &AppSettings::notificationsEnabledChanged);
+    // Switching skins off leaves the monitor running: app icons and tints still follow it.
+    runWhile([s] { return s->skinsEnabled(); },
+             [this](bool on) {
+                 if (on) frontmostApp_->start();
+             },
+             Delivery::changesLater(), &AppSettings::skinsEnabledChanged);
+    runWhile([s] { return s->claudeUsageEnabled(); }, startStop(claudeUsage_.get()), Delivery::changesLater(),
+             &AppSettings::claudeUsageEnabledChanged);
+    runWhile([s] { return s->shelfEnabled() && s->clipboardCaptureEnabled(); },
+             [this](bool on) {
+                 if (on) {
+                     shelf_->startMonitoring();
+                 } else {
+                     shelf_->stopMonitoring();
+                 }
+             },
+             Delivery::changesLater(), &AppSettings::shelfEnabledChanged, &AppSettings::clipboardCaptureEnabledChanged);
+    runWhile([s] { return s->shelfEnabled() && s->screenCaptureTrayEnabled(); },
+             startStop(screenCaptureMonitor_.get()), Delivery::changesLater(), &AppSettings::shelfEnabledChanged,
+             &AppSettings::screenCaptureTrayEnabledChanged);
+    // The call monitor reads the microphone's use, so privacy runs for either.
+    runWhile([s] { return s->privacyIndicatorsEnabled() || s->meetingControlsEnabled(); },
+             startStop(privacy_.get()), Delivery::changesLater(), &AppSettings::privacyIndicatorsEnabledChanged,
+             &AppSettings::meetingControlsEnabledChanged);
+    runWhile([s] { return s->meetingControlsEnabled(); }, startStop(callMonitor_.get()), Delivery::changesLater(),
+             &AppSettings::meetingControlsEnabledChanged);
+    runWhile([s] { return s->trayNotchSwipeEnabled(); }, startStop(trackpadGestures_.get()),
+             Delivery::changesLater(), &AppSettings::trayNotchSwipeEnabledChanged);
+    runWhile([s] { return s->capsLockEnabled(); }, startStop(capsLock_.get()), Delivery::changesLater(),
+             &AppSettings::capsLockEnabledChanged);
+    runWhile([s] { return s->focusConfirmEnabled(); },
+             [this](bool on) {
+                 if (on) {
+                     focusMode_->start();
+                     notificationObserver().setFocusSuppressionEnabled(true);
+                 } else {
+                     focusMode_->stop();
+                     if (notificationObserver_) notificationObserver_->setFocusSuppressionEnabled(false);
+                 }
+             },
+             Delivery::changesLater(), &AppSettings::focusConfirmEnabledChanged);
+    runWhile([s] { return s->downloadsEnabled(); }, startStop(downloads_.get()), Delivery::changesLater(),
+             &AppSettings::downloadsEnabledChanged);
+    runWhile([s] { return s->lockScreenEnabled() && s->lockScreenWeatherEnabled(); }, startStop(weather_.get()),
+             Delivery::changesLater(), &AppSettings::lockScreenEnabledChanged,
+             &AppSettings::lockScreenWeatherEnabledChanged);
+    // Dictation starts on request only; switching it off ends a session.
+    runWhile([s] { return s->transcriptionEnabled(); },
+             [this](bool on) {
+                 if (!on) transcription_->stop();
+             },
+             Delivery::changesLater(), &AppSettings::transcriptionEnabledChanged);
+}
+
+AppServices::~AppServices() = default;
+
+template <typename... Changes>
+void AppServices::runWhile(std::function<bool()> condition, std::function<void(bool)> run, Delivery delivery,
+                           Changes... changes)
+{
+    const std::size_t index = bindings_.size();
+    bindings_.push_back({std::move(condition), std::move(run)});
+    const auto react = [this, index](bool) {
+        Binding& binding = bindings_[index];
+        if (!isRunning_) return;
+        // Read afresh: a later reaction runs after the settings may have moved on. Repeats are
+        // told apart here, not per setting, since a condition may read several settings.
+        const bool on = binding.condition();
+        if (on == binding.running) return;
+        binding.running = on;
+        binding.run(on);
+        if (onRunChanged) onRunChanged();
+    };
+    const Delivery everyChange{false, false, delivery.runLater};
+    (observe(&settings_, changes, bindings_[index].condition, this, scheduler_, everyChange, react), ...);
+}
+
+void AppServices::wire()
+{
+    const QPointer<AppServices> self(this);
+    downloads_->onCompleted = [self](const QUrl& file) {
+        if (self && self->settings_.downloadsToTray() && self->settings_.shelfEnabled()) self->shelf_->addFiles({file});
+    };
+    screenCaptureMonitor_->onCapture = [self](const QUrl& file, TrayItemKind kind) {
+        if (self && self->settings_.shelfEnabled()) self->shelf_->captureScreenCapture(file, kind);
+    };
+    transcription_->onFinalizedText = [self](const QString& text) {
+        if (self && self->settings_.dictationInsertEnabled()) self->textInserter_->insert(text);
+    };
+    callMonitor_->calendarTitle = [self]() -> std::optional<QString> {
+        if (!self || !self->settings_.calendarEnabled()) return std::nullopt;
+        const auto meeting = self->calendar_->imminentMeeting(self->scheduler_.clock().wallNow());
+        if (!meeting || !meeting->meetingURL) return std::nullopt;
+        const QString host = meeting->meetingURL->host().toLower();
+        if (!host.contains(kZoomMeetingDomain) && !host.contains(kMeetHost)) return std::nullopt;
+        return meeting->title;
+    };
+    callMonitor_->micHot = [self] { return self && self->privacy_->microphoneOn(); };
+
+    // The calendar leaves out the excluded calendars, at once and on every change.
+    const auto applyExcludedCalendars = [this] {
+        const QSet<QString> excluded = settings_.excludedCalendarIDs();
+        if (excluded == calendar_->excludedCalendarIDs()) return;
+        calendar_->setExcludedCalendarIDs(excluded);
+        calendar_->refresh();
+    };
+    applyExcludedCalendars();
+    observe(&settings_, &AppSettings::excludedCalendarIDsChanged, [this] { return settings_.excludedCalendarIDs(); },
+            this, scheduler_, Delivery::changesLater(), [applyExcludedCalendars](const QSet<QString>&) {
+                applyExcludedCalendars();
+            });
+
+    // The Drive client, every value at once.
+    observe(&settings_, &AppSettings::cloudShareClientIDChanged, [this] { return settings_.cloudShareClientID(); },
+            this, scheduler_, Delivery::everyValueNow(), [this](const QString& id) { cloudShare_->clientID = id; });
+    observe(&settings_, &AppSettings::cloudShareClientSecretChanged,
+            [this] { return settings_.cloudShareClientSecret(); }, this, scheduler_, Delivery::everyValueNow(),
+            [this](const QString& secret) { cloudShare_->clientSecret = secret; });
+}
+
+void AppServices::start()
+{
+    if (isRunning_) return;
+    isRunning_ = true;
+
+    systemTelemetry().start();
+    media_->start();
+    calendar_->refresh();
+    for (Binding& binding : bindings_) {
+        binding.running = binding.condition();
+        if (binding.running) binding.run(true);
+    }
+    agentPermissions_->start();
+    if (settings_.agentPermissionsEnabled() && !AgentPermissionService::isHookInstalled()) agentPermissions_->installHook();
+    // The hook follows its setting at once, running or not.
+    observe(&settings_, &AppSettings::agentPermissionsEnabledChanged, [this] { return settings_.agentPermissionsEnabled(); },
+            this, scheduler_, Delivery::changesNow(), [this](bool on) {
+                if (on) {
+                    agentPermissions_->installHook();
+                } else {
+                    agentPermissions_->uninstallHook();
+                }
+            });
+    hotKeys_->start();
+    modifierChord_->start();
+    updates_->start();
+}
+
+void AppServices::stop()
+{
+    if (!isRunning_) return;
+    isRunning_ = false;
+    for (Binding& binding : bindings_) binding.running = false;
+
+    // Lazily created services that never came to be have nothing to stop.
+    if (systemTelemetry_) systemTelemetry_->stop();
+    media_->stop();
+    if (bluetooth_) bluetooth_->stop();
+    if (hidDevices_) hidDevices_->stop();
+    transcription_->stop();
+    mediaKeys_->setEnabled(false);
+    if (notificationObserver_) notificationObserver_->stop();
+    if (notificationDBReader_) notificationDBReader_->stop();
+    frontmostApp_->stop();
+    claudeUsage_->stop();
+    agentPermissions_->stop();
+    shelf_->stopMonitoring();
+    screenCaptureMonitor_->stop();
+    hotKeys_->stop();
+    trackpadGestures_->stop();
+    privacy_->stop();
+    callMonitor_->stop();
+    capsLock_->stop();
+    focusMode_->stop();
+    if (notificationObserver_) notificationObserver_->setFocusSuppressionEnabled(false);
+    downloads_->stop();
+    weather_->stop();
+}
+
+void AppServices::reevaluateNotificationBackend()
+{
+    if (isRunning_ && settings_.notificationsEnabled()) {
+        if (platform_.canReadNotificationDatabase()) {
+            notificationObserver().stop();
+            notificationDBReader().start();
+        } else {
+            notificationDBReader().stop();
+            notificationObserver().start();
+        }
+        return;
+    }
+    // Nothing to stop in a source that was never created.
+    if (notificationObserver_) notificationObserver_->stop();
+    if (notificationDBReader_) notificationDBReader_->stop();
+}
+
+SystemTelemetryService& AppServices::systemTelemetry()
+{
+    if (!systemTelemetry_) systemTelemetry_ = std::make_unique<SystemTelemetryService>(scheduler_, reports_.systemEvent);
+    return *systemTelemetry_;
+}
+
+BluetoothConnectionMonitor& AppServices::bluetooth()
+{
+    if (!bluetooth_) bluetooth_ = std::make_unique<BluetoothConnectionMonitor>(scheduler_, reports_.deviceConnection);
+    return *bluetooth_;
+}
+
+HIDDeviceMonitor& AppServices::hidDevices()
+{
+    if (!hidDevices_) hidDevices_ = std::make_unique<HIDDeviceMonitor>(scheduler_, reports_.deviceConnection);
+    return *hidDevices_;
+}
+
+AirDropService& AppServices::airDrop()
+{
+    if (!airDrop_) {
+        airDrop_ = std::make_unique<AirDropService>();
+        airDrop_->onUpdate = reports_.airDrop;
+    }
+    return *airDrop_;
+}
+
+NotificationBannerObserver& AppServices::notificationObserver()
+{
+    if (!notificationObserver_) {
+        notificationObserver_ = std::make_unique<NotificationBannerObserver>(scheduler_);
+        notificationObserver_->onNotification = reports_.banner;
+    }
+    return *notificationObserver_;
+}
+
+NotificationDBReader& AppServices::notificationDBReader()
+{
+    if (!notificationDBReader_) {
+        notificationDBReader_ = std::make_unique<NotificationDBReader>(scheduler_);
+        notificationDBReader_->onNotification = reports_.banner;
+    }
+    return *notificationDBReader_;
+}
+
+QuickReplyEngine& AppServices::quickReply()
+{
+    if (!quickReply_) quickReply_ = std::make_unique<QuickReplyEngine>();
+    return *quickReply_;
+}

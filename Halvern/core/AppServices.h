@@ -1,0 +1,180 @@
+#pragma once
+
+#include "foundation/Observe.h"
+#include "foundation/Scheduler.h"
+
+#include <QObject>
+#include <QSettings>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class AppSettings;
+
+class AgentPermissionService;
+class AirDropService;
+class BluetoothBatteryReader;
+class BluetoothConnectionMonitor;
+class CalendarService;
+class CallSessionMonitor;
+class CapsLockMonitor;
+class ClaudeUsageService;
+class CloudShareService;
+class ContactPhotoProvider;
+class DownloadsMonitor;
+class FocusModeMonitor;
+class FocusTimerService;
+class FrontmostAppMonitor;
+class HIDDeviceMonitor;
+class HotKeyService;
+class MediaKeyInterceptor;
+class MediaRemoteService;
+class ModifierChordMonitor;
+class NotificationBannerObserver;
+class NotificationDBReader;
+class NotificationInboxService;
+class PrivacyUseMonitor;
+class QuickReplyEngine;
+class ScreenCaptureMonitor;
+class SystemTelemetryService;
+class TextInserter;
+class TrackpadGestureService;
+class TranscriptionService;
+class TrayStore;
+class UpdateService;
+class WeatherService;
+struct AirDropSnapshot;
+struct CapturedBanner;
+struct DeviceConnectionSnapshot;
+struct MediaChange;
+struct SystemTelemetryEvent;
+
+// The services that feed the island: who owns them (this), how they feed one another, and when
+// each runs. A service runs while the services run and its condition on the settings holds;
+// each condition is written once, in a `runWhile` binding, and serves both start-up and every
+// later change of the settings it reads. Lazily created services come to be at first use, so
+// a feature that is off never wakes its desktop service.
+class AppServices final : public QObject {
+    Q_OBJECT
+public:
+    // What the services need of the desktop beyond their own platform layers.
+    struct Platform {
+        QSettings* state = nullptr;  // the services' own state keys
+        // Whether the process may use the Bluetooth stack.
+        bool canUseBluetooth = true;
+        // Whether the notification database can be read; none reads it here.
+        std::function<bool()> canReadNotificationDatabase = [] { return false; };
+    };
+
+    // Where the services that are made lazily report; set once, before the first use.
+    struct Reports {
+        std::function<void(const SystemTelemetryEvent&)> systemEvent;
+        std::function<void(const MediaChange&)> mediaChange;
+        std::function<void(const DeviceConnectionSnapshot&)> deviceConnection;
+        std::function<void(const CapturedBanner&)> banner;
+        std::function<void(const AirDropSnapshot&)> airDrop;
+    };
+
+    AppServices(AppSettings& settings, Scheduler& scheduler, Platform platform, Reports reports,
+                QObject* parent = nullptr);
+    ~AppServices() override;
+
+    // Starts every service whose condition holds; once.
+    void start();
+    // Stops every running service; those never created are left alone.
+    void stop();
+    bool isRunning() const { return isRunning_; }
+    // The notification database when it can be read, else the banner observer.
+    void reevaluateNotificationBackend();
+
+    // Called after a setting started or stopped a service, for what shows its state.
+    std::function<void()> onRunChanged;
+
+    SystemTelemetryService& systemTelemetry();
+    MediaRemoteService& media() const { return *media_; }
+    BluetoothConnectionMonitor& bluetooth();
+    HIDDeviceMonitor& hidDevices();
+    CalendarService& calendar() const { return *calendar_; }
+    TranscriptionService& transcription() const { return *transcription_; }
+    CloudShareService& cloudShare() const { return *cloudShare_; }
+    AirDropService& airDrop();
+    CallSessionMonitor& callMonitor() const { return *callMonitor_; }
+    NotificationInboxService& inbox() const { return *inbox_; }
+    TrayStore& shelf() const { return *shelf_; }
+    FocusTimerService& focusTimer() const { return *focusTimer_; }
+    FrontmostAppMonitor& frontmostApp() const { return *frontmostApp_; }
+    PrivacyUseMonitor& privacy() const { return *privacy_; }
+    ScreenCaptureMonitor& screenCaptureMonitor() const { return *screenCaptureMonitor_; }
+    HotKeyService& hotKeys() const { return *hotKeys_; }
+    ModifierChordMonitor& modifierChord() const { return *modifierChord_; }
+    TrackpadGestureService& trackpadGestures() const { return *trackpadGestures_; }
+    CapsLockMonitor& capsLock() const { return *capsLock_; }
+    FocusModeMonitor& focusMode() const { return *focusMode_; }
+    MediaKeyInterceptor& mediaKeys() const { return *mediaKeys_; }
+    ClaudeUsageService& claudeUsage() const { return *claudeUsage_; }
+    AgentPermissionService& agentPermissions() const { return *agentPermissions_; }
+    NotificationBannerObserver& notificationObserver();
+    NotificationDBReader& notificationDBReader();
+    QuickReplyEngine& quickReply();
+    ContactPhotoProvider& contactPhotos() const { return *contactPhotos_; }
+    TextInserter& textInserter() const { return *textInserter_; }
+    DownloadsMonitor& downloads() const { return *downloads_; }
+    UpdateService& updates() const { return *updates_; }
+    WeatherService& weather() const { return *weather_; }
+
+private:
+    // Runs `run(true)` at start when `condition` holds, and `run(condition())` whenever one of
+    // the settings' `changes` signals alters the condition's value while the services run;
+    // `delivery` says whether that happens inside the change or on a later turn.
+    template <typename... Changes>
+    void runWhile(std::function<bool()> condition, std::function<void(bool)> run, Delivery delivery,
+                  Changes... changes);
+    void wire();
+
+    struct Binding {
+        std::function<bool()> condition;
+        std::function<void(bool)> run;
+        bool running = false;  // what `run` was last told
+    };
+
+    AppSettings& settings_;
+    Scheduler& scheduler_;
+    Platform platform_;
+    Reports reports_;
+    bool isRunning_ = false;
+    std::vector<Binding> bindings_;
+    std::vector<QMetaObject::Connection> hookSubscription_;
+
+    std::unique_ptr<SystemTelemetryService> systemTelemetry_;
+    std::unique_ptr<MediaRemoteService> media_;
+    std::unique_ptr<BluetoothConnectionMonitor> bluetooth_;
+    std::unique_ptr<HIDDeviceMonitor> hidDevices_;
+    std::unique_ptr<CalendarService> calendar_;
+    std::unique_ptr<TranscriptionService> transcription_;
+    std::unique_ptr<CloudShareService> cloudShare_;
+    std::unique_ptr<AirDropService> airDrop_;
+    std::unique_ptr<CallSessionMonitor> callMonitor_;
+    std::unique_ptr<NotificationInboxService> inbox_;
+    std::unique_ptr<TrayStore> shelf_;
+    std::unique_ptr<FocusTimerService> focusTimer_;
+    std::unique_ptr<FrontmostAppMonitor> frontmostApp_;
+    std::unique_ptr<PrivacyUseMonitor> privacy_;
+    std::unique_ptr<DownloadsMonitor> downloads_;
+    std::unique_ptr<UpdateService> updates_;
+    std::unique_ptr<WeatherService> weather_;
+    std::unique_ptr<ScreenCaptureMonitor> screenCaptureMonitor_;
+    std::unique_ptr<HotKeyService> hotKeys_;
+    std::unique_ptr<ModifierChordMonitor> modifierChord_;
+    std::unique_ptr<TrackpadGestureService> trackpadGestures_;
+    std::unique_ptr<CapsLockMonitor> capsLock_;
+    std::unique_ptr<FocusModeMonitor> focusMode_;
+    std::unique_ptr<MediaKeyInterceptor> mediaKeys_;
+    std::unique_ptr<ClaudeUsageService> claudeUsage_;
+    std::unique_ptr<AgentPermissionService> agentPermissions_;
+    std::unique_ptr<NotificationBannerObserver> notificationObserver_;
+    std::unique_ptr<NotificationDBReader> notificationDBReader_;
+    std::unique_ptr<QuickReplyEngine> quickReply_;
+    std::unique_ptr<ContactPhotoProvider> contactPhotos_;
+    std::unique_ptr<TextInserter> textInserter_;
+};

@@ -1,0 +1,99 @@
+#include "core/AppServices.h"
+
+#include "calendar/CallSessionMonitor.h"
+#include "media/WeatherService.h"
+#include "sensing/CapsLockMonitor.h"
+#include "sensing/DownloadsMonitor.h"
+#include "sensing/HIDDeviceMonitor.h"
+#include "sensing/MediaKeyInterceptor.h"
+#include "sensing/PrivacyUseMonitor.h"
+#include "support/SettingsFixture.h"
+#include "tray/ScreenCaptureMonitor.h"
+#include "tray/TrayStore.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AppServicesTest : public ::testing::Test, protected SettingsFixture {
+protected:
+    QSettings state{dir.filePath("state.ini"), QSettings::IniFormat};
+    AppServices services{settings, scheduler, {&state, true, [] { return false; }}, {}};
+};
+
+TEST_F(AppServicesTest, EachServiceRunsWhileItsConditionHoldsAndTheServicesRun)
+{
+    using Probe = std::function<bool(AppServices&)>;
+    struct Row {
+        const char* name;
+        void (AppSettings::*set)(const bool&);
+        Probe running;
+        bool later;
+    };
+    const Row rows[] = {
+        {"connectivity", &AppSettings::setConnectivityEnabled, [](AppServices& s) { return s.hidDevices().isRunning(); }, false},
+        {"system HUD", &AppSettings::setReplaceSystemHUD, [](AppServices& s) { return s.mediaKeys().isEnabled(); }, false},
+        {"caps lock", &AppSettings::setCapsLockEnabled, [](AppServices& s) { return s.capsLock().isRunning(); }, true},
+        {"downloads", &AppSettings::setDownloadsEnabled, [](AppServices& s) { return s.downloads().isRunning(); }, true},
+        {"screenshots", &AppSettings::setShelfEnabled, [](AppServices& s) { return s.screenCaptureMonitor().isRunning(); }, true},
+        {"clipboard", &AppSettings::setClipboardCaptureEnabled, [](AppServices& s) { return s.shelf().isMonitoring(); }, true},
+        {"weather", &AppSettings::setLockScreenWeatherEnabled, [](AppServices& s) { return s.weather().isRunning(); }, true},
+    };
+    settings.setScreenCaptureTrayEnabled(true);
+    settings.setLockScreenEnabled(true);
+    for (const Row& row : rows) {
+        (settings.*row.set)(true);
+        EXPECT_FALSE(row.running(services)) << row.name << ": nothing runs before start";
+    }
+    services.start();
+    for (const Row& row : rows) {
+        EXPECT_TRUE(row.running(services)) << row.name;
+        (settings.*row.set)(false);
+        EXPECT_EQ(row.running(services), row.later) << row.name << ": stops inside the change or on a later turn";
+        scheduler.runPending();
+        EXPECT_FALSE(row.running(services)) << row.name;
+        (settings.*row.set)(true);
+        scheduler.runPending();
+        EXPECT_TRUE(row.running(services)) << row.name;
+    }
+    services.stop();
+    for (const Row& row : rows) EXPECT_FALSE(row.running(services)) << row.name;
+}
+
+TEST_F(AppServicesTest, AConditionOnTwoSettingsFollowsEitherOfThem)
+{
+    int changes = 0;
+    services.onRunChanged = [&changes] { ++changes; };
+    settings.setPrivacyIndicatorsEnabled(true);
+    settings.setMeetingControlsEnabled(true);
+    services.start();
+    ASSERT_TRUE(services.privacy().isRunning());
+
+    const auto set = [this](void (AppSettings::*setter)(const bool&), bool on) {
+        (settings.*setter)(on);
+        scheduler.runPending();
+    };
+    set(&AppSettings::setMeetingControlsEnabled, false);
+    EXPECT_TRUE(services.privacy().isRunning()) << "indicators still on";
+    EXPECT_FALSE(services.callMonitor().isRunning());
+    set(&AppSettings::setPrivacyIndicatorsEnabled, false);
+    EXPECT_FALSE(services.privacy().isRunning());
+    set(&AppSettings::setMeetingControlsEnabled, true);
+    EXPECT_TRUE(services.privacy().isRunning());
+    EXPECT_TRUE(services.callMonitor().isRunning());
+    EXPECT_EQ(changes, 4) << "call monitor off, privacy off, both on again";
+}
+
+TEST_F(AppServicesTest, ChangesWhileStoppedWaitForTheNextStart)
+{
+    services.start();
+    services.stop();
+    settings.setCapsLockEnabled(false);
+    settings.setCapsLockEnabled(true);
+    scheduler.runPending();
+    EXPECT_FALSE(services.capsLock().isRunning());
+    services.start();
+    EXPECT_TRUE(services.capsLock().isRunning());
+}
+
+}  // namespace
