@@ -97,6 +97,45 @@ TEST(RealScheduler, FiresOnTheEventLoopAndCancels)
     EXPECT_FALSE(keep.isActive());
 }
 
+// Delays straight from the settings file may be anything: none of them reaches the timer's int
+// of milliseconds as a number it cannot hold.
+TEST(RealScheduler, DelaysOutOfAllProportionStayInTheTimersReach)
+{
+    RealScheduler scheduler;
+    const double nan = std::nan("");
+    int soon = 0, huge = 0, ticks = 0;
+    std::vector<TaskHandle> atOnce;
+    for (double delay : {-5.0, nan, -std::numeric_limits<double>::infinity(), 0.0}) {
+        atOnce.push_back(scheduler.after(delay, [&] { ++soon; }));
+    }
+    std::vector<TaskHandle> never;
+    for (double delay : {1e308, std::numeric_limits<double>::infinity(), 2147483.648, 1e10}) {
+        never.push_back(scheduler.after(delay, [&] { ++huge; }));
+        never.push_back(scheduler.every(delay, [&] { ++huge; }));
+    }
+    TaskHandle spinning = scheduler.every(nan, [&] { ++ticks; });
+    TaskHandle backwards = scheduler.every(-5, [&] { ++ticks; });
+
+    QElapsedTimer waited;
+    waited.start();
+    while ((soon < 4 || ticks < 6) && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    EXPECT_EQ(soon, 4) << "a delay of no length runs on the next turn";
+    EXPECT_GE(ticks, 6) << "an interval of no length still repeats";
+    for (const TaskHandle& task : atOnce) EXPECT_FALSE(task.isActive());
+    EXPECT_TRUE(spinning.isActive());
+
+    const int ticksSoFar = ticks;
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < 100) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Two timers of a millisecond tick some 200 times in 100 ms; ones of no interval would spin thousands.
+    EXPECT_LT(ticks - ticksSoFar, 1000) << "a repeating timer of no interval does not spin the event loop";
+    EXPECT_EQ(huge, 0);
+    for (const TaskHandle& task : never) EXPECT_TRUE(task.isActive());
+}
+
 TEST(Observe, DeliversAsEachChoiceSays)
 {
     struct Row {
