@@ -1,7 +1,11 @@
 #include "platform/SessionEvents.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QLoggingCategory>
 
@@ -20,14 +24,27 @@ constexpr auto kPortalSettings = "org.freedesktop.portal.Settings";
 
 }  // namespace
 
+DBusSessionEvents::DBusSessionEvents(QObject* parent) : SessionEvents(parent) {}
+
+DBusSessionEvents::DBusSessionEvents(const QDBusConnection& system, QObject* parent)
+    : SessionEvents(parent), system_(system)
+{
+}
+
 DBusSessionEvents::~DBusSessionEvents() { stopObserving(); }
+
+// Connected at first use, not when the object is made.
+QDBusConnection DBusSessionEvents::systemBus() const
+{
+    return system_ ? *system_ : QDBusConnection::systemBus();
+}
 
 void DBusSessionEvents::startObserving()
 {
     if (observing_) return;
     observing_ = true;
     QDBusConnection session = QDBusConnection::sessionBus();
-    QDBusConnection system = QDBusConnection::systemBus();
+    QDBusConnection system = systemBus();
     if (!session.isConnected()) qCInfo(lcSession) << "no session bus: lock, unlock and accent changes are not observed";
 
     // Any sender may emit these; only their content is used, and a lock from a stranger
@@ -37,28 +54,72 @@ void DBusSessionEvents::startObserving()
     session.connect({}, kPortalPath, kPortalSettings, "SettingChanged", this,
                     SLOT(portalSettingChanged(QDBusMessage)));
     if (system.isConnected()) {
-        system.connect(kLogin1Service, {}, kLogin1Session, "Lock", this, SIGNAL(locked()));
-        system.connect(kLogin1Service, {}, kLogin1Session, "Unlock", this, SIGNAL(unlocked()));
         system.connect(kLogin1Service, kLogin1Path, kLogin1Manager, "PrepareForSleep", this, SLOT(sleepPrepared(bool)));
+        findSession(qEnvironmentVariableIsEmpty("XDG_SESSION_ID") ? SessionLookup::byProcess : SessionLookup::byID);
     }
+}
+
+// Asks logind, without waiting, which of its session objects is ours. Every session on the
+// machine announces its own locking; only ours concerns the island.
+void DBusSessionEvents::findSession(SessionLookup lookup)
+{
+    QDBusMessage question;
+    if (lookup == SessionLookup::byID) {
+        question = QDBusMessage::createMethodCall(kLogin1Service, kLogin1Path, kLogin1Manager, "GetSession");
+        question << qEnvironmentVariable("XDG_SESSION_ID");
+    } else {
+        question = QDBusMessage::createMethodCall(kLogin1Service, kLogin1Path, kLogin1Manager, "GetSessionByPID");
+        question << quint32(QCoreApplication::applicationPid());
+    }
+    auto* call = new QDBusPendingCallWatcher(systemBus().asyncCall(question), this);
+    pendingLookup_ = call;
+    connect(call, &QDBusPendingCallWatcher::finished, this, [this, call, lookup] { sessionFound(call, lookup); });
+}
+
+void DBusSessionEvents::sessionFound(QDBusPendingCallWatcher* call, SessionLookup lookup)
+{
+    call->deleteLater();
+    if (call != pendingLookup_) return;  // observation stopped meanwhile
+    pendingLookup_ = nullptr;
+    const QDBusPendingReply<QDBusObjectPath> reply = *call;
+    if (reply.isError()) {
+        // A session identifier logind does not know (left over from another login) is no
+        // reason to give up: logind also knows which session this process belongs to.
+        if (lookup == SessionLookup::byID) {
+            findSession(SessionLookup::byProcess);
+            return;
+        }
+        qCInfo(lcSession) << "logind names no session of this process; its lock and unlock are not observed:"
+                          << reply.error().message();
+        return;
+    }
+    sessionPath_ = reply.value().path();
+    // Naming the service makes Qt take the signals only from the name's owner, logind itself.
+    QDBusConnection system = systemBus();
+    system.connect(kLogin1Service, sessionPath_, kLogin1Session, "Lock", this, SIGNAL(locked()));
+    system.connect(kLogin1Service, sessionPath_, kLogin1Session, "Unlock", this, SIGNAL(unlocked()));
 }
 
 void DBusSessionEvents::stopObserving()
 {
     if (!observing_) return;
     observing_ = false;
+    delete pendingLookup_;  // an answer still on its way is not wanted any more
     QDBusConnection session = QDBusConnection::sessionBus();
-    QDBusConnection system = QDBusConnection::systemBus();
+    QDBusConnection system = systemBus();
     session.disconnect({}, kScreenSaverPath, kScreenSaverService, "ActiveChanged", this,
                        SLOT(screenSaverActiveChanged(bool)));
     session.disconnect({}, kPortalPath, kPortalSettings, "SettingChanged", this,
                        SLOT(portalSettingChanged(QDBusMessage)));
     if (system.isConnected()) {
-        system.disconnect(kLogin1Service, {}, kLogin1Session, "Lock", this, SIGNAL(locked()));
-        system.disconnect(kLogin1Service, {}, kLogin1Session, "Unlock", this, SIGNAL(unlocked()));
+        if (!sessionPath_.isEmpty()) {
+            system.disconnect(kLogin1Service, sessionPath_, kLogin1Session, "Lock", this, SIGNAL(locked()));
+            system.disconnect(kLogin1Service, sessionPath_, kLogin1Session, "Unlock", this, SIGNAL(unlocked()));
+        }
         system.disconnect(kLogin1Service, kLogin1Path, kLogin1Manager, "PrepareForSleep", this,
                           SLOT(sleepPrepared(bool)));
     }
+    sessionPath_.clear();
 }
 
 void DBusSessionEvents::screenSaverActiveChanged(bool active)

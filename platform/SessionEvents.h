@@ -1,7 +1,14 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class QDBusPendingCallWatcher;
 
 // What the desktop session reports that the island reacts to: the screen locking and
 // unlocking, the machine waking from sleep and the accent colour changing. Observation runs
@@ -21,14 +28,24 @@ signals:
 };
 
 // The Linux session: the screen saver's ActiveChanged and logind's Lock, Unlock and
-// PrepareForSleep signals, and the desktop portal's appearance settings.
+// PrepareForSleep signals, and the desktop portal's appearance settings. Lock and Unlock are
+// taken only from logind itself and only for this process's own session, whose object logind
+// names in answer to an asynchronous question when observation starts (by XDG_SESSION_ID,
+// else by this process); until the answer comes they are not followed.
 class DBusSessionEvents final : public SessionEvents {
     Q_OBJECT
 public:
-    using SessionEvents::SessionEvents;
+    // On the session bus and the system bus.
+    explicit DBusSessionEvents(QObject* parent = nullptr);
+    // With logind's signals from `system` instead of the system bus (a private bus in tests).
+    explicit DBusSessionEvents(const QDBusConnection& system, QObject* parent = nullptr);
     ~DBusSessionEvents() override;
     void startObserving() override;
     void stopObserving() override;
+
+    // The logind object of this session whose Lock and Unlock are followed; empty until logind
+    // has named it, and while not observing.
+    QString followedSession() const { return sessionPath_; }
 
 private slots:
     void screenSaverActiveChanged(bool active);
@@ -36,7 +53,15 @@ private slots:
     void portalSettingChanged(const QDBusMessage& message);
 
 private:
+    enum class SessionLookup { byID, byProcess };
+    QDBusConnection systemBus() const;
+    void findSession(SessionLookup lookup);
+    void sessionFound(QDBusPendingCallWatcher* call, SessionLookup lookup);
+
+    std::optional<QDBusConnection> system_;
     bool observing_ = false;
+    QPointer<QDBusPendingCallWatcher> pendingLookup_;
+    QString sessionPath_;
 };
 
 // Tests and demos raise the events by emitting the signals directly.

@@ -52,6 +52,13 @@ QStringList stringListReading(const QVariant& stored)
     }
 }
 
+// A number the app can only use within `range` (a duration that reaches a timer, the speed of
+// the springs); anything else, a number out of all proportion included, is the default.
+double withinRange(double value, AppSettings::Range range, double fallback)
+{
+    return value >= range.min && value <= range.max ? value : fallback;
+}
+
 // How each kind of preference reads from and writes to the settings file. `read` is only
 // given a value that is present.
 template <typename T>
@@ -157,6 +164,9 @@ template <typename T>
 void AppSettings::Stored<T>::load()
 {
     value_ = owner_->defaults_->contains(key_) ? Codec<T>::read(owner_->defaults_->value(key_), fallback_) : fallback_;
+    if constexpr (std::is_same_v<T, double>) {
+        if (range_) value_ = withinRange(value_, *range_, fallback_);
+    }
 }
 
 template class AppSettings::Stored<bool>;

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -108,6 +109,18 @@ class AppSettings final : public QObject {
 public:
     using StringMap = QMap<QString, QString>;
 
+    // The numbers a stored number may hold (both ends included); any other reads as its default.
+    struct Range {
+        double min;
+        double max;
+    };
+    // Seconds a peek, display or reveal window stays: a stored 0 still means "not at all", and
+    // an hour is far beyond any useful length while staying well inside a timer's reach.
+    static constexpr Range durationRange{0, 3600};
+    // The factor by which the island's springs are stretched: from a tenth (faster than the
+    // "Instant" choice of 0.24) to four (ten times the default's slowness).
+    static constexpr Range animationSpeedRange{0.1, 4};
+
     // `defaults` is the settings file; `secrets` and `loginItem` must outlive the store.
     AppSettings(std::unique_ptr<QSettings> defaults, SecretStore& secrets, const LoginItem& loginItem,
                 QObject* parent = nullptr);
@@ -177,6 +190,12 @@ private:
             : StoredValue(owner, key, onReset), fallback_(std::move(fallback)), value_(fallback_), changed_(changed)
         {
         }
+        // A number read only within `range`.
+        Stored(AppSettings* owner, const char* key, T fallback, Changed changed, Range range)
+            : Stored(owner, key, std::move(fallback), changed)
+        {
+            range_ = range;
+        }
 
         const T& value() const { return value_; }
         // Writes the value under the key and announces it.
@@ -189,6 +208,7 @@ private:
         T fallback_;
         T value_;
         Changed changed_;
+        std::optional<Range> range_;
     };
 
     void loadCloudShareSecret();
@@ -214,12 +234,12 @@ private:
     LUMEVA_STORED_SETTING(bool, replaceSystemHUD, setReplaceSystemHUD, "replaceSystemHUD", true);
     LUMEVA_STORED_SETTING(bool, hapticFeedback, setHapticFeedback, "hapticFeedback", true);
     LUMEVA_STORED_SETTING(bool, contrastOutline, setContrastOutline, "contrastOutlineV2", false);
-    LUMEVA_STORED_SETTING(double, activityDuration, setActivityDuration, "activityDuration", 3.8);
-    LUMEVA_STORED_SETTING(double, batteryDuration, setBatteryDuration, "batteryDuration", 5.0);
-    LUMEVA_STORED_SETTING(double, soundDuration, setSoundDuration, "soundDuration", 1.8);
-    LUMEVA_STORED_SETTING(double, displayDuration, setDisplayDuration, "displayDuration", 1.5);
-    LUMEVA_STORED_SETTING(double, connectivityDuration, setConnectivityDuration, "connectivityDuration", 3.8);
-    LUMEVA_STORED_SETTING(double, animationSpeed, setAnimationSpeed, "animationSpeed", 0.4);
+    LUMEVA_STORED_SETTING(double, activityDuration, setActivityDuration, "activityDuration", 3.8, durationRange);
+    LUMEVA_STORED_SETTING(double, batteryDuration, setBatteryDuration, "batteryDuration", 5.0, durationRange);
+    LUMEVA_STORED_SETTING(double, soundDuration, setSoundDuration, "soundDuration", 1.8, durationRange);
+    LUMEVA_STORED_SETTING(double, displayDuration, setDisplayDuration, "displayDuration", 1.5, durationRange);
+    LUMEVA_STORED_SETTING(double, connectivityDuration, setConnectivityDuration, "connectivityDuration", 3.8, durationRange);
+    LUMEVA_STORED_SETTING(double, animationSpeed, setAnimationSpeed, "animationSpeed", 0.4, animationSpeedRange);
     LUMEVA_STORED_SETTING(QString, islandTheme, setIslandTheme, "islandTheme", "graphite");
     LUMEVA_STORED_SETTING(bool, batteryEnabled, setBatteryEnabled, "batteryEnabled", true);
     LUMEVA_STORED_SETTING(bool, audioEnabled, setAudioEnabled, "audioEnabled", true);
@@ -262,7 +282,7 @@ private:
     LUMEVA_STORED_SETTING(StringMap, agentMetricByBundleID, setAgentMetricByBundleID, "agentMetricByBundleID", {});
     LUMEVA_STORED_SETTING(bool, browserCompactControlsEnabled, setBrowserCompactControlsEnabled, "browserCompactControlsEnabled", true);
     LUMEVA_STORED_SETTING(bool, trayQuickRevealEnabled, setTrayQuickRevealEnabled, "trayQuickRevealEnabled", true);
-    LUMEVA_STORED_SETTING(double, trayQuickRevealSeconds, setTrayQuickRevealSeconds, "trayQuickRevealSeconds", 20.0);
+    LUMEVA_STORED_SETTING(double, trayQuickRevealSeconds, setTrayQuickRevealSeconds, "trayQuickRevealSeconds", 20.0, durationRange);
     LUMEVA_STORED_SETTING(bool, trayNotchSwipeEnabled, setTrayNotchSwipeEnabled, "trayNotchSwipeEnabled", false);
     LUMEVA_STORED_SETTING(QString, transcribeLocale, setTranscribeLocale, "transcribeLocale", {});
     LUMEVA_STORED_SETTING(bool, transcribeUseTrayVocabulary, setTranscribeUseTrayVocabulary, "transcribeUseTrayVocabulary", true);

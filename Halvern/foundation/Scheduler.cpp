@@ -5,8 +5,19 @@
 #include <QTimer>
 
 #include <cmath>
+#include <limits>
 
 namespace {
+
+// A QTimer counts whole milliseconds in an int. A delay of no length (or not a number) runs on
+// the next turn; one beyond the int's reach (some 24.8 days) waits as long as the int allows.
+int timerMilliseconds(double seconds, int shortest)
+{
+    const double milliseconds = std::ceil(seconds * 1000);
+    if (!(milliseconds > shortest)) return shortest;
+    if (milliseconds >= double(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    return static_cast<int>(milliseconds);
+}
 
 class TimerTask final : public TaskHandle::Task {
 public:
@@ -19,7 +30,8 @@ public:
             if (!repeating_) fired_ = true;
             fn();  // may cancel this very task; the timer is then only deleted later
         });
-        timer_->start(static_cast<int>(std::max(0.0, std::ceil(seconds * 1000))));
+        // A repeating timer of no interval would spin the event loop: it ticks every millisecond at most.
+        timer_->start(timerMilliseconds(seconds, repeating ? 1 : 0));
     }
     ~TimerTask() override { cancel(); }
 

@@ -49,7 +49,9 @@ public:
     virtual ~Scheduler() = default;
 
     virtual const Clock& clock() const = 0;
-    // Runs `fn` once, `seconds` from now on the continuous clock.
+    // Runs `fn` once, `seconds` from now on the continuous clock. A delay of 0 or less (or not a
+    // number) runs as soon as the event loop comes round; a longer one than a timer holds (some
+    // 24.8 days) waits that long.
     [[nodiscard]] virtual TaskHandle after(double seconds, std::function<void()> fn) = 0;
     // Runs `fn` every `interval` seconds until the handle goes.
     [[nodiscard]] virtual TaskHandle every(double interval, std::function<void()> fn) = 0;

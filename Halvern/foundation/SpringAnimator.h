@@ -11,7 +11,9 @@ struct Spring {
 };
 
 // One animated value driven by a spring. Retargeting keeps the current velocity, so a
-// change of mind mid-flight stays smooth; a response of 0 or less jumps at once.
+// change of mind mid-flight stays smooth; a response of 0 or less (or not finite) jumps at
+// once. Any response is stepped stably, and a spring always comes to rest: a state that is no
+// longer finite lands on the target. A target that is not finite is ignored.
 class SpringAnimator {
 public:
     explicit SpringAnimator(double value = 0) : value_(value), target_(value) {}

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -262,6 +263,51 @@ TEST_F(AppSettingsTest, StoredValuesReadAsTheSettingsFileSaysEvenWhenOdd)
     EXPECT_TRUE(settings->agentMetricByBundleID().isEmpty()) << "one value is not a string";
     EXPECT_FALSE(settings->contrastOutline()) << "the retired key is never read";
     EXPECT_TRUE(settings->hoverHaptic());
+}
+
+// Durations reach timers in whole milliseconds and the speed stretches every spring: a stored
+// number outside what they can use reads as the default, and the ends of the range are kept.
+TEST_F(AppSettingsTest, DurationsAndAnimationSpeedOutsideTheirRangeReadAsTheDefault)
+{
+    EXPECT_GE(AppSettings::durationRange.min, 0.0);
+    EXPECT_LE(AppSettings::durationRange.max * 1000, double(std::numeric_limits<int>::max()));
+    EXPECT_LE(AppSettings::animationSpeedRange.min, 0.24) << "the fastest choice of the settings window";
+    EXPECT_GE(AppSettings::animationSpeedRange.max, 0.55) << "the slowest choice of the settings window";
+
+    struct Bounded {
+        const char* name;
+        double fallback;
+        AppSettings::Range range;
+    };
+    const Bounded bounded[] = {
+        {"activityDuration", 3.8, AppSettings::durationRange},
+        {"batteryDuration", 5.0, AppSettings::durationRange},
+        {"soundDuration", 1.8, AppSettings::durationRange},
+        {"displayDuration", 1.5, AppSettings::durationRange},
+        {"connectivityDuration", 3.8, AppSettings::durationRange},
+        {"trayQuickRevealSeconds", 20.0, AppSettings::durationRange},
+        {"animationSpeed", 0.4, AppSettings::animationSpeedRange},
+    };
+    const auto readBack = [&](const char* name, const QByteArray& stored) {
+        writeSettingsFile("[General]\n" + QByteArray(name) + "=" + stored + "\n");
+        const auto settings = open();
+        EXPECT_EQ(settings->defaults().value(name).toByteArray(), stored) << "the file is left as it is";
+        return settings->property(name).toDouble();
+    };
+    for (const Bounded& property : bounded) {
+        SCOPED_TRACE(property.name);
+        // Past what a timer's int of milliseconds holds, and below zero.
+        for (const char* outside : {"1e308", "2147483.648", "-5", "-1e-9"}) {
+            EXPECT_EQ(readBack(property.name, outside), property.fallback) << outside;
+        }
+        for (double end : {property.range.min, property.range.max}) {
+            EXPECT_EQ(readBack(property.name, QByteArray::number(end, 'g', 17)), end);
+        }
+    }
+    // A speed small enough to have broken the springs, and the settings window's choices.
+    EXPECT_EQ(readBack("animationSpeed", "0.015"), 0.4);
+    for (double choice : {0.24, 0.4, 0.55}) EXPECT_EQ(readBack("animationSpeed", QByteArray::number(choice)), choice);
+    EXPECT_EQ(readBack("soundDuration", "0.015"), 0.015);
 }
 
 TEST_F(AppSettingsTest, OnlyTheExactRawValueMediaPrefersMedia)

@@ -8,6 +8,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <cmath>
+#include <limits>
+
 #include <vector>
 
 TEST(VirtualScheduler, RunsTasksAtTheirMomentInOrder)
@@ -92,6 +95,45 @@ TEST(RealScheduler, FiresOnTheEventLoopAndCancels)
     EXPECT_EQ(cancelled, 0);
     EXPECT_EQ(later, 1);
     EXPECT_FALSE(keep.isActive());
+}
+
+// Delays straight from the settings file may be anything: none of them reaches the timer's int
+// of milliseconds as a number it cannot hold.
+TEST(RealScheduler, DelaysOutOfAllProportionStayInTheTimersReach)
+{
+    RealScheduler scheduler;
+    const double nan = std::nan("");
+    int soon = 0, huge = 0, ticks = 0;
+    std::vector<TaskHandle> atOnce;
+    for (double delay : {-5.0, nan, -std::numeric_limits<double>::infinity(), 0.0}) {
+        atOnce.push_back(scheduler.after(delay, [&] { ++soon; }));
+    }
+    std::vector<TaskHandle> never;
+    for (double delay : {1e308, std::numeric_limits<double>::infinity(), 2147483.648, 1e10}) {
+        never.push_back(scheduler.after(delay, [&] { ++huge; }));
+        never.push_back(scheduler.every(delay, [&] { ++huge; }));
+    }
+    TaskHandle spinning = scheduler.every(nan, [&] { ++ticks; });
+    TaskHandle backwards = scheduler.every(-5, [&] { ++ticks; });
+
+    QElapsedTimer waited;
+    waited.start();
+    while ((soon < 4 || ticks < 6) && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    EXPECT_EQ(soon, 4) << "a delay of no length runs on the next turn";
+    EXPECT_GE(ticks, 6) << "an interval of no length still repeats";
+    for (const TaskHandle& task : atOnce) EXPECT_FALSE(task.isActive());
+    EXPECT_TRUE(spinning.isActive());
+
+    const int ticksSoFar = ticks;
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < 100) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Two timers of a millisecond tick some 200 times in 100 ms; ones of no interval would spin thousands.
+    EXPECT_LT(ticks - ticksSoFar, 1000) << "a repeating timer of no interval does not spin the event loop";
+    EXPECT_EQ(huge, 0);
+    for (const TaskHandle& task : never) EXPECT_TRUE(task.isActive());
 }
 
 TEST(Observe, DeliversAsEachChoiceSays)
@@ -183,4 +225,70 @@ TEST(SpringAnimator, ZeroResponseJumpsAndRetargetKeepsVelocity)
     spring.animateTo(-100, Spring{0.5, 1});
     EXPECT_EQ(spring.velocity(), velocity);
     EXPECT_EQ(Spring({0.4, 0.8}).scaled(2).response, 0.8);
+}
+
+// A stiff spring used to blow up between frames; a slow one must still come to rest.
+TEST(SpringAnimator, AnyResponseStaysFiniteAndComesToRest)
+{
+    for (double response : {1e-9, 1e-4, 0.015 * 0.62, 0.015 * 0.84, 0.1 * 0.62, 0.4, 4 * 1.02}) {
+        for (double damping : {0.7, 0.86, 1.0}) {
+            SCOPED_TRACE(testing::Message() << "response " << response << ", damping " << damping);
+            SpringAnimator spring(0);
+            spring.animateTo(300, Spring{response, damping});
+            int frame = 0;
+            for (; frame < 60 * 60 && spring.isMoving(); ++frame) {
+                spring.step(1.0 / 60);
+                ASSERT_TRUE(std::isfinite(spring.value()) && std::isfinite(spring.velocity())) << "frame " << frame;
+            }
+            EXPECT_FALSE(spring.isMoving());
+            EXPECT_EQ(spring.value(), 300);
+            EXPECT_LE(frame, 60 * (6 * response + 1)) << "settles within a few responses";
+        }
+    }
+    // A frame that comes very late (a stalled event loop) lands; one of no length changes nothing.
+    SpringAnimator late(0);
+    late.animateTo(10, Spring{0.4, 0.7});
+    late.step(std::nan(""));
+    late.step(-1);
+    EXPECT_EQ(late.value(), 0);
+    late.step(1e12);
+    EXPECT_FALSE(late.isMoving());
+    EXPECT_EQ(late.value(), 10);
+}
+
+TEST(SpringAnimator, NonFiniteValuesLandOnTheTarget)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::nan("");
+
+    // A state that overflows on the way, or that was never finite, jumps to the target.
+    SpringAnimator overflow(std::numeric_limits<double>::max());
+    overflow.animateTo(0, Spring{0.01, 0.8});
+    overflow.step(1.0 / 60);
+    EXPECT_FALSE(overflow.isMoving());
+    EXPECT_EQ(overflow.value(), 0);
+    EXPECT_EQ(overflow.velocity(), 0);
+
+    SpringAnimator lost(nan);
+    lost.animateTo(5, Spring{0.4, 1});
+    lost.step(1.0 / 60);
+    EXPECT_EQ(lost.value(), 5);
+
+    // A spring whose response is not a number or endless jumps rather than never moving.
+    for (double response : {nan, inf}) {
+        SpringAnimator spring(0);
+        spring.animateTo(7, Spring{response, 0.8});
+        EXPECT_EQ(spring.value(), 7) << response;
+        EXPECT_FALSE(spring.isMoving()) << response;
+    }
+
+    // A target that is not finite is no place to go: the current motion goes on.
+    SpringAnimator moving(0);
+    moving.animateTo(10, Spring{0.4, 1});
+    for (double target : {nan, inf, -inf}) {
+        moving.animateTo(target, Spring{0.4, 1});
+        moving.jumpTo(target);
+    }
+    EXPECT_EQ(moving.target(), 10);
+    EXPECT_TRUE(moving.isMoving());
 }

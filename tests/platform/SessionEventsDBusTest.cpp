@@ -8,7 +8,10 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
+#include <QDBusObjectPath>
 #include <QSignalSpy>
+
+#include <optional>
 
 namespace {
 
@@ -61,3 +64,178 @@ TEST(DBusSessionEvents, ScreenSaverAndPortalSignalsArrive)
     }
     QDBusConnection::disconnectFromBus(QDBusConnection::sessionBus().name());
 }
+
+namespace {
+
+constexpr auto kLogin1Service = "org.freedesktop.login1";
+constexpr auto kSessionInterface = "org.freedesktop.login1.Session";
+
+QString sessionPath(const QString& id)
+{
+    return "/org/freedesktop/login1/session/" + id;
+}
+
+// logind's session lookups, as far as the island asks them: every session identifier but
+// "stale" is known, and this process belongs to the session "mine".
+class FakeLogin1Manager final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
+public:
+    QStringList asked;
+
+public slots:
+    QDBusObjectPath GetSession(const QString& id, const QDBusMessage& message)
+    {
+        asked << "GetSession " + id;
+        if (id == QLatin1String("stale")) {
+            sendErrorReply(message, "No session " + id);
+            return {};
+        }
+        return QDBusObjectPath(sessionPath(id));
+    }
+    QDBusObjectPath GetSessionByPID(uint pid)
+    {
+        asked << QStringLiteral("GetSessionByPID %1").arg(pid);
+        return QDBusObjectPath(sessionPath("mine"));
+    }
+
+public:
+    std::optional<QDBusConnection> bus;
+
+private:
+    void sendErrorReply(const QDBusMessage& message, const QString& text)
+    {
+        message.setDelayedReply(true);
+        bus->send(message.createErrorReply("org.freedesktop.login1.NoSuchSession", text));
+    }
+};
+
+// logind on a private bus standing in for the system bus, and a stranger on the same bus.
+class Login1Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!bus.isRunning()) GTEST_SKIP() << bus.error().toStdString();
+        logind = QDBusConnection::connectToBus(bus.address(), "fake-logind");
+        ASSERT_TRUE(logind.isConnected());
+        ASSERT_TRUE(logind.registerService(kLogin1Service));
+        manager.bus = logind;
+        ASSERT_TRUE(logind.registerObject("/org/freedesktop/login1", &manager, QDBusConnection::ExportAllSlots));
+        stranger = QDBusConnection::connectToBus(bus.address(), "stranger");
+        system = QDBusConnection::connectToBus(bus.address(), "system-of-the-app");
+        ASSERT_TRUE(stranger.isConnected() && system.isConnected());
+        if (qEnvironmentVariableIsSet("XDG_SESSION_ID")) previousSessionID = qgetenv("XDG_SESSION_ID");
+    }
+    void TearDown() override
+    {
+        if (previousSessionID) {
+            qputenv("XDG_SESSION_ID", *previousSessionID);
+        } else {
+            qunsetenv("XDG_SESSION_ID");
+        }
+        for (const char* name : {"fake-logind", "stranger", "system-of-the-app"}) QDBusConnection::disconnectFromBus(name);
+    }
+
+    // Lets D-Bus traffic through until the events follow a session (or the deadline passes).
+    static bool waitForSession(const DBusSessionEvents& events)
+    {
+        QDeadlineTimer deadline(5000);
+        while (events.followedSession().isEmpty() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return !events.followedSession().isEmpty();
+    }
+    static void settle(int ms = 300)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    PrivateSessionBus bus;
+    FakeLogin1Manager manager;
+    QDBusConnection logind{QString()};
+    QDBusConnection stranger{QString()};
+    QDBusConnection system{QString()};
+    std::optional<QByteArray> previousSessionID;
+};
+
+}  // namespace
+
+// Every session on the machine announces its own locking: only this session's, and only from
+// logind itself, locks the island.
+TEST_F(Login1Test, LockAndUnlockComeOnlyFromLogindForThisSession)
+{
+    const struct {
+        const char* sessionID;  // nothing: not set
+        QString followed;
+        QStringList asked;
+    } cases[] = {
+        {"c7", sessionPath("c7"), {"GetSession c7"}},
+        {nullptr, sessionPath("mine"), {QStringLiteral("GetSessionByPID %1").arg(QCoreApplication::applicationPid())}},
+        {"stale", sessionPath("mine"),
+         {"GetSession stale", QStringLiteral("GetSessionByPID %1").arg(QCoreApplication::applicationPid())}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.sessionID ? row.sessionID : "no session identifier");
+        if (row.sessionID) {
+            qputenv("XDG_SESSION_ID", row.sessionID);
+        } else {
+            qunsetenv("XDG_SESSION_ID");
+        }
+        manager.asked.clear();
+        DBusSessionEvents events(system);
+        QSignalSpy locked(&events, &SessionEvents::locked);
+        QSignalSpy unlocked(&events, &SessionEvents::unlocked);
+        events.startObserving();
+        EXPECT_TRUE(events.followedSession().isEmpty()) << "the answer is not waited for";
+        ASSERT_TRUE(waitForSession(events));
+        EXPECT_EQ(events.followedSession(), row.followed);
+        EXPECT_EQ(manager.asked, row.asked);
+
+        // Another session's lock, then this session's lock from someone who is not logind,
+        // then this session's own lock and unlock.
+        emitFrom(logind, qPrintable(sessionPath("other")), kSessionInterface, "Lock", {});
+        emitFrom(stranger, qPrintable(row.followed), kSessionInterface, "Lock", {});
+        emitFrom(stranger, qPrintable(row.followed), kSessionInterface, "Unlock", {});
+        settle();
+        EXPECT_EQ(locked.count(), 0);
+        EXPECT_EQ(unlocked.count(), 0);
+        emitFrom(logind, qPrintable(row.followed), kSessionInterface, "Lock", {});
+        ASSERT_TRUE(waitFor(locked, 1));
+        emitFrom(logind, qPrintable(row.followed), kSessionInterface, "Unlock", {});
+        ASSERT_TRUE(waitFor(unlocked, 1));
+        settle(100);
+        EXPECT_EQ(locked.count(), 1);
+        EXPECT_EQ(unlocked.count(), 1);
+
+        events.stopObserving();
+        EXPECT_TRUE(events.followedSession().isEmpty());
+        emitFrom(logind, qPrintable(row.followed), kSessionInterface, "Lock", {});
+        EXPECT_FALSE(waitFor(locked, 2, 300)) << "nothing after stopObserving";
+    }
+}
+
+// Observation that stops before logind answers follows nothing when the answer comes; a
+// logind that knows no session of this process leaves the island unlocked by it.
+TEST_F(Login1Test, AnAnswerAfterStoppingOrNoAnswerFollowsNothing)
+{
+    qputenv("XDG_SESSION_ID", "c7");
+    DBusSessionEvents events(system);
+    QSignalSpy locked(&events, &SessionEvents::locked);
+    events.startObserving();
+    events.stopObserving();
+    settle();
+    EXPECT_FALSE(manager.asked.isEmpty()) << "the question went out";
+    EXPECT_TRUE(events.followedSession().isEmpty());
+    emitFrom(logind, qPrintable(sessionPath("c7")), kSessionInterface, "Lock", {});
+    EXPECT_FALSE(waitFor(locked, 1, 300));
+
+    // No logind on the bus at all: the question fails and nothing is followed.
+    logind.unregisterService(kLogin1Service);
+    events.startObserving();
+    settle();
+    EXPECT_TRUE(events.followedSession().isEmpty());
+    events.stopObserving();
+}
+
+#include "SessionEventsDBusTest.moc"
