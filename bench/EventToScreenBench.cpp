@@ -133,10 +133,12 @@ private:
     ContentPaintWatch watch_;
 };
 
+// The island the benchmarks drive; made in main, after the application and gone before it.
+Island* gIsland = nullptr;
+
 Island& island()
 {
-    static Island island;
-    return island;
+    return *gIsland;
 }
 
 // Writes the worst and the first of the measured times beside the mean.
@@ -198,7 +200,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    Island island;
+    gIsland = &island;
     benchmark::RunSpecifiedBenchmarks();
+    gIsland = nullptr;
     benchmark::Shutdown();
     return 0;
 }
