@@ -60,10 +60,11 @@ if [ "${1:-}" = "--inside" ]; then
     return 1
   }
   cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$app_pid/stat"; }
-  # Context switches per thread, "TID COUNT", so that threads ending in between do not count.
+  # Context switches per thread, "TID COUNT NAME", so that threads ending in between do not count.
   switches() {
     for task in /proc/"$app_pid"/task/*; do
-      awk -v tid="${task##*/}" '/ctxt_switches/ { n += $2 } END { print tid, n }' "$task/status" 2>/dev/null || true
+      awk -v tid="${task##*/}" '/^Name:/ { name = $2 } /ctxt_switches/ { n += $2 } END { print tid, n, name }' \
+        "$task/status" 2>/dev/null || true
     done
   }
   paints() { grep -c "island paint " "$1" || true; }
@@ -112,6 +113,11 @@ if [ "${1:-}" = "--inside" ]; then
     # Threads present at both ends count their difference; threads born in between count whole.
     wakeups=$(awk 'NR == FNR { before[$1] = $2; next } { n += $2 - (($1 in before) ? before[$1] : 0) } END { print n }' \
       "$work/switches-before" "$work/switches-after")
+    # Which threads woke, for the one who has to find out why.
+    awk -v w="$window" 'NR == FNR { before[$1] = $2; next }
+      { d = $2 - (($1 in before) ? before[$1] : 0); if (d > 0) n[$3] += d }
+      END { for (t in n) printf "%s %.1f/s\n", t, n[t] / w }' "$work/switches-before" "$work/switches-after" |
+      sort -k2 -rn | paste -sd, - | sed 's/,/, /g; s/^/woke /' >>"$results"
     echo "cpu_percent $(awk -v t=$((ticks_after - ticks_before)) -v hz="$clock_ticks" -v w="$window" \
       'BEGIN { printf "%.3f", t / hz / w * 100 }')" >>"$results"
     echo "rss_mb $(awk -v kb="$rss_kb" 'BEGIN { printf "%.1f", kb / 1024 }')" >>"$results"
@@ -212,6 +218,7 @@ echo
 rest() { awk -v k="$1" '$1 == k { $1 = ""; print }' "$results"; }
 echo "start-up, every launch, ms:$(rest startup_ms_all); a bare Qt window:$(rest reference_ms_all)"
 echo "load average during the run:$(rest load) on $(nproc) cores"
+echo "wake-ups by thread:$(rest woke)"
 repainted=$(rest idle_repainted | sed 's/^ //')
 [ -n "$repainted" ] && echo "repainted while idle: $repainted"
 if [ $status -ne 0 ] && [ -s "$work/inside.err" ]; then
