@@ -9,7 +9,7 @@ packages=(
   libsecret-1-dev libqrencode-dev
   libxcb1-dev libxcb-shape0-dev
   fonts-materialdesignicons-webfont
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-x11 gnome-keyring
   xvfb xauth x11-apps x11-utils imagemagick
 )

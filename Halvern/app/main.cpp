@@ -3,8 +3,10 @@
 #include "app/AppRelaunch.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
+#include "shell/IslandPanel.h"
 #include "shell/IslandPanelController.h"
 #include "shell/IslandTheme.h"
+#include "shell/PaintProbe.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -17,6 +19,8 @@ std::unique_ptr<QObject> makeIslandWindow(AppModel& model)
     // The accent follows the desktop from now on.
     IslandTheme::refreshAccent();
     auto island = std::make_unique<IslandPanelController>(model, model.scheduler());
+    // Paint counters for the measuring script, only when its environment asks for them.
+    PaintProbe::attachFromEnvironment(island->panel());
     island->show();
     return island;
 }

@@ -5,8 +5,9 @@
 #include <functional>
 
 // A display-rate frame tick that runs only while something moves: `start()` begins ticking
-// (once), every frame calls `step` with the seconds since the previous frame, and the tick
-// stops as soon as `step` answers that nothing moves any more. An idle owner keeps no timer.
+// (once), with a first frame at the next turn that steps one frame interval; every frame calls
+// `step` with the seconds since the previous frame, and the tick stops as soon as `step`
+// answers that nothing moves any more. An idle owner keeps no timer.
 class FrameTicker {
 public:
     static constexpr double frameInterval = 1.0 / 60;
@@ -15,7 +16,7 @@ public:
     FrameTicker(Scheduler& scheduler, std::function<bool(double seconds)> step);
 
     void start();
-    void stop() { tick_.cancel(); }
+    void stop();
     bool isTicking() const { return tick_.isActive(); }
 
 private:
@@ -24,5 +25,6 @@ private:
     Scheduler& scheduler_;
     std::function<bool(double)> step_;
     TaskHandle tick_;
+    TaskHandle firstFrame_;
     double lastFrame_ = 0;
 };

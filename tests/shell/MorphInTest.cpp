@@ -25,7 +25,7 @@ TEST(MorphIn, ContentGrowsIntoPlaceAndThenPaintsDirectly)
     auto* morph = new MorphIn(content, 0.88, QPointF(0.5, 0), Spring{0.4, 0.8}, scheduler);
     EXPECT_FALSE(morph->isFormed());
     EXPECT_NE(content.graphicsEffect(), nullptr);
-    EXPECT_EQ(scheduler.pendingCount(), 1u);
+    EXPECT_GE(scheduler.pendingCount(), 1u);  // its frames
 
     scheduler.advance(3);
     EXPECT_TRUE(morph->isFormed());
