@@ -167,7 +167,6 @@ protected:
     LoginItem loginItem{dir.filePath(QStringLiteral("autostart"))};
     int copies = 0;
 
-private:
     std::unique_ptr<AppSettings> openFile(const QString& path)
     {
         return std::make_unique<AppSettings>(std::make_unique<QSettings>(path, QSettings::IniFormat), secrets,
@@ -288,9 +287,16 @@ TEST_F(AppSettingsTest, DurationsAndAnimationSpeedOutsideTheirRangeReadAsTheDefa
         {"trayQuickRevealSeconds", 20.0, AppSettings::durationRange},
         {"animationSpeed", 0.4, AppSettings::animationSpeedRange},
     };
+    // A file of its own for each reading: the settings library caches a file it has read
+    // until its size or time stamp changes, and rewrites within one second may keep both.
+    int files = 0;
     const auto readBack = [&](const char* name, const QByteArray& stored) {
-        writeSettingsFile("[General]\n" + QByteArray(name) + "=" + stored + "\n");
-        const auto settings = open();
+        const QString path = dir.filePath(QStringLiteral("bounded-%1.ini").arg(++files));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[General]\n" + QByteArray(name) + "=" + stored + "\n");
+        file.close();
+        const auto settings = openFile(path);
         EXPECT_EQ(settings->defaults().value(name).toByteArray(), stored) << "the file is left as it is";
         return settings->property(name).toDouble();
     };
