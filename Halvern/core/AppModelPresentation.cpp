@@ -136,6 +136,8 @@ void AppModel::presentTransient(const TransientRequest& request)
     }
     const bool samePeekOnScreen = presentation_ == IslandPresentation::peek(request.kind);
     dismissTask_.cancel();
+    // A pending hover exit belongs to the peek the pointer left; the new one runs its own course.
+    hoverTask_.cancel();
     ++hudSequence_;
     setTransientActivity(TransientActivity{request.kind, request.title, request.subtitle, request.value, request.symbol,
                                            hudSequence_, request.atLimit, request.deviceConnected});
