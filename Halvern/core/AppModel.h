@@ -142,14 +142,14 @@ public:
 
     struct TransientRequest {
         island::IslandActivity kind;
-        QString title;
-        QString subtitle;
-        std::optional<double> value;
-        QString symbol;
+        QString title{};
+        QString subtitle{};
+        std::optional<double> value{};
+        QString symbol{};
         bool atLimit = false;
         bool force = false;
         double duration = 0;
-        std::optional<bool> deviceConnected;
+        std::optional<bool> deviceConnected{};
     };
     void presentTransient(const TransientRequest& request);
     void setHovered(bool hovered);
