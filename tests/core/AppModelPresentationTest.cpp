@@ -14,7 +14,7 @@ namespace {
 
 AppModel::TransientRequest peekOf(A kind, double duration = 2, bool force = false)
 {
-    return {kind, "title", "subtitle", std::nullopt, "circle", false, force, duration, std::nullopt};
+    return {.kind = kind, .title = "title", .subtitle = "subtitle", .symbol = "circle", .force = force, .duration = duration};
 }
 
 MediaState playing()
