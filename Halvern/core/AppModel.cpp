@@ -67,7 +67,7 @@ AppModel::AppModel(AppSettings& settings, Scheduler& scheduler, Platform platfor
     , settings_(settings)
     , scheduler_(scheduler)
     , platform_(std::move(platform))
-    , presentationAnimation_{settings.animationSpeed() * 0.96, 0.74}
+    , presentationAnimation_(Springs::settle(settings.animationSpeed()))
     , media_(std::make_unique<MediaRemoteService>(scheduler, weakly(this, &AppModel::handleMediaChange)))
     , calendar_(std::make_unique<CalendarService>(scheduler))
     , transcription_(std::make_unique<TranscriptionService>(scheduler))

@@ -129,6 +129,6 @@ void AppModel::cancelOnboardingCelebration()
     const bool wasCelebrating = isCelebratingOnboarding_;
     onboardingCelebrationTask_.cancel();
     setCelebratingOnboarding(false);
-    setOnboardingGlow(kGlowNormal, GlowTransition::onSpring({settings_.animationSpeed() * 0.96, 0.74}));
+    setOnboardingGlow(kGlowNormal, GlowTransition::onSpring(Springs::settle(settings_.animationSpeed())));
     if (wasCelebrating && isGreetingShown()) removeGreeting();
 }

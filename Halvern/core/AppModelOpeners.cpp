@@ -62,7 +62,7 @@ bool AppModel::isPointerOverNotch() const
 
 Spring AppModel::traySpring() const
 {
-    return {settings_.animationSpeed() * 0.62, 0.86};
+    return Springs::tray(settings_.animationSpeed());
 }
 
 void AppModel::openTrayFromHotKey()

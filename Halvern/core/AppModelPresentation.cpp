@@ -66,11 +66,11 @@ void AppModel::setPresentation(IslandPresentation presentation)
         const double speed = settings_.animationSpeed();
         const int from = sizeRank(old), to = sizeRank(presentation);
         if (from < to) {
-            presentationAnimation_ = {speed * 1.02, 0.7};
+            presentationAnimation_ = Springs::grow(speed);
         } else if (from > to) {
-            presentationAnimation_ = {speed * 0.84, 1.0};
+            presentationAnimation_ = Springs::shrink(speed);
         } else {
-            presentationAnimation_ = {speed * 0.96, 0.74};
+            presentationAnimation_ = Springs::settle(speed);
         }
     }
     nextPresentationAnimation_.reset();
