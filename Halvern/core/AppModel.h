@@ -405,7 +405,6 @@ private:
     void registerDeferredSwipeDown(std::function<void()> onDouble);
     Spring traySpring() const;
     std::vector<island::IslandActivity> enabledExpandedActivities() const;
-    double calendarCardExtraHeight() const;
     bool isMediaPlaying() const;
     bool isResting() const;
 

@@ -311,31 +311,19 @@ std::vector<IslandActivity> AppModel::enabledExpandedActivities() const
 
 double AppModel::islandExtraHeight() const
 {
-    if (presentation_ == IslandPresentation::expanded(IslandActivity::skin)) return displayedAgent() ? 0 : 116;
-    if (presentation_ == IslandPresentation::peek(IslandActivity::connectivity)) {
-        const auto& battery = connectedDeviceBattery();
-        const bool hasLevel = battery && (battery->left || battery->caseLevel || battery->right || battery->single);
-        return hasLevel ? 32 : 0;
-    }
-    if (presentation_ == IslandPresentation::expanded(IslandActivity::upload)) {
-        return cloudShare_->phase().kind == CloudShareService::Phase::Kind::completed ? 120 : 0;
-    }
-    if (presentation_ == IslandPresentation::peek(IslandActivity::home)) return 16;
-    if (presentation_ == IslandPresentation::expanded(IslandActivity::calendar)) return calendarCardExtraHeight();
-    return 0;
-}
-
-double AppModel::calendarCardExtraHeight() const
-{
-    if (!calendar_->hasFullAccess()) return 64;
+    const auto& battery = connectedDeviceBattery_;
     const auto imminent = calendar_->imminentMeeting(scheduler_.clock().wallNow());
-    double height = imminent ? 60 : 0;
     const auto events = calendar_->events();
-    const auto others = std::count_if(events.begin(), events.end(),
-                                      [&](const auto& event) { return !imminent || event.id != imminent->id; });
-    if (others == 0) return imminent ? height : height + 40;
-    const auto rows = std::min<qsizetype>(others, 4);
-    return height + 36.0 * rows + 8.0 * (rows - 1) + 12;
+    island::ExtraHeightInputs inputs;
+    inputs.presentation = presentation_;
+    inputs.agentDisplayed = displayedAgent().has_value();
+    inputs.deviceBatteryKnown = battery && (battery->left || battery->caseLevel || battery->right || battery->single);
+    inputs.uploadCompleted = cloudShare_->phase().kind == CloudShareService::Phase::Kind::completed;
+    inputs.calendarFullAccess = calendar_->hasFullAccess();
+    inputs.imminentMeeting = imminent.has_value();
+    inputs.otherCalendarEvents = std::count_if(events.begin(), events.end(),
+                                               [&](const auto& event) { return !imminent || event.id != imminent->id; });
+    return island::IslandLayout::extraHeight(inputs);
 }
 
 void AppModel::watchIslandDimensions()
