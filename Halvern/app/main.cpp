@@ -4,7 +4,6 @@
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "shell/IslandPanelController.h"
-#include "shell/IslandTheme.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -14,8 +13,6 @@ namespace {
 // The island's window: the one place that chooses it.
 std::unique_ptr<QObject> makeIslandWindow(AppModel& model)
 {
-    // The accent follows the desktop from now on.
-    IslandTheme::refreshAccent();
     auto island = std::make_unique<IslandPanelController>(model, model.scheduler());
     island->show();
     return island;

@@ -54,13 +54,13 @@ void AppModel::start()
                 refreshCompactAccessory();
             });
     if (settings_.lockScreenEnabled() && settings_.lockScreenWeatherEnabled()) weather_->start();
-    emit accentColorChanged();
+    if (platform_.session) platform_.session->refreshAccent();
 
     if (SessionEvents* session = platform_.session) {
         sessionObservers_ = {
             connect(session, &SessionEvents::accentColorChanged, this,
-                    [this] {
-                        emit accentColorChanged();
+                    [this](const std::optional<QColor>& accent) {
+                        emit accentColorChanged(accent);
                         refreshCompactAccessory();
                     }),
             connect(session, &SessionEvents::locked, this,

@@ -1,10 +1,5 @@
 #include "shell/IslandTheme.h"
 
-#include "shell/DesktopAccentWatcher.h"
-
-#include <QCoreApplication>
-#include <QDBusConnection>
-
 namespace IslandTheme {
 namespace {
 
@@ -34,13 +29,6 @@ bool useDesktopAccent(const std::optional<QColor>& desktopAccent)
     if (next == currentAccent()) return false;
     currentAccent() = next;
     return true;
-}
-
-void refreshAccent()
-{
-    // One watcher for the life of the application, made at the first refresh.
-    static DesktopAccentWatcher* watcher = new DesktopAccentWatcher(QDBusConnection::sessionBus(), qApp);
-    watcher->refresh();
 }
 
 }  // namespace IslandTheme

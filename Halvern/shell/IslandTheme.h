@@ -6,7 +6,8 @@
 
 // The island's shared colours. All but `accent` are fixed; `accent` follows the desktop's
 // accent colour when the desktop exposes one and is the brand colour otherwise. It is a
-// plain value, read whenever a view paints: a view picks up a new accent on its next paint.
+// plain value, read as views are built and painted: the island's root view hands it the
+// desktop's accent as the session reports it (AppModel::accentColorChanged) and rebuilds.
 namespace IslandTheme {
 
 QColor brand();
@@ -24,10 +25,5 @@ QColor accentFor(const std::optional<QColor>& desktopAccent);
 // Sets `accent` from what the desktop reports; the only way `accent` changes. Returns
 // whether it took a new value.
 bool useDesktopAccent(const std::optional<QColor>& desktopAccent);
-
-// Reads the desktop's accent colour again (asynchronously, from the session's desktop
-// portal) and follows its changes from then on. Called once at start; calling it again
-// re-reads.
-void refreshAccent();
 
 }  // namespace IslandTheme

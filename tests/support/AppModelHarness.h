@@ -82,14 +82,16 @@ inline void startCall(AppModel& model)
     model.callMonitor().setActive(session);
 }
 
-// An AppModel on a virtual clock with recording fakes around it.
+// An AppModel on a virtual clock with recording fakes around it; the session's events come
+// from `session` unless another source is given.
 class AppModelHarness {
 public:
-    AppModelHarness()
+    explicit AppModelHarness(SessionEvents* sessionSource = nullptr)
         : loginItem(dir.filePath("autostart"), "/usr/bin/lumeva")
         , settings(std::make_unique<QSettings>(dir.filePath("settings.ini"), QSettings::IniFormat), secrets, loginItem)
         , state(dir.filePath("state.ini"), QSettings::IniFormat)
         , batteryReader(scheduler)
+        , sessionSource(sessionSource ? sessionSource : &session)
         , model(settings, scheduler, platform())
     {
         Haptics::install(&settings, &haptics);
@@ -98,7 +100,7 @@ public:
 
     AppModel::Platform platform()
     {
-        AppModel::Platform p{&sounds, &batteryReader, &state, &session};
+        AppModel::Platform p{&sounds, &batteryReader, &state, sessionSource};
         p.canReadNotificationDatabase = [this] {
             ++databaseProbes;
             return databaseReadable;
@@ -122,5 +124,6 @@ public:
     FakeSessionEvents session;
     int databaseProbes = 0;
     bool databaseReadable = false;
+    SessionEvents* sessionSource;
     AppModel model;
 };
