@@ -13,10 +13,29 @@ namespace IslandTheme {
 QColor brand();
 QColor accent();
 QColor accentBlue();
+// Text and symbols at full weight.
+QColor primary();
 QColor secondaryText();
 QColor tertiaryText();
 // White at the given opacity, the island's colour for text and glyphs of lesser weight.
 QColor white(double opacity);
+// The island's own body: black.
+QColor body();
+// Black at the given opacity: the island's shadow and its glass tint.
+QColor black(double opacity);
+
+// The desktop's dark-mode system colours, for what carries a meaning of its own.
+QColor systemRed();     // recording, an imminent event
+QColor systemPink();
+QColor systemOrange();  // the microphone in use
+QColor systemGreen();   // the camera in use, a call
+QColor systemIndigo();  // Focus on
+
+// Colours of single elements.
+QColor focusTimer();       // the running focus timer's symbol and countdown
+QColor joinButton();       // the Join button of an imminent meeting...
+QColor joinButtonLabel();  // ...and its label
+QColor charging();         // a battery that charges
 
 // The accent for what the desktop reports: its own accent colour, or the brand colour when
 // it has none.

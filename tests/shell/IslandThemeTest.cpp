@@ -20,6 +20,27 @@ TEST(IslandThemeTest, FixedColours)
     EXPECT_EQ(IslandTheme::accentBlue(), QColor::fromRgbF(0.3f, 0.64f, 1.0f));
     EXPECT_EQ(IslandTheme::secondaryText(), QColor::fromRgbF(1, 1, 1, 0.58f));
     EXPECT_EQ(IslandTheme::tertiaryText(), QColor::fromRgbF(1, 1, 1, 0.35f));
+
+    struct Named {
+        const char* name;
+        QColor colour;
+        QColor expected;
+    };
+    const Named named[] = {
+        {"primary", IslandTheme::primary(), QColor(255, 255, 255)},
+        {"body", IslandTheme::body(), QColor(0, 0, 0)},
+        {"black", IslandTheme::black(0.36), QColor::fromRgbF(0, 0, 0, 0.36f)},
+        {"system red", IslandTheme::systemRed(), QColor(255, 69, 58)},
+        {"system pink", IslandTheme::systemPink(), QColor(255, 55, 95)},
+        {"system orange", IslandTheme::systemOrange(), QColor(255, 159, 10)},
+        {"system green", IslandTheme::systemGreen(), QColor(48, 209, 88)},
+        {"system indigo", IslandTheme::systemIndigo(), QColor(94, 92, 230)},
+        {"focus timer", IslandTheme::focusTimer(), QColor::fromRgbF(1.0f, 0.58f, 0.16f)},
+        {"join button", IslandTheme::joinButton(), QColor::fromRgbF(0.2f, 0.7f, 0.38f)},
+        {"join button label", IslandTheme::joinButtonLabel(), QColor::fromRgbF(0, 0, 0, 0.85f)},
+        {"charging", IslandTheme::charging(), QColor::fromRgbF(0.24f, 0.78f, 0.42f)},
+    };
+    for (const Named& n : named) EXPECT_EQ(n.colour, n.expected) << n.name;
 }
 
 TEST(IslandThemeTest, AccentFollowsTheDesktopAndFallsBackToTheBrand)
