@@ -321,8 +321,9 @@ double AppModel::islandExtraHeight() const
     inputs.uploadCompleted = cloudShare_->phase().kind == CloudShareService::Phase::Kind::completed;
     inputs.calendarFullAccess = calendar_->hasFullAccess();
     inputs.imminentMeeting = imminent.has_value();
-    inputs.otherCalendarEvents = std::count_if(events.begin(), events.end(),
-                                               [&](const auto& event) { return !imminent || event.id != imminent->id; });
+    inputs.otherCalendarEvents = std::count_if(events.begin(), events.end(), [&](const auto& event) {
+        return !imminent || event.id != imminent->id;
+    });
     return island::IslandLayout::extraHeight(inputs);
 }
 

@@ -43,12 +43,14 @@ std::optional<AccessoryChip> accessoryChip(CompactAccessory accessory, AppModel&
     case CompactAccessory::call: {
         const auto session = model.callMonitor().active();
         if (!session) return std::nullopt;
-        return AccessoryChip{QStringLiteral("phone.fill"), IslandTheme::systemGreen(), session->title.value_or(QStringLiteral("Call")),
-                             IslandTheme::primary()};
+        return AccessoryChip{QStringLiteral("phone.fill"), IslandTheme::systemGreen(),
+                             session->title.value_or(QStringLiteral("Call")), IslandTheme::primary()};
     }
     case CompactAccessory::transcribe:
-        return model.transcription().isListening() ? chip(QStringLiteral("mic.fill"), IslandTheme::systemRed(), QStringLiteral("Listening"))
-                                                   : chip(QStringLiteral("mic.fill"), IslandTheme::white(0.85), QStringLiteral("Dictation"));
+        if (model.transcription().isListening()) {
+            return chip(QStringLiteral("mic.fill"), IslandTheme::systemRed(), QStringLiteral("Listening"));
+        }
+        return chip(QStringLiteral("mic.fill"), IslandTheme::white(0.85), QStringLiteral("Dictation"));
     case CompactAccessory::skin: {
         const auto app = model.activeSkinApp();
         if (!app) return std::nullopt;

@@ -56,7 +56,8 @@ public:
             bar_->setFixedSize(kHudBar);
             right = bar_;
         } else {
-            value_ = new IslandLabel({}, hudValueText(activity), {kHudFontSize, QFont::DemiBold, IslandTheme::primary()});
+            value_ = new IslandLabel({}, hudValueText(activity),
+                                     {kHudFontSize, QFont::DemiBold, IslandTheme::primary()});
             right = value_;
         }
         flanks_ = new CompactFlanks(model, FlankKey::hud(activity.kind), model.compactNotchWidth(), name_, right, this);

@@ -125,7 +125,9 @@ double extraHeight(const ExtraHeightInputs& inputs)
 {
     const IslandPresentation& p = inputs.presentation;
     if (p == IslandPresentation::expanded(IslandActivity::skin)) return inputs.agentDisplayed ? 0 : kSkinAppPanel;
-    if (p == IslandPresentation::peek(IslandActivity::connectivity)) return inputs.deviceBatteryKnown ? kBatteryStrip : 0;
+    if (p == IslandPresentation::peek(IslandActivity::connectivity)) {
+        return inputs.deviceBatteryKnown ? kBatteryStrip : 0;
+    }
     if (p == IslandPresentation::expanded(IslandActivity::upload)) return inputs.uploadCompleted ? kUploadLink : 0;
     if (p == IslandPresentation::peek(IslandActivity::home)) return kGreetingLine;
     if (p == IslandPresentation::expanded(IslandActivity::calendar)) return calendarCardHeight(inputs);

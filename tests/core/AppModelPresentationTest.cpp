@@ -14,7 +14,12 @@ namespace {
 
 AppModel::TransientRequest peekOf(A kind, double duration = 2, bool force = false)
 {
-    return {.kind = kind, .title = "title", .subtitle = "subtitle", .symbol = "circle", .force = force, .duration = duration};
+    return {.kind = kind,
+            .title = "title",
+            .subtitle = "subtitle",
+            .symbol = "circle",
+            .force = force,
+            .duration = duration};
 }
 
 MediaState playing()

@@ -93,7 +93,9 @@ class SessionAccent : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!portal.skipReason().isEmpty()) GTEST_SKIP() << "no D-Bus to test with: " << portal.skipReason().toStdString();
+        if (!portal.skipReason().isEmpty()) {
+            GTEST_SKIP() << "no D-Bus to test with: " << portal.skipReason().toStdString();
+        }
         events = std::make_unique<DBusSessionEvents>();
         changes = std::make_unique<QSignalSpy>(events.get(), &SessionEvents::accentColorChanged);
         events->startObserving();
@@ -162,7 +164,8 @@ TEST_F(SessionAccent, AnAnswerOvertakenByASignalIsDropped)
     ASSERT_TRUE(waitUntil([&] { return portal.portal.reads == 1; }));
     // A last change, sent after the answer: once it arrives, so has the answer.
     ASSERT_TRUE(portal.emitSettingChanged("accent-color", portalRgb(0.1, 0.9, 0.9)));
-    ASSERT_TRUE(waitUntil([&] { return !changes->isEmpty() && reported().last() == QColor::fromRgbF(0.1f, 0.9f, 0.9f); }));
+    const QColor last = QColor::fromRgbF(0.1f, 0.9f, 0.9f);
+    ASSERT_TRUE(waitUntil([&] { return !changes->isEmpty() && reported().last() == last; }));
     EXPECT_EQ(reported(), (QList<std::optional<QColor>>{QColor::fromRgbF(0.9f, 0.9f, 0.1f),
                                                         QColor::fromRgbF(0.1f, 0.9f, 0.9f)}))
         << "the stale answer must not show in between";

@@ -77,7 +77,9 @@ TEST(IslandThemeTest, APortalAccentChangeRecoloursAndRepaintsTheIsland)
     // Every label of the island drawn in the accent, recognisable by its colour.
     const auto labelsIn = [&root](const QColor& colour) {
         int count = 0;
-        for (const IslandLabel* label : root.findChildren<IslandLabel*>()) count += label->isVisible() && label->color() == colour;
+        for (const IslandLabel* label : root.findChildren<IslandLabel*>()) {
+            count += label->isVisible() && label->color() == colour;
+        }
         return count;
     };
     h.model.start();
