@@ -1,6 +1,8 @@
 #include "platform/SessionEvents.h"
 
 #include <QCoreApplication>
+#include "platform/DesktopAccent.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -139,9 +141,18 @@ void DBusSessionEvents::sleepPrepared(bool sleeping)
 void DBusSessionEvents::portalSettingChanged(const QDBusMessage& message)
 {
     const QVariantList args = message.arguments();
-    if (args.size() < 2) return;
-    if (args.at(0).toString() == QLatin1String("org.freedesktop.appearance") &&
-        args.at(1).toString() == QLatin1String("accent-color")) {
-        emit accentColorChanged();
+    if (args.size() < 3) return;
+    if (args.at(0).toString() == QLatin1String(DesktopAccent::group) &&
+        args.at(1).toString() == QLatin1String(DesktopAccent::key)) {
+        ++accentGeneration_;
+        emit accentColorChanged(DesktopAccent::fromPortalValue(args.at(2)));
     }
+}
+
+void DBusSessionEvents::refreshAccent()
+{
+    const std::uint64_t generation = ++accentGeneration_;
+    DesktopAccent::read(QDBusConnection::sessionBus(), this, [this, generation](std::optional<QColor> accent) {
+        if (generation == accentGeneration_) emit accentColorChanged(accent);
+    });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QColor>
 #include <QDBusMessage>
 #include <QObject>
 #include <QPointer>
@@ -10,21 +11,28 @@
 
 class QDBusPendingCallWatcher;
 
+#include <cstdint>
+#include <optional>
+
 // What the desktop session reports that the island reacts to: the screen locking and
 // unlocking, the machine waking from sleep and the accent colour changing. Observation runs
-// between startObserving() and stopObserving(); signals arrive on the GUI thread.
+// between startObserving() and stopObserving(); signals arrive on the GUI thread. This is the
+// one reader of the desktop's accent colour: the island's theme and its repaint follow it.
 class SessionEvents : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
     virtual void startObserving() = 0;
     virtual void stopObserving() = 0;
+    // Reads the desktop's accent colour; the answer comes later as accentColorChanged.
+    virtual void refreshAccent() = 0;
 
 signals:
     void locked();
     void unlocked();
     void woke();
-    void accentColorChanged();
+    // The desktop's accent colour, as read or changed; none when the desktop sets none.
+    void accentColorChanged(const std::optional<QColor>& accent);
 };
 
 // The Linux session: the screen saver's ActiveChanged and logind's Lock, Unlock and
@@ -42,6 +50,7 @@ public:
     ~DBusSessionEvents() override;
     void startObserving() override;
     void stopObserving() override;
+    void refreshAccent() override;
 
     // The logind object of this session whose Lock and Unlock are followed; empty until logind
     // has named it, and while not observing.
@@ -62,6 +71,9 @@ private:
     bool observing_ = false;
     QPointer<QDBusPendingCallWatcher> pendingLookup_;
     QString sessionPath_;
+    // Bumped by every read and every pushed accent, so that a late answer to an older read
+    // never overrides what the portal said since.
+    std::uint64_t accentGeneration_ = 0;
 };
 
 // Tests and demos raise the events by emitting the signals directly.
@@ -71,5 +83,7 @@ public:
     using SessionEvents::SessionEvents;
     void startObserving() override { observing = true; }
     void stopObserving() override { observing = false; }
+    void refreshAccent() override { ++accentRefreshes; }
     bool observing = false;
+    int accentRefreshes = 0;
 };

@@ -5,7 +5,6 @@
 #include "app/TerminationSignals.h"
 #include "shell/IslandPanel.h"
 #include "shell/IslandPanelController.h"
-#include "shell/IslandTheme.h"
 #include "shell/PaintProbe.h"
 
 #include <QApplication>
@@ -16,8 +15,6 @@ namespace {
 // The island's window: the one place that chooses it.
 std::unique_ptr<QObject> makeIslandWindow(AppModel& model)
 {
-    // The accent follows the desktop from now on.
-    IslandTheme::refreshAccent();
     auto island = std::make_unique<IslandPanelController>(model, model.scheduler());
     // Paint counters for the measuring script, only when its environment asks for them.
     PaintProbe::attachFromEnvironment(island->panel());

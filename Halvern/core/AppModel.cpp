@@ -64,7 +64,7 @@ AppModel::AppModel(AppSettings& settings, Scheduler& scheduler, Platform platfor
     , settings_(settings)
     , scheduler_(scheduler)
     , platform_(std::move(platform))
-    , presentationAnimation_{settings.animationSpeed() * 0.96, 0.74}
+    , presentationAnimation_(Springs::settle(settings.animationSpeed()))
     , flashes_(settings, scheduler)
     , drops_(scheduler, *this)
     , greetings_(settings, scheduler, *this)

@@ -22,6 +22,7 @@
 #include "tray/CloudShareService.h"
 #include "tray/TrayItem.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -290,8 +291,9 @@ signals:
     void incomingCallChanged();
     void isCelebratingOnboardingChanged(bool celebrating);
     void onboardingGlowLevelChanged(double level);
-    // The desktop's accent colour changed: views redraw with the new accent.
-    void accentColorChanged();
+    // The desktop's accent colour, read at start and on every change (none when the desktop
+    // sets none): the island's theme takes it and the views redraw.
+    void accentColorChanged(const std::optional<QColor>& accent);
     void pendingSettingsPageChanged();
     void islandDimensionsChanged(island::IslandDimensions dimensions);
 
@@ -312,7 +314,6 @@ private:
     void registerDeferredSwipeDown(std::function<void()> onDouble);
     Spring traySpring() const;
     std::vector<island::IslandActivity> enabledExpandedActivities() const;
-    double calendarCardExtraHeight() const;
     bool isMediaPlaying() const;
     bool isResting() const;
 

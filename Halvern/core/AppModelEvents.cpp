@@ -37,15 +37,25 @@ void AppModel::handleMediaKeyChange(MediaKeyHUDKind kind, double value, bool atL
 {
     if (kind == MediaKeyHUDKind::brightness) {
         if (!settings_.displayEnabled()) return;
-        presentTransient({IslandActivity::brightness, "Display", "Brightness", value, "sun.max.fill", atLimit, false,
-                          settings_.displayDuration(), std::nullopt});
+        presentTransient({.kind = IslandActivity::brightness,
+                          .title = "Display",
+                          .subtitle = "Brightness",
+                          .value = value,
+                          .symbol = "sun.max.fill",
+                          .atLimit = atLimit,
+                          .duration = settings_.displayDuration()});
         return;
     }
     if (!settings_.audioEnabled()) return;
     const bool muted = value <= kMutedLevel;
     if (!muted) playCue(SoundEffects::Cue::volume);
-    presentTransient({IslandActivity::volume, muted ? "Muted" : "Sound", services_.systemTelemetry().audio().deviceName, value,
-                      volumeSymbol(muted), atLimit, false, settings_.soundDuration(), std::nullopt});
+    presentTransient({.kind = IslandActivity::volume,
+                      .title = muted ? "Muted" : "Sound",
+                      .subtitle = services_.systemTelemetry().audio().deviceName,
+                      .value = value,
+                      .symbol = volumeSymbol(muted),
+                      .atLimit = atLimit,
+                      .duration = settings_.soundDuration()});
 }
 
 void AppModel::handleSystemEvent(const SystemTelemetryEvent& event)
@@ -54,21 +64,32 @@ void AppModel::handleSystemEvent(const SystemTelemetryEvent& event)
     case SystemTelemetryEvent::Kind::audio: {
         if (!settings_.audioEnabled() || scheduler_.now() < deviceConnectionShieldUntil_) return;
         const AudioSnapshot& audio = event.audio;
-        presentTransient({IslandActivity::volume, audio.isMuted ? "Muted" : "Sound", audio.deviceName, audio.level,
-                          volumeSymbol(audio.isMuted), false, false, settings_.soundDuration(), std::nullopt});
+        presentTransient({.kind = IslandActivity::volume,
+                          .title = audio.isMuted ? "Muted" : "Sound",
+                          .subtitle = audio.deviceName,
+                          .value = audio.level,
+                          .symbol = volumeSymbol(audio.isMuted),
+                          .duration = settings_.soundDuration()});
         return;
     }
     case SystemTelemetryEvent::Kind::brightness:
         if (!settings_.displayEnabled()) return;
-        presentTransient({IslandActivity::brightness, "Display", "Brightness", event.brightness, "sun.max.fill", false,
-                          false, settings_.displayDuration(), std::nullopt});
+        presentTransient({.kind = IslandActivity::brightness,
+                          .title = "Display",
+                          .subtitle = "Brightness",
+                          .value = event.brightness,
+                          .symbol = "sun.max.fill",
+                          .duration = settings_.displayDuration()});
         return;
     case SystemTelemetryEvent::Kind::power: {
         if (!settings_.batteryEnabled()) return;
         const BatterySnapshot& battery = event.battery;
-        presentTransient({IslandActivity::battery, battery.isCharging ? "Power connected" : "On battery",
-                          battery.statusText(), battery.level, battery.isCharging ? "bolt.fill" : "battery.75percent",
-                          false, false, settings_.batteryDuration(), std::nullopt});
+        presentTransient({.kind = IslandActivity::battery,
+                          .title = battery.isCharging ? "Power connected" : "On battery",
+                          .subtitle = battery.statusText(),
+                          .value = battery.level,
+                          .symbol = battery.isCharging ? "bolt.fill" : "battery.75percent",
+                          .duration = settings_.batteryDuration()});
         return;
     }
     case SystemTelemetryEvent::Kind::locked:
@@ -83,9 +104,12 @@ void AppModel::handleMediaChange(const MediaChange& change)
     if (!settings_.mediaEnabled()) return;
     const MediaState& state = change.state;
     if (!change.trackChanged || !state.isPlaying()) return;
-    presentTransient({IslandActivity::media, state.title.isEmpty() ? QStringLiteral("Now Playing") : state.title,
-                      state.artist, playedFraction(state), "play.fill", false, false, settings_.activityDuration(),
-                      std::nullopt});
+    presentTransient({.kind = IslandActivity::media,
+                      .title = state.title.isEmpty() ? QStringLiteral("Now Playing") : state.title,
+                      .subtitle = state.artist,
+                      .value = playedFraction(state),
+                      .symbol = "play.fill",
+                      .duration = settings_.activityDuration()});
 }
 
 double AppModel::playedFraction(const MediaState& state) const
@@ -108,8 +132,13 @@ void AppModel::handleDeviceConnection(const DeviceConnectionSnapshot& device)
         batteryFetchTask_ = scheduler_.after(kFirstBatteryFetchDelay,
                                              [this, name = device.name] { fetchDeviceBattery(name, true); });
     }
-    presentTransient({IslandActivity::connectivity, device.name, device.isConnected ? "Connected" : "Disconnected",
-                      std::nullopt, device.symbol, false, true, settings_.connectivityDuration(), device.isConnected});
+    presentTransient({.kind = IslandActivity::connectivity,
+                      .title = device.name,
+                      .subtitle = device.isConnected ? "Connected" : "Disconnected",
+                      .symbol = device.symbol,
+                      .force = true,
+                      .duration = settings_.connectivityDuration(),
+                      .deviceConnected = device.isConnected});
 }
 
 void AppModel::fetchDeviceBattery(const QString& deviceName, bool retryIfMissing)

@@ -28,13 +28,13 @@ void AppModel::start()
                 if (offer && services_.updates().shouldShowChip()) flashUpdate(offer->version);
                 refreshCompactAccessory();
             });
-    emit accentColorChanged();
+    if (platform_.session) platform_.session->refreshAccent();
 
     if (SessionEvents* session = platform_.session) {
         sessionObservers_ = {
             connect(session, &SessionEvents::accentColorChanged, this,
-                    [this] {
-                        emit accentColorChanged();
+                    [this](const std::optional<QColor>& accent) {
+                        emit accentColorChanged(accent);
                         refreshCompactAccessory();
                     }),
             connect(session, &SessionEvents::locked, this,

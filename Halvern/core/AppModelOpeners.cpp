@@ -62,12 +62,12 @@ bool AppModel::isPointerOverNotch() const
 
 Spring AppModel::traySpring() const
 {
-    return {settings_.animationSpeed() * 0.62, 0.86};
+    return Springs::tray(settings_.animationSpeed());
 }
 
 void AppModel::openTrayFromHotKey()
 {
-    if (!settings_.shelfEnabled() || !lockAllows(IslandActivity::shelf)) return;
+    if (!settings_.shelfEnabled() || isScreenLocked_) return;
     if (presentation_ == IslandPresentation::expanded(IslandActivity::shelf)) {
         closeExpanded();
         return;
@@ -77,7 +77,7 @@ void AppModel::openTrayFromHotKey()
 
 void AppModel::openTrayFromSwipe()
 {
-    if (!settings_.shelfEnabled() || !lockAllows(IslandActivity::shelf)) return;
+    if (!settings_.shelfEnabled() || isScreenLocked_) return;
     if (presentation_ == IslandPresentation::expanded(IslandActivity::shelf)) return;
     nextPresentationAnimation_ = traySpring();
     expandPinned(IslandActivity::shelf, true);
@@ -105,7 +105,7 @@ void AppModel::registerDeferredSwipeDown(std::function<void()> onDouble)
 void AppModel::registerCaptureWindowSwipeDown()
 {
     registerDeferredSwipeDown([this] {
-        if (!lockAllows(IslandActivity::shelf)) return;
+        if (isScreenLocked_) return;
         nextPresentationAnimation_ = traySpring();
         expandPinned(IslandActivity::shelf, true);
     });
@@ -123,6 +123,8 @@ void AppModel::registerCallChipSwipeDown()
 
 void AppModel::openFromSwipe()
 {
+    // No gesture opens a locked island; the player opens by itself when the screen locks.
+    if (isScreenLocked_) return;
     pendingSingleSwipeTask_.cancel();
     doubleSwipeDetector_.reset();
 
@@ -146,8 +148,6 @@ void AppModel::openFromSwipe()
         return;
     }
     if (const auto activity = activityBehind(compactAccessory_)) setSelectedActivity(*activity);
-    // While locked only the player opens; a refused opening must not leave the pin behind.
-    if (!lockAllows(openTarget())) return;
     setPinnedOpen(true);
     open();
 }

@@ -66,11 +66,11 @@ void AppModel::setPresentation(IslandPresentation presentation)
         const double speed = settings_.animationSpeed();
         const int from = sizeRank(old), to = sizeRank(presentation);
         if (from < to) {
-            presentationAnimation_ = {speed * 1.02, 0.7};
+            presentationAnimation_ = Springs::grow(speed);
         } else if (from > to) {
-            presentationAnimation_ = {speed * 0.84, 1.0};
+            presentationAnimation_ = Springs::shrink(speed);
         } else {
-            presentationAnimation_ = {speed * 0.96, 0.74};
+            presentationAnimation_ = Springs::settle(speed);
         }
     }
     nextPresentationAnimation_.reset();
@@ -142,6 +142,8 @@ void AppModel::presentTransient(const TransientRequest& request)
     }
     const bool samePeekOnScreen = presentation_ == IslandPresentation::peek(request.kind);
     dismissTask_.cancel();
+    // A pending hover exit belongs to the peek the pointer left; the new one runs its own course.
+    hoverTask_.cancel();
     ++hudSequence_;
     setTransientActivity(TransientActivity{request.kind, request.title, request.subtitle, request.value, request.symbol,
                                            hudSequence_, request.atLimit, request.deviceConnected});
@@ -312,31 +314,20 @@ std::vector<IslandActivity> AppModel::enabledExpandedActivities() const
 
 double AppModel::islandExtraHeight() const
 {
-    if (presentation_ == IslandPresentation::expanded(IslandActivity::skin)) return displayedAgent() ? 0 : 116;
-    if (presentation_ == IslandPresentation::peek(IslandActivity::connectivity)) {
-        const auto& battery = connectedDeviceBattery();
-        const bool hasLevel = battery && (battery->left || battery->caseLevel || battery->right || battery->single);
-        return hasLevel ? 32 : 0;
-    }
-    if (presentation_ == IslandPresentation::expanded(IslandActivity::upload)) {
-        return services_.cloudShare().phase().kind == CloudShareService::Phase::Kind::completed ? 120 : 0;
-    }
-    if (presentation_ == IslandPresentation::peek(IslandActivity::home)) return 16;
-    if (presentation_ == IslandPresentation::expanded(IslandActivity::calendar)) return calendarCardExtraHeight();
-    return 0;
-}
-
-double AppModel::calendarCardExtraHeight() const
-{
-    if (!services_.calendar().hasFullAccess()) return 64;
+    const auto& battery = connectedDeviceBattery_;
     const auto imminent = services_.calendar().imminentMeeting(scheduler_.clock().wallNow());
-    double height = imminent ? 60 : 0;
     const auto events = services_.calendar().events();
-    const auto others = std::count_if(events.begin(), events.end(),
-                                      [&](const auto& event) { return !imminent || event.id != imminent->id; });
-    if (others == 0) return imminent ? height : height + 40;
-    const auto rows = std::min<qsizetype>(others, 4);
-    return height + 36.0 * rows + 8.0 * (rows - 1) + 12;
+    island::ExtraHeightInputs inputs;
+    inputs.presentation = presentation_;
+    inputs.agentDisplayed = displayedAgent().has_value();
+    inputs.deviceBatteryKnown = battery && (battery->left || battery->caseLevel || battery->right || battery->single);
+    inputs.uploadCompleted = services_.cloudShare().phase().kind == CloudShareService::Phase::Kind::completed;
+    inputs.calendarFullAccess = services_.calendar().hasFullAccess();
+    inputs.imminentMeeting = imminent.has_value();
+    inputs.otherCalendarEvents = std::count_if(events.begin(), events.end(), [&](const auto& event) {
+        return !imminent || event.id != imminent->id;
+    });
+    return island::IslandLayout::extraHeight(inputs);
 }
 
 void AppModel::watchIslandDimensions()

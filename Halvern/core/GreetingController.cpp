@@ -159,6 +159,6 @@ void GreetingController::cancelCelebration()
     const bool wasCelebrating = isCelebrating_;
     celebrationTask_.cancel();
     setCelebrating(false);
-    setGlow(kGlowNormal, GlowTransition::onSpring({settings_.animationSpeed() * 0.96, 0.74}));
+    setGlow(kGlowNormal, GlowTransition::onSpring(Springs::settle(settings_.animationSpeed())));
     if (wasCelebrating && isGreetingShown()) island_.removePeek();
 }

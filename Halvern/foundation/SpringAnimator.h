@@ -35,3 +35,23 @@ private:
     Spring spring_;
     bool moving_ = false;
 };
+
+// The island's springs, each named after the motion it gives and the one place its numbers
+// live. `speed` is the animation-speed setting (AppSettings::animationSpeed): it stretches
+// every response alike, so a slower setting slows the whole island evenly.
+namespace Springs {
+
+// A change that keeps the island's size: a peek replacing a peek, a new accessory or flank
+// widths, content reflowing in place, the onboarding glow settling back.
+constexpr Spring settle(double speed) { return {speed * 0.96, 0.74}; }
+// The island growing into a larger presentation (compact, hover, peek, expanded in that order).
+constexpr Spring grow(double speed) { return {speed * 1.02, 0.7}; }
+// The island shrinking back: critically damped, so it never overshoots below its target.
+constexpr Spring shrink(double speed) { return {speed * 0.84, 1.0}; }
+// The tray opened by a gesture: quicker than a growth and barely bouncing.
+constexpr Spring tray(double speed) { return {speed * 0.62, 0.86}; }
+// A progress ring gliding to a new level. The one spring the speed setting leaves alone: a
+// level is a reading, and a slow setting must not make it lag behind what it reports.
+inline constexpr Spring progress{0.35, 0.85};
+
+}  // namespace Springs

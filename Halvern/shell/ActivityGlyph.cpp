@@ -1,5 +1,6 @@
 #include "shell/ActivityGlyph.h"
 
+#include "shell/IslandTheme.h"
 #include "shell/SoftBlur.h"
 #include "shell/SymbolIcon.h"
 
@@ -66,7 +67,7 @@ void ActivityGlyph::paint(QPainter& painter, const QRectF& tile, QStringView sym
         painter.fillPath(roundedRect(tile, cornerRadius(size)), gradient);
     }
     painter.restore();
-    SymbolIcon::paint(painter, symbol, tile, symbolFontSize(size), Qt::white);
+    SymbolIcon::paint(painter, symbol, tile, symbolFontSize(size), IslandTheme::primary());
 }
 
 QSize ActivityGlyph::sizeHint() const

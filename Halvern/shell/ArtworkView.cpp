@@ -1,5 +1,6 @@
 #include "shell/ArtworkView.h"
 
+#include "shell/IslandTheme.h"
 #include "shell/SymbolIcon.h"
 
 #include <QBuffer>
@@ -16,11 +17,11 @@ constexpr int kLargestDecodedSide = 1024;
 void paintPlaceholder(QPainter& painter, const QPainterPath& shape, const QRectF& frame)
 {
     QLinearGradient gradient(frame.topLeft(), frame.bottomRight());
-    gradient.setColorAt(0, QColor(94, 92, 230));    // indigo
-    gradient.setColorAt(0.5, QColor(255, 55, 95));  // pink
-    gradient.setColorAt(1, QColor(255, 159, 10));   // orange
+    gradient.setColorAt(0, IslandTheme::systemIndigo());
+    gradient.setColorAt(0.5, IslandTheme::systemPink());
+    gradient.setColorAt(1, IslandTheme::systemOrange());
     painter.fillPath(shape, gradient);
-    SymbolIcon::paint(painter, u"music.note", frame, 0.34 * frame.width(), QColor::fromRgbF(1, 1, 1, 0.9f));
+    SymbolIcon::paint(painter, u"music.note", frame, 0.34 * frame.width(), IslandTheme::white(0.9));
 }
 
 // The image as a brush laid so that its centred square covers `frame`; filling the rounded

@@ -16,9 +16,6 @@ namespace {
 constexpr double kChipFontSize = 11;
 
 
-// The desktop's dark-mode system colours.
-const QColor kRed(255, 69, 58);
-
 AccessoryChip chip(QString symbol, QColor color, QString label)
 {
     return {std::move(symbol), color, std::move(label), color};
@@ -46,12 +43,14 @@ std::optional<AccessoryChip> accessoryChip(CompactAccessory accessory, AppModel&
     case CompactAccessory::call: {
         const auto session = model.services().callMonitor().active();
         if (!session) return std::nullopt;
-        return AccessoryChip{QStringLiteral("phone.fill"), AccessoryColors::green(), session->title.value_or(QStringLiteral("Call")),
-                             Qt::white};
+        return AccessoryChip{QStringLiteral("phone.fill"), IslandTheme::systemGreen(),
+                             session->title.value_or(QStringLiteral("Call")), IslandTheme::primary()};
     }
     case CompactAccessory::transcribe:
-        return model.services().transcription().isListening() ? chip(QStringLiteral("mic.fill"), kRed, QStringLiteral("Listening"))
-                                                   : chip(QStringLiteral("mic.fill"), IslandTheme::white(0.85), QStringLiteral("Dictation"));
+        if (model.services().transcription().isListening()) {
+            return chip(QStringLiteral("mic.fill"), IslandTheme::systemRed(), QStringLiteral("Listening"));
+        }
+        return chip(QStringLiteral("mic.fill"), IslandTheme::white(0.85), QStringLiteral("Dictation"));
     case CompactAccessory::skin: {
         const auto app = model.activeSkinApp();
         if (!app) return std::nullopt;

@@ -26,14 +26,6 @@
 
 // ---- Rules ---------------------------------------------------------------------------------
 
-namespace AccessoryColors {
-QColor green() { return QColor(48, 209, 88); }
-QColor orange() { return QColor(255, 159, 10); }
-QColor indigo() { return QColor(94, 92, 230); }
-QColor timerOrange() { return QColor::fromRgbF(1.0f, 0.58f, 0.16f); }
-QColor joinGreen() { return QColor::fromRgbF(0.2f, 0.7f, 0.38f); }
-}  // namespace AccessoryColors
-
 namespace {
 
 
@@ -44,7 +36,7 @@ QString localised(const char* text) { return QCoreApplication::translate("Compac
 FlashLook flashLook(ToggleFlash flash, bool isOn)
 {
     const bool caps = flash == ToggleFlash::capsLock;
-    const QColor onColor = caps ? QColor(Qt::white) : AccessoryColors::indigo();
+    const QColor onColor = caps ? IslandTheme::primary() : IslandTheme::systemIndigo();
     return {caps ? QStringLiteral("capslock.fill") : QStringLiteral("moon.fill"), isOn ? onColor : IslandTheme::white(0.45),
             isOn ? localised("On") : localised("Off")};
 }
@@ -52,12 +44,12 @@ FlashLook flashLook(ToggleFlash flash, bool isOn)
 QList<PrivacySymbol> privacySymbols(bool cameraOn, bool microphoneOn)
 {
     QList<PrivacySymbol> symbols;
-    if (cameraOn) symbols.append({QStringLiteral("video.fill"), AccessoryColors::green()});
-    if (microphoneOn) symbols.append({QStringLiteral("mic.fill"), AccessoryColors::orange()});
+    if (cameraOn) symbols.append({QStringLiteral("video.fill"), IslandTheme::systemGreen()});
+    if (microphoneOn) symbols.append({QStringLiteral("mic.fill"), IslandTheme::systemOrange()});
     return symbols;
 }
 
-QColor privacyLabelColor(bool cameraOn) { return cameraOn ? AccessoryColors::green() : AccessoryColors::orange(); }
+QColor privacyLabelColor(bool cameraOn) { return cameraOn ? IslandTheme::systemGreen() : IslandTheme::systemOrange(); }
 
 QString downloadLabel(int count)
 {
@@ -183,7 +175,7 @@ CompactTimerIslandView::CompactTimerIslandView(AppModel& model, FocusTimerServic
                                                QWidget* parent)
     : CompactAccessoryView(model, CompactAccessory::timer, notchGapWidth, parent)
 {
-    const QColor orange = AccessoryColors::timerOrange();
+    const QColor orange = IslandTheme::focusTimer();
     auto* remaining = textLabel(service.formattedRemaining(), 13, orange);
     showFlanks(symbolLabel(QStringLiteral("timer"), 13, orange), remaining);
     connect(&service, &FocusTimerService::remainingChanged, remaining,
@@ -192,8 +184,8 @@ CompactTimerIslandView::CompactTimerIslandView(AppModel& model, FocusTimerServic
 
 CompactPrivacyIslandView::CompactPrivacyIslandView(AppModel& model, double notchGapWidth, QWidget* parent)
     : CompactAccessoryView(model, CompactAccessory::privacy, notchGapWidth, parent),
-      camera_(symbolLabel(QStringLiteral("video.fill"), 10, AccessoryColors::green())),
-      microphone_(symbolLabel(QStringLiteral("mic.fill"), 10, AccessoryColors::orange())),
+      camera_(symbolLabel(QStringLiteral("video.fill"), 10, IslandTheme::systemGreen())),
+      microphone_(symbolLabel(QStringLiteral("mic.fill"), 10, IslandTheme::systemOrange())),
       label_(textLabel(localised("On"), 11, {}))
 {
     showFlanks(new FlankRow(7, {camera_, microphone_}), label_);
@@ -301,7 +293,7 @@ void CompactMeetingIslandView::refresh()
         return;
     }
     if (!lead_) {
-        lead_ = textLabel({}, 12, Qt::white);
+        lead_ = textLabel({}, 12, IslandTheme::primary());
         countdown_ = textLabel({}, 12, IslandTheme::white(0.8));
         join_ = new JoinButton;
         connect(join_, &JoinButton::clicked, this, [this] {
@@ -337,10 +329,10 @@ void JoinButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area = rect();
     painter.setPen(Qt::NoPen);
-    painter.setBrush(AccessoryColors::joinGreen());
+    painter.setBrush(IslandTheme::joinButton());
     painter.drawRoundedRect(area, area.height() / 2, area.height() / 2);
     painter.setFont(IslandLabel::font(kJoinFontSize, QFont::Bold));
-    painter.setPen(QColor::fromRgbF(0, 0, 0, 0.85f));
+    painter.setPen(IslandTheme::joinButtonLabel());
     painter.drawText(area, Qt::AlignCenter, localised("Join"));
 }
 

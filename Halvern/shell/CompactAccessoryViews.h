@@ -23,15 +23,6 @@ class JoinButton;
 
 // ---- Rules ---------------------------------------------------------------------------------
 
-// The desktop's dark-mode system colours the accessories use.
-namespace AccessoryColors {
-QColor green();
-QColor orange();
-QColor indigo();
-QColor timerOrange();
-QColor joinGreen();
-}  // namespace AccessoryColors
-
 // The two flashes that say whether something is now on or off.
 enum class ToggleFlash { capsLock, dnd };
 

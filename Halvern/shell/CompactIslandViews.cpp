@@ -16,7 +16,6 @@
 
 namespace {
 
-const QColor kChargingGreen = QColor::fromRgbF(0.24f, 0.78f, 0.42f);
 constexpr double kLeadingArtwork = 27;
 constexpr double kMediaArtwork = 22;
 constexpr double kDot = 6;
@@ -96,7 +95,7 @@ void CompactIslandView::paintEvent(QPaintEvent*)
         break;
     case RestingLeading::batteryDot:
         painter.setPen(Qt::NoPen);
-        painter.setBrush(s.charging ? kChargingGreen : IslandTheme::white(0.18));
+        painter.setBrush(s.charging ? IslandTheme::charging() : IslandTheme::white(0.18));
         painter.drawEllipse(QRectF(row.left(), midY - kDot / 2, kDot, kDot));
         break;
     }
@@ -113,7 +112,7 @@ void CompactIslandView::paintEvent(QPaintEvent*)
     case RestingTrailing::chargeSymbol: {
         const QRectF box(row.right() - kChargeBox, midY - kChargeBox / 2, kChargeBox, kChargeBox);
         if (s.charging) {
-            SymbolIcon::paint(painter, u"bolt.fill", box, 9, kChargingGreen);
+            SymbolIcon::paint(painter, u"bolt.fill", box, 9, IslandTheme::charging());
         } else {
             SymbolIcon::paint(painter, u"chevron.down", box, 9, IslandTheme::white(0.32));
         }

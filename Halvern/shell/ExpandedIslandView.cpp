@@ -2,6 +2,7 @@
 
 #include "core/AppModel.h"
 #include "shell/IslandLabel.h"
+#include "shell/IslandTheme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -82,6 +83,6 @@ void ExpandedIslandView::paintEvent(QPaintEvent*)
     const double top = contentTopInset(selected_, model_.usesNotchAttachedShape(), model_.physicalNotchHeight());
     const QRectF line(0, top, width(), metrics.height());
     painter.setFont(font);
-    painter.setPen(Qt::white);
+    painter.setPen(IslandTheme::primary());
     painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(title(), Qt::ElideRight, line.width()));
 }

@@ -1,5 +1,6 @@
 #include "shell/IslandBackdrop.h"
 
+#include "shell/IslandTheme.h"
 #include "shell/SoftBlur.h"
 
 #include <QLinearGradient>
@@ -23,12 +24,6 @@ constexpr double kSheenBottomOpacity = 0.03;
 constexpr double kRimOpacity = 0.14;
 // The black band under a notch fades out over this distance below it.
 constexpr double kBandFade = 22;
-
-QColor withOpacity(QColor color, double opacity)
-{
-    color.setAlphaF(static_cast<float>(opacity));
-    return color;
-}
 
 }  // namespace
 
@@ -60,7 +55,7 @@ const QImage& IslandBackdrop::shadow(QSizeF size, const IslandSilhouette& silhou
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(silhouette.path(QRectF(QPointF(reach, reach), size)), withOpacity(Qt::black, kShadowOpacity));
+        painter.fillPath(silhouette.path(QRectF(QPointF(reach, reach), size)), IslandTheme::black(kShadowOpacity));
     }
     shadow_ = softBlurred(image, kShadowRadius);
     shadowKey_ = key;
@@ -83,29 +78,29 @@ void IslandBackdrop::paint(QPainter& painter, const QRectF& island, const Island
         painter.drawImage(island.topLeft() + QPointF(-reach, -reach + kShadowDrop),
                           shadow(island.size(), silhouette, ratio));
 
-        painter.fillPath(outline, withOpacity(Qt::black, kTintOpacity));
+        painter.fillPath(outline, IslandTheme::black(kTintOpacity));
 
         QLinearGradient sheen(island.topLeft(), island.bottomLeft());
-        sheen.setColorAt(0, withOpacity(Qt::white, kSheenTopOpacity));
-        sheen.setColorAt(1, withOpacity(Qt::white, kSheenBottomOpacity));
+        sheen.setColorAt(0, IslandTheme::white(kSheenTopOpacity));
+        sheen.setColorAt(1, IslandTheme::white(kSheenBottomOpacity));
         painter.fillPath(outline, sheen);
 
         painter.save();
         painter.setClipPath(outline, Qt::IntersectClip);
-        painter.strokePath(outline, QPen(withOpacity(Qt::white, kRimOpacity), 2));
+        painter.strokePath(outline, QPen(IslandTheme::white(kRimOpacity), 2));
         if (capHeight > 0) {
             const double bandHeight = capHeight + kBandFade;
             QLinearGradient band(island.topLeft(), island.topLeft() + QPointF(0, bandHeight));
-            band.setColorAt(0, Qt::black);
-            band.setColorAt(capHeight / bandHeight, Qt::black);
-            band.setColorAt(1, Qt::transparent);
+            band.setColorAt(0, IslandTheme::body());
+            band.setColorAt(capHeight / bandHeight, IslandTheme::body());
+            band.setColorAt(1, IslandTheme::black(0));
             painter.fillRect(QRectF(island.left(), island.top(), island.width(), bandHeight), band);
         }
         painter.restore();
     }
     if (glass < 1) {
         painter.setOpacity(1 - glass);
-        painter.fillPath(outline, Qt::black);
+        painter.fillPath(outline, IslandTheme::body());
     }
     painter.restore();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/IslandTheme.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -16,7 +18,7 @@ public:
     struct Style {
         double fontSize = 12;
         QFont::Weight weight = QFont::Medium;
-        QColor color = Qt::white;
+        QColor color = IslandTheme::primary();
     };
 
     IslandLabel(QString symbol, QString text, Style style, QWidget* parent = nullptr);

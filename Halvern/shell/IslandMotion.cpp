@@ -4,14 +4,6 @@
 #include "foundation/AppSettings.h"
 #include "shell/IslandPlacement.h"
 
-namespace {
-
-// The spring of changes that do not come with a new presentation, before the
-// animation-speed setting stretches it.
-constexpr Spring kSettlingSpring{0.96, 0.74};
-
-}  // namespace
-
 IslandMotion::IslandMotion(AppModel& model, Scheduler& scheduler, QObject* parent)
     : QObject(parent), model_(model), ticker_(scheduler, [this](double seconds) { return step(seconds); })
 {
@@ -61,8 +53,9 @@ void IslandMotion::follow(Change change)
         for (auto [animator, value] : targets) animator->jumpTo(value);
         if (changed || current() != drawn) emit frameChanged();
     } else {
+        // Changes that come without a new presentation settle in place.
         const Spring spring = change == Change::animate ? model_.presentationAnimation()
-                                                        : kSettlingSpring.scaled(model_.settings().animationSpeed());
+                                                        : Springs::settle(model_.settings().animationSpeed());
         bool moving = false;
         for (auto [animator, value] : targets) {
             animator->animateTo(value, spring);

@@ -8,6 +8,7 @@
 #include "shell/IslandMotion.h"
 #include "shell/IslandPlacement.h"
 #include "shell/IslandSurfaceView.h"
+#include "shell/IslandTheme.h"
 #include "shell/MorphIn.h"
 #include "shell/PeekActivityView.h"
 #include "shell/SymbolIcon.h"
@@ -164,6 +165,7 @@ IslandRootView::IslandRootView(AppModel& model, IslandMotion& motion, Scheduler&
         if (branch_.kind != ContentBranch::Kind::expanded) replaceContent();
     });
     connect(&model_, &AppModel::usesNotchAttachedShapeChanged, this, &IslandRootView::placeContent);
+    connect(&model_, &AppModel::accentColorChanged, this, &IslandRootView::followAccent);
     replaceContent();
     followFrame();
 }
@@ -199,9 +201,26 @@ void IslandRootView::replaceContent()
     branch_ = contentBranch(model_.presentation(), model_.compactAccessory());
     morph_ = contentMorph(model_.presentation());
     content_ = buildContent(branch_);
+    contentAccent_ = IslandTheme::accent();
     placeContent();
     content_->show();
     new MorphIn(*content_, morph_.scale, morph_.anchor, model_.presentationAnimation(), scheduler_);
+}
+
+void IslandRootView::followAccent(const std::optional<QColor>& desktopAccent)
+{
+    IslandTheme::useDesktopAccent(desktopAccent);
+    // Content takes the accent as it is built: a new accent rebuilds it in place, without a
+    // morph, as if it had always been this colour.
+    if (content_ && contentAccent_ != IslandTheme::accent()) {
+        content_->hide();
+        content_->deleteLater();
+        content_ = buildContent(branch_);
+        contentAccent_ = IslandTheme::accent();
+        placeContent();
+        content_->show();
+    }
+    update();
 }
 
 QWidget* IslandRootView::buildContent(const ContentBranch& branch)

@@ -5,6 +5,7 @@
 #include <IslandCore/IslandActivity.h>
 #include <IslandCore/SwipeRecognisers.h>
 
+#include <QColor>
 #include <QList>
 #include <QPointF>
 #include <QPointer>
@@ -113,6 +114,7 @@ protected:
 private:
     void showBranch();
     void replaceContent();
+    void followAccent(const std::optional<QColor>& desktopAccent);
     QWidget* buildContent(const ContentBranch& branch);
     QWidget* compactContent(CompactAccessory accessory, QWidget* parent);
     void followFrame();
@@ -129,6 +131,7 @@ private:
     QList<QPointer<QWidget>> leaving_;  // shrinking away
     ContentBranch branch_;
     ContentMorph morph_;  // how the content on show came in, and how it will leave
+    QColor contentAccent_;  // the accent the content on show was built with
     bool pointerInside_ = false;
     std::optional<QPointF> press_;  // where a press inside the outline began
 };

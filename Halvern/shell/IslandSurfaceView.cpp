@@ -3,6 +3,7 @@
 #include "core/AppModel.h"
 #include "foundation/AppSettings.h"
 #include "shell/IslandMotion.h"
+#include "shell/IslandTheme.h"
 
 #include <QPainter>
 #include <QPen>
@@ -96,7 +97,7 @@ void IslandSurfaceView::paintEvent(QPaintEvent*)
     backdrop_.paint(painter, island, silhouette, glass_.value(), capHeight);
 
     if (model_.settings().contrastOutline()) {
-        QPen pen(QColor::fromRgbF(1, 1, 1, kContrastOutlineOpacity), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        QPen pen(IslandTheme::white(kContrastOutlineOpacity), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.strokePath(silhouette.path(island), pen);
     }

@@ -6,16 +6,36 @@
 
 // The island's shared colours. All but `accent` are fixed; `accent` follows the desktop's
 // accent colour when the desktop exposes one and is the brand colour otherwise. It is a
-// plain value, read whenever a view paints: a view picks up a new accent on its next paint.
+// plain value, read as views are built and painted: the island's root view hands it the
+// desktop's accent as the session reports it (AppModel::accentColorChanged) and rebuilds.
 namespace IslandTheme {
 
 QColor brand();
 QColor accent();
 QColor accentBlue();
+// Text and symbols at full weight.
+QColor primary();
 QColor secondaryText();
 QColor tertiaryText();
 // White at the given opacity, the island's colour for text and glyphs of lesser weight.
 QColor white(double opacity);
+// The island's own body: black.
+QColor body();
+// Black at the given opacity: the island's shadow and its glass tint.
+QColor black(double opacity);
+
+// The desktop's dark-mode system colours, for what carries a meaning of its own.
+QColor systemRed();     // recording, an imminent event
+QColor systemPink();
+QColor systemOrange();  // the microphone in use
+QColor systemGreen();   // the camera in use, a call
+QColor systemIndigo();  // Focus on
+
+// Colours of single elements.
+QColor focusTimer();       // the running focus timer's symbol and countdown
+QColor joinButton();       // the Join button of an imminent meeting...
+QColor joinButtonLabel();  // ...and its label
+QColor charging();         // a battery that charges
 
 // The accent for what the desktop reports: its own accent colour, or the brand colour when
 // it has none.
@@ -24,10 +44,5 @@ QColor accentFor(const std::optional<QColor>& desktopAccent);
 // Sets `accent` from what the desktop reports; the only way `accent` changes. Returns
 // whether it took a new value.
 bool useDesktopAccent(const std::optional<QColor>& desktopAccent);
-
-// Reads the desktop's accent colour again (asynchronously, from the session's desktop
-// portal) and follows its changes from then on. Called once at start; calling it again
-// re-reads.
-void refreshAccent();
 
 }  // namespace IslandTheme

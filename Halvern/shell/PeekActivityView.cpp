@@ -17,8 +17,6 @@ using island::IslandActivity;
 namespace {
 
 // The desktop's dark-mode system colours of a calendar glyph.
-const QColor kRed(255, 69, 58);
-const QColor kPink(255, 55, 95);
 
 constexpr double kHudFontSize = 12;
 constexpr QSize kHudBar{82, 5};
@@ -51,14 +49,15 @@ public:
     HudPeek(AppModel& model, const TransientActivity& activity, QWidget* parent) : QWidget(parent)
     {
         name_ = new IslandLabel(activity.symbol, PeekActivityView::hudLabel(activity.kind),
-                                {kHudFontSize, QFont::Medium, Qt::white});
+                                {kHudFontSize, QFont::Medium, IslandTheme::primary()});
         QWidget* right = nullptr;
         if (showsLevelBar(activity.kind)) {
-            bar_ = new ProgressCapsule(clampedLevel(activity), Qt::white);
+            bar_ = new ProgressCapsule(clampedLevel(activity), IslandTheme::primary());
             bar_->setFixedSize(kHudBar);
             right = bar_;
         } else {
-            value_ = new IslandLabel({}, hudValueText(activity), {kHudFontSize, QFont::DemiBold, Qt::white});
+            value_ = new IslandLabel({}, hudValueText(activity),
+                                     {kHudFontSize, QFont::DemiBold, IslandTheme::primary()});
             right = value_;
         }
         flanks_ = new CompactFlanks(model, FlankKey::hud(activity.kind), model.compactNotchWidth(), name_, right, this);
@@ -115,7 +114,7 @@ protected:
             const double top = midY - (textHeight + kLevelGap + ProgressCapsule::height) / 2;
             const QRectF column(area.right() - kLevelWidth, top, kLevelWidth, textHeight);
             painter.setFont(font);
-            painter.setPen(QColor::fromRgbF(1, 1, 1, 0.72f));
+            painter.setPen(IslandTheme::white(0.72));
             painter.drawText(column, Qt::AlignRight | Qt::AlignVCenter, percentText(activity_->value));
             ProgressCapsule::paint(painter, QRectF(column.left(), column.bottom() + kLevelGap, kLevelWidth, ProgressCapsule::height),
                                    *activity_->value, colors.last());
@@ -132,7 +131,7 @@ protected:
         const QString subtitle = activity_ ? activity_->subtitle : QStringLiteral("Ready");
 
         painter.setFont(titleFont);
-        painter.setPen(Qt::white);
+        painter.setPen(IslandTheme::primary());
         painter.drawText(QRectF(left, top, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                          titleMetrics.elidedText(title, Qt::ElideRight, width));
         painter.setFont(subtitleFont);
@@ -166,7 +165,7 @@ QString PeekActivityView::hudLabel(IslandActivity activity)
 
 QList<QColor> PeekActivityView::glyphColors(const std::optional<TransientActivity>& shown)
 {
-    if (shown && shown->kind == IslandActivity::calendar) return {kRed, kPink};
+    if (shown && shown->kind == IslandActivity::calendar) return {IslandTheme::systemRed(), IslandTheme::systemPink()};
     return {IslandTheme::accentBlue(), IslandTheme::accent()};
 }
 

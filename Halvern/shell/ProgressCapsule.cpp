@@ -1,5 +1,7 @@
 #include "shell/ProgressCapsule.h"
 
+#include "shell/IslandTheme.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -43,7 +45,7 @@ void ProgressCapsule::paint(QPainter& painter, const QRectF& frame, double value
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    fillCapsule(painter, frame, QColor::fromRgbF(1, 1, 1, 0.13f));
+    fillCapsule(painter, frame, IslandTheme::white(0.13));
     const double width = fillWidth(value, frame.width());
     if (width > 0) {
         const QRectF fill(frame.topLeft(), QSizeF(width, frame.height()));

@@ -39,7 +39,7 @@ double ProgressRing::clampedProgress(double progress)
 void ProgressRing::setProgress(double progress)
 {
     progress_ = progress;
-    animator_.animateTo(clampedProgress(progress), spring);
+    animator_.animateTo(clampedProgress(progress), Springs::progress);
     update();
     if (animator_.isMoving()) ticker_.start();
 }

@@ -25,7 +25,6 @@ public:
     static double clampedProgress(double progress);
     // The arc's sweep in degrees, clockwise from twelve o'clock.
     static double sweepDegrees(double progress) { return 360 * clampedProgress(progress); }
-    static constexpr Spring spring{0.35, 0.85};
 
     // Draws the ring with its outer edge on `frame`.
     static void paint(QPainter& painter, const QRectF& frame, double progress, const QColor& color, double lineWidth);

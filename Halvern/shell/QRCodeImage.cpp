@@ -1,5 +1,7 @@
 #include "shell/QRCodeImage.h"
 
+#include "shell/IslandTheme.h"
+
 #include <QPainter>
 
 #include <qrencode.h>
@@ -45,7 +47,7 @@ QImage QRCodeImage::draw(const QRMatrix& matrix)
         for (int x = 0; x < matrix.width; ++x) {
             if (!matrix.isDark(x, y)) continue;
             painter.fillRect((x + quietZoneModules) * modulePixels, (y + quietZoneModules) * modulePixels, modulePixels,
-                             modulePixels, Qt::white);
+                             modulePixels, IslandTheme::primary());
         }
     }
     return image;

@@ -1,5 +1,7 @@
 #include "shell/WaveformBars.h"
 
+#include "shell/IslandTheme.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -38,7 +40,7 @@ std::array<double, WaveformBars::barCount> WaveformBars::barHeights(bool active,
     return heights;
 }
 
-QColor WaveformBars::barColor(bool active) { return QColor::fromRgbF(1, 1, 1, active ? 0.58f : 0.28f); }
+QColor WaveformBars::barColor(bool active) { return IslandTheme::white(active ? 0.58 : 0.28); }
 
 void WaveformBars::paint(QPainter& painter, const QRectF& frame, bool active, double t)
 {

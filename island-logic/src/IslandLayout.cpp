@@ -15,6 +15,30 @@ constexpr double kHomePeekDrop = 58;
 constexpr IslandDimensions kNotificationPeek{392, 64};
 constexpr IslandDimensions kCardPeek{350, 56};
 
+constexpr double kSkinAppPanel = 116;
+constexpr double kBatteryStrip = 32;
+constexpr double kUploadLink = 120;
+constexpr double kGreetingLine = 16;
+
+// The calendar card: the access prompt, or the imminent meeting's banner above up to four
+// event rows (the empty line when there is neither).
+constexpr double kCalendarAccessPrompt = 64;
+constexpr double kImminentMeetingBanner = 60;
+constexpr double kCalendarEmptyLine = 40;
+constexpr long kMaxCalendarRows = 4;
+constexpr double kCalendarRowHeight = 36;
+constexpr double kCalendarRowSpacing = 8;
+constexpr double kCalendarRowsPadding = 12;
+
+double calendarCardHeight(const ExtraHeightInputs& inputs)
+{
+    if (!inputs.calendarFullAccess) return kCalendarAccessPrompt;
+    const double banner = inputs.imminentMeeting ? kImminentMeetingBanner : 0;
+    if (inputs.otherCalendarEvents <= 0) return inputs.imminentMeeting ? banner : kCalendarEmptyLine;
+    const auto rows = static_cast<double>(std::min(inputs.otherCalendarEvents, kMaxCalendarRows));
+    return banner + kCalendarRowHeight * rows + kCalendarRowSpacing * (rows - 1) + kCalendarRowsPadding;
+}
+
 }  // namespace
 
 double defaultFlankWidth(IslandActivity activity)
@@ -95,6 +119,19 @@ IslandDimensions dimensions(const IslandPresentation& presentation,
         return expandedSize(*presentation.activity());
     }
     return {compactWidth, kMinRestingHeight};
+}
+
+double extraHeight(const ExtraHeightInputs& inputs)
+{
+    const IslandPresentation& p = inputs.presentation;
+    if (p == IslandPresentation::expanded(IslandActivity::skin)) return inputs.agentDisplayed ? 0 : kSkinAppPanel;
+    if (p == IslandPresentation::peek(IslandActivity::connectivity)) {
+        return inputs.deviceBatteryKnown ? kBatteryStrip : 0;
+    }
+    if (p == IslandPresentation::expanded(IslandActivity::upload)) return inputs.uploadCompleted ? kUploadLink : 0;
+    if (p == IslandPresentation::peek(IslandActivity::home)) return kGreetingLine;
+    if (p == IslandPresentation::expanded(IslandActivity::calendar)) return calendarCardHeight(inputs);
+    return 0;
 }
 
 }  // namespace island::IslandLayout

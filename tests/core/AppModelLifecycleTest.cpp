@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include <functional>
 
 using A = island::IslandActivity;
@@ -116,6 +118,25 @@ TEST(AppModelLifecycle, StartsOnceAndTicks)
 
     emit h.session.locked();
     EXPECT_EQ(h.sounds.played, std::vector<Cue>{Cue::lock}) << "one observer, not two";
+}
+
+TEST(AppModelLifecycle, StartReadsTheAccentAndRelaysEachChangeOnce)
+{
+    AppModelHarness h;
+    QSignalSpy relayed(&h.model, &AppModel::accentColorChanged);
+    h.model.start();
+    EXPECT_EQ(h.session.accentRefreshes, 1);
+    EXPECT_EQ(relayed.count(), 0) << "nothing to announce before the desktop answers";
+
+    emit h.session.accentColorChanged(QColor(Qt::green));
+    emit h.session.accentColorChanged(std::nullopt);
+    ASSERT_EQ(relayed.count(), 2);
+    EXPECT_EQ(relayed.at(0).first().value<std::optional<QColor>>(), QColor(Qt::green));
+    EXPECT_EQ(relayed.at(1).first().value<std::optional<QColor>>(), std::nullopt);
+
+    h.model.stop();
+    emit h.session.accentColorChanged(QColor(Qt::red));
+    EXPECT_EQ(relayed.count(), 2) << "not after stop";
 }
 
 TEST(AppModelLifecycle, NotificationSourceFollowsTheDatabase)

@@ -147,32 +147,58 @@ TEST_F(AppModelOpeners, StartedInputServicesReachTheTrayOpener)
     EXPECT_EQ(h.model.presentation(), P::compact());
 }
 
-TEST_F(AppModelOpeners, WhileLockedOnlyThePlayerOpensAndTheCallChipStillSwaps)
+TEST_F(AppModelOpeners, WhileLockedNoOpenerOpensAnything)
 {
-    captureFile(h);
-    h.model.setScreenLocked(true);
-    ASSERT_EQ(h.model.compactAccessory(), C::locked);
+    using Opener = std::function<void(AppModelHarness&)>;
+    struct Row {
+        const char* name;
+        Opener open;
+    };
+    const Row openers[] = {
+        {"swipe down", [](AppModelHarness& x) { x.model.openFromSwipe(); }},
+        {"control+swipe down", [](AppModelHarness& x) { x.model.openTrayFromSwipe(); }},
+        {"tray hot key", [](AppModelHarness& x) { x.model.openTrayFromHotKey(); }},
+        {"double swipe in the capture window",
+         [](AppModelHarness& x) {
+             x.model.registerCaptureWindowSwipeDown();
+             x.model.registerCaptureWindowSwipeDown();
+         }},
+        {"single swipe in the capture window", [](AppModelHarness& x) { x.model.registerCaptureWindowSwipeDown(); }},
+        {"single swipe on the call chip", [](AppModelHarness& x) { x.model.registerCallChipSwipeDown(); }},
+    };
+    // Locked with music playing, the player opens by itself; once closed, neither the resting
+    // island nor a media peek (which a swipe would otherwise open on the player) opens again.
+    for (const bool mediaPeek : {false, true}) {
+        for (const Row& row : openers) {
+            AppModelHarness x;
+            captureFile(x);
+            playMusic(x.model);
+            x.model.setScreenLocked(true);
+            ASSERT_EQ(x.model.presentation(), P::expanded(A::media)) << "the player opens on lock";
+            x.model.closeFromSwipe();
+            if (mediaPeek) x.model.presentTransient({.kind = A::media, .title = "Song", .force = true, .duration = 5});
+            const P before = x.model.presentation();
 
-    h.model.openTrayFromHotKey();
-    h.model.openTrayFromSwipe();
-    h.model.registerCaptureWindowSwipeDown();
-    h.model.registerCaptureWindowSwipeDown();
-    h.model.openFromSwipe();
-    h.advance(1);
-    EXPECT_EQ(h.model.presentation(), P::compact());
-    EXPECT_FALSE(h.model.isPinnedOpen()) << "a refused opening leaves no pin";
+            row.open(x);
+            x.advance(1);
+            EXPECT_EQ(x.model.presentation(), before) << row.name << (mediaPeek ? " over a media peek" : "");
+            EXPECT_FALSE(x.model.isPinnedOpen()) << row.name;
+        }
+    }
+}
 
+TEST_F(AppModelOpeners, WhileLockedTheCallChipStillSwaps)
+{
     startCall(h.model);
     playMusic(h.model);
     h.scheduler.runPending();
+    h.model.setScreenLocked(true);
+    h.model.closeFromSwipe();
     h.model.registerCallChipSwipeDown();
     h.model.registerCallChipSwipeDown();
     EXPECT_TRUE(h.model.isCallChipDemoted());
-
-    h.model.select(A::media);
-    h.model.closeFromSwipe();
-    h.model.openFromSwipe();
-    EXPECT_EQ(h.model.presentation(), P::expanded(A::media)) << "the player opens while locked";
+    h.advance(1);
+    EXPECT_EQ(h.model.presentation(), P::compact());
 }
 
 TEST_F(AppModelOpeners, SwipeDownOpensWhatTheIslandShows)

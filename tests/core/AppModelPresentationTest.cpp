@@ -14,7 +14,12 @@ namespace {
 
 AppModel::TransientRequest peekOf(A kind, double duration = 2, bool force = false)
 {
-    return {kind, "title", "subtitle", std::nullopt, "circle", false, force, duration, std::nullopt};
+    return {.kind = kind,
+            .title = "title",
+            .subtitle = "subtitle",
+            .symbol = "circle",
+            .force = force,
+            .duration = duration};
 }
 
 MediaState playing()
@@ -124,6 +129,31 @@ TEST(AppModelPresentation, LeavingDuringALongPeekEndsIt1_15sLater)
     EXPECT_EQ(h.model.presentation(), P::peek(A::battery));
     h.advance(0.02);
     EXPECT_EQ(h.model.presentation(), P::compact());
+}
+
+TEST(AppModelPresentation, AnOldHoverExitLeavesANewPeekItsFullDuration)
+{
+    // The pointer leaves the island, then a new peek shows while the exit of the old one is
+    // still pending (in its settling pause or in the wait after it).
+    struct Row {
+        bool peekUnderThePointer;
+        double arrivesAfterLeaving;
+    };
+    const Row rows[] = {{true, 0.05}, {true, 0.5}, {true, 1.0}, {true, 1.14}, {false, 0.05}};
+    for (const Row& row : rows) {
+        AppModelHarness h;
+        if (row.peekUnderThePointer) h.model.presentTransient(peekOf(A::battery, 5));
+        h.model.setHovered(true);
+        h.advance(0.5);
+        h.model.setHovered(false);
+        h.advance(row.arrivesAfterLeaving);
+        h.model.presentTransient(peekOf(A::volume, 2, true));
+        h.advance(1.99);
+        EXPECT_EQ(h.model.presentation(), P::peek(A::volume))
+            << row.peekUnderThePointer << " " << row.arrivesAfterLeaving;
+        h.advance(0.02);
+        EXPECT_EQ(h.model.presentation(), P::compact()) << row.peekUnderThePointer << " " << row.arrivesAfterLeaving;
+    }
 }
 
 TEST(AppModelPresentation, TapTogglesPinWithoutCollapsingUnderThePointer)

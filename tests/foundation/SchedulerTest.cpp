@@ -292,3 +292,34 @@ TEST(SpringAnimator, NonFiniteValuesLandOnTheTarget)
     EXPECT_EQ(moving.target(), 10);
     EXPECT_TRUE(moving.isMoving());
 }
+
+TEST(Springs, StretchWithTheAnimationSpeedAndKeepTheirCharacter)
+{
+    struct Named {
+        const char* name;
+        Spring (*at)(double speed);
+        bool overshoots;
+    };
+    const Named springs[] = {
+        {"settle", Springs::settle, true},
+        {"grow", Springs::grow, true},
+        {"shrink", Springs::shrink, false},
+        {"tray", Springs::tray, true},
+    };
+    for (const Named& named : springs) {
+        EXPECT_DOUBLE_EQ(named.at(0.8).response, 2 * named.at(0.4).response) << named.name;
+        EXPECT_EQ(named.at(0.8).dampingFraction, named.at(0.4).dampingFraction) << named.name;
+        EXPECT_EQ(named.at(0).response, 0) << named.name << ": no animation speed, no animation";
+
+        // From 1 down to 0 in frames: only a spring below critical damping passes its target.
+        SpringAnimator value(1);
+        value.animateTo(0, named.at(0.4));
+        double lowest = 1;
+        for (int frame = 0; frame < 240 && value.isMoving(); ++frame) {
+            value.step(1.0 / 60);
+            lowest = std::min(lowest, value.value());
+        }
+        EXPECT_FALSE(value.isMoving()) << named.name << " comes to rest within four seconds";
+        EXPECT_EQ(lowest < -1e-3, named.overshoots) << named.name;
+    }
+}

@@ -57,3 +57,58 @@ TEST(IslandLayout, EveryPeekAndExpandedSizeIsDefined)
         EXPECT_EQ(IslandLayout::defaultFlankWidth(a) > 0, usesNotchHUD(a)) << encode(a);
     }
 }
+
+TEST(IslandLayout, ExtraHeightTable)
+{
+    // Everything that could add height is on, unless a row says otherwise: only the rule of
+    // the presentation in question may answer.
+    const ExtraHeightInputs everything{.presentation = P::compact(),
+                                       .agentDisplayed = false,
+                                       .deviceBatteryKnown = true,
+                                       .uploadCompleted = true,
+                                       .calendarFullAccess = true,
+                                       .imminentMeeting = true,
+                                       .otherCalendarEvents = 2};
+    struct Row {
+        const char* name;
+        ExtraHeightInputs inputs;
+        double expected;
+    };
+    const auto with = [&everything](P presentation, auto change) {
+        ExtraHeightInputs inputs = everything;
+        inputs.presentation = presentation;
+        change(inputs);
+        return inputs;
+    };
+    const auto same = [](ExtraHeightInputs&) {};
+    const auto calendar = [](bool meeting, long others) {
+        return [=](ExtraHeightInputs& i) {
+            i.imminentMeeting = meeting;
+            i.otherCalendarEvents = others;
+        };
+    };
+    const Row rows[] = {
+        {"resting island", with(P::compact(), same), 0},
+        {"hover", with(P::hover(), same), 0},
+        {"other peeks", with(P::peek(A::volume), same), 0},
+        {"other cards", with(P::expanded(A::home), same), 0},
+        {"skin card with an app's panel", with(P::expanded(A::skin), same), 116},
+        {"skin card with an agent", with(P::expanded(A::skin), [](auto& i) { i.agentDisplayed = true; }), 0},
+        {"device peek with a level", with(P::peek(A::connectivity), same), 32},
+        {"device peek without", with(P::peek(A::connectivity), [](auto& i) { i.deviceBatteryKnown = false; }), 0},
+        {"connectivity card", with(P::expanded(A::connectivity), same), 0},
+        {"upload with its link", with(P::expanded(A::upload), same), 120},
+        {"upload still sending", with(P::expanded(A::upload), [](auto& i) { i.uploadCompleted = false; }), 0},
+        {"greeting", with(P::peek(A::home), same), 16},
+        {"calendar peek", with(P::peek(A::calendar), same), 0},
+        {"calendar without access", with(P::expanded(A::calendar), [](auto& i) { i.calendarFullAccess = false; }), 64},
+        {"meeting and two events", with(P::expanded(A::calendar), same), 60 + 92},
+        {"meeting alone", with(P::expanded(A::calendar), calendar(true, 0)), 60},
+        {"nothing at all: the empty line", with(P::expanded(A::calendar), calendar(false, 0)), 40},
+        {"one event", with(P::expanded(A::calendar), calendar(false, 1)), 48},
+        {"four events", with(P::expanded(A::calendar), calendar(false, 4)), 180},
+        {"more than four show four", with(P::expanded(A::calendar), calendar(false, 9)), 180},
+        {"meeting and five events", with(P::expanded(A::calendar), calendar(true, 5)), 240},
+    };
+    for (const Row& row : rows) EXPECT_EQ(IslandLayout::extraHeight(row.inputs), row.expected) << row.name;
+}

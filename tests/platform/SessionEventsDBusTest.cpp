@@ -1,4 +1,6 @@
+#include "platform/DesktopAccent.h"
 #include "platform/SessionEvents.h"
+#include "support/FakePortal.h"
 #include "support/PrivateSessionBus.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,8 @@
 #include <QSignalSpy>
 
 #include <optional>
+#include <limits>
+#include <memory>
 
 namespace {
 
@@ -236,6 +240,111 @@ TEST_F(Login1Test, AnAnswerAfterStoppingOrNoAnswerFollowsNothing)
     settle();
     EXPECT_TRUE(events.followedSession().isEmpty());
     events.stopObserving();
+}
+
+
+TEST(DesktopAccent, PortalColourComponentsOutsideZeroToOneMeanNoAccent)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double red, green, blue;
+        bool accent;
+    };
+    const Case cases[] = {
+        {0.2, 0.4, 0.6, true}, {0, 0, 0, true},      {1, 1, 1, true},     {-1, -1, -1, false},
+        {1.01, 0.5, 0.5, false}, {0.5, -0.01, 0.5, false}, {0.5, 0.5, nan, false},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QColor> colour = DesktopAccent::fromComponents(c.red, c.green, c.blue);
+        EXPECT_EQ(colour.has_value(), c.accent) << c.red << " " << c.green << " " << c.blue;
+        if (colour) {
+            EXPECT_NEAR(colour->redF(), c.red, 1e-6);
+        }
+    }
+    EXPECT_FALSE(DesktopAccent::fromPortalValue(QVariant::fromValue(QDBusVariant(1u)))) << "not a colour";
+}
+
+// The session's accent colour against a fake portal on a session bus of the test's own.
+class SessionAccent : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!portal.skipReason().isEmpty()) {
+            GTEST_SKIP() << "no D-Bus to test with: " << portal.skipReason().toStdString();
+        }
+        events = std::make_unique<DBusSessionEvents>();
+        changes = std::make_unique<QSignalSpy>(events.get(), &SessionEvents::accentColorChanged);
+        events->startObserving();
+    }
+    void TearDown() override { events.reset(); }
+
+    // The accents reported so far; none stands for "the desktop sets none".
+    QList<std::optional<QColor>> reported() const
+    {
+        QList<std::optional<QColor>> accents;
+        for (const QList<QVariant>& change : *changes) accents.append(change.first().value<std::optional<QColor>>());
+        return accents;
+    }
+
+    PortalOnPrivateBus portal;
+    std::unique_ptr<DBusSessionEvents> events;
+    std::unique_ptr<QSignalSpy> changes;
+};
+
+TEST_F(SessionAccent, ReadsTheDesktopAccentAndFollowsItsChanges)
+{
+    portal.portal.accent = {{0.2, 0.4, 0.8}};
+    events->refreshAccent();
+    ASSERT_TRUE(waitUntil([&] { return changes->count() == 1; }));
+    ASSERT_TRUE(portal.emitSettingChanged("accent-color", portalRgb(0.9, 0.1, 0.1)));
+    ASSERT_TRUE(waitUntil([&] { return changes->count() == 2; }));
+    // The desktop unsets its accent: out-of-range components.
+    ASSERT_TRUE(portal.emitSettingChanged("accent-color", portalRgb(-1, -1, -1)));
+    ASSERT_TRUE(waitUntil([&] { return changes->count() == 3; }));
+
+    EXPECT_EQ(reported(), (QList<std::optional<QColor>>{QColor::fromRgbF(0.2f, 0.4f, 0.8f),
+                                                        QColor::fromRgbF(0.9f, 0.1f, 0.1f), std::nullopt}));
+    EXPECT_EQ(portal.portal.reads, 1) << "changes come with the signal, without reading again";
+}
+
+TEST_F(SessionAccent, IgnoresOtherSettings)
+{
+    ASSERT_TRUE(portal.emitSettingChanged("color-scheme", QVariant::fromValue(1u)));
+    ASSERT_TRUE(portal.emitSettingChanged("accent-color", portalRgb(0.1, 0.9, 0.1)));
+    ASSERT_TRUE(waitUntil([&] { return changes->count() == 1; }));
+    EXPECT_EQ(reported(), (QList<std::optional<QColor>>{QColor::fromRgbF(0.1f, 0.9f, 0.1f)}));
+}
+
+TEST_F(SessionAccent, FallsBackToReadOnAnOlderPortal)
+{
+    portal.portal.accent = {{0.5, 0.25, 1.0}};
+    portal.portal.readOneMissing = true;
+    events->refreshAccent();
+    ASSERT_TRUE(waitUntil([&] { return changes->count() == 1; }));
+    EXPECT_EQ(reported(), (QList<std::optional<QColor>>{QColor::fromRgbF(0.5f, 0.25f, 1.0f)}));
+}
+
+TEST_F(SessionAccent, ADesktopWithoutAnAccentReportsNone)
+{
+    events->refreshAccent();  // the portal answers "not found"
+    ASSERT_TRUE(waitUntil([&] { return changes->count() == 1; }));
+    EXPECT_EQ(reported(), (QList<std::optional<QColor>>{std::nullopt}));
+}
+
+TEST_F(SessionAccent, AnAnswerOvertakenByASignalIsDropped)
+{
+    portal.portal.accent = {{0.2, 0.4, 0.8}};
+    events->refreshAccent();
+    // Sent before the portal can answer the read, so it is newer than the answer.
+    ASSERT_TRUE(portal.emitSettingChanged("accent-color", portalRgb(0.9, 0.9, 0.1)));
+    ASSERT_TRUE(waitUntil([&] { return portal.portal.reads == 1; }));
+    // A last change, sent after the answer: once it arrives, so has the answer.
+    ASSERT_TRUE(portal.emitSettingChanged("accent-color", portalRgb(0.1, 0.9, 0.9)));
+    const QColor last = QColor::fromRgbF(0.1f, 0.9f, 0.9f);
+    ASSERT_TRUE(waitUntil([&] { return !changes->isEmpty() && reported().last() == last; }));
+    EXPECT_EQ(reported(), (QList<std::optional<QColor>>{QColor::fromRgbF(0.9f, 0.9f, 0.1f),
+                                                        QColor::fromRgbF(0.1f, 0.9f, 0.9f)}))
+        << "the stale answer must not show in between";
 }
 
 #include "SessionEventsDBusTest.moc"

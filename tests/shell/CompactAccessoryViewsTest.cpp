@@ -58,7 +58,7 @@ TEST(CompactAccessoryRules, FlashesSayOnInTheirColourOrADimmedOff)
     } cases[] = {
         {ToggleFlash::capsLock, true, {"capslock.fill", Qt::white, "On"}},
         {ToggleFlash::capsLock, false, {"capslock.fill", kDimmed, "Off"}},
-        {ToggleFlash::dnd, true, {"moon.fill", AccessoryColors::indigo(), "On"}},
+        {ToggleFlash::dnd, true, {"moon.fill", IslandTheme::systemIndigo(), "On"}},
         {ToggleFlash::dnd, false, {"moon.fill", kDimmed, "Off"}},
     };
     for (const auto& c : cases) EXPECT_EQ(flashLook(c.flash, c.on), c.look) << c.look.symbol.toStdString() << c.on;
@@ -66,14 +66,14 @@ TEST(CompactAccessoryRules, FlashesSayOnInTheirColourOrADimmedOff)
 
 TEST(CompactAccessoryRules, PrivacyShowsWhatIsInUseAndTurnsGreenForTheCamera)
 {
-    const PrivacySymbol camera{"video.fill", AccessoryColors::green()};
-    const PrivacySymbol microphone{"mic.fill", AccessoryColors::orange()};
+    const PrivacySymbol camera{"video.fill", IslandTheme::systemGreen()};
+    const PrivacySymbol microphone{"mic.fill", IslandTheme::systemOrange()};
     EXPECT_EQ(privacySymbols(true, true), QList<PrivacySymbol>({camera, microphone}));
     EXPECT_EQ(privacySymbols(false, true), QList<PrivacySymbol>({microphone}));
     EXPECT_EQ(privacySymbols(true, false), QList<PrivacySymbol>({camera}));
     EXPECT_TRUE(privacySymbols(false, false).isEmpty());
-    EXPECT_EQ(privacyLabelColor(true), AccessoryColors::green());
-    EXPECT_EQ(privacyLabelColor(false), AccessoryColors::orange());
+    EXPECT_EQ(privacyLabelColor(true), IslandTheme::systemGreen());
+    EXPECT_EQ(privacyLabelColor(false), IslandTheme::systemOrange());
 }
 
 TEST(CompactAccessoryRules, DownloadTexts)
@@ -130,7 +130,7 @@ TEST(CompactAccessoryViews, PrivacyAndFlashesFollowTheirSources)
     EXPECT_EQ(shownTexts(privacy), QStringList({"mic.fill", "On"}));
     h.model.services().privacy().takeReading(true, true);
     EXPECT_EQ(shownTexts(privacy), QStringList({"video.fill", "mic.fill", "On"}));
-    EXPECT_EQ(privacy.findChildren<IslandLabel*>().last()->color(), AccessoryColors::green());
+    EXPECT_EQ(privacy.findChildren<IslandLabel*>().last()->color(), IslandTheme::systemGreen());
     EXPECT_TRUE(h.model.measuredFlanks().contains(FlankKey::accessory(CompactAccessory::privacy)));
 
     CompactCapsLockIslandView caps(h.model, 214);

@@ -10,6 +10,7 @@
 #include "shell/IslandMotion.h"
 #include "shell/IslandPixels.h"
 #include "shell/KitRendering.h"
+#include "shell/PaintCounter.h"
 #include "shell/PeekActivityView.h"
 #include "support/AppModelHarness.h"
 
@@ -28,27 +29,6 @@ using island::IslandPresentation;
 using island::TrackpadSwipeDirection;
 
 namespace {
-
-// Counts the paint events of a widget and everything inside it.
-class PaintCounter final : public QObject {
-public:
-    explicit PaintCounter(QWidget& root) : root_(root) { qApp->installEventFilter(this); }
-    ~PaintCounter() override { qApp->removeEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
-            (watched == &root_ || root_.isAncestorOf(static_cast<QWidget*>(watched)))) {
-            ++count;
-        }
-        return false;
-    }
-
-private:
-    QWidget& root_;
-};
 
 class IslandRootViewTest : public ::testing::Test {
 protected:

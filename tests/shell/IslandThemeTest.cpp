@@ -1,22 +1,16 @@
-#include "shell/DesktopAccentWatcher.h"
 #include "shell/IslandTheme.h"
-#include "support/PrivateSessionBus.h"
+
+#include "platform/SessionEvents.h"
+#include "shell/IslandLabel.h"
+#include "shell/IslandMotion.h"
+#include "shell/IslandRootView.h"
+#include "shell/PaintCounter.h"
+#include "support/AppModelHarness.h"
+#include "support/FakePortal.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusContext>
-#include <QDBusMessage>
-#include <QDeadlineTimer>
-#include <QSignalSpy>
-
-#include <array>
-#include <cmath>
-#include <limits>
-#include <memory>
 
 namespace {
 
@@ -26,6 +20,27 @@ TEST(IslandThemeTest, FixedColours)
     EXPECT_EQ(IslandTheme::accentBlue(), QColor::fromRgbF(0.3f, 0.64f, 1.0f));
     EXPECT_EQ(IslandTheme::secondaryText(), QColor::fromRgbF(1, 1, 1, 0.58f));
     EXPECT_EQ(IslandTheme::tertiaryText(), QColor::fromRgbF(1, 1, 1, 0.35f));
+
+    struct Named {
+        const char* name;
+        QColor colour;
+        QColor expected;
+    };
+    const Named named[] = {
+        {"primary", IslandTheme::primary(), QColor(255, 255, 255)},
+        {"body", IslandTheme::body(), QColor(0, 0, 0)},
+        {"black", IslandTheme::black(0.36), QColor::fromRgbF(0, 0, 0, 0.36f)},
+        {"system red", IslandTheme::systemRed(), QColor(255, 69, 58)},
+        {"system pink", IslandTheme::systemPink(), QColor(255, 55, 95)},
+        {"system orange", IslandTheme::systemOrange(), QColor(255, 159, 10)},
+        {"system green", IslandTheme::systemGreen(), QColor(48, 209, 88)},
+        {"system indigo", IslandTheme::systemIndigo(), QColor(94, 92, 230)},
+        {"focus timer", IslandTheme::focusTimer(), QColor::fromRgbF(1.0f, 0.58f, 0.16f)},
+        {"join button", IslandTheme::joinButton(), QColor::fromRgbF(0.2f, 0.7f, 0.38f)},
+        {"join button label", IslandTheme::joinButtonLabel(), QColor::fromRgbF(0, 0, 0, 0.85f)},
+        {"charging", IslandTheme::charging(), QColor::fromRgbF(0.24f, 0.78f, 0.42f)},
+    };
+    for (const Named& n : named) EXPECT_EQ(n.colour, n.expected) << n.name;
 }
 
 TEST(IslandThemeTest, AccentFollowsTheDesktopAndFallsBackToTheBrand)
@@ -42,206 +57,47 @@ TEST(IslandThemeTest, AccentFollowsTheDesktopAndFallsBackToTheBrand)
     EXPECT_EQ(IslandTheme::accentFor(QColor()), IslandTheme::brand()) << "an invalid colour counts as none";
 }
 
-TEST(IslandThemeTest, PortalColourComponentsOutsideZeroToOneMeanNoAccent)
+// The whole way of a new accent: the portal announces it, the session reports it, the model
+// relays it, the theme takes it and the island is rebuilt in it and repainted.
+TEST(IslandThemeTest, APortalAccentChangeRecoloursAndRepaintsTheIsland)
 {
-    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case {
-        double red, green, blue;
-        bool accent;
+    PortalOnPrivateBus portal;  // first, so that everything below talks to its bus
+    if (!portal.skipReason().isEmpty()) GTEST_SKIP() << "no D-Bus to test with: " << portal.skipReason().toStdString();
+    IslandTheme::useDesktopAccent(std::nullopt);
+    portal.portal.accent = {{0.2, 0.4, 0.8}};
+    DBusSessionEvents session;
+    AppModelHarness h(&session);
+    IslandMotion motion(h.model, h.scheduler);
+    IslandRootView root(h.model, motion, h.scheduler);
+    root.resize(780, 440);
+    root.show();
+    h.model.flashUpdate("2.0");  // the update chip shows its symbol in the accent
+    h.scheduler.advance(1);
+
+    // Every label of the island drawn in the accent, recognisable by its colour.
+    const auto labelsIn = [&root](const QColor& colour) {
+        int count = 0;
+        for (const IslandLabel* label : root.findChildren<IslandLabel*>()) {
+            count += label->isVisible() && label->color() == colour;
+        }
+        return count;
     };
-    const Case cases[] = {
-        {0.2, 0.4, 0.6, true}, {0, 0, 0, true},      {1, 1, 1, true},     {-1, -1, -1, false},
-        {1.01, 0.5, 0.5, false}, {0.5, -0.01, 0.5, false}, {0.5, 0.5, nan, false},
-    };
-    for (const Case& c : cases) {
-        const std::optional<QColor> colour = portalAccentColor(c.red, c.green, c.blue);
-        EXPECT_EQ(colour.has_value(), c.accent) << c.red << " " << c.green << " " << c.blue;
-        if (colour) {
-            EXPECT_NEAR(colour->redF(), c.red, 1e-6);
-        }
-    }
-}
+    h.model.start();
+    const QColor desktop = QColor::fromRgbF(0.2f, 0.4f, 0.8f);
+    ASSERT_TRUE(waitUntil([&] { return IslandTheme::accent() == desktop; })) << "the accent is read at start";
+    ASSERT_TRUE(waitUntil([&] { return labelsIn(desktop) > 0; }));
 
-QVariant rgb(double red, double green, double blue)
-{
-    QDBusArgument argument;
-    argument.beginStructure();
-    argument << red << green << blue;
-    argument.endStructure();
-    return QVariant::fromValue(argument);
-}
+    PaintCounter paints(root);
+    ASSERT_TRUE(portal.emitSettingChanged("accent-color", portalRgb(0.9, 0.1, 0.1)));
+    const QColor changed = QColor::fromRgbF(0.9f, 0.1f, 0.1f);
+    ASSERT_TRUE(waitUntil([&] { return IslandTheme::accent() == changed; }));
+    ASSERT_TRUE(waitUntil([&] { return paints.count > 0; })) << "the island repaints";
+    EXPECT_GT(labelsIn(changed), 0);
+    EXPECT_EQ(labelsIn(desktop), 0) << "nothing keeps the old accent";
 
-// The desktop portal's settings, as far as the accent goes: a current colour, optionally
-// none (the desktop sets no accent), and optionally only the old Read method.
-class FakePortal : public QObject, protected QDBusContext {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-public:
-    std::optional<std::array<double, 3>> accent;
-    bool readOneMissing = false;
-    int reads = 0;
-
-public slots:
-    QDBusVariant ReadOne(const QString& group, const QString& key)
-    {
-        if (readOneMissing) {
-            sendErrorReply(QDBusError::UnknownMethod, "no ReadOne here");
-            return {};
-        }
-        return answer(group, key);
-    }
-
-    QDBusVariant Read(const QString& group, const QString& key)
-    {
-        // The old method wraps the value in one more variant.
-        return QDBusVariant(QVariant::fromValue(answer(group, key)));
-    }
-
-private:
-    QDBusVariant answer(const QString& group, const QString& key)
-    {
-        ++reads;
-        if (group != "org.freedesktop.appearance" || key != "accent-color" || !accent) {
-            sendErrorReply("org.freedesktop.portal.Error.NotFound", "Requested setting not found");
-            return {};
-        }
-        return QDBusVariant(rgb((*accent)[0], (*accent)[1], (*accent)[2]));
-    }
-};
-
-// The watcher against a fake portal on a session bus of the test's own.
-class DesktopAccentWatcherTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        bus = std::make_unique<PrivateSessionBus>();
-        if (!bus->isRunning()) skipReason = bus->error();
-    }
-    static void TearDownTestSuite() { bus.reset(); }
-
-    void SetUp() override
-    {
-        if (!skipReason.isEmpty()) GTEST_SKIP() << "no D-Bus to test with: " << skipReason.toStdString();
-        service = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(bus->address(), "kit-portal"));
-        client = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(bus->address(), "kit-client"));
-        ASSERT_TRUE(service->registerService("org.freedesktop.portal.Desktop"));
-        ASSERT_TRUE(service->registerObject("/org/freedesktop/portal/desktop", &portal, QDBusConnection::ExportAllSlots));
-        IslandTheme::useDesktopAccent(std::nullopt);
-    }
-
-    void TearDown() override
-    {
-        watcher.reset();
-        IslandTheme::useDesktopAccent(std::nullopt);
-        if (!service) return;
-        service->unregisterObject("/org/freedesktop/portal/desktop");
-        service->unregisterService("org.freedesktop.portal.Desktop");
-        service.reset();
-        client.reset();
-        QDBusConnection::disconnectFromBus("kit-portal");
-        QDBusConnection::disconnectFromBus("kit-client");
-    }
-
-    DesktopAccentWatcher& startWatcher()
-    {
-        watcher = std::make_unique<DesktopAccentWatcher>(*client);
-        return *watcher;
-    }
-
-    void emitSettingChanged(const QString& key, const QVariant& value)
-    {
-        QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/portal/desktop",
-                                                         "org.freedesktop.portal.Settings", "SettingChanged");
-        signal << QString("org.freedesktop.appearance") << key << QVariant::fromValue(QDBusVariant(value));
-        ASSERT_TRUE(service->send(signal));
-    }
-
-    // Runs the event loop until `done` holds, for at most five seconds.
-    template <typename Done>
-    static bool waitUntil(Done done)
-    {
-        const QDeadlineTimer deadline(5000);
-        while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    }
-
-    static inline std::unique_ptr<PrivateSessionBus> bus;
-    static inline QString skipReason;
-    std::unique_ptr<QDBusConnection> service;
-    std::unique_ptr<QDBusConnection> client;
-    FakePortal portal;
-    std::unique_ptr<DesktopAccentWatcher> watcher;
-};
-
-TEST_F(DesktopAccentWatcherTest, ReadsTheDesktopAccentAndFollowsItsChanges)
-{
-    portal.accent = {{0.2, 0.4, 0.8}};
-    DesktopAccentWatcher& accent = startWatcher();
-    QSignalSpy changes(&accent, &DesktopAccentWatcher::accentChanged);
-    accent.refresh();
-    ASSERT_TRUE(waitUntil([&] { return changes.count() == 1; }));
-    EXPECT_EQ(IslandTheme::accent(), QColor::fromRgbF(0.2f, 0.4f, 0.8f));
-    emitSettingChanged("accent-color", rgb(0.9, 0.1, 0.1));
-    ASSERT_TRUE(waitUntil([&] { return changes.count() == 2; }));
-    EXPECT_EQ(IslandTheme::accent(), QColor::fromRgbF(0.9f, 0.1f, 0.1f));
-
-    // The desktop unsets its accent: out-of-range components.
-    emitSettingChanged("accent-color", rgb(-1, -1, -1));
-    ASSERT_TRUE(waitUntil([&] { return changes.count() == 3; }));
-    EXPECT_EQ(IslandTheme::accent(), IslandTheme::brand());
-    EXPECT_EQ(portal.reads, 1) << "changes come with the signal, without reading again";
-}
-
-TEST_F(DesktopAccentWatcherTest, IgnoresOtherSettings)
-{
-    DesktopAccentWatcher& accent = startWatcher();
-    QSignalSpy changes(&accent, &DesktopAccentWatcher::accentChanged);
-    emitSettingChanged("color-scheme", QVariant::fromValue(1u));
-    emitSettingChanged("accent-color", rgb(0.1, 0.9, 0.1));
-    ASSERT_TRUE(waitUntil([&] { return changes.count() == 1; }));
-    EXPECT_EQ(IslandTheme::accent(), QColor::fromRgbF(0.1f, 0.9f, 0.1f));
-}
-
-TEST_F(DesktopAccentWatcherTest, FallsBackToReadOnAnOlderPortal)
-{
-    portal.accent = {{0.5, 0.25, 1.0}};
-    portal.readOneMissing = true;
-    DesktopAccentWatcher& accent = startWatcher();
-    QSignalSpy changes(&accent, &DesktopAccentWatcher::accentChanged);
-    accent.refresh();
-    ASSERT_TRUE(waitUntil([&] { return changes.count() == 1; }));
-    EXPECT_EQ(IslandTheme::accent(), QColor::fromRgbF(0.5f, 0.25f, 1.0f));
-}
-
-TEST_F(DesktopAccentWatcherTest, AnAccentTheDesktopNoLongerSetsGoesBackToTheBrand)
-{
-    IslandTheme::useDesktopAccent(QColor(Qt::green));
-    DesktopAccentWatcher& accent = startWatcher();
-    QSignalSpy changes(&accent, &DesktopAccentWatcher::accentChanged);
-    accent.refresh();  // the portal answers "not found"
-    ASSERT_TRUE(waitUntil([&] { return changes.count() == 1; }));
-    EXPECT_EQ(IslandTheme::accent(), IslandTheme::brand());
-}
-
-TEST_F(DesktopAccentWatcherTest, AnAnswerOvertakenByASignalIsDropped)
-{
-    portal.accent = {{0.2, 0.4, 0.8}};
-    DesktopAccentWatcher& accent = startWatcher();
-    QSignalSpy changes(&accent, &DesktopAccentWatcher::accentChanged);
-    accent.refresh();
-    // Sent before the portal can answer the read, so it is newer than the answer.
-    emitSettingChanged("accent-color", rgb(0.9, 0.9, 0.1));
-    ASSERT_TRUE(waitUntil([&] { return portal.reads == 1; }));
-    // A last change, sent after the answer: once it arrives, so has the answer.
-    emitSettingChanged("accent-color", rgb(0.1, 0.9, 0.9));
-    ASSERT_TRUE(waitUntil([&] { return IslandTheme::accent() == QColor::fromRgbF(0.1f, 0.9f, 0.9f); }));
-
-    QList<QColor> seen;
-    for (const QList<QVariant>& change : changes) seen.append(change.first().value<QColor>());
-    EXPECT_EQ(seen, (QList<QColor>{QColor::fromRgbF(0.9f, 0.9f, 0.1f), QColor::fromRgbF(0.1f, 0.9f, 0.9f)}))
-        << "the stale answer must not show in between";
+    h.model.stop();
+    IslandTheme::useDesktopAccent(std::nullopt);
 }
 
 }  // namespace
 
-#include "IslandThemeTest.moc"

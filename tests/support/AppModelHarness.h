@@ -79,12 +79,14 @@ inline void startCall(AppModel& model)
     model.services().callMonitor().setActive(session);
 }
 
-// An AppModel on a virtual clock with recording fakes around it.
+// An AppModel on a virtual clock with recording fakes around it; the session's events come
+// from `session` unless another source is given.
 class AppModelHarness : public SettingsFixture {
 public:
-    AppModelHarness()
+    explicit AppModelHarness(SessionEvents* sessionSource = nullptr)
         : state(dir.filePath("state.ini"), QSettings::IniFormat)
         , batteryReader(scheduler)
+        , sessionSource(sessionSource ? sessionSource : &session)
         , model(settings, scheduler, platform())
     {
         Haptics::install(&settings, &haptics);
@@ -93,7 +95,7 @@ public:
 
     AppModel::Platform platform()
     {
-        AppModel::Platform p{&sounds, &batteryReader, &state, &session};
+        AppModel::Platform p{&sounds, &batteryReader, &state, sessionSource};
         p.canReadNotificationDatabase = [this] {
             ++databaseProbes;
             return databaseReadable;
@@ -112,5 +114,6 @@ public:
     FakeSessionEvents session;
     int databaseProbes = 0;
     bool databaseReadable = false;
+    SessionEvents* sessionSource;
     AppModel model;
 };

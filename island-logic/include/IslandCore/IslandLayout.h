@@ -20,6 +20,18 @@ struct FlankWidths {
     friend bool operator==(const FlankWidths&, const FlankWidths&) = default;
 };
 
+// What the island's extra height depends on: its presentation and what the cards that grow
+// with their content hold.
+struct ExtraHeightInputs {
+    IslandPresentation presentation = IslandPresentation::compact();
+    bool agentDisplayed = false;       // the skin card shows a coding agent, not an app's panel
+    bool deviceBatteryKnown = false;   // the connected device reported at least one level
+    bool uploadCompleted = false;      // the shared link is ready
+    bool calendarFullAccess = false;
+    bool imminentMeeting = false;
+    long otherCalendarEvents = 0;      // the calendar's events besides the imminent meeting
+};
+
 // The one rule that gives the island its size, for drawing and for hit-testing alike.
 namespace IslandLayout {
 
@@ -40,6 +52,11 @@ IslandDimensions dimensions(const IslandPresentation& presentation,
 double defaultFlankWidth(IslandActivity activity);
 
 IslandDimensions expandedSize(IslandActivity activity);
+
+// Height added to `dimensions` by the layouts that grow with their content: the skin card's
+// app panel, a device's battery strip, an upload's link, the greeting's second line and the
+// calendar card's rows. 0 for every other presentation.
+double extraHeight(const ExtraHeightInputs& inputs);
 
 }  // namespace IslandLayout
 }  // namespace island

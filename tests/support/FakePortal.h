@@ -1,0 +1,65 @@
+#pragma once
+
+#include "support/PrivateSessionBus.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusVariant>
+#include <QDeadlineTimer>
+#include <QObject>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+// The portal's colour value as it travels over D-Bus: a "(ddd)" structure.
+QVariant portalRgb(double red, double green, double blue);
+
+// The desktop portal's settings, as far as the accent goes: a current colour, optionally
+// none (the desktop sets no accent), and optionally only the old Read method.
+class FakePortal final : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+public:
+    std::optional<std::array<double, 3>> accent;
+    bool readOneMissing = false;
+    int reads = 0;
+
+public slots:
+    QDBusVariant ReadOne(const QString& group, const QString& key);
+    // The old method wraps the value in one more variant.
+    QDBusVariant Read(const QString& group, const QString& key);
+
+private:
+    QDBusVariant answer(const QString& group, const QString& key);
+};
+
+// A private session bus (this process's session bus from now on) with the fake portal serving
+// on it from a connection of its own.
+class PortalOnPrivateBus final {
+public:
+    PortalOnPrivateBus();
+    ~PortalOnPrivateBus();
+
+    // Why there is no bus to test with; empty when there is.
+    QString skipReason() const { return skipReason_; }
+    // Sends the portal's SettingChanged signal for an appearance setting.
+    bool emitSettingChanged(const QString& key, const QVariant& value);
+
+    FakePortal portal;
+
+private:
+    PrivateSessionBus bus_;
+    QString skipReason_;
+    std::unique_ptr<QDBusConnection> service_;
+};
+
+// Runs the event loop until `done` holds, for at most five seconds.
+template <typename Done>
+bool waitUntil(Done done)
+{
+    const QDeadlineTimer deadline(5000);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
