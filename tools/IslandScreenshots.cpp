@@ -248,8 +248,7 @@ int main(int argc, char* argv[])
          IslandPresentation::peek(IslandActivity::volume)},
         {"calendar-peek",
          [&] {
-             model.presentTransient({IslandActivity::calendar, "Design review", "In 5 minutes · Room 4", 0.5,
-                                     "clock.fill", false, true, 30, std::nullopt});
+             model.presentTransient({.kind = IslandActivity::calendar, .title = "Design review", .subtitle = "In 5 minutes · Room 4", .value = 0.5, .symbol = "clock.fill", .force = true, .duration = 30});
          },
          IslandPresentation::peek(IslandActivity::calendar)},
         {"expanded", [&] { model.select(IslandActivity::home); }, IslandPresentation::expanded(IslandActivity::home)},

@@ -29,11 +29,13 @@ struct AppDelegate::Desktop {
         platform.batteryReader = &batteryReader;
         platform.state = &AppSettings::shared().defaults();
         platform.session = &session;
+        platform.desktop = &shell;
     }
 
     SilentSoundEffects sounds;
     UnavailableBluetoothBatteryReader batteryReader;
     DBusSessionEvents session;
+    LinuxDesktopShell shell;
     AppModel::Platform platform;
 };
 

@@ -143,8 +143,12 @@ void AppModel::wireServices()
 
 void AppModel::presentFocusTransient(const QString& title, const QString& subtitle, double value)
 {
-    presentTransient({IslandActivity::focus, title, subtitle, value, "timer", false, false,
-                      settings_.activityDuration(), std::nullopt});
+    presentTransient({.kind = IslandActivity::focus,
+                      .title = title,
+                      .subtitle = subtitle,
+                      .value = value,
+                      .symbol = QStringLiteral("timer"),
+                      .duration = settings_.activityDuration()});
 }
 
 void AppModel::subscribe()

@@ -9,6 +9,7 @@
 #include "foundation/Scheduler.h"
 #include "foundation/SpringAnimator.h"
 #include "core/TransientActivity.h"
+#include "platform/DesktopShell.h"
 
 #include <IslandCore/IslandActivity.h>
 #include <IslandCore/IslandLayout.h>
@@ -104,6 +105,7 @@ public:
         BluetoothBatteryReader* batteryReader = nullptr;
         QSettings* state = nullptr;  // the services' own state keys
         SessionEvents* session = nullptr;  // lock, unlock, wake and accent changes
+        DesktopShell* desktop = nullptr;   // the pointer among the screens, the file manager
         // Whether the notification database can be read; none reads it here.
         std::function<bool()> canReadNotificationDatabase = [] { return false; };
         // Whether the process may use the Bluetooth stack.
@@ -229,18 +231,9 @@ public:
     void revealAirDropFiles();
     // The AirDrop peek for a transfer's state.
     void showAirDropHUD(const AirDropSnapshot& snapshot);
-    // Shows files in the desktop's file manager; the file manager's D-Bus service when unset.
-    std::function<void(const QList<QUrl>&)> revealInFileManager;
 
     // ---- Swipe, hot-key and pointer openers -------------------------------------------
-    // Where the pointer is, among which screens (global logical pixels, y down).
-    struct PointerScene {
-        QPointF pointer;
-        QList<QRectF> screenFrames;
-        std::optional<QRectF> mainScreenFrame;
-    };
-    // Answers the pointer scene; the desktop's cursor and screens when unset.
-    std::function<PointerScene()> pointerScene;
+    using PointerScene = DesktopShell::PointerScene;
     // Whether the pointer lies in the notch area of the screen it is on.
     bool isPointerOverNotch() const;
     // Toggles the tray open or closed (the tray hot key, the modifier chord, the notch swipe).

@@ -6,8 +6,6 @@
 #include "foundation/Haptics.h"
 #include "tray/TrayStore.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QFileInfo>
 
 using island::IslandActivity;
@@ -52,17 +50,6 @@ QString airDropSubtitle(const AirDropSnapshot& snapshot)
     return {};
 }
 
-void showInFileManager(const QList<QUrl>& files)
-{
-    QStringList uris;
-    for (const QUrl& file : files) uris.append(file.toString(QUrl::FullyEncoded));
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << uris << QString();
-    QDBusConnection::sessionBus().call(call, QDBus::NoBlock);
-}
-
 }  // namespace
 
 void AppModel::airDropTrayItem(const QList<QUrl>& urls)
@@ -76,11 +63,7 @@ void AppModel::revealAirDropFiles()
 {
     const QList<QUrl> files = existingLocalFiles(services_.airDrop().files());
     if (files.isEmpty()) return;
-    if (revealInFileManager) {
-        revealInFileManager(files);
-    } else {
-        showInFileManager(files);
-    }
+    if (platform_.desktop) platform_.desktop->revealFiles(files);
 }
 
 void AppModel::showAirDropHUD(const AirDropSnapshot& snapshot)

@@ -5,10 +5,7 @@
 #include "foundation/AppSettings.h"
 #include "foundation/Haptics.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QScreen>
 
 #include <algorithm>
 
@@ -31,15 +28,6 @@ constexpr double kNotchAreaMinWidth = 320;
 constexpr double kNotchAreaMinNotchHeight = 32;
 constexpr double kNotchAreaExtraHeight = 28;
 
-AppModel::PointerScene desktopPointerScene()
-{
-    AppModel::PointerScene scene;
-    scene.pointer = QCursor::pos();
-    for (const QScreen* screen : QGuiApplication::screens()) scene.screenFrames.append(screen->geometry());
-    if (const QScreen* main = QGuiApplication::primaryScreen()) scene.mainScreenFrame = main->geometry();
-    return scene;
-}
-
 QRectF notchArea(const QRectF& screen, double compactNotchWidth, double notchHeight)
 {
     const double width = std::max(compactNotchWidth + kNotchAreaExtraWidth, kNotchAreaMinWidth);
@@ -51,7 +39,8 @@ QRectF notchArea(const QRectF& screen, double compactNotchWidth, double notchHei
 
 bool AppModel::isPointerOverNotch() const
 {
-    const PointerScene scene = pointerScene ? pointerScene() : desktopPointerScene();
+    if (!platform_.desktop) return false;
+    const PointerScene scene = platform_.desktop->pointerScene();
     const auto& frames = scene.screenFrames;
     const auto holder = std::find_if(frames.begin(), frames.end(),
                                      [&scene](const QRectF& frame) { return frame.contains(scene.pointer); });

@@ -94,8 +94,14 @@ void AppModel::presentPreviewPeek(IslandActivity activity)
         }
     }();
     // The island was just reset, so nothing holds the preview back.
-    presentTransient({activity, content.title, content.subtitle, content.value, content.symbol, false, true,
-                      settings_.activityDuration(), content.deviceConnected});
+    presentTransient({.kind = activity,
+                      .title = content.title,
+                      .subtitle = content.subtitle,
+                      .value = content.value,
+                      .symbol = content.symbol,
+                      .force = true,
+                      .duration = settings_.activityDuration(),
+                      .deviceConnected = content.deviceConnected});
 }
 
 void AppModel::showForPreview(IslandActivity activity)

@@ -197,9 +197,9 @@ TEST(AppModelAccessory, IslandFlanksFollowThePresentation)
     EXPECT_EQ(h.model.islandFlanks(), (FlankPair{57, 57}));
     EXPECT_EQ(h.model.accessoryShoulderWidth(), 48);
 
-    h.model.presentTransient({A::volume, "", "", 0.5, "", false, false, 2, std::nullopt});
+    h.model.presentTransient({.kind = A::volume, .value = 0.5, .duration = 2});
     EXPECT_EQ(h.model.islandFlanks(), (FlankPair{78, 78}));
-    h.model.presentTransient({A::call, "", "", std::nullopt, "", false, false, 2, std::nullopt});
+    h.model.presentTransient({.kind = A::call, .duration = 2});
     ASSERT_EQ(h.model.presentation(), P::peek(A::call));
     EXPECT_EQ(h.model.islandFlanks(), std::nullopt) << "a card peek";
     h.model.select(A::home);
@@ -209,7 +209,7 @@ TEST(AppModelAccessory, IslandFlanksFollowThePresentation)
 TEST(AppModelAccessory, ReturningToRestChoosesAgain)
 {
     AppModelHarness h;
-    h.model.presentTransient({A::volume, "", "", 0.5, "", false, false, 1, std::nullopt});
+    h.model.presentTransient({.kind = A::volume, .value = 0.5, .duration = 1});
     playMusic(h.model);
     EXPECT_EQ(h.model.compactAccessory(), C::none);
     h.advance(1.0);

@@ -273,11 +273,9 @@ TEST_F(AppModelDrops, UploadPhasesSoundOnceAndRefreshTheRing)
 
 TEST_F(AppModelDrops, RevealShowsOnlyExistingFiles)
 {
-    QList<QList<QUrl>> revealed;
-    h.model.revealInFileManager = [&revealed](const QList<QUrl>& files) { revealed.append(files); };
     h.model.revealAirDropFiles();
     const QUrl report = file("report.pdf");
     h.model.services().airDrop().preview({report, QUrl::fromLocalFile("/nonexistent/brief.pdf")});
     h.model.revealAirDropFiles();
-    EXPECT_EQ(revealed, (QList<QList<QUrl>>{{report}}));
+    EXPECT_EQ(h.desktop.revealed, (QList<QList<QUrl>>{{report}}));
 }

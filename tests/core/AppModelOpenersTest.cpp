@@ -217,7 +217,7 @@ TEST_F(AppModelOpeners, SwipeDownOpensWhatTheIslandShows)
         {"notification peek with an inbox",
          [](AppModel& m) {
              m.services().inbox().insert(IslandNotification{});
-             m.presentTransient({A::notification, "Ada", "hi", std::nullopt, "message", false, true, 4, {}});
+             m.presentTransient({.kind = A::notification, .title = "Ada", .subtitle = "hi", .symbol = "message", .force = true, .duration = 4});
          },
          P::expanded(A::notification)},
     };
@@ -279,11 +279,11 @@ TEST_F(AppModelOpeners, PointerOverTheNotchArea)
         {"no screens at all", {720, 5}, {}, std::nullopt, false},
     };
     for (const Row& row : rows) {
-        h.model.pointerScene = [&row] { return AppModel::PointerScene{row.pointer, row.screens, row.mainScreen}; };
+        h.desktop.scene = {row.pointer, row.screens, row.mainScreen};
         EXPECT_EQ(h.model.isPointerOverNotch(), row.over) << row.name;
     }
 
     h.model.start();
-    h.model.pointerScene = [&] { return AppModel::PointerScene{{720, 5}, {main}, main}; };
+    h.desktop.scene = {{720, 5}, {main}, main};
     EXPECT_TRUE(h.model.services().trackpadGestures().isEligible());
 }

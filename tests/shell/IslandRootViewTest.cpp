@@ -68,8 +68,7 @@ protected:
     void volumeKey(double level) { h.model.handleMediaKeyChange(MediaKeyHUDKind::volume, level, false); }
     void calendarPeek()
     {
-        h.model.presentTransient({IslandActivity::calendar, "Design review", "In 5 minutes", 0.5, "clock.fill", false,
-                                  true, 30, std::nullopt});
+        h.model.presentTransient({.kind = IslandActivity::calendar, .title = "Design review", .subtitle = "In 5 minutes", .value = 0.5, .symbol = "clock.fill", .force = true, .duration = 30});
     }
 
     AppModelHarness h;

@@ -95,7 +95,7 @@ public:
 
     AppModel::Platform platform()
     {
-        AppModel::Platform p{&sounds, &batteryReader, &state, sessionSource};
+        AppModel::Platform p{&sounds, &batteryReader, &state, sessionSource, &desktop};
         p.canReadNotificationDatabase = [this] {
             ++databaseProbes;
             return databaseReadable;
@@ -115,5 +115,6 @@ public:
     int databaseProbes = 0;
     bool databaseReadable = false;
     SessionEvents* sessionSource;
+    FakeDesktopShell desktop;
     AppModel model;
 };
