@@ -8,7 +8,8 @@
 # with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer. What a run learns
 # stays in build-fuzz/corpus/TARGET; an input that crashes, leaks or times out is copied into
 # the target's seed corpus, fuzz/corpus/TARGET/, so the ctest replay keeps checking it.
-# LUMEVA_FUZZ_JOBS fuzzes that many targets at once (1 by default).
+# LUMEVA_FUZZ_JOBS fuzzes that many targets at once (1 by default); LUMEVA_FUZZ_NO_BUILD=1 fuzzes
+# what build-fuzz/ already holds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${LUMEVA_FUZZ_DIR:-"$root/build-fuzz"}
@@ -25,10 +26,12 @@ else
   targets=("$target")
 fi
 
-flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-CC=clang-14 CXX=clang++-14 LUMEVA_BUILD_DIR="$build_dir" LUMEVA_BUILD_TARGETS="${targets[*]/#/fuzz_}" \
-  "$root/tools/build.sh" -DCMAKE_CXX_COMPILER=clang++-14 -DLUMEVA_FUZZ=ON -DLUMEVA_BUILD_TESTS=OFF \
-  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
+if [ -z "${LUMEVA_FUZZ_NO_BUILD:-}" ]; then
+  flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+  CC=clang-14 CXX=clang++-14 LUMEVA_BUILD_DIR="$build_dir" LUMEVA_BUILD_TARGETS="${targets[*]/#/fuzz_}" \
+    "$root/tools/build.sh" -DCMAKE_CXX_COMPILER=clang++-14 -DLUMEVA_FUZZ=ON -DLUMEVA_BUILD_TESTS=OFF \
+    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
+fi
 
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
