@@ -1,5 +1,6 @@
 #include "foundation/SettingsFile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
@@ -11,6 +12,20 @@ QString problem(QSettings::Status status)
 {
     return status == QSettings::FormatError ? QStringLiteral("it is not a settings file Lumeva can parse")
                                             : QStringLiteral("it cannot be read");
+}
+
+// QSettings guards each save with "<file>.lock", holding the saving process's id. A process
+// killed while creating that lock leaves it empty, and the next save would wait half a minute
+// before calling it stale, with the app frozen in it. The app runs once per session, so an empty
+// lock at start is such a leftover.
+void removeAbandonedLock(const QString& path)
+{
+    const QString lockPath = path + QStringLiteral(".lock");
+    const QFileInfo lock(lockPath);
+    if (!lock.exists() || !lock.isFile() || lock.size() != 0) return;
+    if (QFile::remove(lockPath)) {
+        qCInfo(lcSettings).noquote() << "removed the empty lock" << lockPath << "left by a save that was cut short";
+    }
 }
 
 // Whether saving could replace the file: the file and its folder must both be writable,
@@ -29,6 +44,7 @@ QString SettingsFile::recoveredPath(const QString& path) { return path + QString
 
 std::unique_ptr<QSettings> SettingsFile::open(const QString& path)
 {
+    removeAbandonedLock(path);
     auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
     if (settings->status() == QSettings::NoError) {
         if (!canReplace(path)) {

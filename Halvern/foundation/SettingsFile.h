@@ -12,7 +12,8 @@
 //   recoveredPath(), and the store reads and writes that copy instead;
 // - a file that reads but cannot be written keeps the session's changes in memory only.
 // QSettings saves through a temporary file renamed over the old one, so a process killed
-// while saving leaves either the old file or the new one.
+// while saving leaves either the old file or the new one; the empty lock such a process may
+// leave is removed here, so the next save does not wait for it to go stale.
 namespace SettingsFile {
 
 std::unique_ptr<QSettings> open(const QString& path);

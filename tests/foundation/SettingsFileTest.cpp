@@ -147,18 +147,30 @@ TEST_F(SettingsFileTest, ATruncatedFileKeepsEveryLineReadWhole)
             const qsizetype at = whole.indexOf(QByteArray("\n") + key + '=');
             return at >= 0 && at + 1 + qsizetype(qstrlen(key)) < cut;
         };
-        if (readWhole("hoverHaptic")) EXPECT_FALSE(settings->hoverHaptic());
-        if (!readAtAll("hoverHaptic")) EXPECT_TRUE(settings->hoverHaptic());
-        if (!readAtAll("islandTheme")) EXPECT_EQ(settings->islandTheme(), QStringLiteral("graphite"));
-        if (readWhole("islandTheme")) EXPECT_EQ(settings->islandTheme(), QStringLiteral("Zürich, \"Old Town\""));
-        if (readWhole("weatherLatitude")) EXPECT_EQ(settings->weatherLatitude(), 47.375);
+        if (readWhole("hoverHaptic")) {
+            EXPECT_FALSE(settings->hoverHaptic());
+        }
+        if (!readAtAll("hoverHaptic")) {
+            EXPECT_TRUE(settings->hoverHaptic());
+        }
+        if (!readAtAll("islandTheme")) {
+            EXPECT_EQ(settings->islandTheme(), QStringLiteral("graphite"));
+        }
+        if (readWhole("islandTheme")) {
+            EXPECT_EQ(settings->islandTheme(), QStringLiteral("Zürich, \"Old Town\""));
+        }
+        if (readWhole("weatherLatitude")) {
+            EXPECT_EQ(settings->weatherLatitude(), 47.375);
+        }
         if (readWhole("suppressedSkinBundleIDs")) {
             EXPECT_EQ(settings->suppressedSkinBundleIDs(), (QStringList{"org.a", "org.b"}));
         }
         if (readWhole("agentMetricByBundleID")) {
             EXPECT_EQ(settings->agentMetricByBundleID(), (AppSettings::StringMap{{"org.example.Agent", "tokens"}}));
         }
-        if (readWhole("excludedCalendarIDs")) EXPECT_EQ(settings->excludedCalendarIDs(), QSet<QString>{"work@example.org"});
+        if (readWhole("excludedCalendarIDs")) {
+            EXPECT_EQ(settings->excludedCalendarIDs(), QSet<QString>{"work@example.org"});
+        }
         EXPECT_LE(log.messages.size(), 1);
     }
 }
@@ -212,6 +224,20 @@ TEST_F(SettingsFileTest, AReadOnlyFileIsReadKeptAndReportedOnce)
     const QString log = QString::fromUtf8(probe.readAllStandardError());
     EXPECT_EQ(log.count(QStringLiteral("cannot be written")), 1) << log.toStdString();
     EXPECT_TRUE(log.contains(path()));
+}
+
+// A process killed while taking the save lock leaves it empty; the next start removes it, or
+// its first save would wait half a minute with the app frozen.
+TEST_F(SettingsFileTest, AnEmptyLockLeftByAKilledSaveIsRemovedAtStart)
+{
+    writeFile(path(), "[General]\nhoverHaptic=false\n");
+    writeFile(path() + ".lock", {});
+    const auto settings = open();
+    EXPECT_FALSE(QFile::exists(path() + ".lock"));
+    settings->setIslandTheme(QStringLiteral("midnight"));
+    settings->defaults().sync();
+    EXPECT_EQ(settings->defaults().status(), QSettings::NoError);
+    EXPECT_EQ(QSettings(path(), QSettings::IniFormat).value("islandTheme").toString(), QStringLiteral("midnight"));
 }
 
 // The app killed outright while it saves, again and again: the file always parses and holds
