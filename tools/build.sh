@@ -15,4 +15,6 @@ if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
 fi
 cmake "${configure[@]}" "$@" >/dev/null
-cmake --build "$build_dir" --parallel "$(nproc)"
+# LUMEVA_BUILD_TARGETS (space-separated) builds only those targets.
+read -r -a targets <<<"${LUMEVA_BUILD_TARGETS:-}"
+cmake --build "$build_dir" --parallel "$(nproc)" ${targets[@]/#/--target=}

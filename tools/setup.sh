@@ -10,6 +10,7 @@ packages=(
   libxcb1-dev libxcb-shape0-dev
   fonts-materialdesignicons-webfont
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev
   dbus dbus-x11 gnome-keyring
   xvfb xauth x11-apps x11-utils imagemagick
 )

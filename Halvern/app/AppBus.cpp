@@ -5,6 +5,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusVariant>
 
 const QString AppBus::serviceName = QStringLiteral("com.ardwent.halvern");
 const QString AppBus::objectPath = QStringLiteral("/com/ardwent/halvern");
@@ -68,7 +69,15 @@ void AppBus::forwardLaunch(const QStringList& arguments, std::function<void(bool
 
 void AppBus::Activate(const QStringList& arguments) { emit launchRequested(arguments); }
 
-void AppBus::OpenSettings(const QString& page)
+std::optional<QString> AppBus::requestedPage(const QVariantList& arguments)
 {
-    emit openSettingsRequested(page.isEmpty() ? std::nullopt : std::optional<QString>(page));
+    if (arguments.size() != 1) return std::nullopt;
+    QVariant page = arguments.front();
+    if (page.userType() == qMetaTypeId<QDBusVariant>()) {
+        page = qvariant_cast<QDBusVariant>(page).variant();
+    }
+    if (page.typeId() != QMetaType::QString || page.toString().isEmpty()) return std::nullopt;
+    return page.toString();
 }
+
+void AppBus::OpenSettings(const QDBusMessage& call) { emit openSettingsRequested(requestedPage(call.arguments())); }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <functional>
 #include <optional>
@@ -13,9 +15,20 @@
 // "com.ardwent.halvern.App":
 //   Activate(as arguments)  a later launch hands over its arguments (a "lumeva:" URL among them)
 //   OpenSettings(s page)    opens the settings window, at `page` when it is not empty
+// OpenSettings takes a call of any signature, so a sender that gets the type wrong still opens
+// the window instead of getting an error; the interface is described with the string it expects.
 class AppBus final : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.ardwent.halvern.App")
+    Q_CLASSINFO("D-Bus Introspection",
+                "  <interface name=\"com.ardwent.halvern.App\">\n"
+                "    <method name=\"Activate\">\n"
+                "      <arg name=\"arguments\" type=\"as\" direction=\"in\"/>\n"
+                "    </method>\n"
+                "    <method name=\"OpenSettings\">\n"
+                "      <arg name=\"page\" type=\"s\" direction=\"in\"/>\n"
+                "    </method>\n"
+                "  </interface>\n")
 
 public:
     static const QString serviceName;
@@ -43,9 +56,14 @@ public:
     // Hands a launch's arguments to the running instance; `done` hears whether it took them.
     void forwardLaunch(const QStringList& arguments, std::function<void(bool delivered)> done);
 
+    // The page an OpenSettings call asks for: its one argument when that is a non-empty string
+    // (also inside a variant); none for no page, an empty one or anything else.
+    static std::optional<QString> requestedPage(const QVariantList& arguments);
+
 public slots:
     Q_SCRIPTABLE void Activate(const QStringList& arguments);
-    Q_SCRIPTABLE void OpenSettings(const QString& page);
+    // Whatever the call carries; see requestedPage().
+    Q_SCRIPTABLE void OpenSettings(const QDBusMessage& call);
 
 signals:
     // This process now owns the name.

@@ -1,5 +1,6 @@
 #include "foundation/AppSettings.h"
 
+#include "foundation/SettingsFile.h"
 #include "platform/LoginItem.h"
 #include "platform/SecretStore.h"
 
@@ -19,6 +20,38 @@ const char* const clearTextSecretKey = "cloudShareClientSecret";
 // The key `contrastOutline` used before it became "contrastOutlineV2"; never read.
 const char* const retiredContrastOutlineKey = "contrastOutline";
 const char* const experimentalGlassKey = "experimentalGlass";
+
+// No preference holds more text than this; a longer value was not written by Lumeva (a damaged
+// or hand-made file) and reads as missing, so it cannot slow down or bloat everything using it.
+constexpr qsizetype maxStoredTextLength = 64 * 1024;
+
+// The amount of text a stored value holds, as far as it holds text.
+qsizetype storedTextLength(const QVariant& stored)
+{
+    switch (stored.typeId()) {
+    case QMetaType::QString: return stored.toString().size();
+    case QMetaType::QByteArray: return stored.toByteArray().size();
+    case QMetaType::QStringList: {
+        qsizetype length = 0;
+        for (const QString& member : stored.toStringList()) length += member.size();
+        return length;
+    }
+    case QMetaType::QVariantList: {
+        qsizetype length = 0;
+        for (const QVariant& member : stored.toList()) length += storedTextLength(member);
+        return length;
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap entries = stored.toMap();
+        qsizetype length = 0;
+        for (auto entry = entries.cbegin(); entry != entries.cend(); ++entry) {
+            length += entry.key().size() + storedTextLength(entry.value());
+        }
+        return length;
+    }
+    default: return 0;
+    }
+}
 
 // A stored scalar as a number: numbers as they are, true and false as 1 and 0, and text
 // that spells one of those (the settings file gives everything back as text).
@@ -163,7 +196,15 @@ void AppSettings::Stored<T>::assign(const T& value)
 template <typename T>
 void AppSettings::Stored<T>::load()
 {
-    value_ = owner_->defaults_->contains(key_) ? Codec<T>::read(owner_->defaults_->value(key_), fallback_) : fallback_;
+    value_ = fallback_;
+    if (!owner_->defaults_->contains(key_)) return;
+    const QVariant stored = owner_->defaults_->value(key_);
+    if (const qsizetype length = storedTextLength(stored); length > maxStoredTextLength) {
+        qCWarning(lcSettings).noquote() << "the value of" << key_ << "in" << owner_->defaults_->fileName() << "is"
+                                        << length << "characters long; its default is used";
+        return;
+    }
+    value_ = Codec<T>::read(stored, fallback_);
     if constexpr (std::is_same_v<T, double>) {
         if (range_) value_ = withinRange(value_, *range_, fallback_);
     }
@@ -194,15 +235,18 @@ AppSettings& AppSettings::shared()
     return settings;
 }
 
-std::unique_ptr<QSettings> AppSettings::standardDefaults()
+QString AppSettings::standardPath()
 {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("lumeva"),
-                                       QStringLiteral("lumeva"));
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("lumeva"), QStringLiteral("lumeva"))
+        .fileName();
 }
+
+std::unique_ptr<QSettings> AppSettings::standardDefaults() { return SettingsFile::open(standardPath()); }
 
 bool AppSettings::experimentalGlass()
 {
-    return experimentalGlass(*standardDefaults());
+    // Only reads, so the file itself will do even when the store had to work on a copy.
+    return experimentalGlass(QSettings(standardPath(), QSettings::IniFormat));
 }
 
 bool AppSettings::experimentalGlass(const QSettings& defaults)

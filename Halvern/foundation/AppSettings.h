@@ -128,6 +128,9 @@ public:
     // The app's store, on the user's settings file, created at first use.
     static AppSettings& shared();
     // The user's settings file: INI in the XDG config folder.
+    static QString standardPath();
+    // The store's file, opened as SettingsFile::open() does: a file that cannot be read is
+    // left untouched and the store works on a copy of what could be read from it.
     static std::unique_ptr<QSettings> standardDefaults();
     // The hidden "experimentalGlass" switch (false when missing), which nothing in the app
     // writes; read straight from the settings file.

@@ -8,14 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusPendingCall>
+#include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QTimer>
+#include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -175,10 +180,120 @@ TEST_F(AppBusTest, OpenSettingsReachesTheModelAndTheWindowIgnoresUnknownPages)
     EXPECT_EQ(delegate.model().pendingSettingsPage(), std::nullopt);
 
     pending.clear();
-    EXPECT_EQ(call("OpenSettings", {42}).type(), QDBusMessage::ErrorMessage) << "a page must be a string";
     EXPECT_EQ(call("OpenSettings", {QString()}).type(), QDBusMessage::ReplyMessage);
     EXPECT_TRUE(pending.empty()) << "no page leaves the pending page alone";
     EXPECT_EQ(delegate.settingsWindow()->selection(), SettingsPage::tray);
+}
+
+// A page of another type is no page: the window opens at the page it showed last, and the
+// sender gets no error. A string inside a variant still names its page.
+TEST_F(AppBusTest, OpenSettingsTakesAPageOfAnyTypeAndKeepsThePageShownForANonString)
+{
+    auto running = instance("running");
+    running->enter({});
+    AppModelHarness harness;
+    AppDelegate delegate(harness.settings, harness.scheduler, harness.platform(), {});
+    delegate.serve(running->bus);
+    ASSERT_EQ(call("OpenSettings", {QStringLiteral("calendar")}).type(), QDBusMessage::ReplyMessage);
+    delegate.settingsWindow()->hide();
+    std::vector<std::optional<QString>> pending;
+    QObject::connect(&delegate.model(), &AppModel::pendingSettingsPageChanged, &context,
+                     [&] { pending.push_back(delegate.model().pendingSettingsPage()); });
+
+    const QVariantList nonPages[] = {
+        {42},
+        {true},
+        {QStringList{"tray"}},
+        {QByteArray("tray")},
+        {QVariant::fromValue(QDBusVariant(7))},
+        {QVariant::fromValue(QDBusObjectPath("/tray"))},
+        {QStringLiteral("tray"), QStringLiteral("about")},
+        {},
+    };
+    for (const QVariantList& arguments : nonPages) {
+        const QDBusMessage reply = call("OpenSettings", arguments);
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        ASSERT_NE(delegate.settingsWindow(), nullptr);
+        EXPECT_TRUE(delegate.settingsWindow()->isVisible());
+        EXPECT_EQ(delegate.settingsWindow()->selection(), SettingsPage::calendar);
+        delegate.settingsWindow()->hide();
+    }
+    EXPECT_TRUE(pending.empty());
+
+    EXPECT_EQ(call("OpenSettings", {QVariant::fromValue(QDBusVariant(QStringLiteral("about")))}).type(),
+              QDBusMessage::ReplyMessage);
+    EXPECT_EQ(delegate.settingsWindow()->selection(), SettingsPage::about);
+}
+
+// Empty, huge and malformed arguments: the app answers each call (an error for an Activate of
+// the wrong type), opens nothing it should not and keeps serving.
+TEST_F(AppBusTest, EmptyHugeAndMalformedArgumentsAreAnsweredAndChangeNothingElse)
+{
+    auto running = instance("running");
+    running->enter({});
+    AppModelHarness harness;
+    harness.settings.setHasCompletedOnboarding(true);
+    AppDelegate delegate(harness.settings, harness.scheduler, harness.platform(), {});
+    delegate.serve(running->bus);
+    const QString huge(100 * 1024, u'x');
+
+    EXPECT_EQ(call("OpenSettings", {huge}).type(), QDBusMessage::ReplyMessage);
+    ASSERT_NE(delegate.settingsWindow(), nullptr);
+    EXPECT_EQ(delegate.settingsWindow()->selection(), SettingsPage::general) << "an unknown page is ignored";
+    EXPECT_EQ(delegate.model().pendingSettingsPage(), std::nullopt);
+
+    const QVariantList malformedLaunches[] = {{}, {42}, {huge}, {QStringList{}, QStringList{}}};
+    for (const QVariantList& arguments : malformedLaunches) {
+        EXPECT_EQ(call("Activate", arguments).type(), QDBusMessage::ErrorMessage) << "Activate takes a string list";
+    }
+    EXPECT_TRUE(running->forwarded.empty());
+
+    EXPECT_EQ(call("Activate", {QStringList{}}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(call("Activate", {QStringList{huge, QStringLiteral("lumeva:") + huge, QString()}}).type(),
+              QDBusMessage::ReplyMessage);
+    ASSERT_EQ(running->forwarded.size(), 2u);
+    EXPECT_EQ(running->forwarded.back().at(1).size(), huge.size() + 7);
+}
+
+// A thousand calls within a second, launches and settings requests mixed: every one is
+// answered, the app still answers the next call, and there is one window.
+TEST_F(AppBusTest, AStormOfCallsIsAnsweredAndOpensOneWindow)
+{
+    auto running = instance("running");
+    running->enter({});
+    AppModelHarness harness;
+    harness.settings.setHasCompletedOnboarding(true);
+    AppDelegate delegate(harness.settings, harness.scheduler, harness.platform(), {});
+    delegate.serve(running->bus);
+
+    QDBusConnection caller = QDBusConnection::connectToBus(sessionBus.address(), QStringLiteral("storm"));
+    std::vector<QDBusPendingCall> calls;
+    const QStringList pages{"tray", "", "nowhere", "about"};
+    for (int i = 0; i < 1000; ++i) {
+        const bool launch = i % 2 == 0;
+        QDBusMessage message = QDBusMessage::createMethodCall(AppBus::serviceName, AppBus::objectPath,
+                                                              AppBus::interfaceName,
+                                                              launch ? QStringLiteral("Activate")
+                                                                     : QStringLiteral("OpenSettings"));
+        if (launch) {
+            message << (i % 4 == 0 ? QStringList{} : QStringList{QStringLiteral("lumeva:storm")});
+        } else {
+            message << pages.at((i / 2) % pages.size());
+        }
+        calls.push_back(caller.asyncCall(message));
+    }
+    ASSERT_TRUE(waitFor([&] {
+        return std::all_of(calls.begin(), calls.end(), [](const QDBusPendingCall& c) { return c.isFinished(); });
+    }));
+    EXPECT_TRUE(std::none_of(calls.begin(), calls.end(), [](const QDBusPendingCall& c) { return c.isError(); }));
+    QDBusConnection::disconnectFromBus(QStringLiteral("storm"));
+
+    EXPECT_EQ(call("OpenSettings", {QStringLiteral("calendar")}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(delegate.settingsWindow()->selection(), SettingsPage::calendar);
+    int visibleWindows = 0;
+    for (const QWidget* widget : QApplication::topLevelWidgets()) visibleWindows += widget->isVisible() ? 1 : 0;
+    EXPECT_EQ(visibleWindows, 1);
+    EXPECT_EQ(running->forwarded.size(), 500u);
 }
 
 TEST(SingleInstanceTest, WithoutABusTheAppRunsAloneAndARelaunchWaitsItsDelay)

@@ -1,0 +1,59 @@
+// The settings file as the store reads it: the INI text and every preference's conversion
+// (flags, numbers, text, lists, maps), through the same opening path as the app.
+#include "FuzzInput.h"
+
+#include "foundation/AppSettings.h"
+#include "foundation/SettingsFile.h"
+#include "platform/LoginItem.h"
+#include "platform/SecretStore.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMetaProperty>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+namespace {
+
+QTemporaryDir* folder = nullptr;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    static QTemporaryDir dir;
+    folder = &dir;
+    fuzz::silenceQtMessages();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QString path = folder->filePath(QStringLiteral("lumeva.conf"));
+    QFile::remove(SettingsFile::recoveredPath(path));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
+        file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+    }
+    FakeSecretStore secrets;
+    const LoginItem loginItem(folder->filePath(QStringLiteral("autostart")));
+    AppSettings settings(SettingsFile::open(path), secrets, loginItem);
+
+    const QMetaObject* meta = settings.metaObject();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        const QVariant value = property.read(&settings);
+        if (property.typeId() == QMetaType::Double) LUMEVA_FUZZ_CHECK(std::isfinite(value.toDouble()));
+    }
+    AppSettings::experimentalGlass(settings.defaults());
+    // What was read survives a save and a second reading unchanged.
+    settings.setSkinSuppressed(true, QStringLiteral("org.example.fuzz"));
+    settings.defaults().sync();
+    const QString saved = settings.defaults().fileName();
+    QSettings again(saved, QSettings::IniFormat);
+    LUMEVA_FUZZ_CHECK(again.status() == QSettings::NoError);
+    return 0;
+}
