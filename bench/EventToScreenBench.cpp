@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -152,10 +153,10 @@ void reportSpread(benchmark::State& state, const std::vector<double>& seconds)
     state.counters["median_ms"] = sorted[sorted.size() / 2] * 1000;
 }
 
-// A volume key while the island rests: the peek's content is built and grows in.
-void BM_VolumeKeyToPeekFromRest(benchmark::State& state)
+// Presses the volume key once per iteration, at levels that go round, and times each press
+// until the peek has painted; `between` runs untimed after each press.
+void pressVolumeKeys(benchmark::State& state, Island& i, const std::function<void()>& between)
 {
-    Island& i = island();
     std::vector<double> seconds;
     double level = 0.3;
     for (auto _ : state) {
@@ -164,10 +165,17 @@ void BM_VolumeKeyToPeekFromRest(benchmark::State& state)
         seconds.push_back(elapsed);
         state.PauseTiming();
         level = level > 0.8 ? 0.3 : level + 0.05;
-        i.rest();
+        between();
         state.ResumeTiming();
     }
     reportSpread(state, seconds);
+}
+
+// A volume key while the island rests: the peek's content is built and grows in.
+void BM_VolumeKeyToPeekFromRest(benchmark::State& state)
+{
+    Island& i = island();
+    pressVolumeKeys(state, i, [&i] { i.rest(); });
 }
 BENCHMARK(BM_VolumeKeyToPeekFromRest)->UseManualTime()->Iterations(25)->Unit(benchmark::kMillisecond);
 
@@ -177,18 +185,7 @@ void BM_VolumeKeyToPeekWhilePeeking(benchmark::State& state)
     Island& i = island();
     i.eventToPeek(0.5);
     i.settle();
-    std::vector<double> seconds;
-    double level = 0.3;
-    for (auto _ : state) {
-        const double elapsed = i.eventToPeek(level);
-        state.SetIterationTime(elapsed);
-        seconds.push_back(elapsed);
-        state.PauseTiming();
-        level = level > 0.8 ? 0.3 : level + 0.05;
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
-    reportSpread(state, seconds);
+    pressVolumeKeys(state, i, [] { QCoreApplication::processEvents(); });
     i.rest();
 }
 BENCHMARK(BM_VolumeKeyToPeekWhilePeeking)->UseManualTime()->Iterations(25)->Unit(benchmark::kMillisecond);
