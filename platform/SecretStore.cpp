@@ -84,6 +84,7 @@ void LibSecretStore::disconnect()
 
 SecretLookup FakeSecretStore::read(const QString& service, const QString& account)
 {
+    ++reads;
     if (readError) return SecretLookup::failed(*readError);
     const auto item = secrets.constFind({service, account});
     return item == secrets.cend() ? SecretLookup::missing() : SecretLookup::found(*item);
@@ -91,6 +92,7 @@ SecretLookup FakeSecretStore::read(const QString& service, const QString& accoun
 
 std::optional<QString> FakeSecretStore::write(const QString& service, const QString& account, const QString& value)
 {
+    ++changes;
     if (writeError) return writeError;
     secrets.insert({service, account}, value);
     return std::nullopt;
@@ -98,6 +100,7 @@ std::optional<QString> FakeSecretStore::write(const QString& service, const QStr
 
 std::optional<QString> FakeSecretStore::remove(const QString& service, const QString& account)
 {
+    ++changes;
     if (removeError) return removeError;
     secrets.remove({service, account});
     return std::nullopt;

@@ -56,6 +56,9 @@ public:
     std::optional<QString> readError;
     std::optional<QString> writeError;
     std::optional<QString> removeError;
+    // How often the store was read, and written or removed from, failed calls included.
+    int reads = 0;
+    int changes = 0;
 
     SecretLookup read(const QString& service, const QString& account) override;
     std::optional<QString> write(const QString& service, const QString& account, const QString& value) override;

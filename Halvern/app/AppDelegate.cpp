@@ -149,9 +149,11 @@ void AppDelegate::applicationWillTerminate()
 {
     if (terminated_) return;
     terminated_ = true;
+    // The model first: a check-in it still owes marks the run as unfinished, which the clean
+    // exit then overrides.
+    model_->stop();
     CheckInService(state_).recordCleanExit();
     state_.sync();
-    model_->stop();
 }
 
 void AppDelegate::presentLaunchExperience()

@@ -120,8 +120,10 @@ public:
 
     // ---- Life ------------------------------------------------------------------------
     // Starts every service whose setting is on, the observers and the one-second tick; once.
+    // The launch's check-in follows a second later, once the island is on screen.
     void start();
-    // Stops every running service, removes the observers and the timers.
+    // Stops every running service, removes the observers and the timers; a check-in still
+    // waiting happens now.
     void stop();
     void toggleTranscription();
     // Capitalised words from the tray's texts, for dictation.
@@ -318,6 +320,7 @@ private:
     void wireServices();
     void subscribe();
     void tick();
+    void checkIn();
     void handleIncomingNotification(const IslandNotification& notification);
     void expireSeenNotifications();
     void presentPermissionRequest(const AgentPermissionRequest& request);
@@ -372,6 +375,8 @@ private:
 
     std::vector<QMetaObject::Connection> sessionObservers_;
     TaskHandle tickTimer_;
+    TaskHandle checkInTask_;
+    bool hasCheckedIn_ = false;
     TaskHandle permissionCloseTask_;
     int backendCheckCounter_ = 0;
     int calendarRefreshCounter_ = 0;

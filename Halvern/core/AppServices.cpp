@@ -218,12 +218,11 @@ void AppServices::wire()
                 applyExcludedCalendars();
             });
 
-    // The Drive client, every value at once.
+    // The Drive client: its identifier, every value at once; its secret from the settings when
+    // the share asks for it, since reading it starts the keyring.
     observe(&settings_, &AppSettings::cloudShareClientIDChanged, [this] { return settings_.cloudShareClientID(); },
             this, scheduler_, Delivery::everyValueNow(), [this](const QString& id) { cloudShare_->clientID = id; });
-    observe(&settings_, &AppSettings::cloudShareClientSecretChanged,
-            [this] { return settings_.cloudShareClientSecret(); }, this, scheduler_, Delivery::everyValueNow(),
-            [this](const QString& secret) { cloudShare_->clientSecret = secret; });
+    cloudShare_->clientSecret = [this] { return settings_.cloudShareClientSecret(); };
 }
 
 void AppServices::start()

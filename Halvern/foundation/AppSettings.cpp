@@ -223,7 +223,6 @@ AppSettings::AppSettings(std::unique_ptr<QSettings> defaults, SecretStore& secre
     : QObject(parent), defaults_(std::move(defaults)), secrets_(secrets), loginItem_(loginItem)
 {
     for (StoredValue* setting : stored_) setting->load();
-    loadCloudShareSecret();
     launchAtLogin_ = loginItem_.isEnabled();
 }
 
@@ -254,8 +253,22 @@ bool AppSettings::experimentalGlass(const QSettings& defaults)
     return defaults.contains(experimentalGlassKey) && boolReading(defaults.value(experimentalGlassKey));
 }
 
+QString AppSettings::cloudShareClientSecret()
+{
+    loadCloudShareSecret();
+    return cloudShareClientSecret_;
+}
+
+QString AppSettings::cloudShareSecretError()
+{
+    loadCloudShareSecret();
+    return cloudShareSecretError_;
+}
+
 void AppSettings::setCloudShareClientSecret(const QString& value)
 {
+    // The assigned secret replaces whatever the store holds, so the store need not be read.
+    cloudShareSecretLoaded_ = true;
     cloudShareClientSecret_ = value;
     storeCloudShareSecret();
     emit cloudShareClientSecretChanged(value);
@@ -293,11 +306,13 @@ void AppSettings::reset()
     setCloudShareClientSecret({});
 }
 
-// The item holds the secret. When there is none but an older version left the secret in the
-// settings file, it moves into the secret store; the clear-text copy goes only once the store
-// holds a secret, so a failing store loses nothing.
+// Reads the secret once. The item holds the secret. When there is none but an older version
+// left the secret in the settings file, it moves into the secret store; the clear-text copy
+// goes only once the store holds a secret, so a failing store loses nothing.
 void AppSettings::loadCloudShareSecret()
 {
+    if (cloudShareSecretLoaded_) return;
+    cloudShareSecretLoaded_ = true;
     const QVariant clearText = defaults_->value(clearTextSecretKey);
     const std::optional<QString> leftover =
         clearText.typeId() == QMetaType::QString ? std::optional(clearText.toString()) : std::nullopt;
@@ -316,7 +331,7 @@ void AppSettings::loadCloudShareSecret()
         // The store may hold a newer secret, so a leftover is used for now but not moved.
         qCWarning(lcSettings) << "the client secret could not be read:" << lookup.error;
         cloudShareClientSecret_ = leftover.value_or(QString());
-        cloudShareSecretError_ = lookup.error;
+        setCloudShareSecretError(lookup.error);
         break;
     }
 }

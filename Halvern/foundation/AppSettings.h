@@ -33,7 +33,9 @@ private:                                                                        
 // The app's one store of user preferences. Each stored preference is read once, at creation,
 // from its own key of the settings file (its default when the key is missing) and written
 // back on every assignment, also of an equal value; every assignment announces the new value.
-// The Drive client secret lives in the secret store, never in the settings file.
+// The Drive client secret lives in the secret store, never in the settings file. It is read
+// from there the first time something asks for it, not at creation: reading it starts the
+// desktop's keyring service, which only the Drive share needs.
 class AppSettings final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool hoverHaptic READ hoverHaptic WRITE setHoverHaptic NOTIFY hoverHapticChanged)
@@ -140,11 +142,13 @@ public:
     // The settings file, for the services' own state keys.
     QSettings& defaults() const { return *defaults_; }
 
-    QString cloudShareClientSecret() const { return cloudShareClientSecret_; }
+    // The first call of either reads the secret store (and moves a secret that an older version
+    // left in the settings file into it), unless a secret was assigned before.
+    QString cloudShareClientSecret();
     // Replaces the secret in the secret store; the empty string deletes it. A failure keeps
     // the assigned value in memory and shows in `cloudShareSecretError`.
     void setCloudShareClientSecret(const QString& value);
-    QString cloudShareSecretError() const { return cloudShareSecretError_; }
+    QString cloudShareSecretError();
 
     bool launchAtLogin() const { return launchAtLogin_; }
     QString launchAtLoginError() const { return launchAtLoginError_; }
@@ -224,6 +228,7 @@ private:
     const LoginItem& loginItem_;
     std::vector<StoredValue*> stored_;
 
+    bool cloudShareSecretLoaded_ = false;
     QString cloudShareClientSecret_;
     QString cloudShareSecretError_;
     bool launchAtLogin_ = false;

@@ -22,8 +22,9 @@ void CloudShareService::setConnected(bool connected)
 bool CloudShareService::clientConfigured() const
 {
     const QString& id = clientID.isEmpty() ? defaultClientID : clientID;
-    const QString& secret = clientSecret.isEmpty() ? defaultClientSecret : clientSecret;
-    return !id.isEmpty() && !secret.isEmpty();
+    if (id.isEmpty()) return false;
+    const QString entered = clientSecret ? clientSecret() : QString();
+    return !(entered.isEmpty() ? defaultClientSecret : entered).isEmpty();
 }
 
 void CloudShareService::share(const QList<QUrl>& files)

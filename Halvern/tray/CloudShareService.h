@@ -45,8 +45,11 @@ public:
 
     // The OAuth client the user entered; empty stands for the build's own client.
     QString clientID;
-    QString clientSecret;
-    // Whether both the effective client identifier and secret are non-empty.
+    // Gives the client secret the user entered. Asked only when the client is needed, never at
+    // start: the secret lives in the keyring, whose service the asking may start.
+    std::function<QString()> clientSecret;
+    // Whether both the effective client identifier and secret are non-empty; the secret is not
+    // asked for without an identifier.
     bool clientConfigured() const;
 
     // Called right after every assignment of `phase`; the callee reads `phase`.

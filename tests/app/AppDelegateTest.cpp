@@ -146,6 +146,7 @@ TEST_F(AppDelegateTest, QuittingRecordsACleanExitAndStopsTheModel)
     ASSERT_NE(harness.state.value("checkInCleanExit").toString(), "true");
     app.applicationWillTerminate();
     EXPECT_EQ(harness.state.value("checkInCleanExit").toString(), "true");
+    EXPECT_TRUE(harness.state.contains("checkInDeviceID")) << "a run this short still checks in, before the exit";
     EXPECT_FALSE(app.model().isRunning());
 }
 

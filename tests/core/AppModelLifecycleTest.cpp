@@ -120,6 +120,55 @@ TEST(AppModelLifecycle, StartsOnceAndTicks)
     EXPECT_EQ(h.sounds.played, std::vector<Cue>{Cue::lock}) << "one observer, not two";
 }
 
+TEST(AppModelLifecycle, NothingAsksForTheDriveSecretUntilTheShareNeedsIt)
+{
+    AppModelHarness h;
+    h.settings.setCloudShareClientID("1234.apps.example");
+    h.secrets.secrets[{"com.lumeva.cloudshare", "cloudshare-client-secret"}] = "s3cret";
+    h.model.start();
+    h.advance(5);
+    EXPECT_EQ(h.secrets.reads, 0) << "reading the secret would start the keyring";
+    EXPECT_EQ(h.secrets.changes, 0);
+
+    EXPECT_TRUE(h.model.services().cloudShare().clientConfigured());
+    EXPECT_EQ(h.secrets.reads, 1);
+    h.settings.setCloudShareClientSecret("");
+    EXPECT_FALSE(h.model.services().cloudShare().clientConfigured()) << "a changed secret counts at once";
+    EXPECT_EQ(h.secrets.reads, 1);
+}
+
+// The check-in rewrites the state file, so it waits for the first tick, after the first paint.
+TEST(AppModelLifecycle, TheLaunchChecksInOnceAfterTheFirstSecondOrAtAnEarlierStop)
+{
+    const auto checkedIn = [](AppModelHarness& h) { return h.state.contains("checkInDeviceID"); };
+    const auto markedUnfinished = [](AppModelHarness& h) {
+        return h.state.value("checkInCleanExit").toString() == "false";
+    };
+    for (const bool stopEarly : {false, true}) {
+        AppModelHarness h;
+        h.state.setValue("checkInCleanExit", true);
+        h.model.start();
+        h.advance(0.99);
+        EXPECT_FALSE(checkedIn(h)) << stopEarly;
+        EXPECT_FALSE(markedUnfinished(h)) << stopEarly;
+
+        if (stopEarly) {
+            h.model.stop();
+        } else {
+            h.advance(0.01);
+        }
+        EXPECT_TRUE(checkedIn(h)) << stopEarly;
+        EXPECT_TRUE(markedUnfinished(h)) << stopEarly;
+
+        h.state.setValue("checkInCleanExit", true);
+        h.model.stop();
+        h.model.start();
+        h.advance(5);
+        h.model.stop();
+        EXPECT_FALSE(markedUnfinished(h)) << stopEarly << ": once per process";
+    }
+}
+
 TEST(AppModelLifecycle, StartReadsTheAccentAndRelaysEachChangeOnce)
 {
     AppModelHarness h;

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -444,6 +445,43 @@ TEST_F(AppSettingsTest, ClearTextSecretMovesToTheSecretStoreOnlyOnceItIsStored)
     EXPECT_EQ(settings->cloudShareSecretError(), QString());
     EXPECT_EQ(secrets.secrets.value(secretItem), "old-secret");
     EXPECT_FALSE(fileText(*settings).contains("old-secret"));
+}
+
+TEST_F(AppSettingsTest, TheSecretStoreIsReadOnlyWhenTheSecretIsFirstAskedFor)
+{
+    writeSettingsFile("[General]\ncloudShareClientSecret=old-secret\n");
+    {
+        const auto settings = open();
+        EXPECT_EQ(secrets.reads, 0) << "creating the store leaves the keyring alone";
+        EXPECT_EQ(secrets.changes, 0);
+        EXPECT_TRUE(fileText(*settings).contains("old-secret")) << "the move waits for the first read";
+
+        EXPECT_EQ(settings->cloudShareClientSecret(), "old-secret");
+        EXPECT_EQ(settings->cloudShareSecretError(), QString());
+        EXPECT_EQ(secrets.reads, 1);
+        EXPECT_EQ(secrets.secrets.value(secretItem), "old-secret");
+        EXPECT_FALSE(fileText(*settings).contains("old-secret"));
+    }
+
+    // The error alone also reads; an assignment before any read needs no read at all.
+    struct Case {
+        const char* name;
+        std::function<void(AppSettings&)> first;
+        QString secret;
+    };
+    const Case cases[] = {
+        {"error first", [](AppSettings& settings) { settings.cloudShareSecretError(); }, "old-secret"},
+        {"assignment first", [](AppSettings& settings) { settings.setCloudShareClientSecret("typed"); }, "typed"},
+    };
+    for (const Case& c : cases) {
+        secrets.reads = 0;
+        secrets.secrets[secretItem] = "old-secret";
+        const auto settings = open();
+        c.first(*settings);
+        EXPECT_EQ(settings->cloudShareClientSecret(), c.secret) << c.name;
+        EXPECT_EQ(settings->cloudShareClientSecret(), c.secret) << c.name;
+        EXPECT_EQ(secrets.reads, c.secret == "typed" ? 0 : 1) << c.name << ": read at most once";
+    }
 }
 
 TEST_F(AppSettingsTest, UnreadableSecretStoreNeitherOverwritesNorDropsTheSecret)

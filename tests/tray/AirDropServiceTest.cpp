@@ -76,10 +76,20 @@ TEST(CloudShareService, AClientCountsAsConfiguredOnlyWithBothIdentifierAndSecret
 {
     CloudShareService service;
     EXPECT_FALSE(service.clientConfigured());
+    QString secret;
+    int secretReads = 0;
+    service.clientSecret = [&] {
+        ++secretReads;
+        return secret;
+    };
+    EXPECT_FALSE(service.clientConfigured());
+    EXPECT_EQ(secretReads, 0) << "without an identifier the secret is not asked for";
+
     service.clientID = QStringLiteral("1234.apps.example");
     EXPECT_FALSE(service.clientConfigured());
-    service.clientSecret = QStringLiteral("secret");
-    EXPECT_TRUE(service.clientConfigured());
+    secret = QStringLiteral("secret");
+    EXPECT_TRUE(service.clientConfigured()) << "the secret is asked for afresh";
+    EXPECT_EQ(secretReads, 2);
 }
 
 }  // namespace
