@@ -36,7 +36,11 @@ using Clock = std::chrono::steady_clock;
 // Notes when the island's current content paints, after being armed.
 class ContentPaintWatch final : public QObject {
 public:
-    explicit ContentPaintWatch(IslandRootView& root) : root_(root) { qApp->installEventFilter(this); }
+    explicit ContentPaintWatch(IslandRootView& root)
+        : root_(root)
+    {
+        qApp->installEventFilter(this);
+    }
     ~ContentPaintWatch() override { qApp->removeEventFilter(this); }
 
     void arm() { painted_ = false; }
@@ -137,10 +141,7 @@ private:
 // The island the benchmarks drive; made in main, after the application and gone before it.
 Island* gIsland = nullptr;
 
-Island& island()
-{
-    return *gIsland;
-}
+Island& island() { return *gIsland; }
 
 // Writes the worst and the first of the measured times beside the mean.
 void reportSpread(benchmark::State& state, const std::vector<double>& seconds)

@@ -14,7 +14,8 @@ namespace {
 
 class BlackStrip final : public QWidget {
 public:
-    BlackStrip() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
+    BlackStrip()
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
     {
         setAttribute(Qt::WA_TranslucentBackground);
         resize(214, 34);

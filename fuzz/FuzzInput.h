@@ -24,12 +24,12 @@ inline QString text(const std::uint8_t* data, std::size_t size) { return QString
 inline QStringList lines(const std::uint8_t* data, std::size_t size) { return text(data, size).split(u'\n'); }
 
 // A fuzz check: a property that must hold for every input.
-#define LUMEVA_FUZZ_CHECK(condition)                                                                  \
-    do {                                                                                              \
-        if (!(condition)) {                                                                           \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);        \
-            std::abort();                                                                             \
-        }                                                                                             \
+#define LUMEVA_FUZZ_CHECK(condition)                                                           \
+    do {                                                                                       \
+        if (!(condition)) {                                                                    \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
+            std::abort();                                                                      \
+        }                                                                                      \
     } while (false)
 
 // Keeps the log quiet while fuzzing; messages cost time and say nothing new.

@@ -16,16 +16,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             LUMEVA_FUZZ_CHECK(info->downloadURL.isValid() && info->changelogURL.isValid());
             LUMEVA_FUZZ_CHECK(info->downloadURL.scheme().startsWith(QLatin1String("http")));
             const QString current = QStringLiteral("1.4.2");
-            LUMEVA_FUZZ_CHECK(!(UpdateService::isVersionNewer(info->version, current)
-                                && UpdateService::isVersionNewer(current, info->version)));
+            LUMEVA_FUZZ_CHECK(!(UpdateService::isVersionNewer(info->version, current) &&
+                                UpdateService::isVersionNewer(current, info->version)));
             LUMEVA_FUZZ_CHECK(!UpdateService::isVersionNewer(info->version, info->version));
         }
     }
     // Two versions as plain text, one per line.
     const QStringList versions = fuzz::lines(data, size);
     if (versions.size() >= 2) {
-        LUMEVA_FUZZ_CHECK(!(UpdateService::isVersionNewer(versions.at(0), versions.at(1))
-                            && UpdateService::isVersionNewer(versions.at(1), versions.at(0))));
+        LUMEVA_FUZZ_CHECK(!(UpdateService::isVersionNewer(versions.at(0), versions.at(1)) &&
+                            UpdateService::isVersionNewer(versions.at(1), versions.at(0))));
     }
     return 0;
 }

@@ -24,11 +24,16 @@ QString execArgument(const QString& program)
 
     QString value;
     for (const QChar c : quoted) {
-        if (c == u'\\') value += QStringLiteral("\\\\");
-        else if (c == u'\n') value += QStringLiteral("\\n");
-        else if (c == u'\t') value += QStringLiteral("\\t");
-        else if (c == u'\r') value += QStringLiteral("\\r");
-        else value += c;
+        if (c == u'\\')
+            value += QStringLiteral("\\\\");
+        else if (c == u'\n')
+            value += QStringLiteral("\\n");
+        else if (c == u'\t')
+            value += QStringLiteral("\\t");
+        else if (c == u'\r')
+            value += QStringLiteral("\\r");
+        else
+            value += c;
     }
     return value;
 }
@@ -57,8 +62,8 @@ bool isHidden(QFile& entry)
 }  // namespace
 
 LoginItem::LoginItem(QString autostartFolder, QString executable)
-    : folder_(std::move(autostartFolder)),
-      executable_(executable.isEmpty() ? QCoreApplication::applicationFilePath() : std::move(executable))
+    : folder_(std::move(autostartFolder))
+    , executable_(executable.isEmpty() ? QCoreApplication::applicationFilePath() : std::move(executable))
 {
 }
 
@@ -70,10 +75,7 @@ QString LoginItem::standardFolder()
     return configHome + "/autostart";
 }
 
-QString LoginItem::entryPath() const
-{
-    return QDir(folder_).filePath(entryName);
-}
+QString LoginItem::entryPath() const { return QDir(folder_).filePath(entryName); }
 
 bool LoginItem::isEnabled() const
 {

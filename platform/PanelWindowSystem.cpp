@@ -34,7 +34,8 @@ constexpr int kQtDockType = 0x4;
 class X11PanelWindowSystem final : public PanelWindowSystem {
 public:
     X11PanelWindowSystem(xcb_connection_t* connection, int screenNumber)
-        : connection_(connection), screenNumber_(screenNumber)
+        : connection_(connection)
+        , screenNumber_(screenNumber)
     {
     }
 
@@ -66,8 +67,8 @@ public:
         const qreal ratio = window.devicePixelRatio();
         std::vector<xcb_rectangle_t> rectangles;
         for (const QRect& rect : region) {
-            const QRect scaled = QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio)
-                                     .toAlignedRect();
+            const QRect scaled =
+                QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio).toAlignedRect();
             rectangles.push_back({static_cast<std::int16_t>(scaled.x()), static_cast<std::int16_t>(scaled.y()),
                                   static_cast<std::uint16_t>(scaled.width()),
                                   static_cast<std::uint16_t>(scaled.height())});
@@ -91,8 +92,7 @@ public:
     void releaseKeyFocus(QWindow& window) override
     {
         if (QGuiApplication::focusWindow() != &window) return;
-        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
-                            XCB_CURRENT_TIME);
+        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
         xcb_flush(connection_);
     }
 
@@ -121,8 +121,8 @@ private:
     std::uint32_t currentDesktop()
     {
         xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            connection_, xcb_get_property(connection_, 0, root(), atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1),
-            nullptr);
+            connection_,
+            xcb_get_property(connection_, 0, root(), atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1), nullptr);
         std::uint32_t desktop = 0;
         if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4) {
             desktop = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
@@ -139,7 +139,8 @@ private:
         event.window = id(window);
         event.type = type;
         std::copy(data.begin(), data.end(), event.data.data32);
-        xcb_send_event(connection_, 0, root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        xcb_send_event(connection_, 0, root(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&event));
     }
 

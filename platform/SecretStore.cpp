@@ -21,7 +21,14 @@ const SecretSchema* schema()
             {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
         },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return &schema;
 }
@@ -56,10 +63,9 @@ std::optional<QString> LibSecretStore::write(const QString& service, const QStri
     const QByteArray label = QStringLiteral("%1 (%2)").arg(service, account).toUtf8();
     QByteArray secret = value.toUtf8();
     GError* rawError = nullptr;
-    const gboolean stored =
-        secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.constData(), secret.constData(), nullptr,
-                                   &rawError, "service", service.toUtf8().constData(), "account",
-                                   account.toUtf8().constData(), nullptr);
+    const gboolean stored = secret_password_store_sync(
+        schema(), SECRET_COLLECTION_DEFAULT, label.constData(), secret.constData(), nullptr, &rawError, "service",
+        service.toUtf8().constData(), "account", account.toUtf8().constData(), nullptr);
     secret.fill('\0');
     const ErrorPointer error(rawError);
     if (error || !stored) return messageOf(error.get(), "The secret service did not store the secret.");
@@ -77,10 +83,7 @@ std::optional<QString> LibSecretStore::remove(const QString& service, const QStr
     return std::nullopt;
 }
 
-void LibSecretStore::disconnect()
-{
-    secret_service_disconnect();
-}
+void LibSecretStore::disconnect() { secret_service_disconnect(); }
 
 SecretLookup FakeSecretStore::read(const QString& service, const QString& account)
 {

@@ -26,20 +26,21 @@ constexpr auto kPortalSettings = "org.freedesktop.portal.Settings";
 
 }  // namespace
 
-DBusSessionEvents::DBusSessionEvents(QObject* parent) : SessionEvents(parent) {}
+DBusSessionEvents::DBusSessionEvents(QObject* parent)
+    : SessionEvents(parent)
+{
+}
 
 DBusSessionEvents::DBusSessionEvents(const QDBusConnection& system, QObject* parent)
-    : SessionEvents(parent), system_(system)
+    : SessionEvents(parent)
+    , system_(system)
 {
 }
 
 DBusSessionEvents::~DBusSessionEvents() { stopObserving(); }
 
 // Connected at first use, not when the object is made.
-QDBusConnection DBusSessionEvents::systemBus() const
-{
-    return system_ ? *system_ : QDBusConnection::systemBus();
-}
+QDBusConnection DBusSessionEvents::systemBus() const { return system_ ? *system_ : QDBusConnection::systemBus(); }
 
 void DBusSessionEvents::startObserving()
 {
@@ -53,8 +54,7 @@ void DBusSessionEvents::startObserving()
     // merely closes the island.
     session.connect({}, kScreenSaverPath, kScreenSaverService, "ActiveChanged", this,
                     SLOT(screenSaverActiveChanged(bool)));
-    session.connect({}, kPortalPath, kPortalSettings, "SettingChanged", this,
-                    SLOT(portalSettingChanged(QDBusMessage)));
+    session.connect({}, kPortalPath, kPortalSettings, "SettingChanged", this, SLOT(portalSettingChanged(QDBusMessage)));
     if (system.isConnected()) {
         system.connect(kLogin1Service, kLogin1Path, kLogin1Manager, "PrepareForSleep", this, SLOT(sleepPrepared(bool)));
         findSession(qEnvironmentVariableIsEmpty("XDG_SESSION_ID") ? SessionLookup::byProcess : SessionLookup::byID);

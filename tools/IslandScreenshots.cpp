@@ -63,7 +63,10 @@ void wait(int milliseconds)
 // The island as a screenshot shows it: the pixels visibly darker than the desk.
 class IslandPicture {
 public:
-    explicit IslandPicture(const QImage& shot) : image_(shot.convertToFormat(QImage::Format_RGB32)) {}
+    explicit IslandPicture(const QImage& shot)
+        : image_(shot.convertToFormat(QImage::Format_RGB32))
+    {
+    }
 
     // The box of the island's pixels inside `area`, its right and bottom edges past its last
     // pixels; none when there are none.
@@ -127,7 +130,9 @@ struct State {
 class Photographer {
 public:
     Photographer(AppModel& model, IslandPanelController& island, QString prefix)
-        : model_(model), island_(island), prefix_(std::move(prefix))
+        : model_(model)
+        , island_(island)
+        , prefix_(std::move(prefix))
     {
     }
 
@@ -238,7 +243,12 @@ int main(int argc, char* argv[])
     const State states[] = {
         {"compact", [] {}, IslandPresentation::compact()},
         {"hover", pointAtIsland, IslandPresentation::hover()},
-        {"camera", [&] { pointAway(); useCamera(); }, IslandPresentation::compact()},
+        {"camera",
+         [&] {
+             pointAway();
+             useCamera();
+         },
+         IslandPresentation::compact()},
         {"camera-hover", pointAtIsland, IslandPresentation::hover()},
         {"volume-peek",
          [&] {
@@ -248,7 +258,13 @@ int main(int argc, char* argv[])
          IslandPresentation::peek(IslandActivity::volume)},
         {"calendar-peek",
          [&] {
-             model.presentTransient({.kind = IslandActivity::calendar, .title = "Design review", .subtitle = "In 5 minutes · Room 4", .value = 0.5, .symbol = "clock.fill", .force = true, .duration = 30});
+             model.presentTransient({.kind = IslandActivity::calendar,
+                                     .title = "Design review",
+                                     .subtitle = "In 5 minutes · Room 4",
+                                     .value = 0.5,
+                                     .symbol = "clock.fill",
+                                     .force = true,
+                                     .duration = 30});
          },
          IslandPresentation::peek(IslandActivity::calendar)},
         {"expanded", [&] { model.select(IslandActivity::home); }, IslandPresentation::expanded(IslandActivity::home)},

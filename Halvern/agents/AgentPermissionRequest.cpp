@@ -46,8 +46,8 @@ QString firstLine(const QString& text, int max)
 }
 
 std::optional<AgentPermissionRequest> AgentPermissionRequest::fromRequestFile(const QString& id,
-                                                                             const QByteArray& content,
-                                                                             const QDateTime& receivedAt)
+                                                                              const QByteArray& content,
+                                                                              const QDateTime& receivedAt)
 {
     const QJsonDocument document = QJsonDocument::fromJson(content);
     if (!document.isObject()) return std::nullopt;
@@ -66,8 +66,8 @@ std::optional<QString> AgentPermissionRequest::detail() const
 {
     if (tool == QLatin1String("Bash")) {
         if (auto command = textMember(input, "command")) return firstLine(*command, detailLength);
-    } else if (tool == QLatin1String("Edit") || tool == QLatin1String("Write") || tool == QLatin1String("NotebookEdit")
-               || tool == QLatin1String("Read")) {
+    } else if (tool == QLatin1String("Edit") || tool == QLatin1String("Write") ||
+               tool == QLatin1String("NotebookEdit") || tool == QLatin1String("Read")) {
         if (auto path = textMember(input, "file_path")) return lastPathComponent(*path);
         if (auto path = textMember(input, "notebook_path")) return lastPathComponent(*path);
     } else if (tool == QLatin1String("WebFetch")) {

@@ -19,7 +19,7 @@ struct AgentPermissionRequest {
 
     // Reads a request file's content: a JSON object with a "tool_name" string; none otherwise.
     static std::optional<AgentPermissionRequest> fromRequestFile(const QString& id, const QByteArray& content,
-                                                                  const QDateTime& receivedAt);
+                                                                 const QDateTime& receivedAt);
 
     // One short line on what the tool will touch (a command, a file name, an address...);
     // none when the input holds no text at all.

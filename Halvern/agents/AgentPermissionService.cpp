@@ -5,7 +5,8 @@
 #include <QJsonObject>
 
 AgentPermissionService::AgentPermissionService(Scheduler& scheduler, QObject* parent)
-    : QObject(parent), scheduler_(scheduler)
+    : QObject(parent)
+    , scheduler_(scheduler)
 {
 }
 

@@ -12,7 +12,7 @@ struct ClaudePlanUsage {
     static QString weeklyLabel() { return QStringLiteral("Weekly \u00B7 estimate"); }
 
     struct Window {
-        QString label;  // one of the two labels above
+        QString label;        // one of the two labels above
         double fraction = 0;  // share of the limit used, 0 to 1
         std::optional<QDateTime> resetsAt;
         friend bool operator==(const Window&, const Window&) = default;

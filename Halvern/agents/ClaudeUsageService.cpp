@@ -2,7 +2,8 @@
 #include "foundation/Publish.h"
 
 ClaudeUsageService::ClaudeUsageService(Scheduler& scheduler, QObject* parent)
-    : QObject(parent), scheduler_(scheduler)
+    : QObject(parent)
+    , scheduler_(scheduler)
 {
 }
 
@@ -40,8 +41,7 @@ void ClaudeUsageService::injectPreview()
 {
     demoFrozen_ = true;
     const QDateTime now = scheduler_.clock().wallNow();
-    setUsage(ClaudePlanUsage{
-        {{ClaudePlanUsage::fiveHourLabel(), 0.54, now.addSecs(9000)},
-         {ClaudePlanUsage::weeklyLabel(), 0.67, now.addSecs(252000)}},
-        now});
+    setUsage(ClaudePlanUsage{{{ClaudePlanUsage::fiveHourLabel(), 0.54, now.addSecs(9000)},
+                              {ClaudePlanUsage::weeklyLabel(), 0.67, now.addSecs(252000)}},
+                             now});
 }

@@ -16,7 +16,9 @@ namespace {
 constexpr int forwardTimeoutMs = 5000;
 }  // namespace
 
-AppBus::AppBus(QDBusConnection connection, QObject* parent) : QObject(parent), connection_(std::move(connection))
+AppBus::AppBus(QDBusConnection connection, QObject* parent)
+    : QObject(parent)
+    , connection_(std::move(connection))
 {
     if (!connection_.isConnected()) return;
     registered_ = connection_.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots);
@@ -56,7 +58,8 @@ void AppBus::release()
 
 void AppBus::forwardLaunch(const QStringList& arguments, std::function<void(bool delivered)> done)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, QStringLiteral("Activate"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, QStringLiteral("Activate"));
     call << arguments;
     auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(call, forwardTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [done = std::move(done)](QDBusPendingCallWatcher* w) {

@@ -23,7 +23,8 @@
 
 // What the app uses of this desktop.
 struct AppDelegate::Desktop {
-    explicit Desktop(Scheduler& scheduler) : batteryReader(scheduler)
+    explicit Desktop(Scheduler& scheduler)
+        : batteryReader(scheduler)
     {
         platform.sounds = &sounds;
         platform.batteryReader = &batteryReader;
@@ -76,12 +77,12 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     if (makeIsland_) island_ = makeIsland_(*model_);
     model_->start();
-    menuBar_ = std::make_unique<MenuBarExtra>(
-        *model_, MenuBarExtra::Actions{
-                     [this](const std::optional<QString>& page) { openSettings(page); },
-                     [this] { presentOnboarding(OnboardingStep::welcome); },
-                     [] { QCoreApplication::quit(); },
-                 });
+    menuBar_ =
+        std::make_unique<MenuBarExtra>(*model_, MenuBarExtra::Actions{
+                                                    [this](const std::optional<QString>& page) { openSettings(page); },
+                                                    [this] { presentOnboarding(OnboardingStep::welcome); },
+                                                    [] { QCoreApplication::quit(); },
+                                                });
     handleDebugLaunchArguments();
     launchTask_ = scheduler_.after(launchRoutingDelay, [this] {
         if (didRouteLaunch_) return;
@@ -173,8 +174,7 @@ void AppDelegate::presentLaunchExperience()
         state_.remove(onboardingResumeStepKey);
         settings_.setHasCompletedOnboarding(true);
         break;
-    case LaunchExperience::Kind::greeting:
-        break;
+    case LaunchExperience::Kind::greeting: break;
     }
     model_->greetOnLaunch();
 }

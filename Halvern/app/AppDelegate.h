@@ -40,8 +40,8 @@ public:
     AppDelegate(Scheduler& scheduler, const QStringList& arguments, IslandFactory makeIsland);
     // The app on the given store, clock and platform; `platform.state` also keeps the resume
     // step and the clean-exit mark.
-    AppDelegate(AppSettings& settings, Scheduler& scheduler, AppModel::Platform platform,
-                const QStringList& arguments, IslandFactory makeIsland = {});
+    AppDelegate(AppSettings& settings, Scheduler& scheduler, AppModel::Platform platform, const QStringList& arguments,
+                IslandFactory makeIsland = {});
     ~AppDelegate() override;
 
     AppModel& model() const { return *model_; }

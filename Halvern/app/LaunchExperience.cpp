@@ -25,12 +25,10 @@ std::optional<OnboardingStep> resumeStepFromStored(const QVariant& stored)
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Short:
-    case QMetaType::UShort:
-        return onboardingStepFromRaw(stored.toLongLong());
+    case QMetaType::UShort: return onboardingStepFromRaw(stored.toLongLong());
     case QMetaType::QString:
         if (const auto raw = parseDecimalInteger(stored.toString())) return onboardingStepFromRaw(*raw);
         return std::nullopt;
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }

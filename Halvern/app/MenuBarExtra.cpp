@@ -19,7 +19,9 @@ void call(const std::function<void()>& action)
 }  // namespace
 
 MenuBarExtra::MenuBarExtra(AppModel& model, Actions actions, QObject* parent)
-    : QObject(parent), model_(model), actions_(std::move(actions))
+    : QObject(parent)
+    , model_(model)
+    , actions_(std::move(actions))
 {
     AppSettings& settings = model_.settings();
     addItem(QStringLiteral("Show Island"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I),

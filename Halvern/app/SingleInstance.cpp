@@ -4,7 +4,9 @@
 #include "app/AppLog.h"
 
 SingleInstance::SingleInstance(AppBus& bus, Scheduler& scheduler, QObject* parent)
-    : QObject(parent), bus_(bus), scheduler_(scheduler)
+    : QObject(parent)
+    , bus_(bus)
+    , scheduler_(scheduler)
 {
 }
 
@@ -12,12 +14,8 @@ void SingleInstance::enter(const QStringList& arguments, bool isRelaunch, std::f
 {
     launch_ = std::move(launch);
     switch (bus_.claim(isRelaunch)) {
-    case AppBus::Claim::owner:
-        launchNow();
-        return;
-    case AppBus::Claim::unavailable:
-        runAlone(isRelaunch);
-        return;
+    case AppBus::Claim::owner: launchNow(); return;
+    case AppBus::Claim::unavailable: runAlone(isRelaunch); return;
     case AppBus::Claim::taken:
         qCInfo(lcApp) << "Lumeva is already running: handing this launch over";
         bus_.forwardLaunch(arguments, [this](bool delivered) { exit(delivered ? 0 : 1); });

@@ -26,7 +26,8 @@ void onSignal(int)
 
 }  // namespace
 
-TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
+TerminationSignals::TerminationSignals(QObject* parent)
+    : QObject(parent)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gPipe) != 0) {
         qCWarning(lcApp) << "cannot watch for termination signals; a logout will look like a crash";

@@ -15,7 +15,11 @@ std::optional<CalendarEventItem> firstWhere(const QList<CalendarEventItem>& even
 
 }  // namespace
 
-CalendarService::CalendarService(Scheduler& scheduler, QObject* parent) : QObject(parent), scheduler_(scheduler) {}
+CalendarService::CalendarService(Scheduler& scheduler, QObject* parent)
+    : QObject(parent)
+    , scheduler_(scheduler)
+{
+}
 
 void CalendarService::setEvents(const QList<CalendarEventItem>& events)
 {
@@ -40,8 +44,8 @@ void CalendarService::setAvailableCalendars(const QList<CalendarChoice>& calenda
 std::optional<CalendarEventItem> CalendarService::imminentMeeting(const QDateTime& now) const
 {
     return firstWhere(events_, [&](const CalendarEventItem& event) {
-        return (event.meetingURL || event.hasAttendees) && event.endDate > now
-            && now.msecsTo(event.startDate) <= kImminentLead * 1000;
+        return (event.meetingURL || event.hasAttendees) && event.endDate > now &&
+               now.msecsTo(event.startDate) <= kImminentLead * 1000;
     });
 }
 

@@ -1,12 +1,13 @@
 #include "calendar/CallSessionMonitor.h"
 #include "foundation/Publish.h"
 
-CallSessionMonitor::CallSessionMonitor(Scheduler& scheduler, QObject* parent) : QObject(parent), scheduler_(scheduler) {}
-
-void CallSessionMonitor::start()
+CallSessionMonitor::CallSessionMonitor(Scheduler& scheduler, QObject* parent)
+    : QObject(parent)
+    , scheduler_(scheduler)
 {
-    running_ = true;
 }
+
+void CallSessionMonitor::start() { running_ = true; }
 
 void CallSessionMonitor::stop()
 {

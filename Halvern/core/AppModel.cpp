@@ -75,11 +75,13 @@ AppModel::AppModel(AppSettings& settings, Scheduler& scheduler, Platform platfor
                     .mediaChange = weakly(this, &AppModel::handleMediaChange),
                     .deviceConnection = weakly(this, &AppModel::handleDeviceConnection),
                     .banner = weakly(this, &AppModel::pushBanner),
-                    .airDrop = [self = QPointer<AppModel>(this)](const AirDropSnapshot& snapshot) {
-                        // The open AirDrop card shows the progress itself.
-                        if (!self || self->presentation_ == IslandPresentation::expanded(IslandActivity::airdrop)) return;
-                        self->showAirDropHUD(snapshot);
-                    },
+                    .airDrop =
+                        [self = QPointer<AppModel>(this)](const AirDropSnapshot& snapshot) {
+                            // The open AirDrop card shows the progress itself.
+                            if (!self || self->presentation_ == IslandPresentation::expanded(IslandActivity::airdrop))
+                                return;
+                            self->showAirDropHUD(snapshot);
+                        },
                 })
 {
     wireFlashes();
@@ -109,7 +111,8 @@ void AppModel::wireServices()
     services_.callMonitor().onChange = [self] {
         if (!self) return;
         self->refreshCompactAccessory();
-        if (!self->services_.callMonitor().active() && self->presentation_ == IslandPresentation::expanded(IslandActivity::meeting)) {
+        if (!self->services_.callMonitor().active() &&
+            self->presentation_ == IslandPresentation::expanded(IslandActivity::meeting)) {
             self->closeExpanded();
         }
     };
@@ -165,23 +168,30 @@ void AppModel::subscribe()
 
     // The services' run conditions live with the services; here the island follows what they publish.
     // 3-7: what the services publish changes the accessory.
-    observe(&services_.media(), &MediaRemoteService::stateChanged, [this] { return services_.media().state().isPlaying(); }, this, sch,
-            Delivery::currentAndChangesLater(), refresh);
-    observe(&services_.inbox(), &NotificationInboxService::notificationsChanged,
-            [this] { return services_.inbox().notifications().isEmpty(); }, this, sch, Delivery::currentAndChangesLater(), refresh);
-    observe(&services_.focusTimer(), &FocusTimerService::isRunningChanged, [this] { return services_.focusTimer().isRunning(); }, this,
-            sch, Delivery::currentAndChangesLater(), refresh);
-    observe(&services_.frontmostApp(), &FrontmostAppMonitor::appChanged, [this] { return services_.frontmostApp().app(); }, this, sch,
-            Delivery::currentAndChangesLater(), refresh);
-    observe(&services_.frontmostApp(), &FrontmostAppMonitor::runningAgentChanged,
-            [this] { return services_.frontmostApp().runningAgent().has_value(); }, this, sch, Delivery::currentAndChangesLater(),
-            refresh);
+    observe(
+        &services_.media(), &MediaRemoteService::stateChanged, [this] { return services_.media().state().isPlaying(); },
+        this, sch, Delivery::currentAndChangesLater(), refresh);
+    observe(
+        &services_.inbox(), &NotificationInboxService::notificationsChanged,
+        [this] { return services_.inbox().notifications().isEmpty(); }, this, sch, Delivery::currentAndChangesLater(),
+        refresh);
+    observe(
+        &services_.focusTimer(), &FocusTimerService::isRunningChanged,
+        [this] { return services_.focusTimer().isRunning(); }, this, sch, Delivery::currentAndChangesLater(), refresh);
+    observe(
+        &services_.frontmostApp(), &FrontmostAppMonitor::appChanged, [this] { return services_.frontmostApp().app(); },
+        this, sch, Delivery::currentAndChangesLater(), refresh);
+    observe(
+        &services_.frontmostApp(), &FrontmostAppMonitor::runningAgentChanged,
+        [this] { return services_.frontmostApp().runningAgent().has_value(); }, this, sch,
+        Delivery::currentAndChangesLater(), refresh);
 
     // 8, 9: skins.
     observe(s, &AppSettings::skinsEnabledChanged, setting(&AppSettings::skinsEnabled), this, sch,
             Delivery::currentAndChangesLater(), refresh);
     const auto skinKindsChanged = [this](bool) {
-        if (presentation_ == IslandPresentation::expanded(IslandActivity::skin) && !activeSkinApp() && !displayedAgent()) {
+        if (presentation_ == IslandPresentation::expanded(IslandActivity::skin) && !activeSkinApp() &&
+            !displayedAgent()) {
             closeExpanded();
         }
         refreshCompactAccessory();
@@ -192,28 +202,34 @@ void AppModel::subscribe()
             Delivery::changesLater(), skinKindsChanged);
 
     // 11, 14: the presentation.
-    observe(this, &AppModel::presentationChanged, [this] { return isResting(); }, this, sch,
-            Delivery::currentAndChangesLater(), refresh);
-    observe(this, &AppModel::presentationChanged,
-            [this] { return presentation_ == IslandPresentation::expanded(IslandActivity::skin); }, this, sch,
-            Delivery::currentAndChangesLater(), [this](bool showingSkin) {
-                services_.frontmostApp().richBrowserUpdatesEnabled = showingSkin;
-                if (showingSkin) {
-                    services_.frontmostApp().lastBrowserFetch = QDateTime();
-                    services_.frontmostApp().refreshBrowserState();
-                }
-            });
+    observe(
+        this, &AppModel::presentationChanged, [this] { return isResting(); }, this, sch,
+        Delivery::currentAndChangesLater(), refresh);
+    observe(
+        this, &AppModel::presentationChanged,
+        [this] { return presentation_ == IslandPresentation::expanded(IslandActivity::skin); }, this, sch,
+        Delivery::currentAndChangesLater(),
+        [this](bool showingSkin) {
+            services_.frontmostApp().richBrowserUpdatesEnabled = showingSkin;
+            if (showingSkin) {
+                services_.frontmostApp().lastBrowserFetch = QDateTime();
+                services_.frontmostApp().refreshBrowserState();
+            }
+        });
 
     // 12, 13: onboarding progress. A new run of the wizard aborts a celebration; the window
     // opening greets, its closing takes the greeting away.
-    observe(&greetings_, &GreetingController::onboardingProgressChanged, [this] { return onboardingProgress(); }, this,
-            sch, Delivery::currentAndChangesLater(), [this](std::optional<double> progress) {
-                if (progress == 0.0) greetings_.onboardingRestarted();
-                refreshCompactAccessory();
-            });
-    observe(&greetings_, &GreetingController::onboardingProgressChanged,
-            [this] { return onboardingProgress().has_value(); }, this, sch, Delivery::currentAndChangesLater(),
-            [this](bool shown) { greetings_.onboardingWindowShown(shown); });
+    observe(
+        &greetings_, &GreetingController::onboardingProgressChanged, [this] { return onboardingProgress(); }, this, sch,
+        Delivery::currentAndChangesLater(),
+        [this](std::optional<double> progress) {
+            if (progress == 0.0) greetings_.onboardingRestarted();
+            refreshCompactAccessory();
+        });
+    observe(
+        &greetings_, &GreetingController::onboardingProgressChanged,
+        [this] { return onboardingProgress().has_value(); }, this, sch, Delivery::currentAndChangesLater(),
+        [this](bool shown) { greetings_.onboardingWindowShown(shown); });
 
     // 15.
     observe(s, &AppSettings::mediaEnabledChanged, setting(&AppSettings::mediaEnabled), this, sch,
@@ -229,18 +245,23 @@ void AppModel::subscribe()
             Delivery::changesLater(), refresh);
 
     // 27-30.
-    observe(&services_.transcription(), &TranscriptionService::isListeningChanged, [this] { return services_.transcription().isListening(); },
-            this, sch, Delivery::changesLater(), whileRunning(refresh));
+    observe(
+        &services_.transcription(), &TranscriptionService::isListeningChanged,
+        [this] { return services_.transcription().isListening(); }, this, sch, Delivery::changesLater(),
+        whileRunning(refresh));
     observe(s, &AppSettings::notificationsEnabledChanged, setting(&AppSettings::notificationsEnabled), this, sch,
             Delivery::currentAndChangesLater(), refresh);
 
     // 31: the tray's items end a flash or a quick-reveal window whose item left.
-    observe(&services_.shelf(), &TrayStore::itemsChanged, [this] { return services_.shelf().items(); }, this, sch,
-            {false, true, true}, [this](const QList<TrayItem>& items) { flashes_.keepOnlyTrayItems(items); });
+    observe(
+        &services_.shelf(), &TrayStore::itemsChanged, [this] { return services_.shelf().items(); }, this, sch,
+        {false, true, true}, [this](const QList<TrayItem>& items) { flashes_.keepOnlyTrayItems(items); });
 
     // 32: a download starting or ending, not every progress step.
-    observe(&services_.downloads(), &DownloadsMonitor::activeChanged, [this] { return services_.downloads().active().has_value(); },
-            this, sch, Delivery::currentAndChangesLater(), refresh);
+    observe(
+        &services_.downloads(), &DownloadsMonitor::activeChanged,
+        [this] { return services_.downloads().active().has_value(); }, this, sch, Delivery::currentAndChangesLater(),
+        refresh);
 }
 
 void AppModel::applyLockScreenSettings()
@@ -273,4 +294,3 @@ void AppModel::setPendingSettingsPage(std::optional<QString> page)
     pendingSettingsPage_ = std::move(page);
     emit pendingSettingsPageChanged();
 }
-

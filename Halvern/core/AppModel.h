@@ -103,7 +103,7 @@ public:
     struct Platform {
         SoundEffects* sounds = nullptr;
         BluetoothBatteryReader* batteryReader = nullptr;
-        QSettings* state = nullptr;  // the services' own state keys
+        QSettings* state = nullptr;        // the services' own state keys
         SessionEvents* session = nullptr;  // lock, unlock, wake and accent changes
         DesktopShell* desktop = nullptr;   // the pointer among the screens, the file manager
         // Whether the notification database can be read; none reads it here.

@@ -64,12 +64,15 @@ void AppModel::refreshCompactAccessory()
             }
             return CompactAccessory::call;
         }
-        if (settings_.transcriptionEnabled() && services_.transcription().isListening()) return CompactAccessory::transcribe;
+        if (settings_.transcriptionEnabled() && services_.transcription().isListening())
+            return CompactAccessory::transcribe;
         if (settings_.calendarEnabled() && services_.calendar().imminentMeeting(scheduler_.clock().wallNow()))
             return CompactAccessory::calendarEvent;
-        if (settings_.notificationsEnabled() && !services_.inbox().notifications().isEmpty()) return CompactAccessory::notifications;
+        if (settings_.notificationsEnabled() && !services_.inbox().notifications().isEmpty())
+            return CompactAccessory::notifications;
         if (auto flash = flashes_.accessory()) return *flash;
-        if (settings_.privacyIndicatorsEnabled() && (services_.privacy().cameraOn() || services_.privacy().microphoneOn()))
+        if (settings_.privacyIndicatorsEnabled() &&
+            (services_.privacy().cameraOn() || services_.privacy().microphoneOn()))
             return CompactAccessory::privacy;
         if (services_.cloudShare().phase().isUploading()) return CompactAccessory::upload;
         if (settings_.downloadsEnabled() && services_.downloads().active()) return CompactAccessory::download;
@@ -92,7 +95,7 @@ std::optional<CompactAccessory> AppModel::ambientAccessory() const
     const bool agentWorking = backgroundAgentStatus().has_value();
     if (agentWorking && isMediaPlaying()) {
         return settings_.ambientPreference() == AmbientPreference::media ? CompactAccessory::media
-                                                                          : CompactAccessory::agent;
+                                                                         : CompactAccessory::agent;
     }
     if (agentWorking) return CompactAccessory::agent;
     if (isMediaPlaying()) return CompactAccessory::media;
@@ -112,7 +115,8 @@ std::optional<FrontmostApp> AppModel::activeSkinApp() const
     if (!app) return std::nullopt;
     const SkinKind kind = SkinCatalog::definition(app->bundleID, app->name).kind;
     if (kind != SkinKind::browser && kind != SkinKind::agent) return std::nullopt;
-    if (settings_.suppressedSkinBundleIDs().contains(app->bundleID) || services_.frontmostApp().isFullscreen()) return std::nullopt;
+    if (settings_.suppressedSkinBundleIDs().contains(app->bundleID) || services_.frontmostApp().isFullscreen())
+        return std::nullopt;
     if (kind == SkinKind::browser && !settings_.browserSkinsEnabled()) return std::nullopt;
     if (kind == SkinKind::agent && !settings_.agentSkinsEnabled()) return std::nullopt;
     return app;
@@ -130,7 +134,8 @@ std::optional<AppModel::DisplayedAgent> AppModel::displayedAgent() const
 
 std::optional<AgentStatus> AppModel::backgroundAgentStatus() const
 {
-    if (!settings_.skinsEnabled() || !settings_.agentSkinsEnabled() || !settings_.agentBackgroundEnabled()) return std::nullopt;
+    if (!settings_.skinsEnabled() || !settings_.agentSkinsEnabled() || !settings_.agentBackgroundEnabled())
+        return std::nullopt;
     if (activeSkinApp()) return std::nullopt;
     auto status = services_.frontmostApp().runningAgent();
     if (!status) return std::nullopt;

@@ -129,8 +129,8 @@ void AppModel::handleDeviceConnection(const DeviceConnectionSnapshot& device)
     batteryFetchTask_.cancel();
     ++batteryFetchGeneration_;
     if (device.isConnected) {
-        batteryFetchTask_ = scheduler_.after(kFirstBatteryFetchDelay,
-                                             [this, name = device.name] { fetchDeviceBattery(name, true); });
+        batteryFetchTask_ =
+            scheduler_.after(kFirstBatteryFetchDelay, [this, name = device.name] { fetchDeviceBattery(name, true); });
     }
     presentTransient({.kind = IslandActivity::connectivity,
                       .title = device.name,

@@ -28,11 +28,13 @@ void AppModel::start()
     emit isRunningChanged(true);
 
     services_.start();
-    observe(&services_.updates(), &UpdateService::availableChanged, [this] { return services_.updates().available(); },
-            this, scheduler_, {false, true, true}, [this](const std::optional<UpdateService::Info>& offer) {
-                if (offer && services_.updates().shouldShowChip()) flashUpdate(offer->version);
-                refreshCompactAccessory();
-            });
+    observe(
+        &services_.updates(), &UpdateService::availableChanged, [this] { return services_.updates().available(); },
+        this, scheduler_, {false, true, true},
+        [this](const std::optional<UpdateService::Info>& offer) {
+            if (offer && services_.updates().shouldShowChip()) flashUpdate(offer->version);
+            refreshCompactAccessory();
+        });
     if (platform_.session) platform_.session->refreshAccent();
 
     if (SessionEvents* session = platform_.session) {

@@ -49,10 +49,7 @@ bool AppModel::isPointerOverNotch() const
     return notchArea(*screen, compactNotchWidth_, physicalNotchHeight_).contains(scene.pointer);
 }
 
-Spring AppModel::traySpring() const
-{
-    return Springs::tray(settings_.animationSpeed());
-}
+Spring AppModel::traySpring() const { return Springs::tray(settings_.animationSpeed()); }
 
 void AppModel::openTrayFromHotKey()
 {

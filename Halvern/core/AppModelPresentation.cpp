@@ -50,10 +50,7 @@ IslandActivity expandedActivityForPeek(IslandActivity peek)
 
 }  // namespace
 
-bool AppModel::isResting() const
-{
-    return presentation_.isCompact() || presentation_.isHover();
-}
+bool AppModel::isResting() const { return presentation_.isCompact() || presentation_.isHover(); }
 
 void AppModel::setPresentation(IslandPresentation presentation)
 {
@@ -136,8 +133,7 @@ void AppModel::removePeek()
 void AppModel::presentTransient(const TransientRequest& request)
 {
     if (isPinnedOpen_) return;
-    if (!request.force && presentation_.isPeek() &&
-        !arbiter_.shouldInterrupt(presentation_.activity(), request.kind)) {
+    if (!request.force && presentation_.isPeek() && !arbiter_.shouldInterrupt(presentation_.activity(), request.kind)) {
         return;
     }
     const bool samePeekOnScreen = presentation_ == IslandPresentation::peek(request.kind);
@@ -239,7 +235,8 @@ void AppModel::closeExpanded()
     dismissTask_.cancel();
     endPeek();
     // A transfer still sending goes back to its progress peek.
-    if (services_.airDrop().phase().isSending()) showAirDropHUD({services_.airDrop().phase(), services_.airDrop().files()});
+    if (services_.airDrop().phase().isSending())
+        showAirDropHUD({services_.airDrop().phase(), services_.airDrop().files()});
 }
 
 bool AppModel::lockAllows(IslandActivity activity) const
@@ -295,10 +292,7 @@ void AppModel::openNotificationsActivity()
     expandPinned(IslandActivity::notification, true);
 }
 
-bool AppModel::isMediaPlaying() const
-{
-    return settings_.mediaEnabled() && services_.media().state().isPlaying();
-}
+bool AppModel::isMediaPlaying() const { return settings_.mediaEnabled() && services_.media().state().isPlaying(); }
 
 std::vector<IslandActivity> AppModel::enabledExpandedActivities() const
 {
@@ -306,8 +300,10 @@ std::vector<IslandActivity> AppModel::enabledExpandedActivities() const
     if (isMediaPlaying()) list.push_back(IslandActivity::media);
     if (settings_.focusEnabled()) list.push_back(IslandActivity::focus);
     if (settings_.transcriptionEnabled()) list.push_back(IslandActivity::transcribe);
-    if (settings_.calendarEnabled() && !services_.calendar().events().isEmpty()) list.push_back(IslandActivity::calendar);
-    if (settings_.notificationsEnabled() && !services_.inbox().notifications().isEmpty()) list.push_back(IslandActivity::notification);
+    if (settings_.calendarEnabled() && !services_.calendar().events().isEmpty())
+        list.push_back(IslandActivity::calendar);
+    if (settings_.notificationsEnabled() && !services_.inbox().notifications().isEmpty())
+        list.push_back(IslandActivity::notification);
     if (settings_.shelfEnabled() && !services_.shelf().items().isEmpty()) list.push_back(IslandActivity::shelf);
     return list;
 }
@@ -324,9 +320,8 @@ double AppModel::islandExtraHeight() const
     inputs.uploadCompleted = services_.cloudShare().phase().kind == CloudShareService::Phase::Kind::completed;
     inputs.calendarFullAccess = services_.calendar().hasFullAccess();
     inputs.imminentMeeting = imminent.has_value();
-    inputs.otherCalendarEvents = std::count_if(events.begin(), events.end(), [&](const auto& event) {
-        return !imminent || event.id != imminent->id;
-    });
+    inputs.otherCalendarEvents = std::count_if(
+        events.begin(), events.end(), [&](const auto& event) { return !imminent || event.id != imminent->id; });
     return island::IslandLayout::extraHeight(inputs);
 }
 

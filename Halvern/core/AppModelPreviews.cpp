@@ -72,8 +72,8 @@ void AppModel::presentPreviewPeek(IslandActivity activity)
                     std::nullopt};
         }
         case IslandActivity::brightness:
-            return {QStringLiteral("Display"), QStringLiteral("Built-in Display"), services_.systemTelemetry().brightness(),
-                    QStringLiteral("sun.max.fill"), std::nullopt};
+            return {QStringLiteral("Display"), QStringLiteral("Built-in Display"),
+                    services_.systemTelemetry().brightness(), QStringLiteral("sun.max.fill"), std::nullopt};
         case IslandActivity::battery: {
             const BatterySnapshot battery = services_.systemTelemetry().battery();
             return {battery.isCharging ? QStringLiteral("Charging") : QStringLiteral("Battery"), battery.statusText(),

@@ -123,17 +123,17 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
                  }
              },
              Delivery::changesLater(), &AppSettings::shelfEnabledChanged, &AppSettings::clipboardCaptureEnabledChanged);
-    runWhile([s] { return s->shelfEnabled() && s->screenCaptureTrayEnabled(); },
-             startStop(screenCaptureMonitor_.get()), Delivery::changesLater(), &AppSettings::shelfEnabledChanged,
+    runWhile([s] { return s->shelfEnabled() && s->screenCaptureTrayEnabled(); }, startStop(screenCaptureMonitor_.get()),
+             Delivery::changesLater(), &AppSettings::shelfEnabledChanged,
              &AppSettings::screenCaptureTrayEnabledChanged);
     // The call monitor reads the microphone's use, so privacy runs for either.
-    runWhile([s] { return s->privacyIndicatorsEnabled() || s->meetingControlsEnabled(); },
-             startStop(privacy_.get()), Delivery::changesLater(), &AppSettings::privacyIndicatorsEnabledChanged,
+    runWhile([s] { return s->privacyIndicatorsEnabled() || s->meetingControlsEnabled(); }, startStop(privacy_.get()),
+             Delivery::changesLater(), &AppSettings::privacyIndicatorsEnabledChanged,
              &AppSettings::meetingControlsEnabledChanged);
     runWhile([s] { return s->meetingControlsEnabled(); }, startStop(callMonitor_.get()), Delivery::changesLater(),
              &AppSettings::meetingControlsEnabledChanged);
-    runWhile([s] { return s->trayNotchSwipeEnabled(); }, startStop(trackpadGestures_.get()),
-             Delivery::changesLater(), &AppSettings::trayNotchSwipeEnabledChanged);
+    runWhile([s] { return s->trayNotchSwipeEnabled(); }, startStop(trackpadGestures_.get()), Delivery::changesLater(),
+             &AppSettings::trayNotchSwipeEnabledChanged);
     runWhile([s] { return s->capsLockEnabled(); }, startStop(capsLock_.get()), Delivery::changesLater(),
              &AppSettings::capsLockEnabledChanged);
     runWhile([s] { return s->focusConfirmEnabled(); },
@@ -213,15 +213,16 @@ void AppServices::wire()
         calendar_->refresh();
     };
     applyExcludedCalendars();
-    observe(&settings_, &AppSettings::excludedCalendarIDsChanged, [this] { return settings_.excludedCalendarIDs(); },
-            this, scheduler_, Delivery::changesLater(), [applyExcludedCalendars](const QSet<QString>&) {
-                applyExcludedCalendars();
-            });
+    observe(
+        &settings_, &AppSettings::excludedCalendarIDsChanged, [this] { return settings_.excludedCalendarIDs(); }, this,
+        scheduler_, Delivery::changesLater(),
+        [applyExcludedCalendars](const QSet<QString>&) { applyExcludedCalendars(); });
 
     // The Drive client: its identifier, every value at once; its secret from the settings when
     // the share asks for it, since reading it starts the keyring.
-    observe(&settings_, &AppSettings::cloudShareClientIDChanged, [this] { return settings_.cloudShareClientID(); },
-            this, scheduler_, Delivery::everyValueNow(), [this](const QString& id) { cloudShare_->clientID = id; });
+    observe(
+        &settings_, &AppSettings::cloudShareClientIDChanged, [this] { return settings_.cloudShareClientID(); }, this,
+        scheduler_, Delivery::everyValueNow(), [this](const QString& id) { cloudShare_->clientID = id; });
     cloudShare_->clientSecret = [this] { return settings_.cloudShareClientSecret(); };
 }
 
@@ -238,16 +239,19 @@ void AppServices::start()
         if (binding.running) binding.run(true);
     }
     agentPermissions_->start();
-    if (settings_.agentPermissionsEnabled() && !AgentPermissionService::isHookInstalled()) agentPermissions_->installHook();
+    if (settings_.agentPermissionsEnabled() && !AgentPermissionService::isHookInstalled())
+        agentPermissions_->installHook();
     // The hook follows its setting at once, running or not.
-    observe(&settings_, &AppSettings::agentPermissionsEnabledChanged, [this] { return settings_.agentPermissionsEnabled(); },
-            this, scheduler_, Delivery::changesNow(), [this](bool on) {
-                if (on) {
-                    agentPermissions_->installHook();
-                } else {
-                    agentPermissions_->uninstallHook();
-                }
-            });
+    observe(
+        &settings_, &AppSettings::agentPermissionsEnabledChanged,
+        [this] { return settings_.agentPermissionsEnabled(); }, this, scheduler_, Delivery::changesNow(),
+        [this](bool on) {
+            if (on) {
+                agentPermissions_->installHook();
+            } else {
+                agentPermissions_->uninstallHook();
+            }
+        });
     hotKeys_->start();
     modifierChord_->start();
     updates_->start();
@@ -303,7 +307,8 @@ void AppServices::reevaluateNotificationBackend()
 
 SystemTelemetryService& AppServices::systemTelemetry()
 {
-    if (!systemTelemetry_) systemTelemetry_ = std::make_unique<SystemTelemetryService>(scheduler_, reports_.systemEvent);
+    if (!systemTelemetry_)
+        systemTelemetry_ = std::make_unique<SystemTelemetryService>(scheduler_, reports_.systemEvent);
     return *systemTelemetry_;
 }
 

@@ -172,7 +172,8 @@ void FileDropController::completeDrop(const QList<QUrl>& urls, std::optional<Zon
 
 void FileDropController::finishAbsorb(const Absorb* absorb)
 {
-    const auto found = std::find_if(absorbs_.begin(), absorbs_.end(), [absorb](const auto& a) { return a.get() == absorb; });
+    const auto found =
+        std::find_if(absorbs_.begin(), absorbs_.end(), [absorb](const auto& a) { return a.get() == absorb; });
     if (found == absorbs_.end()) return;
     const Zone zone = absorb->zone;
     const QList<QUrl> files = absorb->files;

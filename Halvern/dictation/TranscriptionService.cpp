@@ -2,7 +2,8 @@
 #include "foundation/Publish.h"
 
 TranscriptionService::TranscriptionService(Scheduler& scheduler, QObject* parent)
-    : QObject(parent), scheduler_(scheduler)
+    : QObject(parent)
+    , scheduler_(scheduler)
 {
 }
 
@@ -16,10 +17,7 @@ void TranscriptionService::setTranscript(QString transcript)
     publish(this, transcript_, std::move(transcript), &TranscriptionService::transcriptChanged);
 }
 
-void TranscriptionService::setLevel(double level)
-{
-    publish(this, level_, level, &TranscriptionService::levelChanged);
-}
+void TranscriptionService::setLevel(double level) { publish(this, level_, level, &TranscriptionService::levelChanged); }
 
 void TranscriptionService::setErrorMessage(std::optional<QString> message)
 {

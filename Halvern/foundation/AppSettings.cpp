@@ -179,7 +179,9 @@ struct Codec<AmbientPreference> {
 }  // namespace
 
 AppSettings::StoredValue::StoredValue(AppSettings* owner, const char* key, OnReset onReset)
-    : owner_(owner), key_(QString::fromLatin1(key)), onReset_(onReset)
+    : owner_(owner)
+    , key_(QString::fromLatin1(key))
+    , onReset_(onReset)
 {
     owner->stored_.push_back(this);
 }
@@ -190,7 +192,7 @@ void AppSettings::Stored<T>::assign(const T& value)
     value_ = value;
     owner_->defaults_->setValue(key_, Codec<T>::write(value_));
     const T announced = value_;  // a reaction that assigns again does not change what later ones get
-    emit (owner_->*changed_)(announced);
+    emit(owner_->*changed_)(announced);
 }
 
 template <typename T>
@@ -220,7 +222,10 @@ template class AppSettings::Stored<AmbientPreference>;
 
 AppSettings::AppSettings(std::unique_ptr<QSettings> defaults, SecretStore& secrets, const LoginItem& loginItem,
                          QObject* parent)
-    : QObject(parent), defaults_(std::move(defaults)), secrets_(secrets), loginItem_(loginItem)
+    : QObject(parent)
+    , defaults_(std::move(defaults))
+    , secrets_(secrets)
+    , loginItem_(loginItem)
 {
     for (StoredValue* setting : stored_) setting->load();
     launchAtLogin_ = loginItem_.isEnabled();

@@ -22,12 +22,12 @@ enum class AmbientPreference { agent, media };
 
 // Declares the accessors of a stored preference and the member that keeps it (key, default,
 // value). Each stored preference also has its Q_PROPERTY and its `<name>Changed` signal.
-#define LUMEVA_STORED_SETTING(Type, name, setter, key, fallback, ...)                                        \
-public:                                                                                                      \
-    Type name() const { return name##_.value(); }                                                            \
-    void setter(const Type& value) { name##_.assign(value); }                                                \
-                                                                                                             \
-private:                                                                                                     \
+#define LUMEVA_STORED_SETTING(Type, name, setter, key, fallback, ...) \
+public:                                                               \
+    Type name() const { return name##_.value(); }                     \
+    void setter(const Type& value) { name##_.assign(value); }         \
+                                                                      \
+private:                                                              \
     Stored<Type> name##_ { this, key, fallback, &AppSettings::name##Changed __VA_OPT__(, ) __VA_ARGS__ }
 
 // The app's one store of user preferences. Each stored preference is read once, at creation,
@@ -40,7 +40,8 @@ class AppSettings final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool hoverHaptic READ hoverHaptic WRITE setHoverHaptic NOTIFY hoverHapticChanged)
     Q_PROPERTY(bool showOnAllSpaces READ showOnAllSpaces WRITE setShowOnAllSpaces NOTIFY showOnAllSpacesChanged)
-    Q_PROPERTY(bool forceFloatingIsland READ forceFloatingIsland WRITE setForceFloatingIsland NOTIFY forceFloatingIslandChanged)
+    Q_PROPERTY(bool forceFloatingIsland READ forceFloatingIsland WRITE setForceFloatingIsland NOTIFY
+                   forceFloatingIslandChanged)
     Q_PROPERTY(bool hideInFullscreen READ hideInFullscreen WRITE setHideInFullscreen NOTIFY hideInFullscreenChanged)
     Q_PROPERTY(bool replaceSystemHUD READ replaceSystemHUD WRITE setReplaceSystemHUD NOTIFY replaceSystemHUDChanged)
     Q_PROPERTY(bool hapticFeedback READ hapticFeedback WRITE setHapticFeedback NOTIFY hapticFeedbackChanged)
@@ -49,58 +50,90 @@ class AppSettings final : public QObject {
     Q_PROPERTY(double batteryDuration READ batteryDuration WRITE setBatteryDuration NOTIFY batteryDurationChanged)
     Q_PROPERTY(double soundDuration READ soundDuration WRITE setSoundDuration NOTIFY soundDurationChanged)
     Q_PROPERTY(double displayDuration READ displayDuration WRITE setDisplayDuration NOTIFY displayDurationChanged)
-    Q_PROPERTY(double connectivityDuration READ connectivityDuration WRITE setConnectivityDuration NOTIFY connectivityDurationChanged)
+    Q_PROPERTY(double connectivityDuration READ connectivityDuration WRITE setConnectivityDuration NOTIFY
+                   connectivityDurationChanged)
     Q_PROPERTY(double animationSpeed READ animationSpeed WRITE setAnimationSpeed NOTIFY animationSpeedChanged)
     Q_PROPERTY(QString islandTheme READ islandTheme WRITE setIslandTheme NOTIFY islandThemeChanged)
     Q_PROPERTY(bool batteryEnabled READ batteryEnabled WRITE setBatteryEnabled NOTIFY batteryEnabledChanged)
     Q_PROPERTY(bool audioEnabled READ audioEnabled WRITE setAudioEnabled NOTIFY audioEnabledChanged)
     Q_PROPERTY(bool displayEnabled READ displayEnabled WRITE setDisplayEnabled NOTIFY displayEnabledChanged)
-    Q_PROPERTY(bool connectivityEnabled READ connectivityEnabled WRITE setConnectivityEnabled NOTIFY connectivityEnabledChanged)
-    Q_PROPERTY(bool transcriptionEnabled READ transcriptionEnabled WRITE setTranscriptionEnabled NOTIFY transcriptionEnabledChanged)
-    Q_PROPERTY(bool notificationsEnabled READ notificationsEnabled WRITE setNotificationsEnabled NOTIFY notificationsEnabledChanged)
+    Q_PROPERTY(bool connectivityEnabled READ connectivityEnabled WRITE setConnectivityEnabled NOTIFY
+                   connectivityEnabledChanged)
+    Q_PROPERTY(bool transcriptionEnabled READ transcriptionEnabled WRITE setTranscriptionEnabled NOTIFY
+                   transcriptionEnabledChanged)
+    Q_PROPERTY(bool notificationsEnabled READ notificationsEnabled WRITE setNotificationsEnabled NOTIFY
+                   notificationsEnabledChanged)
     Q_PROPERTY(bool mediaEnabled READ mediaEnabled WRITE setMediaEnabled NOTIFY mediaEnabledChanged)
     Q_PROPERTY(bool calendarEnabled READ calendarEnabled WRITE setCalendarEnabled NOTIFY calendarEnabledChanged)
-    Q_PROPERTY(QSet<QString> excludedCalendarIDs READ excludedCalendarIDs WRITE setExcludedCalendarIDs NOTIFY excludedCalendarIDsChanged)
+    Q_PROPERTY(QSet<QString> excludedCalendarIDs READ excludedCalendarIDs WRITE setExcludedCalendarIDs NOTIFY
+                   excludedCalendarIDsChanged)
     Q_PROPERTY(bool focusEnabled READ focusEnabled WRITE setFocusEnabled NOTIFY focusEnabledChanged)
     Q_PROPERTY(bool shelfEnabled READ shelfEnabled WRITE setShelfEnabled NOTIFY shelfEnabledChanged)
-    Q_PROPERTY(bool clipboardCaptureEnabled READ clipboardCaptureEnabled WRITE setClipboardCaptureEnabled NOTIFY clipboardCaptureEnabledChanged)
-    Q_PROPERTY(bool privacyIndicatorsEnabled READ privacyIndicatorsEnabled WRITE setPrivacyIndicatorsEnabled NOTIFY privacyIndicatorsEnabledChanged)
-    Q_PROPERTY(bool meetingControlsEnabled READ meetingControlsEnabled WRITE setMeetingControlsEnabled NOTIFY meetingControlsEnabledChanged)
-    Q_PROPERTY(bool screenCaptureTrayEnabled READ screenCaptureTrayEnabled WRITE setScreenCaptureTrayEnabled NOTIFY screenCaptureTrayEnabledChanged)
-    Q_PROPERTY(bool dictationInsertEnabled READ dictationInsertEnabled WRITE setDictationInsertEnabled NOTIFY dictationInsertEnabledChanged)
+    Q_PROPERTY(bool clipboardCaptureEnabled READ clipboardCaptureEnabled WRITE setClipboardCaptureEnabled NOTIFY
+                   clipboardCaptureEnabledChanged)
+    Q_PROPERTY(bool privacyIndicatorsEnabled READ privacyIndicatorsEnabled WRITE setPrivacyIndicatorsEnabled NOTIFY
+                   privacyIndicatorsEnabledChanged)
+    Q_PROPERTY(bool meetingControlsEnabled READ meetingControlsEnabled WRITE setMeetingControlsEnabled NOTIFY
+                   meetingControlsEnabledChanged)
+    Q_PROPERTY(bool screenCaptureTrayEnabled READ screenCaptureTrayEnabled WRITE setScreenCaptureTrayEnabled NOTIFY
+                   screenCaptureTrayEnabledChanged)
+    Q_PROPERTY(bool dictationInsertEnabled READ dictationInsertEnabled WRITE setDictationInsertEnabled NOTIFY
+                   dictationInsertEnabledChanged)
     Q_PROPERTY(bool capsLockEnabled READ capsLockEnabled WRITE setCapsLockEnabled NOTIFY capsLockEnabledChanged)
-    Q_PROPERTY(bool focusConfirmEnabled READ focusConfirmEnabled WRITE setFocusConfirmEnabled NOTIFY focusConfirmEnabledChanged)
-    Q_PROPERTY(QString cloudShareClientID READ cloudShareClientID WRITE setCloudShareClientID NOTIFY cloudShareClientIDChanged)
+    Q_PROPERTY(bool focusConfirmEnabled READ focusConfirmEnabled WRITE setFocusConfirmEnabled NOTIFY
+                   focusConfirmEnabledChanged)
+    Q_PROPERTY(
+        QString cloudShareClientID READ cloudShareClientID WRITE setCloudShareClientID NOTIFY cloudShareClientIDChanged)
     Q_PROPERTY(bool downloadsEnabled READ downloadsEnabled WRITE setDownloadsEnabled NOTIFY downloadsEnabledChanged)
     Q_PROPERTY(bool downloadsToTray READ downloadsToTray WRITE setDownloadsToTray NOTIFY downloadsToTrayChanged)
     Q_PROPERTY(bool lockScreenEnabled READ lockScreenEnabled WRITE setLockScreenEnabled NOTIFY lockScreenEnabledChanged)
-    Q_PROPERTY(bool lockScreenWeatherEnabled READ lockScreenWeatherEnabled WRITE setLockScreenWeatherEnabled NOTIFY lockScreenWeatherEnabledChanged)
+    Q_PROPERTY(bool lockScreenWeatherEnabled READ lockScreenWeatherEnabled WRITE setLockScreenWeatherEnabled NOTIFY
+                   lockScreenWeatherEnabledChanged)
     Q_PROPERTY(QString weatherCityName READ weatherCityName WRITE setWeatherCityName NOTIFY weatherCityNameChanged)
     Q_PROPERTY(double weatherLatitude READ weatherLatitude WRITE setWeatherLatitude NOTIFY weatherLatitudeChanged)
     Q_PROPERTY(double weatherLongitude READ weatherLongitude WRITE setWeatherLongitude NOTIFY weatherLongitudeChanged)
     Q_PROPERTY(bool showPercentages READ showPercentages WRITE setShowPercentages NOTIFY showPercentagesChanged)
-    Q_PROPERTY(bool soundEffectsEnabled READ soundEffectsEnabled WRITE setSoundEffectsEnabled NOTIFY soundEffectsEnabledChanged)
-    Q_PROPERTY(bool captureSoundEnabled READ captureSoundEnabled WRITE setCaptureSoundEnabled NOTIFY captureSoundEnabledChanged)
+    Q_PROPERTY(bool soundEffectsEnabled READ soundEffectsEnabled WRITE setSoundEffectsEnabled NOTIFY
+                   soundEffectsEnabledChanged)
+    Q_PROPERTY(bool captureSoundEnabled READ captureSoundEnabled WRITE setCaptureSoundEnabled NOTIFY
+                   captureSoundEnabledChanged)
     Q_PROPERTY(bool skinsEnabled READ skinsEnabled WRITE setSkinsEnabled NOTIFY skinsEnabledChanged)
-    Q_PROPERTY(bool browserSkinsEnabled READ browserSkinsEnabled WRITE setBrowserSkinsEnabled NOTIFY browserSkinsEnabledChanged)
+    Q_PROPERTY(bool browserSkinsEnabled READ browserSkinsEnabled WRITE setBrowserSkinsEnabled NOTIFY
+                   browserSkinsEnabledChanged)
     Q_PROPERTY(bool agentSkinsEnabled READ agentSkinsEnabled WRITE setAgentSkinsEnabled NOTIFY agentSkinsEnabledChanged)
-    Q_PROPERTY(bool agentBackgroundEnabled READ agentBackgroundEnabled WRITE setAgentBackgroundEnabled NOTIFY agentBackgroundEnabledChanged)
-    Q_PROPERTY(bool claudeUsageEnabled READ claudeUsageEnabled WRITE setClaudeUsageEnabled NOTIFY claudeUsageEnabledChanged)
-    Q_PROPERTY(bool agentPermissionsEnabled READ agentPermissionsEnabled WRITE setAgentPermissionsEnabled NOTIFY agentPermissionsEnabledChanged)
-    Q_PROPERTY(AmbientPreference ambientPreference READ ambientPreference WRITE setAmbientPreference NOTIFY ambientPreferenceChanged)
-    Q_PROPERTY(QStringList suppressedSkinBundleIDs READ suppressedSkinBundleIDs WRITE setSuppressedSkinBundleIDs NOTIFY suppressedSkinBundleIDsChanged)
-    Q_PROPERTY(QStringList agentBackgroundSuppressedIDs READ agentBackgroundSuppressedIDs WRITE setAgentBackgroundSuppressedIDs NOTIFY agentBackgroundSuppressedIDsChanged)
-    Q_PROPERTY(QMap<QString, QString> agentMetricByBundleID READ agentMetricByBundleID WRITE setAgentMetricByBundleID NOTIFY agentMetricByBundleIDChanged)
-    Q_PROPERTY(bool browserCompactControlsEnabled READ browserCompactControlsEnabled WRITE setBrowserCompactControlsEnabled NOTIFY browserCompactControlsEnabledChanged)
-    Q_PROPERTY(bool trayQuickRevealEnabled READ trayQuickRevealEnabled WRITE setTrayQuickRevealEnabled NOTIFY trayQuickRevealEnabledChanged)
-    Q_PROPERTY(double trayQuickRevealSeconds READ trayQuickRevealSeconds WRITE setTrayQuickRevealSeconds NOTIFY trayQuickRevealSecondsChanged)
-    Q_PROPERTY(bool trayNotchSwipeEnabled READ trayNotchSwipeEnabled WRITE setTrayNotchSwipeEnabled NOTIFY trayNotchSwipeEnabledChanged)
+    Q_PROPERTY(bool agentBackgroundEnabled READ agentBackgroundEnabled WRITE setAgentBackgroundEnabled NOTIFY
+                   agentBackgroundEnabledChanged)
+    Q_PROPERTY(
+        bool claudeUsageEnabled READ claudeUsageEnabled WRITE setClaudeUsageEnabled NOTIFY claudeUsageEnabledChanged)
+    Q_PROPERTY(bool agentPermissionsEnabled READ agentPermissionsEnabled WRITE setAgentPermissionsEnabled NOTIFY
+                   agentPermissionsEnabledChanged)
+    Q_PROPERTY(AmbientPreference ambientPreference READ ambientPreference WRITE setAmbientPreference NOTIFY
+                   ambientPreferenceChanged)
+    Q_PROPERTY(QStringList suppressedSkinBundleIDs READ suppressedSkinBundleIDs WRITE setSuppressedSkinBundleIDs NOTIFY
+                   suppressedSkinBundleIDsChanged)
+    Q_PROPERTY(QStringList agentBackgroundSuppressedIDs READ agentBackgroundSuppressedIDs WRITE
+                   setAgentBackgroundSuppressedIDs NOTIFY agentBackgroundSuppressedIDsChanged)
+    Q_PROPERTY(QMap<QString, QString> agentMetricByBundleID READ agentMetricByBundleID WRITE setAgentMetricByBundleID
+                   NOTIFY agentMetricByBundleIDChanged)
+    Q_PROPERTY(bool browserCompactControlsEnabled READ browserCompactControlsEnabled WRITE
+                   setBrowserCompactControlsEnabled NOTIFY browserCompactControlsEnabledChanged)
+    Q_PROPERTY(bool trayQuickRevealEnabled READ trayQuickRevealEnabled WRITE setTrayQuickRevealEnabled NOTIFY
+                   trayQuickRevealEnabledChanged)
+    Q_PROPERTY(double trayQuickRevealSeconds READ trayQuickRevealSeconds WRITE setTrayQuickRevealSeconds NOTIFY
+                   trayQuickRevealSecondsChanged)
+    Q_PROPERTY(bool trayNotchSwipeEnabled READ trayNotchSwipeEnabled WRITE setTrayNotchSwipeEnabled NOTIFY
+                   trayNotchSwipeEnabledChanged)
     Q_PROPERTY(QString transcribeLocale READ transcribeLocale WRITE setTranscribeLocale NOTIFY transcribeLocaleChanged)
-    Q_PROPERTY(bool transcribeUseTrayVocabulary READ transcribeUseTrayVocabulary WRITE setTranscribeUseTrayVocabulary NOTIFY transcribeUseTrayVocabularyChanged)
-    Q_PROPERTY(bool hasCompletedOnboarding READ hasCompletedOnboarding WRITE setHasCompletedOnboarding NOTIFY hasCompletedOnboardingChanged)
-    Q_PROPERTY(bool onboardingEmailSubmitted READ onboardingEmailSubmitted WRITE setOnboardingEmailSubmitted NOTIFY onboardingEmailSubmittedChanged)
-    Q_PROPERTY(bool onboardingEmailProvided READ onboardingEmailProvided WRITE setOnboardingEmailProvided NOTIFY onboardingEmailProvidedChanged)
-    Q_PROPERTY(QString cloudShareClientSecret READ cloudShareClientSecret WRITE setCloudShareClientSecret NOTIFY cloudShareClientSecretChanged)
+    Q_PROPERTY(bool transcribeUseTrayVocabulary READ transcribeUseTrayVocabulary WRITE setTranscribeUseTrayVocabulary
+                   NOTIFY transcribeUseTrayVocabularyChanged)
+    Q_PROPERTY(bool hasCompletedOnboarding READ hasCompletedOnboarding WRITE setHasCompletedOnboarding NOTIFY
+                   hasCompletedOnboardingChanged)
+    Q_PROPERTY(bool onboardingEmailSubmitted READ onboardingEmailSubmitted WRITE setOnboardingEmailSubmitted NOTIFY
+                   onboardingEmailSubmittedChanged)
+    Q_PROPERTY(bool onboardingEmailProvided READ onboardingEmailProvided WRITE setOnboardingEmailProvided NOTIFY
+                   onboardingEmailProvidedChanged)
+    Q_PROPERTY(QString cloudShareClientSecret READ cloudShareClientSecret WRITE setCloudShareClientSecret NOTIFY
+                   cloudShareClientSecretChanged)
     // The message of the last failed change of the client secret in the secret store; empty
     // when the last change succeeded.
     Q_PROPERTY(QString cloudShareSecretError READ cloudShareSecretError NOTIFY cloudShareSecretErrorChanged)
@@ -194,7 +227,10 @@ private:
 
         Stored(AppSettings* owner, const char* key, T fallback, Changed changed,
                OnReset onReset = OnReset::restoreDefault)
-            : StoredValue(owner, key, onReset), fallback_(std::move(fallback)), value_(fallback_), changed_(changed)
+            : StoredValue(owner, key, onReset)
+            , fallback_(std::move(fallback))
+            , value_(fallback_)
+            , changed_(changed)
         {
         }
         // A number read only within `range`.
@@ -246,7 +282,8 @@ private:
     LUMEVA_STORED_SETTING(double, batteryDuration, setBatteryDuration, "batteryDuration", 5.0, durationRange);
     LUMEVA_STORED_SETTING(double, soundDuration, setSoundDuration, "soundDuration", 1.8, durationRange);
     LUMEVA_STORED_SETTING(double, displayDuration, setDisplayDuration, "displayDuration", 1.5, durationRange);
-    LUMEVA_STORED_SETTING(double, connectivityDuration, setConnectivityDuration, "connectivityDuration", 3.8, durationRange);
+    LUMEVA_STORED_SETTING(double, connectivityDuration, setConnectivityDuration, "connectivityDuration", 3.8,
+                          durationRange);
     LUMEVA_STORED_SETTING(double, animationSpeed, setAnimationSpeed, "animationSpeed", 0.4, animationSpeedRange);
     LUMEVA_STORED_SETTING(QString, islandTheme, setIslandTheme, "islandTheme", "graphite");
     LUMEVA_STORED_SETTING(bool, batteryEnabled, setBatteryEnabled, "batteryEnabled", true);
@@ -261,9 +298,11 @@ private:
     LUMEVA_STORED_SETTING(bool, focusEnabled, setFocusEnabled, "focusEnabled", true);
     LUMEVA_STORED_SETTING(bool, shelfEnabled, setShelfEnabled, "shelfEnabled", true);
     LUMEVA_STORED_SETTING(bool, clipboardCaptureEnabled, setClipboardCaptureEnabled, "clipboardCaptureEnabled", true);
-    LUMEVA_STORED_SETTING(bool, privacyIndicatorsEnabled, setPrivacyIndicatorsEnabled, "privacyIndicatorsEnabled", true);
+    LUMEVA_STORED_SETTING(bool, privacyIndicatorsEnabled, setPrivacyIndicatorsEnabled, "privacyIndicatorsEnabled",
+                          true);
     LUMEVA_STORED_SETTING(bool, meetingControlsEnabled, setMeetingControlsEnabled, "meetingControlsEnabled", true);
-    LUMEVA_STORED_SETTING(bool, screenCaptureTrayEnabled, setScreenCaptureTrayEnabled, "screenCaptureTrayEnabled", true);
+    LUMEVA_STORED_SETTING(bool, screenCaptureTrayEnabled, setScreenCaptureTrayEnabled, "screenCaptureTrayEnabled",
+                          true);
     LUMEVA_STORED_SETTING(bool, dictationInsertEnabled, setDictationInsertEnabled, "dictationInsertEnabled", true);
     LUMEVA_STORED_SETTING(bool, capsLockEnabled, setCapsLockEnabled, "capsLockEnabled", true);
     LUMEVA_STORED_SETTING(bool, focusConfirmEnabled, setFocusConfirmEnabled, "focusConfirmEnabled", true);
@@ -271,32 +310,43 @@ private:
     LUMEVA_STORED_SETTING(bool, downloadsEnabled, setDownloadsEnabled, "downloadsEnabled", true);
     LUMEVA_STORED_SETTING(bool, downloadsToTray, setDownloadsToTray, "downloadsToTray", true);
     LUMEVA_STORED_SETTING(bool, lockScreenEnabled, setLockScreenEnabled, "lockScreenEnabled", true);
-    LUMEVA_STORED_SETTING(bool, lockScreenWeatherEnabled, setLockScreenWeatherEnabled, "lockScreenWeatherEnabled", true);
+    LUMEVA_STORED_SETTING(bool, lockScreenWeatherEnabled, setLockScreenWeatherEnabled, "lockScreenWeatherEnabled",
+                          true);
     LUMEVA_STORED_SETTING(QString, weatherCityName, setWeatherCityName, "weatherCityName", {});
     LUMEVA_STORED_SETTING(double, weatherLatitude, setWeatherLatitude, "weatherLatitude", 0.0);
     LUMEVA_STORED_SETTING(double, weatherLongitude, setWeatherLongitude, "weatherLongitude", 0.0);
     LUMEVA_STORED_SETTING(bool, showPercentages, setShowPercentages, "showPercentages", true);
     LUMEVA_STORED_SETTING(bool, soundEffectsEnabled, setSoundEffectsEnabled, "soundEffectsEnabled", true);
-    LUMEVA_STORED_SETTING(bool, captureSoundEnabled, setCaptureSoundEnabled, "captureSoundEnabled", false, OnReset::keep);
+    LUMEVA_STORED_SETTING(bool, captureSoundEnabled, setCaptureSoundEnabled, "captureSoundEnabled", false,
+                          OnReset::keep);
     LUMEVA_STORED_SETTING(bool, skinsEnabled, setSkinsEnabled, "skinsEnabled", true);
     LUMEVA_STORED_SETTING(bool, browserSkinsEnabled, setBrowserSkinsEnabled, "browserSkinsEnabled", true);
     LUMEVA_STORED_SETTING(bool, agentSkinsEnabled, setAgentSkinsEnabled, "agentSkinsEnabled", true);
     LUMEVA_STORED_SETTING(bool, agentBackgroundEnabled, setAgentBackgroundEnabled, "agentBackgroundEnabled", true);
     LUMEVA_STORED_SETTING(bool, claudeUsageEnabled, setClaudeUsageEnabled, "claudeUsageEnabled", true);
     LUMEVA_STORED_SETTING(bool, agentPermissionsEnabled, setAgentPermissionsEnabled, "agentPermissionsEnabled", false);
-    LUMEVA_STORED_SETTING(AmbientPreference, ambientPreference, setAmbientPreference, "ambientPreference", AmbientPreference::agent);
-    LUMEVA_STORED_SETTING(QStringList, suppressedSkinBundleIDs, setSuppressedSkinBundleIDs, "suppressedSkinBundleIDs", {});
-    LUMEVA_STORED_SETTING(QStringList, agentBackgroundSuppressedIDs, setAgentBackgroundSuppressedIDs, "agentBackgroundSuppressedIDs", {});
+    LUMEVA_STORED_SETTING(AmbientPreference, ambientPreference, setAmbientPreference, "ambientPreference",
+                          AmbientPreference::agent);
+    LUMEVA_STORED_SETTING(QStringList, suppressedSkinBundleIDs, setSuppressedSkinBundleIDs, "suppressedSkinBundleIDs",
+                          {});
+    LUMEVA_STORED_SETTING(QStringList, agentBackgroundSuppressedIDs, setAgentBackgroundSuppressedIDs,
+                          "agentBackgroundSuppressedIDs", {});
     LUMEVA_STORED_SETTING(StringMap, agentMetricByBundleID, setAgentMetricByBundleID, "agentMetricByBundleID", {});
-    LUMEVA_STORED_SETTING(bool, browserCompactControlsEnabled, setBrowserCompactControlsEnabled, "browserCompactControlsEnabled", true);
+    LUMEVA_STORED_SETTING(bool, browserCompactControlsEnabled, setBrowserCompactControlsEnabled,
+                          "browserCompactControlsEnabled", true);
     LUMEVA_STORED_SETTING(bool, trayQuickRevealEnabled, setTrayQuickRevealEnabled, "trayQuickRevealEnabled", true);
-    LUMEVA_STORED_SETTING(double, trayQuickRevealSeconds, setTrayQuickRevealSeconds, "trayQuickRevealSeconds", 20.0, durationRange);
+    LUMEVA_STORED_SETTING(double, trayQuickRevealSeconds, setTrayQuickRevealSeconds, "trayQuickRevealSeconds", 20.0,
+                          durationRange);
     LUMEVA_STORED_SETTING(bool, trayNotchSwipeEnabled, setTrayNotchSwipeEnabled, "trayNotchSwipeEnabled", false);
     LUMEVA_STORED_SETTING(QString, transcribeLocale, setTranscribeLocale, "transcribeLocale", {});
-    LUMEVA_STORED_SETTING(bool, transcribeUseTrayVocabulary, setTranscribeUseTrayVocabulary, "transcribeUseTrayVocabulary", true);
-    LUMEVA_STORED_SETTING(bool, hasCompletedOnboarding, setHasCompletedOnboarding, "hasCompletedOnboarding", false, OnReset::keep);
-    LUMEVA_STORED_SETTING(bool, onboardingEmailSubmitted, setOnboardingEmailSubmitted, "onboardingEmailSubmitted", false, OnReset::keep);
-    LUMEVA_STORED_SETTING(bool, onboardingEmailProvided, setOnboardingEmailProvided, "onboardingEmailProvided", false, OnReset::keep);
+    LUMEVA_STORED_SETTING(bool, transcribeUseTrayVocabulary, setTranscribeUseTrayVocabulary,
+                          "transcribeUseTrayVocabulary", true);
+    LUMEVA_STORED_SETTING(bool, hasCompletedOnboarding, setHasCompletedOnboarding, "hasCompletedOnboarding", false,
+                          OnReset::keep);
+    LUMEVA_STORED_SETTING(bool, onboardingEmailSubmitted, setOnboardingEmailSubmitted, "onboardingEmailSubmitted",
+                          false, OnReset::keep);
+    LUMEVA_STORED_SETTING(bool, onboardingEmailProvided, setOnboardingEmailProvided, "onboardingEmailProvided", false,
+                          OnReset::keep);
 
 signals:
     void hoverHapticChanged(bool value);

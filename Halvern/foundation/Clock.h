@@ -26,7 +26,9 @@ public:
 class ManualClock final : public Clock {
 public:
     explicit ManualClock(QDateTime wallStart = QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC))
-        : wallStart_(std::move(wallStart)) {}
+        : wallStart_(std::move(wallStart))
+    {
+    }
 
     double continuous() const override { return elapsed_; }
     double uptime() const override { return elapsed_; }

@@ -35,7 +35,11 @@ QMetaObject::Connection observe(Sender* sender, Signal signal, Read read, QObjec
 
     struct State : std::enable_shared_from_this<State> {
         State(Read r, React re, Delivery d, Scheduler* s, QObject* c)
-            : read(std::move(r)), react(std::move(re)), delivery(d), scheduler(s), context(c)
+            : read(std::move(r))
+            , react(std::move(re))
+            , delivery(d)
+            , scheduler(s)
+            , context(c)
         {
         }
 

@@ -22,7 +22,8 @@ int timerMilliseconds(double seconds, int shortest)
 class TimerTask final : public TaskHandle::Task {
 public:
     TimerTask(double seconds, bool repeating, std::function<void()> fn)
-        : timer_(new QTimer), repeating_(repeating)
+        : timer_(new QTimer)
+        , repeating_(repeating)
     {
         timer_->setTimerType(Qt::PreciseTimer);
         timer_->setSingleShot(!repeating);

@@ -16,7 +16,10 @@ public:
     };
 
     TaskHandle() = default;
-    explicit TaskHandle(std::unique_ptr<Task> task) : task_(std::move(task)) {}
+    explicit TaskHandle(std::unique_ptr<Task> task)
+        : task_(std::move(task))
+    {
+    }
     TaskHandle(TaskHandle&&) noexcept = default;
     TaskHandle& operator=(TaskHandle&& other) noexcept
     {

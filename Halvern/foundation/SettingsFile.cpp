@@ -48,8 +48,8 @@ std::unique_ptr<QSettings> SettingsFile::open(const QString& path)
     auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
     if (settings->status() == QSettings::NoError) {
         if (!canReplace(path)) {
-            qCWarning(lcSettings).noquote() << "the settings file" << path
-                                            << "cannot be written: changes last until Lumeva quits";
+            qCWarning(lcSettings).noquote()
+                << "the settings file" << path << "cannot be written: changes last until Lumeva quits";
         }
         return settings;
     }
@@ -62,7 +62,8 @@ std::unique_ptr<QSettings> SettingsFile::open(const QString& path)
     }
     copy->sync();
     const bool saved = copy->status() == QSettings::NoError;
-    qCWarning(lcSettings).noquote() << "the settings file" << path << "is left untouched:" << problem(settings->status())
+    qCWarning(lcSettings).noquote() << "the settings file" << path
+                                    << "is left untouched:" << problem(settings->status())
                                     << (saved ? QStringLiteral("; Lumeva uses what it could read, copied to %1, and "
                                                                "saves its changes there")
                                                     .arg(copyPath)

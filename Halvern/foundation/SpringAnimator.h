@@ -16,7 +16,11 @@ struct Spring {
 // longer finite lands on the target. A target that is not finite is ignored.
 class SpringAnimator {
 public:
-    explicit SpringAnimator(double value = 0) : value_(value), target_(value) {}
+    explicit SpringAnimator(double value = 0)
+        : value_(value)
+        , target_(value)
+    {
+    }
 
     void animateTo(double target, Spring spring);
     void jumpTo(double value);

@@ -14,7 +14,11 @@ namespace {
 
 class VirtualTask final : public TaskHandle::Task {
 public:
-    explicit VirtualTask(std::weak_ptr<void> entry, bool* doneFlag) : entry_(std::move(entry)), done_(doneFlag) {}
+    explicit VirtualTask(std::weak_ptr<void> entry, bool* doneFlag)
+        : entry_(std::move(entry))
+        , done_(doneFlag)
+    {
+    }
     void cancel() override
     {
         if (!entry_.expired()) *done_ = true;
@@ -29,7 +33,7 @@ private:
 }  // namespace
 
 std::shared_ptr<VirtualScheduler::Entry> VirtualScheduler::schedule(double delay, double interval,
-                                                                   std::function<void()> fn)
+                                                                    std::function<void()> fn)
 {
     auto entry = std::make_shared<Entry>();
     entry->due = clock_.continuous() + std::max(0.0, delay);
@@ -52,10 +56,7 @@ TaskHandle VirtualScheduler::every(double interval, std::function<void()> fn)
     return TaskHandle(std::make_unique<VirtualTask>(entry, &entry->done));
 }
 
-void VirtualScheduler::later(std::function<void()> fn)
-{
-    schedule(0, 0, std::move(fn));
-}
+void VirtualScheduler::later(std::function<void()> fn) { schedule(0, 0, std::move(fn)); }
 
 void VirtualScheduler::advance(double seconds)
 {
@@ -82,5 +83,6 @@ void VirtualScheduler::advance(double seconds)
 
 std::size_t VirtualScheduler::pendingCount() const
 {
-    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return !e->done; }));
+    return static_cast<std::size_t>(
+        std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return !e->done; }));
 }

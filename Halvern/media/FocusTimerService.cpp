@@ -4,7 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
-FocusTimerService::FocusTimerService(Scheduler& scheduler, QObject* parent) : QObject(parent), scheduler_(scheduler) {}
+FocusTimerService::FocusTimerService(Scheduler& scheduler, QObject* parent)
+    : QObject(parent)
+    , scheduler_(scheduler)
+{
+}
 
 double FocusTimerService::progress() const
 {
@@ -12,10 +16,7 @@ double FocusTimerService::progress() const
     return std::clamp(1 - remaining_ / total_, 0.0, 1.0);
 }
 
-int FocusTimerService::selectedMinutes() const
-{
-    return std::max(1, static_cast<int>(std::lround(total_ / 60)));
-}
+int FocusTimerService::selectedMinutes() const { return std::max(1, static_cast<int>(std::lround(total_ / 60))); }
 
 QString FocusTimerService::formattedRemaining() const
 {

@@ -4,19 +4,15 @@
 #include "foundation/Scheduler.h"
 
 MediaRemoteService::MediaRemoteService(Scheduler& scheduler, ChangeHandler onChange, QObject* parent)
-    : QObject(parent), onChange(std::move(onChange)), scheduler_(scheduler)
+    : QObject(parent)
+    , onChange(std::move(onChange))
+    , scheduler_(scheduler)
 {
 }
 
-void MediaRemoteService::start()
-{
-    running_ = true;
-}
+void MediaRemoteService::start() { running_ = true; }
 
-void MediaRemoteService::stop()
-{
-    running_ = false;
-}
+void MediaRemoteService::stop() { running_ = false; }
 
 void MediaRemoteService::setState(const MediaState& state)
 {

@@ -21,7 +21,4 @@ double MediaState::currentElapsed(const QDateTime& now) const
     return std::min(std::max(duration, position), std::max(position, 0.0));
 }
 
-double MediaState::remaining(const QDateTime& now) const
-{
-    return std::max(0.0, duration - currentElapsed(now));
-}
+double MediaState::remaining(const QDateTime& now) const { return std::max(0.0, duration - currentElapsed(now)); }

@@ -12,9 +12,9 @@ struct MediaState {
     QString title;
     QString artist;
     QString album;
-    double duration = 0;      // seconds; 0 when the player gives none
-    double elapsed = 0;       // seconds, at `updatedAt`
-    double playbackRate = 0;  // 1 while playing, 0 otherwise
+    double duration = 0;                // seconds; 0 when the player gives none
+    double elapsed = 0;                 // seconds, at `updatedAt`
+    double playbackRate = 0;            // 1 while playing, 0 otherwise
     std::optional<QByteArray> artwork;  // the encoded cover image
     QString sourceBundleIdentifier;     // the player the value came from
     QDateTime updatedAt;                // when `elapsed` was true

@@ -1,17 +1,15 @@
 #include "media/WeatherService.h"
 #include "foundation/Publish.h"
 
-WeatherService::WeatherService(Scheduler& scheduler, QObject* parent) : QObject(parent), scheduler_(scheduler) {}
-
-void WeatherService::start()
+WeatherService::WeatherService(Scheduler& scheduler, QObject* parent)
+    : QObject(parent)
+    , scheduler_(scheduler)
 {
-    running_ = true;
 }
 
-void WeatherService::stop()
-{
-    running_ = false;
-}
+void WeatherService::start() { running_ = true; }
+
+void WeatherService::stop() { running_ = false; }
 
 void WeatherService::setTemperatureC(std::optional<int> temperature)
 {

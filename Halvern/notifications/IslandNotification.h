@@ -10,8 +10,8 @@ struct IslandNotification {
     QUuid id;
     QString bundleID;  // may be empty
     QString appName;
-    QString sender;   // cleaned and trimmed
-    QString message;  // cleaned and trimmed
+    QString sender;                   // cleaned and trimmed
+    QString message;                  // cleaned and trimmed
     QDateTime receivedAt;             // shown
     double receivedAtContinuous = 0;  // the same moment on the continuous clock; ages count from it
     QImage contactImage;              // the sender's contact photo; null when none was found

@@ -1,7 +1,8 @@
 #include "notifications/NotificationBannerObserver.h"
 
 NotificationBannerObserver::NotificationBannerObserver(Scheduler& scheduler, QObject* parent)
-    : QObject(parent), scheduler_(scheduler)
+    : QObject(parent)
+    , scheduler_(scheduler)
 {
 }
 

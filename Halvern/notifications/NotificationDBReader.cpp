@@ -1,7 +1,8 @@
 #include "notifications/NotificationDBReader.h"
 
 NotificationDBReader::NotificationDBReader(Scheduler& scheduler, QObject* parent)
-    : QObject(parent), scheduler_(scheduler)
+    : QObject(parent)
+    , scheduler_(scheduler)
 {
 }
 

@@ -24,8 +24,8 @@ void NotificationInboxService::insert(const IslandNotification& notification)
 bool NotificationInboxService::pruneExpired(double seconds, double now)
 {
     QList<IslandNotification> kept = notifications_;
-    const qsizetype removed = kept.removeIf(
-        [&](const IslandNotification& entry) { return now - entry.receivedAtContinuous > seconds; });
+    const qsizetype removed =
+        kept.removeIf([&](const IslandNotification& entry) { return now - entry.receivedAtContinuous > seconds; });
     if (removed == 0) return false;
     setNotifications(std::move(kept));
     return true;

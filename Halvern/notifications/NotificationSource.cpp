@@ -4,7 +4,9 @@ NotificationSource NotificationSource::from(const QString& bundleID, const QStri
 {
     const QString id = bundleID.toLower();
     const QString name = appName.toLower();
-    auto either = [&](const char* needle) { return id.contains(QLatin1String(needle)) || name.contains(QLatin1String(needle)); };
+    auto either = [&](const char* needle) {
+        return id.contains(QLatin1String(needle)) || name.contains(QLatin1String(needle));
+    };
     auto exactly = [&](const char* identifier, const char* appWord) {
         return id == QLatin1String(identifier) || name == QLatin1String(appWord);
     };
@@ -22,18 +24,12 @@ QColor NotificationSource::tint() const
 {
     switch (kind) {
     case Kind::messages:
-    case Kind::faceTime:
-        return QColor::fromRgbF(0.2f, 0.78f, 0.35f);
-    case Kind::whatsApp:
-        return QColor::fromRgbF(0.15f, 0.8f, 0.42f);
-    case Kind::telegram:
-        return QColor::fromRgbF(0.16f, 0.63f, 0.95f);
-    case Kind::slack:
-        return QColor::fromRgbF(0.64f, 0.21f, 0.66f);
-    case Kind::mail:
-        return QColor::fromRgbF(0.15f, 0.55f, 1.0f);
-    case Kind::other:
-        break;
+    case Kind::faceTime: return QColor::fromRgbF(0.2f, 0.78f, 0.35f);
+    case Kind::whatsApp: return QColor::fromRgbF(0.15f, 0.8f, 0.42f);
+    case Kind::telegram: return QColor::fromRgbF(0.16f, 0.63f, 0.95f);
+    case Kind::slack: return QColor::fromRgbF(0.64f, 0.21f, 0.66f);
+    case Kind::mail: return QColor::fromRgbF(0.15f, 0.55f, 1.0f);
+    case Kind::other: break;
     }
     return QColor::fromRgbF(0.55f, 0.55f, 0.55f);
 }

@@ -52,7 +52,8 @@ protected:
 }  // namespace
 
 OnboardingWindowController::OnboardingWindowController(AppModel& model, QObject* parent)
-    : QObject(parent), model_(model)
+    : QObject(parent)
+    , model_(model)
 {
 }
 

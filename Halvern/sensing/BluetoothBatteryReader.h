@@ -24,7 +24,10 @@ public:
 // The reader on a system that cannot tell accessory charge: every answer is none.
 class UnavailableBluetoothBatteryReader final : public BluetoothBatteryReader {
 public:
-    explicit UnavailableBluetoothBatteryReader(Scheduler& scheduler) : scheduler_(scheduler) {}
+    explicit UnavailableBluetoothBatteryReader(Scheduler& scheduler)
+        : scheduler_(scheduler)
+    {
+    }
     void fetch(const QString& deviceName, Completion done) override;
 
 private:

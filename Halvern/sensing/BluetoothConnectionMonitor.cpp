@@ -1,16 +1,12 @@
 #include "sensing/BluetoothConnectionMonitor.h"
 
 BluetoothConnectionMonitor::BluetoothConnectionMonitor(Scheduler& scheduler, EventHandler onEvent, QObject* parent)
-    : QObject(parent), onEvent(std::move(onEvent)), scheduler_(scheduler)
+    : QObject(parent)
+    , onEvent(std::move(onEvent))
+    , scheduler_(scheduler)
 {
 }
 
-void BluetoothConnectionMonitor::start()
-{
-    running_ = true;
-}
+void BluetoothConnectionMonitor::start() { running_ = true; }
 
-void BluetoothConnectionMonitor::stop()
-{
-    running_ = false;
-}
+void BluetoothConnectionMonitor::stop() { running_ = false; }

@@ -1,13 +1,11 @@
 #include "sensing/CapsLockMonitor.h"
 
-CapsLockMonitor::CapsLockMonitor(Scheduler& scheduler, QObject* parent) : QObject(parent), scheduler_(scheduler) {}
-
-void CapsLockMonitor::start()
+CapsLockMonitor::CapsLockMonitor(Scheduler& scheduler, QObject* parent)
+    : QObject(parent)
+    , scheduler_(scheduler)
 {
-    running_ = true;
 }
 
-void CapsLockMonitor::stop()
-{
-    running_ = false;
-}
+void CapsLockMonitor::start() { running_ = true; }
+
+void CapsLockMonitor::stop() { running_ = false; }

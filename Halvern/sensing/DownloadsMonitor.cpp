@@ -1,12 +1,13 @@
 #include "sensing/DownloadsMonitor.h"
 #include "foundation/Publish.h"
 
-DownloadsMonitor::DownloadsMonitor(Scheduler& scheduler, QObject* parent) : QObject(parent), scheduler_(scheduler) {}
-
-void DownloadsMonitor::start()
+DownloadsMonitor::DownloadsMonitor(Scheduler& scheduler, QObject* parent)
+    : QObject(parent)
+    , scheduler_(scheduler)
 {
-    running_ = true;
 }
+
+void DownloadsMonitor::start() { running_ = true; }
 
 void DownloadsMonitor::stop()
 {

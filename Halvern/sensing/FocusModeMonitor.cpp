@@ -1,13 +1,11 @@
 #include "sensing/FocusModeMonitor.h"
 
-FocusModeMonitor::FocusModeMonitor(Scheduler& scheduler, QObject* parent) : QObject(parent), scheduler_(scheduler) {}
-
-void FocusModeMonitor::start()
+FocusModeMonitor::FocusModeMonitor(Scheduler& scheduler, QObject* parent)
+    : QObject(parent)
+    , scheduler_(scheduler)
 {
-    running_ = true;
 }
 
-void FocusModeMonitor::stop()
-{
-    running_ = false;
-}
+void FocusModeMonitor::start() { running_ = true; }
+
+void FocusModeMonitor::stop() { running_ = false; }

@@ -1,13 +1,11 @@
 #include "sensing/HotKeyService.h"
 
-HotKeyService::HotKeyService(Scheduler& scheduler, QObject* parent) : QObject(parent), scheduler_(scheduler) {}
-
-void HotKeyService::start()
+HotKeyService::HotKeyService(Scheduler& scheduler, QObject* parent)
+    : QObject(parent)
+    , scheduler_(scheduler)
 {
-    running_ = true;
 }
 
-void HotKeyService::stop()
-{
-    running_ = false;
-}
+void HotKeyService::start() { running_ = true; }
+
+void HotKeyService::stop() { running_ = false; }

@@ -2,7 +2,8 @@
 #include "foundation/Publish.h"
 
 MediaKeyInterceptor::MediaKeyInterceptor(Scheduler& scheduler, QObject* parent)
-    : QObject(parent), scheduler_(scheduler)
+    : QObject(parent)
+    , scheduler_(scheduler)
 {
 }
 

@@ -32,11 +32,9 @@ void ChordStateMachine::disarm()
 }
 
 ModifierChordMonitor::ModifierChordMonitor(Scheduler& scheduler, QObject* parent)
-    : QObject(parent), scheduler_(scheduler)
+    : QObject(parent)
+    , scheduler_(scheduler)
 {
 }
 
-void ModifierChordMonitor::start()
-{
-    running_ = true;
-}
+void ModifierChordMonitor::start() { running_ = true; }

@@ -20,9 +20,9 @@ struct ChordStateMachine {
 
     static constexpr double kReleaseWindow = 1.6;
 
-    bool armed = false;              // Control and Option are (or were last) held together, alone
-    std::optional<double> armedAt;   // when the chord was last armed
-    bool poisoned = false;           // another modifier took part; wait until all are released
+    bool armed = false;             // Control and Option are (or were last) held together, alone
+    std::optional<double> armedAt;  // when the chord was last armed
+    bool poisoned = false;          // another modifier took part; wait until all are released
 
     // Feeds one modifier change; true when the chord has just completed.
     bool flagsChanged(Modifiers held, double now);

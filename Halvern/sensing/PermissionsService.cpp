@@ -48,7 +48,11 @@ std::optional<PermissionsService::Kind> PermissionsService::kindFromRaw(QStringV
     return std::nullopt;
 }
 
-PermissionsService::PermissionsService(Scheduler& scheduler, QObject* parent) : QObject(parent), scheduler_(scheduler) {}
+PermissionsService::PermissionsService(Scheduler& scheduler, QObject* parent)
+    : QObject(parent)
+    , scheduler_(scheduler)
+{
+}
 
 PermissionsService::Status PermissionsService::status(Kind kind) const
 {
@@ -68,12 +72,6 @@ void PermissionsService::setFullDiskAwaitingRelaunch(bool awaiting)
     publish(this, fullDiskAwaitingRelaunch_, awaiting, &PermissionsService::fullDiskAwaitingRelaunchChanged);
 }
 
-void PermissionsService::startWatching()
-{
-    ++watchers_;
-}
+void PermissionsService::startWatching() { ++watchers_; }
 
-void PermissionsService::stopWatching()
-{
-    watchers_ = std::max(0, watchers_ - 1);
-}
+void PermissionsService::stopWatching() { watchers_ = std::max(0, watchers_ - 1); }

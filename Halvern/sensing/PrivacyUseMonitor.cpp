@@ -1,11 +1,12 @@
 #include "sensing/PrivacyUseMonitor.h"
 
-PrivacyUseMonitor::PrivacyUseMonitor(Scheduler& scheduler, QObject* parent) : QObject(parent), scheduler_(scheduler) {}
-
-void PrivacyUseMonitor::start()
+PrivacyUseMonitor::PrivacyUseMonitor(Scheduler& scheduler, QObject* parent)
+    : QObject(parent)
+    , scheduler_(scheduler)
 {
-    running_ = true;
 }
+
+void PrivacyUseMonitor::start() { running_ = true; }
 
 void PrivacyUseMonitor::stop()
 {

@@ -7,7 +7,7 @@
 // The default output device as last sampled. The defaults are what a Mac without a readable
 // output device reports.
 struct AudioSnapshot {
-    double level = 0.5;  // output volume, 0…1
+    double level = 0.5;    // output volume, 0…1
     bool isMuted = false;  // the device is muted, or too quiet to hear
     QString deviceName = QStringLiteral("Audio Output");
 

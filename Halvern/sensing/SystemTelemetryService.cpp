@@ -2,19 +2,15 @@
 #include "foundation/Publish.h"
 
 SystemTelemetryService::SystemTelemetryService(Scheduler& scheduler, EventHandler onEvent, QObject* parent)
-    : QObject(parent), onEvent(std::move(onEvent)), scheduler_(scheduler)
+    : QObject(parent)
+    , onEvent(std::move(onEvent))
+    , scheduler_(scheduler)
 {
 }
 
-void SystemTelemetryService::start()
-{
-    running_ = true;
-}
+void SystemTelemetryService::start() { running_ = true; }
 
-void SystemTelemetryService::stop()
-{
-    running_ = false;
-}
+void SystemTelemetryService::stop() { running_ = false; }
 
 void SystemTelemetryService::setAudio(const AudioSnapshot& audio)
 {

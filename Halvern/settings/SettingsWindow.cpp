@@ -6,7 +6,10 @@
 #include <QVBoxLayout>
 
 SettingsWindow::SettingsWindow(AppModel& model, QWidget* parent)
-    : QWidget(parent, Qt::Window), model_(model), title_(new QLabel(this)), subtitle_(new QLabel(this))
+    : QWidget(parent, Qt::Window)
+    , model_(model)
+    , title_(new QLabel(this))
+    , subtitle_(new QLabel(this))
 {
     setWindowTitle(QStringLiteral("Lumeva Settings"));
     setFixedSize(720, 800);

@@ -40,7 +40,10 @@ void paintShadow(QPainter& painter, const QRectF& tile, double cornerRadius, con
 }  // namespace
 
 ActivityGlyph::ActivityGlyph(QString symbol, QList<QColor> colors, double size, QWidget* parent)
-    : QWidget(parent), symbol_(std::move(symbol)), colors_(std::move(colors)), size_(size)
+    : QWidget(parent)
+    , symbol_(std::move(symbol))
+    , colors_(std::move(colors))
+    , size_(size)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());

@@ -41,7 +41,9 @@ void paintImage(QPainter& painter, const QPainterPath& shape, const QRectF& fram
 
 }  // namespace
 
-ArtworkView::ArtworkView(std::optional<QByteArray> data, double size, QWidget* parent) : QWidget(parent), size_(size)
+ArtworkView::ArtworkView(std::optional<QByteArray> data, double size, QWidget* parent)
+    : QWidget(parent)
+    , size_(size)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());

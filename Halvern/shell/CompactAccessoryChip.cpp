@@ -15,7 +15,6 @@ namespace {
 
 constexpr double kChipFontSize = 11;
 
-
 AccessoryChip chip(QString symbol, QColor color, QString label)
 {
     return {std::move(symbol), color, std::move(label), color};
@@ -38,7 +37,8 @@ std::optional<AccessoryChip> accessoryChip(CompactAccessory accessory, AppModel&
     case CompactAccessory::notifications: {
         const auto latest = model.services().inbox().latest();
         if (!latest) return std::nullopt;
-        return AccessoryChip{QStringLiteral("bubble.left.fill"), IslandTheme::accentBlue(), latest->sender, IslandTheme::white(0.9)};
+        return AccessoryChip{QStringLiteral("bubble.left.fill"), IslandTheme::accentBlue(), latest->sender,
+                             IslandTheme::white(0.9)};
     }
     case CompactAccessory::call: {
         const auto session = model.services().callMonitor().active();
@@ -64,7 +64,8 @@ std::optional<AccessoryChip> accessoryChip(CompactAccessory accessory, AppModel&
     case CompactAccessory::tray: {
         const auto& item = model.trayFlashItem();
         if (!item) return std::nullopt;
-        return AccessoryChip{QStringLiteral("tray.full.fill"), IslandTheme::white(0.85), label(item->kind), IslandTheme::white(0.9)};
+        return AccessoryChip{QStringLiteral("tray.full.fill"), IslandTheme::white(0.85), label(item->kind),
+                             IslandTheme::white(0.9)};
     }
     case CompactAccessory::upload: {
         const CloudShareService::Phase phase = model.services().cloudShare().phase();
@@ -72,14 +73,18 @@ std::optional<AccessoryChip> accessoryChip(CompactAccessory accessory, AppModel&
         return chip(QStringLiteral("arrow.up.circle"), IslandTheme::accentBlue(), percentText(phase.fraction));
     }
     case CompactAccessory::updateAvailable:
-        return chip(QStringLiteral("arrow.down.circle.fill"), IslandTheme::accent(), model.updateFlash().value_or(QString()));
+        return chip(QStringLiteral("arrow.down.circle.fill"), IslandTheme::accent(),
+                    model.updateFlash().value_or(QString()));
     }
     return std::nullopt;
 }
 
 CompactAccessoryChip::CompactAccessoryChip(AppModel& model, CompactAccessory accessory, double notchGapWidth,
                                            QWidget* parent)
-    : QWidget(parent), model_(model), accessory_(accessory), notchGapWidth_(notchGapWidth)
+    : QWidget(parent)
+    , model_(model)
+    , accessory_(accessory)
+    , notchGapWidth_(notchGapWidth)
 {
     followSources();
     refresh();
@@ -87,11 +92,17 @@ CompactAccessoryChip::CompactAccessoryChip(AppModel& model, CompactAccessory acc
 
 void CompactAccessoryChip::followSources()
 {
-    const auto on = [this](auto* sender, auto signal) { connect(sender, signal, this, &CompactAccessoryChip::refresh); };
+    const auto on = [this](auto* sender, auto signal) {
+        connect(sender, signal, this, &CompactAccessoryChip::refresh);
+    };
     switch (accessory_) {
-    case CompactAccessory::notifications: on(&model_.services().inbox(), &NotificationInboxService::notificationsChanged); break;
+    case CompactAccessory::notifications:
+        on(&model_.services().inbox(), &NotificationInboxService::notificationsChanged);
+        break;
     case CompactAccessory::call: on(&model_.services().callMonitor(), &CallSessionMonitor::activeChanged); break;
-    case CompactAccessory::transcribe: on(&model_.services().transcription(), &TranscriptionService::isListeningChanged); break;
+    case CompactAccessory::transcribe:
+        on(&model_.services().transcription(), &TranscriptionService::isListeningChanged);
+        break;
     case CompactAccessory::skin:
     case CompactAccessory::agent:
         on(&model_.services().frontmostApp(), &FrontmostAppMonitor::appChanged);

@@ -28,7 +28,6 @@
 
 namespace {
 
-
 QString localised(const char* text) { return QCoreApplication::translate("CompactAccessoryViews", text); }
 
 }  // namespace
@@ -37,8 +36,8 @@ FlashLook flashLook(ToggleFlash flash, bool isOn)
 {
     const bool caps = flash == ToggleFlash::capsLock;
     const QColor onColor = caps ? IslandTheme::primary() : IslandTheme::systemIndigo();
-    return {caps ? QStringLiteral("capslock.fill") : QStringLiteral("moon.fill"), isOn ? onColor : IslandTheme::white(0.45),
-            isOn ? localised("On") : localised("Off")};
+    return {caps ? QStringLiteral("capslock.fill") : QStringLiteral("moon.fill"),
+            isOn ? onColor : IslandTheme::white(0.45), isOn ? localised("On") : localised("Off")};
 }
 
 QList<PrivacySymbol> privacySymbols(bool cameraOn, bool microphoneOn)
@@ -59,7 +58,8 @@ QString downloadLabel(int count)
 QString byteCountText(std::int64_t bytes)
 {
     const QLocale locale;
-    if (bytes < 1000) return (bytes == 1 ? localised("%1 byte") : localised("%1 bytes")).arg(locale.toString(qint64(bytes)));
+    if (bytes < 1000)
+        return (bytes == 1 ? localised("%1 byte") : localised("%1 bytes")).arg(locale.toString(qint64(bytes)));
     struct Unit {
         const char* name;
         int decimals;
@@ -148,7 +148,10 @@ protected:
 
 CompactAccessoryView::CompactAccessoryView(AppModel& model, CompactAccessory accessory, double notchGapWidth,
                                            QWidget* parent)
-    : QWidget(parent), model_(model), accessory_(accessory), notchGapWidth_(notchGapWidth)
+    : QWidget(parent)
+    , model_(model)
+    , accessory_(accessory)
+    , notchGapWidth_(notchGapWidth)
 {
 }
 
@@ -183,14 +186,15 @@ CompactTimerIslandView::CompactTimerIslandView(AppModel& model, FocusTimerServic
 }
 
 CompactPrivacyIslandView::CompactPrivacyIslandView(AppModel& model, double notchGapWidth, QWidget* parent)
-    : CompactAccessoryView(model, CompactAccessory::privacy, notchGapWidth, parent),
-      camera_(symbolLabel(QStringLiteral("video.fill"), 10, IslandTheme::systemGreen())),
-      microphone_(symbolLabel(QStringLiteral("mic.fill"), 10, IslandTheme::systemOrange())),
-      label_(textLabel(localised("On"), 11, {}))
+    : CompactAccessoryView(model, CompactAccessory::privacy, notchGapWidth, parent)
+    , camera_(symbolLabel(QStringLiteral("video.fill"), 10, IslandTheme::systemGreen()))
+    , microphone_(symbolLabel(QStringLiteral("mic.fill"), 10, IslandTheme::systemOrange()))
+    , label_(textLabel(localised("On"), 11, {}))
 {
     showFlanks(new FlankRow(7, {camera_, microphone_}), label_);
     connect(&model.services().privacy(), &PrivacyUseMonitor::cameraOnChanged, this, &CompactPrivacyIslandView::refresh);
-    connect(&model.services().privacy(), &PrivacyUseMonitor::microphoneOnChanged, this, &CompactPrivacyIslandView::refresh);
+    connect(&model.services().privacy(), &PrivacyUseMonitor::microphoneOnChanged, this,
+            &CompactPrivacyIslandView::refresh);
     refresh();
 }
 
@@ -208,8 +212,10 @@ void CompactPrivacyIslandView::refresh()
 CompactToggleFlashView::CompactToggleFlashView(AppModel& model, ToggleFlash flash, double notchGapWidth,
                                                QWidget* parent)
     : CompactAccessoryView(model, flash == ToggleFlash::capsLock ? CompactAccessory::capsLock : CompactAccessory::dnd,
-                           notchGapWidth, parent),
-      flash_(flash), symbol_(symbolLabel({}, 11, {})), label_(textLabel({}, 11, {}))
+                           notchGapWidth, parent)
+    , flash_(flash)
+    , symbol_(symbolLabel({}, 11, {}))
+    , label_(textLabel({}, 11, {}))
 {
     showFlanks(symbol_, label_);
     connect(&model, &AppModel::flashesChanged, this, &CompactToggleFlashView::refresh);
@@ -252,10 +258,12 @@ void CompactDownloadIslandView::refresh()
 }
 
 CompactLockedIslandView::CompactLockedIslandView(AppModel& model, double notchGapWidth, QWidget* parent)
-    : CompactAccessoryView(model, CompactAccessory::locked, notchGapWidth, parent),
-      weatherSymbol_(symbolLabel({}, 10, IslandTheme::white(0.85))), temperature_(textLabel({}, 11, IslandTheme::white(0.85)))
+    : CompactAccessoryView(model, CompactAccessory::locked, notchGapWidth, parent)
+    , weatherSymbol_(symbolLabel({}, 10, IslandTheme::white(0.85)))
+    , temperature_(textLabel({}, 11, IslandTheme::white(0.85)))
 {
-    showFlanks(symbolLabel(QStringLiteral("lock.fill"), 11, IslandTheme::white(0.85)), new FlankRow(5, {weatherSymbol_, temperature_}));
+    showFlanks(symbolLabel(QStringLiteral("lock.fill"), 11, IslandTheme::white(0.85)),
+               new FlankRow(5, {weatherSymbol_, temperature_}));
     connect(&model.services().weather(), &WeatherService::temperatureCChanged, this, &CompactLockedIslandView::refresh);
     connect(&model.services().weather(), &WeatherService::symbolChanged, this, &CompactLockedIslandView::refresh);
     connect(&model.settings(), &AppSettings::lockScreenWeatherEnabledChanged, this, &CompactLockedIslandView::refresh);
@@ -264,8 +272,8 @@ CompactLockedIslandView::CompactLockedIslandView(AppModel& model, double notchGa
 
 void CompactLockedIslandView::refresh()
 {
-    const std::optional<QString> temperature =
-        lockScreenTemperature(model().settings().lockScreenWeatherEnabled(), model().services().weather().temperatureC());
+    const std::optional<QString> temperature = lockScreenTemperature(model().settings().lockScreenWeatherEnabled(),
+                                                                     model().services().weather().temperatureC());
     weatherSymbol_->setSymbol(model().services().weather().symbol());
     temperature_->setText(temperature.value_or(QString()));
     weatherSymbol_->setVisible(temperature.has_value());
@@ -274,7 +282,8 @@ void CompactLockedIslandView::refresh()
 
 CompactMeetingIslandView::CompactMeetingIslandView(AppModel& model, double notchGapWidth, JoinAction onJoin,
                                                    QWidget* parent)
-    : CompactAccessoryView(model, CompactAccessory::calendarEvent, notchGapWidth, parent), onJoin_(std::move(onJoin))
+    : CompactAccessoryView(model, CompactAccessory::calendarEvent, notchGapWidth, parent)
+    , onJoin_(std::move(onJoin))
 {
     connect(&model.services().calendar(), &CalendarService::eventsChanged, this, &CompactMeetingIslandView::refresh);
     connect(&model.settings(), &AppSettings::calendarEnabledChanged, this, &CompactMeetingIslandView::refresh);
@@ -315,7 +324,11 @@ constexpr double kJoinPadding = 11;
 constexpr int kJoinHeight = 21;
 }  // namespace
 
-JoinButton::JoinButton(QWidget* parent) : QWidget(parent) { setCursor(Qt::PointingHandCursor); }
+JoinButton::JoinButton(QWidget* parent)
+    : QWidget(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+}
 
 QSize JoinButton::sizeHint() const
 {

@@ -19,7 +19,12 @@ QSize naturalSize(const QWidget* side)
 
 CompactFlanks::CompactFlanks(AppModel& model, FlankKey key, double notchGapWidth, QWidget* left, QWidget* right,
                              QWidget* parent)
-    : QWidget(parent), model_(model), key_(key), notchGapWidth_(notchGapWidth), left_(left), right_(right)
+    : QWidget(parent)
+    , model_(model)
+    , key_(key)
+    , notchGapWidth_(notchGapWidth)
+    , left_(left)
+    , right_(right)
 {
     for (QWidget* side : {left, right}) side->setParent(this);
     connect(&model_, &AppModel::measuredFlanksChanged, this, &CompactFlanks::place);

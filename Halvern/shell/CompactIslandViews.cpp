@@ -23,7 +23,6 @@ constexpr double kSymbolBox = 16;
 constexpr double kCountdownWidth = 48;
 constexpr double kChargeBox = 12;
 
-
 }  // namespace
 
 RestingLeading restingLeading(const RestingState& state)
@@ -49,7 +48,8 @@ CompactIslandView::CompactIslandView(AppModel& model, QWidget* parent)
     connect(&model.services().media(), &MediaRemoteService::stateChanged, this, &CompactIslandView::refresh);
     connect(&model.services().focusTimer(), &FocusTimerService::isRunningChanged, this, &CompactIslandView::refresh);
     connect(&model.services().focusTimer(), &FocusTimerService::remainingChanged, this, qOverload<>(&QWidget::update));
-    connect(&model.services().systemTelemetry(), &SystemTelemetryService::batteryChanged, this, qOverload<>(&QWidget::update));
+    connect(&model.services().systemTelemetry(), &SystemTelemetryService::batteryChanged, this,
+            qOverload<>(&QWidget::update));
     refresh();
 }
 
@@ -73,10 +73,12 @@ void CompactIslandView::resizeEvent(QResizeEvent*)
 {
     const QRectF row = rect();
     const QSize art = artwork_->sizeHint();
-    artwork_->setGeometry(QRectF(row.left(), row.center().y() - art.height() / 2.0, art.width(), art.height()).toRect());
+    artwork_->setGeometry(
+        QRectF(row.left(), row.center().y() - art.height() / 2.0, art.width(), art.height()).toRect());
     const QSize bars = bars_->sizeHint();
     bars_->setGeometry(
-        QRectF(row.right() - bars.width(), row.center().y() - bars.height() / 2.0, bars.width(), bars.height()).toRect());
+        QRectF(row.right() - bars.width(), row.center().y() - bars.height() / 2.0, bars.width(), bars.height())
+            .toRect());
 }
 
 void CompactIslandView::paintEvent(QPaintEvent*)
@@ -121,15 +123,13 @@ void CompactIslandView::paintEvent(QPaintEvent*)
     }
 }
 
-PullHandle::PullHandle(QWidget* parent) : QWidget(parent)
+PullHandle::PullHandle(QWidget* parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-QSize PullHandle::sizeHint() const
-{
-    return QSize(static_cast<int>(width), static_cast<int>(height + bottomPadding));
-}
+QSize PullHandle::sizeHint() const { return QSize(static_cast<int>(width), static_cast<int>(height + bottomPadding)); }
 
 void PullHandle::paintEvent(QPaintEvent*)
 {
@@ -141,7 +141,8 @@ void PullHandle::paintEvent(QPaintEvent*)
 }
 
 HoverIslandView::HoverIslandView(AppModel& model, QWidget* parent)
-    : CompactIslandView(model, parent), handle_(new PullHandle(this))
+    : CompactIslandView(model, parent)
+    , handle_(new PullHandle(this))
 {
 }
 
@@ -157,11 +158,13 @@ CompactMediaIslandView::CompactMediaIslandView(AppModel& model, double notchGapW
 {
     auto* artwork = new ArtworkView(model.services().media().state().artwork, kMediaArtwork);
     auto* bars = new WaveformBars(model.scheduler(), model.services().media().state().isPlaying());
-    flanks_ = new CompactFlanks(model, FlankKey::accessory(CompactAccessory::media), notchGapWidth, artwork, bars, this);
-    connect(&model.services().media(), &MediaRemoteService::stateChanged, this, [artwork, bars](const MediaState& state) {
-        artwork->setData(state.artwork);
-        bars->setActive(state.isPlaying());
-    });
+    flanks_ =
+        new CompactFlanks(model, FlankKey::accessory(CompactAccessory::media), notchGapWidth, artwork, bars, this);
+    connect(&model.services().media(), &MediaRemoteService::stateChanged, this,
+            [artwork, bars](const MediaState& state) {
+                artwork->setData(state.artwork);
+                bars->setActive(state.isPlaying());
+            });
 }
 
 void CompactMediaIslandView::resizeEvent(QResizeEvent*) { flanks_->setGeometry(rect()); }

@@ -18,7 +18,9 @@ constexpr double kTitleSize = 15;
 }  // namespace
 
 ExpandedIslandView::ExpandedIslandView(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), selected_(model.selectedActivity())
+    : QWidget(parent)
+    , model_(model)
+    , selected_(model.selectedActivity())
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(&model_, &AppModel::selectedActivityChanged, this, [this](IslandActivity activity) {

@@ -1,7 +1,8 @@
 #include "shell/FrameTicker.h"
 
 FrameTicker::FrameTicker(Scheduler& scheduler, std::function<bool(double)> step)
-    : scheduler_(scheduler), step_(std::move(step))
+    : scheduler_(scheduler)
+    , step_(std::move(step))
 {
 }
 

@@ -5,7 +5,9 @@
 #include "shell/IslandPlacement.h"
 
 IslandMotion::IslandMotion(AppModel& model, Scheduler& scheduler, QObject* parent)
-    : QObject(parent), model_(model), ticker_(scheduler, [this](double seconds) { return step(seconds); })
+    : QObject(parent)
+    , model_(model)
+    , ticker_(scheduler, [this](double seconds) { return step(seconds); })
 {
     follow(Change::jump);
 
@@ -40,11 +42,8 @@ void IslandMotion::follow(Change change)
     attached_ = attached;
 
     const std::pair<SpringAnimator*, double> targets[] = {
-        {&width_, next.size.width()},
-        {&height_, next.size.height()},
-        {&shift_, next.shift},
-        {&topShoulder_, next.topShoulder},
-        {&bottomRadius_, next.bottomRadius},
+        {&width_, next.size.width()},      {&height_, next.size.height()},      {&shift_, next.shift},
+        {&topShoulder_, next.topShoulder}, {&bottomRadius_, next.bottomRadius},
     };
     if (change == Change::jump) {
         // A settling change of the same moment may already have taken the target.
@@ -86,22 +85,13 @@ IslandMotion::Geometry IslandMotion::current() const
     return {QSizeF(width_.value(), height_.value()), shift_.value(), topShoulder_.value(), bottomRadius_.value()};
 }
 
-IslandSilhouette IslandMotion::silhouette() const
-{
-    return {topShoulder_.value(), bottomRadius_.value(), attached_};
-}
+IslandSilhouette IslandMotion::silhouette() const { return {topShoulder_.value(), bottomRadius_.value(), attached_}; }
 
 QRectF IslandMotion::rectIn(const QRectF& container, const Geometry& geometry) const
 {
     return IslandPlacement::islandRect(container, geometry.size, geometry.shift, attached_);
 }
 
-QRectF IslandMotion::currentRect(const QRectF& container) const
-{
-    return rectIn(container, current());
-}
+QRectF IslandMotion::currentRect(const QRectF& container) const { return rectIn(container, current()); }
 
-QRectF IslandMotion::targetRect(const QRectF& container) const
-{
-    return rectIn(container, target_);
-}
+QRectF IslandMotion::targetRect(const QRectF& container) const { return rectIn(container, target_); }

@@ -57,17 +57,14 @@ void IslandPanel::setLevel(Level level)
     if (isVisible()) raise();
 }
 
-void IslandPanel::setOnAllDesktops(bool all)
-{
-    windowSystem_.setOnAllDesktops(*windowHandle(), all);
-}
+void IslandPanel::setOnAllDesktops(bool all) { windowSystem_.setOnAllDesktops(*windowHandle(), all); }
 
 void IslandPanel::setAllowsKeyFocus(bool allowed)
 {
     if (allowed != allowsKeyFocus_) {
         allowsKeyFocus_ = allowed;
-        const Qt::WindowFlags flags = allowed ? windowFlags() & ~Qt::WindowDoesNotAcceptFocus
-                                              : windowFlags() | Qt::WindowDoesNotAcceptFocus;
+        const Qt::WindowFlags flags =
+            allowed ? windowFlags() & ~Qt::WindowDoesNotAcceptFocus : windowFlags() | Qt::WindowDoesNotAcceptFocus;
         // Changed on the native window in place: QWidget::setWindowFlags would hide the panel.
         overrideWindowFlags(flags);
         windowHandle()->setFlags(flags);

@@ -76,20 +76,25 @@ std::optional<QSizeF> IslandPanelController::simulatedNotchFromEnvironment()
 void IslandPanelController::observe()
 {
     AppSettings& settings = model_.settings();
-    ::observe(&model_, &AppModel::presentationChanged, [this] { return model_.presentation(); }, this, scheduler_,
-              Delivery{.dropRepeats = true, .deliverCurrent = true, .runLater = false},
-              [this](const IslandPresentation& presentation) { applyKeyFocus(presentation); });
-    ::observe(&settings, &AppSettings::forceFloatingIslandChanged, [&settings] { return settings.forceFloatingIsland(); },
-              this, scheduler_, Delivery::changesNow(), [this](bool) { positionPanel(); });
-    ::observe(&settings, &AppSettings::showOnAllSpacesChanged, [&settings] { return settings.showOnAllSpaces(); }, this,
-              scheduler_, Delivery::changesNow(), [this](bool all) { panel_->setOnAllDesktops(all); });
+    ::observe(
+        &model_, &AppModel::presentationChanged, [this] { return model_.presentation(); }, this, scheduler_,
+        Delivery{.dropRepeats = true, .deliverCurrent = true, .runLater = false},
+        [this](const IslandPresentation& presentation) { applyKeyFocus(presentation); });
+    ::observe(
+        &settings, &AppSettings::forceFloatingIslandChanged, [&settings] { return settings.forceFloatingIsland(); },
+        this, scheduler_, Delivery::changesNow(), [this](bool) { positionPanel(); });
+    ::observe(
+        &settings, &AppSettings::showOnAllSpacesChanged, [&settings] { return settings.showOnAllSpaces(); }, this,
+        scheduler_, Delivery::changesNow(), [this](bool all) { panel_->setOnAllDesktops(all); });
     // Each lock change raises the panel (higher while locked) and orders it front, the first
     // one included.
-    ::observe(&model_, &AppModel::isScreenLockedChanged, [this] { return model_.isScreenLocked(); }, this, scheduler_,
-              Delivery::currentAndChangesLater(), [this](bool locked) {
-                  panel_->setLevel(locked ? IslandPanel::Level::lockScreen : IslandPanel::Level::aboveMenuBar);
-                  panel_->orderFront();
-              });
+    ::observe(
+        &model_, &AppModel::isScreenLockedChanged, [this] { return model_.isScreenLocked(); }, this, scheduler_,
+        Delivery::currentAndChangesLater(),
+        [this](bool locked) {
+            panel_->setLevel(locked ? IslandPanel::Level::lockScreen : IslandPanel::Level::aboveMenuBar);
+            panel_->orderFront();
+        });
 
     const auto screensChanged = [this] {
         pickScreen();
@@ -103,10 +108,7 @@ void IslandPanelController::observe()
     connect(&motion_, &IslandMotion::frameChanged, this, &IslandPanelController::updateDrawnRegion);
 }
 
-void IslandPanelController::show()
-{
-    panel_->orderFront();
-}
+void IslandPanelController::show() { panel_->orderFront(); }
 
 void IslandPanelController::pickScreen()
 {

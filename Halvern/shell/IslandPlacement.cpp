@@ -73,10 +73,7 @@ QRectF hoverArea(const QRectF& island)
     return island.adjusted(-hoverMarginX, -hoverMarginY, hoverMarginX, hoverMarginY);
 }
 
-QRectF clickArea(const QRectF& island)
-{
-    return island.adjusted(-clickMargin, -clickMargin, clickMargin, clickMargin);
-}
+QRectF clickArea(const QRectF& island) { return island.adjusted(-clickMargin, -clickMargin, clickMargin, clickMargin); }
 
 std::optional<QSizeF> parseSimulatedNotch(QStringView text)
 {

@@ -86,7 +86,8 @@ SwipeAction swipeAction(TrackpadSwipeDirection direction, Qt::KeyboardModifiers 
     const bool down = direction == TrackpadSwipeDirection::down;
     if (modifiers == Qt::NoModifier) {
         // The notification list scrolls with the same gesture.
-        if (context.presentation == IslandPresentation::expanded(IslandActivity::notification)) return SwipeAction::nothing;
+        if (context.presentation == IslandPresentation::expanded(IslandActivity::notification))
+            return SwipeAction::nothing;
         if (!down) return SwipeAction::closeFromSwipe;
         if (context.inCaptureWindow) return SwipeAction::captureWindowSwipeDown;
         if (context.canSwapCallChip) return SwipeAction::callChipSwipeDown;
@@ -108,7 +109,10 @@ namespace {
 class HandledContent final : public QWidget {
 public:
     HandledContent(AppModel& model, QWidget* content, QWidget* parent)
-        : QWidget(parent), model_(model), content_(content), handle_(new PullHandle(this))
+        : QWidget(parent)
+        , model_(model)
+        , content_(content)
+        , handle_(new PullHandle(this))
     {
         content_->setParent(this);
         handle_->raise();
@@ -243,7 +247,8 @@ QWidget* IslandRootView::compactContent(CompactAccessory accessory, QWidget* par
     case CompactAccessory::none: return new CompactIslandView(model_, parent);
     case CompactAccessory::media: return new CompactMediaIslandView(model_, gap, parent);
     case CompactAccessory::calendarEvent: return new CompactMeetingIslandView(model_, gap, joinMeeting, parent);
-    case CompactAccessory::timer: return new CompactTimerIslandView(model_, model_.services().focusTimer(), gap, parent);
+    case CompactAccessory::timer:
+        return new CompactTimerIslandView(model_, model_.services().focusTimer(), gap, parent);
     case CompactAccessory::privacy: return new CompactPrivacyIslandView(model_, gap, parent);
     case CompactAccessory::capsLock: return new CompactCapsLockIslandView(model_, gap, parent);
     case CompactAccessory::dnd: return new CompactDNDIslandView(model_, gap, parent);
@@ -286,9 +291,7 @@ bool IslandRootView::event(QEvent* event)
     // They are taken here, so the pointer's coming and going repaints nothing.
     switch (event->type()) {
     case QEvent::HoverEnter:
-    case QEvent::HoverMove:
-        setPointerInside(isInsideIsland(static_cast<QHoverEvent*>(event)->position()));
-        return true;
+    case QEvent::HoverMove: setPointerInside(isInsideIsland(static_cast<QHoverEvent*>(event)->position())); return true;
     case QEvent::HoverLeave:
     case QEvent::Leave:
         press_.reset();

@@ -29,7 +29,8 @@ struct ContentPadding {
     double vertical = 0;
     friend bool operator==(const ContentPadding&, const ContentPadding&) = default;
 };
-ContentPadding contentPadding(const island::IslandPresentation& presentation, CompactAccessory accessory, bool attached);
+ContentPadding contentPadding(const island::IslandPresentation& presentation, CompactAccessory accessory,
+                              bool attached);
 
 // Which content the island shows. While the branch stays the same its content stays on
 // screen and follows the model itself (a peek replacing a peek, the expanded island changing
@@ -45,9 +46,9 @@ ContentBranch contentBranch(const island::IslandPresentation& presentation, Comp
 
 // How new content grows into the island, and how it shrinks away when replaced.
 struct ContentMorph {
-    double scale = 1;           // new content starts at this scale...
-    QPointF anchor{0.5, 0.5};   // ...around this point of its rectangle (unit coordinates)
-    double removalScale = 1;    // old content shrinks to this scale around the same point
+    double scale = 1;          // new content starts at this scale...
+    QPointF anchor{0.5, 0.5};  // ...around this point of its rectangle (unit coordinates)
+    double removalScale = 1;   // old content shrinks to this scale around the same point
 
     friend bool operator==(const ContentMorph&, const ContentMorph&) = default;
 };
@@ -130,7 +131,7 @@ private:
     QPointer<QWidget> content_;
     QList<QPointer<QWidget>> leaving_;  // shrinking away
     ContentBranch branch_;
-    ContentMorph morph_;  // how the content on show came in, and how it will leave
+    ContentMorph morph_;    // how the content on show came in, and how it will leave
     QColor contentAccent_;  // the accent the content on show was built with
     bool pointerInside_ = false;
     std::optional<QPointF> press_;  // where a press inside the outline began

@@ -92,8 +92,7 @@ QPainterPath IslandSilhouette::path(const QRectF& rect) const
     return isAttached ? attachedPath(rect, shoulder, radius) : floatingPath(rect, radius);
 }
 
-IslandSilhouette IslandSilhouette::of(const IslandPresentation& presentation, CompactAccessory accessory,
-                                      bool attached)
+IslandSilhouette IslandSilhouette::of(const IslandPresentation& presentation, CompactAccessory accessory, bool attached)
 {
     const auto radii = [&]() -> std::pair<double, double> {
         const bool resting = presentation.isCompact() || presentation.isHover();

@@ -21,12 +21,11 @@ IslandSurfaceView::IslandSurfaceView(AppModel& model, IslandMotion& motion, Sche
     , model_(model)
     , motion_(motion)
     , experimentalGlass_(AppSettings::experimentalGlass(model.settings().defaults()))
-    , glassTicker_(scheduler,
-                   [this](double seconds) {
-                       glass_.step(seconds);
-                       refresh();
-                       return glass_.isMoving();
-                   })
+    , glassTicker_(scheduler, [this](double seconds) {
+        glass_.step(seconds);
+        refresh();
+        return glass_.isMoving();
+    })
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);  // the body takes no pointer input
     chooseMaterial();
@@ -43,10 +42,7 @@ IslandSurfaceView::IslandSurfaceView(AppModel& model, IslandMotion& motion, Sche
     connect(&model_.settings(), &AppSettings::contrastOutlineChanged, this, [this] { update(paintedRect()); });
 }
 
-QRectF IslandSurfaceView::islandRect() const
-{
-    return motion_.currentRect(QRectF(rect()));
-}
+QRectF IslandSurfaceView::islandRect() const { return motion_.currentRect(QRectF(rect())); }
 
 void IslandSurfaceView::chooseMaterial()
 {

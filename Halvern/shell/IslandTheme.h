@@ -25,7 +25,7 @@ QColor body();
 QColor black(double opacity);
 
 // The desktop's dark-mode system colours, for what carries a meaning of its own.
-QColor systemRed();     // recording, an imminent event
+QColor systemRed();  // recording, an imminent event
 QColor systemPink();
 QColor systemOrange();  // the microphone in use
 QColor systemGreen();   // the camera in use, a call

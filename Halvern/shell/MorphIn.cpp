@@ -21,7 +21,10 @@ constexpr double kOvershootRoom = 0.1;
 // Draws its widget scaled around an anchor, blurred and faded.
 class MorphEffect final : public QGraphicsEffect {
 public:
-    explicit MorphEffect(QPointF anchor) : anchor_(anchor) {}
+    explicit MorphEffect(QPointF anchor)
+        : anchor_(anchor)
+    {
+    }
 
     void setLook(MorphIn::Look look)
     {
@@ -40,7 +43,8 @@ protected:
     {
         if (look_.opacity <= 0) return;
         QPoint offset;
-        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
+        const QPixmap pixmap =
+            sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
         if (pixmap.isNull()) return;
         const QRectF source = sourceBoundingRect(Qt::LogicalCoordinates);
         const QPointF pivot(source.left() + anchor_.x() * source.width(), source.top() + anchor_.y() * source.height());
@@ -140,7 +144,8 @@ bool MorphOut::step(double seconds)
     elapsed_ += seconds;
     if (!content_) return false;
     if (elapsed_ < duration) {
-        if (auto* effect = dynamic_cast<MorphEffect*>(content_->graphicsEffect())) effect->setLook(lookAt(elapsed_, endScale_));
+        if (auto* effect = dynamic_cast<MorphEffect*>(content_->graphicsEffect()))
+            effect->setLook(lookAt(elapsed_, endScale_));
         return true;
     }
     content_->hide();

@@ -13,10 +13,7 @@ Q_LOGGING_CATEGORY(lcPaint, "com.ardwent.halvern.paint")
 
 namespace {
 
-bool environmentSwitch(const char* name)
-{
-    return qEnvironmentVariableIntValue(name) != 0;
-}
+bool environmentSwitch(const char* name) { return qEnvironmentVariableIntValue(name) != 0; }
 
 }  // namespace
 
@@ -38,7 +35,9 @@ PaintProbe* PaintProbe::attachFromEnvironment(QWidget& window)
 }
 
 PaintProbe::PaintProbe(QWidget& window, Options options, Log log)
-    : window_(&window), options_(options), log_(std::move(log))
+    : window_(&window)
+    , options_(options)
+    , log_(std::move(log))
 {
     if (!log_) log_ = [](const QString& line) { qCInfo(lcPaint).noquote() << line; };
     // The island's content widgets come and go; watching the application catches them all
@@ -59,7 +58,9 @@ bool PaintProbe::eventFilter(QObject* watched, QEvent* event)
 
     ++paintCount_;
     if (options_.countPaints) {
-        log_(QStringLiteral("island paint %1: %2").arg(paintCount_).arg(QLatin1String(watched->metaObject()->className())));
+        log_(QStringLiteral("island paint %1: %2")
+                 .arg(paintCount_)
+                 .arg(QLatin1String(watched->metaObject()->className())));
     }
     if (options_.reportFirstPaint && !firstPaintSeen_) {
         firstPaintSeen_ = true;

@@ -46,7 +46,8 @@ QString hudValueText(const TransientActivity& activity)
 // A peek beside the notch: the symbol and name on the left, the level on the right.
 class HudPeek final : public QWidget {
 public:
-    HudPeek(AppModel& model, const TransientActivity& activity, QWidget* parent) : QWidget(parent)
+    HudPeek(AppModel& model, const TransientActivity& activity, QWidget* parent)
+        : QWidget(parent)
     {
         name_ = new IslandLabel(activity.symbol, PeekActivityView::hudLabel(activity.kind),
                                 {kHudFontSize, QFont::Medium, IslandTheme::primary()});
@@ -56,8 +57,8 @@ public:
             bar_->setFixedSize(kHudBar);
             right = bar_;
         } else {
-            value_ = new IslandLabel({}, hudValueText(activity),
-                                     {kHudFontSize, QFont::DemiBold, IslandTheme::primary()});
+            value_ =
+                new IslandLabel({}, hudValueText(activity), {kHudFontSize, QFont::DemiBold, IslandTheme::primary()});
             right = value_;
         }
         flanks_ = new CompactFlanks(model, FlankKey::hud(activity.kind), model.compactNotchWidth(), name_, right, this);
@@ -83,7 +84,9 @@ private:
 // A card: the activity's glyph, its title over its subtitle, and its level at the right.
 class PeekCard final : public QWidget {
 public:
-    PeekCard(std::optional<TransientActivity> activity, QWidget* parent) : QWidget(parent), activity_(std::move(activity))
+    PeekCard(std::optional<TransientActivity> activity, QWidget* parent)
+        : QWidget(parent)
+        , activity_(std::move(activity))
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -105,7 +108,8 @@ protected:
 
         const QString symbol = activity_ ? activity_->symbol : QStringLiteral("sparkles");
         const QList<QColor> colors = PeekActivityView::glyphColors(activity_);
-        ActivityGlyph::paint(painter, QRectF(area.left(), midY - kGlyphSize / 2, kGlyphSize, kGlyphSize), symbol, colors);
+        ActivityGlyph::paint(painter, QRectF(area.left(), midY - kGlyphSize / 2, kGlyphSize, kGlyphSize), symbol,
+                             colors);
 
         double textRight = area.right();
         if (activity_ && activity_->value) {
@@ -116,8 +120,9 @@ protected:
             painter.setFont(font);
             painter.setPen(IslandTheme::white(0.72));
             painter.drawText(column, Qt::AlignRight | Qt::AlignVCenter, percentText(activity_->value));
-            ProgressCapsule::paint(painter, QRectF(column.left(), column.bottom() + kLevelGap, kLevelWidth, ProgressCapsule::height),
-                                   *activity_->value, colors.last());
+            ProgressCapsule::paint(
+                painter, QRectF(column.left(), column.bottom() + kLevelGap, kLevelWidth, ProgressCapsule::height),
+                *activity_->value, colors.last());
             textRight = column.left() - kCardSpacing;
         }
 
@@ -146,7 +151,9 @@ private:
 
 }  // namespace
 
-PeekActivityView::PeekActivityView(AppModel& model, QWidget* parent) : QWidget(parent), model_(model)
+PeekActivityView::PeekActivityView(AppModel& model, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
 {
     connect(&model_, &AppModel::transientActivityChanged, this, &PeekActivityView::follow);
     shown_ = model_.transientActivity();

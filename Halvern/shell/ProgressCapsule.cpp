@@ -22,7 +22,9 @@ void fillCapsule(QPainter& painter, const QRectF& rect, const QBrush& brush)
 }  // namespace
 
 ProgressCapsule::ProgressCapsule(double value, QColor color, QWidget* parent)
-    : QWidget(parent), value_(value), color_(std::move(color))
+    : QWidget(parent)
+    , value_(value)
+    , color_(std::move(color))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedHeight(int(height));

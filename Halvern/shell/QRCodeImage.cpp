@@ -9,7 +9,9 @@
 #include <memory>
 
 QRCodeImage::QRCodeImage(double size, std::optional<QImage> image, QWidget* parent)
-    : QWidget(parent), size_(size), image_(std::move(image))
+    : QWidget(parent)
+    , size_(size)
+    , image_(std::move(image))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());
@@ -28,7 +30,8 @@ std::optional<QRMatrix> QRCodeImage::encode(const QString& text)
     if (bytes.isEmpty()) return std::nullopt;
     // Encoded as bytes, so the text may hold anything, NUL included.
     const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()), 0, QR_ECLEVEL_M),
+        QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()), 0,
+                          QR_ECLEVEL_M),
         &QRcode_free);
     if (!code) return std::nullopt;
     QRMatrix matrix{code->version, code->width, {}};

@@ -43,10 +43,7 @@ void boxBlurLine(QRgb* pixels, int count, int stride, int half, std::vector<QRgb
 
 }  // namespace
 
-int softBlurReach(double radius)
-{
-    return kPasses * boxHalfWidth(radius) + 1;
-}
+int softBlurReach(double radius) { return kPasses * boxHalfWidth(radius) + 1; }
 
 QImage softBlurred(const QImage& image, double radius)
 {

@@ -8,7 +8,9 @@
 #include <cmath>
 
 WaveformBars::WaveformBars(Scheduler& scheduler, bool active, QWidget* parent)
-    : QWidget(parent), scheduler_(scheduler), active_(active)
+    : QWidget(parent)
+    , scheduler_(scheduler)
+    , active_(active)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());

@@ -7,7 +7,7 @@
 // subscription that drops repeats sees a change only when another app comes to the front.
 struct FrontmostApp {
     QString bundleID;
-    QString name;  // the app's display name, or its bundle identifier when it has none
+    QString name;          // the app's display name, or its bundle identifier when it has none
     qint32 processID = 0;  // 0 for made-up apps
     QDateTime activatedAt;
 

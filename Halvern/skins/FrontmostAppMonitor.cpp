@@ -2,7 +2,8 @@
 #include "foundation/Publish.h"
 
 FrontmostAppMonitor::FrontmostAppMonitor(Scheduler& scheduler, QObject* parent)
-    : QObject(parent), scheduler_(scheduler)
+    : QObject(parent)
+    , scheduler_(scheduler)
 {
 }
 

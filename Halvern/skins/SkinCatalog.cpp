@@ -17,8 +17,12 @@ SkinCatalog::SkinListing browser(const char* bundleID, const char* name)
 SkinCatalog::SkinListing agent(const char* bundleID, const char* name, const char* glyph, AgentSource source,
                                QStringList aliases = {})
 {
-    return {QString::fromLatin1(bundleID), QString::fromLatin1(name), Kind::agent, QString::fromLatin1(glyph),
-            source, std::move(aliases)};
+    return {QString::fromLatin1(bundleID),
+            QString::fromLatin1(name),
+            Kind::agent,
+            QString::fromLatin1(glyph),
+            source,
+            std::move(aliases)};
 }
 
 }  // namespace
@@ -93,8 +97,8 @@ std::optional<QString> SkinCatalog::prettyModel(const std::optional<QString>& ra
     if (model.isEmpty()) return std::nullopt;
 
     static const std::pair<const char*, const char*> families[] = {
-        {"opus", "Opus"}, {"sonnet", "Sonnet"}, {"haiku", "Haiku"}, {"fable", "Fable"},
-        {"gpt-5", "GPT-5"}, {"gpt5", "GPT-5"}, {"gpt", "GPT"}, {"o3", "o3"},
+        {"opus", "Opus"},   {"sonnet", "Sonnet"}, {"haiku", "Haiku"}, {"fable", "Fable"},
+        {"gpt-5", "GPT-5"}, {"gpt5", "GPT-5"},    {"gpt", "GPT"},     {"o3", "o3"},
     };
     const auto family = std::find_if(std::begin(families), std::end(families),
                                      [&](const auto& entry) { return model.contains(QLatin1String(entry.first)); });

@@ -16,7 +16,7 @@ struct SkinDefinition {
     enum class Kind { browser, agent, generic, canvas, meeting };
 
     Kind kind = Kind::generic;
-    QString glyph;  // symbol shown for the app
+    QString glyph;                           // symbol shown for the app
     std::optional<MeetingApp> meetingApp;    // meeting kind only
     std::optional<AgentSource> agentSource;  // agent kind only
 
@@ -51,8 +51,7 @@ SkinDefinition definition(const QString& bundleID, const QString& name);
 
 // The context line under the app name, from its window title: none for no title, an empty one
 // or one equal to the app name; for a browser the title without its trailing browser name.
-std::optional<QString> context(const std::optional<QString>& title, SkinDefinition::Kind kind,
-                               const QString& appName);
+std::optional<QString> context(const std::optional<QString>& title, SkinDefinition::Kind kind, const QString& appName);
 
 // A short label for a model identifier from an agent log: "Opus 4.1", "GPT-5"...
 std::optional<QString> prettyModel(const std::optional<QString>& raw);

@@ -1,7 +1,8 @@
 #include "tray/ScreenCaptureMonitor.h"
 
 ScreenCaptureMonitor::ScreenCaptureMonitor(Scheduler& scheduler, QObject* parent)
-    : QObject(parent), scheduler_(scheduler)
+    : QObject(parent)
+    , scheduler_(scheduler)
 {
 }
 

@@ -75,14 +75,11 @@ QString TrayItem::preview() const
     switch (kind) {
     case TrayItemKind::text:
     case TrayItemKind::link:
-    case TrayItemKind::color:
-        return text.value_or(QString());
-    case TrayItemKind::image:
-        return QStringLiteral("Image");
+    case TrayItemKind::color: return text.value_or(QString());
+    case TrayItemKind::image: return QStringLiteral("Image");
     case TrayItemKind::file:
     case TrayItemKind::screenshot:
-    case TrayItemKind::screenRecording:
-        return filePath ? lastPathComponent(*filePath) : label(kind);
+    case TrayItemKind::screenRecording: return filePath ? lastPathComponent(*filePath) : label(kind);
     }
     return QString();
 }
@@ -94,6 +91,6 @@ bool TrayItem::matches(const QString& query) const
     auto contains = [&](const std::optional<QString>& field) {
         return field && field->contains(needle, Qt::CaseInsensitive);
     };
-    return contains(text) || contains(ocrText) || contains(sourceAppName) || contains(label(kind))
-        || (filePath && contains(lastPathComponent(*filePath)));
+    return contains(text) || contains(ocrText) || contains(sourceAppName) || contains(label(kind)) ||
+           (filePath && contains(lastPathComponent(*filePath)));
 }

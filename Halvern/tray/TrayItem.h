@@ -31,8 +31,8 @@ struct TrayItem {
     std::optional<QString> sourceAppName;
     QDateTime capturedAt;
     qint64 byteSize = 0;
-    std::optional<QString> ocrText;  // words recognised in an image or screenshot
-    bool pinned = false;             // a pinned item is never dropped by the cap
+    std::optional<QString> ocrText;      // words recognised in an image or screenshot
+    bool pinned = false;                 // a pinned item is never dropped by the cap
     std::optional<QString> contentHash;  // images only: SHA-256 of the PNG bytes, lower-case hex
 
     // The one-line caption of the item.

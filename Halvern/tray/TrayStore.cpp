@@ -13,18 +13,19 @@ bool repeats(const TrayItem& existing, const TrayItem& item)
 {
     if (existing.kind != item.kind) return false;
     if (existing.text && item.text) return *existing.text == *item.text;
-    return item.kind == TrayItemKind::file && existing.filePath && item.filePath
-        && *existing.filePath == *item.filePath;
+    return item.kind == TrayItemKind::file && existing.filePath && item.filePath &&
+           *existing.filePath == *item.filePath;
 }
 
 }  // namespace
 
-TrayStore::TrayStore(Scheduler& scheduler, QObject* parent) : QObject(parent), scheduler_(scheduler) {}
-
-void TrayStore::setItems(QList<TrayItem> items)
+TrayStore::TrayStore(Scheduler& scheduler, QObject* parent)
+    : QObject(parent)
+    , scheduler_(scheduler)
 {
-    publish(this, items_, std::move(items), &TrayStore::itemsChanged);
 }
+
+void TrayStore::setItems(QList<TrayItem> items) { publish(this, items_, std::move(items), &TrayStore::itemsChanged); }
 
 void TrayStore::startMonitoring()
 {
@@ -63,8 +64,8 @@ void TrayStore::captureScreenCapture(const QUrl& file, TrayItemKind kind)
 
 std::optional<TrayItem> TrayStore::insert(TrayItem item)
 {
-    const auto match = std::find_if(items_.cbegin(), items_.cend(),
-                                     [&](const TrayItem& existing) { return repeats(existing, item); });
+    const auto match =
+        std::find_if(items_.cbegin(), items_.cend(), [&](const TrayItem& existing) { return repeats(existing, item); });
     if (match == items_.cend()) {
         items_.prepend(item);
         // With more than the cap of pinned items the new one is trimmed away at once; it still
@@ -94,8 +95,8 @@ void TrayStore::remove(const TrayItem& item)
 
 void TrayStore::togglePin(const TrayItem& item)
 {
-    const auto it = std::find_if(items_.begin(), items_.end(),
-                                 [&](const TrayItem& existing) { return existing.id == item.id; });
+    const auto it =
+        std::find_if(items_.begin(), items_.end(), [&](const TrayItem& existing) { return existing.id == item.id; });
     if (it == items_.end()) return;
     it->pinned = !it->pinned;
     emit itemsChanged(items_);
@@ -118,16 +119,15 @@ std::optional<TrayItem> TrayStore::makeFileItem(const QString& path) const
 
 bool TrayStore::holds(TrayItemKind kind, const QString& path) const
 {
-    return std::any_of(items_.cbegin(), items_.cend(), [&](const TrayItem& existing) {
-        return existing.kind == kind && existing.filePath == path;
-    });
+    return std::any_of(items_.cbegin(), items_.cend(),
+                       [&](const TrayItem& existing) { return existing.kind == kind && existing.filePath == path; });
 }
 
 void TrayStore::trim()
 {
     while (items_.size() > maxItems) {
-        const auto oldestUnpinned = std::find_if(items_.crbegin(), items_.crend(),
-                                                 [](const TrayItem& existing) { return !existing.pinned; });
+        const auto oldestUnpinned =
+            std::find_if(items_.crbegin(), items_.crend(), [](const TrayItem& existing) { return !existing.pinned; });
         if (oldestUnpinned == items_.crend()) return;
         items_.erase(std::next(oldestUnpinned).base());
     }

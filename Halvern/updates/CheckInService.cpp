@@ -20,7 +20,8 @@ std::optional<bool> storedBool(const QVariant& value)
 
 }  // namespace
 
-CheckInService::CheckInService(QSettings& settings) : settings_(settings)
+CheckInService::CheckInService(QSettings& settings)
+    : settings_(settings)
 {
     const QString stored = settings_.value(deviceIDKey).toString();
     if (!QUuid::fromString(stored).isNull()) {

@@ -26,8 +26,8 @@ QList<qint64> versionComponents(const QString& version)
 QUrl feedAddress(const QJsonObject& feed, const char* key, const QUrl& siteURL, const char* fallbackPage)
 {
     const QUrl url(feed.value(QLatin1String(key)).toString(), QUrl::StrictMode);
-    if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
-        && !url.host().isEmpty()) {
+    if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) &&
+        !url.host().isEmpty()) {
         return url;
     }
     QUrl page = siteURL;
@@ -49,7 +49,9 @@ std::optional<UpdateService::Info> UpdateService::Info::fromFeed(const QJsonObje
 }
 
 UpdateService::UpdateService(Scheduler& scheduler, QSettings& settings, QObject* parent)
-    : QObject(parent), scheduler_(scheduler), settings_(settings)
+    : QObject(parent)
+    , scheduler_(scheduler)
+    , settings_(settings)
 {
 }
 
@@ -58,10 +60,7 @@ void UpdateService::setAvailable(std::optional<Info> info)
     publish(this, available_, std::move(info), &UpdateService::availableChanged);
 }
 
-void UpdateService::setPhase(Phase phase)
-{
-    publish(this, phase_, phase, &UpdateService::phaseChanged);
-}
+void UpdateService::setPhase(Phase phase) { publish(this, phase_, phase, &UpdateService::phaseChanged); }
 
 void UpdateService::setLastError(std::optional<QString> error)
 {

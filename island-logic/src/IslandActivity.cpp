@@ -34,10 +34,7 @@ constexpr std::array<ActivityTraits, kActivityCount> kTraits{{
     {IslandActivity::upload, "upload", 80, false},
 }};
 
-const ActivityTraits& traits(IslandActivity a)
-{
-    return kTraits[static_cast<std::size_t>(a)];
-}
+const ActivityTraits& traits(IslandActivity a) { return kTraits[static_cast<std::size_t>(a)]; }
 
 }  // namespace
 

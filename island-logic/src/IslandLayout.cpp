@@ -80,11 +80,8 @@ IslandDimensions expandedSize(IslandActivity activity)
     return {470, 184};
 }
 
-IslandDimensions dimensions(const IslandPresentation& presentation,
-                            double compactWidth,
-                            double notchHeight,
-                            std::optional<double> accessoryShoulder,
-                            std::optional<FlankWidths> flanks)
+IslandDimensions dimensions(const IslandPresentation& presentation, double compactWidth, double notchHeight,
+                            std::optional<double> accessoryShoulder, std::optional<FlankWidths> flanks)
 {
     const double clampedHeight = std::clamp(notchHeight, kMinRestingHeight, kMaxRestingHeight);
 
@@ -115,8 +112,7 @@ IslandDimensions dimensions(const IslandPresentation& presentation,
         if (activity == IslandActivity::notification) return kNotificationPeek;
         return kCardPeek;
     }
-    case IslandPresentation::Kind::expanded:
-        return expandedSize(*presentation.activity());
+    case IslandPresentation::Kind::expanded: return expandedSize(*presentation.activity());
     }
     return {compactWidth, kMinRestingHeight};
 }

@@ -33,8 +33,7 @@ void VerticalSwipeAccumulator::reset()
 }
 
 std::optional<DoubleSwipeDetector::Event> DoubleSwipeDetector::registerSwipe(TrackpadSwipeDirection direction,
-                                                                             double time,
-                                                                             bool deferSingles)
+                                                                             double time, bool deferSingles)
 {
     if (!deferSingles) {
         reset();

@@ -25,13 +25,14 @@ TEST(AgentPermissionRequest, ReadsARequestFileOnlyWithAToolName)
     EXPECT_EQ(parsed->input.value("command").toString(), QStringLiteral("ls"));
     EXPECT_EQ(parsed->receivedAt, at);
 
-    const auto loose = AgentPermissionRequest::fromRequestFile("b", R"({"tool_name":"Read","session_id":7,"tool_input":[1]})", at);
+    const auto loose =
+        AgentPermissionRequest::fromRequestFile("b", R"({"tool_name":"Read","session_id":7,"tool_input":[1]})", at);
     ASSERT_TRUE(loose);
     EXPECT_EQ(loose->sessionID, std::nullopt);
     EXPECT_TRUE(loose->input.isEmpty());
 
-    for (const QByteArray& bad : {QByteArray(R"({"tool_name":3})"), QByteArray(R"(["Bash"])"), QByteArray("{not json"),
-                                  QByteArray()}) {
+    for (const QByteArray& bad :
+         {QByteArray(R"({"tool_name":3})"), QByteArray(R"(["Bash"])"), QByteArray("{not json"), QByteArray()}) {
         EXPECT_EQ(AgentPermissionRequest::fromRequestFile("c", bad, at), std::nullopt) << bad.toStdString();
     }
 }
@@ -95,8 +96,9 @@ TEST(AgentPermissionService, DecisionDocumentsForTheHook)
               QJsonDocument::fromJson(R"({"hookSpecificOutput":{"hookEventName":"PermissionRequest",)"
                                       R"("decision":{"behavior":"allow"}}})"));
     EXPECT_EQ(QJsonDocument::fromJson(AgentPermissionService::decisionDocument(false)),
-              QJsonDocument::fromJson(R"json({"hookSpecificOutput":{"hookEventName":"PermissionRequest",)json"
-                                      R"json("decision":{"behavior":"deny","message":"Denied from the notch (Lumeva)"}}})json"));
+              QJsonDocument::fromJson(
+                  R"json({"hookSpecificOutput":{"hookEventName":"PermissionRequest",)json"
+                  R"json("decision":{"behavior":"deny","message":"Denied from the notch (Lumeva)"}}})json"));
     EXPECT_FALSE(AgentPermissionService::decisionDocument(true).contains('\n'));
 }
 

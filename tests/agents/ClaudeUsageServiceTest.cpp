@@ -15,9 +15,10 @@ TEST(ClaudeUsageService, ThePreviewShowsTwoEstimatedWindowsUntilStopped)
     ASSERT_TRUE(service.usage());
     EXPECT_TRUE(service.demoFrozen());
     EXPECT_EQ(service.usage()->fetchedAt, now);
-    EXPECT_EQ(service.usage()->windows,
-              (QList<ClaudePlanUsage::Window>{{QString::fromUtf16(u"5-hour \u00B7 estimate"), 0.54, now.addSecs(9000)},
-                                              {QString::fromUtf16(u"Weekly \u00B7 estimate"), 0.67, now.addSecs(252000)}}));
+    EXPECT_EQ(
+        service.usage()->windows,
+        (QList<ClaudePlanUsage::Window>{{QString::fromUtf16(u"5-hour \u00B7 estimate"), 0.54, now.addSecs(9000)},
+                                        {QString::fromUtf16(u"Weekly \u00B7 estimate"), 0.67, now.addSecs(252000)}}));
     EXPECT_EQ(service.lastError(), QStringLiteral("No Claude Code sessions found yet"));
 
     service.stop();

@@ -54,9 +54,8 @@ struct Instance {
         , gate(bus, scheduler)
     {
         gate.onExit = [this](int code) { exitCode = code; };
-        QObject::connect(&bus, &AppBus::launchRequested, [this](const QStringList& arguments) {
-            forwarded.push_back(arguments);
-        });
+        QObject::connect(&bus, &AppBus::launchRequested,
+                         [this](const QStringList& arguments) { forwarded.push_back(arguments); });
     }
     ~Instance() { QDBusConnection::disconnectFromBus(connectionName); }
 
@@ -271,10 +270,9 @@ TEST_F(AppBusTest, AStormOfCallsIsAnsweredAndOpensOneWindow)
     const QStringList pages{"tray", "", "nowhere", "about"};
     for (int i = 0; i < 1000; ++i) {
         const bool launch = i % 2 == 0;
-        QDBusMessage message = QDBusMessage::createMethodCall(AppBus::serviceName, AppBus::objectPath,
-                                                              AppBus::interfaceName,
-                                                              launch ? QStringLiteral("Activate")
-                                                                     : QStringLiteral("OpenSettings"));
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(AppBus::serviceName, AppBus::objectPath, AppBus::interfaceName,
+                                           launch ? QStringLiteral("Activate") : QStringLiteral("OpenSettings"));
         if (launch) {
             message << (i % 4 == 0 ? QStringList{} : QStringList{QStringLiteral("lumeva:storm")});
         } else {

@@ -98,7 +98,8 @@ TEST_F(AppDelegateTest, RequestsTheNamedPermission1Point5SecondsIn)
 
 TEST_F(AppDelegateTest, APermissionSwitchWithoutAKnownNameDoesNothing)
 {
-    for (const QStringList& arguments : {QStringList{"--request-permission"}, QStringList{"--request-permission", "x"}}) {
+    for (const QStringList& arguments :
+         {QStringList{"--request-permission"}, QStringList{"--request-permission", "x"}}) {
         AppDelegate& app = launch(arguments);
         harness.advance(5);
         EXPECT_EQ(app.permissionRequester(), nullptr) << arguments.join(' ').toStdString();

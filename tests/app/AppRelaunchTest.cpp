@@ -35,14 +35,15 @@ TEST(AppRelaunchTest, HandsEveryArgumentOverUnchangedAndMarksTheRelaunch)
     // Stands in for the app: writes the relaunch mark and its arguments, each ended by a NUL.
     const QString program = dir.filePath("print-arguments");
     const QString output = dir.filePath("arguments");
-    ASSERT_TRUE(writeFile(program, "#!/bin/sh\n"
-                                   "{ printf '%s\\0' \"$LUMEVA_RELAUNCH\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; "
-                                   "done; } > \"$0.part\" && mv \"$0.part\" \"$PRINT_ARGUMENTS_TO\"\n"));
+    ASSERT_TRUE(writeFile(program,
+                          "#!/bin/sh\n"
+                          "{ printf '%s\\0' \"$LUMEVA_RELAUNCH\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; "
+                          "done; } > \"$0.part\" && mv \"$0.part\" \"$PRINT_ARGUMENTS_TO\"\n"));
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("PRINT_ARGUMENTS_TO", output.toLocal8Bit());
 
-    const QStringList arguments{"--silent-relaunch", "two  words", "it's \"quoted\"", "$HOME", "`id`; rm -rf x",
-                                "", "line\nbreak", "Zürich"};
+    const QStringList arguments{"--silent-relaunch", "two  words", "it's \"quoted\"", "$HOME",
+                                "`id`; rm -rf x",    "",           "line\nbreak",     "Zürich"};
     ASSERT_TRUE(AppRelaunch::startRelaunch(program, arguments));
     ASSERT_TRUE(waitForFile(output));
     qunsetenv("PRINT_ARGUMENTS_TO");

@@ -29,10 +29,8 @@ TEST(CalendarEventItem, JoinableFromTwoMinutesBeforeTheStartUntilTheEnd)
         bool joinable;
     };
     const Case cases[] = {
-        {event("in 2 min", 120, 1800, true), true},
-        {event("in 2 min 1 s", 121, 1800, true), false},
-        {event("running", -1200, 3600, true), true},
-        {event("ends now", -1800, 1800, true), false},
+        {event("in 2 min", 120, 1800, true), true},       {event("in 2 min 1 s", 121, 1800, true), false},
+        {event("running", -1200, 3600, true), true},      {event("ends now", -1800, 1800, true), false},
         {event("no link", 60, 1800, false, true), false},
     };
     for (const Case& c : cases) EXPECT_EQ(c.item.isJoinable(kNow), c.joinable) << c.item.id.toStdString();
@@ -47,7 +45,8 @@ TEST(CalendarEventItem, CountdownTruncatesToWholeSecondsAndStopsAtZero)
     const Case cases[] = {
         {59.9, "0:59"}, {60, "1:00"}, {605, "10:05"}, {3600, "60:00"}, {0.4, "0:00"}, {-1200, "0:00"},
     };
-    for (const Case& c : cases) EXPECT_EQ(event("e", c.startsIn, 60, true).countdownToStart(kNow), c.countdown) << c.startsIn;
+    for (const Case& c : cases)
+        EXPECT_EQ(event("e", c.startsIn, 60, true).countdownToStart(kNow), c.countdown) << c.startsIn;
 }
 
 TEST(CalendarService, ImminentMeetingIsTheFirstRunningOrSoonMeetingWithALinkOrAttendees)

@@ -78,7 +78,8 @@ TEST(AppModelAccessory, PrecedenceTable)
              h.model.flashTrayCapture(TrayItem{});
          },
          C::tray},
-        {"Focus flash beats update", [](auto& h) {
+        {"Focus flash beats update",
+         [](auto& h) {
              h.model.flashUpdate("2.0");
              h.model.flashDND(true);
          },
@@ -94,7 +95,11 @@ TEST(AppModelAccessory, PrecedenceTable)
         {"upload",
          [](auto& h) { h.model.services().cloudShare().setPhase(CloudShareService::Phase::uploading("a.pdf", 0.5)); },
          C::upload},
-        {"download", [](auto& h) { h.model.services().downloads().setActive(DownloadProgress{1024, 1}); }, C::download},
+        {"download",
+         [](auto& h) {
+             h.model.services().downloads().setActive(DownloadProgress{1024, 1});
+         },
+         C::download},
         {"music", [](auto& h) { playMusic(h.model); }, C::media},
         {"music with media off",
          [](auto& h) {

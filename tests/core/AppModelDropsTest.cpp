@@ -71,9 +71,10 @@ TEST_F(AppModelDrops, OnlyExistingLocalFilesAndFoldersAreTakenOnce)
 {
     const QUrl report = file("report.pdf");
     const QUrl photos = folder("Photos");
-    h.model.drops().completeDrop({QUrl("https://example.com/a.pdf"), report, QUrl::fromLocalFile(h.dir.filePath("gone.txt")),
-                          photos, QUrl("smb://server/share/b.pdf")},
-                         std::nullopt);
+    h.model.drops().completeDrop(
+        {QUrl("https://example.com/a.pdf"), report, QUrl::fromLocalFile(h.dir.filePath("gone.txt")), photos,
+         QUrl("smb://server/share/b.pdf")},
+        std::nullopt);
     h.model.drops().completeDrop({report}, std::nullopt);
     EXPECT_EQ(h.model.drops().pendingURLs(), (QList<QUrl>{report, photos}));
     EXPECT_TRUE(fileDropCardOpen());

@@ -127,7 +127,8 @@ TEST(AppModelEvents, TrackChangesPeekOnlyWhenPlayingAndAllowed)
 TEST(AppModelEvents, DeviceConnectionIsForcedAndShieldsAudio)
 {
     AppModelHarness h;
-    h.model.presentTransient({.kind = A::notification, .title = "Ann", .subtitle = "hi", .symbol = "message", .duration = 5});
+    h.model.presentTransient(
+        {.kind = A::notification, .title = "Ann", .subtitle = "hi", .symbol = "message", .duration = 5});
     h.model.handleDeviceConnection(headphones(true));
     ASSERT_EQ(h.model.presentation(), P::peek(A::connectivity));
     EXPECT_EQ(h.model.transientActivity()->subtitle, "Connected");

@@ -164,10 +164,8 @@ TEST_F(AppModelGreeting, CelebrationTimeline)
         bool greeting;
     };
     const Mark marks[] = {
-        {0.84, 2.0, Glow::easeOut(0.5), true, true},
-        {0.86, 0.0, Glow::easeOut(1.6), true, true},
-        {4.59, 0.0, Glow::easeOut(1.6), true, true},
-        {4.61, 0.0, Glow::easeOut(1.6), false, false},
+        {0.84, 2.0, Glow::easeOut(0.5), true, true}, {0.86, 0.0, Glow::easeOut(1.6), true, true},
+        {4.59, 0.0, Glow::easeOut(1.6), true, true}, {4.61, 0.0, Glow::easeOut(1.6), false, false},
         {5.41, 1.0, Glow::jump(), false, false},
     };
     const double start = h.elapsed();

@@ -43,19 +43,26 @@ TEST(AppModelLifecycle, SettingsStartAndStopTheirServicesWhileRunning)
         bool later;  // the reaction runs on a later turn, not inside the change
     };
     const Row rows[] = {
-        {"connectivity", &AppSettings::setConnectivityEnabled, [](AppModel& m) { return m.services().hidDevices().isRunning(); }, false},
-        {"system HUD", &AppSettings::setReplaceSystemHUD, [](AppModel& m) { return m.services().mediaKeys().isEnabled(); }, false},
-        {"plan usage", &AppSettings::setClaudeUsageEnabled, [](AppModel& m) { return m.services().claudeUsage().isRunning(); }, true},
-        {"focus confirm", &AppSettings::setFocusConfirmEnabled, [](AppModel& m) { return m.services().focusMode().isRunning(); }, true},
-        {"caps lock", &AppSettings::setCapsLockEnabled, [](AppModel& m) { return m.services().capsLock().isRunning(); }, true},
+        {"connectivity", &AppSettings::setConnectivityEnabled,
+         [](AppModel& m) { return m.services().hidDevices().isRunning(); }, false},
+        {"system HUD", &AppSettings::setReplaceSystemHUD,
+         [](AppModel& m) { return m.services().mediaKeys().isEnabled(); }, false},
+        {"plan usage", &AppSettings::setClaudeUsageEnabled,
+         [](AppModel& m) { return m.services().claudeUsage().isRunning(); }, true},
+        {"focus confirm", &AppSettings::setFocusConfirmEnabled,
+         [](AppModel& m) { return m.services().focusMode().isRunning(); }, true},
+        {"caps lock", &AppSettings::setCapsLockEnabled, [](AppModel& m) { return m.services().capsLock().isRunning(); },
+         true},
         {"notch swipe", &AppSettings::setTrayNotchSwipeEnabled,
          [](AppModel& m) { return m.services().trackpadGestures().isRunning(); }, true},
-        {"downloads", &AppSettings::setDownloadsEnabled, [](AppModel& m) { return m.services().downloads().isRunning(); }, true},
+        {"downloads", &AppSettings::setDownloadsEnabled,
+         [](AppModel& m) { return m.services().downloads().isRunning(); }, true},
         {"meeting controls", &AppSettings::setMeetingControlsEnabled,
          [](AppModel& m) { return m.services().callMonitor().isRunning(); }, true},
         {"screenshots", &AppSettings::setScreenCaptureTrayEnabled,
          [](AppModel& m) { return m.services().screenCaptureMonitor().isRunning(); }, true},
-        {"clipboard", &AppSettings::setClipboardCaptureEnabled, [](AppModel& m) { return m.services().shelf().isMonitoring(); }, true},
+        {"clipboard", &AppSettings::setClipboardCaptureEnabled,
+         [](AppModel& m) { return m.services().shelf().isMonitoring(); }, true},
         {"lock-screen weather", &AppSettings::setLockScreenWeatherEnabled,
          [](AppModel& m) { return m.services().weather().isRunning(); }, true},
         {"notifications", &AppSettings::setNotificationsEnabled,
@@ -395,7 +402,8 @@ TEST(AppModelLifecycle, SubscriptionsThatReshapeTheIsland)
     h.model.services().frontmostApp().setApp(FrontmostApp{"org.mozilla.firefox", "Firefox", 3, {}});
     h.model.select(A::skin);
     h.scheduler.runPending();
-    EXPECT_TRUE(h.model.services().frontmostApp().richBrowserUpdatesEnabled) << "tabs are read while the skin card shows";
+    EXPECT_TRUE(h.model.services().frontmostApp().richBrowserUpdatesEnabled)
+        << "tabs are read while the skin card shows";
     h.settings.setBrowserSkinsEnabled(false);
     h.scheduler.runPending();
     EXPECT_EQ(h.model.presentation(), P::compact());

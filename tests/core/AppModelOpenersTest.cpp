@@ -217,7 +217,12 @@ TEST_F(AppModelOpeners, SwipeDownOpensWhatTheIslandShows)
         {"notification peek with an inbox",
          [](AppModel& m) {
              m.services().inbox().insert(IslandNotification{});
-             m.presentTransient({.kind = A::notification, .title = "Ada", .subtitle = "hi", .symbol = "message", .force = true, .duration = 4});
+             m.presentTransient({.kind = A::notification,
+                                 .title = "Ada",
+                                 .subtitle = "hi",
+                                 .symbol = "message",
+                                 .force = true,
+                                 .duration = 4});
          },
          P::expanded(A::notification)},
     };

@@ -44,10 +44,10 @@ TEST(AppModelPresentation, ArbitrationOverAPeekOnScreen)
         bool replaces;
     };
     const Row rows[] = {
-        {A::volume, A::brightness, false, true},    {A::notification, A::volume, false, false},
-        {A::media, A::media, false, true},          {A::media, A::shelf, false, false},
-        {A::media, A::calendar, false, true},       {A::call, A::connectivity, true, true},
-        {A::call, A::meeting, false, false},        {A::meeting, A::call, false, true},
+        {A::volume, A::brightness, false, true}, {A::notification, A::volume, false, false},
+        {A::media, A::media, false, true},       {A::media, A::shelf, false, false},
+        {A::media, A::calendar, false, true},    {A::call, A::connectivity, true, true},
+        {A::call, A::meeting, false, false},     {A::meeting, A::call, false, true},
     };
     for (const Row& row : rows) {
         AppModelHarness h;
@@ -211,7 +211,7 @@ TEST(AppModelPresentation, CyclingStepsThroughEnabledActivities)
 TEST(AppModelPresentation, OpenFromPeekMapsToItsCard)
 {
     const std::pair<A, A> rows[] = {{A::volume, A::system}, {A::connectivity, A::system}, {A::focus, A::focus},
-                                    {A::media, A::media},   {A::calendar, A::home},        {A::notification, A::home}};
+                                    {A::media, A::media},   {A::calendar, A::home},       {A::notification, A::home}};
     for (const auto& [peek, card] : rows) {
         AppModelHarness h;
         h.model.presentTransient(peekOf(peek));

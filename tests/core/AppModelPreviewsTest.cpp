@@ -49,7 +49,8 @@ TEST(AppModelPreviews, PeeksShowLiveOrSampleContent)
              m.services().systemTelemetry().setAudio(audio);
          },
          "Sound", "Built-in Speakers", 0.3, "speaker.slash.fill"},
-        {A::media, [](AppModel& m) { m.services().media().setState(MediaState{}); }, "Now Playing", "", 0.0, "play.fill"},
+        {A::media, [](AppModel& m) { m.services().media().setState(MediaState{}); }, "Now Playing", "", 0.0,
+         "play.fill"},
         {A::media,
          [](AppModel& m) {
              MediaState state;
@@ -60,9 +61,8 @@ TEST(AppModelPreviews, PeeksShowLiveOrSampleContent)
              m.services().media().setState(state);
          },
          "Song", "Artist", 0.25, "play.fill"},
-        {A::battery,
-         [charging](AppModel& m) { m.services().systemTelemetry().setBattery(charging); },
-         "Charging", charging.statusText(), 0.4, "bolt.fill"},
+        {A::battery, [charging](AppModel& m) { m.services().systemTelemetry().setBattery(charging); }, "Charging",
+         charging.statusText(), 0.4, "bolt.fill"},
         {A::connectivity, [](AppModel&) {}, "AirPods Pro", "Connected", std::nullopt, "airpodspro"},
         {A::transcribe, [](AppModel&) {}, "Transcribe", "Listening", 0.62, "mic.fill"},
         {A::focus, [](AppModel&) {}, "Focus Timer", "Ready", 0.0, "timer"},

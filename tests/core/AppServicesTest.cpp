@@ -31,13 +31,19 @@ TEST_F(AppServicesTest, EachServiceRunsWhileItsConditionHoldsAndTheServicesRun)
         bool later;
     };
     const Row rows[] = {
-        {"connectivity", &AppSettings::setConnectivityEnabled, [](AppServices& s) { return s.hidDevices().isRunning(); }, false},
-        {"system HUD", &AppSettings::setReplaceSystemHUD, [](AppServices& s) { return s.mediaKeys().isEnabled(); }, false},
+        {"connectivity", &AppSettings::setConnectivityEnabled,
+         [](AppServices& s) { return s.hidDevices().isRunning(); }, false},
+        {"system HUD", &AppSettings::setReplaceSystemHUD, [](AppServices& s) { return s.mediaKeys().isEnabled(); },
+         false},
         {"caps lock", &AppSettings::setCapsLockEnabled, [](AppServices& s) { return s.capsLock().isRunning(); }, true},
-        {"downloads", &AppSettings::setDownloadsEnabled, [](AppServices& s) { return s.downloads().isRunning(); }, true},
-        {"screenshots", &AppSettings::setShelfEnabled, [](AppServices& s) { return s.screenCaptureMonitor().isRunning(); }, true},
-        {"clipboard", &AppSettings::setClipboardCaptureEnabled, [](AppServices& s) { return s.shelf().isMonitoring(); }, true},
-        {"weather", &AppSettings::setLockScreenWeatherEnabled, [](AppServices& s) { return s.weather().isRunning(); }, true},
+        {"downloads", &AppSettings::setDownloadsEnabled, [](AppServices& s) { return s.downloads().isRunning(); },
+         true},
+        {"screenshots", &AppSettings::setShelfEnabled,
+         [](AppServices& s) { return s.screenCaptureMonitor().isRunning(); }, true},
+        {"clipboard", &AppSettings::setClipboardCaptureEnabled, [](AppServices& s) { return s.shelf().isMonitoring(); },
+         true},
+        {"weather", &AppSettings::setLockScreenWeatherEnabled, [](AppServices& s) { return s.weather().isRunning(); },
+         true},
     };
     settings.setScreenCaptureTrayEnabled(true);
     settings.setLockScreenEnabled(true);

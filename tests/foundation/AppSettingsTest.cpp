@@ -31,10 +31,7 @@ Row flag(const char* name, bool fallback, const char* key = nullptr)
 {
     return {name, key ? key : name, fallback, !fallback};
 }
-Row number(const char* name, double fallback)
-{
-    return {name, name, fallback, fallback + 1.25};
-}
+Row number(const char* name, double fallback) { return {name, name, fallback, fallback + 1.25}; }
 Row text(const char* name, const char* fallback)
 {
     return {name, name, QString::fromUtf8(fallback), QStringLiteral("Zürich, \"Old Town\"")};
@@ -102,8 +99,7 @@ const std::vector<Row>& storedPreferences()
          QVariant::fromValue(AmbientPreference::media)},
         // A list of one is the case the settings file cannot tell from a plain string.
         {"suppressedSkinBundleIDs", "suppressedSkinBundleIDs", QStringList{}, QStringList{"org.example.Browser"}},
-        {"agentBackgroundSuppressedIDs", "agentBackgroundSuppressedIDs", QStringList{},
-         QStringList{"a, b", "", "c"}},
+        {"agentBackgroundSuppressedIDs", "agentBackgroundSuppressedIDs", QStringList{}, QStringList{"a, b", "", "c"}},
         {"agentMetricByBundleID", "agentMetricByBundleID", QVariant::fromValue(AppSettings::StringMap{}),
          QVariant::fromValue(AppSettings::StringMap{{"org.example.Agent", "tokens"}, {"org.example.Other", "state"}})},
         flag("browserCompactControlsEnabled", true),
@@ -215,7 +211,8 @@ TEST_F(AppSettingsTest, AssigningAnEqualValueAnnouncesItAgain)
 {
     const auto settings = open();
     std::vector<bool> announced;
-    QObject::connect(settings.get(), &AppSettings::replaceSystemHUDChanged, [&](bool value) { announced.push_back(value); });
+    QObject::connect(settings.get(), &AppSettings::replaceSystemHUDChanged,
+                     [&](bool value) { announced.push_back(value); });
     settings->setReplaceSystemHUD(true);
     settings->setReplaceSystemHUD(true);
     settings->setReplaceSystemHUD(false);
@@ -224,23 +221,23 @@ TEST_F(AppSettingsTest, AssigningAnEqualValueAnnouncesItAgain)
 
 TEST_F(AppSettingsTest, StoredValuesReadAsTheSettingsFileSaysEvenWhenOdd)
 {
-    writeSettingsFile("[General]\n"
-                      "replaceSystemHUD=false\n"
-                      "activityDuration=0\n"
-                      "batteryEnabled=0\n"
-                      "hideInFullscreen=true\n"
-                      "trayQuickRevealSeconds=7.5\n"
-                      "audioEnabled=maybe\n"
-                      "soundDuration=soon\n"
-                      "displayDuration=nan\n"
-                      "connectivityDuration=inf\n"
-                      "weatherLatitude=-inf\n"
-                      "islandTheme=glass\n"
-                      "ambientPreference=Media\n"
-                      "suppressedSkinBundleIDs=org.example.Browser\n"
-                      "contrastOutline=true\n"
-                      + serialised("agentMetricByBundleID",
-                                   QVariantMap{{"org.example.Agent", "tokens"}, {"org.example.Other", 3}}));
+    writeSettingsFile(
+        "[General]\n"
+        "replaceSystemHUD=false\n"
+        "activityDuration=0\n"
+        "batteryEnabled=0\n"
+        "hideInFullscreen=true\n"
+        "trayQuickRevealSeconds=7.5\n"
+        "audioEnabled=maybe\n"
+        "soundDuration=soon\n"
+        "displayDuration=nan\n"
+        "connectivityDuration=inf\n"
+        "weatherLatitude=-inf\n"
+        "islandTheme=glass\n"
+        "ambientPreference=Media\n"
+        "suppressedSkinBundleIDs=org.example.Browser\n"
+        "contrastOutline=true\n" +
+        serialised("agentMetricByBundleID", QVariantMap{{"org.example.Agent", "tokens"}, {"org.example.Other", 3}}));
     const auto settings = open();
 
     // A stored false or 0 wins over the default.

@@ -39,7 +39,9 @@ TEST(VirtualScheduler, ReplacedOrDroppedTasksNeverRun)
     int first = 0, second = 0, dropped = 0;
     TaskHandle slot = scheduler.after(1, [&] { ++first; });
     slot = scheduler.after(1, [&] { ++second; });  // cancel before replace
-    { TaskHandle gone = scheduler.after(0.5, [&] { ++dropped; }); }
+    {
+        TaskHandle gone = scheduler.after(0.5, [&] { ++dropped; });
+    }
     scheduler.advance(3);
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);
@@ -158,8 +160,9 @@ TEST(Observe, DeliversAsEachChoiceSays)
         source.setValue(1);
         QObject context;
         std::vector<int> seen;
-        observe(&source, &ProbeValue::valueChanged, [&] { return source.value(); }, &context, scheduler, row.delivery,
-                [&](int v) { seen.push_back(v); });
+        observe(
+            &source, &ProbeValue::valueChanged, [&] { return source.value(); }, &context, scheduler, row.delivery,
+            [&](int v) { seen.push_back(v); });
         scheduler.runPending();
         EXPECT_EQ(seen, row.afterSubscribe);
 
@@ -178,8 +181,9 @@ TEST(Observe, DropsRepeatsOfTheMappedValueAndStopsWithItsContext)
     ProbeValue source;
     auto context = std::make_unique<QObject>();
     std::vector<bool> seen;
-    observe(&source, &ProbeValue::valueChanged, [&] { return source.value() > 10; }, context.get(), scheduler,
-            Delivery::changesLater(), [&](bool big) { seen.push_back(big); });
+    observe(
+        &source, &ProbeValue::valueChanged, [&] { return source.value() > 10; }, context.get(), scheduler,
+        Delivery::changesLater(), [&](bool big) { seen.push_back(big); });
     source.setValue(5);
     source.setValue(20);
     source.setValue(30);

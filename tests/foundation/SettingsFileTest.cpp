@@ -24,7 +24,11 @@ namespace {
 // Collects what the settings store logs while it lives.
 class SettingsLog {
 public:
-    SettingsLog() : previous_(qInstallMessageHandler(&SettingsLog::handle)) { current_ = this; }
+    SettingsLog()
+        : previous_(qInstallMessageHandler(&SettingsLog::handle))
+    {
+        current_ = this;
+    }
     ~SettingsLog()
     {
         qInstallMessageHandler(previous_);
@@ -84,9 +88,7 @@ TEST_F(SettingsFileTest, AnUnreadableFileIsKeptAndTheStoreWorksOnACopyOfWhatWasR
     };
     const Case cases[] = {
         {"binary garbage",
-         [](const QString& path) {
-             writeFile(path, QByteArray(1000, '\0') + "\xff\xfe\n[\x80\x81 ]]\n[\xee\xee");
-         },
+         [](const QString& path) { writeFile(path, QByteArray(1000, '\0') + "\xff\xfe\n[\x80\x81 ]]\n[\xee\xee"); },
          false},
         {"an unclosed section", [](const QString& path) { writeFile(path, "[General\nhoverHaptic=false\n"); }, true},
         {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }, false},
@@ -179,8 +181,8 @@ TEST_F(SettingsFileTest, ATruncatedFileKeepsEveryLineReadWhole)
 // and the rest of the file is read as usual.
 TEST_F(SettingsFileTest, AHugeValueReadsAsItsDefault)
 {
-    writeFile(path(), "[General]\nhoverHaptic=false\nislandTheme=" + QByteArray(10 * 1024 * 1024, 'a')
-                          + "\nsuppressedSkinBundleIDs=" + QByteArray(100 * 1024, 'b') + ", c\nweatherCityName=Bern\n");
+    writeFile(path(), "[General]\nhoverHaptic=false\nislandTheme=" + QByteArray(10 * 1024 * 1024, 'a') +
+                          "\nsuppressedSkinBundleIDs=" + QByteArray(100 * 1024, 'b') + ", c\nweatherCityName=Bern\n");
     SettingsLog log;
     const auto settings = open();
     EXPECT_FALSE(settings->hoverHaptic());
@@ -211,8 +213,8 @@ TEST_F(SettingsFileTest, AReadOnlyFileIsReadKeptAndReportedOnce)
     writeFile(path(), "[General]\nhoverHaptic=false\nislandTheme=midnight\n");
     const QByteArray before = contentOf(path());
     ASSERT_TRUE(QFile::setPermissions(path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
-                                                      | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
     QProcess probe;
     startProbe(probe, {QStringLiteral("set"), path()});
     ASSERT_TRUE(probe.waitForFinished(10000));

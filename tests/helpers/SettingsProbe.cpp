@@ -14,7 +14,6 @@
 
 #include <cstdio>
 
-
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);

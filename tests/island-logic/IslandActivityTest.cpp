@@ -16,15 +16,24 @@ TEST(IslandActivity, TableOfPrioritiesAndHUDStyle)
         bool hud;
     };
     const Row rows[] = {
-        {A::media, "media", 40, true},           {A::volume, "volume", 80, true},
-        {A::brightness, "brightness", 80, true}, {A::battery, "battery", 70, true},
-        {A::connectivity, "connectivity", 75, true}, {A::transcribe, "transcribe", 65, false},
-        {A::airdrop, "airdrop", 80, true},       {A::fileDrop, "fileDrop", 35, false},
-        {A::call, "call", 100, false},           {A::notification, "notification", 85, false},
-        {A::focus, "focus", 60, true},           {A::calendar, "calendar", 50, false},
-        {A::shelf, "shelf", 30, false},          {A::system, "system", 10, false},
-        {A::home, "home", 5, false},             {A::skin, "skin", 15, false},
-        {A::meeting, "meeting", 88, false},      {A::upload, "upload", 80, false},
+        {A::media, "media", 40, true},
+        {A::volume, "volume", 80, true},
+        {A::brightness, "brightness", 80, true},
+        {A::battery, "battery", 70, true},
+        {A::connectivity, "connectivity", 75, true},
+        {A::transcribe, "transcribe", 65, false},
+        {A::airdrop, "airdrop", 80, true},
+        {A::fileDrop, "fileDrop", 35, false},
+        {A::call, "call", 100, false},
+        {A::notification, "notification", 85, false},
+        {A::focus, "focus", 60, true},
+        {A::calendar, "calendar", 50, false},
+        {A::shelf, "shelf", 30, false},
+        {A::system, "system", 10, false},
+        {A::home, "home", 5, false},
+        {A::skin, "skin", 15, false},
+        {A::meeting, "meeting", 88, false},
+        {A::upload, "upload", 80, false},
     };
     ASSERT_EQ(std::size(rows), allActivities().size());
     for (std::size_t i = 0; i < std::size(rows); ++i) {
@@ -84,9 +93,9 @@ TEST(ActivityArbiter, ShouldInterruptOnEqualOrHigherPriority)
         bool interrupts;
     };
     const Row rows[] = {
-        {std::nullopt, A::home, true},  {A::volume, A::brightness, true}, {A::brightness, A::volume, true},
-        {A::notification, A::volume, false}, {A::call, A::meeting, false}, {A::meeting, A::call, true},
-        {A::media, A::media, true},     {A::upload, A::airdrop, true},    {A::battery, A::home, false},
+        {std::nullopt, A::home, true},       {A::volume, A::brightness, true}, {A::brightness, A::volume, true},
+        {A::notification, A::volume, false}, {A::call, A::meeting, false},     {A::meeting, A::call, true},
+        {A::media, A::media, true},          {A::upload, A::airdrop, true},    {A::battery, A::home, false},
     };
     const ActivityArbiter arbiter;
     for (const Row& row : rows) {

@@ -41,7 +41,8 @@ TEST(IslandLayout, DimensionsTable)
         {"expanded calendar", P::expanded(A::calendar), 100, 10, std::nullopt, std::nullopt, {470, 112}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(IslandLayout::dimensions(c.presentation, c.compactWidth, c.notchHeight, c.shoulder, c.flanks), c.expected)
+        EXPECT_EQ(IslandLayout::dimensions(c.presentation, c.compactWidth, c.notchHeight, c.shoulder, c.flanks),
+                  c.expected)
             << c.name;
     }
 }

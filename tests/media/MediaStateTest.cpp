@@ -33,11 +33,11 @@ TEST(MediaState, CurrentElapsedExtrapolatesWhilePlaying)
     };
     const Case cases[] = {
         {track(200, 42, 1), 10.5, 52.5, 147.5},
-        {track(200, 42, 0), 10.5, 42, 158},      // paused: the position holds
-        {track(200, 195, 1), 12, 207, 0},        // past the end it keeps growing
-        {track(0, 5, 1), 3, 8, 0},               // no duration: a stream keeps counting
-        {track(200, -3, 0), 0, 0, 200},          // never negative
-        {track(200, 10, 1), -4, 6, 194},         // a clock read before the update
+        {track(200, 42, 0), 10.5, 42, 158},  // paused: the position holds
+        {track(200, 195, 1), 12, 207, 0},    // past the end it keeps growing
+        {track(0, 5, 1), 3, 8, 0},           // no duration: a stream keeps counting
+        {track(200, -3, 0), 0, 0, 200},      // never negative
+        {track(200, 10, 1), -4, 6, 194},     // a clock read before the update
     };
     for (const Case& c : cases) {
         const QDateTime now = kRead.addMSecs(qRound64(c.secondsLater * 1000));

@@ -19,7 +19,7 @@ TEST(NotificationSource, ClassifiesByBundleIdentifierAndAppNameInTableOrder)
         {"", "WhatsApp Desktop", Kind::whatsApp},
         {"net.whatsapp.WhatsApp", "", Kind::whatsApp},
         {"ru.keepcoder.Telegram", "", Kind::telegram},
-        {"com.apple.mail", "Slack", Kind::slack},  // the Slack row comes first
+        {"com.apple.mail", "Slack", Kind::slack},    // the Slack row comes first
         {"com.apple.MailCompose", "", Kind::other},  // mail needs an exact match
         {"com.apple.mail", "", Kind::mail},
         {"", "FaceTime", Kind::faceTime},
@@ -70,7 +70,7 @@ TEST(IslandNotification, RelativeTimeInWholeMinutesAndHours)
         double age;
         const char* expected;
     };
-    const Case cases[] = {{-5, "now"}, {0, "now"}, {59.9, "now"}, {60, "1m"}, {119, "1m"},
+    const Case cases[] = {{-5, "now"},   {0, "now"},   {59.9, "now"},  {60, "1m"},    {119, "1m"},
                           {3599, "59m"}, {3600, "1h"}, {86400, "24h"}, {90000, "25h"}};
     IslandNotification notification;
     notification.receivedAtContinuous = 1000;
@@ -87,9 +87,14 @@ TEST(IslandNotification, InitialsOfTheFirstTwoSpaceSeparatedWords)
         const char16_t* expected;
     };
     const Case cases[] = {
-        {u"anna maria smith", u"AM"}, {u"  bob  ", u"B"},      {u"+1 555 0100", u"+5"},
-        {u"", u""},                   {u"   ", u""},           {u"tab\tseparated", u"T"},
-        {u"\u00E9lodie b", u"\u00C9B"}, {u"\U0001F600 smile", u"\U0001F600S"},
+        {u"anna maria smith", u"AM"},
+        {u"  bob  ", u"B"},
+        {u"+1 555 0100", u"+5"},
+        {u"", u""},
+        {u"   ", u""},
+        {u"tab\tseparated", u"T"},
+        {u"\u00E9lodie b", u"\u00C9B"},
+        {u"\U0001F600 smile", u"\U0001F600S"},
     };
     for (const Case& c : cases) {
         IslandNotification notification;

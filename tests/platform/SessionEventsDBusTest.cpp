@@ -74,10 +74,7 @@ namespace {
 constexpr auto kLogin1Service = "org.freedesktop.login1";
 constexpr auto kSessionInterface = "org.freedesktop.login1.Session";
 
-QString sessionPath(const QString& id)
-{
-    return "/org/freedesktop/login1/session/" + id;
-}
+QString sessionPath(const QString& id) { return "/org/freedesktop/login1/session/" + id; }
 
 // logind's session lookups, as far as the island asks them: every session identifier but
 // "stale" is known, and this process belongs to the session "mine".
@@ -137,7 +134,8 @@ protected:
         } else {
             qunsetenv("XDG_SESSION_ID");
         }
-        for (const char* name : {"fake-logind", "stranger", "system-of-the-app"}) QDBusConnection::disconnectFromBus(name);
+        for (const char* name : {"fake-logind", "stranger", "system-of-the-app"})
+            QDBusConnection::disconnectFromBus(name);
     }
 
     // Lets D-Bus traffic through until the events follow a session (or the deadline passes).
@@ -176,7 +174,8 @@ TEST_F(Login1Test, LockAndUnlockComeOnlyFromLogindForThisSession)
     } cases[] = {
         {"c7", sessionPath("c7"), {"GetSession c7"}},
         {nullptr, sessionPath("mine"), {QStringLiteral("GetSessionByPID %1").arg(QCoreApplication::applicationPid())}},
-        {"stale", sessionPath("mine"),
+        {"stale",
+         sessionPath("mine"),
          {"GetSession stale", QStringLiteral("GetSessionByPID %1").arg(QCoreApplication::applicationPid())}},
     };
     for (const auto& row : cases) {
@@ -242,7 +241,6 @@ TEST_F(Login1Test, AnAnswerAfterStoppingOrNoAnswerFollowsNothing)
     events.stopObserving();
 }
 
-
 TEST(DesktopAccent, PortalColourComponentsOutsideZeroToOneMeanNoAccent)
 {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -251,7 +249,7 @@ TEST(DesktopAccent, PortalColourComponentsOutsideZeroToOneMeanNoAccent)
         bool accent;
     };
     const Case cases[] = {
-        {0.2, 0.4, 0.6, true}, {0, 0, 0, true},      {1, 1, 1, true},     {-1, -1, -1, false},
+        {0.2, 0.4, 0.6, true},   {0, 0, 0, true},          {1, 1, 1, true},        {-1, -1, -1, false},
         {1.01, 0.5, 0.5, false}, {0.5, -0.01, 0.5, false}, {0.5, 0.5, nan, false},
     };
     for (const Case& c : cases) {
@@ -342,8 +340,8 @@ TEST_F(SessionAccent, AnAnswerOvertakenByASignalIsDropped)
     ASSERT_TRUE(portal.emitSettingChanged("accent-color", portalRgb(0.1, 0.9, 0.9)));
     const QColor last = QColor::fromRgbF(0.1f, 0.9f, 0.9f);
     ASSERT_TRUE(waitUntil([&] { return !changes->isEmpty() && reported().last() == last; }));
-    EXPECT_EQ(reported(), (QList<std::optional<QColor>>{QColor::fromRgbF(0.9f, 0.9f, 0.1f),
-                                                        QColor::fromRgbF(0.1f, 0.9f, 0.9f)}))
+    EXPECT_EQ(reported(),
+              (QList<std::optional<QColor>>{QColor::fromRgbF(0.9f, 0.9f, 0.1f), QColor::fromRgbF(0.1f, 0.9f, 0.9f)}))
         << "the stale answer must not show in between";
 }
 

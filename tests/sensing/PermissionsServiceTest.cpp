@@ -9,7 +9,8 @@ using Status = PermissionsService::Status;
 
 TEST(PermissionsKind, RawValuesAreTheCaseNamesInOrder)
 {
-    const QStringList expected{"accessibility", "calendar", "microphone", "fullDisk", "screenRecording", "contacts", "automation"};
+    const QStringList expected{"accessibility",   "calendar", "microphone", "fullDisk",
+                               "screenRecording", "contacts", "automation"};
     QStringList names;
     for (Kind kind : PermissionsService::allKinds()) {
         names << PermissionsService::rawValue(kind);

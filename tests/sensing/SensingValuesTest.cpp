@@ -40,7 +40,8 @@ TEST(BatterySnapshot, StatusTextReadsChargeAndTimeLeft)
     };
     for (const StatusCase& c : cases) {
         const BatterySnapshot battery{c.level, c.charging, c.pluggedIn, c.timeRemaining};
-        EXPECT_EQ(battery.statusText(), QString::fromUtf8(c.expected)) << c.level << " " << c.timeRemaining.value_or(-1);
+        EXPECT_EQ(battery.statusText(), QString::fromUtf8(c.expected))
+            << c.level << " " << c.timeRemaining.value_or(-1);
     }
 }
 

@@ -59,7 +59,7 @@ TEST(CompactAccessoryChip, AppearsWithItsDataAndReportsItsFlanks)
     ASSERT_NE(chip.findChild<CompactFlanks*>(), nullptr);
     EXPECT_TRUE(h.model.measuredFlanks().contains(key));
     const QRect painted = paintedBox(rendered(chip));
-    EXPECT_LT(painted.left(), 108);  // left of the notch's gap
+    EXPECT_LT(painted.left(), 108);   // left of the notch's gap
     EXPECT_GT(painted.right(), 322);  // and right of it
 
     h.model.services().cloudShare().setPhase(CloudShareService::Phase::idle());

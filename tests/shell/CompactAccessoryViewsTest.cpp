@@ -79,14 +79,16 @@ TEST(CompactAccessoryRules, PrivacyShowsWhatIsInUseAndTurnsGreenForTheCamera)
 TEST(CompactAccessoryRules, DownloadTexts)
 {
     EnglishNumbers english;
-    for (const auto& [count, text] : {std::pair{0, "Download"}, {1, "Download"}, {2, "2 downloads"}, {12, "12 downloads"}})
+    for (const auto& [count, text] :
+         {std::pair{0, "Download"}, {1, "Download"}, {2, "2 downloads"}, {12, "12 downloads"}})
         EXPECT_EQ(downloadLabel(count), text) << count;
 
     const std::pair<std::int64_t, const char*> sizes[] = {
-        {0, "0 bytes"},           {1, "1 byte"},           {999, "999 bytes"},
-        {1000, "1 KB"},           {512'000, "512 KB"},     {999'499, "999 KB"},
-        {999'500, "1.0 MB"},      {12'400'000, "12.4 MB"}, {999'960'000, "1.00 GB"},
-        {1'234'567'890, "1.23 GB"},
+        {0, "0 bytes"},           {1, "1 byte"},
+        {999, "999 bytes"},       {1000, "1 KB"},
+        {512'000, "512 KB"},      {999'499, "999 KB"},
+        {999'500, "1.0 MB"},      {12'400'000, "12.4 MB"},
+        {999'960'000, "1.00 GB"}, {1'234'567'890, "1.23 GB"},
     };
     for (const auto& [bytes, text] : sizes) EXPECT_EQ(byteCountText(bytes), text) << bytes;
 }
@@ -107,16 +109,16 @@ TEST(CompactAccessoryRules, MeetingLeadCountsWholeMinutesUpOrSaysNow)
         const char* text;
     } cases[] = {
         {250, 1800, "in 5m"},  // 4 min 10 s
-        {300, 1800, "in 5m"},  {0.5, 1800, "in 1m"}, {0, 1800, "Now"},
-        {-60, 1800, "Now"},    {-120, 60, "in 0m"},  // started and over: no minutes left
+        {300, 1800, "in 5m"}, {0.5, 1800, "in 1m"}, {0, 1800, "Now"},
+        {-60, 1800, "Now"},   {-120, 60, "in 0m"},  // started and over: no minutes left
     };
     for (const auto& c : cases) EXPECT_EQ(meetingLeadText(meeting(c.startsIn, c.lasts), kNow), c.text) << c.startsIn;
 }
 
 TEST(CompactAccessoryRules, OnlyWebMeetingLinksOpen)
 {
-    for (const char* link : {"https://meet.example.com/abc", "HTTP://video.example.org/j/123",
-                             "zoommtg://zoom.us/join?confno=1"})
+    for (const char* link :
+         {"https://meet.example.com/abc", "HTTP://video.example.org/j/123", "zoommtg://zoom.us/join?confno=1"})
         EXPECT_TRUE(isOpenableMeetingLink(QUrl(link))) << link;
     for (const char* link : {"file:///etc/passwd", "javascript:alert(1)", "ssh://host", "https:", "/tmp/x", ""})
         EXPECT_FALSE(isOpenableMeetingLink(QUrl(link))) << link;

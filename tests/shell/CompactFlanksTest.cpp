@@ -13,7 +13,10 @@ namespace {
 // A side of a fixed natural size.
 class Block final : public QWidget {
 public:
-    explicit Block(QSize natural) : natural_(natural) {}
+    explicit Block(QSize natural)
+        : natural_(natural)
+    {
+    }
     void setNatural(QSize natural)
     {
         natural_ = natural;

@@ -25,18 +25,15 @@ TEST(RestingRules, TheLeftPrefersMusicAndTheRightPrefersTheTimer)
         T trailing;
     };
     const Case cases[] = {
-        {{false, false, false}, L::batteryDot, T::chargeSymbol},
-        {{false, false, true}, L::batteryDot, T::chargeSymbol},
-        {{true, false, false}, L::artwork, T::waveform},
-        {{false, true, false}, L::timerSymbol, T::countdown},
-        {{true, true, false}, L::artwork, T::countdown},
-        {{true, true, true}, L::artwork, T::countdown},
-        {{false, true, true}, L::timerSymbol, T::countdown},
-        {{true, false, true}, L::artwork, T::waveform},
+        {{false, false, false}, L::batteryDot, T::chargeSymbol}, {{false, false, true}, L::batteryDot, T::chargeSymbol},
+        {{true, false, false}, L::artwork, T::waveform},         {{false, true, false}, L::timerSymbol, T::countdown},
+        {{true, true, false}, L::artwork, T::countdown},         {{true, true, true}, L::artwork, T::countdown},
+        {{false, true, true}, L::timerSymbol, T::countdown},     {{true, false, true}, L::artwork, T::waveform},
     };
     for (const Case& c : cases) {
         const auto& s = c.state;
-        const std::string name = std::to_string(s.mediaPlaying) + std::to_string(s.timerRunning) + std::to_string(s.charging);
+        const std::string name =
+            std::to_string(s.mediaPlaying) + std::to_string(s.timerRunning) + std::to_string(s.charging);
         EXPECT_EQ(restingLeading(s), c.leading) << name;
         EXPECT_EQ(restingTrailing(s), c.trailing) << name;
     }
@@ -53,7 +50,7 @@ TEST(CompactIslandView, ChargingShowsAGreenDotAtTheLeftEdgeAndABoltAtTheRight)
     const QImage image = rendered(view);
 
     const QRect painted = paintedBox(image);
-    EXPECT_EQ(painted.left(), 0);  // the row starts at the edge: the island's padding is its only margin
+    EXPECT_EQ(painted.left(), 0);          // the row starts at the edge: the island's padding is its only margin
     EXPECT_GT(painted.right(), 194 - 12);  // and ends in the last 12 points
     EXPECT_TRUE(near(colourAt(image, 3, 14), kChargingGreen)) << colourAt(image, 3, 14);
 

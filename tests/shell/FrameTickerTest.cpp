@@ -14,9 +14,9 @@ constexpr double kFrame = FrameTicker::frameInterval;
 struct Recording {
     explicit Recording(int movingFrames)
         : ticker(scheduler, [this, movingFrames](double seconds) {
-              steps.push_back(seconds);
-              return int(steps.size()) < movingFrames;
-          })
+            steps.push_back(seconds);
+            return int(steps.size()) < movingFrames;
+        })
     {
     }
     VirtualScheduler scheduler;
@@ -28,7 +28,7 @@ TEST(FrameTicker, TheFirstFrameComesAtTheNextTurnOneFrameOnThenOnePerInterval)
 {
     Recording r(4);
     r.ticker.start();
-    r.ticker.start();  // once
+    r.ticker.start();              // once
     EXPECT_TRUE(r.steps.empty());  // not from inside start()
 
     r.scheduler.runPending();  // the change reaches the screen without waiting a frame

@@ -24,10 +24,7 @@ QImage paintBackdrop(const IslandSilhouette& silhouette, double glass, double ca
     return image;
 }
 
-double alphaAt(const QImage& image, QPointF point)
-{
-    return qAlpha(image.pixel(point.toPoint())) / 255.0;
-}
+double alphaAt(const QImage& image, QPointF point) { return qAlpha(image.pixel(point.toPoint())) / 255.0; }
 
 }  // namespace
 

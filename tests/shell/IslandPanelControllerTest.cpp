@@ -108,7 +108,8 @@ TEST_F(IslandPanelControllerTest, ThePanelTakesThePointerOnlyAroundTheIsland)
     makeController();
     ASSERT_FALSE(windowSystem.inputRegions.empty());
     const auto expectedRegion = [&] {
-        return QRegion(IslandPlacement::hoverArea(islandInPanel()).toAlignedRect()).intersected(controller->panel().rect());
+        return QRegion(IslandPlacement::hoverArea(islandInPanel()).toAlignedRect())
+            .intersected(controller->panel().rect());
     };
     EXPECT_EQ(windowSystem.inputRegions.back(), expectedRegion());
     EXPECT_EQ(windowSystem.inputRegions.back().boundingRect().width(), 214 + 20);
@@ -133,8 +134,8 @@ TEST_F(IslandPanelControllerTest, WithoutInputShapingThePanelIsCutDownToTheHitRe
     makeController();
     EXPECT_TRUE(controller->panel().needsDrawnRegion());
     const QRegion mask = controller->panel().mask();
-    EXPECT_TRUE(mask.contains(IslandPlacement::hoverArea(islandInPanel()).toAlignedRect().intersected(
-        controller->panel().rect())));
+    EXPECT_TRUE(mask.contains(
+        IslandPlacement::hoverArea(islandInPanel()).toAlignedRect().intersected(controller->panel().rect())));
     EXPECT_LT(mask.boundingRect().width(), controller->panel().width());
 }
 

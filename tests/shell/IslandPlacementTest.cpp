@@ -76,8 +76,8 @@ TEST(IslandPlacement, ReadsASimulatedNotch)
 {
     EXPECT_EQ(IslandPlacement::parseSimulatedNotch(u"200x32"), QSizeF(200, 32));
     EXPECT_EQ(IslandPlacement::parseSimulatedNotch(u" 180 X 38 "), QSizeF(180, 38));
-    for (const char16_t* bad : {u"", u"200", u"x32", u"0x32", u"200x0", u"-200x32", u"200x32x1", u"9999x32",
-                                u"200x101", u"200.5x32", u"wide"}) {
+    for (const char16_t* bad : {u"", u"200", u"x32", u"0x32", u"200x0", u"-200x32", u"200x32x1", u"9999x32", u"200x101",
+                                u"200.5x32", u"wide"}) {
         EXPECT_EQ(IslandPlacement::parseSimulatedNotch(bad), std::nullopt) << QString::fromUtf16(bad).toStdString();
     }
 }

@@ -143,7 +143,12 @@ TEST(IslandRootRules, TheExpandedCardStartsBelowTheNotch)
 TEST(IslandRootRules, PercentagesRoundHalvesAwayFromZeroAndAreNotClamped)
 {
     const std::pair<std::optional<double>, QString> cases[] = {
-        {0.125, "13%"}, {0.124, "12%"}, {0.5, "50%"}, {1.3, "130%"}, {std::nullopt, "0%"}, {-0.125, "-13%"},
+        {0.125, "13%"},
+        {0.124, "12%"},
+        {0.5, "50%"},
+        {1.3, "130%"},
+        {std::nullopt, "0%"},
+        {-0.125, "-13%"},
         {std::numeric_limits<double>::quiet_NaN(), "0%"},
     };
     for (const auto& [level, text] : cases) EXPECT_EQ(percentText(level), text) << level.value_or(-99);

@@ -68,7 +68,13 @@ protected:
     void volumeKey(double level) { h.model.handleMediaKeyChange(MediaKeyHUDKind::volume, level, false); }
     void calendarPeek()
     {
-        h.model.presentTransient({.kind = IslandActivity::calendar, .title = "Design review", .subtitle = "In 5 minutes", .value = 0.5, .symbol = "clock.fill", .force = true, .duration = 30});
+        h.model.presentTransient({.kind = IslandActivity::calendar,
+                                  .title = "Design review",
+                                  .subtitle = "In 5 minutes",
+                                  .value = 0.5,
+                                  .symbol = "clock.fill",
+                                  .force = true,
+                                  .duration = 30});
     }
 
     AppModelHarness h;
@@ -269,8 +275,8 @@ TEST_F(IslandRootViewTest, SwipesOpenAndCloseTheIsland)
 TEST_F(IslandRootViewTest, AnIslandLeftAloneDoesNoWork)
 {
     makeRoot(true);
-    for (const auto& enter : std::initializer_list<std::function<void()>>{
-             [] {}, [&] { h.model.select(IslandActivity::home); }}) {
+    for (const auto& enter :
+         std::initializer_list<std::function<void()>>{[] {}, [&] { h.model.select(IslandActivity::home); }}) {
         enter();
         settle();
         const std::size_t pending = h.scheduler.pendingCount();

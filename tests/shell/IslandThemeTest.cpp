@@ -100,4 +100,3 @@ TEST(IslandThemeTest, APortalAccentChangeRecoloursAndRepaintsTheIsland)
 }
 
 }  // namespace
-

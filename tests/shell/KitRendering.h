@@ -16,10 +16,7 @@ inline QImage rendered(QWidget& widget)
 }
 
 // The unpremultiplied colour of a pixel.
-inline QColor colourAt(const QImage& image, int x, int y)
-{
-    return image.pixelColor(x, y);
-}
+inline QColor colourAt(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
 
 // Whether two colours agree within `tolerance` on every channel (0 to 255).
 inline bool near(const QColor& a, const QColor& b, int tolerance = 12)

@@ -8,7 +8,11 @@
 // Counts the paint events of a widget and everything inside it.
 class PaintCounter final : public QObject {
 public:
-    explicit PaintCounter(QWidget& root) : root_(root) { qApp->installEventFilter(this); }
+    explicit PaintCounter(QWidget& root)
+        : root_(root)
+    {
+        qApp->installEventFilter(this);
+    }
     ~PaintCounter() override { qApp->removeEventFilter(this); }
     int count = 0;
 

@@ -19,9 +19,9 @@ TEST(PaintProbeTest, ReadsTheStartTimeFieldOfAStatLine)
         std::optional<qint64> ticks;
     } cases[] = {
         {"4242 (lumeva)" + tail, 987654},
-        {"4242 (a) b (c) d)" + tail, 987654},  // a command name with spaces and parentheses
+        {"4242 (a) b (c) d)" + tail, 987654},     // a command name with spaces and parentheses
         {"4242 (lumeva) S 1 2 3", std::nullopt},  // cut short
-        {"4242 lumeva" + tail, std::nullopt},      // no command name
+        {"4242 lumeva" + tail, std::nullopt},     // no command name
         {"4242 (lumeva) S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 soon 19", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -120,7 +120,7 @@ TEST_F(PaintProbeWindowTest, ReportsTheFirstPaintOnceAndAfterIt)
 {
     auto probe = makeProbe({.reportFirstPaint = true});
     island.show();
-    island.repaint();  // paints at once
+    island.repaint();              // paints at once
     EXPECT_TRUE(lines.isEmpty());  // not while painting: once the paint has been handed on
     settle();
     child->repaint();

@@ -14,8 +14,13 @@ TEST(ProgressRingTest, ProgressIsClampedToADotAndAFullCircle)
 {
     const struct {
         double progress, clamped;
-    } cases[] = {{-1, 0.001},  {0, 0.001}, {0.0004, 0.001}, {0.25, 0.25},
-                 {1, 1},       {1.5, 1},   {std::numeric_limits<double>::quiet_NaN(), 0.001}};
+    } cases[] = {{-1, 0.001},
+                 {0, 0.001},
+                 {0.0004, 0.001},
+                 {0.25, 0.25},
+                 {1, 1},
+                 {1.5, 1},
+                 {std::numeric_limits<double>::quiet_NaN(), 0.001}};
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(ProgressRing::clampedProgress(c.progress), c.clamped) << c.progress;
         EXPECT_DOUBLE_EQ(ProgressRing::sweepDegrees(c.progress), 360 * c.clamped) << c.progress;
@@ -35,7 +40,8 @@ protected:
     static QColor onStroke(const QImage& image, double degrees)
     {
         const double radians = degrees * std::numbers::pi / 180;
-        return colourAt(image, int(std::floor(20 + 18 * std::sin(radians))), int(std::floor(20 - 18 * std::cos(radians))));
+        return colourAt(image, int(std::floor(20 + 18 * std::sin(radians))),
+                        int(std::floor(20 - 18 * std::cos(radians))));
     }
 
     VirtualScheduler scheduler;
@@ -60,7 +66,8 @@ TEST_F(ProgressRingPaintTest, NoProgressStillShowsARoundDotAtTwelve)
 TEST_F(ProgressRingPaintTest, ProgressBeyondOneIsAFullCircle)
 {
     const QImage image = ring(1.5);
-    for (double degrees = 0; degrees < 360; degrees += 30) EXPECT_TRUE(near(onStroke(image, degrees), Qt::red)) << degrees;
+    for (double degrees = 0; degrees < 360; degrees += 30)
+        EXPECT_TRUE(near(onStroke(image, degrees), Qt::red)) << degrees;
 }
 
 TEST(ProgressRingAnimationTest, ANewProgressGlidesThereOnASpringAndThenStopsTicking)

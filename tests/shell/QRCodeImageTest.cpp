@@ -11,9 +11,9 @@ TEST(QRCodeImageTest, EncodesALinkInTheSmallestVersionThatHoldsIt)
         QString text;
         int version;
     } cases[] = {
-        {"https://x.io/a", 1},                                  // 14 bytes: the most version 1 holds at level M
-        {"https://example.com/s/abc", 2},                       // 25 bytes
-        {"https://share.example.com/t/0123456789abcdef0123", 4}, // 48 bytes: more than version 3 holds
+        {"https://x.io/a", 1},                                    // 14 bytes: the most version 1 holds at level M
+        {"https://example.com/s/abc", 2},                         // 25 bytes
+        {"https://share.example.com/t/0123456789abcdef0123", 4},  // 48 bytes: more than version 3 holds
     };
     for (const auto& c : cases) {
         const std::optional<QRMatrix> matrix = QRCodeImage::encode(c.text);
@@ -68,7 +68,11 @@ TEST(QRCodeImageTest, ShowsTheCodeSharpAtAnySizeAndNothingWithoutOne)
 {
     QRCodeImage empty(90, std::nullopt);
     const QImage none = rendered(empty);
-    EXPECT_EQ(none, [&] { QImage clear(none.size(), none.format()); clear.fill(Qt::transparent); return clear; }());
+    EXPECT_EQ(none, [&] {
+        QImage clear(none.size(), none.format());
+        clear.fill(Qt::transparent);
+        return clear;
+    }());
     EXPECT_EQ(empty.accessibleName(), "QR code for the share link");
 
     QRCodeImage code(97, QRCodeImage::render("https://example.com/s/abc"));
@@ -77,7 +81,8 @@ TEST(QRCodeImageTest, ShowsTheCodeSharpAtAnySizeAndNothingWithoutOne)
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const QRgb pixel = image.pixel(x, y);
-            ASSERT_TRUE(pixel == qRgba(255, 255, 255, 255) || qAlpha(pixel) == 0) << "no blended edge at " << x << "," << y;
+            ASSERT_TRUE(pixel == qRgba(255, 255, 255, 255) || qAlpha(pixel) == 0)
+                << "no blended edge at " << x << "," << y;
             white += qAlpha(pixel) == 255;
         }
     }

@@ -33,7 +33,8 @@ TEST(SymbolTableTest, EveryIconNameHasTheCodePointTheFontListsForIt)
     ASSERT_GT(stylesheet.size(), 1000) << "the icon font's stylesheet is missing: run tools/setup.sh";
     const auto check = [&](QStringView symbol, const SymbolGlyph& glyph) {
         const QString icon = glyph.iconName.toString();
-        ASSERT_TRUE(stylesheet.contains(icon)) << symbol.toString().toStdString() << " → unknown icon " << icon.toStdString();
+        ASSERT_TRUE(stylesheet.contains(icon))
+            << symbol.toString().toStdString() << " → unknown icon " << icon.toStdString();
         EXPECT_EQ(stylesheet.value(icon), glyph.codePoint) << icon.toStdString();
     };
     for (const SymbolTable::Entry& entry : SymbolTable::entries()) check(entry.symbol, entry.glyph);
@@ -42,7 +43,8 @@ TEST(SymbolTableTest, EveryIconNameHasTheCodePointTheFontListsForIt)
 
 TEST(SymbolTableTest, EverySymbolIsDrawnWithARealGlyphOfTheFont)
 {
-    ASSERT_FALSE(SymbolTable::fontFamily().isEmpty()) << "icon font not loaded from " << SymbolTable::fontFile().toStdString();
+    ASSERT_FALSE(SymbolTable::fontFamily().isEmpty())
+        << "icon font not loaded from " << SymbolTable::fontFile().toStdString();
     QFont font(SymbolTable::fontFamily());
     font.setPixelSize(64);
     const QRawFont raw = QRawFont::fromFont(font);
@@ -67,8 +69,8 @@ TEST(SymbolTableTest, SymbolsTheIslandPicksByRuleAreKnown)
     for (const char16_t* symbol :
          {u"speaker.slash.fill", u"speaker.wave.1.fill", u"speaker.wave.2.fill", u"speaker.wave.3.fill", u"sun.min",
           u"sun.max", u"sun.max.fill", u"battery.0percent", u"battery.25percent", u"battery.50percent",
-          u"battery.75percent", u"battery.100percent", u"battery.100percent.bolt", u"cloud.sun.fill",
-          u"cloud.fog.fill", u"cloud.rain.fill", u"cloud.snow.fill", u"cloud.bolt.fill", u"cloud.fill"}) {
+          u"battery.75percent", u"battery.100percent", u"battery.100percent.bolt", u"cloud.sun.fill", u"cloud.fog.fill",
+          u"cloud.rain.fill", u"cloud.snow.fill", u"cloud.bolt.fill", u"cloud.fill"}) {
         EXPECT_TRUE(SymbolTable::find(symbol).has_value()) << QString::fromUtf16(symbol).toStdString();
     }
 }
@@ -108,7 +110,8 @@ TEST(SymbolTableTest, ASymbolIsDrawnCentredAtTheSizeOfItsTextSize)
     ASSERT_FALSE(inked.isNull());
     EXPECT_NEAR(inked.center().x(), 30, 1.5);
     EXPECT_NEAR(inked.center().y(), 30, 1.5);
-    EXPECT_NEAR(inked.height(), 20 * SymbolIcon::kEmPerFontSize * 14 / 24, 3) << "the play glyph is 14 of 24 units high";
+    EXPECT_NEAR(inked.height(), 20 * SymbolIcon::kEmPerFontSize * 14 / 24, 3)
+        << "the play glyph is 14 of 24 units high";
     EXPECT_EQ(QColor(image.pixel(inked.center())), QColor(Qt::red));
 }
 

@@ -27,7 +27,7 @@ TEST(SkinCatalog, DefinitionFromTheBundleIdentifierAlone)
     };
     const Case cases[] = {
         {"com.apple.Safari", "", {Kind::browser, "globe", {}, {}}},
-        {"com.apple.safari", "Safari", {Kind::generic, "app.dashed", {}, {}}},  // exact, case-sensitive
+        {"com.apple.safari", "Safari", {Kind::generic, "app.dashed", {}, {}}},    // exact, case-sensitive
         {"org.example.editor", "Safari", {Kind::generic, "app.dashed", {}, {}}},  // the name never counts
         {"com.anthropic.claudefordesktop", "", {Kind::agent, "sparkle", {}, AgentSource::claude}},
         {"com.google.antigravity-ide", "", {Kind::agent, "sparkles", {}, AgentSource::antigravity}},

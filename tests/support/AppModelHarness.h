@@ -23,7 +23,10 @@
 class RecordingHaptics final : public HapticPerformer {
 public:
     void perform(Pattern pattern) override { performed.push_back(pattern); }
-    int count(Pattern pattern) const { return static_cast<int>(std::count(performed.begin(), performed.end(), pattern)); }
+    int count(Pattern pattern) const
+    {
+        return static_cast<int>(std::count(performed.begin(), performed.end(), pattern));
+    }
     int ticks() const { return count(Pattern::alignment); }
     int taps() const { return count(Pattern::generic); }
 
@@ -33,7 +36,10 @@ public:
 // Answers battery reads from a script, on the next turn, and notes when it was asked.
 class ScriptedBatteryReader final : public BluetoothBatteryReader {
 public:
-    explicit ScriptedBatteryReader(Scheduler& scheduler) : scheduler_(scheduler) {}
+    explicit ScriptedBatteryReader(Scheduler& scheduler)
+        : scheduler_(scheduler)
+    {
+    }
     void fetch(const QString& deviceName, Completion done) override
     {
         askedAt.push_back(scheduler_.now());

@@ -67,8 +67,7 @@ PortalOnPrivateBus::~PortalOnPrivateBus()
 
 bool PortalOnPrivateBus::emitSettingChanged(const QString& key, const QVariant& value)
 {
-    QDBusMessage signal =
-        QDBusMessage::createSignal(kPortalPath, "org.freedesktop.portal.Settings", "SettingChanged");
+    QDBusMessage signal = QDBusMessage::createSignal(kPortalPath, "org.freedesktop.portal.Settings", "SettingChanged");
     signal << QString("org.freedesktop.appearance") << key << QVariant::fromValue(QDBusVariant(value));
     return service_ && service_->send(signal);
 }

@@ -79,10 +79,10 @@ std::optional<QString> PrivateSessionBus::startSecretService()
     environment.insert("XDG_CACHE_HOME", home.filePath("cache"));
     environment.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
     keyring_.setProcessEnvironment(environment);
-    keyring_.start(QStringLiteral("gnome-keyring-daemon"),
-                   {"--foreground", "--unlock", "--components=secrets",
-                    "--control-directory=" + home.filePath("runtime/keyring")});
-    if (!keyring_.waitForStarted(startTimeoutMs)) return "gnome-keyring-daemon did not start: " + keyring_.errorString();
+    keyring_.start(QStringLiteral("gnome-keyring-daemon"), {"--foreground", "--unlock", "--components=secrets",
+                                                            "--control-directory=" + home.filePath("runtime/keyring")});
+    if (!keyring_.waitForStarted(startTimeoutMs))
+        return "gnome-keyring-daemon did not start: " + keyring_.errorString();
     // --unlock reads the password of the new login keyring up to the end of its input.
     keyring_.write("private-bus-password");
     keyring_.closeWriteChannel();

@@ -38,14 +38,15 @@ TEST_F(AirDropServiceTest, ATransferReportsSendingThenItsOutcomeAndResetReturnsT
     service.preview(files);
     service.sharingCompleted();
     service.reset();
-    EXPECT_EQ(updates, (QList<AirDropSnapshot>{{AirDropPhase::sending(), files},
-                                               {AirDropPhase::completed(), files},
-                                               {AirDropPhase::idle(), {}}}));
+    EXPECT_EQ(updates,
+              (QList<AirDropSnapshot>{
+                  {AirDropPhase::sending(), files}, {AirDropPhase::completed(), files}, {AirDropPhase::idle(), {}}}));
 
     updates.clear();
     service.preview(files);
     service.sharingFailed(QStringLiteral("The recipient declined."));
-    EXPECT_EQ(updates.last(), (AirDropSnapshot{AirDropPhase::failed(QStringLiteral("The recipient declined.")), files}));
+    EXPECT_EQ(updates.last(),
+              (AirDropSnapshot{AirDropPhase::failed(QStringLiteral("The recipient declined.")), files}));
 }
 
 TEST(AirDropPhase, FailuresAreEqualOnlyWithTheSameMessage)

@@ -45,7 +45,8 @@ TEST(TrayItem, PreviewByKind)
     EXPECT_EQ(item(TrayItemKind::text, QStringLiteral("hello"), {}).preview(), QStringLiteral("hello"));
     EXPECT_EQ(item(TrayItemKind::link, {}, {}).preview(), QString());
     EXPECT_EQ(item(TrayItemKind::image, {}, QStringLiteral("/tray/blobs/A.png")).preview(), QStringLiteral("Image"));
-    EXPECT_EQ(item(TrayItemKind::file, {}, QStringLiteral("/home/u/Report.pdf")).preview(), QStringLiteral("Report.pdf"));
+    EXPECT_EQ(item(TrayItemKind::file, {}, QStringLiteral("/home/u/Report.pdf")).preview(),
+              QStringLiteral("Report.pdf"));
     EXPECT_EQ(item(TrayItemKind::file, {}, {}).preview(), QStringLiteral("File"));
     EXPECT_EQ(item(TrayItemKind::screenshot, {}, {}).preview(), QStringLiteral("Screenshot"));
     EXPECT_EQ(item(TrayItemKind::screenRecording, {}, {}).preview(), QStringLiteral("Recording"));

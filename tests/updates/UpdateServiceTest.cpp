@@ -16,11 +16,18 @@ TEST(UpdateService, VersionComparisonComponentByComponent)
         bool newer;
     };
     const Case cases[] = {
-        {"1.10", "1.9", true},    {"1.9", "1.10", false},   {"1.2.1", "1.2", true},
-        {"1.2", "1.2.0", false},  {"1.2.0", "1.2", false},  {"2.0-beta", "2.0", false},
+        {"1.10", "1.9", true},
+        {"1.9", "1.10", false},
+        {"1.2.1", "1.2", true},
+        {"1.2", "1.2.0", false},
+        {"1.2.0", "1.2", false},
+        {"2.0-beta", "2.0", false},
         {"2.1-beta", "2.0", false},  // "1-beta" is not a number and counts as 0
-        {"1..3", "1.2", true},    {"0.0.1", "0", true},
-        {"+2", "1", true},        {"-1", "0", false},       {"1.x", "1.0", false},
+        {"1..3", "1.2", true},
+        {"0.0.1", "0", true},
+        {"+2", "1", true},
+        {"-1", "0", false},
+        {"1.x", "1.0", false},
         {"99999999999999999999", "1", false},  // out of range counts as 0
         {"", "", false},
     };
@@ -43,9 +50,9 @@ TEST(UpdateService, FeedObjectsBecomeOffersWithPageFallbacks)
     EXPECT_EQ(*full, (UpdateService::Info{"2.1", "May 4", QUrl("https://cdn.example/L.dmg"),
                                           QUrl("https://lumeva.example/notes/2.1")}));
 
-    for (const char* json : {R"({"version":"2.1","download":""})", R"({"version":"2.1","download":5})",
-                             R"({"version":"2.1","download":"not a url"})",
-                             R"({"version":"2.1","download":"file:///etc/passwd"})"}) {
+    for (const char* json :
+         {R"({"version":"2.1","download":""})", R"({"version":"2.1","download":5})",
+          R"({"version":"2.1","download":"not a url"})", R"({"version":"2.1","download":"file:///etc/passwd"})"}) {
         SCOPED_TRACE(json);
         const auto info = read(json);
         ASSERT_TRUE(info);

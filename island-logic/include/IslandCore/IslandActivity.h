@@ -78,7 +78,11 @@ public:
     friend bool operator==(const IslandPresentation& a, const IslandPresentation& b);
 
 private:
-    IslandPresentation(Kind kind, IslandActivity activity) : kind_(kind), activity_(activity) {}
+    IslandPresentation(Kind kind, IslandActivity activity)
+        : kind_(kind)
+        , activity_(activity)
+    {
+    }
     Kind kind_;
     IslandActivity activity_;
 };

@@ -24,12 +24,12 @@ struct FlankWidths {
 // with their content hold.
 struct ExtraHeightInputs {
     IslandPresentation presentation = IslandPresentation::compact();
-    bool agentDisplayed = false;       // the skin card shows a coding agent, not an app's panel
-    bool deviceBatteryKnown = false;   // the connected device reported at least one level
-    bool uploadCompleted = false;      // the shared link is ready
+    bool agentDisplayed = false;      // the skin card shows a coding agent, not an app's panel
+    bool deviceBatteryKnown = false;  // the connected device reported at least one level
+    bool uploadCompleted = false;     // the shared link is ready
     bool calendarFullAccess = false;
     bool imminentMeeting = false;
-    long otherCalendarEvents = 0;      // the calendar's events besides the imminent meeting
+    long otherCalendarEvents = 0;  // the calendar's events besides the imminent meeting
 };
 
 // The one rule that gives the island its size, for drawing and for hit-testing alike.
@@ -42,11 +42,8 @@ inline constexpr double compactAccessoryShoulder = 48;
 inline constexpr double defaultCompactWidth = 214;
 inline constexpr double defaultNotchHeight = 38;
 
-IslandDimensions dimensions(const IslandPresentation& presentation,
-                            double compactWidth,
-                            double notchHeight,
-                            std::optional<double> accessoryShoulder,
-                            std::optional<FlankWidths> flanks);
+IslandDimensions dimensions(const IslandPresentation& presentation, double compactWidth, double notchHeight,
+                            std::optional<double> accessoryShoulder, std::optional<FlankWidths> flanks);
 
 // Sum of both flanks of a notch-HUD peek when none were measured; 0 for other activities.
 double defaultFlankWidth(IslandActivity activity);

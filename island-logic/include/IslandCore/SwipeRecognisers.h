@@ -11,7 +11,10 @@ enum class TrackpadSwipeDirection { up, down };
 class VerticalSwipeAccumulator {
 public:
     VerticalSwipeAccumulator(double triggerDistance, double dominanceRatio)
-        : triggerDistance_(triggerDistance), dominanceRatio_(dominanceRatio) {}
+        : triggerDistance_(triggerDistance)
+        , dominanceRatio_(dominanceRatio)
+    {
+    }
 
     double triggerDistance() const { return triggerDistance_; }
     double dominanceRatio() const { return dominanceRatio_; }
@@ -43,7 +46,10 @@ public:
     };
 
     explicit DoubleSwipeDetector(double maxInterval, std::optional<double> confirmationDelay = std::nullopt)
-        : maxInterval_(maxInterval), confirmationDelay_(confirmationDelay.value_or(maxInterval)) {}
+        : maxInterval_(maxInterval)
+        , confirmationDelay_(confirmationDelay.value_or(maxInterval))
+    {
+    }
 
     double maxInterval() const { return maxInterval_; }
     double confirmationDelay() const { return confirmationDelay_; }
