@@ -174,9 +174,11 @@ void AppServices::runWhile(std::function<bool()> condition, std::function<void(b
         // Read afresh: a later reaction runs after the settings may have moved on. Repeats are
         // told apart here, not per setting, since a condition may read several settings.
         const bool on = binding.condition();
-        if (on == binding.running) return;
-        binding.running = on;
-        binding.run(on);
+        if (on != binding.running) {
+            binding.running = on;
+            binding.run(on);
+        }
+        // What shows a service's state may read the setting itself, changed or not.
         if (onRunChanged) onRunChanged();
     };
     const Delivery everyChange{false, false, delivery.runLater};
@@ -241,17 +243,20 @@ void AppServices::start()
     agentPermissions_->start();
     if (settings_.agentPermissionsEnabled() && !AgentPermissionService::isHookInstalled())
         agentPermissions_->installHook();
-    // The hook follows its setting at once, running or not.
-    observe(
-        &settings_, &AppSettings::agentPermissionsEnabledChanged,
-        [this] { return settings_.agentPermissionsEnabled(); }, this, scheduler_, Delivery::changesNow(),
-        [this](bool on) {
-            if (on) {
-                agentPermissions_->installHook();
-            } else {
-                agentPermissions_->uninstallHook();
-            }
-        });
+    // From the first start on, the hook follows its setting at once, running or not.
+    if (!followsHookSetting_) {
+        followsHookSetting_ = true;
+        observe(
+            &settings_, &AppSettings::agentPermissionsEnabledChanged,
+            [this] { return settings_.agentPermissionsEnabled(); }, this, scheduler_, Delivery::changesNow(),
+            [this](bool on) {
+                if (on) {
+                    agentPermissions_->installHook();
+                } else {
+                    agentPermissions_->uninstallHook();
+                }
+            });
+    }
     hotKeys_->start();
     modifierChord_->start();
     updates_->start();

@@ -88,7 +88,7 @@ public:
     // The notification database when it can be read, else the banner observer.
     void reevaluateNotificationBackend();
 
-    // Called after a setting started or stopped a service, for what shows its state.
+    // Called after each change of a setting that a run condition reads, for what shows its state.
     std::function<void()> onRunChanged;
 
     SystemTelemetryService& systemTelemetry();
@@ -144,7 +144,7 @@ private:
     Reports reports_;
     bool isRunning_ = false;
     std::vector<Binding> bindings_;
-    std::vector<QMetaObject::Connection> hookSubscription_;
+    bool followsHookSetting_ = false;
 
     std::unique_ptr<SystemTelemetryService> systemTelemetry_;
     std::unique_ptr<MediaRemoteService> media_;

@@ -90,7 +90,7 @@ void FileDropController::clear()
     if (!pendingURLs_.isEmpty()) setPendingURLs({});
     if (!draggingPreviewURLs_.isEmpty()) setDraggingPreviewURLs({});
     setActiveZone(std::nullopt);
-    setAbsorbingZone(std::nullopt);
+    setAbsorbingZone(absorbs_.empty() ? std::nullopt : std::optional(absorbs_.back()->zone));
 }
 
 void FileDropController::beginDrag()
@@ -154,14 +154,16 @@ void FileDropController::completeDrop(const QList<QUrl>& urls, std::optional<Zon
     prepare(files);
     if (!zone || pendingURLs_.isEmpty()) return;
 
-    // This drop's files: what is pending and not already being absorbed by an earlier drop.
-    QList<QUrl> mine;
-    for (const QUrl& url : std::as_const(pendingURLs_)) {
-        const bool claimed = std::any_of(absorbs_.begin(), absorbs_.end(),
-                                         [&url](const auto& absorb) { return absorb->files.contains(url); });
-        if (!claimed) mine.append(url);
-    }
+    // This drop's files: what is pending and not already being absorbed by an earlier drop. A
+    // zone still absorbing gathers them all into one transfer.
+    QList<QUrl> mine = unclaimedPendingURLs(nullptr);
     if (mine.isEmpty()) return;
+    const auto sameZone =
+        std::find_if(absorbs_.begin(), absorbs_.end(), [&zone](const auto& absorb) { return absorb->zone == *zone; });
+    if (sameZone != absorbs_.end()) {
+        (*sameZone)->files.append(mine);
+        return;
+    }
 
     auto absorb = std::make_unique<Absorb>(Absorb{*zone, std::move(mine), {}});
     const Absorb* raw = absorb.get();
@@ -175,18 +177,39 @@ void FileDropController::finishAbsorb(const Absorb* absorb)
     const auto found =
         std::find_if(absorbs_.begin(), absorbs_.end(), [absorb](const auto& a) { return a.get() == absorb; });
     if (found == absorbs_.end()) return;
+    // Its own files, and those dropped meanwhile on no zone.
     const Zone zone = absorb->zone;
-    const QList<QUrl> files = absorb->files;
+    QList<QUrl> files = absorb->files;
+    for (const QUrl& url : unclaimedPendingURLs(absorb)) {
+        if (!files.contains(url)) files.append(url);
+    }
+    // The task that runs this goes with the absorb; cancelling a task from its own run is safe.
     absorbs_.erase(found);
     setAbsorbingZone(absorbs_.empty() ? std::nullopt : std::optional(absorbs_.back()->zone));
-    if (!island_.lockAllows(transferActivity(zone))) return;
+    // Closed meanwhile: whoever closed the island took the files back.
+    if (!island_.isPinnedOpen() || !island_.lockAllows(transferActivity(zone))) return;
     handOver(zone, take(files));
 }
 
 void FileDropController::runZone(Zone zone)
 {
-    if (pendingURLs_.isEmpty() || !island_.lockAllows(transferActivity(zone))) return;
-    handOver(zone, take(pendingURLs_));
+    if (!island_.lockAllows(transferActivity(zone))) return;
+    // Files a zone is absorbing go to that zone.
+    const QList<QUrl> files = unclaimedPendingURLs(nullptr);
+    if (files.isEmpty()) return;
+    handOver(zone, take(files));
+}
+
+QList<QUrl> FileDropController::unclaimedPendingURLs(const Absorb* except) const
+{
+    QList<QUrl> unclaimed;
+    for (const QUrl& url : pendingURLs_) {
+        const bool claimed = std::any_of(absorbs_.begin(), absorbs_.end(), [&](const auto& absorb) {
+            return absorb.get() != except && absorb->files.contains(url);
+        });
+        if (!claimed) unclaimed.append(url);
+    }
+    return unclaimed;
 }
 
 QList<QUrl> FileDropController::take(const QList<QUrl>& files)

@@ -58,7 +58,7 @@ public:
     // The settings preview: sample files that need not exist, shown and never sent.
     void prepareSamples(const QList<QUrl>& samples);
 
-    // A zone's action on every pending file (the zone's button on the card).
+    // A zone's action on the pending files no other zone is absorbing (the zone's button).
     void runZone(Zone zone);
 
     // The island left the file-drop card: nothing of the drop outlives it.
@@ -84,6 +84,8 @@ private:
     QList<QUrl> take(const QList<QUrl>& files);
     void handOver(Zone zone, const QList<QUrl>& files);
     void finishAbsorb(const Absorb* absorb);
+    // The pending files no absorb (but `except`) has claimed.
+    QList<QUrl> unclaimedPendingURLs(const Absorb* except) const;
 
     Scheduler& scheduler_;
     IslandStage& island_;

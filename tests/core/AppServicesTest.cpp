@@ -87,7 +87,12 @@ TEST_F(AppServicesTest, AConditionOnTwoSettingsFollowsEitherOfThem)
     set(&AppSettings::setMeetingControlsEnabled, true);
     EXPECT_TRUE(services.privacy().isRunning());
     EXPECT_TRUE(services.callMonitor().isRunning());
-    EXPECT_EQ(changes, 4) << "call monitor off, privacy off, both on again";
+
+    // Indicators on again: privacy ran anyway, yet what shows the indicator hears of the change.
+    const int before = changes;
+    set(&AppSettings::setPrivacyIndicatorsEnabled, true);
+    EXPECT_TRUE(services.privacy().isRunning());
+    EXPECT_GT(changes, before);
 }
 
 TEST_F(AppServicesTest, ChangesWhileStoppedWaitForTheNextStart)

@@ -60,6 +60,44 @@ TEST_F(FileDropControllerTest, EachDropOnAZoneHandsOverItsOwnFiles)
     EXPECT_EQ(drops.absorbingZone(), std::nullopt);
 }
 
+TEST_F(FileDropControllerTest, WhatArrivesDuringAnAbsorbIsNeitherLostNorSentTwice)
+{
+    // A zone button pressed while another zone absorbs: the absorbing files stay with their zone.
+    const QUrl report = file("report.pdf");
+    drops.completeDrop({report}, Zone::airDrop);
+    scheduler.advance(0.05);
+    drops.runZone(Zone::link);
+    scheduler.advance(1);
+    EXPECT_EQ(sent[Zone::airDrop], QList<QUrl>{report});
+    EXPECT_TRUE(sent[Zone::link].isEmpty());
+
+    // Two drops on one zone make one transfer; a drop on no zone goes with the absorb.
+    sent.clear();
+    const QUrl a = file("a.txt");
+    const QUrl b = file("b.txt");
+    const QUrl c = file("c.txt");
+    drops.beginDrag();
+    drops.completeDrop({a}, Zone::link);
+    drops.completeDrop({b}, Zone::link);
+    drops.completeDrop({c}, std::nullopt);
+    scheduler.advance(1);
+    EXPECT_EQ(sent[Zone::link], (QList<QUrl>{a, b, c}));
+    EXPECT_EQ(sent.size(), 1u);
+}
+
+TEST_F(FileDropControllerTest, ClosingTheIslandBetweenTwoHandOversTakesTheSecondBack)
+{
+    drops.completeDrop({file("report.pdf")}, Zone::tray);
+    scheduler.advance(0.1);
+    drops.completeDrop({file("photo.jpg")}, Zone::link);
+    scheduler.advance(0.13);  // the tray has its file, the island is on the tray's card
+    ASSERT_EQ(sent[Zone::tray].size(), 1);
+    island.closeExpanded();
+    scheduler.advance(1);
+    EXPECT_TRUE(sent[Zone::link].isEmpty());
+    EXPECT_EQ(island.shown, IslandPresentation::compact());
+}
+
 TEST_F(FileDropControllerTest, LeavingTheCardWhileAZoneAbsorbsTakesTheFilesBack)
 {
     drops.completeDrop({file("report.pdf")}, Zone::link);
