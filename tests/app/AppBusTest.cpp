@@ -98,6 +98,25 @@ protected:
         return reply;
     }
 
+    // A running instance whose delegate serves the bus.
+    struct ServingApp {
+        ServingApp(std::unique_ptr<Instance> instance, bool onboarded)
+            : running(std::move(instance))
+        {
+            running->enter({});
+            if (onboarded) harness.settings.setHasCompletedOnboarding(true);
+            delegate.emplace(harness.settings, harness.scheduler, harness.platform(), QStringList{});
+            delegate->serve(running->bus);
+        }
+        std::unique_ptr<Instance> running;
+        AppModelHarness harness;
+        std::optional<AppDelegate> delegate;
+    };
+    std::unique_ptr<ServingApp> serve(bool onboarded = false)
+    {
+        return std::make_unique<ServingApp>(instance("running"), onboarded);
+    }
+
     bool nameIsOwned()
     {
         QDBusConnection probe = QDBusConnection::connectToBus(sessionBus.address(), QStringLiteral("probe"));
@@ -159,11 +178,8 @@ TEST_F(AppBusTest, ARelaunchGivesUpWhenThePreviousInstanceStays)
 
 TEST_F(AppBusTest, OpenSettingsReachesTheModelAndTheWindowIgnoresUnknownPages)
 {
-    auto running = instance("running");
-    running->enter({});
-    AppModelHarness harness;
-    AppDelegate delegate(harness.settings, harness.scheduler, harness.platform(), {});
-    delegate.serve(running->bus);
+    const auto app = serve();
+    AppDelegate& delegate = *app->delegate;
     std::vector<std::optional<QString>> pending;
     QObject::connect(&delegate.model(), &AppModel::pendingSettingsPageChanged, &context,
                      [&] { pending.push_back(delegate.model().pendingSettingsPage()); });
@@ -188,11 +204,8 @@ TEST_F(AppBusTest, OpenSettingsReachesTheModelAndTheWindowIgnoresUnknownPages)
 // sender gets no error. A string inside a variant still names its page.
 TEST_F(AppBusTest, OpenSettingsTakesAPageOfAnyTypeAndKeepsThePageShownForANonString)
 {
-    auto running = instance("running");
-    running->enter({});
-    AppModelHarness harness;
-    AppDelegate delegate(harness.settings, harness.scheduler, harness.platform(), {});
-    delegate.serve(running->bus);
+    const auto app = serve();
+    AppDelegate& delegate = *app->delegate;
     ASSERT_EQ(call("OpenSettings", {QStringLiteral("calendar")}).type(), QDBusMessage::ReplyMessage);
     delegate.settingsWindow()->hide();
     std::vector<std::optional<QString>> pending;
@@ -228,12 +241,9 @@ TEST_F(AppBusTest, OpenSettingsTakesAPageOfAnyTypeAndKeepsThePageShownForANonStr
 // the wrong type), opens nothing it should not and keeps serving.
 TEST_F(AppBusTest, EmptyHugeAndMalformedArgumentsAreAnsweredAndChangeNothingElse)
 {
-    auto running = instance("running");
-    running->enter({});
-    AppModelHarness harness;
-    harness.settings.setHasCompletedOnboarding(true);
-    AppDelegate delegate(harness.settings, harness.scheduler, harness.platform(), {});
-    delegate.serve(running->bus);
+    const auto app = serve(true);
+    auto& running = app->running;
+    AppDelegate& delegate = *app->delegate;
     const QString huge(100 * 1024, u'x');
 
     EXPECT_EQ(call("OpenSettings", {huge}).type(), QDBusMessage::ReplyMessage);
@@ -258,12 +268,9 @@ TEST_F(AppBusTest, EmptyHugeAndMalformedArgumentsAreAnsweredAndChangeNothingElse
 // answered, the app still answers the next call, and there is one window.
 TEST_F(AppBusTest, AStormOfCallsIsAnsweredAndOpensOneWindow)
 {
-    auto running = instance("running");
-    running->enter({});
-    AppModelHarness harness;
-    harness.settings.setHasCompletedOnboarding(true);
-    AppDelegate delegate(harness.settings, harness.scheduler, harness.platform(), {});
-    delegate.serve(running->bus);
+    const auto app = serve(true);
+    auto& running = app->running;
+    AppDelegate& delegate = *app->delegate;
 
     QDBusConnection caller = QDBusConnection::connectToBus(sessionBus.address(), QStringLiteral("storm"));
     std::vector<QDBusPendingCall> calls;
