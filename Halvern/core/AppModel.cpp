@@ -231,7 +231,7 @@ void AppModel::subscribe()
         [this] { return onboardingProgress().has_value(); }, this, sch, Delivery::currentAndChangesLater(),
         [this](bool shown) { greetings_.onboardingWindowShown(shown); });
 
-    // 15.
+    // 15: the player keeps running either way; only the accessory follows the setting.
     observe(s, &AppSettings::mediaEnabledChanged, setting(&AppSettings::mediaEnabled), this, sch,
             Delivery::currentAndChangesLater(), refresh);
 

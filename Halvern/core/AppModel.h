@@ -375,7 +375,6 @@ private:
 
     std::vector<QMetaObject::Connection> sessionObservers_;
     TaskHandle tickTimer_;
-    TaskHandle checkInTask_;
     bool hasCheckedIn_ = false;
     TaskHandle permissionCloseTask_;
     int backendCheckCounter_ = 0;

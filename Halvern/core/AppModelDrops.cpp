@@ -6,8 +6,6 @@
 #include "foundation/Haptics.h"
 #include "tray/TrayStore.h"
 
-#include <QFileInfo>
-
 using island::IslandActivity;
 using island::IslandPresentation;
 
@@ -15,16 +13,6 @@ namespace {
 
 // A sending AirDrop peek that hears nothing more gives up after this.
 constexpr double kAirDropSendingTimeout = 45.0;
-
-// Only existing local files are shown in the file manager.
-QList<QUrl> existingLocalFiles(const QList<QUrl>& urls)
-{
-    QList<QUrl> files;
-    for (const QUrl& url : urls) {
-        if (url.isLocalFile() && QFileInfo::exists(url.toLocalFile())) files.append(url);
-    }
-    return files;
-}
 
 QString airDropTitle(const AirDropPhase& phase)
 {
@@ -61,7 +49,7 @@ void AppModel::airDropTrayItem(const QList<QUrl>& urls)
 
 void AppModel::revealAirDropFiles()
 {
-    const QList<QUrl> files = existingLocalFiles(services_.airDrop().files());
+    const QList<QUrl> files = FileDropController::existingLocalFiles(services_.airDrop().files());
     if (files.isEmpty()) return;
     if (platform_.desktop) platform_.desktop->revealFiles(files);
 }

@@ -14,11 +14,6 @@ namespace {
 constexpr double kTickInterval = 1.0;
 constexpr int kBackendCheckTicks = 15;
 constexpr int kCalendarRefreshTicks = 60;
-// The check-in marks the run as not yet ended cleanly, which rewrites the settings file and
-// syncs it to disk: tens of milliseconds that must not stand between the launch and the
-// island's first paint. It comes with the first tick instead, so it costs no wake-up of its
-// own; a crash within that second goes unnoticed.
-constexpr double kCheckInDelay = kTickInterval;
 }  // namespace
 
 void AppModel::start()
@@ -62,13 +57,14 @@ void AppModel::start()
     }
 
     tickTimer_ = scheduler_.every(kTickInterval, [this] { tick(); });
-    if (!hasCheckedIn_) checkInTask_ = scheduler_.after(kCheckInDelay, [this] { checkIn(); });
 }
 
-// Once per process: a model started again after a stop has already checked in.
+// The check-in marks the run as not yet ended cleanly, which rewrites the settings file and
+// syncs it to disk: tens of milliseconds that must not stand between the launch and the
+// island's first paint. It comes with the first tick instead (or an earlier stop), once per
+// process; a crash within that first second goes unnoticed.
 void AppModel::checkIn()
 {
-    checkInTask_.cancel();
     if (hasCheckedIn_) return;
     hasCheckedIn_ = true;
     CheckInService(*platform_.state).appLaunched();
@@ -76,6 +72,7 @@ void AppModel::checkIn()
 
 void AppModel::tick()
 {
+    checkIn();
     expireSeenNotifications();
     if (++backendCheckCounter_ >= kBackendCheckTicks) {
         backendCheckCounter_ = 0;
@@ -101,5 +98,5 @@ void AppModel::stop()
     greetings_.cancelPendingGreetings();
     tickTimer_.cancel();
     // A run this short still reports its launch, before the clean exit is recorded.
-    if (checkInTask_.isActive()) checkIn();
+    checkIn();
 }

@@ -311,17 +311,20 @@ std::vector<IslandActivity> AppModel::enabledExpandedActivities() const
 double AppModel::islandExtraHeight() const
 {
     const auto& battery = connectedDeviceBattery_;
-    const auto imminent = services_.calendar().imminentMeeting(scheduler_.clock().wallNow());
-    const auto events = services_.calendar().events();
     island::ExtraHeightInputs inputs;
     inputs.presentation = presentation_;
     inputs.agentDisplayed = displayedAgent().has_value();
     inputs.deviceBatteryKnown = battery && (battery->left || battery->caseLevel || battery->right || battery->single);
     inputs.uploadCompleted = services_.cloudShare().phase().kind == CloudShareService::Phase::Kind::completed;
-    inputs.calendarFullAccess = services_.calendar().hasFullAccess();
-    inputs.imminentMeeting = imminent.has_value();
-    inputs.otherCalendarEvents = std::count_if(
-        events.begin(), events.end(), [&](const auto& event) { return !imminent || event.id != imminent->id; });
+    // The calendar's events are looked through only while its card shows.
+    if (presentation_ == island::IslandPresentation::expanded(IslandActivity::calendar)) {
+        const auto imminent = services_.calendar().imminentMeeting(scheduler_.clock().wallNow());
+        const auto events = services_.calendar().events();
+        inputs.calendarFullAccess = services_.calendar().hasFullAccess();
+        inputs.imminentMeeting = imminent.has_value();
+        inputs.otherCalendarEvents = std::count_if(
+            events.begin(), events.end(), [&](const auto& event) { return !imminent || event.id != imminent->id; });
+    }
     return island::IslandLayout::extraHeight(inputs);
 }
 

@@ -16,16 +16,6 @@ constexpr double kExitDelay = 0.42;
 // The zone's absorb animation plays this long before its action runs.
 constexpr double kAbsorbTime = 0.22;
 
-// Dragged and dropped items come from other apps: only existing local files and folders count.
-QList<QUrl> existingLocalFiles(const QList<QUrl>& urls)
-{
-    QList<QUrl> files;
-    for (const QUrl& url : urls) {
-        if (url.isLocalFile() && QFileInfo::exists(url.toLocalFile())) files.append(url);
-    }
-    return files;
-}
-
 // The card each zone's transfer opens on.
 IslandActivity transferActivity(FileDropController::Zone zone)
 {
@@ -38,6 +28,15 @@ IslandActivity transferActivity(FileDropController::Zone zone)
 }
 
 }  // namespace
+
+QList<QUrl> FileDropController::existingLocalFiles(const QList<QUrl>& urls)
+{
+    QList<QUrl> files;
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile() && QFileInfo::exists(url.toLocalFile())) files.append(url);
+    }
+    return files;
+}
 
 FileDropController::FileDropController(Scheduler& scheduler, IslandStage& island, QObject* parent)
     : QObject(parent)

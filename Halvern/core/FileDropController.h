@@ -32,6 +32,9 @@ public:
 
     FileDropController(Scheduler& scheduler, IslandStage& island, QObject* parent = nullptr);
 
+    // Dragged and dropped items come from other apps: only existing local files and folders count.
+    static QList<QUrl> existingLocalFiles(const QList<QUrl>& urls);
+
     Destinations destinations;
 
     // Dropped files waiting for a zone's action.
