@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QObject>
+#include <QPointF>
+
+#include <memory>
+
+// Presses and file drags anywhere on the desktop, watched without taking them from the
+// windows they go to. The island closes when the user clicks elsewhere, and opens its
+// file-drop card while files are dragged towards it, before the pointer arrives. Nothing
+// follows the pointer at rest: positions are reported only while a drag of files runs.
+//
+// Positions are global, in logical pixels (y down), as QScreen geometries are.
+class PointerMonitor : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~PointerMonitor() override = default;
+
+    // Whether presses anywhere on the desktop are seen; whether drags of files from other
+    // programs are seen.
+    virtual bool seesPresses() const = 0;
+    virtual bool seesFileDrags() const = 0;
+
+    // The X11 monitor in an X11 session (its own connection to the display), else one that
+    // sees nothing; what is off is logged once.
+    static std::unique_ptr<PointerMonitor> create();
+
+signals:
+    // A mouse button (not the wheel) went down somewhere, our own windows included, with the
+    // pointer at `position`. `time` is the window system's time of the press in milliseconds,
+    // the same clock as QInputEvent::timestamp(), so that a press one of our own windows also
+    // received can be recognised.
+    void pressed(QPointF position, quint32 time);
+    // A drag that carries files, started since the last press, moved the pointer here.
+    void fileDragMoved(QPointF position);
+    // The button of a drag reported by fileDragMoved went up, dropped or not.
+    void fileDragReleased();
+};
+
+// Sees nothing: not an X11 session, or the display lacks what the watch needs.
+class UnavailablePointerMonitor final : public PointerMonitor {
+public:
+    using PointerMonitor::PointerMonitor;
+    bool seesPresses() const override { return false; }
+    bool seesFileDrags() const override { return false; }
+};
+
+// A desktop whose presses and drags the test plays.
+class FakePointerMonitor final : public PointerMonitor {
+public:
+    using PointerMonitor::PointerMonitor;
+    bool seesPresses() const override { return true; }
+    bool seesFileDrags() const override { return true; }
+
+    void press(QPointF position, quint32 time = 0) { emit pressed(position, time); }
+    void dragFilesTo(QPointF position) { emit fileDragMoved(position); }
+    void release() { emit fileDragReleased(); }
+};
