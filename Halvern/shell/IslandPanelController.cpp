@@ -5,7 +5,9 @@
 #include "foundation/Observe.h"
 #include "shell/IslandPanel.h"
 #include "shell/IslandRootView.h"
+#include "shell/PopupPressWatch.h"
 #include "platform/PanelWindowSystem.h"
+#include "platform/PointerMonitor.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -31,26 +33,31 @@ bool takesKeyboard(const IslandPresentation& presentation)
 }  // namespace
 
 IslandPanelController::IslandPanelController(AppModel& model, Scheduler& scheduler)
-    : IslandPanelController(model, scheduler, PanelWindowSystem::create(), nullptr, simulatedNotchFromEnvironment())
+    : IslandPanelController(
+          model, scheduler,
+          Desktop{.ownedWindowSystem = PanelWindowSystem::create(), .ownedPointer = PointerMonitor::create()},
+          simulatedNotchFromEnvironment())
 {
 }
 
 IslandPanelController::IslandPanelController(AppModel& model, Scheduler& scheduler, PanelWindowSystem& windowSystem,
-                                             std::optional<QSizeF> simulatedNotch)
-    : IslandPanelController(model, scheduler, nullptr, &windowSystem, simulatedNotch)
+                                             PointerMonitor& pointer, std::optional<QSizeF> simulatedNotch)
+    : IslandPanelController(model, scheduler, Desktop{.windowSystem = &windowSystem, .pointer = &pointer},
+                            simulatedNotch)
 {
 }
 
-IslandPanelController::IslandPanelController(AppModel& model, Scheduler& scheduler,
-                                             std::unique_ptr<PanelWindowSystem> ownedWindowSystem,
-                                             PanelWindowSystem* windowSystem, std::optional<QSizeF> simulatedNotch)
+IslandPanelController::IslandPanelController(AppModel& model, Scheduler& scheduler, Desktop desktop,
+                                             std::optional<QSizeF> simulatedNotch)
     : model_(model)
     , scheduler_(scheduler)
-    , ownedWindowSystem_(std::move(ownedWindowSystem))
-    , windowSystem_(windowSystem ? *windowSystem : *ownedWindowSystem_)
+    , desktop_(std::move(desktop))
+    , windowSystem_(desktop_.windowSystem ? *desktop_.windowSystem : *desktop_.ownedWindowSystem)
+    , pointer_(desktop_.pointer ? *desktop_.pointer : *desktop_.ownedPointer)
     , simulatedNotch_(simulatedNotch)
     , motion_(model, scheduler)
     , panel_(std::make_unique<IslandPanel>(windowSystem_))
+    , popups_(new PopupPressWatch(this))
 {
     pickScreen();
     panel_->setOnAllDesktops(model_.settings().showOnAllSpaces());
@@ -106,6 +113,10 @@ void IslandPanelController::observe()
 
     connect(&motion_, &IslandMotion::targetChanged, this, &IslandPanelController::updateHitRegion);
     connect(&motion_, &IslandMotion::frameChanged, this, &IslandPanelController::updateDrawnRegion);
+
+    connect(&pointer_, &PointerMonitor::pressed, this, &IslandPanelController::handlePotentialOutsideClick);
+    connect(&pointer_, &PointerMonitor::fileDragMoved, this, &IslandPanelController::trackFileDrag);
+    connect(&pointer_, &PointerMonitor::fileDragReleased, this, &IslandPanelController::endTrackedFileDrag);
 }
 
 void IslandPanelController::show() { panel_->orderFront(); }
@@ -181,4 +192,35 @@ void IslandPanelController::updateDrawnRegion()
     if (!panel_->needsDrawnRegion()) return;
     const QPainterPath outline = motion_.silhouette().path(motion_.currentRect(QRectF(panel_->rect())));
     panel_->setDrawnRegion(QRegion(outline.toFillPolygon().toPolygon(), Qt::WindingFill));
+}
+
+void IslandPanelController::handlePotentialOutsideClick(QPointF position, quint32 time)
+{
+    if (model_.presentation().isCompact()) return;
+    // Clicks on a pop-up menu of the island, or made while one is open, are the menu's.
+    if (popups_->tookPress(time)) return;
+    if (IslandPlacement::clickArea(currentIslandFrame()).contains(position)) return;
+    model_.closeExpanded();
+}
+
+void IslandPanelController::trackFileDrag(QPointF position)
+{
+    const QScreen* screen = chosenScreen();
+    if (!screen) return;
+    const bool inside = IslandPlacement::fileDragZone(QRectF(screen->geometry())).contains(position);
+    if (inside == fileDragNearby_) return;
+    fileDragNearby_ = inside;
+    if (inside) {
+        model_.drops().beginDrag();
+    } else {
+        model_.drops().endDrag();
+    }
+}
+
+void IslandPanelController::endTrackedFileDrag()
+{
+    // Dropped or not. A drop on the island arrives just after the release and keeps the card
+    // open with its files.
+    if (!std::exchange(fileDragNearby_, false)) return;
+    model_.drops().endDrag();
 }

@@ -17,6 +17,8 @@
 class AppModel;
 class IslandPanel;
 class PanelWindowSystem;
+class PointerMonitor;
+class PopupPressWatch;
 class QScreen;
 class Scheduler;
 
@@ -24,15 +26,17 @@ class Scheduler;
 // screens have none, so the island floats unless a notch is simulated), writes the
 // measurement into the model, hangs the panel from the top centre of the screen, keeps it on
 // every desktop and above the others, lets it take the keyboard only for the cards that type,
-// and makes it take the pointer only over the island.
+// and makes it take the pointer only over the island. It closes the island when the user
+// clicks elsewhere, and opens the file-drop card while files are dragged towards it.
 class IslandPanelController final : public QObject {
     Q_OBJECT
 public:
-    // The window system of this session; a notch from LUMEVA_SIMULATED_NOTCH ("200x32").
+    // The window system and pointer of this session; a notch from LUMEVA_SIMULATED_NOTCH
+    // ("200x32").
     IslandPanelController(AppModel& model, Scheduler& scheduler);
-    // For tests: a given window system and simulated notch.
+    // For tests: a given window system, pointer and simulated notch.
     IslandPanelController(AppModel& model, Scheduler& scheduler, PanelWindowSystem& windowSystem,
-                          std::optional<QSizeF> simulatedNotch);
+                          PointerMonitor& pointer, std::optional<QSizeF> simulatedNotch);
     ~IslandPanelController() override;
 
     // Shows the panel and raises it above its peers, without activating it.
@@ -51,8 +55,13 @@ public:
     static std::optional<QSizeF> simulatedNotchFromEnvironment();
 
 private:
-    IslandPanelController(AppModel& model, Scheduler& scheduler, std::unique_ptr<PanelWindowSystem> ownedWindowSystem,
-                          PanelWindowSystem* windowSystem, std::optional<QSizeF> simulatedNotch);
+    struct Desktop {
+        std::unique_ptr<PanelWindowSystem> ownedWindowSystem{};
+        std::unique_ptr<PointerMonitor> ownedPointer{};
+        PanelWindowSystem* windowSystem = nullptr;
+        PointerMonitor* pointer = nullptr;
+    };
+    IslandPanelController(AppModel& model, Scheduler& scheduler, Desktop desktop, std::optional<QSizeF> simulatedNotch);
 
     void observe();
     void pickScreen();
@@ -63,14 +72,23 @@ private:
     void applyKeyFocus(const island::IslandPresentation& presentation);
     void updateHitRegion();
     void updateDrawnRegion();
+    // A press anywhere on the desktop: one beside the island closes it.
+    void handlePotentialOutsideClick(QPointF position, quint32 time);
+    // A drag of files moved: entering or leaving the zone around the top centre opens or
+    // lets go of the file-drop card.
+    void trackFileDrag(QPointF position);
+    void endTrackedFileDrag();
 
     AppModel& model_;
     Scheduler& scheduler_;
-    std::unique_ptr<PanelWindowSystem> ownedWindowSystem_;
+    Desktop desktop_;
     PanelWindowSystem& windowSystem_;
+    PointerMonitor& pointer_;
     std::optional<QSizeF> simulatedNotch_;
     QPointer<QScreen> screen_;
     QMetaObject::Connection screenGeometry_;
     IslandMotion motion_;
     std::unique_ptr<IslandPanel> panel_;
+    PopupPressWatch* popups_;
+    bool fileDragNearby_ = false;  // the file-drop card was opened for a drag nearby
 };

@@ -75,6 +75,12 @@ QRectF hoverArea(const QRectF& island)
 
 QRectF clickArea(const QRectF& island) { return island.adjusted(-clickMargin, -clickMargin, clickMargin, clickMargin); }
 
+QRectF fileDragZone(const QRectF& screen)
+{
+    return {screen.center().x() - fileDragZoneSize.width() / 2, screen.top(), fileDragZoneSize.width(),
+            fileDragZoneSize.height()};
+}
+
 std::optional<QSizeF> parseSimulatedNotch(QStringView text)
 {
     static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,4})\\s*[xX]\\s*(\\d{1,4})\\s*$"));

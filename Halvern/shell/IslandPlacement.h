@@ -48,6 +48,7 @@ inline constexpr double hoverMarginX = 10;
 inline constexpr double hoverMarginY = 8;
 // ...and a click this close to it counts as inside.
 inline constexpr double clickMargin = 4;
+inline constexpr QSizeF fileDragZoneSize{600, 260};
 
 // Measures the notch of a screen. `forceFloating` keeps the island off the notch while the
 // measured width and height still apply.
@@ -69,6 +70,9 @@ QRectF islandRect(const QRectF& container, QSizeF size, double shift, bool attac
 QRectF hoverArea(const QRectF& island);
 // The area in which a click counts as a click on the island.
 QRectF clickArea(const QRectF& island);
+// Files dragged into this area, hanging from the top centre of the screen, open the file-drop
+// card before the pointer reaches the island.
+QRectF fileDragZone(const QRectF& screen);
 
 // Reads a simulated notch size "WIDTHxHEIGHT" (whole logical pixels, e.g. "200x32"); none
 // for anything else, and for sizes no real notch has (wider than 600 or taller than 100).

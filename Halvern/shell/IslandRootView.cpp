@@ -5,6 +5,7 @@
 #include "shell/CompactAccessoryViews.h"
 #include "shell/CompactIslandViews.h"
 #include "shell/ExpandedIslandView.h"
+#include "shell/IslandDropDelegate.h"
 #include "shell/IslandMotion.h"
 #include "shell/IslandPlacement.h"
 #include "shell/IslandSurfaceView.h"
@@ -170,6 +171,7 @@ IslandRootView::IslandRootView(AppModel& model, IslandMotion& motion, Scheduler&
     });
     connect(&model_, &AppModel::usesNotchAttachedShapeChanged, this, &IslandRootView::placeContent);
     connect(&model_, &AppModel::accentColorChanged, this, &IslandRootView::followAccent);
+    new IslandDropDelegate(model_, *this);
     replaceContent();
     followFrame();
 }

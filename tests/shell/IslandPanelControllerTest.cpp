@@ -4,11 +4,17 @@
 #include "shell/IslandPlacement.h"
 #include "shell/IslandSurfaceView.h"
 #include "platform/PanelWindowSystem.h"
+#include "platform/PointerMonitor.h"
 #include "support/AppModelHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -38,7 +44,7 @@ protected:
 
     IslandPanelController& makeController(std::optional<QSizeF> notch = std::nullopt)
     {
-        controller = std::make_unique<IslandPanelController>(h.model, h.scheduler, windowSystem, notch);
+        controller = std::make_unique<IslandPanelController>(h.model, h.scheduler, windowSystem, pointer, notch);
         return *controller;
     }
 
@@ -57,6 +63,7 @@ protected:
 
     AppModelHarness h;
     FakePanelWindowSystem windowSystem;
+    FakePointerMonitor pointer;
     std::unique_ptr<IslandPanelController> controller;
 };
 
@@ -239,4 +246,100 @@ TEST_F(IslandPanelControllerTest, ShowOnAllSpacesFollowsTheSetting)
     EXPECT_EQ(windowSystem.onAllDesktops, false);
     h.settings.setShowOnAllSpaces(true);
     EXPECT_EQ(windowSystem.onAllDesktops, true);
+}
+
+TEST_F(IslandPanelControllerTest, AClickBesideTheOpenIslandClosesIt)
+{
+    IslandPanelController& c = makeController();
+    struct Row {
+        const char* name;
+        std::function<void()> open;
+        double outside;  // how far left of the island the click is
+        bool closes;
+    };
+    const Row rows[] = {
+        {"compact, far away", [] {}, 200, false},
+        {"peek, 5 outside", [&] { h.model.openFromPeek(IslandActivity::volume); }, 5, true},
+        {"card, 3 outside", [&] { h.model.select(IslandActivity::home); }, 3, false},
+        {"card, 5 outside", [&] { h.model.select(IslandActivity::home); }, 5, true},
+        {"card, inside", [&] { h.model.select(IslandActivity::home); }, -20, false},
+    };
+    for (const Row& row : rows) {
+        h.model.closeExpanded();
+        row.open();
+        const IslandPresentation before = h.model.presentation();
+        const QRectF island = c.currentIslandFrame();
+        pointer.press(QPointF(island.left() - row.outside, island.center().y()));
+        EXPECT_EQ(h.model.presentation(), row.closes ? IslandPresentation::compact() : before) << row.name;
+    }
+}
+
+TEST_F(IslandPanelControllerTest, PressesThatBelongToAPopUpMenuLeaveTheIslandOpen)
+{
+    IslandPanelController& c = makeController();
+    h.model.select(IslandActivity::home);
+    const QPointF beside(c.currentIslandFrame().left() - 100, 10);
+
+    // While a menu is open, every press is the menu's.
+    QMenu menu;
+    menu.addAction(QStringLiteral("Item"));
+    menu.popup(QPoint(0, 0));
+    ASSERT_TRUE(QApplication::activePopupWidget());
+    pointer.press(beside, 100);
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::home));
+
+    // The press that closed it may reach us after the menu is gone: its time gives it away.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(-50, -50), QPointF(-50, -50), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    press.setTimestamp(200);
+    QApplication::sendEvent(&menu, &press);
+    menu.close();
+    ASSERT_FALSE(QApplication::activePopupWidget());
+    pointer.press(beside, 200);
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::home));
+
+    pointer.press(beside, 300);
+    EXPECT_TRUE(h.model.presentation().isCompact());
+}
+
+TEST_F(IslandPanelControllerTest, AFileDragNearTheTopCentreOpensTheDropCardBeforeItArrives)
+{
+    makeController();
+    const QRectF zone = IslandPlacement::fileDragZone(QRectF(screen()));
+    const IslandPresentation card = IslandPresentation::expanded(IslandActivity::fileDrop);
+    int opens = 0;
+    IslandPresentation last = h.model.presentation();
+    QObject::connect(&h.model, &AppModel::presentationChanged, [&] {
+        opens += h.model.presentation() == card && last != card;
+        last = h.model.presentation();
+    });
+
+    pointer.dragFilesTo(QPointF(zone.left() - 1, 100));
+    EXPECT_EQ(opens, 0);
+    pointer.dragFilesTo(QPointF(zone.left() + 1, 100));
+    pointer.dragFilesTo(QPointF(zone.center().x(), zone.bottom() - 1));
+    EXPECT_EQ(opens, 1);
+    EXPECT_TRUE(h.model.isPinnedOpen());
+
+    // Out of the zone: the card goes after its short delay, unless the drag comes back first.
+    pointer.dragFilesTo(QPointF(zone.center().x(), zone.bottom() + 1));
+    h.advance(0.3);
+    pointer.dragFilesTo(QPointF(zone.center().x(), zone.bottom() - 1));
+    h.advance(1);
+    EXPECT_EQ(h.model.presentation(), card);
+    EXPECT_EQ(opens, 1);
+
+    // Released inside the zone with nothing dropped on the island: the card goes too.
+    pointer.release();
+    h.advance(1);
+    EXPECT_TRUE(h.model.presentation().isCompact());
+
+    // A release after the drag left the zone changes nothing more.
+    pointer.dragFilesTo(QPointF(zone.center().x(), 50));
+    pointer.dragFilesTo(QPointF(zone.center().x(), 500));
+    h.advance(1);
+    h.model.select(IslandActivity::home);
+    pointer.release();
+    h.advance(1);
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::home));
 }

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/FileDropController.h"
+
+#include <QObject>
+#include <QPointF>
+
+#include <optional>
+
+class AppModel;
+class IslandRootView;
+class QDropEvent;
+class QMimeData;
+
+// Files dragged onto the island from other programs. A drag that carries files and reaches
+// the island's outline opens the file-drop card with a preview of what is dragged; the zone
+// under the pointer lights up as it moves; leaving lets the card go after its short delay; a
+// drop hands the files, and the zone they fell on, to the model. Only existing local files and
+// folders are taken: anything else in a drop is left out.
+class IslandDropDelegate final : public QObject {
+    Q_OBJECT
+public:
+    // Watches `view`'s drag events; the view accepts drops from here on.
+    IslandDropDelegate(AppModel& model, IslandRootView& view);
+
+    // Whether a drag offers at least one file.
+    static bool carriesFiles(const QMimeData* mime);
+    // The zone whose frame (island coordinates) contains `point`, if any.
+    static std::optional<FileDropController::Zone> zone(QPointF point,
+                                                        const std::map<FileDropController::Zone, QRectF>& frames);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The drag moved to `position` (view coordinates): entering or leaving the outline, or
+    // moving over the zones.
+    void follow(const QDropEvent& event);
+    void enter(const QMimeData* mime);
+    void leave();
+    void drop(const QDropEvent& event);
+    QPointF inIsland(QPointF position) const;
+
+    AppModel& model_;
+    IslandRootView& view_;
+    bool inside_ = false;  // the drag is over the island
+};

@@ -1,0 +1,192 @@
+#include "shell/IslandDropDelegate.h"
+
+#include "core/AppServices.h"
+#include "shell/FrameTicker.h"
+#include "shell/IslandMotion.h"
+#include "shell/IslandRootView.h"
+#include "support/AppModelHarness.h"
+#include "tray/TrayStore.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+
+using island::IslandActivity;
+using island::IslandPresentation;
+using Zone = FileDropController::Zone;
+
+namespace {
+
+// Drags played on the island's root view as Qt delivers them from the window system.
+class IslandDropDelegateTest : public ::testing::Test {
+protected:
+    IslandDropDelegateTest()
+    {
+        motion = std::make_unique<IslandMotion>(h.model, h.scheduler);
+        root = std::make_unique<IslandRootView>(h.model, *motion, h.scheduler);
+        root->resize(780, 440);
+        root->show();
+        settle();
+    }
+
+    void settle()
+    {
+        for (double t = 0; t < 1.5; t += FrameTicker::frameInterval) {
+            h.advance(FrameTicker::frameInterval);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    QUrl file(const QString& name)
+    {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        return QUrl::fromLocalFile(f.fileName());
+    }
+
+    static QMimeData* urls(const QList<QUrl>& list)
+    {
+        auto* mime = new QMimeData;
+        mime->setUrls(list);
+        return mime;
+    }
+
+    // Sends one drag event; true when the view took it.
+    bool send(QEvent::Type type, QPointF position, QMimeData* mime)
+    {
+        if (type == QEvent::DragEnter) {
+            QDragEnterEvent event(position.toPoint(), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(root.get(), &event);
+            return event.isAccepted();
+        }
+        if (type == QEvent::DragMove) {
+            QDragMoveEvent event(position.toPoint(), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(root.get(), &event);
+            return event.isAccepted();
+        }
+        QDropEvent event(position, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(root.get(), &event);
+        return event.isAccepted();
+    }
+    void leave()
+    {
+        QDragLeaveEvent event;
+        QCoreApplication::sendEvent(root.get(), &event);
+    }
+
+    QPointF islandCentre() const { return root->islandRect().center(); }
+    QPointF beside() const { return root->islandRect().topLeft() + QPointF(-6, 10); }
+    QPointF inIsland(QPointF islandPoint) const { return root->islandRect().topLeft() + islandPoint; }
+
+    AppModelHarness h;
+    QTemporaryDir dir;
+    std::unique_ptr<IslandMotion> motion;
+    std::unique_ptr<IslandRootView> root;
+};
+
+}  // namespace
+
+TEST_F(IslandDropDelegateTest, OnlyDragsThatCarryFilesAreTaken)
+{
+    const QUrl report = file("report.pdf");
+    struct Row {
+        const char* name;
+        std::function<void(QMimeData&)> fill;
+        bool taken;
+    };
+    const Row rows[] = {
+        {"a file", [&](QMimeData& m) { m.setUrls({report}); }, true},
+        {"files and text", [&](QMimeData& m) { m.setUrls({report}), m.setText("hello"); }, true},
+        {"a web link", [](QMimeData& m) { m.setUrls({QUrl("https://example.com/a.pdf")}); }, false},
+        {"text", [](QMimeData& m) { m.setText("hello"); }, false},
+    };
+    for (const Row& row : rows) {
+        QMimeData mime;
+        row.fill(mime);
+        EXPECT_EQ(send(QEvent::DragEnter, islandCentre(), &mime), row.taken) << row.name;
+        EXPECT_EQ(h.model.presentation() == IslandPresentation::expanded(IslandActivity::fileDrop), row.taken)
+            << row.name;
+        leave();
+        h.advance(1);
+    }
+}
+
+TEST_F(IslandDropDelegateTest, ADragOverTheIslandOpensTheCardWithItsPreviewAndFollowsTheZones)
+{
+    const QList<QUrl> files{file("a.txt"), file("b.txt"), QUrl::fromLocalFile(dir.filePath("gone.txt"))};
+    std::unique_ptr<QMimeData> mime(urls(files));
+    int previews = 0;
+    QObject::connect(&h.model.drops(), &FileDropController::draggingPreviewURLsChanged, [&] { ++previews; });
+
+    // Beside the outline, still over the panel: nothing opens yet.
+    EXPECT_TRUE(send(QEvent::DragEnter, beside(), mime.get()));
+    EXPECT_TRUE(h.model.presentation().isCompact());
+
+    send(QEvent::DragMove, islandCentre(), mime.get());
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::fileDrop));
+    EXPECT_EQ(h.model.drops().draggingPreviewURLs(), files.first(2));
+    settle();
+
+    h.model.drops().setZoneFrame(Zone::airDrop, QRectF(20, 60, 100, 80));
+    h.model.drops().setZoneFrame(Zone::tray, QRectF(300, 60, 100, 80));
+    send(QEvent::DragMove, inIsland({50, 100}), mime.get());
+    EXPECT_EQ(h.model.drops().activeZone(), Zone::airDrop);
+    send(QEvent::DragMove, inIsland({200, 100}), mime.get());
+    EXPECT_EQ(h.model.drops().activeZone(), std::nullopt);
+    send(QEvent::DragMove, inIsland({350, 100}), mime.get());
+    EXPECT_EQ(h.model.drops().activeZone(), Zone::tray);
+    EXPECT_EQ(previews, 1) << "moving reads the files once, on entering";
+
+    // Leaving clears the zone and lets the card go after its delay.
+    leave();
+    EXPECT_EQ(h.model.drops().activeZone(), std::nullopt);
+    h.advance(0.3);
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::fileDrop));
+    h.advance(0.2);
+    EXPECT_TRUE(h.model.presentation().isCompact());
+}
+
+TEST_F(IslandDropDelegateTest, ADropOnAZoneRunsItsActionAfterTheAbsorb)
+{
+    const QUrl report = file("report.pdf");
+    std::unique_ptr<QMimeData> mime(urls({report, QUrl("https://example.com/x")}));
+    send(QEvent::DragEnter, islandCentre(), mime.get());
+    settle();
+    h.model.drops().setZoneFrame(Zone::tray, QRectF(300, 60, 100, 80));
+
+    // The drag left on its way and came back: the drop cancels the pending close.
+    leave();
+    send(QEvent::DragEnter, inIsland({350, 100}), mime.get());
+    EXPECT_TRUE(send(QEvent::Drop, inIsland({350, 100}), mime.get()));
+    EXPECT_EQ(h.model.drops().absorbingZone(), Zone::tray);
+    h.advance(0.21);
+    EXPECT_TRUE(h.model.services().shelf().items().isEmpty());
+    h.advance(0.02);
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::shelf));
+    ASSERT_EQ(h.model.services().shelf().items().size(), 1);
+    EXPECT_TRUE(h.model.drops().pendingURLs().isEmpty());
+}
+
+TEST_F(IslandDropDelegateTest, DropsBesideTheZonesWaitOnTheCardAndDropsOfNothingUsableCountAsLeaving)
+{
+    const QUrl report = file("report.pdf");
+    std::unique_ptr<QMimeData> mime(urls({report}));
+    send(QEvent::DragEnter, islandCentre(), mime.get());
+    EXPECT_TRUE(send(QEvent::Drop, islandCentre(), mime.get()));
+    h.advance(1);
+    EXPECT_EQ(h.model.drops().pendingURLs(), QList<QUrl>{report});
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::fileDrop));
+
+    h.model.closeExpanded();
+    settle();
+    QFile::remove(report.toLocalFile());  // gone by the time it is dropped
+    send(QEvent::DragEnter, islandCentre(), mime.get());
+    send(QEvent::Drop, islandCentre(), mime.get());
+    h.advance(1);
+    EXPECT_TRUE(h.model.drops().pendingURLs().isEmpty());
+    EXPECT_TRUE(h.model.presentation().isCompact());
+}
