@@ -12,6 +12,7 @@
 #include "shell/IslandTheme.h"
 #include "shell/MorphIn.h"
 #include "shell/PeekActivityView.h"
+#include "shell/SwipeTrackingView.h"
 #include "shell/SymbolIcon.h"
 
 #include <QApplication>
@@ -160,6 +161,11 @@ IslandRootView::IslandRootView(AppModel& model, IslandMotion& motion, Scheduler&
     , scheduler_(scheduler)
     , surface_(new IslandSurfaceView(model, motion, scheduler, this))
     , host_(new QWidget(this))
+    , swipeTracking_(new SwipeTrackingView(
+          *this, [this] { return islandRect(); },
+          [this](TrackpadSwipeDirection direction, Qt::KeyboardModifiers modifiers) {
+              handleSwipe(direction, modifiers);
+          }))
 {
     setAttribute(Qt::WA_Hover);
     connect(&motion_, &IslandMotion::frameChanged, this, &IslandRootView::followFrame);

@@ -19,6 +19,7 @@ class IslandMotion;
 class IslandSurfaceView;
 class QMenu;
 class Scheduler;
+class SwipeTrackingView;
 
 // ---- What the island shows in each state -------------------------------------------------
 
@@ -100,7 +101,8 @@ public:
     QRectF islandRect() const;
     bool isInsideIsland(QPointF point) const;
 
-    // A swipe over the island.
+    // A swipe over the island; the swipes made with the touchpad or the wheel come here.
+    SwipeTrackingView& swipeTracking() const { return *swipeTracking_; }
     void handleSwipe(island::TrackpadSwipeDirection direction, Qt::KeyboardModifiers modifiers);
     // The island's context menu, "Settings…" and "Quit Lumeva"; the caller shows it.
     QMenu* createContextMenu(QWidget* parent);
@@ -128,6 +130,7 @@ private:
     Scheduler& scheduler_;
     IslandSurfaceView* surface_;
     QWidget* host_;  // the island's rectangle, masked to its outline; holds the content
+    SwipeTrackingView* swipeTracking_;
     QPointer<QWidget> content_;
     QList<QPointer<QWidget>> leaving_;  // shrinking away
     ContentBranch branch_;

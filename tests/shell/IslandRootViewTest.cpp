@@ -12,6 +12,7 @@
 #include "shell/KitRendering.h"
 #include "shell/PaintCounter.h"
 #include "shell/PeekActivityView.h"
+#include "shell/SwipeTrackingView.h"
 #include "support/AppModelHarness.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,9 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QPointingDevice>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <functional>
@@ -77,6 +80,26 @@ protected:
                                   .duration = 30});
     }
 
+    // A scroll as the window system hands it to the window of `window`, at `at` in its
+    // coordinates, with a timestamp in seconds.
+    static void scroll(QWidget& window, QPointF at, QPoint angleDelta, double time,
+                       Qt::KeyboardModifiers modifiers = {},
+                       const QPointingDevice* device = QPointingDevice::primaryPointingDevice())
+    {
+        QWheelEvent event(at, window.mapToGlobal(at), QPoint(), angleDelta, Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                          false, Qt::MouseEventNotSynthesized, device);
+        event.setTimestamp(quint64(time * 1000));
+        QCoreApplication::sendEvent(window.windowHandle(), &event);
+    }
+
+    // Reports its scrolls in angles only, 120 for 15 points of travel.
+    const QPointingDevice touchpad{"touchpad",
+                                   4711,
+                                   QInputDevice::DeviceType::TouchPad,
+                                   QPointingDevice::PointerType::Finger,
+                                   QInputDevice::Capability::Position | QInputDevice::Capability::Scroll,
+                                   2,
+                                   0};
     AppModelHarness h;
     std::unique_ptr<IslandMotion> motion;
     std::unique_ptr<IslandRootView> root;
@@ -270,6 +293,90 @@ TEST_F(IslandRootViewTest, SwipesOpenAndCloseTheIsland)
     root->handleSwipe(up, Qt::NoModifier);
     EXPECT_EQ(h.model.presentation(), IslandPresentation::compact());
     EXPECT_FALSE(h.model.isPinnedOpen());
+}
+
+// Counts the scroll events a widget gets.
+class WheelCounter final : public QObject {
+public:
+    explicit WheelCounter(QWidget& widget) { widget.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Wheel;
+        return false;
+    }
+    int count = 0;
+};
+
+TEST_F(IslandRootViewTest, TheWheelAndTheTouchpadSwipeOverTheIslandAndItsMargin)
+{
+    makeRoot(false);
+    const QRectF island = root->islandRect();
+    const QPointF leftEdge(island.left(), island.center().y());
+    // The view under the pointer (here the root itself, beside the island's content) still
+    // gets each scroll, the one that makes a swipe included.
+    WheelCounter received(*root);
+    scroll(*root, leftEdge - QPointF(4, 0), {0, 120}, 1);
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::compact());
+    scroll(*root, leftEdge - QPointF(2, 0), {0, 120}, 2);
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::home));
+    EXPECT_EQ(received.count, 2);
+    settle();
+
+    scroll(*root, islandCentre(), {0, -120}, 3);
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::compact());
+    settle();
+
+    // 12 points a step: a wheel would need 0.9 of a notch for each.
+    scroll(*root, islandCentre(), {0, 96}, 4, {}, &touchpad);
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::compact());
+    scroll(*root, islandCentre(), {0, 96}, 4.016, {}, &touchpad);
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::home));
+    h.model.closeExpanded();
+    settle();
+
+    // The numeric pad's state does not spoil the Control chord.
+    scroll(*root, islandCentre(), {0, 120}, 5, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::shelf));
+}
+
+TEST_F(IslandRootViewTest, SwipesAreWatchedInTheOneWindowThatHoldsTheIsland)
+{
+    makeRoot(false);
+    EXPECT_EQ(root->swipeTracking().watchedWindow(), window());
+    QWidget panel;
+    panel.resize(800, 500);
+    panel.show();
+    for (int round = 0; round < 2; ++round) {  // in, out and in again
+        root->setParent(&panel);
+        root->move(10, 40);
+        root->show();
+        ASSERT_EQ(root->swipeTracking().watchedWindow(), panel.windowHandle());
+        root->setParent(nullptr);
+        root->show();
+        ASSERT_EQ(root->swipeTracking().watchedWindow(), window());
+        root->setParent(&panel);
+        root->move(10, 40);
+        root->show();
+    }
+    settle();
+    ASSERT_EQ(root->swipeTracking().watchedWindow(), panel.windowHandle());
+
+    // Each event is read once: the first is half a swipe.
+    const QPointF centre = root->mapTo(&panel, root->islandRect().center());
+    scroll(panel, centre, {0, 96}, 1, {}, &touchpad);
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::compact());
+    scroll(panel, centre, {0, 96}, 1.016, {}, &touchpad);
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::home));
+    h.model.closeExpanded();
+    settle();
+
+    // The window the island has left is no longer watched, wherever its scrolls land.
+    root->setParent(nullptr);
+    root->show();
+    scroll(panel, islandCentre(), {0, 120}, 2);
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::compact());
+    scroll(*root, islandCentre(), {0, 120}, 3);
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::home));
 }
 
 TEST_F(IslandRootViewTest, AnIslandLeftAloneDoesNoWork)

@@ -1,0 +1,126 @@
+#include "shell/SwipeTrackingView.h"
+
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <cmath>
+
+using island::TrackpadSwipeDirection;
+
+namespace {
+
+// Whether `time` is no more than `interval` after `since`. Event timestamps come from the
+// window system and may start again from zero (the X server's clock wraps, synthetic events
+// carry none); a time before `since` is taken as long after it, so a wheel is never silenced.
+bool within(std::optional<double> since, double time, double interval)
+{
+    return since && time >= *since && time - *since <= interval;
+}
+
+}  // namespace
+
+// ---- SwipeGestureReader --------------------------------------------------------------------
+
+std::optional<SwipeReport> SwipeGestureReader::read(const ScrollSample& sample)
+{
+    // The scrolling that coasts on after the fingers lift is no part of the swipe.
+    if (sample.phase == Qt::ScrollMomentum) return std::nullopt;
+    if (!sample.inside) {
+        accumulator_.reset();
+        return std::nullopt;
+    }
+    const bool touchpad = sample.fromTouchpad || !sample.pixelDelta.isNull();
+    const std::optional<TrackpadSwipeDirection> direction = touchpad ? readTouchpad(sample) : readWheel(sample);
+    if (!direction) return std::nullopt;
+    return SwipeReport{*direction, countedModifiers(sample.modifiers)};
+}
+
+std::optional<TrackpadSwipeDirection> SwipeGestureReader::readWheel(const ScrollSample& sample)
+{
+    const double notches = sample.angleDelta.y() / 120.0;
+    if (std::abs(notches) < wheelThreshold) return std::nullopt;
+    // Only reports are spaced: the notches of one flick that come sooner are dropped.
+    if (within(lastWheelReport_, sample.time, wheelSpacing)) return std::nullopt;
+    lastWheelReport_ = sample.time;
+    return notches >= 0 ? TrackpadSwipeDirection::down : TrackpadSwipeDirection::up;
+}
+
+std::optional<TrackpadSwipeDirection> SwipeGestureReader::readTouchpad(const ScrollSample& sample)
+{
+    if (!within(lastTouchpadTime_, sample.time, gesturePause) || sample.phase == Qt::ScrollBegin) accumulator_.reset();
+    lastTouchpadTime_ = sample.time;
+    if (sample.phase == Qt::ScrollEnd) {
+        accumulator_.reset();
+        return std::nullopt;
+    }
+    // A touchpad without pixel deltas reports 120 per 15 points of travel, as X11's do.
+    const QPointF points = sample.pixelDelta.isNull() ? QPointF(sample.angleDelta) / 8.0 : sample.pixelDelta;
+    // The accumulator passes over the tiny vertical deltas of a slow drift.
+    return accumulator_.registerDelta(points.x(), points.y());
+}
+
+Qt::KeyboardModifiers SwipeGestureReader::countedModifiers(Qt::KeyboardModifiers modifiers)
+{
+    return modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+}
+
+// ---- SwipeTrackingView ---------------------------------------------------------------------
+
+SwipeTrackingView::SwipeTrackingView(QWidget& view, std::function<QRectF()> area, SwipeHandler onSwipe)
+    : QObject(&view)
+    , view_(view)
+    , area_(std::move(area))
+    , onSwipe_(std::move(onSwipe))
+{
+    view_.installEventFilter(this);
+    followWindow();
+}
+
+bool SwipeTrackingView::covers(const QRectF& island, QPointF point)
+{
+    return island.adjusted(-hitMargin, -hitMargin, hitMargin, hitMargin).contains(point);
+}
+
+ScrollSample SwipeTrackingView::sample(const QWheelEvent& event, bool inside)
+{
+    ScrollSample sample;
+    sample.time = event.timestamp() / 1000.0;
+    sample.pixelDelta = event.pixelDelta();
+    sample.angleDelta = event.angleDelta();
+    sample.phase = event.phase();
+    sample.fromTouchpad = event.device() && event.device()->type() == QInputDevice::DeviceType::TouchPad;
+    sample.inside = inside;
+    sample.modifiers = event.modifiers();
+    return sample;
+}
+
+bool SwipeTrackingView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &view_) {
+        // The view has moved to another window, or its window has just been made.
+        if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) followWindow();
+    } else if (watched == window_ && event->type() == QEvent::Wheel) {
+        handle(static_cast<const QWheelEvent&>(*event));
+    }
+    return false;  // the island's views still get every event
+}
+
+void SwipeTrackingView::followWindow()
+{
+    QWindow* window = view_.window()->windowHandle();
+    if (window == window_) return;
+    if (window_) window_->removeEventFilter(this);
+    window_ = window;
+    if (window_) window_->installEventFilter(this);
+    reader_.reset();
+}
+
+void SwipeTrackingView::handle(const QWheelEvent& event)
+{
+    if (!view_.isVisible()) return;
+    // The window's coordinates are those of the view's top-level widget.
+    const QPointF point = view_.mapFrom(view_.window(), event.position());
+    const std::optional<SwipeReport> report = reader_.read(sample(event, covers(area_(), point)));
+    if (report && onSwipe_) onSwipe_(report->direction, report->modifiers);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <IslandCore/SwipeRecognisers.h>
+
+#include <QObject>
+#include <QPoint>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QWindow>
+
+#include <functional>
+#include <optional>
+
+class QWheelEvent;
+class QWidget;
+
+// ---- Reading swipes from scroll events ------------------------------------------------------
+
+// One scroll event, as plain values.
+struct ScrollSample {
+    double time = 0;     // seconds, from the event's own timestamp
+    QPointF pixelDelta;  // touchpads that measure their travel
+    QPoint angleDelta;   // eighths of a degree; 120 is one notch of a wheel
+    Qt::ScrollPhase phase = Qt::NoScrollPhase;
+    bool fromTouchpad = false;  // the device says it is one
+    bool inside = true;         // the pointer is over the island
+    Qt::KeyboardModifiers modifiers;
+};
+
+struct SwipeReport {
+    island::TrackpadSwipeDirection direction;
+    Qt::KeyboardModifiers modifiers;  // only the ones that count
+    friend bool operator==(const SwipeReport&, const SwipeReport&) = default;
+};
+
+// Turns the scroll events over the island into at most one swipe per gesture. A touchpad's
+// two-finger scroll goes through the vertical accumulator; a mouse wheel reports each notch
+// on its own, spaced so that one flick of the wheel is one swipe. Qt's positive delta (the
+// wheel turned away from the user, the fingers moving down with natural scrolling) is a swipe
+// down, as the accumulator counts it.
+class SwipeGestureReader {
+public:
+    static constexpr double triggerDistance = 24;
+    static constexpr double dominanceRatio = 1.35;
+    static constexpr double gesturePause = 0.32;   // a longer pause between touchpad events starts a new gesture
+    static constexpr double wheelThreshold = 0.9;  // notches
+    static constexpr double wheelSpacing = 0.28;   // between two wheel reports
+
+    std::optional<SwipeReport> read(const ScrollSample& sample);
+    // Forgets the gesture in progress.
+    void reset() { accumulator_.reset(); }
+
+    // Shift, Control, Alt and Meta; the keypad and AltGr states are not chords.
+    static Qt::KeyboardModifiers countedModifiers(Qt::KeyboardModifiers modifiers);
+
+private:
+    std::optional<island::TrackpadSwipeDirection> readWheel(const ScrollSample& sample);
+    std::optional<island::TrackpadSwipeDirection> readTouchpad(const ScrollSample& sample);
+
+    island::VerticalSwipeAccumulator accumulator_{triggerDistance, dominanceRatio};
+    std::optional<double> lastTouchpadTime_;
+    std::optional<double> lastWheelReport_;
+};
+
+// ---- Watching the island's window -----------------------------------------------------------
+
+// Watches the scroll events of the window that shows `view` and reports the swipes made over
+// `area` (in the view's coordinates, grown by a small margin). It looks at the window's events
+// before any widget does, so content that scrolls or takes the wheel does not hide a swipe, and
+// it never takes an event away from the views. It follows the view into whatever window holds
+// it, watching exactly one at a time.
+class SwipeTrackingView final : public QObject {
+    Q_OBJECT
+public:
+    using SwipeHandler = std::function<void(island::TrackpadSwipeDirection, Qt::KeyboardModifiers)>;
+
+    static constexpr double hitMargin = 3;
+
+    SwipeTrackingView(QWidget& view, std::function<QRectF()> area, SwipeHandler onSwipe);
+
+    // Whether a scroll at `point` counts as over the island drawn at `island`.
+    static bool covers(const QRectF& island, QPointF point);
+    static ScrollSample sample(const QWheelEvent& event, bool inside);
+
+    // The window being watched, if any.
+    QWindow* watchedWindow() const { return window_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void followWindow();
+    void handle(const QWheelEvent& event);
+
+    QWidget& view_;
+    std::function<QRectF()> area_;
+    SwipeHandler onSwipe_;
+    SwipeGestureReader reader_;
+    QPointer<QWindow> window_;
+};
