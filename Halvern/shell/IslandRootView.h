@@ -15,6 +15,7 @@
 #include <optional>
 
 class AppModel;
+class ExpandedMoreMenu;
 class IslandMotion;
 class IslandSurfaceView;
 class QMenu;
@@ -55,6 +56,10 @@ struct ContentMorph {
 // Resting content and the peeks beside the notch grow from the centre; cards from the top.
 ContentMorph contentMorph(const island::IslandPresentation& presentation);
 
+// Whether the island may take the keyboard: only on the cards that type, the notification
+// list (replies) and the tray.
+bool takesKeyboard(const island::IslandPresentation& presentation);
+
 // What a single tap on the island does.
 enum class TapAction { togglePinned, openAirDrop, openNotifications, openFromPeek, nothing };
 TapAction tapAction(const island::IslandPresentation& presentation);
@@ -94,6 +99,9 @@ public:
     // The content on show for the current branch (outgoing content is not counted).
     QWidget* content() const { return content_; }
     ContentBranch branch() const { return branch_; }
+    // The expanded island's menu button, while the island is expanded (one fading away is not
+    // counted).
+    ExpandedMoreMenu* moreMenu() const;
 
     // Where the island is drawn now, in this view's coordinates, and whether a point of this
     // view lies inside its outline.
@@ -120,6 +128,7 @@ private:
     QWidget* compactContent(CompactAccessory accessory, QWidget* parent);
     void followFrame();
     void placeContent();
+    void showMoreMenu();
     void setPointerInside(bool inside);
     void tap();
 
@@ -130,6 +139,7 @@ private:
     QWidget* host_;  // the island's rectangle, masked to its outline; holds the content
     QPointer<QWidget> content_;
     QList<QPointer<QWidget>> leaving_;  // shrinking away
+    QPointer<ExpandedMoreMenu> moreMenu_;
     ContentBranch branch_;
     ContentMorph morph_;    // how the content on show came in, and how it will leave
     QColor contentAccent_;  // the accent the content on show was built with
