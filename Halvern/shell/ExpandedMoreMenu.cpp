@@ -96,5 +96,6 @@ void ExpandedMoreMenu::popUp()
 void ExpandedMoreMenu::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    SymbolIcon::paint(painter, u"ellipsis", QRectF(rect()), kSymbolSize, IslandTheme::white(kSymbolOpacity));
+    SymbolIcon::paint(painter, u"ellipsis", QRectF(rect()), kSymbolSize, IslandTheme::white(kSymbolOpacity),
+                      QFont::Bold);
 }
