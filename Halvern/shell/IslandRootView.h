@@ -87,8 +87,9 @@ SwipeAction swipeAction(island::TrackpadSwipeDirection direction, Qt::KeyboardMo
 // The island panel's content: it draws AppModel's island and takes the input that lands on
 // it. The body (IslandSurfaceView) follows the island's animated geometry; above it the
 // content of the current presentation sits inside the outline, padded from its edge, new
-// content morphing in and old content shrinking away. Taps and the pointer count only inside
-// the outline. Everything shown is derived from the model; the view keeps no state of the
+// content morphing in and old content shrinking away; while expanded, the ⋯ menu button
+// (ExpandedMoreMenu) fades in over the top trailing corner. Taps and the pointer count only
+// inside the outline. Everything shown is derived from the model; the view keeps no state of the
 // island's own, and while nothing changes it does no work.
 class IslandRootView final : public QWidget {
     Q_OBJECT
