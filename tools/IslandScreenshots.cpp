@@ -4,13 +4,14 @@
 //
 // Run it on a private X display (tools/screenshots.sh does). It puts a light desk behind the
 // island, drives the app's model through the resting island, the hovered island, an
-// accessory (the camera in use) at rest and hovered, a volume peek, a card peek and the
-// expanded card, and saves the screen of each
-// as OUTPUT_PREFIX-<state>.png. In each picture the island (the pixels darker than the desk)
+// accessory (the camera in use) at rest and hovered, a volume peek, a card peek, the expanded
+// card with its ⋯ button, and the ⋯ menu open, and saves the whole screen of each as
+// OUTPUT_PREFIX-<state>.png. In each picture the island (the pixels darker than the desk)
 // must be where the layout rule puts it: as tall as the rule says, as wide halfway down as
-// its outline, and nothing drawn outside it. Each state prints "ok" or "mismatch", and the
-// program exits with 1 after any mismatch. A notch from LUMEVA_SIMULATED_NOTCH ("200x32")
-// hangs the island from it.
+// its outline, and nothing drawn outside it but an open menu. The ⋯ button must show as a
+// faint glyph on the body, and the open menu as a dark sheet with light text just below it. Each state prints "ok" or
+// "mismatch", and the program exits with 1 after any mismatch. A notch from LUMEVA_SIMULATED_NOTCH ("200x32") hangs the
+// island from it.
 
 #include "core/AppModel.h"
 #include "foundation/AppSettings.h"
@@ -19,6 +20,7 @@
 #include "platform/SecretStore.h"
 #include "sensing/MediaKeyInterceptor.h"
 #include "sensing/PrivacyUseMonitor.h"
+#include "shell/ExpandedMoreMenu.h"
 #include "shell/IslandPanel.h"
 #include "shell/IslandMotion.h"
 #include "shell/IslandPanelController.h"
@@ -27,6 +29,8 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QImage>
+#include <QMenu>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QScreen>
@@ -121,11 +125,31 @@ QString nameOf(const IslandPresentation& presentation)
     return QString::fromStdString(island::describe(presentation));
 }
 
+// A picture's content beyond the island's outline: an empty answer when it looks right, else
+// what is wrong.
+using ContentCheck = std::function<QString(const QImage& shot)>;
+
 struct State {
     QString name;
     std::function<void()> enter;
     IslandPresentation expected;
+    ContentCheck content = {};
+    // Where a menu the state opens lies on the screen; it is left out of the island's check.
+    std::function<QRect()> popup = {};
 };
+
+// How many pixels of `area` in `shot` pass `test`.
+int count(const QImage& shot, const QRect& area, const std::function<bool(QRgb)>& test)
+{
+    int n = 0;
+    const QRect inside = area.intersected(shot.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) n += test(shot.pixel(x, y)) ? 1 : 0;
+    }
+    return n;
+}
+
+int lightness(QRgb pixel) { return qGray(pixel); }
 
 class Photographer {
 public:
@@ -139,9 +163,11 @@ public:
     // Enters the state, lets the island settle, saves the screen and checks it.
     bool take(const State& state)
     {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        // The island as it is before the state opens a menu over it.
+        const QImage before = state.popup ? screen->grabWindow(0).toImage() : QImage();
         state.enter();
         wait(kSettleMilliseconds);
-        QScreen* screen = QGuiApplication::primaryScreen();
         const QImage shot = screen->grabWindow(0).toImage();
         const QString file = QStringLiteral("%1-%2.png").arg(prefix_, state.name);
         shot.save(file);
@@ -164,7 +190,15 @@ public:
         const QRectF row(island.left(), middle.y(), island.width(), 1);
         const QRectF outlineRow = island_.motion().silhouette().path(island).intersected(rowPath(row)).boundingRect();
 
-        const IslandPicture picture(shot);
+        QImage checked = shot;
+        if (state.popup) {
+            // The menu is a window of its own over the island and the desk: the island's check
+            // looks under it, at the picture taken just before it opened.
+            const QRect menu = state.popup();
+            QPainter painter(&checked);
+            painter.drawImage(menu.topLeft(), before.copy(menu));
+        }
+        const IslandPicture picture(checked);
         const QRect panel = island_.panel().geometry();
         const auto all = picture.box(panel);
         const auto across = picture.box(QRect(panel.left(), middle.y(), panel.width(), 1));
@@ -184,7 +218,9 @@ public:
                              .arg(outlineRow.width())
                              .arg(describe(island));
         if (!inside) detail += QStringLiteral("; drawn outside the island: ") + describe(*all);
-        return report(inside && wide && tall, detail);
+        const QString content = state.content ? state.content(shot.convertToFormat(QImage::Format_RGB32)) : QString();
+        if (!content.isEmpty()) detail += QStringLiteral("; ") + content;
+        return report(inside && wide && tall && content.isEmpty(), detail);
     }
 
 private:
@@ -240,6 +276,50 @@ int main(int argc, char* argv[])
         model.services().privacy().takeReading(true, false);
         model.refreshCompactAccessory();
     };
+    // The ⋯ button on the expanded island, and the menu it opens, on the screen.
+    const auto moreButton = [&] { return island.panel().findChild<ExpandedMoreMenu*>(); };
+    const auto buttonFrame = [&] {
+        ExpandedMoreMenu* button = moreButton();
+        return button ? QRect(button->mapToGlobal(QPoint(0, 0)), button->size()) : QRect();
+    };
+    const auto menuFrame = [&] {
+        QMenu* menu = moreButton() ? moreButton()->openMenu() : nullptr;
+        return menu && menu->isVisible() ? menu->frameGeometry() : QRect();
+    };
+    // The ellipsis: a few pixels lighter than the black body, none as light as full white.
+    const ContentCheck moreButtonShows = [&](const QImage& shot) {
+        const QRect frame = buttonFrame();
+        if (frame.isEmpty()) return QStringLiteral("no ⋯ button");
+        const int glyph = count(shot, frame, [](QRgb p) { return lightness(p) >= 50 && lightness(p) <= 140; });
+        const int bright = count(shot, frame, [](QRgb p) { return lightness(p) > 160; });
+        if (glyph < 8 || bright > 0) {
+            return QStringLiteral("the ⋯ button at %1 shows %2 glyph and %3 bright pixels")
+                .arg(describe(frame))
+                .arg(glyph)
+                .arg(bright);
+        }
+        return QString();
+    };
+    // The menu: right below the button, a dark sheet with light text on it.
+    const auto menuShows = [&](const QImage& shot) {
+        const QRect menu = menuFrame();
+        if (menu.isEmpty()) return QStringLiteral("no menu open");
+        const QRect button = buttonFrame();
+        if (menu.top() < button.bottom() || menu.top() > button.bottom() + 12 ||
+            std::abs(menu.left() - button.left()) > 2)
+            return QStringLiteral("the menu at %1 is not below the ⋯ button").arg(describe(menu));
+        const int area = menu.width() * menu.height();
+        const int dark = count(shot, menu, [](QRgb p) { return lightness(p) < 45; });
+        const int text = count(shot, menu, [](QRgb p) { return lightness(p) > 200; });
+        if (dark < area * 7 / 10 || text < area / 100) {
+            return QStringLiteral("the menu at %1 has %2 dark and %3 light pixels of %4")
+                .arg(describe(menu))
+                .arg(dark)
+                .arg(text)
+                .arg(area);
+        }
+        return QString();
+    };
     const State states[] = {
         {"compact", [] {}, IslandPresentation::compact()},
         {"hover", pointAtIsland, IslandPresentation::hover()},
@@ -267,7 +347,14 @@ int main(int argc, char* argv[])
                                      .duration = 30});
          },
          IslandPresentation::peek(IslandActivity::calendar)},
-        {"expanded", [&] { model.select(IslandActivity::home); }, IslandPresentation::expanded(IslandActivity::home)},
+        {"expanded", [&] { model.select(IslandActivity::home); }, IslandPresentation::expanded(IslandActivity::home),
+         moreButtonShows},
+        {"more-menu", [&] { moreButton()->click(); }, IslandPresentation::expanded(IslandActivity::home),
+         [&](const QImage& shot) {
+             QString wrong = moreButtonShows(shot);
+             return wrong.isEmpty() ? menuShows(shot) : wrong;
+         },
+         menuFrame},
     };
 
     Photographer photographer(model, island, prefix);

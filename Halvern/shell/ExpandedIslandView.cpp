@@ -2,7 +2,9 @@
 
 #include "core/AppModel.h"
 #include "shell/IslandLabel.h"
+#include "shell/IslandRootView.h"
 #include "shell/IslandTheme.h"
+#include "shell/MorphIn.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -10,26 +12,70 @@
 #include <algorithm>
 
 using island::IslandActivity;
+using island::IslandPresentation;
 
 namespace {
 
 constexpr double kTitleSize = 15;
 
+// One activity's card: its title, clear of the notch.
+class ActivityCard final : public QWidget {
+public:
+    ActivityCard(AppModel& model, IslandActivity selected, QWidget* parent)
+        : QWidget(parent)
+        , model_(model)
+        , selected_(selected)
+    {
+        // Taps on the card's empty area belong to the island, which does nothing with them.
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    // Another activity that opens this same card.
+    void setSelected(IslandActivity selected)
+    {
+        if (selected == selected_) return;
+        selected_ = selected;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        const QFont font = IslandLabel::font(kTitleSize, QFont::DemiBold);
+        const QFontMetricsF metrics(font);
+        const double top = ExpandedIslandView::contentTopInset(selected_, model_.usesNotchAttachedShape(),
+                                                               model_.physicalNotchHeight());
+        const QRectF line(0, top, width(), metrics.height());
+        painter.setFont(font);
+        painter.setPen(IslandTheme::primary());
+        const QString title = ExpandedIslandView::cardTitle(selected_);
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(title, Qt::ElideRight, line.width()));
+    }
+
+private:
+    AppModel& model_;
+    IslandActivity selected_;
+};
+
 }  // namespace
 
-ExpandedIslandView::ExpandedIslandView(AppModel& model, QWidget* parent)
+ExpandedIslandView::ExpandedIslandView(AppModel& model, Scheduler& scheduler, QWidget* parent)
     : QWidget(parent)
     , model_(model)
+    , scheduler_(scheduler)
     , selected_(model.selectedActivity())
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(&model_, &AppModel::selectedActivityChanged, this, [this](IslandActivity activity) {
-        if (activity == selected_) return;
-        selected_ = activity;
-        update();
-    });
-    connect(&model_, &AppModel::notchMetricsChanged, this, qOverload<>(&QWidget::update));
-    connect(&model_, &AppModel::usesNotchAttachedShapeChanged, this, qOverload<>(&QWidget::update));
+    connect(&model_, &AppModel::selectedActivityChanged, this, &ExpandedIslandView::follow);
+    const auto repaintCard = [this] {
+        if (card_) card_->update();
+    };
+    connect(&model_, &AppModel::notchMetricsChanged, this, repaintCard);
+    connect(&model_, &AppModel::usesNotchAttachedShapeChanged, this, repaintCard);
+    showCard();
 }
 
 IslandActivity ExpandedIslandView::cardActivity(IslandActivity selected)
@@ -76,15 +122,39 @@ double ExpandedIslandView::contentTopInset(IslandActivity selected, bool attache
     }
 }
 
-void ExpandedIslandView::paintEvent(QPaintEvent*)
+void ExpandedIslandView::follow(IslandActivity activity)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    const QFont font = IslandLabel::font(kTitleSize, QFont::DemiBold);
-    const QFontMetricsF metrics(font);
-    const double top = contentTopInset(selected_, model_.usesNotchAttachedShape(), model_.physicalNotchHeight());
-    const QRectF line(0, top, width(), metrics.height());
-    painter.setFont(font);
-    painter.setPen(IslandTheme::primary());
-    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(title(), Qt::ElideRight, line.width()));
+    if (activity == selected_) return;
+    const bool sameCard = cardActivity(activity) == cardActivity(selected_);
+    selected_ = activity;
+    if (sameCard && card_) {
+        static_cast<ActivityCard*>(card_.data())->setSelected(activity);
+        return;
+    }
+    if (card_) {
+        new FadeTransition(*card_, FadeTransition::Direction::out, crossfadeScale, model_.presentationAnimation(),
+                           scheduler_);
+    }
+    showCard();
+    new FadeTransition(*card_, FadeTransition::Direction::in, crossfadeScale, model_.presentationAnimation(),
+                       scheduler_);
+}
+
+void ExpandedIslandView::showCard()
+{
+    auto* card = new ActivityCard(model_, selected_, this);
+    card_ = card;
+    card->setGeometry(rect());
+    card->show();
+    if (takesKeyboard(IslandPresentation::expanded(selected_))) {
+        // Given now, the focus takes effect as soon as the panel becomes the active window.
+        card->setFocusPolicy(Qt::StrongFocus);
+        card->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void ExpandedIslandView::resizeEvent(QResizeEvent*)
+{
+    // Leaving cards keep their place with the one on show.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->setGeometry(rect());
 }

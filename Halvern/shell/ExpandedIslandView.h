@@ -2,17 +2,22 @@
 
 #include <IslandCore/IslandActivity.h>
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 class AppModel;
+class Scheduler;
 
 // The expanded island: one card for the selected activity, its title at the top, below the
-// notch. The card's body is empty until the activity's own view fills it.
+// notch. The card's body is empty until the activity's own view fills it. When the selected
+// activity opens another card, the old card fades out and the new one fades in, each with a
+// slight zoom. On the cards that type the card takes the keyboard focus; keys it does not
+// use, Escape among them, go unhandled, so no key closes the island.
 class ExpandedIslandView final : public QWidget {
     Q_OBJECT
 public:
-    explicit ExpandedIslandView(AppModel& model, QWidget* parent = nullptr);
+    ExpandedIslandView(AppModel& model, Scheduler& scheduler, QWidget* parent = nullptr);
 
     // The card an activity opens: the system displays (volume, brightness, battery,
     // connectivity, system) open the home card; every other activity its own.
@@ -21,13 +26,22 @@ public:
     // How far below the card's top its content starts: 14 on a floating island; attached, 20
     // for the system displays and the incoming call, else clear of the notch (at least 20).
     static double contentTopInset(island::IslandActivity selected, bool attached, double notchHeight);
+    // The scale a card fades in from and out to.
+    static constexpr double crossfadeScale = 0.98;
 
     QString title() const { return cardTitle(selected_); }
+    // The card on show (one fading away is not counted).
+    QWidget* card() const { return card_; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void follow(island::IslandActivity activity);
+    void showCard();
+
     AppModel& model_;
+    Scheduler& scheduler_;
     island::IslandActivity selected_;
+    QPointer<QWidget> card_;
 };

@@ -16,19 +16,11 @@
 
 Q_LOGGING_CATEGORY(lcIslandPanel, "com.ardwent.halvern.panel")
 
-using island::IslandActivity;
 using island::IslandPresentation;
 
 namespace {
 
 constexpr const char* kSimulatedNotchVariable = "LUMEVA_SIMULATED_NOTCH";
-
-// The cards that take typing: the notification list (replies) and the tray.
-bool takesKeyboard(const IslandPresentation& presentation)
-{
-    return presentation.isExpanded() && (presentation.activity() == IslandActivity::notification ||
-                                         presentation.activity() == IslandActivity::shelf);
-}
 
 }  // namespace
 

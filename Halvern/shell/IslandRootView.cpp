@@ -5,7 +5,9 @@
 #include "shell/CompactAccessoryViews.h"
 #include "shell/CompactIslandViews.h"
 #include "shell/ExpandedIslandView.h"
+#include "shell/ExpandedMoreMenu.h"
 #include "shell/IslandDropDelegate.h"
+#include "shell/IslandMenu.h"
 #include "shell/IslandMotion.h"
 #include "shell/IslandPlacement.h"
 #include "shell/IslandSurfaceView.h"
@@ -13,13 +15,11 @@
 #include "shell/MorphIn.h"
 #include "shell/PeekActivityView.h"
 #include "shell/SwipeTrackingView.h"
-#include "shell/SymbolIcon.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPainterPath>
 
 using island::IslandActivity;
@@ -65,6 +65,12 @@ ContentMorph contentMorph(const IslandPresentation& presentation)
     case IslandPresentation::Kind::expanded: return {0.9, top, 0.95};
     }
     return {};
+}
+
+bool takesKeyboard(const IslandPresentation& presentation)
+{
+    return presentation.isExpanded() && (presentation.activity() == IslandActivity::notification ||
+                                         presentation.activity() == IslandActivity::shelf);
 }
 
 TapAction tapAction(const IslandPresentation& presentation)
@@ -138,20 +144,6 @@ private:
     PullHandle* handle_;
 };
 
-// A system symbol as a menu icon, in the menu's text colour.
-QIcon menuIcon(QStringView symbol, const QPalette& palette)
-{
-    constexpr int side = 16;
-    const qreal ratio = qApp->devicePixelRatio();
-    QPixmap pixmap(QSize(side, side) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    SymbolIcon::paint(painter, symbol, QRectF(0, 0, side, side), 12, palette.color(QPalette::WindowText));
-    return QIcon(pixmap);
-}
-
 }  // namespace
 
 IslandRootView::IslandRootView(AppModel& model, IslandMotion& motion, Scheduler& scheduler, QWidget* parent)
@@ -217,6 +209,25 @@ void IslandRootView::replaceContent()
     placeContent();
     content_->show();
     new MorphIn(*content_, morph_.scale, morph_.anchor, model_.presentationAnimation(), scheduler_);
+    showMoreMenu();
+}
+
+ExpandedMoreMenu* IslandRootView::moreMenu() const { return moreMenu_; }
+
+void IslandRootView::showMoreMenu()
+{
+    const bool expanded = branch_.kind == ContentBranch::Kind::expanded;
+    if (expanded && !moreMenu_) {
+        moreMenu_ = new ExpandedMoreMenu(model_, host_);
+        placeContent();
+        moreMenu_->show();
+        new FadeTransition(*moreMenu_, FadeTransition::Direction::in, 1, model_.presentationAnimation(), scheduler_);
+    } else if (!expanded && moreMenu_) {
+        new FadeTransition(*moreMenu_, FadeTransition::Direction::out, 1, model_.presentationAnimation(), scheduler_);
+        moreMenu_ = nullptr;
+    }
+    // Above the card, whose empty area takes no clicks, so clicks on the button reach it.
+    if (moreMenu_) moreMenu_->raise();
 }
 
 void IslandRootView::followAccent(const std::optional<QColor>& desktopAccent)
@@ -231,6 +242,7 @@ void IslandRootView::followAccent(const std::optional<QColor>& desktopAccent)
         contentAccent_ = IslandTheme::accent();
         placeContent();
         content_->show();
+        showMoreMenu();
     }
     update();
 }
@@ -243,7 +255,7 @@ QWidget* IslandRootView::buildContent(const ContentBranch& branch)
         if (branch.accessory == CompactAccessory::none) return new HoverIslandView(model_, host_);
         return new HandledContent(model_, compactContent(branch.accessory, nullptr), host_);
     case ContentBranch::Kind::peek: return new PeekActivityView(model_, host_);
-    case ContentBranch::Kind::expanded: return new ExpandedIslandView(model_, host_);
+    case ContentBranch::Kind::expanded: return new ExpandedIslandView(model_, scheduler_, host_);
     }
     return new QWidget(host_);
 }
@@ -285,6 +297,7 @@ void IslandRootView::placeContent()
         contentPadding(model_.presentation(), model_.compactAccessory(), model_.usesNotchAttachedShape());
     const QRectF frame = inHost.adjusted(padding.horizontal, padding.vertical, -padding.horizontal, -padding.vertical);
     if (content_) content_->setGeometry(frame.toRect());
+    if (moreMenu_) moreMenu_->setGeometry(ExpandedMoreMenu::frameOn(inHost, model_.usesNotchAttachedShape()).toRect());
 
     // Leaving content keeps its size and stays centred while the island changes around it.
     leaving_.removeAll(nullptr);
@@ -339,15 +352,8 @@ void IslandRootView::contextMenuEvent(QContextMenuEvent* event)
 
 QMenu* IslandRootView::createContextMenu(QWidget* parent)
 {
-    auto* menu = new QMenu(parent);
-    QAction* settings = menu->addAction(menuIcon(u"gearshape", menu->palette()), QStringLiteral("Settings…"));
-    connect(settings, &QAction::triggered, this, [this] {
-        if (model_.openSettings) model_.openSettings(std::nullopt);
-    });
-    menu->addSeparator();
-    QAction* quit = menu->addAction(menuIcon(u"power", menu->palette()), QStringLiteral("Quit Lumeva"));
-    connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-    return menu;
+    return IslandMenu::create({IslandMenuRow::settings(), IslandMenuRow::divider(), IslandMenuRow::quit()}, model_,
+                              parent);
 }
 
 void IslandRootView::setPointerInside(bool inside)

@@ -15,6 +15,7 @@
 #include <optional>
 
 class AppModel;
+class ExpandedMoreMenu;
 class IslandMotion;
 class IslandSurfaceView;
 class QMenu;
@@ -56,6 +57,10 @@ struct ContentMorph {
 // Resting content and the peeks beside the notch grow from the centre; cards from the top.
 ContentMorph contentMorph(const island::IslandPresentation& presentation);
 
+// Whether the island may take the keyboard: only on the cards that type, the notification
+// list (replies) and the tray.
+bool takesKeyboard(const island::IslandPresentation& presentation);
+
 // What a single tap on the island does.
 enum class TapAction { togglePinned, openAirDrop, openNotifications, openFromPeek, nothing };
 TapAction tapAction(const island::IslandPresentation& presentation);
@@ -83,8 +88,9 @@ SwipeAction swipeAction(island::TrackpadSwipeDirection direction, Qt::KeyboardMo
 // The island panel's content: it draws AppModel's island and takes the input that lands on
 // it. The body (IslandSurfaceView) follows the island's animated geometry; above it the
 // content of the current presentation sits inside the outline, padded from its edge, new
-// content morphing in and old content shrinking away. Taps and the pointer count only inside
-// the outline. Everything shown is derived from the model; the view keeps no state of the
+// content morphing in and old content shrinking away; while expanded, the ⋯ menu button
+// (ExpandedMoreMenu) fades in over the top trailing corner. Taps and the pointer count only
+// inside the outline. Everything shown is derived from the model; the view keeps no state of the
 // island's own, and while nothing changes it does no work.
 class IslandRootView final : public QWidget {
     Q_OBJECT
@@ -95,6 +101,9 @@ public:
     // The content on show for the current branch (outgoing content is not counted).
     QWidget* content() const { return content_; }
     ContentBranch branch() const { return branch_; }
+    // The expanded island's menu button, while the island is expanded (one fading away is not
+    // counted).
+    ExpandedMoreMenu* moreMenu() const;
 
     // Where the island is drawn now, in this view's coordinates, and whether a point of this
     // view lies inside its outline.
@@ -122,6 +131,7 @@ private:
     QWidget* compactContent(CompactAccessory accessory, QWidget* parent);
     void followFrame();
     void placeContent();
+    void showMoreMenu();
     void setPointerInside(bool inside);
     void tap();
 
@@ -133,6 +143,7 @@ private:
     SwipeTrackingView* swipeTracking_;
     QPointer<QWidget> content_;
     QList<QPointer<QWidget>> leaving_;  // shrinking away
+    QPointer<ExpandedMoreMenu> moreMenu_;
     ContentBranch branch_;
     ContentMorph morph_;    // how the content on show came in, and how it will leave
     QColor contentAccent_;  // the accent the content on show was built with

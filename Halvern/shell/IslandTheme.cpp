@@ -20,6 +20,7 @@ QColor primary() { return Qt::white; }
 QColor white(double opacity) { return QColor::fromRgbF(1, 1, 1, static_cast<float>(opacity)); }
 QColor body() { return Qt::black; }
 QColor black(double opacity) { return QColor::fromRgbF(0, 0, 0, static_cast<float>(opacity)); }
+QColor menuSurface() { return QColor(28, 28, 30); }
 
 QColor systemRed() { return QColor(255, 69, 58); }
 QColor systemPink() { return QColor(255, 55, 95); }

@@ -23,6 +23,9 @@ QColor white(double opacity);
 QColor body();
 // Black at the given opacity: the island's shadow and its glass tint.
 QColor black(double opacity);
+// The island's menus: a surface a shade lighter than the body, so a menu over the island
+// still reads as its own sheet.
+QColor menuSurface();
 
 // The desktop's dark-mode system colours, for what carries a meaning of its own.
 QColor systemRed();  // recording, an imminent event

@@ -152,3 +152,59 @@ bool MorphOut::step(double seconds)
     content_->deleteLater();
     return false;
 }
+
+MorphIn::Look FadeTransition::lookAt(double presence, double scale)
+{
+    return {scale + (1 - scale) * presence, 0, std::clamp(presence, 0.0, 1.0)};
+}
+
+FadeTransition::FadeTransition(QWidget& content, Direction direction, double scale, Spring animation,
+                               Scheduler& scheduler)
+    : QObject(&content)
+    , content_(&content)
+    , direction_(direction)
+    , scale_(scale)
+    , presence_(direction == Direction::in ? 0 : 1)
+    , ticker_(scheduler, [this](double seconds) { return step(seconds); })
+{
+    for (QObject* child : content.children()) {
+        if (child != this && (qobject_cast<MorphIn*>(child) || qobject_cast<FadeTransition*>(child))) delete child;
+    }
+    if (direction == Direction::out) content.setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* effect = new MorphEffect(QPointF(0.5, 0.5));
+    effect->setLook(lookAt(presence_.value(), scale));
+    content.setGraphicsEffect(effect);  // the content owns it
+    presence_.animateTo(direction == Direction::in ? 1 : 0, animation);
+    if (presence_.isMoving()) {
+        ticker_.start();
+    } else {
+        finish();  // an animation without response ends at once
+    }
+}
+
+bool FadeTransition::step(double seconds)
+{
+    presence_.step(seconds);
+    // Leaving content is gone the moment it first becomes transparent: a spring bouncing back
+    // from there would flicker it into sight again.
+    const bool gone = direction_ == Direction::out && presence_.value() <= 0;
+    if (presence_.isMoving() && !gone) {
+        if (auto* effect = content_ ? dynamic_cast<MorphEffect*>(content_->graphicsEffect()) : nullptr)
+            effect->setLook(lookAt(presence_.value(), scale_));
+        return true;
+    }
+    finish();
+    return false;
+}
+
+void FadeTransition::finish()
+{
+    done_ = true;
+    if (!content_) return;
+    if (direction_ == Direction::out) {
+        content_->hide();
+        content_->deleteLater();
+    } else if (dynamic_cast<MorphEffect*>(content_->graphicsEffect())) {
+        content_->setGraphicsEffect(nullptr);  // deletes the effect
+    }
+}

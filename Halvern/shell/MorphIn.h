@@ -63,3 +63,30 @@ private:
     double elapsed_ = 0;
     FrameTicker ticker_;
 };
+
+// Fades content in or out with a slight scale about its centre, moving on `animation`. In:
+// from `scale` of its size and transparent to full size and opaque, and then the content
+// paints directly again. Out: from full size to `scale` and transparent, and then the content
+// is hidden and deleted. A fade or morph still running on the content stops.
+class FadeTransition final : public QObject {
+    Q_OBJECT
+public:
+    enum class Direction { in, out };
+    // How the content looks at `presence`, 0 when gone and 1 when fully there (a spring may
+    // overshoot either end on its way).
+    static MorphIn::Look lookAt(double presence, double scale);
+
+    FadeTransition(QWidget& content, Direction direction, double scale, Spring animation, Scheduler& scheduler);
+    bool isDone() const { return done_; }
+
+private:
+    bool step(double seconds);
+    void finish();
+
+    QPointer<QWidget> content_;
+    Direction direction_;
+    double scale_;
+    SpringAnimator presence_;
+    FrameTicker ticker_;
+    bool done_ = false;
+};

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QHash>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QRawFont>
 
 namespace SymbolIcon {
@@ -66,15 +67,24 @@ QPainterPath outline(QStringView symbol)
     return *it;
 }
 
-void paint(QPainter& painter, QStringView symbol, const QRectF& frame, double fontSize, const QColor& color)
+void paint(QPainter& painter, QStringView symbol, const QRectF& frame, double fontSize, const QColor& color,
+           QFont::Weight weight)
 {
     const double em = fontSize * kEmPerFontSize;
     QTransform transform;
     transform.translate(frame.center().x(), frame.center().y());
     transform.scale(em, em);
+    QPainterPath path = outline(symbol);
+    if (weight >= QFont::DemiBold) {
+        // One shape, so a translucent colour stays even where the thickening overlaps the glyph.
+        QPainterPathStroker stroker;
+        stroker.setWidth(2 * kBoldGrowth);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        path = path.united(stroker.createStroke(path)).simplified();
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(transform.map(outline(symbol)), color);
+    painter.fillPath(transform.map(path), color);
     painter.restore();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPainterPath>
 #include <QRectF>
 #include <QStringView>
@@ -18,8 +19,13 @@ inline constexpr double kEmPerFontSize = 1.2;
 // symbol is a ring.
 QPainterPath outline(QStringView symbol);
 
+// How much a bold symbol's outline grows on every edge, on an em of 1: the icon font has one
+// weight, and a bold system symbol is that much heavier.
+inline constexpr double kBoldGrowth = 0.025;
+
 // Draws `symbol` the size the system font of `fontSize` would give it, filled with `color`,
-// centred in `frame`.
-void paint(QPainter& painter, QStringView symbol, const QRectF& frame, double fontSize, const QColor& color);
+// centred in `frame`; at DemiBold and heavier weights its strokes are thickened.
+void paint(QPainter& painter, QStringView symbol, const QRectF& frame, double fontSize, const QColor& color,
+           QFont::Weight weight = QFont::Normal);
 
 }  // namespace SymbolIcon

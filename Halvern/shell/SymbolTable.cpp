@@ -54,6 +54,7 @@ constexpr std::array kEntries = std::to_array<Entry>({
     {u"bubble.left.and.bubble.right.fill", {u"forum", 0xF28C}},
     {u"bubble.left.fill", {u"comment", 0xF17A}},
     {u"cable.connector", {u"usb", 0xF553}},
+    {u"calendar", {u"calendar", 0xF0ED}},
     {u"calendar.badge.exclamationmark", {u"calendar-remove", 0xF0F4}},
     {u"camera.viewfinder", {u"crop-free", 0xF19F}},
     {u"capslock.fill", {u"keyboard-caps", 0xF30E}},

@@ -9,6 +9,7 @@
 #include "shell/FrameTicker.h"
 #include "shell/IslandMotion.h"
 #include "shell/IslandPixels.h"
+#include "shell/MorphIn.h"
 #include "shell/KitRendering.h"
 #include "shell/PaintCounter.h"
 #include "shell/PeekActivityView.h"
@@ -393,4 +394,74 @@ TEST_F(IslandRootViewTest, AnIslandLeftAloneDoesNoWork)
         EXPECT_EQ(pending, 0u);
         EXPECT_EQ(h.scheduler.pendingCount(), 0u);
     }
+}
+
+TEST_F(IslandRootViewTest, ACardOfAnotherActivityCrossfadesInPlaceOfTheOldOne)
+{
+    makeRoot(true);
+    h.model.select(IslandActivity::home);
+    settle();
+    auto* expanded = dynamic_cast<ExpandedIslandView*>(root->content());
+    ASSERT_NE(expanded, nullptr);
+    const QPointer<QWidget> home = expanded->card();
+    EXPECT_EQ(home->graphicsEffect(), nullptr);
+
+    h.model.select(IslandActivity::volume);  // opens the same card: it stays
+    EXPECT_EQ(expanded->card(), home);
+    EXPECT_EQ(home->graphicsEffect(), nullptr);
+    EXPECT_TRUE(expanded->findChildren<FadeTransition*>().isEmpty());
+    settle();
+
+    h.model.select(IslandActivity::focus);
+    const QPointer<QWidget> focus = expanded->card();
+    EXPECT_NE(focus, home);
+    EXPECT_EQ(root->content(), expanded);  // the island keeps its content; only the card changes
+    ASSERT_TRUE(home);
+    EXPECT_NE(home->graphicsEffect(), nullptr);   // fading out...
+    EXPECT_NE(focus->graphicsEffect(), nullptr);  // ...while the new card fades in
+    EXPECT_TRUE(home->testAttribute(Qt::WA_TransparentForMouseEvents));
+    pass(3 * FrameTicker::frameInterval);
+    EXPECT_TRUE(home) << "still on its way out";
+    settle();
+    EXPECT_FALSE(home);
+    EXPECT_EQ(focus->graphicsEffect(), nullptr);
+    EXPECT_EQ(expanded->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 1);
+    EXPECT_EQ(expanded->title(), "Focus");
+    EXPECT_EQ(h.scheduler.pendingCount(), 0u);
+}
+
+TEST_F(IslandRootViewTest, TheTypingCardsTakeTheFocusAndEscapeClosesNothing)
+{
+    // Records the keys a widget is sent.
+    struct KeyRecorder final : QObject {
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::KeyPress) keys.push_back(static_cast<QKeyEvent*>(event)->key());
+            return false;
+        }
+        std::vector<int> keys;
+    };
+    makeRoot(false);
+    for (const IslandActivity activity : {IslandActivity::notification, IslandActivity::shelf}) {
+        const std::string name = island::describe(IslandPresentation::expanded(activity));
+        h.model.select(activity);
+        settle();
+        auto* expanded = dynamic_cast<ExpandedIslandView*>(root->content());
+        ASSERT_NE(expanded, nullptr) << name;
+        QWidget* card = expanded->card();
+        EXPECT_EQ(root->focusWidget(), card) << name;
+
+        KeyRecorder recorder;
+        card->installEventFilter(&recorder);
+        QTest::keyClick(window(), Qt::Key_Escape);
+        EXPECT_EQ(recorder.keys, std::vector<int>{Qt::Key_Escape}) << name;
+        EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(activity)) << name;
+        EXPECT_TRUE(h.model.isPinnedOpen()) << name;
+    }
+
+    h.model.select(IslandActivity::home);
+    settle();
+    EXPECT_EQ(static_cast<ExpandedIslandView*>(root->content())->card()->focusPolicy(), Qt::NoFocus);
+    QTest::keyClick(window(), Qt::Key_Escape);
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::home));
 }

@@ -62,3 +62,57 @@ TEST(MorphOut, ContentShrinksAndFadesEasingInThenGoes)
     EXPECT_FALSE(content);
     EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
+
+TEST(FadeTransition, ContentFadesWithASlightZoomInAndOut)
+{
+    struct Case {
+        double presence;
+        MorphIn::Look look;
+    };
+    const Case cases[] = {
+        {0, {0.98, 0, 0}}, {0.5, {0.99, 0, 0.5}}, {1, {1, 0, 1}}, {-0.1, {0.978, 0, 0}}, {1.05, {1.001, 0, 1}}};
+    for (const Case& c : cases) {
+        const MorphIn::Look look = FadeTransition::lookAt(c.presence, 0.98);
+        EXPECT_NEAR(look.scale, c.look.scale, 1e-9) << c.presence;
+        EXPECT_DOUBLE_EQ(look.blur, 0) << c.presence;
+        EXPECT_DOUBLE_EQ(look.opacity, c.look.opacity) << c.presence;
+    }
+
+    VirtualScheduler scheduler;
+    QWidget parent;
+    QPointer<QWidget> arriving = new QWidget(&parent);
+    const auto* in = new FadeTransition(*arriving, FadeTransition::Direction::in, 0.98, Spring{0.4, 0.8}, scheduler);
+    EXPECT_NE(arriving->graphicsEffect(), nullptr);
+    EXPECT_FALSE(in->isDone());
+    scheduler.advance(3);
+    EXPECT_TRUE(in->isDone());
+    EXPECT_EQ(arriving->graphicsEffect(), nullptr);  // paints directly again, and stays
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+
+    // Leaving while still arriving: the fade in stops, and the content goes.
+    new FadeTransition(*arriving, FadeTransition::Direction::in, 0.98, Spring{0.4, 0.8}, scheduler);
+    new FadeTransition(*arriving, FadeTransition::Direction::out, 0.98, Spring{0.4, 0.8}, scheduler);
+    EXPECT_EQ(arriving->findChildren<FadeTransition*>().size(), 1);
+    EXPECT_TRUE(arriving->testAttribute(Qt::WA_TransparentForMouseEvents));
+    scheduler.advance(3);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(arriving);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+
+    // On a bouncy spring leaving content is gone the first time it turns transparent, long
+    // before the spring would come to rest.
+    QPointer<QWidget> bouncy = new QWidget(&parent);
+    new FadeTransition(*bouncy, FadeTransition::Direction::out, 0.98, Spring{1, 0.3}, scheduler);
+    scheduler.advance(0.5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(bouncy);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+
+    // An animation without response ends at once.
+    QPointer<QWidget> instant = new QWidget(&parent);
+    instant->show();
+    new FadeTransition(*instant, FadeTransition::Direction::out, 0.98, Spring{0, 1}, scheduler);
+    EXPECT_TRUE(instant->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(instant);
+}

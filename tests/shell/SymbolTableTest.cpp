@@ -115,4 +115,38 @@ TEST(SymbolTableTest, ASymbolIsDrawnCentredAtTheSizeOfItsTextSize)
     EXPECT_EQ(QColor(image.pixel(inked.center())), QColor(Qt::red));
 }
 
+TEST(SymbolTableTest, ABoldSymbolIsHeavierInTheSamePlaceAndEvenlyTranslucent)
+{
+    struct Ink {
+        int pixels = 0;
+        QRectF box;
+        int darkest = 255;  // the strongest alpha
+    };
+    const auto ink = [](QFont::Weight weight) {
+        QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        SymbolIcon::paint(painter, u"ellipsis", QRectF(0, 0, 40, 40), 24, QColor::fromRgbF(1, 1, 1, 0.4f), weight);
+        painter.end();
+        Ink result;
+        result.darkest = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const int alpha = qAlpha(image.pixel(x, y));
+                if (alpha > 50) {
+                    ++result.pixels;
+                    result.box |= QRectF(x, y, 1, 1);
+                }
+                result.darkest = std::max(result.darkest, alpha);
+            }
+        }
+        return result;
+    };
+    const Ink regular = ink(QFont::Normal), bold = ink(QFont::Bold);
+    EXPECT_GT(bold.pixels, regular.pixels * 1.15);
+    EXPECT_NEAR(bold.box.center().x(), regular.box.center().x(), 0.5);
+    EXPECT_NEAR(bold.box.center().y(), regular.box.center().y(), 0.5);
+    EXPECT_LE(bold.darkest, regular.darkest) << "the thickening is one shape with the glyph, not painted over it";
+}
+
 }  // namespace

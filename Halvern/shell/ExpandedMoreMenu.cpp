@@ -1,0 +1,101 @@
+#include "shell/ExpandedMoreMenu.h"
+
+#include "calendar/CalendarService.h"
+#include "core/AppModel.h"
+#include "media/MediaRemoteService.h"
+#include "notifications/NotificationInboxService.h"
+#include "shell/IslandTheme.h"
+#include "shell/SymbolIcon.h"
+#include "tray/TrayStore.h"
+
+#include <QMenu>
+#include <QPainter>
+
+using island::IslandActivity;
+
+namespace {
+
+constexpr double kSymbolSize = 12;
+constexpr double kSymbolOpacity = 0.38;
+// Between the button's bottom edge and the menu it opens.
+constexpr int kMenuGap = 4;
+
+}  // namespace
+
+MoreMenuState MoreMenuState::of(AppModel& model)
+{
+    AppServices& services = model.services();
+    return {.playing = services.media().state().isPlaying(),
+            .hasEvents = !services.calendar().events().isEmpty(),
+            .hasMessages = !services.inbox().notifications().isEmpty(),
+            .hasTrayItems = !services.shelf().items().isEmpty(),
+            .locked = model.isScreenLocked()};
+}
+
+std::vector<IslandMenuRow> moreMenuRows(const MoreMenuState& state)
+{
+    const IslandMenuRow nowPlaying =
+        IslandMenuRow::select(QStringLiteral("Now Playing"), QStringLiteral("play.fill"), IslandActivity::media);
+    std::vector<IslandMenuRow> rows;
+    if (state.locked) {
+        if (state.playing) rows.push_back(nowPlaying);
+        rows.push_back(IslandMenuRow::collapse());
+        return rows;
+    }
+    rows.push_back(IslandMenuRow::select(QStringLiteral("Home"), QStringLiteral("house.fill"), IslandActivity::home));
+    if (state.playing) rows.push_back(nowPlaying);
+    rows.push_back(IslandMenuRow::select(QStringLiteral("Focus"), QStringLiteral("timer"), IslandActivity::focus));
+    if (state.hasEvents) {
+        rows.push_back(
+            IslandMenuRow::select(QStringLiteral("Calendar"), QStringLiteral("calendar"), IslandActivity::calendar));
+    }
+    if (state.hasMessages) {
+        rows.push_back(IslandMenuRow::select(QStringLiteral("Messages"), QStringLiteral("bubble.left.fill"),
+                                             IslandActivity::notification));
+    }
+    if (state.hasTrayItems) {
+        rows.push_back(
+            IslandMenuRow::select(QStringLiteral("Tray"), QStringLiteral("tray.full.fill"), IslandActivity::shelf));
+    }
+    rows.insert(rows.end(), {IslandMenuRow::divider(), IslandMenuRow::collapse(), IslandMenuRow::divider(),
+                             IslandMenuRow::settings(), IslandMenuRow::quit()});
+    return rows;
+}
+
+QRectF ExpandedMoreMenu::frameOn(const QRectF& island, bool attached)
+{
+    return QRectF(island.right() - trailingInset(attached) - buttonWidth, island.top() + topInset, buttonWidth,
+                  buttonHeight);
+}
+
+ExpandedMoreMenu::ExpandedMoreMenu(AppModel& model, QWidget* parent)
+    : QAbstractButton(parent)
+    , model_(model)
+{
+    setAccessibleName(QStringLiteral("More activities"));
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::ArrowCursor);
+    connect(this, &QAbstractButton::clicked, this, &ExpandedMoreMenu::popUp);
+}
+
+QSize ExpandedMoreMenu::sizeHint() const { return QSizeF(buttonWidth, buttonHeight).toSize(); }
+
+QMenu* ExpandedMoreMenu::createMenu(QWidget* parent)
+{
+    return IslandMenu::create(moreMenuRows(MoreMenuState::of(model_)), model_, parent);
+}
+
+void ExpandedMoreMenu::popUp()
+{
+    if (menu_) return;
+    menu_ = createMenu(this);
+    menu_->setAttribute(Qt::WA_DeleteOnClose);
+    menu_->popup(mapToGlobal(QPoint(0, height() + kMenuGap)));
+}
+
+void ExpandedMoreMenu::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    SymbolIcon::paint(painter, u"ellipsis", QRectF(rect()), kSymbolSize, IslandTheme::white(kSymbolOpacity),
+                      QFont::Bold);
+}
