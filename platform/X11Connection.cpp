@@ -73,11 +73,11 @@ void X11Connection::negotiateExtensions()
     // The server reports an extension's events and features as the version the client announced.
     if (const xcb_query_extension_reply_t* data = xcb_get_extension_data(connection_, &xcb_input_id);
         data && data->present) {
-        auto version = reply(xcb_input_xi_query_version_reply(
-            connection_, xcb_input_xi_query_version(connection_, 2, 2), nullptr));
+        auto version = reply(
+            xcb_input_xi_query_version_reply(connection_, xcb_input_xi_query_version(connection_, 2, 2), nullptr));
         if (version && version->major_version >= 2) {
-            xinput_ = Extension{{version->major_version, version->minor_version}, data->major_opcode,
-                                data->first_event};
+            xinput_ =
+                Extension{{version->major_version, version->minor_version}, data->major_opcode, data->first_event};
         }
     }
     if (const xcb_query_extension_reply_t* data = xcb_get_extension_data(connection_, &xcb_xfixes_id);
@@ -86,7 +86,8 @@ void X11Connection::negotiateExtensions()
             reply(xcb_xfixes_query_version_reply(connection_, xcb_xfixes_query_version(connection_, 5, 0), nullptr));
         if (version) {
             xfixes_ = Extension{{static_cast<int>(version->major_version), static_cast<int>(version->minor_version)},
-                                data->major_opcode, data->first_event};
+                                data->major_opcode,
+                                data->first_event};
         }
     }
 }
@@ -164,7 +165,7 @@ bool X11Connection::checkLost()
     const int code = xcb_connection_has_error(connection_);
     if (!code) return false;
     error_ = QStringLiteral("the connection to the X display was lost: %1").arg(connectionError(code));
-    qCWarning(lcX11Connection) << error_;
+    qCWarning(lcX11Connection).noquote() << error_;
     notifier_->setEnabled(false);
     if (lostHandler_) lostHandler_();
     return true;

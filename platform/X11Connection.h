@@ -51,7 +51,10 @@ public:
     xcb_window_t root() const { return root_; }
 
     // Receives every event read, in the server's order.
-    void setEventHandler(std::function<void(const xcb_generic_event_t&)> handler) { eventHandler_ = std::move(handler); }
+    void setEventHandler(std::function<void(const xcb_generic_event_t&)> handler)
+    {
+        eventHandler_ = std::move(handler);
+    }
     // Runs after each batch of events read at once, for work done once per batch.
     void setBatchHandler(std::function<void()> handler) { batchHandler_ = std::move(handler); }
     // Runs once when the connection is lost.

@@ -43,14 +43,14 @@ std::optional<Property> readProperty(xcb_connection_t* connection, xcb_window_t 
                                      std::uint32_t maxBytes, bool remove)
 {
     xcb_get_property_reply_t* raw = xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, remove, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, maxBytes / 4), nullptr);
+        connection, xcb_get_property(connection, remove, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, maxBytes / 4),
+        nullptr);
     if (!raw) return std::nullopt;
     const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(raw, &std::free);
     if (reply->type == XCB_ATOM_NONE) return std::nullopt;
     // The value's length as the reply's own size allows, whatever its fields claim.
-    const qsizetype length = std::min<qsizetype>(
-        {xcb_get_property_value_length(raw), qsizetype(reply->length) * 4, qsizetype(maxBytes)});
+    const qsizetype length =
+        std::min<qsizetype>({xcb_get_property_value_length(raw), qsizetype(reply->length) * 4, qsizetype(maxBytes)});
     Property result{reply->type, reply->format,
                     QByteArray(static_cast<const char*>(xcb_get_property_value(raw)), std::max<qsizetype>(length, 0)),
                     reply->bytes_after == 0};
@@ -77,16 +77,15 @@ X11PointerMonitor::X11PointerMonitor(const QByteArray& displayName, QObject* par
     , connection_(displayName)
 {
     if (!connection_.isOpen()) {
-        qCInfo(lcPointer) << "Presses and file drags elsewhere are not watched:" << connection_.error();
+        qCInfo(lcPointer).noquote() << "Presses and file drags elsewhere are not watched:" << connection_.error();
         return;
     }
     const std::optional<X11Connection::Extension>& xinput = connection_.xinput();
     if (!xinput || !xinput->version.atLeast(2, 2)) {
-        qCInfo(lcPointer).noquote() << "Presses and file drags elsewhere are not watched: the X server lacks XInput 2.2"
-                                    << (xinput ? QStringLiteral("(it has %1.%2)")
-                                                     .arg(xinput->version.major)
-                                                     .arg(xinput->version.minor)
-                                               : QString());
+        qCInfo(lcPointer).noquote()
+            << "Presses and file drags elsewhere are not watched: the X server lacks XInput 2.2"
+            << (xinput ? QStringLiteral("(it has %1.%2)").arg(xinput->version.major).arg(xinput->version.minor)
+                       : QString());
         return;
     }
     connection_.setEventHandler([this](const xcb_generic_event_t& event) { handle(event); });

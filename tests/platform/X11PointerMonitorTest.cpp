@@ -188,11 +188,17 @@ TEST_F(X11PointerMonitorTest, DragsWithoutFilesAreNotReported)
     } cases[] = {
         {"text only", {"text/plain", "UTF8_STRING"}, "hello", {}, {}},
         {"text only, told as TARGETS", {"text/plain"}, "hello", {.typeListOnWindow = false}, {"TARGETS"}},
-        {"web links only", {"text/uri-list"}, "https://example.org/a.pdf\r\nhttp://example.org/\r\n", {},
+        {"web links only",
+         {"text/uri-list"},
+         "https://example.org/a.pdf\r\nhttp://example.org/\r\n",
+         {},
          {"text/uri-list"}},
         {"a list of files in another type", {"text/uri-list"}, files, {.dataType = "STRING"}, {"text/uri-list"}},
         {"a list of files in 16-bit units", {"text/uri-list"}, files, {.dataFormat = 16}, {"text/uri-list"}},
-        {"a list of files sent incrementally", {"text/uri-list"}, files, {.dataType = "INCR", .dataFormat = 32},
+        {"a list of files sent incrementally",
+         {"text/uri-list"},
+         files,
+         {.dataType = "INCR", .dataFormat = 32},
          {"text/uri-list"}},
         {"targets that are no atoms",
          {"text/uri-list"},
@@ -200,8 +206,11 @@ TEST_F(X11PointerMonitorTest, DragsWithoutFilesAreNotReported)
          {.typeListOnWindow = false, .targetsType = "STRING"},
          {"TARGETS"}},
         {"targets in bytes", {"text/uri-list"}, files, {.typeListOnWindow = false, .targetsFormat = 8}, {"TARGETS"}},
-        {"a list of files cut off at the limit", {"text/uri-list"},
-         QByteArray(UriList::kMaxBytes, '#') + "\n" + files, {}, {"text/uri-list"}},
+        {"a list of files cut off at the limit",
+         {"text/uri-list"},
+         QByteArray(UriList::kMaxBytes, '#') + "\n" + files,
+         {},
+         {"text/uri-list"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,6 +257,64 @@ TEST_F(X11PointerMonitorTest, ALostDisplayEndsTheDragWithoutHarm)
     server.stop();
     ASSERT_TRUE(arrives([&] { return !monitor->isConnected(); }));
     EXPECT_EQ(releases, 1) << "whoever follows the drag hears that it ended";
+}
+
+}  // namespace
+
+namespace {
+
+// Sets an environment variable for the scope, restoring what it was.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QByteArray& value)
+        : name_(name)
+        , previous_(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
+    {
+        if (value.isNull()) {
+            qunsetenv(name);
+        } else {
+            qputenv(name, value);
+        }
+    }
+    ~ScopedVariable()
+    {
+        if (previous_) {
+            qputenv(name_, *previous_);
+        } else {
+            qunsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<QByteArray> previous_;
+};
+
+TEST(PointerMonitorCreateTest, WatchesOnlyAReachableX11Session)
+{
+    PrivateXServer server;
+    if (!server.isRunning()) GTEST_SKIP() << "no private X server: " << server.error().toStdString();
+    const struct {
+        const char* name;
+        QByteArray display;
+        QByteArray session;
+        bool watches;
+    } cases[] = {
+        {"an X11 session", server.displayName(), "x11", true},
+        {"no session type", server.displayName(), QByteArray(), true},
+        {"a Wayland session, with XWayland", server.displayName(), "wayland", false},
+        {"no display", QByteArray(), "x11", false},
+        {"a display nobody serves", ":4093", "x11", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedVariable display("DISPLAY", c.display);
+        const ScopedVariable session("XDG_SESSION_TYPE", c.session);
+        const std::unique_ptr<PointerMonitor> monitor = PointerMonitor::create();
+        EXPECT_EQ(monitor->seesPresses(), c.watches);
+        EXPECT_EQ(monitor->seesFileDrags(), c.watches);
+        EXPECT_EQ(dynamic_cast<X11PointerMonitor*>(monitor.get()) != nullptr, c.watches);
+    }
 }
 
 }  // namespace

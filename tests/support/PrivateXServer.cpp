@@ -24,9 +24,9 @@ PrivateXServer::PrivateXServer()
 {
     // -displayfd 1: the server picks a free display and prints its number on our pipe once it
     // accepts connections.
-    server_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1440x900x24", "-nolisten", "tcp",
-                                           "-noreset", "+extension", "XInputExtension", "+extension", "XFIXES",
-                                           "+extension", "XTEST"});
+    server_.start(QStringLiteral("Xvfb"),
+                  {"-displayfd", "1", "-screen", "0", "1440x900x24", "-nolisten", "tcp", "-noreset", "+extension",
+                   "XInputExtension", "+extension", "XFIXES", "+extension", "XTEST"});
     if (!server_.waitForStarted(startTimeoutMs)) {
         error_ = "Xvfb did not start: " + server_.errorString();
         return;

@@ -55,8 +55,8 @@ void XdndTestSource::answer(const xcb_selection_request_event_t& request)
         QList<xcb_atom_t> targets{connection_.atom("TARGETS")};
         targets.append(types_);
         const int unit = answers_.targetsFormat / 8;
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, connection_.atom(answers_.targetsType),
-                            static_cast<std::uint8_t>(answers_.targetsFormat),
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property,
+                            connection_.atom(answers_.targetsType), static_cast<std::uint8_t>(answers_.targetsFormat),
                             static_cast<std::uint32_t>(targets.size() * 4 / unit), targets.constData());
     } else if (types_.contains(request.target)) {
         const xcb_atom_t type = answers_.dataType.isEmpty() ? request.target : connection_.atom(answers_.dataType);
