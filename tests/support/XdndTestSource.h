@@ -28,6 +28,8 @@ public:
 
     bool isOpen() const { return connection_.isOpen(); }
     xcb_window_t window() const { return window_; }
+    // Its connection, for messages a drag sends to the windows it passes over.
+    X11Connection& connection() { return connection_; }
 
     // Takes the XdndSelection, offering `types` (MIME types) with `data` as the content of
     // each; returns once the server has handled it.
