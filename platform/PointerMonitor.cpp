@@ -1,3 +1,21 @@
 #include "platform/PointerMonitor.h"
 
-std::unique_ptr<PointerMonitor> PointerMonitor::create() { return std::make_unique<UnavailablePointerMonitor>(); }
+#include "platform/X11PointerMonitor.h"
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcPointer)
+
+std::unique_ptr<PointerMonitor> PointerMonitor::create()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty() || qgetenv("XDG_SESSION_TYPE") == "wayland") {
+        // Under Wayland an X connection sees only the programs that run through XWayland.
+        qCInfo(lcPointer) << "Presses and file drags elsewhere are not watched: not an X11 session";
+        return std::make_unique<UnavailablePointerMonitor>();
+    }
+    auto monitor = std::make_unique<X11PointerMonitor>(display);
+    // It logged what it lacks; one that sees nothing need not keep a connection open.
+    if (!monitor->seesPresses() && !monitor->seesFileDrags()) return std::make_unique<UnavailablePointerMonitor>();
+    return monitor;
+}

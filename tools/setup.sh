@@ -7,12 +7,12 @@ packages=(
   build-essential cmake pkg-config ninja-build ccache
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libsecret-1-dev libqrencode-dev
-  libxcb1-dev libxcb-shape0-dev
+  libxcb1-dev libxcb-shape0-dev libxcb-xinput-dev libxcb-xfixes0-dev libxcb-xtest0-dev
   fonts-materialdesignicons-webfont
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   dbus dbus-x11 gnome-keyring
-  xvfb xauth x11-apps x11-utils imagemagick
+  xvfb xauth x11-apps x11-utils xdotool imagemagick
 )
 
 missing=()

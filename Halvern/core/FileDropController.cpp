@@ -2,6 +2,7 @@
 
 #include "foundation/Haptics.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -33,7 +34,19 @@ QList<QUrl> FileDropController::existingLocalFiles(const QList<QUrl>& urls)
 {
     QList<QUrl> files;
     for (const QUrl& url : urls) {
-        if (url.isLocalFile() && QFileInfo::exists(url.toLocalFile())) files.append(url);
+        // file://elsewhere/... is a file of another machine; file:name would be read from our
+        // working folder.
+        if (!url.isLocalFile() || !(url.host().isEmpty() || url.host() == u"localhost")) continue;
+        const QString path = url.path(QUrl::FullyDecoded);
+        if (!QDir::isAbsolutePath(path)) continue;
+        // The file itself, through any links: empty when it or a link's target is missing.
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        if (canonical.isEmpty()) continue;
+        // Reading a pipe, a device or a socket may never end or may take what is not a file's.
+        const QFileInfo target(canonical);
+        if (!target.isFile() && !target.isDir()) continue;
+        const QUrl file = QUrl::fromLocalFile(canonical);
+        if (!files.contains(file)) files.append(file);
     }
     return files;
 }

@@ -32,7 +32,9 @@ public:
 
     FileDropController(Scheduler& scheduler, IslandStage& island, QObject* parent = nullptr);
 
-    // Dragged and dropped items come from other apps: only existing local files and folders count.
+    // Dragged and dropped items come from other apps: only existing local regular files and
+    // folders count, each once, named by its canonical path (links resolved); remote URLs, pipes,
+    // devices, sockets and dangling links are left out.
     static QList<QUrl> existingLocalFiles(const QList<QUrl>& urls);
 
     Destinations destinations;

@@ -5,8 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 using island::IslandActivity;
 using island::IslandPresentation;
@@ -150,3 +158,53 @@ TEST_F(FileDropControllerTest, ADragThatLeavesClosesTheEmptyCardAfterADelay)
 }
 
 }  // namespace
+
+TEST_F(FileDropControllerTest, OnlyExistingLocalFilesAndFoldersAreTakenByTheirOwnPath)
+{
+    const QString report = file("report.pdf").toLocalFile();
+    const QString folder = dir.filePath("Photos");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString pipe = dir.filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString socketPath = dir.filePath("socket");
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, QFile::encodeName(socketPath).constData(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const auto link = [this](const QString& target, const QString& name) {
+        EXPECT_TRUE(QFile::link(target, dir.filePath(name)));
+        return QUrl::fromLocalFile(dir.filePath(name));
+    };
+
+    const struct {
+        const char* name;
+        QUrl url;
+        QList<QUrl> taken;
+    } cases[] = {
+        {"a file", QUrl::fromLocalFile(report), {QUrl::fromLocalFile(report)}},
+        {"a folder", QUrl::fromLocalFile(folder), {QUrl::fromLocalFile(folder)}},
+        {"a file through a link", link(report, "report-link"), {QUrl::fromLocalFile(report)}},
+        {"a folder through a link", link(folder, "photos-link"), {QUrl::fromLocalFile(folder)}},
+        {"a path through ..", QUrl::fromLocalFile(folder + "/../report.pdf"), {QUrl::fromLocalFile(report)}},
+        {"on localhost", QUrl("file://localhost" + report), {QUrl::fromLocalFile(report)}},
+        {"a missing file", QUrl::fromLocalFile(dir.filePath("gone.txt")), {}},
+        {"a dangling link", link(dir.filePath("gone.txt"), "dangling"), {}},
+        {"a pipe", QUrl::fromLocalFile(pipe), {}},
+        {"a link to a pipe", link(pipe, "pipe-link"), {}},
+        {"a socket", QUrl::fromLocalFile(socketPath), {}},
+        {"a device", QUrl::fromLocalFile("/dev/null"), {}},
+        {"a web link", QUrl("https://example.com/report.pdf"), {}},
+        {"a share", QUrl("smb://server/share/report.pdf"), {}},
+        {"a file of another machine", QUrl("file://elsewhere" + report), {}},
+        {"a relative path", QUrl("file:report.pdf"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FileDropController::existingLocalFiles({c.url}), c.taken);
+    }
+    EXPECT_EQ(FileDropController::existingLocalFiles({QUrl::fromLocalFile(report), cases[2].url, cases[1].url}),
+              (QList<QUrl>{QUrl::fromLocalFile(report), QUrl::fromLocalFile(folder)}))
+        << "a file named twice is taken once";
+    ::close(socket);
+}

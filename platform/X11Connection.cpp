@@ -1,0 +1,172 @@
+#include "platform/X11Connection.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include <xcb/xfixes.h>
+#include <xcb/xinput.h>
+
+#include <cstdlib>
+
+Q_LOGGING_CATEGORY(lcX11Connection, "com.ardwent.halvern.x11")
+
+namespace {
+
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <typename T>
+Reply<T> reply(T* raw)
+{
+    return Reply<T>(raw, &std::free);
+}
+
+// What xcb_connection_has_error's codes mean.
+QString connectionError(int code)
+{
+    switch (code) {
+    case XCB_CONN_ERROR: return QStringLiteral("the connection failed");
+    case XCB_CONN_CLOSED_EXT_NOTSUPPORTED: return QStringLiteral("an extension is not supported");
+    case XCB_CONN_CLOSED_MEM_INSUFFICIENT: return QStringLiteral("out of memory");
+    case XCB_CONN_CLOSED_REQ_LEN_EXCEED: return QStringLiteral("a request was too long");
+    case XCB_CONN_CLOSED_PARSE_ERR: return QStringLiteral("the display name could not be parsed");
+    case XCB_CONN_CLOSED_INVALID_SCREEN: return QStringLiteral("the display has no such screen");
+    default: return QStringLiteral("error %1").arg(code);
+    }
+}
+
+}  // namespace
+
+X11Connection::X11Connection(const QByteArray& displayName, QObject* parent)
+    : QObject(parent)
+{
+    int screenNumber = 0;
+    connection_ = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
+    if (const int code = xcb_connection_has_error(connection_)) {
+        error_ = QStringLiteral("cannot connect to the X display: %1").arg(connectionError(code));
+        return;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
+    if (screens.rem == 0) {
+        error_ = QStringLiteral("the X display has no screen %1").arg(screenNumber);
+        return;
+    }
+    root_ = screens.data->root;
+    negotiateExtensions();
+
+    notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection_), QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, &X11Connection::readEvents);
+}
+
+X11Connection::~X11Connection()
+{
+    notifier_.reset();
+    if (connection_) xcb_disconnect(connection_);
+}
+
+bool X11Connection::isOpen() const { return error_.isEmpty(); }
+
+void X11Connection::negotiateExtensions()
+{
+    // The server reports an extension's events and features as the version the client announced.
+    if (const xcb_query_extension_reply_t* data = xcb_get_extension_data(connection_, &xcb_input_id);
+        data && data->present) {
+        auto version = reply(
+            xcb_input_xi_query_version_reply(connection_, xcb_input_xi_query_version(connection_, 2, 2), nullptr));
+        if (version && version->major_version >= 2) {
+            xinput_ =
+                Extension{{version->major_version, version->minor_version}, data->major_opcode, data->first_event};
+        }
+    }
+    if (const xcb_query_extension_reply_t* data = xcb_get_extension_data(connection_, &xcb_xfixes_id);
+        data && data->present) {
+        auto version =
+            reply(xcb_xfixes_query_version_reply(connection_, xcb_xfixes_query_version(connection_, 5, 0), nullptr));
+        if (version) {
+            xfixes_ = Extension{{static_cast<int>(version->major_version), static_cast<int>(version->minor_version)},
+                                data->major_opcode,
+                                data->first_event};
+        }
+    }
+}
+
+xcb_atom_t X11Connection::atom(const QByteArray& name)
+{
+    if (const auto found = atoms_.constFind(name); found != atoms_.constEnd()) return *found;
+    if (!isOpen()) return XCB_ATOM_NONE;
+    auto interned = reply(xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.constData()),
+        nullptr));
+    if (!interned) return XCB_ATOM_NONE;
+    atoms_.insert(name, interned->atom);
+    return interned->atom;
+}
+
+bool X11Connection::selectRawEvents(std::uint32_t mask)
+{
+    if (!isOpen() || !xinput_) return false;
+    struct {
+        xcb_input_event_mask_t header;
+        std::uint32_t mask;
+    } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, mask};
+    xcb_input_xi_select_events(connection_, root_, 1, &selection.header);
+    flush();
+    return true;
+}
+
+std::optional<std::uint16_t> X11Connection::xinputEventType(const xcb_generic_event_t& event) const
+{
+    if (!xinput_ || (event.response_type & 0x7f) != XCB_GE_GENERIC) return std::nullopt;
+    const auto& generic = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
+    if (generic.extension != xinput_->majorOpcode) return std::nullopt;
+    return generic.event_type;
+}
+
+bool X11Connection::isXFixesEvent(const xcb_generic_event_t& event, std::uint8_t type) const
+{
+    return xfixes_ && (event.response_type & 0x7f) == xfixes_->firstEvent + type;
+}
+
+void X11Connection::flush()
+{
+    if (!isOpen()) return;
+    xcb_flush(connection_);
+    checkLost();
+    // A reply waited for may have brought events along, which xcb keeps queued where the
+    // socket notifier does not see them: read them on the next turn of the event loop.
+    if (!reading_ && !readQueued_) {
+        readQueued_ = true;
+        QMetaObject::invokeMethod(this, &X11Connection::readEvents, Qt::QueuedConnection);
+    }
+}
+
+void X11Connection::readEvents()
+{
+    readQueued_ = false;
+    if (!isOpen() || reading_) return;
+    QPointer<X11Connection> alive(this);
+    reading_ = true;
+    while (xcb_generic_event_t* raw = xcb_poll_for_event(connection_)) {
+        auto event = reply(raw);
+        if (eventHandler_) eventHandler_(*event);
+        if (!alive) return;
+        if (!isOpen()) break;
+    }
+    reading_ = false;
+    if (checkLost()) return;
+    if (batchHandler_) batchHandler_();
+}
+
+bool X11Connection::checkLost()
+{
+    if (!error_.isEmpty()) return true;
+    const int code = xcb_connection_has_error(connection_);
+    if (!code) return false;
+    error_ = QStringLiteral("the connection to the X display was lost: %1").arg(connectionError(code));
+    qCWarning(lcX11Connection).noquote() << error_;
+    notifier_->setEnabled(false);
+    if (lostHandler_) lostHandler_();
+    return true;
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QSocketNotifier;
+
+// A connection of our own to an X display, read on the event loop through a socket notifier.
+// Watches that select events on the root window (raw input, selection owners) use one of these
+// rather than Qt's connection, whose own selections on the root window must stay as Qt set them.
+// Every event goes to one handler; a lost connection stops reading and is logged once.
+class X11Connection final : public QObject {
+    Q_OBJECT
+public:
+    struct Version {
+        int major = 0;
+        int minor = 0;
+        bool atLeast(int wantedMajor, int wantedMinor) const
+        {
+            return major > wantedMajor || (major == wantedMajor && minor >= wantedMinor);
+        }
+    };
+    struct Extension {
+        // The version the server agreed to, at most the one asked for.
+        Version version;
+        std::uint8_t majorOpcode = 0;
+        std::uint8_t firstEvent = 0;
+    };
+
+    // Connects to `displayName`, or to $DISPLAY when it is empty.
+    explicit X11Connection(const QByteArray& displayName = {}, QObject* parent = nullptr);
+    ~X11Connection() override;
+    X11Connection(const X11Connection&) = delete;
+    X11Connection& operator=(const X11Connection&) = delete;
+
+    // Connected, and the connection has not failed since.
+    bool isOpen() const;
+    // Why the connection did not open or was lost; empty while it is open.
+    QString error() const { return error_; }
+
+    xcb_connection_t* get() const { return connection_; }
+    xcb_window_t root() const { return root_; }
+
+    // Receives every event read, in the server's order.
+    void setEventHandler(std::function<void(const xcb_generic_event_t&)> handler)
+    {
+        eventHandler_ = std::move(handler);
+    }
+    // Runs after each batch of events read at once, for work done once per batch.
+    void setBatchHandler(std::function<void()> handler) { batchHandler_ = std::move(handler); }
+    // Runs once when the connection is lost.
+    void setLostHandler(std::function<void()> handler) { lostHandler_ = std::move(handler); }
+
+    // The atom of `name`, interned once and cached; XCB_ATOM_NONE when the server did not answer.
+    xcb_atom_t atom(const QByteArray& name);
+
+    // XInput 2 (version 2.2 asked for) and XFixes (5.0 asked for), negotiated when the
+    // connection opened; nothing when the server lacks them.
+    const std::optional<Extension>& xinput() const { return xinput_; }
+    const std::optional<Extension>& xfixes() const { return xfixes_; }
+
+    // Selects XI2 raw events (a mask of XCB_INPUT_XI_EVENT_MASK_RAW_*) from all master devices
+    // on the root window, replacing what this connection selected there before.
+    bool selectRawEvents(std::uint32_t mask);
+    // The XI2 event type of `event` when it is an XInput generic event, else nothing.
+    std::optional<std::uint16_t> xinputEventType(const xcb_generic_event_t& event) const;
+    // Whether `event` is the XFixes event `type` (offset from the extension's first event).
+    bool isXFixesEvent(const xcb_generic_event_t& event, std::uint8_t type) const;
+
+    // Sends what is buffered, and reads the events that replies waited for meanwhile.
+    void flush();
+
+private:
+    void negotiateExtensions();
+    void readEvents();
+    bool checkLost();
+
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    QHash<QByteArray, xcb_atom_t> atoms_;
+    std::optional<Extension> xinput_;
+    std::optional<Extension> xfixes_;
+    std::function<void(const xcb_generic_event_t&)> eventHandler_;
+    std::function<void()> batchHandler_;
+    std::function<void()> lostHandler_;
+    QString error_;
+    bool reading_ = false;
+    bool readQueued_ = false;
+};

@@ -1,0 +1,298 @@
+#include "platform/X11PointerMonitor.h"
+
+#include "platform/UriList.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+
+#include <xcb/xfixes.h>
+#include <xcb/xinput.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+Q_LOGGING_CATEGORY(lcPointer, "com.ardwent.halvern.pointer")
+
+namespace {
+
+// At rest only presses and releases are seen; raw motion is added while a file drag runs.
+constexpr std::uint32_t kButtonMask =
+    XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
+// A drag source offers a handful of types; more than this is not a list worth reading whole.
+constexpr std::uint32_t kMaxTypes = 256;
+// The property on our window that drag sources write their answers to.
+constexpr const char* kAnswerProperty = "_LUMEVA_POINTER_SELECTION";
+
+bool isWheel(std::uint32_t button) { return button >= 4 && button <= 7; }
+// The buttons that drag things; others (back, forward) press but start no drag.
+bool isDragButton(std::uint32_t button) { return button >= 1 && button <= 3; }
+
+// A window property as read, limited to what was asked for.
+struct Property {
+    xcb_atom_t type = XCB_ATOM_NONE;
+    std::uint8_t format = 0;
+    QByteArray value;
+    // The whole value fitted within the limit.
+    bool complete = false;
+};
+
+// Reads at most `maxBytes` of a property, deleting it when `remove` is set; nothing when the
+// window or the property is gone.
+std::optional<Property> readProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                                     std::uint32_t maxBytes, bool remove)
+{
+    xcb_get_property_reply_t* raw = xcb_get_property_reply(
+        connection, xcb_get_property(connection, remove, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, maxBytes / 4),
+        nullptr);
+    if (!raw) return std::nullopt;
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(raw, &std::free);
+    if (reply->type == XCB_ATOM_NONE) return std::nullopt;
+    // The value's length as the reply's own size allows, whatever its fields claim.
+    const qsizetype length =
+        std::min<qsizetype>({xcb_get_property_value_length(raw), qsizetype(reply->length) * 4, qsizetype(maxBytes)});
+    Property result{reply->type, reply->format,
+                    QByteArray(static_cast<const char*>(xcb_get_property_value(raw)), std::max<qsizetype>(length, 0)),
+                    reply->bytes_after == 0};
+    // The server deletes a property only once it was read to its end.
+    if (remove && !result.complete) xcb_delete_property(connection, window, property);
+    return result;
+}
+
+// The atoms of an ATOM list, at most kMaxTypes of them; none when the property is no such list.
+QList<xcb_atom_t> atomList(const std::optional<Property>& property)
+{
+    QList<xcb_atom_t> atoms;
+    if (!property || property->type != XCB_ATOM_ATOM || property->format != 32) return atoms;
+    const qsizetype count = std::min<qsizetype>(property->value.size() / 4, kMaxTypes);
+    atoms.resize(count);
+    std::memcpy(atoms.data(), property->value.constData(), count * sizeof(xcb_atom_t));
+    return atoms;
+}
+
+}  // namespace
+
+X11PointerMonitor::X11PointerMonitor(const QByteArray& displayName, QObject* parent)
+    : PointerMonitor(parent)
+    , connection_(displayName)
+{
+    if (!connection_.isOpen()) {
+        qCInfo(lcPointer).noquote() << "Presses and file drags elsewhere are not watched:" << connection_.error();
+        return;
+    }
+    const std::optional<X11Connection::Extension>& xinput = connection_.xinput();
+    if (!xinput || !xinput->version.atLeast(2, 2)) {
+        qCInfo(lcPointer).noquote()
+            << "Presses and file drags elsewhere are not watched: the X server lacks XInput 2.2"
+            << (xinput ? QStringLiteral("(it has %1.%2)").arg(xinput->version.major).arg(xinput->version.minor)
+                       : QString());
+        return;
+    }
+    connection_.setEventHandler([this](const xcb_generic_event_t& event) { handle(event); });
+    connection_.setBatchHandler([this] { handleBatchEnd(); });
+    connection_.setLostHandler([this] { handleLost(); });
+    seesPresses_ = connection_.selectRawEvents(kButtonMask);
+
+    if (!connection_.xfixes()) {
+        qCInfo(lcPointer) << "File drags from other programs are not watched: the X server lacks XFixes";
+        return;
+    }
+    // An unmapped window of our own, for selection answers and owner reports.
+    xcb_connection_t* c = connection_.get();
+    window_ = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, connection_.root(), -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    for (const char* name : {"XdndTypeList", "TARGETS", "text/uri-list", kAnswerProperty}) connection_.atom(name);
+    xdndSelection_ = connection_.atom("XdndSelection");
+    xcb_xfixes_select_selection_input(c, window_, xdndSelection_, XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
+    connection_.flush();
+    seesFileDrags_ = seesPresses_ && xdndSelection_ != XCB_ATOM_NONE;
+}
+
+X11PointerMonitor::~X11PointerMonitor()
+{
+    if (window_ != XCB_WINDOW_NONE && connection_.isOpen()) {
+        xcb_destroy_window(connection_.get(), window_);
+        xcb_flush(connection_.get());
+    }
+}
+
+void X11PointerMonitor::handle(const xcb_generic_event_t& event)
+{
+    if (const std::optional<std::uint16_t> type = connection_.xinputEventType(event)) {
+        switch (*type) {
+        case XCB_INPUT_RAW_BUTTON_PRESS: handleRawButton(event, true); break;
+        case XCB_INPUT_RAW_BUTTON_RELEASE: handleRawButton(event, false); break;
+        case XCB_INPUT_RAW_MOTION: handleRawMotion(); break;
+        default: break;
+        }
+        return;
+    }
+    if (connection_.isXFixesEvent(event, XCB_XFIXES_SELECTION_NOTIFY)) {
+        const auto& notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event);
+        if (notify.selection == xdndSelection_ && notify.subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER &&
+            notify.owner != XCB_WINDOW_NONE) {
+            handleOwnerChange(notify.owner, notify.selection_timestamp);
+        }
+        return;
+    }
+    if ((event.response_type & 0x7f) == XCB_SELECTION_NOTIFY) {
+        handleSelectionNotify(reinterpret_cast<const xcb_selection_notify_event_t&>(event));
+    }
+}
+
+void X11PointerMonitor::handleRawButton(const xcb_generic_event_t& event, bool press)
+{
+    // Press and release share one layout.
+    const auto& raw = reinterpret_cast<const xcb_input_raw_button_press_event_t&>(event);
+    // Scrolling is no press, whether by wheel buttons or emulated from smooth scrolling.
+    if (isWheel(raw.detail) || (raw.flags & XCB_INPUT_POINTER_EVENT_FLAGS_POINTER_EMULATED)) return;
+    const bool dragButton = isDragButton(raw.detail);
+    if (press) {
+        if (dragButton) {
+            // Only an owner the drag selection gets from now on belongs to a drag of this press.
+            ownerChangesAtPress_ = ownerChanges_;
+            buttonHeld_ = true;
+            if (drag_ != Drag::files) resetDrag();
+        }
+        if (const std::optional<QPointF> position = pointerPosition()) emit pressed(*position, raw.time);
+        return;
+    }
+    if (!dragButton) return;
+    buttonHeld_ = false;
+    const bool reported = drag_ == Drag::files;
+    resetDrag();
+    if (reported) emit fileDragReleased();
+}
+
+void X11PointerMonitor::handleRawMotion()
+{
+    ++rawMotionEvents_;
+    motionInBatch_ = true;
+}
+
+void X11PointerMonitor::handleBatchEnd()
+{
+    // One position for all the motion read at once: the pointer's, now.
+    if (!motionInBatch_) return;
+    motionInBatch_ = false;
+    if (drag_ != Drag::files) return;
+    if (const std::optional<QPointF> position = pointerPosition()) emit fileDragMoved(*position);
+}
+
+void X11PointerMonitor::handleOwnerChange(xcb_window_t owner, xcb_timestamp_t time)
+{
+    ++ownerChanges_;
+    // A window moved, or text selected, puts nothing on the drag selection: no new owner.
+    if (!buttonHeld_ || ownerChanges_ == ownerChangesAtPress_ || drag_ != Drag::none) return;
+    drag_ = Drag::detecting;
+    dragTime_ = time;
+    detectFiles(owner);
+}
+
+void X11PointerMonitor::detectFiles(xcb_window_t owner)
+{
+    // Sources list their types on their window when they have more than fit in the enter
+    // message; the others answer a request for the selection's targets.
+    const std::optional<Property> typeList =
+        readProperty(connection_.get(), owner, connection_.atom("XdndTypeList"), kMaxTypes * 4, false);
+    if (typeList) {
+        checkTypes(atomList(typeList));
+    } else {
+        requestConversion(connection_.atom("TARGETS"));
+    }
+}
+
+void X11PointerMonitor::checkTypes(const QList<xcb_atom_t>& types)
+{
+    const xcb_atom_t uriList = connection_.atom("text/uri-list");
+    if (uriList != XCB_ATOM_NONE && types.contains(uriList)) {
+        requestConversion(uriList);
+    } else {
+        decide(false);
+    }
+}
+
+void X11PointerMonitor::requestConversion(xcb_atom_t target)
+{
+    pendingTarget_ = target;
+    xcb_convert_selection(connection_.get(), window_, xdndSelection_, target, connection_.atom(kAnswerProperty),
+                          dragTime_);
+    connection_.flush();
+}
+
+void X11PointerMonitor::handleSelectionNotify(const xcb_selection_notify_event_t& event)
+{
+    if (event.requestor != window_) return;
+    xcb_connection_t* c = connection_.get();
+    const bool awaited = drag_ == Drag::detecting && pendingTarget_ && event.target == *pendingTarget_ &&
+                         event.selection == xdndSelection_;
+    if (!awaited) {
+        // The answer to a drag since forgotten, by a press or a release.
+        if (event.property != XCB_ATOM_NONE) xcb_delete_property(c, window_, event.property);
+        connection_.flush();
+        return;
+    }
+    pendingTarget_.reset();
+    if (event.property == XCB_ATOM_NONE) {
+        decide(false);
+        return;
+    }
+    if (event.target == connection_.atom("TARGETS")) {
+        checkTypes(atomList(readProperty(c, window_, event.property, kMaxTypes * 4, true)));
+        return;
+    }
+    // Anything but a whole list of text/uri-list (an INCR transfer, another type, a list over
+    // the limit) carries no files we take.
+    const std::optional<Property> list = readProperty(c, window_, event.property, UriList::kMaxBytes, true);
+    connection_.flush();
+    const bool valid = list && list->complete && list->type == event.target && list->format == 8;
+    const QList<QUrl> urls = valid ? UriList::parse(list->value) : QList<QUrl>();
+    decide(std::any_of(urls.cbegin(), urls.cend(),
+                       [](const QUrl& url) { return url.scheme().compare(u"file", Qt::CaseInsensitive) == 0; }));
+}
+
+void X11PointerMonitor::decide(bool files)
+{
+    drag_ = files ? Drag::files : Drag::noFiles;
+    if (!files) return;
+    followMotion(true);
+    if (const std::optional<QPointF> position = pointerPosition()) emit fileDragMoved(*position);
+}
+
+void X11PointerMonitor::resetDrag()
+{
+    drag_ = Drag::none;
+    pendingTarget_.reset();
+    motionInBatch_ = false;
+    followMotion(false);
+}
+
+void X11PointerMonitor::followMotion(bool follow)
+{
+    if (follow == followingMotion_) return;
+    followingMotion_ = follow;
+    connection_.selectRawEvents(follow ? kButtonMask | XCB_INPUT_XI_EVENT_MASK_RAW_MOTION : kButtonMask);
+}
+
+void X11PointerMonitor::handleLost()
+{
+    // Whoever follows the drag must not wait for a release that will never be reported.
+    buttonHeld_ = false;
+    const bool reported = drag_ == Drag::files;
+    drag_ = Drag::none;
+    pendingTarget_.reset();
+    followingMotion_ = false;
+    if (reported) emit fileDragReleased();
+}
+
+std::optional<QPointF> X11PointerMonitor::pointerPosition()
+{
+    xcb_connection_t* c = connection_.get();
+    xcb_query_pointer_reply_t* raw = xcb_query_pointer_reply(c, xcb_query_pointer(c, connection_.root()), nullptr);
+    if (!raw) return std::nullopt;
+    const std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(raw, &std::free);
+    // The display counts device pixels; the app places windows in logical ones.
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    return QPointF(reply->root_x, reply->root_y) / ratio;
+}

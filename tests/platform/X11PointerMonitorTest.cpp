@@ -1,0 +1,320 @@
+#include "platform/UriList.h"
+#include "platform/X11PointerMonitor.h"
+
+#include "support/PrivateXServer.h"
+#include "support/XTestPointer.h"
+#include "support/XdndTestSource.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+namespace {
+
+// Runs the event loop until the display's events make `condition` true; false when they do not
+// come.
+template <typename Condition>
+[[nodiscard]] bool arrives(Condition condition)
+{
+    return QTest::qWaitFor(condition, 5000);
+}
+
+// Stands in for any press the checks need as a marker: the side button presses without
+// starting or ending a drag, so once it is reported every earlier event has been handled.
+constexpr int kMarkerButton = 8;
+
+class X11PointerMonitorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!server.isRunning()) GTEST_SKIP() << "no private X server: " << server.error().toStdString();
+        pointer.emplace(server.displayName());
+        source.emplace(server.displayName());
+        ASSERT_TRUE(pointer->isOpen() && source->isOpen());
+        moveTo({700, 450});
+        monitor.emplace(server.displayName());
+        ASSERT_TRUE(monitor->seesPresses());
+        ASSERT_TRUE(monitor->seesFileDrags());
+        QObject::connect(&*monitor, &PointerMonitor::pressed, [this](QPointF position, quint32 time) {
+            presses.append(position);
+            pressTimes.append(time);
+        });
+        QObject::connect(&*monitor, &PointerMonitor::fileDragMoved,
+                         [this](QPointF position) { moves.append(position); });
+        QObject::connect(&*monitor, &PointerMonitor::fileDragReleased, [this] { ++releases; });
+    }
+
+    // The test's hand, counting the presses it makes (the wheel makes none).
+    void press(int button)
+    {
+        pointer->press(button);
+        if (button < 4 || button > 7) ++pressesMade;
+    }
+    void release(int button) { pointer->release(button); }
+    void click(int button)
+    {
+        press(button);
+        release(button);
+    }
+    void moveTo(QPoint position) { pointer->moveTo(position); }
+
+    // Waits until the monitor has handled everything the display did so far: the marker press,
+    // made last, has been reported after all the others.
+    void settle()
+    {
+        click(kMarkerButton);
+        ASSERT_TRUE(arrives([&] { return presses.size() == pressesMade; })) << presses.size() << " of " << pressesMade;
+        presses.removeLast();
+        pressTimes.removeLast();
+        --pressesMade;
+    }
+
+    QString file(const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        return path;
+    }
+
+    QByteArray uriList(const QStringList& paths)
+    {
+        QByteArray list = "# dragged\r\n";
+        for (const QString& path : paths) list += QUrl::fromLocalFile(path).toEncoded() + "\r\n";
+        return list;
+    }
+
+    PrivateXServer server;
+    QTemporaryDir dir;
+    std::optional<XTestPointer> pointer;
+    std::optional<XdndTestSource> source;
+    std::optional<X11PointerMonitor> monitor;
+    QList<QPointF> presses;
+    QList<quint32> pressTimes;
+    QList<QPointF> moves;
+    int releases = 0;
+    qsizetype pressesMade = 0;
+};
+
+TEST_F(X11PointerMonitorTest, EachPressIsReportedOnceWhereThePointerIs)
+{
+    // The position is the pointer's when the press is handled, so each is awaited before the
+    // pointer moves on.
+    moveTo({300, 200});
+    click(1);
+    ASSERT_TRUE(arrives([&] { return presses.size() == 1; }));
+    moveTo({1439, 899});
+    press(3);
+    ASSERT_TRUE(arrives([&] { return presses.size() == 2; }));
+    EXPECT_EQ(presses, (QList<QPointF>{{300, 200}, {1439, 899}}));
+    EXPECT_GT(pressTimes[0], 0u);
+    EXPECT_GE(pressTimes[1], pressTimes[0]);
+
+    release(3);
+    settle();
+    EXPECT_EQ(presses.size(), 2) << "releases are no presses";
+}
+
+TEST_F(X11PointerMonitorTest, TheWheelIsNoPress)
+{
+    for (int button : {4, 5, 6, 7}) click(button);
+    settle();
+    EXPECT_TRUE(presses.isEmpty());
+}
+
+TEST_F(X11PointerMonitorTest, AtRestNothingFollowsThePointer)
+{
+    for (int x = 0; x < 1400; x += 100) moveTo({x, x / 2});
+    press(1);
+    for (int x = 0; x < 1400; x += 100) moveTo({x, 100});
+    release(1);
+    settle();
+    EXPECT_EQ(monitor->rawMotionEventCount(), 0u);
+    EXPECT_TRUE(moves.isEmpty());
+}
+
+TEST_F(X11PointerMonitorTest, AFileDragIsFollowedUntilItsButtonGoesUp)
+{
+    const QByteArray files = uriList({file("report.pdf"), file("photo.jpg")});
+    for (const bool typeListOnWindow : {true, false}) {
+        SCOPED_TRACE(typeListOnWindow ? "types listed on the source's window" : "types asked for as TARGETS");
+        moves.clear();
+        releases = 0;
+        moveTo({200, 600});
+        press(1);
+        moveTo({210, 590});
+        source->beginDrag({"text/plain", "text/uri-list"}, files, {.typeListOnWindow = typeListOnWindow});
+        ASSERT_TRUE(arrives([&] { return moves.size() == 1; })) << "moves.size()";
+        EXPECT_EQ(moves.back(), QPointF(210, 590)) << "reported where the drag was found to carry files";
+        EXPECT_EQ(source->answered("TARGETS"), typeListOnWindow ? 0 : 1);
+
+        moveTo({720, 100});
+        ASSERT_TRUE(arrives([&] { return !moves.isEmpty() && moves.back() == QPointF(720, 100); })) << "moves.back()";
+        moveTo({700, 40});
+        ASSERT_TRUE(arrives([&] { return !moves.isEmpty() && moves.back() == QPointF(700, 40); })) << "moves.back()";
+        EXPECT_EQ(releases, 0);
+
+        release(1);
+        ASSERT_TRUE(arrives([&] { return releases == 1; })) << "releases";
+        settle();  // the monitor's own requests up to the release have been handled
+        const qsizetype movesAtRelease = moves.size();
+        const quint64 motionAtRelease = monitor->rawMotionEventCount();
+        EXPECT_GT(motionAtRelease, 0u);
+
+        // The next press drags nothing new: the drag selection kept its owner.
+        press(1);
+        moveTo({500, 300});
+        release(1);
+        settle();
+        EXPECT_EQ(moves.size(), movesAtRelease);
+        EXPECT_EQ(releases, 1);
+        EXPECT_EQ(monitor->rawMotionEventCount(), motionAtRelease) << "raw motion is deselected after the drag";
+    }
+}
+
+TEST_F(X11PointerMonitorTest, DragsWithoutFilesAreNotReported)
+{
+    const QByteArray files = uriList({file("notes.txt")});
+    const struct {
+        const char* name;
+        QList<QByteArray> types;
+        QByteArray data;
+        XdndTestSource::Answers answers;
+        // What the monitor has to ask the source before it can tell.
+        QList<QByteArray> asked;
+    } cases[] = {
+        {"text only", {"text/plain", "UTF8_STRING"}, "hello", {}, {}},
+        {"text only, told as TARGETS", {"text/plain"}, "hello", {.typeListOnWindow = false}, {"TARGETS"}},
+        {"web links only",
+         {"text/uri-list"},
+         "https://example.org/a.pdf\r\nhttp://example.org/\r\n",
+         {},
+         {"text/uri-list"}},
+        {"a list of files in another type", {"text/uri-list"}, files, {.dataType = "STRING"}, {"text/uri-list"}},
+        {"a list of files in 16-bit units", {"text/uri-list"}, files, {.dataFormat = 16}, {"text/uri-list"}},
+        {"a list of files sent incrementally",
+         {"text/uri-list"},
+         files,
+         {.dataType = "INCR", .dataFormat = 32},
+         {"text/uri-list"}},
+        {"targets that are no atoms",
+         {"text/uri-list"},
+         files,
+         {.typeListOnWindow = false, .targetsType = "STRING"},
+         {"TARGETS"}},
+        {"targets in bytes", {"text/uri-list"}, files, {.typeListOnWindow = false, .targetsFormat = 8}, {"TARGETS"}},
+        {"a list of files cut off at the limit",
+         {"text/uri-list"},
+         QByteArray(UriList::kMaxBytes, '#') + "\n" + files,
+         {},
+         {"text/uri-list"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        press(1);
+        moveTo({400, 400});
+        source->beginDrag(c.types, c.data, c.answers);
+        for (const QByteArray& target : c.asked) {
+            ASSERT_TRUE(arrives([&] { return source->answered(target) == 1; })) << target.constData();
+        }
+        moveTo({700, 50});
+        release(1);
+        settle();
+        EXPECT_TRUE(moves.isEmpty());
+        EXPECT_EQ(releases, 0);
+        EXPECT_EQ(monitor->rawMotionEventCount(), 0u);
+    }
+}
+
+TEST_F(X11PointerMonitorTest, OnlyADragStartedSinceThePressCounts)
+{
+    // A drag of files that began before this press (its source still owns the selection), then
+    // a press and a move as when a window is dragged: no new owner, no drag.
+    press(1);
+    source->beginDrag({"text/uri-list"}, uriList({file("old.txt")}));
+    ASSERT_TRUE(arrives([&] { return moves.size() == 1; })) << "moves.size()";
+    release(1);
+    ASSERT_TRUE(arrives([&] { return releases == 1; })) << "releases";
+    moves.clear();
+
+    press(1);
+    for (int x = 100; x < 800; x += 100) moveTo({x, 60});
+    release(1);
+    settle();
+    EXPECT_TRUE(moves.isEmpty());
+    EXPECT_EQ(releases, 1);
+}
+
+TEST_F(X11PointerMonitorTest, ALostDisplayEndsTheDragWithoutHarm)
+{
+    press(1);
+    source->beginDrag({"text/uri-list"}, uriList({file("a.txt")}));
+    ASSERT_TRUE(arrives([&] { return moves.size() == 1; })) << "moves.size()";
+
+    server.stop();
+    ASSERT_TRUE(arrives([&] { return !monitor->isConnected(); }));
+    EXPECT_EQ(releases, 1) << "whoever follows the drag hears that it ended";
+}
+
+}  // namespace
+
+namespace {
+
+// Sets an environment variable for the scope, restoring what it was.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QByteArray& value)
+        : name_(name)
+        , previous_(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
+    {
+        if (value.isNull()) {
+            qunsetenv(name);
+        } else {
+            qputenv(name, value);
+        }
+    }
+    ~ScopedVariable()
+    {
+        if (previous_) {
+            qputenv(name_, *previous_);
+        } else {
+            qunsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<QByteArray> previous_;
+};
+
+TEST(PointerMonitorCreateTest, WatchesOnlyAReachableX11Session)
+{
+    PrivateXServer server;
+    if (!server.isRunning()) GTEST_SKIP() << "no private X server: " << server.error().toStdString();
+    const struct {
+        const char* name;
+        QByteArray display;
+        QByteArray session;
+        bool watches;
+    } cases[] = {
+        {"an X11 session", server.displayName(), "x11", true},
+        {"no session type", server.displayName(), QByteArray(), true},
+        {"a Wayland session, with XWayland", server.displayName(), "wayland", false},
+        {"no display", QByteArray(), "x11", false},
+        {"a display nobody serves", ":4093", "x11", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedVariable display("DISPLAY", c.display);
+        const ScopedVariable session("XDG_SESSION_TYPE", c.session);
+        const std::unique_ptr<PointerMonitor> monitor = PointerMonitor::create();
+        EXPECT_EQ(monitor->seesPresses(), c.watches);
+        EXPECT_EQ(monitor->seesFileDrags(), c.watches);
+        EXPECT_EQ(dynamic_cast<X11PointerMonitor*>(monitor.get()) != nullptr, c.watches);
+    }
+}
+
+}  // namespace

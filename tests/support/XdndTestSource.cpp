@@ -1,0 +1,88 @@
+#include "XdndTestSource.h"
+
+#include <cstdlib>
+#include <cstring>
+
+XdndTestSource::XdndTestSource(const QByteArray& displayName)
+    : connection_(displayName)
+{
+    if (!isOpen()) return;
+    xcb_connection_t* c = connection_.get();
+    window_ = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, connection_.root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    connection_.setEventHandler([this](const xcb_generic_event_t& event) { handle(event); });
+    sync();
+}
+
+void XdndTestSource::beginDrag(const QList<QByteArray>& types, const QByteArray& data, const Answers& answers)
+{
+    if (!isOpen()) return;
+    xcb_connection_t* c = connection_.get();
+    types_.clear();
+    for (const QByteArray& type : types) types_.append(connection_.atom(type));
+    data_ = data;
+    answers_ = answers;
+    answeredTargets_.clear();
+    const xcb_atom_t typeList = connection_.atom("XdndTypeList");
+    if (answers.typeListOnWindow) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, typeList, XCB_ATOM_ATOM, 32,
+                            static_cast<std::uint32_t>(types_.size()), types_.constData());
+    } else {
+        xcb_delete_property(c, window_, typeList);
+    }
+    xcb_set_selection_owner(c, window_, connection_.atom("XdndSelection"), XCB_CURRENT_TIME);
+    sync();
+}
+
+int XdndTestSource::answered(const QByteArray& target)
+{
+    return static_cast<int>(answeredTargets_.count(connection_.atom(target)));
+}
+
+void XdndTestSource::handle(const xcb_generic_event_t& event)
+{
+    if ((event.response_type & 0x7f) == XCB_SELECTION_REQUEST)
+        answer(reinterpret_cast<const xcb_selection_request_event_t&>(event));
+}
+
+void XdndTestSource::answer(const xcb_selection_request_event_t& request)
+{
+    xcb_connection_t* c = connection_.get();
+    const xcb_atom_t property = request.property != XCB_ATOM_NONE ? request.property : request.target;
+    xcb_atom_t answeredProperty = property;
+    if (request.target == connection_.atom("TARGETS")) {
+        QList<xcb_atom_t> targets{connection_.atom("TARGETS")};
+        targets.append(types_);
+        const int unit = answers_.targetsFormat / 8;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property,
+                            connection_.atom(answers_.targetsType), static_cast<std::uint8_t>(answers_.targetsFormat),
+                            static_cast<std::uint32_t>(targets.size() * 4 / unit), targets.constData());
+    } else if (types_.contains(request.target)) {
+        const xcb_atom_t type = answers_.dataType.isEmpty() ? request.target : connection_.atom(answers_.dataType);
+        const int unit = answers_.dataFormat / 8;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, type,
+                            static_cast<std::uint8_t>(answers_.dataFormat),
+                            static_cast<std::uint32_t>(data_.size() / unit), data_.constData());
+    } else {
+        answeredProperty = XCB_ATOM_NONE;
+    }
+    xcb_selection_notify_event_t notify;
+    std::memset(&notify, 0, sizeof notify);
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.time = request.time;
+    notify.requestor = request.requestor;
+    notify.selection = request.selection;
+    notify.target = request.target;
+    notify.property = answeredProperty;
+    xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+    // The requestor hears the answer before anything the test does next.
+    sync();
+    answeredTargets_.append(request.target);
+}
+
+void XdndTestSource::sync()
+{
+    xcb_connection_t* c = connection_.get();
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/X11Connection.h"
+
+#include <QByteArray>
+#include <QList>
+
+// A drag-and-drop source on an X display, as a file manager or an editor is at the start of a
+// drag: it owns the XdndSelection with a window of its own, may list its types on that window
+// (XdndTypeList), and answers requests for the selection's TARGETS and its data. Its
+// connection is read on the test's event loop. Answers can be made malformed, as a careless
+// or hostile program would make them.
+class XdndTestSource final {
+public:
+    struct Answers {
+        // Whether the types are listed on the window too; otherwise only TARGETS tells them.
+        bool typeListOnWindow = true;
+        QByteArray targetsType = "ATOM";
+        int targetsFormat = 32;
+        // The type and format the data of any offered type is written in; empty: the type's own.
+        QByteArray dataType = {};
+        int dataFormat = 8;
+    };
+
+    explicit XdndTestSource(const QByteArray& displayName);
+    XdndTestSource(const XdndTestSource&) = delete;
+    XdndTestSource& operator=(const XdndTestSource&) = delete;
+
+    bool isOpen() const { return connection_.isOpen(); }
+    xcb_window_t window() const { return window_; }
+    // Its connection, for messages a drag sends to the windows it passes over.
+    X11Connection& connection() { return connection_; }
+
+    // Takes the XdndSelection, offering `types` (MIME types) with `data` as the content of
+    // each; returns once the server has handled it.
+    void beginDrag(const QList<QByteArray>& types, const QByteArray& data, const Answers& answers);
+    void beginDrag(const QList<QByteArray>& types, const QByteArray& data) { beginDrag(types, data, Answers()); }
+
+    // How many requests for `target` this source has answered since the drag began.
+    int answered(const QByteArray& target);
+
+private:
+    void handle(const xcb_generic_event_t& event);
+    void answer(const xcb_selection_request_event_t& request);
+    void sync();
+
+    X11Connection connection_;
+    xcb_window_t window_ = XCB_WINDOW_NONE;
+    QList<xcb_atom_t> types_;
+    QByteArray data_;
+    Answers answers_;
+    QList<xcb_atom_t> answeredTargets_;
+};
