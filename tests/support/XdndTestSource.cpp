@@ -1,5 +1,6 @@
 #include "XdndTestSource.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,8 +43,45 @@ int XdndTestSource::answered(const QByteArray& target)
 
 void XdndTestSource::handle(const xcb_generic_event_t& event)
 {
-    if ((event.response_type & 0x7f) == XCB_SELECTION_REQUEST)
-        answer(reinterpret_cast<const xcb_selection_request_event_t&>(event));
+    const std::uint8_t type = event.response_type & 0x7f;
+    if (type == XCB_SELECTION_REQUEST) answer(reinterpret_cast<const xcb_selection_request_event_t&>(event));
+    if (type != XCB_CLIENT_MESSAGE) return;
+    const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
+    if (message.type == connection_.atom("XdndStatus")) accepted_ = (message.data.data32[1] & 1) != 0;
+    if (message.type == connection_.atom("XdndFinished")) finished_ = true;
+}
+
+void XdndTestSource::enter(xcb_window_t target)
+{
+    // Protocol version 5, the types in the message itself.
+    constexpr std::uint32_t version = 5;
+    std::array<std::uint32_t, 4> data{version << 24, 0, 0, 0};
+    for (qsizetype i = 0; i < std::min<qsizetype>(types_.size(), 3); ++i)
+        data[static_cast<std::size_t>(i) + 1] = types_[i];
+    accepted_ = finished_ = false;
+    sendToTarget(target, "XdndEnter", data);
+}
+
+void XdndTestSource::position(xcb_window_t target, QPoint rootPosition)
+{
+    const auto packed = static_cast<std::uint32_t>(rootPosition.x() << 16 | (rootPosition.y() & 0xffff));
+    sendToTarget(target, "XdndPosition", {0, packed, XCB_CURRENT_TIME, connection_.atom("XdndActionCopy")});
+}
+
+void XdndTestSource::drop(xcb_window_t target) { sendToTarget(target, "XdndDrop", {0, XCB_CURRENT_TIME, 0, 0}); }
+
+void XdndTestSource::sendToTarget(xcb_window_t target, const QByteArray& message, std::array<std::uint32_t, 4> data)
+{
+    xcb_client_message_event_t event;
+    std::memset(&event, 0, sizeof event);
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = target;
+    event.type = connection_.atom(message);
+    event.data.data32[0] = window_;
+    for (std::size_t i = 0; i < data.size(); ++i) event.data.data32[i + 1] = data[i];
+    xcb_send_event(connection_.get(), 0, target, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    sync();
 }
 
 void XdndTestSource::answer(const xcb_selection_request_event_t& request)

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "platform/PanelWindowSystem.h"
+#include "platform/X11Connection.h"
+#include "platform/X11PointerMonitor.h"
+#include "shell/FrameTicker.h"
+#include "shell/IslandPanel.h"
+#include "shell/IslandPanelController.h"
+#include "support/AppModelHarness.h"
+#include "support/PrivateXServer.h"
+#include "support/XTestPointer.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+// The island's panel on a private X server, with the real window system and pointer monitor,
+// and the test's hand on the pointer (XTest). The model runs on the virtual clock.
+class IslandOnX11 : public ::testing::Test {
+public:
+    // The test program's X server, started before Qt; null when it could not start.
+    static PrivateXServer* xServer();
+    static QString xServerError();
+
+protected:
+    void SetUp() override
+    {
+        if (!xServer()) GTEST_SKIP() << "no private X server: " << xServerError().toStdString();
+        const QByteArray display = xServer()->displayName();
+        hand.emplace(display);
+        probe.emplace(display);
+        ASSERT_TRUE(hand->isOpen() && probe->isOpen());
+        hand->moveTo({100, 800});
+        actAsCompositor();
+        windowSystem = PanelWindowSystem::create();
+        pointer = std::make_unique<X11PointerMonitor>(display);
+        ASSERT_TRUE(pointer->seesPresses() && pointer->seesFileDrags());
+        QObject::connect(pointer.get(), &PointerMonitor::pressed, [this] { ++pressesSeen; });
+        controller =
+            std::make_unique<IslandPanelController>(h.model, h.scheduler, *windowSystem, *pointer, std::nullopt);
+        controller->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&controller->panel()));
+        pass(1);
+    }
+
+    // Most desktops composite their windows, and then the panel is not cut down to the island:
+    // the test's connection takes the compositor's selection, as a compositing manager does.
+    void actAsCompositor()
+    {
+        xcb_connection_t* c = probe->get();
+        const xcb_window_t owner = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, owner, probe->root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_set_selection_owner(c, owner, probe->atom("_NET_WM_CM_S0"), XCB_CURRENT_TIME);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+
+    // Lets time pass on the virtual clock, frame by frame, with Qt delivering what it posts.
+    void pass(double seconds)
+    {
+        for (double t = 0; t < seconds; t += FrameTicker::frameInterval) {
+            h.advance(FrameTicker::frameInterval);
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // Runs the event loop until the display's events make `condition` true.
+    template <typename Condition>
+    [[nodiscard]] static bool arrives(Condition condition)
+    {
+        return QTest::qWaitFor(condition, 5000);
+    }
+
+    // A click with the left button; returns once the pointer monitor has reported it.
+    [[nodiscard]] bool clickAt(QPoint position)
+    {
+        hand->moveTo(position);
+        const int before = pressesSeen;
+        hand->click(1);
+        return arrives([&] { return pressesSeen > before; });
+    }
+
+    // The top-level window under the pointer, as the X server picks it (input shapes count).
+    xcb_window_t windowUnderPointer() const
+    {
+        xcb_connection_t* c = probe->get();
+        xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, probe->root()), nullptr);
+        const xcb_window_t child = reply ? reply->child : xcb_window_t{XCB_WINDOW_NONE};
+        std::free(reply);
+        return child;
+    }
+    xcb_window_t panelWindow() const { return static_cast<xcb_window_t>(controller->panel().winId()); }
+
+    QRectF island() const { return controller->currentIslandFrame(); }
+    QSizeF drawnIslandSize() const
+    {
+        return controller->motion().currentRect(QRectF(controller->panel().rect())).size();
+    }
+
+    AppModelHarness h;
+    std::optional<XTestPointer> hand;
+    std::optional<X11Connection> probe;
+    std::unique_ptr<PanelWindowSystem> windowSystem;
+    std::unique_ptr<X11PointerMonitor> pointer;
+    std::unique_ptr<IslandPanelController> controller;
+    int pressesSeen = 0;
+};

@@ -1,0 +1,159 @@
+#include "x11/IslandOnX11.h"
+
+#include "core/AppServices.h"
+#include "support/XdndTestSource.h"
+#include "tray/TrayStore.h"
+
+#include <QFile>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThread>
+
+using island::IslandActivity;
+using island::IslandPresentation;
+using Zone = FileDropController::Zone;
+
+namespace {
+
+// The program a drag comes from, on a thread of its own: it answers for its data while the
+// island's thread waits for it, as a file manager in another process would.
+class DragSourceThread final : public QThread {
+public:
+    explicit DragSourceThread(QByteArray display)
+        : display_(std::move(display))
+    {
+        start();
+        ready_.acquire();
+    }
+    ~DragSourceThread() override
+    {
+        quit();
+        wait();
+    }
+
+    // Runs `step` with the source on its thread and returns when it is done.
+    template <typename Step>
+    void perform(Step step)
+    {
+        QMetaObject::invokeMethod(
+            context_, [this, &step] { step(*source_); }, Qt::BlockingQueuedConnection);
+    }
+    bool ask(const std::function<bool(XdndTestSource&)>& question)
+    {
+        bool answer = false;
+        perform([&](XdndTestSource& source) { answer = question(source); });
+        return answer;
+    }
+
+protected:
+    void run() override
+    {
+        XdndTestSource source(display_);
+        QObject context;
+        source_ = &source;
+        context_ = &context;
+        ready_.release();
+        exec();
+    }
+
+private:
+    QByteArray display_;
+    QSemaphore ready_;
+    XdndTestSource* source_ = nullptr;
+    QObject* context_ = nullptr;
+};
+
+class IslandOnX11Drag : public IslandOnX11 {
+protected:
+    void SetUp() override
+    {
+        IslandOnX11::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        source.emplace(xServer()->displayName());
+        ASSERT_TRUE(source->ask([](XdndTestSource& s) { return s.isOpen(); }));
+    }
+
+    QUrl file(const QString& name)
+    {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        return QUrl::fromLocalFile(f.fileName());
+    }
+
+    // Presses at the desk and starts dragging what `types` offer.
+    void beginDrag(const QList<QByteArray>& types, const QByteArray& data)
+    {
+        hand->moveTo({300, 800});
+        hand->press(1);
+        source->perform([&](XdndTestSource& s) { s.beginDrag(types, data); });
+        hand->moveTo({500, 600});
+    }
+
+    QTemporaryDir dir;
+    std::optional<DragSourceThread> source;
+};
+
+}  // namespace
+
+TEST_F(IslandOnX11Drag, AFileDragOpensTheDropCardBeforeItReachesTheIslandAndDropsOnAZone)
+{
+    const QUrl report = file("report.pdf");
+    beginDrag({"text/uri-list"}, report.toEncoded() + "\r\n");
+
+    // Into the area at the top centre, still well below the island: the card opens.
+    const QRectF resting = island();
+    hand->moveTo({720, 200});
+    ASSERT_TRUE(
+        arrives([&] { return h.model.presentation() == IslandPresentation::expanded(IslandActivity::fileDrop); }));
+    EXPECT_GT(200, resting.bottom() + 100);
+    pass(1);
+
+    // Over a zone of the card, the drop goes to that zone.
+    h.model.drops().setZoneFrame(Zone::tray, QRectF(40, 60, 120, 80));
+    const QPoint overTray = (island().topLeft() + QPointF(100, 100)).toPoint();
+    hand->moveTo(overTray);
+    const xcb_window_t panel = panelWindow();
+    source->perform([&](XdndTestSource& s) {
+        s.enter(panel);
+        s.position(panel, overTray);
+    });
+    ASSERT_TRUE(arrives([&] { return h.model.drops().activeZone() == Zone::tray; }));
+    EXPECT_TRUE(arrives([&] { return source->ask([](XdndTestSource& s) { return s.accepted(); }); }));
+
+    hand->release(1);
+    source->perform([&](XdndTestSource& s) { s.drop(panel); });
+    ASSERT_TRUE(arrives([&] { return h.model.drops().absorbingZone() == Zone::tray; }));
+    EXPECT_EQ(h.model.drops().pendingURLs(), QList<QUrl>{report});
+    h.advance(0.21);
+    EXPECT_TRUE(h.model.services().shelf().items().isEmpty());
+    h.advance(0.02);
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::shelf));
+    EXPECT_EQ(h.model.services().shelf().items().size(), 1);
+    EXPECT_TRUE(arrives([&] { return source->ask([](XdndTestSource& s) { return s.finished(); }); }));
+}
+
+TEST_F(IslandOnX11Drag, AFileDragThatLeavesTheAreaLetsTheCardGo)
+{
+    beginDrag({"text/uri-list"}, file("notes.txt").toEncoded() + "\r\n");
+    hand->moveTo({720, 200});
+    ASSERT_TRUE(arrives([&] { return h.model.presentation().isExpanded(); }));
+
+    int moves = 0;
+    QObject::connect(pointer.get(), &PointerMonitor::fileDragMoved, [&] { ++moves; });
+    hand->moveTo({720, 500});
+    ASSERT_TRUE(arrives([&] { return moves > 0; }));
+    h.advance(0.5);
+    EXPECT_TRUE(h.model.presentation().isCompact());
+    hand->release(1);
+}
+
+TEST_F(IslandOnX11Drag, ATextDragOpensNothing)
+{
+    beginDrag({"text/plain"}, "hello");
+    hand->moveTo({720, 200});
+    hand->moveTo({720, 20});
+    hand->release(1);
+    ASSERT_TRUE(clickAt({200, 700}));  // every event before it has been handled
+    EXPECT_TRUE(h.model.presentation().isCompact());
+    EXPECT_EQ(source->ask([](XdndTestSource& s) { return s.answered("text/uri-list") > 0; }), false);
+}
