@@ -30,14 +30,6 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
-    // Another activity that opens this same card.
-    void setSelected(IslandActivity selected)
-    {
-        if (selected == selected_) return;
-        selected_ = selected;
-        update();
-    }
-
 protected:
     void paintEvent(QPaintEvent*) override
     {
@@ -124,13 +116,10 @@ double ExpandedIslandView::contentTopInset(IslandActivity selected, bool attache
 
 void ExpandedIslandView::follow(IslandActivity activity)
 {
+    // Every new activity is a new card, even one that looks like the last (home for volume):
+    // the change shows.
     if (activity == selected_) return;
-    const bool sameCard = cardActivity(activity) == cardActivity(selected_);
     selected_ = activity;
-    if (sameCard && card_) {
-        static_cast<ActivityCard*>(card_.data())->setSelected(activity);
-        return;
-    }
     if (card_) {
         new FadeTransition(*card_, FadeTransition::Direction::out, crossfadeScale, model_.presentationAnimation(),
                            scheduler_);

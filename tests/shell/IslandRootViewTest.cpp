@@ -406,24 +406,26 @@ TEST_F(IslandRootViewTest, ACardOfAnotherActivityCrossfadesInPlaceOfTheOldOne)
     const QPointer<QWidget> home = expanded->card();
     EXPECT_EQ(home->graphicsEffect(), nullptr);
 
-    h.model.select(IslandActivity::volume);  // opens the same card: it stays
-    EXPECT_EQ(expanded->card(), home);
-    EXPECT_EQ(home->graphicsEffect(), nullptr);
-    EXPECT_TRUE(expanded->findChildren<FadeTransition*>().isEmpty());
+    // Volume opens a home card too, but a new one: the change of activity shows.
+    h.model.select(IslandActivity::volume);
+    const QPointer<QWidget> volume = expanded->card();
+    EXPECT_NE(volume, home);
+    EXPECT_EQ(expanded->findChildren<FadeTransition*>().size(), 2);
     settle();
+    EXPECT_FALSE(home);
 
     h.model.select(IslandActivity::focus);
     const QPointer<QWidget> focus = expanded->card();
-    EXPECT_NE(focus, home);
+    EXPECT_NE(focus, volume);
     EXPECT_EQ(root->content(), expanded);  // the island keeps its content; only the card changes
-    ASSERT_TRUE(home);
-    EXPECT_NE(home->graphicsEffect(), nullptr);   // fading out...
-    EXPECT_NE(focus->graphicsEffect(), nullptr);  // ...while the new card fades in
-    EXPECT_TRUE(home->testAttribute(Qt::WA_TransparentForMouseEvents));
+    ASSERT_TRUE(volume);
+    EXPECT_NE(volume->graphicsEffect(), nullptr);  // fading out...
+    EXPECT_NE(focus->graphicsEffect(), nullptr);   // ...while the new card fades in
+    EXPECT_TRUE(volume->testAttribute(Qt::WA_TransparentForMouseEvents));
     pass(3 * FrameTicker::frameInterval);
-    EXPECT_TRUE(home) << "still on its way out";
+    EXPECT_TRUE(volume) << "still on its way out";
     settle();
-    EXPECT_FALSE(home);
+    EXPECT_FALSE(volume);
     EXPECT_EQ(focus->graphicsEffect(), nullptr);
     EXPECT_EQ(expanded->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 1);
     EXPECT_EQ(expanded->title(), "Focus");
