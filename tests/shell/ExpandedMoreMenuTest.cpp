@@ -7,6 +7,7 @@
 #include "shell/IslandRootView.h"
 #include "shell/SymbolTable.h"
 #include "support/AppModelHarness.h"
+#include "support/PassFrames.h"
 #include "tray/TrayStore.h"
 
 #include <gtest/gtest.h>
@@ -117,15 +118,7 @@ protected:
         settle();
     }
 
-    void pass(double seconds)
-    {
-        for (double t = 0; t < seconds; t += FrameTicker::frameInterval) {
-            h.advance(FrameTicker::frameInterval);
-            QCoreApplication::processEvents();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
+    void pass(double seconds) { passFrames(h, seconds); }
     void settle() { pass(2); }
 
     // Where a widget inside the root view is, in the root's coordinates.

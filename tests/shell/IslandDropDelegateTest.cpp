@@ -5,6 +5,7 @@
 #include "shell/IslandMotion.h"
 #include "shell/IslandRootView.h"
 #include "support/AppModelHarness.h"
+#include "support/PassFrames.h"
 #include "tray/TrayStore.h"
 
 #include <gtest/gtest.h>
@@ -33,13 +34,7 @@ protected:
         settle();
     }
 
-    void settle()
-    {
-        for (double t = 0; t < 1.5; t += FrameTicker::frameInterval) {
-            h.advance(FrameTicker::frameInterval);
-            QCoreApplication::processEvents();
-        }
-    }
+    void settle() { passFrames(h, 1.5); }
 
     QUrl file(const QString& name)
     {

@@ -6,6 +6,7 @@
 #include "platform/PanelWindowSystem.h"
 #include "platform/PointerMonitor.h"
 #include "support/AppModelHarness.h"
+#include "support/PassFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -48,15 +49,7 @@ protected:
         return *controller;
     }
 
-    // Lets time pass on the virtual clock, frame by frame, with Qt delivering updates.
-    void pass(double seconds)
-    {
-        for (double t = 0; t < seconds; t += FrameTicker::frameInterval) {
-            h.advance(FrameTicker::frameInterval);
-            QCoreApplication::processEvents();
-        }
-        QCoreApplication::processEvents();
-    }
+    void pass(double seconds) { passFrames(h, seconds); }
 
     // The island's rectangle inside the panel, where the model puts it.
     QRectF islandInPanel() const { return controller->motion().targetRect(QRectF(controller->panel().rect())); }

@@ -15,6 +15,7 @@
 #include "shell/PeekActivityView.h"
 #include "shell/SwipeTrackingView.h"
 #include "support/AppModelHarness.h"
+#include "support/PassFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -49,16 +50,7 @@ protected:
         return *root;
     }
 
-    // Lets time pass on the virtual clock, frame by frame, with Qt delivering what it posts.
-    void pass(double seconds)
-    {
-        for (double t = 0; t < seconds; t += FrameTicker::frameInterval) {
-            h.advance(FrameTicker::frameInterval);
-            QCoreApplication::processEvents();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
+    void pass(double seconds) { passFrames(h, seconds); }
     void settle() { pass(2); }
 
     QWindow* window() const { return root->windowHandle(); }

@@ -7,6 +7,7 @@
 #include "shell/IslandPanel.h"
 #include "shell/IslandPanelController.h"
 #include "support/AppModelHarness.h"
+#include "support/PassFrames.h"
 #include "support/PrivateXServer.h"
 #include "support/XTestPointer.h"
 
@@ -59,15 +60,7 @@ protected:
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     }
 
-    // Lets time pass on the virtual clock, frame by frame, with Qt delivering what it posts.
-    void pass(double seconds)
-    {
-        for (double t = 0; t < seconds; t += FrameTicker::frameInterval) {
-            h.advance(FrameTicker::frameInterval);
-            QCoreApplication::processEvents();
-        }
-        QCoreApplication::processEvents();
-    }
+    void pass(double seconds) { passFrames(h, seconds); }
 
     // Runs the event loop until the display's events make `condition` true.
     template <typename Condition>
