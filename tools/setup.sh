@@ -7,7 +7,10 @@ packages=(
   build-essential cmake pkg-config ninja-build ccache
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libsecret-1-dev libqrencode-dev
-  libxcb1-dev libxcb-shape0-dev libxcb-xinput-dev libxcb-xfixes0-dev libxcb-xtest0-dev
+  libxcb1-dev libxcb-shape0-dev libxcb-keysyms1-dev
+  libpulse-dev libudev-dev qt6-multimedia-dev qt6-svg-dev
+  libxcb-xinput-dev libxcb-xfixes0-dev libxcb-xtest0-dev
+  fonts-inter sox pulseaudio pulseaudio-utils python3-dbusmock
   fonts-materialdesignicons-webfont
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
