@@ -33,7 +33,7 @@ struct AppDelegate::Desktop {
         platform.desktop = &shell;
     }
 
-    SilentSoundEffects sounds;
+    ResourceSoundEffects sounds;
     UnavailableBluetoothBatteryReader batteryReader;
     DBusSessionEvents session;
     LinuxDesktopShell shell;

@@ -1,5 +1,11 @@
 #include "sensing/SoundEffects.h"
 
+#include "foundation/AppResources.h"
+#include "foundation/MediaBackend.h"
+
+#include <QFileInfo>
+#include <QSoundEffect>
+
 QString SoundEffects::fileName(Cue cue)
 {
     switch (cue) {
@@ -15,4 +21,75 @@ QString SoundEffects::fileName(Cue cue)
     case Cue::lowPower: return QStringLiteral("low-power.wav");
     }
     return {};
+}
+
+namespace {
+
+// A cue played by Qt Multimedia. The file is read in the background after the source is set;
+// a play asked for before it is ready starts once it is.
+class MultimediaCueSound final : public CueSound {
+public:
+    explicit MultimediaCueSound(const QUrl& file) { effect_.setSource(file); }
+
+    void stop() override { effect_.stop(); }
+    void play() override { effect_.play(); }
+    bool failed() const override { return effect_.status() == QSoundEffect::Error; }
+
+private:
+    QSoundEffect effect_;
+};
+
+}  // namespace
+
+ResourceSoundEffects::ResourceSoundEffects()
+    : ResourceSoundEffects(locateIn(AppResources::candidateFolders()), multimediaSound)
+{
+}
+
+ResourceSoundEffects::Locate ResourceSoundEffects::locateIn(const QStringList& folders)
+{
+    return [folders](Cue cue) {
+        const QFileInfo file(fileName(cue));
+        return AppResources::url(folders, file.completeBaseName(), file.suffix(), QStringLiteral("Sounds"));
+    };
+}
+
+std::unique_ptr<CueSound> ResourceSoundEffects::multimediaSound(const QUrl& file)
+{
+    MediaBackend::choose();
+    return std::make_unique<MultimediaCueSound>(file);
+}
+
+ResourceSoundEffects::ResourceSoundEffects(Locate locate, Load load)
+    : locate_(std::move(locate))
+    , load_(std::move(load))
+{
+}
+
+ResourceSoundEffects::~ResourceSoundEffects() = default;
+
+void ResourceSoundEffects::play(Cue cue)
+{
+    CueSound* sound = this->sound(cue);
+    if (!sound) return;
+    // The same sound serves every play of the cue: stopping it first restarts a cue that is
+    // still sounding instead of the play being ignored.
+    sound->stop();
+    sound->play();
+}
+
+CueSound* ResourceSoundEffects::sound(Cue cue)
+{
+    auto found = sounds_.find(cue);
+    if (found != sounds_.end()) {
+        if (!found->second->failed()) return found->second.get();
+        // Not a sound after all (or unreadable when it was loaded): look again, the file may
+        // have been replaced since.
+        sounds_.erase(found);
+    }
+    const std::optional<QUrl> file = locate_(cue);
+    if (!file) return nullptr;
+    std::unique_ptr<CueSound> sound = load_(*file);
+    if (!sound) return nullptr;
+    return sounds_.emplace(cue, std::move(sound)).first->second.get();
 }
