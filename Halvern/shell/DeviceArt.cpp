@@ -186,6 +186,12 @@ BudsSpinVideo::BudsSpinVideo(const QString& file, QWidget* parent)
     sink_ = new QVideoSink(this);
     player_->setVideoSink(sink_);
     player_->setLoops(QMediaPlayer::Infinite);
+    // Qt 6.4's ffmpeg backend ignores the loop count and stops at the end: start it over.
+    connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status != QMediaPlayer::EndOfMedia) return;
+        player_->setPosition(0);
+        player_->play();
+    });
     connect(sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
         frame_ = frame.toImage();
         update();

@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QBuffer>
 #include <QMediaPlayer>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -216,6 +219,89 @@ TEST(BudsSpinVideoTest, AClipPlaysLoopedAndSilentOnlyWhenItsFileIsThere)
     EXPECT_EQ(present.player()->loops(), QMediaPlayer::Infinite);
     EXPECT_EQ(present.player()->audioOutput(), nullptr) << "no sound and no sound device";
     EXPECT_EQ(present.player()->source(), QUrl::fromLocalFile(clip));
+}
+
+// A Motion-JPEG AVI of solid frames, `fps` a second: the smallest real clip a test can make
+// without a video encoder.
+QByteArray mjpegAvi(const QList<QColor>& frames, QSize size, int fps)
+{
+    const auto u32 = [](quint32 v) {
+        QByteArray b(4, 0);
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    const auto u16 = [](quint16 v) {
+        QByteArray b(2, 0);
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    const auto chunk = [&](const char* id, const QByteArray& data) {
+        QByteArray c = QByteArray(id, 4) + u32(data.size()) + data;
+        if (data.size() % 2) c.append('\0');
+        return c;
+    };
+    const auto list = [&](const char* type, const QByteArray& data) {
+        return chunk("LIST", QByteArray(type, 4) + data);
+    };
+
+    QByteArray movi;
+    QByteArray index;
+    for (const QColor& colour : frames) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPG", 95);
+        index += QByteArray("00dc") + u32(0x10) + u32(4 + movi.size()) + u32(jpeg.size());
+        movi += chunk("00dc", jpeg);
+    }
+    const quint32 w = size.width();
+    const quint32 h = size.height();
+    const quint32 count = frames.size();
+    const QByteArray avih = u32(1'000'000 / fps) + u32(0) + u32(0) + u32(0x10) + u32(count) + u32(0) + u32(1) +
+                            u32(w * h * 3) + u32(w) + u32(h) + QByteArray(16, 0);
+    const QByteArray strh = QByteArray("vidsMJPG") + u32(0) + u16(0) + u16(0) + u32(0) + u32(1) + u32(fps) + u32(0) +
+                            u32(count) + u32(w * h * 3) + u32(0xFFFFFFFF) + u32(0) + u16(0) + u16(0) + u16(w) + u16(h);
+    const QByteArray strf =
+        u32(40) + u32(w) + u32(h) + u16(1) + u16(24) + QByteArray("MJPG") + u32(w * h * 3) + QByteArray(16, 0);
+    const QByteArray hdrl = list("hdrl", chunk("avih", avih) + list("strl", chunk("strh", strh) + chunk("strf", strf)));
+    return chunk("RIFF", QByteArray("AVI ") + hdrl + list("movi", movi) + chunk("idx1", index));
+}
+
+TEST(BudsSpinVideoTest, AClipIsPaintedFittedAndKeepsLooping)
+{
+    QTemporaryDir folder;
+    const QString clip = folder.filePath(QStringLiteral("spin.avi"));
+    const QColor red(220, 40, 40);
+    const QColor blue(40, 60, 220);
+    // 0.4 s, red then blue, twice as wide as high.
+    touch(clip, mjpegAvi({red, red, blue, blue}, QSize(64, 32), 10));
+
+    BudsSpinVideo video(clip);
+    video.resize(200, 200);
+    ASSERT_NE(video.player(), nullptr);
+    const auto near = [](QColor a, QColor b) {
+        return qAbs(a.red() - b.red()) < 24 && qAbs(a.green() - b.green()) < 24 && qAbs(a.blue() - b.blue()) < 24;
+    };
+    QImage picture;
+    const auto shows = [&](QColor colour) {
+        return QTest::qWaitFor(
+            [&] {
+                picture = video.grab().toImage();
+                return near(picture.pixelColor(100, 100), colour);
+            },
+            5000);
+    };
+    ASSERT_TRUE(shows(red)) << "the clip's frames are painted";
+    EXPECT_TRUE(near(picture.pixelColor(2, 60), red)) << "fitted to the full width";
+    EXPECT_FALSE(near(picture.pixelColor(100, 20), red)) << "and no higher than its aspect allows";
+    EXPECT_FALSE(near(picture.pixelColor(100, 180), red));
+
+    EXPECT_TRUE(shows(blue));
+    EXPECT_TRUE(shows(red)) << "past its end the clip starts over";
+    EXPECT_TRUE(shows(blue));
+    EXPECT_EQ(video.player()->error(), QMediaPlayer::NoError);
 }
 
 }  // namespace
