@@ -1,0 +1,145 @@
+#include "platform/AudioOutput.h"
+#include "platform/PulseAudioClient.h"
+#include "support/PrivatePulseAudio.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+// Long enough for the client's retries to find a server that came back.
+constexpr int kReconnectWaitMs = PulseAudioClient::kMaxRetryDelayMs + kWaitMs;
+
+// The raw volume of each channel of the default output, as pactl prints it.
+std::vector<long> channelVolumes(PrivatePulseAudio& pulse)
+{
+    std::vector<long> volumes;
+    const std::optional<QString> printed = pulse.pactl({"get-sink-volume", "@DEFAULT_SINK@"});
+    if (!printed) return volumes;
+    // "Volume: front-left: 32768 /  50% / -18.06 dB,   front-right: 32768 /  50% / -18.06 dB"
+    static const QRegularExpression channel(QStringLiteral("[a-z0-9-]+: (\\d+) /"));
+    for (const QRegularExpressionMatch& match : channel.globalMatch(printed->section('\n', 0, 0))) {
+        volumes.push_back(match.captured(1).toLong());
+    }
+    return volumes;
+}
+
+// A real server of the test's own, and the app's output on it with every change it reported.
+class PulseAudioOutputTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!pulse_.isRunning()) GTEST_SKIP() << "No PulseAudio server to test with: " << pulse_.error().toStdString();
+    }
+
+    void makeOutput()
+    {
+        output_ = AudioOutput::create();
+        QObject::connect(output_.get(), &AudioOutput::changed, [this](const AudioOutput::State& state) {
+            EXPECT_EQ(state, output_->state()) << "a change reports the state the output then has";
+            changes_.push_back(state);
+        });
+    }
+
+    bool waitForAvailable(bool available, int timeoutMs = kWaitMs)
+    {
+        return QTest::qWaitFor([&] { return output_->state().available == available; }, timeoutMs);
+    }
+
+    PrivatePulseAudio pulse_;
+    std::unique_ptr<AudioOutput> output_;
+    std::vector<AudioOutput::State> changes_;
+};
+
+// What other programs do to the default output reaches the app once per change, with boosts
+// above normal read as they are, and an output that goes away reads as none.
+TEST_F(PulseAudioOutputTest, FollowsWhatOtherProgramsDoToTheDefaultOutput)
+{
+    makeOutput();
+    ASSERT_TRUE(waitForAvailable(true));
+    EXPECT_EQ(output_->state().name, PrivatePulseAudio::kSinkDescription);
+    EXPECT_NEAR(output_->state().volume, 1.0, 0.0001);
+    EXPECT_FALSE(output_->state().muted);
+
+    struct Step {
+        QStringList pactl;
+        bool available;
+        double volume;
+        bool muted;
+    };
+    const Step steps[] = {
+        {{"set-sink-volume", "@DEFAULT_SINK@", "40%"}, true, 0.40, false},
+        {{"set-sink-mute", "@DEFAULT_SINK@", "1"}, true, 0.40, true},
+        {{"set-sink-volume", "@DEFAULT_SINK@", "120%"}, true, 1.20, true},
+        {{"set-sink-mute", "@DEFAULT_SINK@", "0"}, true, 1.20, false},
+        {{"unload-module", "module-null-sink"}, false, AudioOutput::State{}.volume, false},
+    };
+    changes_.clear();
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        SCOPED_TRACE(step.pactl.join(' ').toStdString());
+        ASSERT_TRUE(pulse_.pactl(step.pactl)) << pulse_.error().toStdString();
+        // Events come in order: a second report of a step shows up in place of the next one's.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return changes_.size() > i; }, kWaitMs));
+        ASSERT_EQ(changes_.size(), i + 1);
+        EXPECT_EQ(changes_[i].available, step.available);
+        EXPECT_NEAR(changes_[i].volume, step.volume, 0.005);
+        EXPECT_EQ(changes_[i].muted, step.muted);
+    }
+    EXPECT_FALSE(output_->setVolume(0.5)) << "no output to set";
+    EXPECT_FALSE(output_->setMuted(true));
+}
+
+// The app's own settings reach the server on every channel, boosts included, and come back as
+// changes like anyone's.
+TEST_F(PulseAudioOutputTest, SetsEveryChannelOfTheDefaultOutput)
+{
+    makeOutput();
+    ASSERT_TRUE(waitForAvailable(true));
+    for (const double volume : {0.5, 1.5, 0.0}) {
+        SCOPED_TRACE(volume);
+        ASSERT_TRUE(output_->setVolume(volume));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(output_->state().volume - volume) < 0.0001; }, kWaitMs));
+        const long raw = std::lround(volume * 65536);
+        EXPECT_EQ(channelVolumes(pulse_), (std::vector<long>{raw, raw})) << pulse_.error().toStdString();
+    }
+    ASSERT_TRUE(output_->setMuted(true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return output_->state().muted; }, kWaitMs));
+    EXPECT_EQ(pulse_.pactl({"get-sink-mute", "@DEFAULT_SINK@"}).value_or("").trimmed(), "Mute: yes");
+    EXPECT_FALSE(output_->setVolume(std::nan(""))) << "not a volume";
+}
+
+// No server: the fixed values of an output that is not there, until a server comes (or comes
+// back), which the output then follows without being asked.
+TEST_F(PulseAudioOutputTest, FindsTheServerWhenItComesAndAfterItWentAway)
+{
+    pulse_.stop();
+    makeOutput();
+    EXPECT_EQ(output_->state(), AudioOutput::State{});
+    EXPECT_FALSE(output_->setVolume(0.5));
+
+    ASSERT_TRUE(pulse_.start()) << pulse_.error().toStdString();
+    ASSERT_TRUE(waitForAvailable(true, kReconnectWaitMs));
+    ASSERT_TRUE(pulse_.pactl({"set-sink-volume", "@DEFAULT_SINK@", "30%"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(output_->state().volume - 0.3) < 0.005; }, kWaitMs));
+
+    pulse_.stop();
+    ASSERT_TRUE(waitForAvailable(false));
+    EXPECT_EQ(output_->state(), AudioOutput::State{});
+    EXPECT_EQ(changes_.back(), AudioOutput::State{});
+
+    // The server comes back fresh, at normal volume.
+    ASSERT_TRUE(pulse_.start()) << pulse_.error().toStdString();
+    ASSERT_TRUE(waitForAvailable(true, kReconnectWaitMs));
+    EXPECT_NEAR(output_->state().volume, 1.0, 0.0001);
+    EXPECT_EQ(output_->state().name, PrivatePulseAudio::kSinkDescription);
+}
+
+}  // namespace
