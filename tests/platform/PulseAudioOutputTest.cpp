@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -70,28 +71,38 @@ TEST_F(PulseAudioOutputTest, FollowsWhatOtherProgramsDoToTheDefaultOutput)
 
     struct Step {
         QStringList pactl;
+        bool reported;  // whether the app's output changes: a step that leaves it be reports nothing
         bool available;
         double volume;
         bool muted;
+        QString name;
     };
+    const QString test = PrivatePulseAudio::kSinkDescription;
     const Step steps[] = {
-        {{"set-sink-volume", "@DEFAULT_SINK@", "40%"}, true, 0.40, false},
-        {{"set-sink-mute", "@DEFAULT_SINK@", "1"}, true, 0.40, true},
-        {{"set-sink-volume", "@DEFAULT_SINK@", "120%"}, true, 1.20, true},
-        {{"set-sink-mute", "@DEFAULT_SINK@", "0"}, true, 1.20, false},
-        {{"unload-module", "module-null-sink"}, false, AudioOutput::State{}.volume, false},
+        {{"set-sink-volume", "@DEFAULT_SINK@", "40%"}, true, true, 0.40, false, test},
+        {{"set-sink-mute", "@DEFAULT_SINK@", "1"}, true, true, 0.40, true, test},
+        {{"set-sink-volume", "@DEFAULT_SINK@", "120%"}, true, true, 1.20, true, test},
+        {{"set-sink-mute", "@DEFAULT_SINK@", "0"}, true, true, 1.20, false, test},
+        {{"load-module", "module-null-sink", "sink_name=second", "sink_properties=device.description=Second"},
+         false},
+        {{"set-default-sink", "second"}, true, true, 1.0, false, "Second"},
+        {{"set-sink-volume", PrivatePulseAudio::kSinkName, "10%"}, false},
+        {{"unload-module", "module-null-sink"}, true, false, AudioOutput::State{}.volume, false, ""},
     };
     changes_.clear();
-    for (std::size_t i = 0; i < std::size(steps); ++i) {
-        const Step& step = steps[i];
+    std::size_t reports = 0;
+    for (const Step& step : steps) {
         SCOPED_TRACE(step.pactl.join(' ').toStdString());
         ASSERT_TRUE(pulse_.pactl(step.pactl)) << pulse_.error().toStdString();
-        // Events come in order: a second report of a step shows up in place of the next one's.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return changes_.size() > i; }, kWaitMs));
-        ASSERT_EQ(changes_.size(), i + 1);
-        EXPECT_EQ(changes_[i].available, step.available);
-        EXPECT_NEAR(changes_[i].volume, step.volume, 0.005);
-        EXPECT_EQ(changes_[i].muted, step.muted);
+        if (!step.reported) continue;
+        // Events come in order: a report too many, here or from a silent step before, shows up
+        // in place of this step's.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return changes_.size() > reports; }, kWaitMs));
+        ASSERT_EQ(changes_.size(), ++reports);
+        EXPECT_EQ(changes_.back().available, step.available);
+        EXPECT_NEAR(changes_.back().volume, step.volume, 0.005);
+        EXPECT_EQ(changes_.back().muted, step.muted);
+        EXPECT_EQ(changes_.back().name, step.name);
     }
     EXPECT_FALSE(output_->setVolume(0.5)) << "no output to set";
     EXPECT_FALSE(output_->setMuted(true));
@@ -110,6 +121,15 @@ TEST_F(PulseAudioOutputTest, SetsEveryChannelOfTheDefaultOutput)
         const long raw = std::lround(volume * 65536);
         EXPECT_EQ(channelVolumes(pulse_), (std::vector<long>{raw, raw})) << pulse_.error().toStdString();
     }
+    // An output with more channels keeps them all.
+    ASSERT_TRUE(pulse_.pactl({"load-module", "module-null-sink", "sink_name=surround", "channels=6",
+                              "sink_properties=device.description=Surround"}));
+    ASSERT_TRUE(pulse_.pactl({"set-default-sink", "surround"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return output_->state().name == "Surround"; }, kWaitMs));
+    ASSERT_TRUE(output_->setVolume(0.25));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(output_->state().volume - 0.25) < 0.0001; }, kWaitMs));
+    EXPECT_EQ(channelVolumes(pulse_), std::vector<long>(6, 16384)) << pulse_.error().toStdString();
+
     ASSERT_TRUE(output_->setMuted(true));
     ASSERT_TRUE(QTest::qWaitFor([&] { return output_->state().muted; }, kWaitMs));
     EXPECT_EQ(pulse_.pactl({"get-sink-mute", "@DEFAULT_SINK@"}).value_or("").trimmed(), "Mute: yes");
@@ -140,6 +160,43 @@ TEST_F(PulseAudioOutputTest, FindsTheServerWhenItComesAndAfterItWentAway)
     ASSERT_TRUE(waitForAvailable(true, kReconnectWaitMs));
     EXPECT_NEAR(output_->state().volume, 1.0, 0.0001);
     EXPECT_EQ(output_->state().name, PrivatePulseAudio::kSinkDescription);
+}
+
+// A part of the app that follows more of the server than the default output: it is told when
+// the connection is ready, gets the events it asked for, and none once it let go.
+TEST_F(PulseAudioOutputTest, WatchersGetTheEventsTheyAskFor)
+{
+    struct ModuleWatcher final : PulseAudioClient::Watcher {
+        pa_subscription_mask_t events() const override { return PA_SUBSCRIPTION_MASK_MODULE; }
+        void ready(pa_context*) override { ++readies; }
+        void event(pa_context*, pa_subscription_event_type_t type, std::uint32_t) override
+        {
+            EXPECT_EQ(type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK, PA_SUBSCRIPTION_EVENT_MODULE);
+            if ((type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_NEW) ++modulesLoaded;
+        }
+        void lost() override { ++losses; }
+        std::atomic<int> readies = 0, modulesLoaded = 0, losses = 0;
+    } watcher;
+
+    const std::shared_ptr<PulseAudioClient> client = PulseAudioClient::shared();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->isConnected(); }, kWaitMs));
+    client->addWatcher(&watcher);
+    EXPECT_EQ(watcher.readies, 1) << "told at once on a ready connection";
+    ASSERT_TRUE(pulse_.pactl({"load-module", "module-null-sink", "sink_name=second"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.modulesLoaded == 1; }, kWaitMs));
+
+    pulse_.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.losses == 1; }, kWaitMs));
+    ASSERT_TRUE(pulse_.start()) << pulse_.error().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.readies == 2; }, kReconnectWaitMs));
+
+    client->removeWatcher(&watcher);
+    ASSERT_TRUE(pulse_.pactl({"load-module", "module-null-sink", "sink_name=third"}));
+    // Events come in order: once this change is in, the module's would have been too.
+    ASSERT_TRUE(pulse_.pactl({"set-sink-volume", "@DEFAULT_SINK@", "20%"}));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return client->defaultSink() && std::abs(client->defaultSink()->volume - 0.2) < 0.005; }, kWaitMs));
+    EXPECT_EQ(watcher.modulesLoaded, 1);
 }
 
 }  // namespace
