@@ -183,6 +183,8 @@ PulseAudioClient::PulseAudioClient(QObject* parent)
             const MainloopLock lock(mainloop_);
             dropContext();
         }
+        // Frees a retry already set with the loop.
+        retry_ = nullptr;
         pa_threaded_mainloop_free(mainloop_);
         mainloop_ = nullptr;
     }

@@ -72,10 +72,10 @@ TEST_F(PulseAudioOutputTest, FollowsWhatOtherProgramsDoToTheDefaultOutput)
     struct Step {
         QStringList pactl;
         bool reported;  // whether the app's output changes: a step that leaves it be reports nothing
-        bool available;
-        double volume;
-        bool muted;
-        QString name;
+        bool available = false;
+        double volume = 0.0;
+        bool muted = false;
+        QString name = {};
     };
     const QString test = PrivatePulseAudio::kSinkDescription;
     const Step steps[] = {

@@ -4,6 +4,10 @@
 #include <QDir>
 #include <QThread>
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 namespace {
 
 const char* const serverVariable = "PULSE_SERVER";
@@ -57,6 +61,8 @@ bool PrivatePulseAudio::start()
     const QString socket = address_.mid(QStringLiteral("unix:").size());
     server_.setProcessEnvironment(environment());
     server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that crashes takes its server with it.
+    server_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     // -n: none of the system's modules, only these. No shared memory, no real-time priority and
     // nobody's cookie, so that nothing outside the folder is touched or needed.
     server_.start(QStringLiteral("pulseaudio"),
