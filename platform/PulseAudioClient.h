@@ -37,8 +37,9 @@ public:
         friend bool operator==(const Sink&, const Sink&) = default;
     };
 
-    // Follows part of the server. Every call comes on the client's own thread with the
-    // connection locked: a watcher queries and reads `context` there and must not block.
+    // Follows part of the server. Every call comes with the connection locked, on the client's
+    // own thread (the `ready` that addWatcher gives at once: on the adding thread); a watcher
+    // queries and reads `context` there, and must not block.
     class Watcher {
     public:
         virtual ~Watcher() = default;
