@@ -1,4 +1,5 @@
 #include "sensing/SoundEffects.h"
+#include "support/PrivatePulseAudio.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,73 +107,24 @@ TEST_F(SoundsFixture, ASoundThatCouldNotBeMadeOrFailedIsMadeAgainAtTheNextPlay)
     EXPECT_EQ(log.count(QStringLiteral("play Plucky.wav")), 2) << "the failed sound is not played, its replacement is";
 }
 
-// A PulseAudio daemon of the test's own with a null sink as its only output. Starting it points
-// this process's PULSE_SERVER at it: create it before anything in the process makes a Qt
-// Multimedia object, which connects to the sound server once for the process.
-class PulseAudioWithNullSink final {
-public:
-    PulseAudioWithNullSink()
-    {
-        const QString socket = runtime_.filePath(QStringLiteral("native"));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), runtime_.path());
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
-        daemon_.setProcessEnvironment(environment);
-        daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        daemon_.start(QStringLiteral("pulseaudio"),
-                      {QStringLiteral("--daemonize=no"), QStringLiteral("-n"), QStringLiteral("--exit-idle-time=-1"),
-                       QStringLiteral("--disallow-exit"), QStringLiteral("--disallow-module-loading"),
-                       QStringLiteral("--log-level=error"), QStringLiteral("--load=module-null-sink"),
-                       QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket});
-        server_ = QStringLiteral("unix:") + socket;
-        running_ =
-            daemon_.waitForStarted(5000) &&
-            QTest::qWaitFor([&] { return pactl({QStringLiteral("info")}).contains("Default Sink: null"); }, 5000);
-        if (running_) qputenv("PULSE_SERVER", server_.toUtf8());
-    }
-    ~PulseAudioWithNullSink()
-    {
-        daemon_.kill();
-        daemon_.waitForFinished(5000);
-    }
-
-    bool isRunning() const { return running_; }
-
-    // What `pactl ARGUMENTS` prints about this server.
-    QByteArray pactl(const QStringList& arguments) const
-    {
-        QProcess client;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("PULSE_SERVER"), server_);
-        client.setProcessEnvironment(environment);
-        client.start(QStringLiteral("pactl"), arguments);
-        if (!client.waitForFinished(5000)) return {};
-        return client.readAllStandardOutput();
-    }
-
-private:
-    QTemporaryDir runtime_;
-    QProcess daemon_;
-    QString server_;
-    bool running_ = false;
-};
-
-// Comes before any other test here that makes a Qt Multimedia object (see PulseAudioWithNullSink).
+// Comes before any other test here that makes a Qt Multimedia object, which connects to the
+// sound server once for the process.
 TEST(SoundEffectsTest, TheSoundOutputOpensAtTheFirstCueAndTheCuePlaysOnIt)
 {
-    PulseAudioWithNullSink pulse;
-    if (!pulse.isRunning()) GTEST_SKIP() << "could not start a PulseAudio daemon with a null sink";
+    PrivatePulseAudio pulse;
+    if (!pulse.isRunning()) GTEST_SKIP() << "no PulseAudio server: " << pulse.error().toStdString();
+    const auto pactl = [&pulse](const QStringList& arguments) { return pulse.pactl(arguments).value_or(QString()); };
     const QStringList clients{QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("clients")};
     const QStringList playing{QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")};
     const QString sounds = QStringLiteral(LUMEVA_TEST_DATA "/../../Halvern/resources");
 
     ResourceSoundEffects effects(ResourceSoundEffects::locateIn({sounds}), ResourceSoundEffects::multimediaSound);
     QTest::qWait(100);
-    EXPECT_EQ(pulse.pactl(clients).count('\n'), 1) << "only pactl itself: no sound output before a cue";
+    EXPECT_EQ(pactl(clients).count('\n'), 1) << "only pactl itself: no sound output before a cue";
 
     effects.play(SoundEffects::Cue::deviceConnect);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pulse.pactl(playing).contains("s16le 1ch 48000Hz"); }, 5000))
-        << pulse.pactl(playing).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pactl(playing).contains("s16le 1ch 48000Hz"); }, 5000))
+        << pactl(playing).toStdString();
 }
 
 TEST(SoundEffectsTest, TheMultimediaSoundOfAFileThatIsNoSoundFails)
