@@ -112,7 +112,9 @@ std::vector<xcb_keycode_t> X11MediaKeyGrab::keycodes(MediaKey key) const
 // nothing, as the server refuses the whole request when another client holds any combination.
 bool X11MediaKeyGrab::take(MediaKey key)
 {
-    const std::vector<xcb_keycode_t> codes = keycodes(key);
+    std::vector<xcb_keycode_t> codes = keycodes(key);
+    std::sort(codes.begin(), codes.end());
+    knownCodes_[indexOf(key)] = codes;
     if (codes.empty()) return false;  // not on this keyboard
     std::vector<xcb_void_cookie_t> cookies;
     for (xcb_keycode_t code : codes) {
@@ -170,14 +172,25 @@ void X11MediaKeyGrab::readModifierMapping()
     std::free(reply);
 }
 
+// The server reports a new mapping also when typing moves to another keyboard; only a key that
+// now sits on other keycodes is let go and taken again.
 void X11MediaKeyGrab::remap()
 {
-    const bool wasHolding = held_ != MediaKeys();
-    grab({});
     xcb_key_symbols_free(symbols_);
     symbols_ = xcb_key_symbols_alloc(connection_);
     readModifierMapping();
-    if (wasHolding) qCDebug(lcMediaKeys) << "the keyboard mapping changed: taking the keys again";
+    bool moved = false;
+    for (MediaKey key : kAllMediaKeys) {
+        std::vector<xcb_keycode_t> codes = keycodes(key);
+        std::sort(codes.begin(), codes.end());
+        if (codes == knownCodes_[indexOf(key)]) continue;
+        knownCodes_[indexOf(key)] = std::move(codes);
+        if (held_.testFlag(key)) letGo(key);
+        moved = true;
+    }
+    if (!moved) return;
+    qCDebug(lcMediaKeys) << "media keys moved to other keycodes: taking them again";
+    xcb_flush(connection_);
     emit mappingChanged();
 }
 

@@ -33,7 +33,7 @@ private:
     bool handleKey(const xcb_key_press_event_t& event, bool press);
     bool take(MediaKey key);
     void letGo(MediaKey key);
-    // Reads the keyboard's mapping again and lets every key go.
+    // Reads the keyboard's mapping again and lets go of the keys that moved.
     void remap();
     void readModifierMapping();
     std::vector<xcb_keycode_t> keycodes(MediaKey key) const;
@@ -44,6 +44,8 @@ private:
     std::uint8_t xkbFirstEvent_ = 0;  // 0 without the XKEYBOARD extension
     std::uint16_t altMask_ = XCB_MOD_MASK_1;
     MediaKeys held_;
-    // The keycodes grabbed for each key, in kAllMediaKeys order.
+    // The keycodes grabbed for each key, and those each key sat on when last looked up (sorted),
+    // in kAllMediaKeys order.
     std::array<std::vector<xcb_keycode_t>, std::size(kAllMediaKeys)> grabbed_;
+    std::array<std::vector<xcb_keycode_t>, std::size(kAllMediaKeys)> knownCodes_;
 };
