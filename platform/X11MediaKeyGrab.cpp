@@ -80,15 +80,19 @@ X11MediaKeyGrab::X11MediaKeyGrab(xcb_connection_t* connection, xcb_window_t root
     if (QCoreApplication* app = QCoreApplication::instance()) app->installNativeEventFilter(this);
 }
 
+// The connection is Qt's: it is touched only while the application, and so the connection, lives.
 X11MediaKeyGrab::~X11MediaKeyGrab()
 {
-    if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
-    grab({});
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        app->removeNativeEventFilter(this);
+        if (held_ != MediaKeys()) grab({});
+    }
     xcb_key_symbols_free(symbols_);
 }
 
 MediaKeys X11MediaKeyGrab::grab(MediaKeys keys)
 {
+    if (keys == held_) return held_;
     for (MediaKey key : kAllMediaKeys) {
         if (held_.testFlag(key) && !keys.testFlag(key)) letGo(key);
     }

@@ -124,6 +124,21 @@ TEST_F(MediaKeysOnX11, KeysReachTheOutputAndTheBacklightInStepsOfTheirModifiers)
     EXPECT_EQ(otherPresses, 0);
 }
 
+// A held key repeats (the server's own auto-repeat, after its delay): each repeat steps again,
+// before the output has reported the last step.
+TEST_F(MediaKeysOnX11, HeldKeyStepsAgainOnEachRepeat)
+{
+    keys->setEnabled(true);
+    const xcb_keycode_t raise = code(kRaiseVolume);
+    keyboard->press(raise);
+    const bool repeated = arrives([&] { return levels.size() >= 3; });
+    keyboard->release(raise);
+    ASSERT_TRUE(repeated) << levels.size() << " steps";
+    audio.requestedVolumes.resize(3);
+    EXPECT_EQ(audio.requestedVolumes, (std::vector<double>{0.5625, 0.625, 0.6875}));
+    EXPECT_EQ(otherPresses, 0);
+}
+
 // Held under any modifiers: with Caps Lock and Num Lock on, the key is still ours.
 TEST_F(MediaKeysOnX11, SwitchedOnTwiceHoldsOneSetUnderEveryModifierAndOffLetsAllGo)
 {
