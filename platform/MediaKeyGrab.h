@@ -18,7 +18,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(MediaKeys)
 
 // Every media key, in the order above.
 inline constexpr MediaKey kAllMediaKeys[] = {MediaKey::raiseVolume, MediaKey::lowerVolume, MediaKey::mute,
-                                              MediaKey::brightnessUp, MediaKey::brightnessDown};
+                                             MediaKey::brightnessUp, MediaKey::brightnessDown};
 
 // Takes media keys away from the desktop: a held key reaches no other program, whatever
 // modifiers are down; its presses (auto-repeats included) come here, its releases are dropped.

@@ -43,8 +43,8 @@ constexpr std::uint8_t kXkbMapNotify = 1;
 std::uint8_t xkbFirstEvent(xcb_connection_t* connection)
 {
     constexpr char name[] = "XKEYBOARD";
-    xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
-        connection, xcb_query_extension(connection, std::strlen(name), name), nullptr);
+    xcb_query_extension_reply_t* reply =
+        xcb_query_extension_reply(connection, xcb_query_extension(connection, std::strlen(name), name), nullptr);
     const std::uint8_t first = reply && reply->present ? reply->first_event : 0;
     std::free(reply);
     return first;
@@ -122,8 +122,8 @@ bool X11MediaKeyGrab::take(MediaKey key)
     if (codes.empty()) return false;  // not on this keyboard
     std::vector<xcb_void_cookie_t> cookies;
     for (xcb_keycode_t code : codes) {
-        cookies.push_back(xcb_grab_key_checked(connection_, false, root_, XCB_MOD_MASK_ANY, code,
-                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        cookies.push_back(xcb_grab_key_checked(connection_, false, root_, XCB_MOD_MASK_ANY, code, XCB_GRAB_MODE_ASYNC,
+                                               XCB_GRAB_MODE_ASYNC));
     }
     std::vector<xcb_keycode_t>& grabbed = grabbed_[indexOf(key)];
     bool refused = false;
@@ -204,10 +204,8 @@ bool X11MediaKeyGrab::nativeEventFilter(const QByteArray& eventType, void* messa
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const std::uint8_t type = event->response_type & ~0x80;
     switch (type) {
-    case XCB_KEY_PRESS:
-        return handleKey(*reinterpret_cast<const xcb_key_press_event_t*>(event), true);
-    case XCB_KEY_RELEASE:
-        return handleKey(*reinterpret_cast<const xcb_key_release_event_t*>(event), false);
+    case XCB_KEY_PRESS: return handleKey(*reinterpret_cast<const xcb_key_press_event_t*>(event), true);
+    case XCB_KEY_RELEASE: return handleKey(*reinterpret_cast<const xcb_key_release_event_t*>(event), false);
     case XCB_MAPPING_NOTIFY: {
         const auto& mapping = *reinterpret_cast<const xcb_mapping_notify_event_t*>(event);
         if (mapping.request != XCB_MAPPING_POINTER) remap();

@@ -135,7 +135,8 @@ void MediaKeyInterceptor::changeVolume(float step)
     Step next = stepFrom(current, step);
     // A boosted output reads as 1.0: raising it would write 1.0 and so lower it. It stays.
     if (step > 0 && !pendingVolume_ && state.volume > 1.0) next = {current, true};
-    if (!next.atLimit && audio->setVolume(next.level)) {
+    if (!next.atLimit) {
+        if (!audio->setVolume(next.level)) return;  // the output went away meanwhile: nothing to show
         pendingVolume_ = PendingLevel{pendingVolume_ ? pendingVolume_->from : state.volume, next.level};
     }
     if (onChange) onChange(MediaKeyHUDKind::volume, next.level, next.atLimit);

@@ -60,24 +60,24 @@ TEST_F(MediaKeyInterceptorTest, KeysStepTheLevelFromTheReportedState)
         Change change;
         std::optional<double> written;  // none: the level is left as it is
     };
+    constexpr auto volume = MediaKeyHUDKind::volume;
+    constexpr auto brightness = MediaKeyHUDKind::brightness;
     const Case cases[] = {
-        {"up", MediaKey::raiseVolume, {}, 0.5, {MediaKeyHUDKind::volume, 0.5625, false}, 0.5625},
-        {"down", MediaKey::lowerVolume, {}, 0.5, {MediaKeyHUDKind::volume, 0.4375, false}, 0.4375},
-        {"fine up", MediaKey::raiseVolume, kShiftAlt, 0.5, {MediaKeyHUDKind::volume, 0.515625, false}, 0.515625},
-        {"fine down", MediaKey::lowerVolume, kShiftAlt, 0.5, {MediaKeyHUDKind::volume, 0.484375, false}, 0.484375},
-        {"shift alone", MediaKey::raiseVolume, Qt::ShiftModifier, 0.5, {MediaKeyHUDKind::volume, 0.5625, false}, 0.5625},
-        {"alt alone", MediaKey::raiseVolume, Qt::AltModifier, 0.5, {MediaKeyHUDKind::volume, 0.5625, false}, 0.5625},
-        {"up to the top", MediaKey::raiseVolume, {}, 0.97, {MediaKeyHUDKind::volume, 1.0, false}, 1.0},
-        {"up at the top", MediaKey::raiseVolume, {}, 1.0, {MediaKeyHUDKind::volume, 1.0, true}, std::nullopt},
-        {"down at the bottom", MediaKey::lowerVolume, {}, 0.0, {MediaKeyHUDKind::volume, 0.0, true}, std::nullopt},
+        {"up", MediaKey::raiseVolume, {}, 0.5, {volume, 0.5625, false}, 0.5625},
+        {"down", MediaKey::lowerVolume, {}, 0.5, {volume, 0.4375, false}, 0.4375},
+        {"fine up", MediaKey::raiseVolume, kShiftAlt, 0.5, {volume, 0.515625, false}, 0.515625},
+        {"fine down", MediaKey::lowerVolume, kShiftAlt, 0.5, {volume, 0.484375, false}, 0.484375},
+        {"shift alone", MediaKey::raiseVolume, Qt::ShiftModifier, 0.5, {volume, 0.5625, false}, 0.5625},
+        {"alt alone", MediaKey::raiseVolume, Qt::AltModifier, 0.5, {volume, 0.5625, false}, 0.5625},
+        {"up to the top", MediaKey::raiseVolume, {}, 0.97, {volume, 1.0, false}, 1.0},
+        {"up at the top", MediaKey::raiseVolume, {}, 1.0, {volume, 1.0, true}, std::nullopt},
+        {"down at the bottom", MediaKey::lowerVolume, {}, 0.0, {volume, 0.0, true}, std::nullopt},
         // A boosted output reads 1.0; raising must not write 1.0 and so lower it.
-        {"up when boosted", MediaKey::raiseVolume, {}, 1.5, {MediaKeyHUDKind::volume, 1.0, true}, std::nullopt},
-        {"down when boosted", MediaKey::lowerVolume, {}, 1.5, {MediaKeyHUDKind::volume, 0.9375, false}, 0.9375},
-        {"brightness up", MediaKey::brightnessUp, {}, 0.5, {MediaKeyHUDKind::brightness, 0.5625, false}, 0.5625},
-        {"brightness fine down", MediaKey::brightnessDown, kShiftAlt, 0.5,
-         {MediaKeyHUDKind::brightness, 0.484375, false}, 0.484375},
-        {"brightness up at the top", MediaKey::brightnessUp, {}, 1.0, {MediaKeyHUDKind::brightness, 1.0, true},
-         std::nullopt},
+        {"up when boosted", MediaKey::raiseVolume, {}, 1.5, {volume, 1.0, true}, std::nullopt},
+        {"down when boosted", MediaKey::lowerVolume, {}, 1.5, {volume, 0.9375, false}, 0.9375},
+        {"brightness up", MediaKey::brightnessUp, {}, 0.5, {brightness, 0.5625, false}, 0.5625},
+        {"brightness fine down", MediaKey::brightnessDown, kShiftAlt, 0.5, {brightness, 0.484375, false}, 0.484375},
+        {"brightness up at the top", MediaKey::brightnessUp, {}, 1.0, {brightness, 1.0, true}, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,7 +87,9 @@ TEST_F(MediaKeyInterceptorTest, KeysStepTheLevelFromTheReportedState)
         FakeMediaKeyGrab grab;
         MediaKeyInterceptor keys(scheduler, {&audio, &backlight, &grab, nullptr});
         std::vector<Change> seen;
-        keys.onChange = [&](MediaKeyHUDKind kind, double level, bool atLimit) { seen.push_back({kind, level, atLimit}); };
+        keys.onChange = [&](MediaKeyHUDKind kind, double level, bool atLimit) {
+            seen.push_back({kind, level, atLimit});
+        };
         audio.report({true, c.before, false, {}});
         backlight.report(c.before);
         keys.setEnabled(true);
@@ -95,8 +97,7 @@ TEST_F(MediaKeyInterceptorTest, KeysStepTheLevelFromTheReportedState)
         grab.press(c.key, c.modifiers);
 
         EXPECT_EQ(seen, std::vector<Change>{c.change});
-        const std::vector<double>& writes =
-            c.change.kind == MediaKeyHUDKind::volume ? audio.requestedVolumes : backlight.requested;
+        const std::vector<double>& writes = c.change.kind == volume ? audio.requestedVolumes : backlight.requested;
         EXPECT_EQ(writes, c.written ? std::vector<double>{*c.written} : std::vector<double>{});
     }
 }

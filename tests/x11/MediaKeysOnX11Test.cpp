@@ -34,7 +34,8 @@ class MediaKeysOnX11 : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!IslandOnX11::xServer()) GTEST_SKIP() << "no private X server: " << IslandOnX11::xServerError().toStdString();
+        if (!IslandOnX11::xServer())
+            GTEST_SKIP() << "no private X server: " << IslandOnX11::xServerError().toStdString();
         const QByteArray display = IslandOnX11::xServer()->displayName();
         keyboard.emplace(display);
         other.emplace(display);
@@ -46,8 +47,8 @@ protected:
         ASSERT_TRUE(grab->isAvailable());
         audio.report({true, 0.5, false, QStringLiteral("Null output")});
         backlight.report(0.5);
-        keys = std::make_unique<MediaKeyInterceptor>(scheduler,
-                                                     MediaKeyInterceptor::Devices{&audio, &backlight, grab.get(), nullptr});
+        keys = std::make_unique<MediaKeyInterceptor>(
+            scheduler, MediaKeyInterceptor::Devices{&audio, &backlight, grab.get(), nullptr});
         keys->onChange = [this](MediaKeyHUDKind, double level, bool) { levels.push_back(level); };
     }
 
@@ -101,8 +102,7 @@ protected:
 TEST_F(MediaKeysOnX11, KeysReachTheOutputAndTheBacklightInStepsOfTheirModifiers)
 {
     keys->setEnabled(true);
-    ASSERT_EQ(grab->held(), MediaKeys(kAllMediaKeys[0]) | kAllMediaKeys[1] | kAllMediaKeys[2] | kAllMediaKeys[3] |
-                                kAllMediaKeys[4]);
+    ASSERT_EQ(grab->held(), MediaKeys::fromInt(0x1f));  // all five
 
     ASSERT_TRUE(keyboard->tap(kRaiseVolume));
     ASSERT_TRUE(arrives([&] { return levels.size() == 1; }));
