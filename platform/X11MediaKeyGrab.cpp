@@ -109,6 +109,8 @@ std::vector<xcb_keycode_t> X11MediaKeyGrab::keycodes(MediaKey key) const
     xcb_keycode_t* found = symbols_ ? xcb_key_symbols_get_keycode(symbols_, keysym(key)) : nullptr;
     for (xcb_keycode_t* code = found; code && *code != XCB_NO_SYMBOL; ++code) codes.push_back(*code);
     std::free(found);
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
     return codes;
 }
 
@@ -116,8 +118,7 @@ std::vector<xcb_keycode_t> X11MediaKeyGrab::keycodes(MediaKey key) const
 // nothing, as the server refuses the whole request when another client holds any combination.
 bool X11MediaKeyGrab::take(MediaKey key)
 {
-    std::vector<xcb_keycode_t> codes = keycodes(key);
-    std::sort(codes.begin(), codes.end());
+    const std::vector<xcb_keycode_t> codes = keycodes(key);
     knownCodes_[indexOf(key)] = codes;
     if (codes.empty()) return false;  // not on this keyboard
     std::vector<xcb_void_cookie_t> cookies;
@@ -186,7 +187,6 @@ void X11MediaKeyGrab::remap()
     bool moved = false;
     for (MediaKey key : kAllMediaKeys) {
         std::vector<xcb_keycode_t> codes = keycodes(key);
-        std::sort(codes.begin(), codes.end());
         if (codes == knownCodes_[indexOf(key)]) continue;
         knownCodes_[indexOf(key)] = std::move(codes);
         if (held_.testFlag(key)) letGo(key);

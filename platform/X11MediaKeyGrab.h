@@ -36,6 +36,7 @@ private:
     // Reads the keyboard's mapping again and lets go of the keys that moved.
     void remap();
     void readModifierMapping();
+    // The keycodes that give `key` in the current mapping, sorted, each once.
     std::vector<xcb_keycode_t> keycodes(MediaKey key) const;
 
     xcb_connection_t* connection_;
@@ -44,7 +45,7 @@ private:
     std::uint8_t xkbFirstEvent_ = 0;  // 0 without the XKEYBOARD extension
     std::uint16_t altMask_ = XCB_MOD_MASK_1;
     MediaKeys held_;
-    // The keycodes grabbed for each key, and those each key sat on when last looked up (sorted),
+    // The keycodes grabbed for each key, and those each key sat on when last looked up,
     // in kAllMediaKeys order.
     std::array<std::vector<xcb_keycode_t>, std::size(kAllMediaKeys)> grabbed_;
     std::array<std::vector<xcb_keycode_t>, std::size(kAllMediaKeys)> knownCodes_;
