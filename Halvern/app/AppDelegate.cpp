@@ -6,6 +6,9 @@
 #include "app/LaunchExperience.h"
 #include "app/MenuBarExtra.h"
 #include "onboarding/OnboardingWindowController.h"
+#include "platform/AudioOutput.h"
+#include "platform/Backlight.h"
+#include "platform/MediaKeyGrab.h"
 #include "platform/SessionEvents.h"
 #include "sensing/BluetoothBatteryReader.h"
 #include "sensing/PermissionsService.h"
@@ -25,18 +28,27 @@
 struct AppDelegate::Desktop {
     explicit Desktop(Scheduler& scheduler)
         : batteryReader(scheduler)
+        , audio(AudioOutput::create())
+        , backlight(Backlight::create())
+        , mediaKeyGrab(MediaKeyGrab::create())
     {
         platform.sounds = &sounds;
         platform.batteryReader = &batteryReader;
         platform.state = &AppSettings::shared().defaults();
         platform.session = &session;
         platform.desktop = &shell;
+        platform.audio = audio.get();
+        platform.backlight = backlight.get();
+        platform.mediaKeyGrab = mediaKeyGrab.get();
     }
 
     ResourceSoundEffects sounds;
     UnavailableBluetoothBatteryReader batteryReader;
     DBusSessionEvents session;
     LinuxDesktopShell shell;
+    std::unique_ptr<AudioOutput> audio;
+    std::unique_ptr<Backlight> backlight;
+    std::unique_ptr<MediaKeyGrab> mediaKeyGrab;
     AppModel::Platform platform;
 };
 

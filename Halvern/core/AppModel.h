@@ -55,6 +55,9 @@ class ContactPhotoProvider;
 class TextInserter;
 class ScreenCaptureMonitor;
 class SessionEvents;
+class AudioOutput;
+class Backlight;
+class MediaKeyGrab;
 class TrackpadGestureService;
 struct AgentPermissionRequest;
 struct CapturedBanner;
@@ -110,6 +113,10 @@ public:
         std::function<bool()> canReadNotificationDatabase = [] { return false; };
         // Whether the process may use the Bluetooth stack.
         bool canUseBluetooth = true;
+        // The sound output and backlight the media keys set, and the grab that takes the keys.
+        AudioOutput* audio = nullptr;
+        Backlight* backlight = nullptr;
+        MediaKeyGrab* mediaKeyGrab = nullptr;
     };
 
     AppModel(AppSettings& settings, Scheduler& scheduler, Platform platform, QObject* parent = nullptr);

@@ -13,6 +13,10 @@
 class AppSettings;
 
 class AgentPermissionService;
+class AudioOutput;
+class Backlight;
+class MediaKeyGrab;
+class SessionEvents;
 class AirDropService;
 class BluetoothBatteryReader;
 class BluetoothConnectionMonitor;
@@ -65,6 +69,11 @@ public:
         bool canUseBluetooth = true;
         // Whether the notification database can be read; none reads it here.
         std::function<bool()> canReadNotificationDatabase = [] { return false; };
+        // What the media keys act on and take the keys with; missing ones leave their keys alone.
+        AudioOutput* audio = nullptr;
+        Backlight* backlight = nullptr;
+        MediaKeyGrab* mediaKeyGrab = nullptr;
+        SessionEvents* session = nullptr;
     };
 
     // Where the services that are made lazily report; set once, before the first use.

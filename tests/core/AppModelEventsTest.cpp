@@ -58,6 +58,25 @@ TEST(AppModelEvents, VolumeKeys)
     }
 }
 
+// A key taken from the desktop steps the output and shows the volume peek at the new level.
+TEST(AppModelEvents, PressedVolumeKeyStepsTheOutputAndPeeks)
+{
+    AppModelHarness h;
+    h.settings.setReplaceSystemHUD(true);
+    h.audio.report({true, 0.5, false, QStringLiteral("Speakers")});
+    h.model.start();
+    h.model.services().systemTelemetry().setAudio(speakers(0.5));
+    ASSERT_TRUE(h.mediaKeyGrab.held().testFlag(MediaKey::raiseVolume));
+
+    h.mediaKeyGrab.press(MediaKey::raiseVolume);
+    EXPECT_EQ(h.audio.requestedVolumes, std::vector<double>{0.5625});
+    ASSERT_TRUE(h.model.transientActivity());
+    EXPECT_EQ(h.model.transientActivity()->value, 0.5625);
+    EXPECT_EQ(h.sounds.played, std::vector<Cue>{Cue::volume});
+    h.model.stop();
+    EXPECT_EQ(h.mediaKeyGrab.held(), MediaKeys());
+}
+
 TEST(AppModelEvents, VolumeKeyWhilePinnedSoundsButShowsNothing)
 {
     AppModelHarness h;

@@ -2,6 +2,8 @@
 
 #include "calendar/CallSessionMonitor.h"
 #include "media/WeatherService.h"
+#include "platform/AudioOutput.h"
+#include "platform/MediaKeyGrab.h"
 #include "sensing/CapsLockMonitor.h"
 #include "sensing/DownloadsMonitor.h"
 #include "sensing/HIDDeviceMonitor.h"
@@ -64,6 +66,30 @@ TEST_F(AppServicesTest, EachServiceRunsWhileItsConditionHoldsAndTheServicesRun)
     }
     services.stop();
     for (const Row& row : rows) EXPECT_FALSE(row.running(services)) << row.name;
+}
+
+// The system-HUD setting takes the keys the platform's sound output can serve, and lets them go.
+TEST_F(AppServicesTest, TheSystemHUDSettingTakesTheMediaKeysOfThePlatformsDevices)
+{
+    FakeAudioOutput audio;
+    FakeMediaKeyGrab grab;
+    audio.report({true, 0.5, false, {}});
+    AppServices withKeys{settings, scheduler, {&state, true, [] { return false; }, &audio, nullptr, &grab}, {}};
+    settings.setReplaceSystemHUD(true);
+    withKeys.start();
+    EXPECT_EQ(grab.held(), MediaKey::raiseVolume | MediaKey::lowerVolume | MediaKey::mute);
+
+    int changes = 0;
+    withKeys.mediaKeys().onChange = [&changes](MediaKeyHUDKind, double, bool) { ++changes; };
+    grab.press(MediaKey::raiseVolume);
+    EXPECT_EQ(audio.requestedVolumes, std::vector<double>{0.5625});
+    EXPECT_EQ(changes, 1);
+
+    settings.setReplaceSystemHUD(false);
+    EXPECT_EQ(grab.held(), MediaKeys());
+    settings.setReplaceSystemHUD(true);
+    withKeys.stop();
+    EXPECT_EQ(grab.held(), MediaKeys());
 }
 
 TEST_F(AppServicesTest, AConditionOnTwoSettingsFollowsEitherOfThem)

@@ -1,0 +1,239 @@
+#include "platform/X11MediaKeyGrab.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+
+#include <xcb/xcb_keysyms.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+Q_LOGGING_CATEGORY(lcMediaKeys, "com.ardwent.halvern.mediakeys")
+
+namespace {
+
+// XF86 keysyms of the media row.
+xcb_keysym_t keysym(MediaKey key)
+{
+    switch (key) {
+    case MediaKey::raiseVolume: return 0x1008FF13;
+    case MediaKey::lowerVolume: return 0x1008FF11;
+    case MediaKey::mute: return 0x1008FF12;
+    case MediaKey::brightnessUp: return 0x1008FF02;
+    case MediaKey::brightnessDown: return 0x1008FF03;
+    }
+    return XCB_NO_SYMBOL;
+}
+
+std::size_t indexOf(MediaKey key)
+{
+    return static_cast<std::size_t>(std::find(std::begin(kAllMediaKeys), std::end(kAllMediaKeys), key) -
+                                    std::begin(kAllMediaKeys));
+}
+
+constexpr xcb_keysym_t kAltL = 0xffe9;
+constexpr xcb_keysym_t kAltR = 0xffea;
+constexpr std::uint8_t kBadAccess = 10;
+// The kinds of XKEYBOARD events (the second byte of each) that say the keys moved.
+constexpr std::uint8_t kXkbNewKeyboardNotify = 0;
+constexpr std::uint8_t kXkbMapNotify = 1;
+
+std::uint8_t xkbFirstEvent(xcb_connection_t* connection)
+{
+    constexpr char name[] = "XKEYBOARD";
+    xcb_query_extension_reply_t* reply =
+        xcb_query_extension_reply(connection, xcb_query_extension(connection, std::strlen(name), name), nullptr);
+    const std::uint8_t first = reply && reply->present ? reply->first_event : 0;
+    std::free(reply);
+    return first;
+}
+
+}  // namespace
+
+std::unique_ptr<MediaKeyGrab> MediaKeyGrab::create()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection()) {
+        qCInfo(lcMediaKeys) << "not an X11 session: the media keys stay with the desktop";
+        return std::make_unique<UnavailableMediaKeyGrab>();
+    }
+    char* host = nullptr;
+    int displayNumber = 0;
+    int screenNumber = 0;
+    if (!xcb_parse_display(qgetenv("DISPLAY").constData(), &host, &displayNumber, &screenNumber)) screenNumber = 0;
+    std::free(host);
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(x11->connection()));
+    for (int i = 0; i < screenNumber && screens.rem > 1; ++i) xcb_screen_next(&screens);
+    return std::make_unique<X11MediaKeyGrab>(x11->connection(), screens.data->root);
+}
+
+X11MediaKeyGrab::X11MediaKeyGrab(xcb_connection_t* connection, xcb_window_t root, QObject* parent)
+    : MediaKeyGrab(parent)
+    , connection_(connection)
+    , root_(root)
+    , symbols_(xcb_key_symbols_alloc(connection))
+    , xkbFirstEvent_(xkbFirstEvent(connection))
+{
+    readModifierMapping();
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installNativeEventFilter(this);
+}
+
+// The connection is Qt's: it is touched only while the application, and so the connection, lives.
+X11MediaKeyGrab::~X11MediaKeyGrab()
+{
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        app->removeNativeEventFilter(this);
+        if (held_ != MediaKeys()) grab({});
+    }
+    xcb_key_symbols_free(symbols_);
+}
+
+MediaKeys X11MediaKeyGrab::grab(MediaKeys keys)
+{
+    if (keys == held_) return held_;
+    for (MediaKey key : kAllMediaKeys) {
+        if (held_.testFlag(key) && !keys.testFlag(key)) letGo(key);
+    }
+    for (MediaKey key : kAllMediaKeys) {
+        if (keys.testFlag(key) && !held_.testFlag(key) && take(key)) held_ |= key;
+    }
+    xcb_flush(connection_);
+    return held_;
+}
+
+std::vector<xcb_keycode_t> X11MediaKeyGrab::keycodes(MediaKey key) const
+{
+    std::vector<xcb_keycode_t> codes;
+    xcb_keycode_t* found = symbols_ ? xcb_key_symbols_get_keycode(symbols_, keysym(key)) : nullptr;
+    for (xcb_keycode_t* code = found; code && *code != XCB_NO_SYMBOL; ++code) codes.push_back(*code);
+    std::free(found);
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    return codes;
+}
+
+// One grab per keycode under AnyModifier: every combination of modifiers at once, and all or
+// nothing, as the server refuses the whole request when another client holds any combination.
+bool X11MediaKeyGrab::take(MediaKey key)
+{
+    const std::vector<xcb_keycode_t> codes = keycodes(key);
+    knownCodes_[indexOf(key)] = codes;
+    if (codes.empty()) return false;  // not on this keyboard
+    std::vector<xcb_void_cookie_t> cookies;
+    for (xcb_keycode_t code : codes) {
+        cookies.push_back(xcb_grab_key_checked(connection_, false, root_, XCB_MOD_MASK_ANY, code, XCB_GRAB_MODE_ASYNC,
+                                               XCB_GRAB_MODE_ASYNC));
+    }
+    std::vector<xcb_keycode_t>& grabbed = grabbed_[indexOf(key)];
+    bool refused = false;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        if (xcb_generic_error_t* error = xcb_request_check(connection_, cookies[i])) {
+            if (error->error_code != kBadAccess) {
+                qCWarning(lcMediaKeys) << "grabbing keycode" << codes[i] << "failed with X error" << error->error_code;
+            }
+            std::free(error);
+            refused = true;
+        } else {
+            grabbed.push_back(codes[i]);
+        }
+    }
+    if (refused) letGo(key);
+    return !refused;
+}
+
+void X11MediaKeyGrab::letGo(MediaKey key)
+{
+    std::vector<xcb_keycode_t>& grabbed = grabbed_[indexOf(key)];
+    for (xcb_keycode_t code : grabbed) xcb_ungrab_key(connection_, code, root_, XCB_MOD_MASK_ANY);
+    grabbed.clear();
+    held_ &= ~MediaKeys(key);
+}
+
+void X11MediaKeyGrab::readModifierMapping()
+{
+    altMask_ = XCB_MOD_MASK_1;
+    xcb_get_modifier_mapping_reply_t* reply =
+        xcb_get_modifier_mapping_reply(connection_, xcb_get_modifier_mapping(connection_), nullptr);
+    if (!reply || !symbols_) {
+        std::free(reply);
+        return;
+    }
+    const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(reply);
+    const int perModifier = reply->keycodes_per_modifier;
+    for (int modifier = 0; modifier < 8; ++modifier) {
+        for (int i = 0; i < perModifier; ++i) {
+            const xcb_keycode_t code = codes[modifier * perModifier + i];
+            if (code == 0) continue;
+            const xcb_keysym_t sym = xcb_key_symbols_get_keysym(symbols_, code, 0);
+            if (sym == kAltL || sym == kAltR) {
+                altMask_ = static_cast<std::uint16_t>(1u << modifier);
+                std::free(reply);
+                return;
+            }
+        }
+    }
+    std::free(reply);
+}
+
+// The server reports a new mapping also when typing moves to another keyboard; only a key that
+// now sits on other keycodes is let go and taken again.
+void X11MediaKeyGrab::remap()
+{
+    xcb_key_symbols_free(symbols_);
+    symbols_ = xcb_key_symbols_alloc(connection_);
+    readModifierMapping();
+    bool moved = false;
+    for (MediaKey key : kAllMediaKeys) {
+        std::vector<xcb_keycode_t> codes = keycodes(key);
+        if (codes == knownCodes_[indexOf(key)]) continue;
+        knownCodes_[indexOf(key)] = std::move(codes);
+        if (held_.testFlag(key)) letGo(key);
+        moved = true;
+    }
+    if (!moved) return;
+    qCDebug(lcMediaKeys) << "media keys moved to other keycodes: taking them again";
+    xcb_flush(connection_);
+    emit mappingChanged();
+}
+
+bool X11MediaKeyGrab::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t" || !message) return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const std::uint8_t type = event->response_type & ~0x80;
+    switch (type) {
+    case XCB_KEY_PRESS: return handleKey(*reinterpret_cast<const xcb_key_press_event_t*>(event), true);
+    case XCB_KEY_RELEASE: return handleKey(*reinterpret_cast<const xcb_key_release_event_t*>(event), false);
+    case XCB_MAPPING_NOTIFY: {
+        const auto& mapping = *reinterpret_cast<const xcb_mapping_notify_event_t*>(event);
+        if (mapping.request != XCB_MAPPING_POINTER) remap();
+        return false;  // Qt follows the mapping too
+    }
+    default:
+        if (xkbFirstEvent_ != 0 && type == xkbFirstEvent_) {
+            // The XKEYBOARD events share one code; their kind is the second byte.
+            const std::uint8_t kind = reinterpret_cast<const std::uint8_t*>(event)[1];
+            if (kind == kXkbNewKeyboardNotify || kind == kXkbMapNotify) remap();
+        }
+        return false;
+    }
+}
+
+bool X11MediaKeyGrab::handleKey(const xcb_key_press_event_t& event, bool press)
+{
+    if (event.event != root_ || held_ == MediaKeys()) return false;
+    for (MediaKey key : kAllMediaKeys) {
+        const std::vector<xcb_keycode_t>& grabbed = grabbed_[indexOf(key)];
+        if (std::find(grabbed.begin(), grabbed.end(), event.detail) == grabbed.end()) continue;
+        if (press) {
+            Qt::KeyboardModifiers modifiers;
+            if (event.state & XCB_MOD_MASK_SHIFT) modifiers |= Qt::ShiftModifier;
+            if (event.state & altMask_) modifiers |= Qt::AltModifier;
+            emit pressed(key, modifiers);
+        }
+        return true;
+    }
+    return false;
+}
