@@ -6,6 +6,7 @@
 #include "platform/MediaKeyGrab.h"
 #include "platform/X11Connection.h"
 #include "sensing/MediaKeyInterceptor.h"
+#include "support/PrivatePulseAudio.h"
 #include "support/XTestKeyboard.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -204,3 +206,33 @@ TEST_F(MediaKeysOnX11, FollowsTheKeyToItsNewKeycode)
 }
 
 }  // namespace
+
+// The whole road on a real sound server: the key, the grab, the step written to the server's
+// default output, and the output reporting its new volume back.
+TEST_F(MediaKeysOnX11, AVolumeKeyStepsTheSoundServersOutput)
+{
+    PrivatePulseAudio pulse;
+    if (!pulse.isRunning()) GTEST_SKIP() << "no PulseAudio server: " << pulse.error().toStdString();
+    ASSERT_TRUE(pulse.pactl({"set-sink-volume", "@DEFAULT_SINK@", "40%"}));
+    const std::unique_ptr<AudioOutput> output = AudioOutput::create();
+    const auto volumeIs = [&](double volume) {
+        return output->state().available && std::abs(output->state().volume - volume) < 0.005;
+    };
+    ASSERT_TRUE(arrives([&] { return volumeIs(0.40); }));
+
+    const std::unique_ptr<MediaKeyGrab> ownGrab = MediaKeyGrab::create();
+    MediaKeyInterceptor served(scheduler,
+                               MediaKeyInterceptor::Devices{output.get(), &backlight, ownGrab.get(), nullptr});
+    std::vector<double> reported;
+    served.onChange = [&reported](MediaKeyHUDKind, double level, bool) { reported.push_back(level); };
+    served.setEnabled(true);
+    ASSERT_TRUE(keyboard->tap(kRaiseVolume));
+    ASSERT_TRUE(arrives([&] { return volumeIs(0.4625); }));
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NEAR(reported.front(), 0.4625, 0.001);
+    EXPECT_TRUE(pulse.pactl({"get-sink-volume", "@DEFAULT_SINK@"}).value_or(QString()).contains(QStringLiteral("46%")));
+
+    ASSERT_TRUE(keyboard->tap(kMute));
+    ASSERT_TRUE(arrives([&] { return output->state().muted; }));
+    served.setEnabled(false);
+}
