@@ -6,6 +6,9 @@
 #include "app/LaunchExperience.h"
 #include "app/MenuBarExtra.h"
 #include "onboarding/OnboardingWindowController.h"
+#include "platform/AudioOutput.h"
+#include "platform/Backlight.h"
+#include "platform/PowerSource.h"
 #include "platform/SessionEvents.h"
 #include "sensing/BluetoothBatteryReader.h"
 #include "sensing/PermissionsService.h"
@@ -25,18 +28,27 @@
 struct AppDelegate::Desktop {
     explicit Desktop(Scheduler& scheduler)
         : batteryReader(scheduler)
+        , audio(AudioOutput::create())
+        , backlight(Backlight::create())
+        , power(PowerSource::create())
     {
         platform.sounds = &sounds;
         platform.batteryReader = &batteryReader;
         platform.state = &AppSettings::shared().defaults();
         platform.session = &session;
         platform.desktop = &shell;
+        platform.audio = audio.get();
+        platform.backlight = backlight.get();
+        platform.power = power.get();
     }
 
     SilentSoundEffects sounds;
     UnavailableBluetoothBatteryReader batteryReader;
     DBusSessionEvents session;
     LinuxDesktopShell shell;
+    std::unique_ptr<AudioOutput> audio;
+    std::unique_ptr<Backlight> backlight;
+    std::unique_ptr<PowerSource> power;
     AppModel::Platform platform;
 };
 

@@ -69,7 +69,8 @@ AppModel::AppModel(AppSettings& settings, Scheduler& scheduler, Platform platfor
     , drops_(scheduler, *this)
     , greetings_(settings, scheduler, *this)
     , services_(settings, scheduler,
-                {platform_.state, platform_.canUseBluetooth, platform_.canReadNotificationDatabase},
+                {platform_.state, platform_.canUseBluetooth, platform_.canReadNotificationDatabase, platform_.audio,
+                 platform_.backlight, platform_.power},
                 {
                     .systemEvent = weakly(this, &AppModel::handleSystemEvent),
                     .mediaChange = weakly(this, &AppModel::handleMediaChange),

@@ -71,6 +71,9 @@ class MediaRemoteService;
 class NotificationInboxService;
 class PrivacyUseMonitor;
 class SystemTelemetryService;
+class AudioOutput;
+class Backlight;
+class PowerSource;
 class TranscriptionService;
 class TrayStore;
 class UpdateService;
@@ -110,6 +113,10 @@ public:
         std::function<bool()> canReadNotificationDatabase = [] { return false; };
         // Whether the process may use the Bluetooth stack.
         bool canUseBluetooth = true;
+        // The desktop's sound output, backlight and power source; absent when not given.
+        AudioOutput* audio = nullptr;
+        Backlight* backlight = nullptr;
+        PowerSource* power = nullptr;
     };
 
     AppModel(AppSettings& settings, Scheduler& scheduler, Platform platform, QObject* parent = nullptr);

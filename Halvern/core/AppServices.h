@@ -11,6 +11,9 @@
 #include <vector>
 
 class AppSettings;
+class AudioOutput;
+class Backlight;
+class PowerSource;
 
 class AgentPermissionService;
 class AirDropService;
@@ -65,6 +68,11 @@ public:
         bool canUseBluetooth = true;
         // Whether the notification database can be read; none reads it here.
         std::function<bool()> canReadNotificationDatabase = [] { return false; };
+        // The desktop's sound output, backlight and power source; each outlives the services.
+        // One not given is taken as absent, so nothing reaches the real desktop unasked.
+        AudioOutput* audio = nullptr;
+        Backlight* backlight = nullptr;
+        PowerSource* power = nullptr;
     };
 
     // Where the services that are made lazily report; set once, before the first use.
@@ -92,6 +100,9 @@ public:
     std::function<void()> onRunChanged;
 
     SystemTelemetryService& systemTelemetry();
+    AudioOutput& audioOutput() const { return *platform_.audio; }
+    Backlight& backlight() const { return *platform_.backlight; }
+    PowerSource& powerSource() const { return *platform_.power; }
     MediaRemoteService& media() const { return *media_; }
     BluetoothConnectionMonitor& bluetooth();
     HIDDeviceMonitor& hidDevices();
@@ -140,6 +151,10 @@ private:
 
     AppSettings& settings_;
     Scheduler& scheduler_;
+    // Stand-ins for the desktop layers the platform did not give.
+    std::unique_ptr<AudioOutput> absentAudio_;
+    std::unique_ptr<Backlight> absentBacklight_;
+    std::unique_ptr<PowerSource> absentPower_;
     Platform platform_;
     Reports reports_;
     bool isRunning_ = false;

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/AppModel.h"
+#include "platform/AudioOutput.h"
+#include "platform/Backlight.h"
+#include "platform/PowerSource.h"
 #include "platform/SessionEvents.h"
 #include "calendar/CallSessionMonitor.h"
 #include "media/FocusTimerService.h"
@@ -106,6 +109,9 @@ public:
             ++databaseProbes;
             return databaseReadable;
         };
+        p.audio = &audioOutput;
+        p.backlight = &backlight;
+        p.power = &power;
         return p;
     }
 
@@ -122,5 +128,8 @@ public:
     bool databaseReadable = false;
     SessionEvents* sessionSource;
     FakeDesktopShell desktop;
+    FakeAudioOutput audioOutput;
+    FakeBacklight backlight;
+    FakePowerSource power;
     AppModel model;
 };
