@@ -33,11 +33,12 @@ QString AudioSnapshot::displayName(const QString& name)
     // By code point, so that a lone surrogate half (not a character) goes too.
     for (const char32_t c : name.toUcs4()) {
         const QChar::Category category = QChar::category(c);
-        if (category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Other_Surrogate ||
-            category == QChar::Separator_Line ||
-            category == QChar::Separator_Paragraph)
-            continue;
-        plain += QString::fromUcs4(&c, 1);
+        if (QChar::isSpace(c)) {
+            plain += u' ';  // tabs and line breaks too: one line of text, words kept apart
+        } else if (category != QChar::Other_Control && category != QChar::Other_Format &&
+                   category != QChar::Other_Surrogate) {
+            plain += QString::fromUcs4(&c, 1);
+        }
         if (plain.size() > kMaxNameLength * 2 + 2) break;  // enough to cut from
     }
     plain = plain.simplified();
