@@ -11,6 +11,7 @@
 #include <libudev.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -90,12 +91,9 @@ SysfsBacklight::SysfsBacklight(const QString& root, QObject* parent)
 }
 
 SysfsBacklight::SysfsBacklight(const QString& root, const QDBusConnection& system, QObject* parent)
-    : Backlight(parent)
-    , root_(root)
-    , system_(system)
+    : SysfsBacklight(root, parent)
 {
-    choose();
-    watchUdev();
+    system_ = system;
 }
 
 SysfsBacklight::~SysfsBacklight()
