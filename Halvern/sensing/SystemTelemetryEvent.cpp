@@ -29,9 +29,9 @@ AudioSnapshot AudioSnapshot::of(const AudioOutput::State& output)
 QString AudioSnapshot::displayName(const QString& name)
 {
     QString plain;
-    plain.reserve(std::min<qsizetype>(name.size(), kMaxNameLength * 2));
     // By code point, so that a lone surrogate half (not a character) goes too.
-    for (const char32_t c : name.toUcs4()) {
+    // Only the head can be shown; a name of megabytes is not converted whole.
+    for (const char32_t c : name.left(kMaxNameLength * 4).toUcs4()) {
         const QChar::Category category = QChar::category(c);
         if (QChar::isSpace(c)) {
             plain += u' ';  // tabs and line breaks too: one line of text, words kept apart
@@ -39,7 +39,6 @@ QString AudioSnapshot::displayName(const QString& name)
                    category != QChar::Other_Surrogate) {
             plain += QString::fromUcs4(&c, 1);
         }
-        if (plain.size() > kMaxNameLength * 2 + 2) break;  // enough to cut from
     }
     plain = plain.simplified();
     if (plain.size() > kMaxNameLength) {
