@@ -41,12 +41,23 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("DBUS_SYSTEM_BUS_ADDRESS", bus.address());
         mock.setProcessEnvironment(environment);
-        mock.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        mock.start("/usr/bin/python3", {"-m", "dbusmock", "--template", "upower"});
-        ASSERT_TRUE(mock.waitForStarted(5000)) << "python3-dbusmock is part of tools/setup.sh";
         system = QDBusConnection::connectToBus(bus.address(), "telemetry-system");
         ASSERT_TRUE(system.isConnected());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return system.interface()->isServiceRegistered(kUPower).value(); }, 10000));
+        startMock();
+    }
+    // python3-dbusmock comes with tools/setup.sh; without it the test says so and is skipped.
+    void startMock()
+    {
+        mock.start("/usr/bin/python3", {"-m", "dbusmock", "--template", "upower"});
+        const bool up = QTest::qWaitFor(
+            [&] {
+                return mock.state() == QProcess::NotRunning ||
+                       system.interface()->isServiceRegistered(kUPower).value();
+            },
+            10000);
+        if (mock.state() == QProcess::NotRunning)
+            GTEST_SKIP() << "python3-dbusmock did not start: " << mock.readAllStandardError().toStdString();
+        ASSERT_TRUE(up) << "the UPower mock did not take its name";
     }
     void TearDown() override
     {
@@ -179,8 +190,8 @@ TEST_F(TelemetryUPowerTest, TheDaemonLeavingReadsAsNoBatteryAndItsReturnIsFollow
     ASSERT_TRUE(mock.waitForFinished(5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !source->state().hasBattery; }, 5000));
 
-    mock.start("/usr/bin/python3", {"-m", "dbusmock", "--template", "upower"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return system.interface()->isServiceRegistered(kUPower).value(); }, 10000));
+    startMock();
+    if (IsSkipped()) return;
     addBattery();
     ASSERT_TRUE(QTest::qWaitFor([&] { return source->state().hasBattery; }, 5000));
     EXPECT_DOUBLE_EQ(source->state().level, 0.8);
