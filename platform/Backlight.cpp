@@ -1,9 +1,187 @@
 #include "platform/Backlight.h"
 
-// No backlight is reached yet.
-std::unique_ptr<Backlight> Backlight::create()
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSocketNotifier>
+
+#include <libudev.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+
+Q_LOGGING_CATEGORY(lcBacklight, "com.ardwent.halvern.backlight")
+
+namespace {
+
+constexpr auto kSysfsRoot = "/sys/class/backlight";
+constexpr auto kLogin1Service = "org.freedesktop.login1";
+// logind resolves "auto" to the session of the caller: ours, without a lookup first.
+constexpr auto kOwnSessionPath = "/org/freedesktop/login1/session/auto";
+constexpr auto kLogin1Session = "org.freedesktop.login1.Session";
+
+// Backlight files hold a number and a newline; anything much longer is not one of them.
+constexpr qint64 kMaxFileBytes = 64;
+// The kernel keeps levels as int.
+constexpr qint64 kMaxLevel = std::numeric_limits<int>::max();
+
+QByteArray readSmallFile(const QString& path)
 {
-    auto backlight = std::make_unique<FakeBacklight>();
-    backlight->settable = false;
-    return backlight;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.read(kMaxFileBytes);
+}
+
+QByteArrayView trimmed(QByteArrayView text)
+{
+    while (!text.isEmpty() && std::isspace(static_cast<unsigned char>(text.front()))) text = text.sliced(1);
+    while (!text.isEmpty() && std::isspace(static_cast<unsigned char>(text.back()))) text.chop(1);
+    return text;
+}
+
+}  // namespace
+
+namespace BacklightFiles {
+
+std::optional<qint64> readLevel(QByteArrayView contents)
+{
+    const QByteArrayView digits = trimmed(contents);
+    if (digits.isEmpty() || digits.size() > 10) return std::nullopt;
+    qint64 value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value > kMaxLevel) return std::nullopt;
+    return value;
+}
+
+std::optional<double> fraction(QByteArrayView brightness, QByteArrayView maxBrightness)
+{
+    const std::optional<qint64> level = readLevel(brightness);
+    const std::optional<qint64> max = readLevel(maxBrightness);
+    if (!level || !max || *max == 0) return std::nullopt;
+    return std::clamp(static_cast<double>(*level) / static_cast<double>(*max), 0.0, 1.0);
+}
+
+std::optional<int> preference(QByteArrayView type)
+{
+    const QByteArrayView name = trimmed(type);
+    if (name == "firmware") return 0;
+    if (name == "platform") return 1;
+    if (name == "raw") return 2;
+    return std::nullopt;
+}
+
+}  // namespace BacklightFiles
+
+std::unique_ptr<Backlight> Backlight::create() { return std::make_unique<SysfsBacklight>(kSysfsRoot); }
+
+SysfsBacklight::SysfsBacklight(const QString& root, QObject* parent)
+    : Backlight(parent)
+    , root_(root)
+{
+    choose();
+    watchUdev();
+}
+
+SysfsBacklight::SysfsBacklight(const QString& root, const QDBusConnection& system, QObject* parent)
+    : SysfsBacklight(root, parent)
+{
+    system_ = system;
+}
+
+SysfsBacklight::~SysfsBacklight()
+{
+    delete notifier_;
+    if (monitor_) udev_monitor_unref(monitor_);
+    if (udev_) udev_unref(udev_);
+}
+
+QDBusConnection SysfsBacklight::systemBus() const { return system_ ? *system_ : QDBusConnection::systemBus(); }
+
+// The best kind of backlight with a usable maximum; by name among equals, so the choice is
+// the same on every start.
+void SysfsBacklight::choose()
+{
+    const QDir root(root_);
+    std::optional<int> best;
+    for (const QString& entry : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const std::optional<int> rank = BacklightFiles::preference(readSmallFile(root.filePath(entry + "/type")));
+        if (!rank || (best && *rank >= *best)) continue;
+        const std::optional<qint64> max = BacklightFiles::readLevel(readSmallFile(root.filePath(entry + "/max_brightness")));
+        if (!max || *max == 0) continue;
+        best = rank;
+        name_ = entry;
+        maxBrightness_ = *max;
+    }
+    if (name_.isEmpty()) {
+        qCInfo(lcBacklight) << "no backlight under" << root_;
+        return;
+    }
+    const QDir device(root.filePath(name_));
+    brightness_ = BacklightFiles::fraction(readSmallFile(device.filePath("brightness")),
+                                           readSmallFile(device.filePath("max_brightness")));
+}
+
+void SysfsBacklight::reread()
+{
+    if (name_.isEmpty()) return;
+    const QDir device(QDir(root_).filePath(name_));
+    const QByteArray max = readSmallFile(device.filePath("max_brightness"));
+    if (const std::optional<qint64> level = BacklightFiles::readLevel(max)) maxBrightness_ = *level;
+    const std::optional<double> now = BacklightFiles::fraction(readSmallFile(device.filePath("brightness")), max);
+    if (now == brightness_) return;
+    brightness_ = now;
+    emit brightnessChanged(brightness_);
+}
+
+// The kernel announces every brightness change of the device through udev; the files are
+// read only then.
+void SysfsBacklight::watchUdev()
+{
+    if (name_.isEmpty()) return;
+    udev_ = udev_new();
+    if (udev_) monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
+    if (!monitor_ || udev_monitor_filter_add_match_subsystem_devtype(monitor_, "backlight", nullptr) < 0 ||
+        udev_monitor_enable_receiving(monitor_) < 0) {
+        qCInfo(lcBacklight) << "udev does not report backlight changes here; brightness is read once";
+        return;
+    }
+    notifier_ = new QSocketNotifier(udev_monitor_get_fd(monitor_), QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &SysfsBacklight::udevReady);
+}
+
+void SysfsBacklight::udevReady()
+{
+    udev_device* device = udev_monitor_receive_device(monitor_);
+    if (!device) return;
+    const char* action = udev_device_get_action(device);
+    const char* name = udev_device_get_sysname(device);
+    const bool ours = action && name && qstrcmp(action, "change") == 0 && name_ == QString::fromUtf8(name);
+    udev_device_unref(device);
+    if (ours) reread();
+}
+
+bool SysfsBacklight::canSetBrightness() const { return !name_.isEmpty() && systemBus().isConnected(); }
+
+// Asked of logind under its own name, so only its owner answers; the new level comes back as
+// a udev change like any other.
+void SysfsBacklight::setBrightness(double brightness)
+{
+    if (!canSetBrightness() || !std::isfinite(brightness)) return;
+    const auto level = static_cast<quint32>(std::lround(std::clamp(brightness, 0.0, 1.0) * maxBrightness_));
+    QDBusMessage call = QDBusMessage::createMethodCall(kLogin1Service, kOwnSessionPath, kLogin1Session, "SetBrightness");
+    call << QStringLiteral("backlight") << name_ << level;
+    auto* watcher = new QDBusPendingCallWatcher(systemBus().asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher] {
+        watcher->deleteLater();
+        const QDBusPendingReply<> reply = *watcher;
+        if (reply.isError()) qCInfo(lcBacklight) << "logind did not set the brightness:" << reply.error().message();
+    });
 }

@@ -9,6 +9,7 @@
 #include "platform/AudioOutput.h"
 #include "platform/Backlight.h"
 #include "platform/MediaKeyGrab.h"
+#include "platform/PowerSource.h"
 #include "platform/SessionEvents.h"
 #include "sensing/BluetoothBatteryReader.h"
 #include "sensing/PermissionsService.h"
@@ -31,6 +32,7 @@ struct AppDelegate::Desktop {
         , audio(AudioOutput::create())
         , backlight(Backlight::create())
         , mediaKeyGrab(MediaKeyGrab::create())
+        , power(PowerSource::create())
     {
         platform.sounds = &sounds;
         platform.batteryReader = &batteryReader;
@@ -40,6 +42,7 @@ struct AppDelegate::Desktop {
         platform.audio = audio.get();
         platform.backlight = backlight.get();
         platform.mediaKeyGrab = mediaKeyGrab.get();
+        platform.power = power.get();
     }
 
     ResourceSoundEffects sounds;
@@ -49,6 +52,7 @@ struct AppDelegate::Desktop {
     std::unique_ptr<AudioOutput> audio;
     std::unique_ptr<Backlight> backlight;
     std::unique_ptr<MediaKeyGrab> mediaKeyGrab;
+    std::unique_ptr<PowerSource> power;
     AppModel::Platform platform;
 };
 

@@ -69,8 +69,14 @@ AppModel::AppModel(AppSettings& settings, Scheduler& scheduler, Platform platfor
     , drops_(scheduler, *this)
     , greetings_(settings, scheduler, *this)
     , services_(settings, scheduler,
-                {platform_.state, platform_.canUseBluetooth, platform_.canReadNotificationDatabase, platform_.audio,
-                 platform_.backlight, platform_.mediaKeyGrab, platform_.session},
+                {.state = platform_.state,
+                 .canUseBluetooth = platform_.canUseBluetooth,
+                 .canReadNotificationDatabase = platform_.canReadNotificationDatabase,
+                 .audio = platform_.audio,
+                 .backlight = platform_.backlight,
+                 .power = platform_.power,
+                 .mediaKeyGrab = platform_.mediaKeyGrab,
+                 .session = platform_.session},
                 {
                     .systemEvent = weakly(this, &AppModel::handleSystemEvent),
                     .mediaChange = weakly(this, &AppModel::handleMediaChange),

@@ -74,6 +74,9 @@ class MediaRemoteService;
 class NotificationInboxService;
 class PrivacyUseMonitor;
 class SystemTelemetryService;
+class AudioOutput;
+class Backlight;
+class PowerSource;
 class TranscriptionService;
 class TrayStore;
 class UpdateService;
@@ -113,9 +116,11 @@ public:
         std::function<bool()> canReadNotificationDatabase = [] { return false; };
         // Whether the process may use the Bluetooth stack.
         bool canUseBluetooth = true;
-        // The sound output and backlight the media keys set, and the grab that takes the keys.
+        // The desktop's sound output, backlight and power source (absent when not given), and
+        // the grab that takes the media keys.
         AudioOutput* audio = nullptr;
         Backlight* backlight = nullptr;
+        PowerSource* power = nullptr;
         MediaKeyGrab* mediaKeyGrab = nullptr;
     };
 

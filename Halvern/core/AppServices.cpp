@@ -1,6 +1,9 @@
 #include "core/AppServices.h"
 
 #include "foundation/AppSettings.h"
+#include "platform/AudioOutput.h"
+#include "platform/Backlight.h"
+#include "platform/PowerSource.h"
 
 #include "agents/AgentPermissionService.h"
 #include "agents/ClaudeUsageService.h"
@@ -76,6 +79,20 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
     , contactPhotos_(std::make_unique<ContactPhotoProvider>())
     , textInserter_(std::make_unique<TextInserter>())
 {
+    if (!platform_.audio) {
+        absentAudio_ = std::make_unique<FakeAudioOutput>();
+        platform_.audio = absentAudio_.get();
+    }
+    if (!platform_.backlight) {
+        auto absent = std::make_unique<FakeBacklight>();
+        absent->settable = false;
+        absentBacklight_ = std::move(absent);
+        platform_.backlight = absentBacklight_.get();
+    }
+    if (!platform_.power) {
+        absentPower_ = std::make_unique<UnavailablePowerSource>();
+        platform_.power = absentPower_.get();
+    }
     wire();
 
     AppSettings* s = &settings_;
@@ -315,7 +332,9 @@ void AppServices::reevaluateNotificationBackend()
 SystemTelemetryService& AppServices::systemTelemetry()
 {
     if (!systemTelemetry_)
-        systemTelemetry_ = std::make_unique<SystemTelemetryService>(scheduler_, reports_.systemEvent);
+        systemTelemetry_ = std::make_unique<SystemTelemetryService>(
+            scheduler_, SystemTelemetryService::Sources{*platform_.audio, *platform_.backlight, *platform_.power},
+            reports_.systemEvent);
     return *systemTelemetry_;
 }
 

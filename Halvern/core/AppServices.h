@@ -11,6 +11,9 @@
 #include <vector>
 
 class AppSettings;
+class AudioOutput;
+class Backlight;
+class PowerSource;
 
 class AgentPermissionService;
 class AudioOutput;
@@ -69,9 +72,12 @@ public:
         bool canUseBluetooth = true;
         // Whether the notification database can be read; none reads it here.
         std::function<bool()> canReadNotificationDatabase = [] { return false; };
-        // What the media keys act on and take the keys with; missing ones leave their keys alone.
+        // The desktop's sound output, backlight and power source; each outlives the services.
+        // One not given is taken as absent, so nothing reaches the real desktop unasked. The
+        // media keys are taken with the grab; missing devices leave their keys alone.
         AudioOutput* audio = nullptr;
         Backlight* backlight = nullptr;
+        PowerSource* power = nullptr;
         MediaKeyGrab* mediaKeyGrab = nullptr;
         SessionEvents* session = nullptr;
     };
@@ -101,6 +107,9 @@ public:
     std::function<void()> onRunChanged;
 
     SystemTelemetryService& systemTelemetry();
+    AudioOutput& audioOutput() const { return *platform_.audio; }
+    Backlight& backlight() const { return *platform_.backlight; }
+    PowerSource& powerSource() const { return *platform_.power; }
     MediaRemoteService& media() const { return *media_; }
     BluetoothConnectionMonitor& bluetooth();
     HIDDeviceMonitor& hidDevices();
@@ -149,6 +158,10 @@ private:
 
     AppSettings& settings_;
     Scheduler& scheduler_;
+    // Stand-ins for the desktop layers the platform did not give.
+    std::unique_ptr<AudioOutput> absentAudio_;
+    std::unique_ptr<Backlight> absentBacklight_;
+    std::unique_ptr<PowerSource> absentPower_;
     Platform platform_;
     Reports reports_;
     bool isRunning_ = false;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/AudioOutput.h"
+#include "platform/PowerSource.h"
+
 #include <QString>
 
 #include <optional>
@@ -10,6 +13,14 @@ struct AudioSnapshot {
     double level = 0.5;    // output volume, 0…1
     bool isMuted = false;  // the device is muted, or too quiet to hear
     QString deviceName = QStringLiteral("Audio Output");
+
+    // The output as the sound server reports it; an absent output gives the defaults.
+    static AudioSnapshot of(const AudioOutput::State& output);
+    // A device name any local program may have chosen, made fit to show: plain text without
+    // control or bidirectional formatting characters, trimmed, at most kMaxNameLength
+    // characters; "Audio Output" when nothing is left.
+    static QString displayName(const QString& name);
+    static constexpr int kMaxNameLength = 120;
 
     bool operator==(const AudioSnapshot&) const = default;
 };
@@ -25,6 +36,9 @@ struct BatterySnapshot {
     // The battery peek's subtitle: "87% · charging", "50% · 1h 15m remaining",
     // "20% · 25m remaining" or "42% remaining".
     QString statusText() const;
+
+    // The power source's state; no battery gives the defaults.
+    static BatterySnapshot of(const PowerSource::State& power);
 
     bool operator==(const BatterySnapshot&) const = default;
 };

@@ -114,6 +114,32 @@ TEST(AppModelEvents, TelemetryBecomesPeeks)
     EXPECT_FALSE(h.model.isScreenLocked());
 }
 
+// The desktop's own changes, from the layers the app is given to the island's peeks.
+TEST(AppModelEvents, DesktopChangesReachTheIslandAfterTheSilentPeriod)
+{
+    AppModelHarness h;
+    h.audio.report({true, 0.5, false, "Speakers"});
+    h.backlight.report(0.5);
+    h.power.report({true, 0.8, false, false, std::nullopt});
+    h.model.start();
+    h.audio.report({true, 0.3, false, "Speakers"});
+    EXPECT_FALSE(h.model.transientActivity()) << "just started: silent";
+
+    h.advance(SystemTelemetryService::kSilentPeriod);
+    h.audio.report({true, 0.4, false, "Speakers"});
+    ASSERT_TRUE(h.model.transientActivity());
+    EXPECT_EQ(h.model.presentation(), P::peek(A::volume));
+    EXPECT_EQ(h.model.transientActivity()->value, 0.4);
+
+    h.advance(10);
+    h.power.report({true, 0.8, true, true, std::nullopt});
+    EXPECT_EQ(h.model.transientActivity()->title, "Power connected");
+    h.advance(10);
+    h.backlight.report(0.9);
+    EXPECT_EQ(h.model.presentation(), P::peek(A::brightness));
+    h.model.stop();
+}
+
 TEST(AppModelEvents, TrackChangesPeekOnlyWhenPlayingAndAllowed)
 {
     MediaState state;

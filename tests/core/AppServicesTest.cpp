@@ -74,7 +74,7 @@ TEST_F(AppServicesTest, TheSystemHUDSettingTakesTheMediaKeysOfThePlatformsDevice
     FakeAudioOutput audio;
     FakeMediaKeyGrab grab;
     audio.report({true, 0.5, false, {}});
-    AppServices withKeys{settings, scheduler, {&state, true, [] { return false; }, &audio, nullptr, &grab}, {}};
+    AppServices withKeys{settings, scheduler, {.state = &state, .audio = &audio, .mediaKeyGrab = &grab}, {}};
     settings.setReplaceSystemHUD(true);
     withKeys.start();
     EXPECT_EQ(grab.held(), MediaKey::raiseVolume | MediaKey::lowerVolume | MediaKey::mute);

@@ -4,6 +4,7 @@
 #include "platform/AudioOutput.h"
 #include "platform/Backlight.h"
 #include "platform/MediaKeyGrab.h"
+#include "platform/PowerSource.h"
 #include "platform/SessionEvents.h"
 #include "calendar/CallSessionMonitor.h"
 #include "media/FocusTimerService.h"
@@ -111,6 +112,7 @@ public:
         };
         p.audio = &audio;
         p.backlight = &backlight;
+        p.power = &power;
         p.mediaKeyGrab = &mediaKeyGrab;
         return p;
     }
@@ -130,6 +132,7 @@ public:
     FakeDesktopShell desktop;
     FakeAudioOutput audio;  // absent until the test reports it
     FakeBacklight backlight;
+    FakePowerSource power;
     FakeMediaKeyGrab mediaKeyGrab;
     AppModel model;
 };

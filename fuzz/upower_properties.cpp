@@ -1,0 +1,68 @@
+// UPower's property maps as any owner of its name could send them: the input is a series of
+// records, each naming a property (of the display device or of the daemon), a D-Bus type and
+// eight bytes of value, so that known keys arrive with every type and every value.
+#include "FuzzInput.h"
+
+#include "platform/PowerSource.h"
+#include "sensing/SystemTelemetryEvent.h"
+
+#include <QCoreApplication>
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+const std::array<const char*, 7> kKeys = {"Type", "IsPresent", "Percentage", "State", "TimeToEmpty", "OnBattery",
+                                          "IconName"};
+
+QVariant valueOf(std::uint8_t type, const std::uint8_t* raw)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, raw, sizeof bits);
+    switch (type % 6) {
+    case 0: return QVariant(bool(bits & 1));
+    case 1: return QVariant(uint(bits));
+    case 2: {
+        double value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        return QVariant(value);
+    }
+    case 3: return QVariant(qlonglong(bits));
+    case 4: return QVariant(int(bits));
+    default: return QVariant(QString::number(bits));
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    fuzz::silenceQtMessages();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    constexpr std::size_t kRecord = 2 + 8;
+    QVariantMap display;
+    QVariantMap daemon;
+    for (std::size_t at = 0; at + kRecord <= size; at += kRecord) {
+        const std::uint8_t which = data[at];
+        QVariantMap& map = which & 0x80 ? daemon : display;
+        map.insert(QString::fromLatin1(kKeys[which % kKeys.size()]), valueOf(data[at + 1], data + at + 2));
+    }
+
+    const PowerSource::State state = UPowerProperties::read(display, daemon);
+    if (!state.hasBattery) LUMEVA_FUZZ_CHECK(state == PowerSource::State{});
+    LUMEVA_FUZZ_CHECK(state.level >= 0 && state.level <= 1);
+    if (state.timeToEmpty) LUMEVA_FUZZ_CHECK(*state.timeToEmpty >= 0);
+
+    const BatterySnapshot battery = BatterySnapshot::of(state);
+    LUMEVA_FUZZ_CHECK(battery.level >= 0 && battery.level <= 1);
+    if (!state.hasBattery) LUMEVA_FUZZ_CHECK(battery == BatterySnapshot{});
+    const QString text = battery.statusText();
+    LUMEVA_FUZZ_CHECK(text.endsWith(QLatin1String("remaining")) || text.endsWith(QLatin1String("charging")));
+    return 0;
+}
