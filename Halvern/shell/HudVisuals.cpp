@@ -230,6 +230,7 @@ void BatteryComponentsStrip::paintEvent(QPaintEvent*)
 
 ConnectRing::ConnectRing(Scheduler& scheduler, double target, QWidget* parent)
     : QWidget(parent)
+    , target_(target)
     , ticker_(scheduler, [this](double seconds) {
         progress_.step(seconds);
         update();
@@ -237,10 +238,20 @@ ConnectRing::ConnectRing(Scheduler& scheduler, double target, QWidget* parent)
     })
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    start_ = scheduler.after(delay, [this, target] {
-        progress_.animateTo(HudRules::ringFill(target), fill);
-        ticker_.start();
-    });
+    start_ = scheduler.after(delay, [this] { fillToTarget(); });
+}
+
+void ConnectRing::setTarget(double target)
+{
+    if (target == target_) return;
+    target_ = target;
+    if (!start_.isActive()) fillToTarget();
+}
+
+void ConnectRing::fillToTarget()
+{
+    progress_.animateTo(HudRules::ringFill(target_), fill);
+    if (progress_.isMoving()) ticker_.start();
 }
 
 void ConnectRing::paintEvent(QPaintEvent*)

@@ -85,6 +85,8 @@ class ConnectRing final : public QWidget {
     Q_OBJECT
 public:
     ConnectRing(Scheduler& scheduler, double target, QWidget* parent = nullptr);
+    // The device's levels usually arrive after it connected: the ring glides on to them.
+    void setTarget(double target);
     double progress() const { return progress_.value(); }
     static constexpr double ringSide = 14;
     static constexpr double delay = 0.2;
@@ -96,6 +98,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void fillToTarget();
+
+    double target_;
     SpringAnimator progress_;
     FrameTicker ticker_;
     TaskHandle start_;

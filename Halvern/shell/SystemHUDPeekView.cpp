@@ -285,6 +285,7 @@ void SystemHUDPeekView::setActivity(const TransientActivity& activity)
 void SystemHUDPeekView::followBattery()
 {
     battery_ = model_.connectedDeviceBattery();
+    if (auto* ring = qobject_cast<ConnectRing*>(flanks_->rightSide())) ring->setTarget(HudRules::ringFill(battery_));
     const bool shows = HudRules::showsBatteryStrip(activity_, battery_);
     if (shows && strip_) {
         strip_->setBattery(*battery_);
