@@ -258,7 +258,12 @@ void PeekActivityView::follow()
     const bool changed = next && next != shown_;
     if (changed) shown_ = next;  // a cleared transient keeps the last one on show
     auto* hud = dynamic_cast<SystemHUDPeekView*>(body_);
-    if (currentLayout() != layout_ || (hud && hud->activity().kind != shown_->kind)) {
+    // Another activity, and every new device or track, builds its peek anew: the art replays
+    // its entrance. Only a level, a battery or a transfer changes in place.
+    const bool newPeek = hud && (hud->activity().kind != shown_->kind ||
+                                 (changed && (shown_->kind == IslandActivity::connectivity ||
+                                              shown_->kind == IslandActivity::media)));
+    if (currentLayout() != layout_ || newPeek) {
         rebuild();
     } else if (!changed) {
         return;

@@ -133,10 +133,12 @@ TEST_F(PeekActivityViewTest, AConnectedDeviceTurnsInFillsItsRingAndGrowsAStripWh
     EXPECT_EQ(h.model.islandExtraHeight(), 32);
 }
 
-TEST_F(PeekActivityViewTest, ADisconnectedDeviceStandsStillAndSaysSo)
+TEST_F(PeekActivityViewTest, ADeviceThatLeavesDuringItsPeekStandsStillAndSaysSo)
 {
-    device(false);
+    device(true, "airpodspro");
     makeView();
+    ASSERT_NE(right<ConnectRing>(), nullptr);
+    device(false);
     auto* symbol = left<SpinningDeviceSymbol>();
     ASSERT_NE(symbol, nullptr);
     EXPECT_DOUBLE_EQ(symbol->rotation(), 0);
