@@ -4,12 +4,15 @@
 //
 // Run it on a private X display (tools/screenshots.sh does). It puts a light desk behind the
 // island, drives the app's model through the resting island, the hovered island, an
-// accessory (the camera in use) at rest and hovered, a volume peek, a card peek, the expanded
+// accessory (the camera in use) at rest and hovered, the peeks beside the notch (volume,
+// brightness, battery, devices, AirDrop, focus, media), the message and card peeks, the expanded
 // card with its ⋯ button, and the ⋯ menu open, and saves the whole screen of each as
 // OUTPUT_PREFIX-<state>.png. In each picture the island (the pixels darker than the desk)
 // must be where the layout rule puts it: as tall as the rule says, as wide halfway down as
 // its outline, and nothing drawn outside it but an open menu. The ⋯ button must show as a
-// faint glyph on the body, and the open menu as a dark sheet with light text just below it. Each state prints "ok" or
+// faint glyph on the body, and the open menu as a dark sheet with light text just below it; a
+// level bar must be lit along its level, both sides of a peek beside the notch and a device's
+// level strip must show something, a card its text. Each state prints "ok" or
 // "mismatch", and the program exits with 1 after any mismatch. A notch from LUMEVA_SIMULATED_NOTCH ("200x32") hangs the
 // island from it.
 
