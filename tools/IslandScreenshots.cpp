@@ -388,8 +388,10 @@ int main(int argc, char* argv[])
             const int lit = count(shot, QRect(bar.left() - 6, bar.center().y(), bar.width() + 12, 1),
                                   [](QRgb p) { return lightness(p) > 110; });
             if (std::abs(lit - level * bar.width()) > 2)
-                return QStringLiteral("the bar at %1 is lit along %2 pixels, not %3").arg(describe(bar)).arg(lit).arg(
-                    level * bar.width());
+                return QStringLiteral("the bar at %1 is lit along %2 pixels, not %3")
+                    .arg(describe(bar))
+                    .arg(lit)
+                    .arg(level * bar.width());
             return QString();
         };
     };
@@ -423,9 +425,7 @@ int main(int argc, char* argv[])
         };
     };
     const QList<QUrl> sharedFiles{QUrl::fromLocalFile(dir.filePath("Quarterly Brief.pdf"))};
-    const auto airDrop = [&](AirDropPhase phase) {
-        return [&, phase] { model.showAirDropHUD({phase, sharedFiles}); };
-    };
+    const auto airDrop = [&](AirDropPhase phase) { return [&, phase] { model.showAirDropHUD({phase, sharedFiles}); }; };
     const State states[] = {
         {"compact", [] {}, IslandPresentation::compact()},
         {"hover", pointAtIsland, IslandPresentation::hover()},
@@ -500,8 +500,9 @@ int main(int argc, char* argv[])
              message.id = QUuid::createUuid();
              message.appName = "Messages";
              message.sender = "Maya Lindqvist";
-             message.message = "Running ten minutes late, start without me and I will catch up on the notes "
-                               "as soon as I am in the room.";
+             message.message =
+                 "Running ten minutes late, start without me and I will catch up on the notes "
+                 "as soon as I am in the room.";
              message.receivedAt = QDateTime::currentDateTime();
              message.receivedAtContinuous = scheduler.now();
              model.services().inbox().insert(message);

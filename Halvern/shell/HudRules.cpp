@@ -106,7 +106,8 @@ QList<StripEntry> stripEntries(const DeviceBatteryDetails& battery)
 {
     QList<StripEntry> entries;
     if (battery.left) {
-        entries.append({QStringLiteral("airpod.left"), {QStringLiteral("B788_Left"), QStringLiteral("B788_airpod_left")},
+        entries.append({QStringLiteral("airpod.left"),
+                        {QStringLiteral("B788_Left"), QStringLiteral("B788_airpod_left")},
                         *battery.left});
     }
     if (battery.caseLevel) {

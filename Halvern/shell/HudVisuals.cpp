@@ -64,7 +64,8 @@ QTransform turnAboutVerticalAxis(const QRectF& frame, double degrees, double per
     // larger it is drawn.
     const QTransform turn(std::cos(radians), 0, depth > 0 ? -std::sin(radians) / depth : 0, 0, 1, 0, 0, 0, 1);
     const QPointF centre = frame.center();
-    return QTransform::fromTranslate(-centre.x(), -centre.y()) * turn * QTransform::fromTranslate(centre.x(), centre.y());
+    return QTransform::fromTranslate(-centre.x(), -centre.y()) * turn *
+           QTransform::fromTranslate(centre.x(), centre.y());
 }
 
 // --- AirDropCompactStatus ---
@@ -162,7 +163,8 @@ void BatteryComponentsStrip::setBattery(const DeviceBatteryDetails& battery)
 double BatteryComponentsStrip::levelWidth(int level) const
 {
     if (!settings_.showPercentages()) return HudRules::levelTrackWidth;
-    return IslandLabel::fixedDigitsWidth(IslandLabel::font(kStripLevelSize, QFont::DemiBold), percentText(level / 100.0));
+    return IslandLabel::fixedDigitsWidth(IslandLabel::font(kStripLevelSize, QFont::DemiBold),
+                                         percentText(level / 100.0));
 }
 
 double BatteryComponentsStrip::artWidth(int index) const
@@ -216,12 +218,11 @@ void BatteryComponentsStrip::paintEvent(QPaintEvent*)
             const double radius = kLevelBarHeight / 2;
             painter.setPen(Qt::NoPen);
             painter.setBrush(IslandTheme::white(0.18));
-            painter.drawRoundedRect(QRectF(frame.level.left(), top, HudRules::levelTrackWidth, kLevelBarHeight),
-                                    radius, radius);
+            painter.drawRoundedRect(QRectF(frame.level.left(), top, HudRules::levelTrackWidth, kLevelBarHeight), radius,
+                                    radius);
             painter.setBrush(low ? IslandTheme::systemRed() : IslandTheme::white(0.8));
             painter.drawRoundedRect(
-                QRectF(frame.level.left(), top, HudRules::levelBarWidth(entry.level), kLevelBarHeight), radius,
-                radius);
+                QRectF(frame.level.left(), top, HudRules::levelBarWidth(entry.level), kLevelBarHeight), radius, radius);
         }
     }
 }
@@ -329,8 +330,8 @@ double DeviceArtEntrance::scale() const { return kStartScale + (1 - kStartScale)
 BudsPairArt::BudsPairArt(Scheduler& scheduler, bool active, double budHeight, QWidget* parent)
     : QWidget(parent)
     , budHeight_(budHeight)
-    , left_(firstArt({QStringLiteral("B788_Left"), QStringLiteral("B788_airpod_left")},
-                     static_cast<int>(budHeight * 4)))
+    , left_(
+          firstArt({QStringLiteral("B788_Left"), QStringLiteral("B788_airpod_left")}, static_cast<int>(budHeight * 4)))
     , right_(firstArt({QStringLiteral("B788_Right"), QStringLiteral("B788_airpod_right")},
                       static_cast<int>(budHeight * 4)))
     , entrance_(scheduler, active, [this] { update(); })
@@ -353,8 +354,8 @@ double BudsPairArt::rockAngle(double seconds)
 
 QSize BudsPairArt::sizeHint() const
 {
-    const double width = widthAt(left_, budHeight_) + widthAt(right_, budHeight_) +
-                         (!left_.isNull() && !right_.isNull() ? kBudsGap : 0);
+    const double width =
+        widthAt(left_, budHeight_) + widthAt(right_, budHeight_) + (!left_.isNull() && !right_.isNull() ? kBudsGap : 0);
     // Room for the shadow below and the near side growing as the pair turns.
     return {static_cast<int>(std::ceil(width * 1.15)), static_cast<int>(std::ceil(budHeight_ + 4))};
 }
@@ -418,8 +419,8 @@ void DeviceSpinVideo::showLook()
     const QSize full = sizeHint();
     const double scale = entrance_.scale();
     const QSizeF size(full.width() * scale, full.height() * scale);
-    video_->setGeometry(QRectF(QPointF((full.width() - size.width()) / 2, (full.height() - size.height()) / 2), size)
-                            .toRect());
+    video_->setGeometry(
+        QRectF(QPointF((full.width() - size.width()) / 2, (full.height() - size.height()) / 2), size).toRect());
     if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(video_->graphicsEffect()))
         effect->setOpacity(entrance_.opacity());
 }

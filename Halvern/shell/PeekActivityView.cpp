@@ -188,7 +188,8 @@ protected:
             const QRectF column(area.right() - kLevelWidth, top, kLevelWidth, textHeight);
             painter.setFont(font);
             painter.setPen(IslandTheme::white(0.72));
-            painter.drawText(column, Qt::AlignRight | Qt::AlignVCenter, percentText(activity_->value));
+            IslandLabel::drawFixedDigits(painter, column, Qt::AlignRight | Qt::AlignVCenter,
+                                         percentText(activity_->value));
             ProgressCapsule::paint(
                 painter, QRectF(column.left(), column.bottom() + kLevelGap, kLevelWidth, ProgressCapsule::height),
                 *activity_->value, colors.last());
@@ -260,9 +261,9 @@ void PeekActivityView::follow()
     auto* hud = dynamic_cast<SystemHUDPeekView*>(body_);
     // Another activity, and every new device or track, builds its peek anew: the art replays
     // its entrance. Only a level, a battery or a transfer changes in place.
-    const bool newPeek = hud && (hud->activity().kind != shown_->kind ||
-                                 (changed && (shown_->kind == IslandActivity::connectivity ||
-                                              shown_->kind == IslandActivity::media)));
+    const bool newPeek =
+        hud && (hud->activity().kind != shown_->kind ||
+                (changed && (shown_->kind == IslandActivity::connectivity || shown_->kind == IslandActivity::media)));
     if (currentLayout() != layout_ || newPeek) {
         rebuild();
     } else if (!changed) {

@@ -16,8 +16,7 @@
 class SmoothSystemSlider final : public QWidget {
     Q_OBJECT
 public:
-    SmoothSystemSlider(Scheduler& scheduler, double value, std::int64_t bump, bool atLimit,
-                       QWidget* parent = nullptr);
+    SmoothSystemSlider(Scheduler& scheduler, double value, std::int64_t bump, bool atLimit, QWidget* parent = nullptr);
 
     // A level from the peek's transient: the bar moves only when `bump` is new.
     void setLevel(double value, std::int64_t bump, bool atLimit);

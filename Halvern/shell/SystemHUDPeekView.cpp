@@ -212,8 +212,7 @@ QWidget* SystemHUDPeekView::makeLeft()
 {
     Scheduler& scheduler = model_.scheduler();
     switch (activity_.kind) {
-    case IslandActivity::media:
-        return new ArtworkView(model_.services().media().state().artwork, kArtworkSize);
+    case IslandActivity::media: return new ArtworkView(model_.services().media().state().artwork, kArtworkSize);
     case IslandActivity::volume:
     case IslandActivity::brightness:
     case IslandActivity::battery:

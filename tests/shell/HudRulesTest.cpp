@@ -40,7 +40,7 @@ TEST(HudRules, TheSymbolFollowsTheLevelAtEachBoundary)
         {IslandActivity::volume, 1.4, "speaker.wave.2.fill", "speaker.wave.3.fill"},
         {IslandActivity::volume, 0, "speaker.wave.2.fill", "speaker.slash.fill"},
         {IslandActivity::volume, std::nullopt, "speaker.wave.2.fill", "speaker.slash.fill"},
-        {IslandActivity::volume, 0.9, "speaker.slash.fill", "speaker.slash.fill"},  // muted at any level
+        {IslandActivity::volume, 0.9, "speaker.slash.fill", "speaker.slash.fill"},   // muted at any level
         {IslandActivity::volume, 0.9, "speaker.Slash.fill", "speaker.wave.3.fill"},  // the test is exact
         {IslandActivity::brightness, 0.1799, "sun.max.fill", "sun.min"},
         {IslandActivity::brightness, 0.18, "sun.max.fill", "sun.max"},
@@ -200,11 +200,10 @@ TEST(HudRules, TheStripListsLeftCaseRightOrTheSingleBatteryWithItsLevelsColoursA
               (Entries{HudRules::StripEntry{"battery.25percent", {}, 30}}));
     EXPECT_TRUE(HudRules::stripEntries({{}, {}, {}, {}, 8206}).isEmpty());
 
-    const std::pair<int, const char*> single[] = {{10, "battery.0percent"},   {11, "battery.25percent"},
-                                                  {35, "battery.25percent"},  {36, "battery.50percent"},
-                                                  {65, "battery.50percent"},  {66, "battery.75percent"},
-                                                  {90, "battery.75percent"},  {91, "battery.100percent"},
-                                                  {-5, "battery.0percent"},   {250, "battery.100percent"}};
+    const std::pair<int, const char*> single[] = {
+        {10, "battery.0percent"},  {11, "battery.25percent"},  {35, "battery.25percent"}, {36, "battery.50percent"},
+        {65, "battery.50percent"}, {66, "battery.75percent"},  {90, "battery.75percent"}, {91, "battery.100percent"},
+        {-5, "battery.0percent"},  {250, "battery.100percent"}};
     for (const auto& [level, symbol] : single) EXPECT_EQ(HudRules::singleBatterySymbol(level), symbol) << level;
 
     struct Level {
@@ -212,7 +211,7 @@ TEST(HudRules, TheStripListsLeftCaseRightOrTheSingleBatteryWithItsLevelsColoursA
         bool low;
         double bar;
     };
-    const Level levels[] = {{15, true, 3.9}, {5, true, 3}, {0, true, 3}, {20, true, 5.2},
+    const Level levels[] = {{15, true, 3.9},   {5, true, 3},     {0, true, 3},    {20, true, 5.2},
                             {21, false, 5.46}, {100, false, 26}, {180, false, 26}};
     for (const Level& l : levels) {
         EXPECT_EQ(HudRules::isLowLevel(l.level), l.low) << l.level;
@@ -229,12 +228,18 @@ TEST(PeekLayout, TheNotchActivitiesAlwaysUseTheHudAndAMessageNeedsTheInbox)
         Layout layout;
     };
     const Case cases[] = {
-        {IslandActivity::volume, false, Layout::hud},        {IslandActivity::brightness, true, Layout::hud},
-        {IslandActivity::battery, false, Layout::hud},       {IslandActivity::connectivity, false, Layout::hud},
-        {IslandActivity::airdrop, false, Layout::hud},       {IslandActivity::focus, false, Layout::hud},
-        {IslandActivity::media, false, Layout::hud},         {IslandActivity::notification, true, Layout::message},
-        {IslandActivity::notification, false, Layout::card}, {IslandActivity::home, false, Layout::greeting},
-        {IslandActivity::calendar, true, Layout::card},      {IslandActivity::transcribe, false, Layout::card},
+        {IslandActivity::volume, false, Layout::hud},
+        {IslandActivity::brightness, true, Layout::hud},
+        {IslandActivity::battery, false, Layout::hud},
+        {IslandActivity::connectivity, false, Layout::hud},
+        {IslandActivity::airdrop, false, Layout::hud},
+        {IslandActivity::focus, false, Layout::hud},
+        {IslandActivity::media, false, Layout::hud},
+        {IslandActivity::notification, true, Layout::message},
+        {IslandActivity::notification, false, Layout::card},
+        {IslandActivity::home, false, Layout::greeting},
+        {IslandActivity::calendar, true, Layout::card},
+        {IslandActivity::transcribe, false, Layout::card},
         {std::nullopt, true, Layout::card},
     };
     for (const Case& c : cases) {

@@ -68,9 +68,9 @@ TEST(HudVisuals, TheEarbudsRockBetweenTheirTurnsAndATurnShowsTheNearSideLarger)
     const QTransform turned = turnAboutVerticalAxis(frame, 40, 0.45);
     const QLineF leftEdge(turned.map(QPointF(0, 0)), turned.map(QPointF(0, 20)));
     const QLineF rightEdge(turned.map(QPointF(20, 0)), turned.map(QPointF(20, 20)));
-    EXPECT_NE(leftEdge.length(), rightEdge.length());  // one side comes nearer
+    EXPECT_NE(leftEdge.length(), rightEdge.length());                                 // one side comes nearer
     EXPECT_LT(turned.map(QPointF(20, 10)).x() - turned.map(QPointF(0, 10)).x(), 20);  // and it narrows
-    EXPECT_NEAR(turned.map(QPointF(10, 10)).x(), 10, 1e-9);  // about its centre
+    EXPECT_NEAR(turned.map(QPointF(10, 10)).x(), 10, 1e-9);                           // about its centre
 }
 
 TEST(HudVisuals, AnInactiveDeviceArtSettlesFaintAndTheRingFillsAfterItsDelay)

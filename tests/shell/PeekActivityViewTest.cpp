@@ -115,7 +115,7 @@ TEST_F(PeekActivityViewTest, AConnectedDeviceTurnsInFillsItsRingAndGrowsAStripWh
     ASSERT_NE(ring, nullptr);
     EXPECT_DOUBLE_EQ(symbol->rotation(), SpinningDeviceSymbol::startRotation);
     pass(0.15);
-    EXPECT_LT(symbol->rotation(), -20);  // still turning in
+    EXPECT_LT(symbol->rotation(), -20);     // still turning in
     EXPECT_DOUBLE_EQ(ring->progress(), 0);  // the ring waits 0.2 s
     EXPECT_EQ(hud()->strip(), nullptr);
     pass(0.3);

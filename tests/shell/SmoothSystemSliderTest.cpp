@@ -106,8 +106,8 @@ TEST(SmoothSystemSliderFrame, TheBarBulgesPastTheEndItIsPressedAgainst)
     };
     const Case cases[] = {
         {1, 1, bar},
-        {1, 1.06, QRectF(10, 22.5 - 5 * 1.108 / 2, 82 * 1.06, 5 * 1.108)},   // held at the start
-        {0.5, 1.06, QRectF(10, 22.5 - 5 * 1.108 / 2, 82 * 1.06, 5 * 1.108)}, // half counts as full
+        {1, 1.06, QRectF(10, 22.5 - 5 * 1.108 / 2, 82 * 1.06, 5 * 1.108)},    // held at the start
+        {0.5, 1.06, QRectF(10, 22.5 - 5 * 1.108 / 2, 82 * 1.06, 5 * 1.108)},  // half counts as full
         {0, 1.06, QRectF(92 - 82 * 1.06, 22.5 - 5 * 1.108 / 2, 82 * 1.06, 5 * 1.108)},
         {0.49, 0.98, QRectF(92 - 82 * 0.98, 22.5 - 5 * 0.964 / 2, 82 * 0.98, 5 * 0.964)},
     };
