@@ -4,12 +4,15 @@
 //
 // Run it on a private X display (tools/screenshots.sh does). It puts a light desk behind the
 // island, drives the app's model through the resting island, the hovered island, an
-// accessory (the camera in use) at rest and hovered, a volume peek, a card peek, the expanded
+// accessory (the camera in use) at rest and hovered, the peeks beside the notch (volume,
+// brightness, battery, devices, AirDrop, focus, media), the message and card peeks, the expanded
 // card with its ⋯ button, and the ⋯ menu open, and saves the whole screen of each as
 // OUTPUT_PREFIX-<state>.png. In each picture the island (the pixels darker than the desk)
 // must be where the layout rule puts it: as tall as the rule says, as wide halfway down as
 // its outline, and nothing drawn outside it but an open menu. The ⋯ button must show as a
-// faint glyph on the body, and the open menu as a dark sheet with light text just below it. Each state prints "ok" or
+// faint glyph on the body, and the open menu as a dark sheet with light text just below it; a
+// level bar must be lit along its level, both sides of a peek beside the notch and a device's
+// level strip must show something, a card its text. Each state prints "ok" or
 // "mismatch", and the program exits with 1 after any mismatch. A notch from LUMEVA_SIMULATED_NOTCH ("200x32") hangs the
 // island from it.
 
@@ -19,8 +22,17 @@
 #include "platform/LoginItem.h"
 #include "platform/SecretStore.h"
 #include "sensing/MediaKeyInterceptor.h"
+#include "media/FocusTimerService.h"
+#include "media/MediaRemoteService.h"
+#include "notifications/NotificationInboxService.h"
+#include "sensing/BluetoothBatteryReader.h"
+#include "sensing/DeviceConnectionSnapshot.h"
 #include "sensing/PrivacyUseMonitor.h"
+#include "shell/CompactFlanks.h"
 #include "shell/ExpandedMoreMenu.h"
+#include "shell/HudVisuals.h"
+#include "shell/SmoothSystemSlider.h"
+#include "shell/SystemHUDPeekView.h"
 #include "shell/IslandPanel.h"
 #include "shell/IslandMotion.h"
 #include "shell/IslandPanelController.h"
@@ -151,6 +163,18 @@ int count(const QImage& shot, const QRect& area, const std::function<bool(QRgb)>
 
 int lightness(QRgb pixel) { return qGray(pixel); }
 
+// A widget's frame on the screen.
+QRect onScreen(const QWidget* widget)
+{
+    return widget && widget->isVisible() ? QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()) : QRect();
+}
+
+// Earbuds that report their charge at once.
+class SampleBatteryReader final : public BluetoothBatteryReader {
+public:
+    void fetch(const QString&, Completion done) override { done(DeviceBatteryDetails{80, 55, 15, {}, {}}); }
+};
+
 class Photographer {
 public:
     Photographer(AppModel& model, IslandPanelController& island, QString prefix)
@@ -246,11 +270,18 @@ int main(int argc, char* argv[])
     const LoginItem loginItem(dir.filePath("autostart"));
     AppSettings settings(std::make_unique<QSettings>(dir.filePath("settings.ini"), QSettings::IniFormat), secrets,
                          loginItem);
-    settings.setSoundDuration(30);  // the volume peek stays until it is photographed
+    // Every peek stays until it is photographed.
+    settings.setSoundDuration(30);
+    settings.setDisplayDuration(30);
+    settings.setBatteryDuration(30);
+    settings.setConnectivityDuration(30);
+    settings.setActivityDuration(30);
     QSettings state(dir.filePath("state.ini"), QSettings::IniFormat);
     RealScheduler scheduler;
     AppModel::Platform platform;
     platform.state = &state;
+    SampleBatteryReader batteryReader;
+    platform.batteryReader = &batteryReader;
     AppModel model(settings, scheduler, platform);
 
     QWidget desk;
@@ -320,6 +351,81 @@ int main(int argc, char* argv[])
         }
         return QString();
     };
+    // The peek beside the notch, its two sides and its strip as the screen shows them.
+    const auto hudView = [&] { return island.panel().findChild<SystemHUDPeekView*>(); };
+    const auto lightIn = [](const QImage& shot, const QRect& area) {
+        return count(shot, area, [](QRgb p) { return lightness(p) > 90; });
+    };
+    // Both sides of the notch show something (the right one may be an empty bar), and the
+    // strip too when `strip`.
+    const auto hudShows = [&](bool strip, bool rightLit = true) {
+        return [&, strip, rightLit](const QImage& shot) {
+            SystemHUDPeekView* hud = hudView();
+            if (!hud) return QStringLiteral("no peek beside the notch");
+            const QRect left = onScreen(hud->flanks()->leftSide());
+            const QRect right = onScreen(hud->flanks()->rightSide());
+            if (lightIn(shot, left) < 12 || (rightLit && lightIn(shot, right) < 6)) {
+                return QStringLiteral("the sides at %1 and %2 show %3 and %4 light pixels")
+                    .arg(describe(left), describe(right))
+                    .arg(lightIn(shot, left))
+                    .arg(lightIn(shot, right));
+            }
+            if (strip) {
+                const QRect frame = onScreen(hud->strip());
+                if (frame.height() != 32 || lightIn(shot, frame) < 40)
+                    return QStringLiteral("the strip at %1 is empty").arg(describe(frame));
+            }
+            return QString();
+        };
+    };
+    // The level bar lit along `level` of its length, within two pixels.
+    const auto sliderAt = [&](double level) {
+        return [&, level](const QImage& shot) {
+            QString wrong = hudShows(false, false)(shot);
+            if (!wrong.isEmpty()) return wrong;
+            const QRect bar = onScreen(island.panel().findChild<SmoothSystemSlider*>());
+            if (bar.isEmpty()) return QStringLiteral("no level bar");
+            const int lit = count(shot, QRect(bar.left() - 6, bar.center().y(), bar.width() + 12, 1),
+                                  [](QRgb p) { return lightness(p) > 110; });
+            if (std::abs(lit - level * bar.width()) > 2)
+                return QStringLiteral("the bar at %1 is lit along %2 pixels, not %3")
+                    .arg(describe(bar))
+                    .arg(lit)
+                    .arg(level * bar.width());
+            return QString();
+        };
+    };
+    // A card: its text is there.
+    const ContentCheck cardShows = [&](const QImage& shot) {
+        const QRect frame = island.currentIslandFrame().toRect();
+        const int light = count(shot, frame, [](QRgb p) { return lightness(p) > 150; });
+        return light < 80 ? QStringLiteral("the card shows only %1 light pixels").arg(light) : QString();
+    };
+    const auto key = [&](MediaKeyHUDKind kind, double level, bool atLimit) {
+        return [&, kind, level, atLimit] {
+            pointAway();
+            model.handleMediaKeyChange(kind, level, atLimit);
+        };
+    };
+    const auto battery = [&](double level, const char* symbol) {
+        return [&, level, symbol] {
+            model.presentTransient({.kind = IslandActivity::battery,
+                                    .title = "Power connected",
+                                    .subtitle = "Charging",
+                                    .value = level,
+                                    .symbol = symbol,
+                                    .force = true,
+                                    .duration = 30});
+        };
+    };
+    const auto device = [&](const char* name, bool connected, const char* symbol) {
+        return [&, name, connected, symbol] {
+            model.handleDeviceConnection({QString::fromUtf8(name), connected, QString::fromUtf8(symbol)});
+            wait(1200);  // the earbuds' levels come a second after they connect
+        };
+    };
+    const QList<QUrl> sharedFiles{QUrl::fromLocalFile(dir.filePath("Quarterly Brief.pdf"))};
+    const auto airDrop = [&](AirDropPhase phase) { return [&, phase] { model.showAirDropHUD({phase, sharedFiles}); }; };
     const State states[] = {
         {"compact", [] {}, IslandPresentation::compact()},
         {"hover", pointAtIsland, IslandPresentation::hover()},
@@ -336,6 +442,78 @@ int main(int argc, char* argv[])
              model.handleMediaKeyChange(MediaKeyHUDKind::volume, 0.62, false);
          },
          IslandPresentation::peek(IslandActivity::volume)},
+        {"volume-40", key(MediaKeyHUDKind::volume, 0.4, false), IslandPresentation::peek(IslandActivity::volume),
+         sliderAt(0.4)},
+        {"volume-muted", key(MediaKeyHUDKind::volume, 0, false), IslandPresentation::peek(IslandActivity::volume),
+         sliderAt(0)},
+        {"volume-limit", key(MediaKeyHUDKind::volume, 1, true), IslandPresentation::peek(IslandActivity::volume),
+         sliderAt(1)},
+        {"brightness", key(MediaKeyHUDKind::brightness, 0.7, false),
+         IslandPresentation::peek(IslandActivity::brightness), sliderAt(0.7)},
+        {"battery-charging-low", battery(0.15, "bolt.fill"), IslandPresentation::peek(IslandActivity::battery),
+         hudShows(false)},
+        {"battery-charging", battery(0.62, "bolt.fill"), IslandPresentation::peek(IslandActivity::battery),
+         hudShows(false)},
+        {"battery-full", battery(1.0, "battery.75percent"), IslandPresentation::peek(IslandActivity::battery),
+         hudShows(false)},
+        {"device-connected", device("Studio Buds", true, "airpodspro"),
+         IslandPresentation::peek(IslandActivity::connectivity), hudShows(true)},
+        {"device-disconnected", device("Desk Keyboard", false, "keyboard"),
+         IslandPresentation::peek(IslandActivity::connectivity), hudShows(false)},
+        {"airdrop-sending", airDrop(AirDropPhase::sending()), IslandPresentation::peek(IslandActivity::airdrop),
+         hudShows(false)},
+        {"airdrop-complete", airDrop(AirDropPhase::completed()), IslandPresentation::peek(IslandActivity::airdrop),
+         hudShows(false)},
+        {"airdrop-failed", airDrop(AirDropPhase::failed("AirDrop is not available on this computer")),
+         IslandPresentation::peek(IslandActivity::airdrop), hudShows(false)},
+        {"focus",
+         [&] {
+             model.services().focusTimer().start(25);
+             model.presentTransient({.kind = IslandActivity::focus,
+                                     .title = "Focus Timer",
+                                     .subtitle = "In progress",
+                                     .symbol = "timer",
+                                     .force = true,
+                                     .duration = 30});
+         },
+         IslandPresentation::peek(IslandActivity::focus), hudShows(false)},
+        {"media",
+         [&] {
+             MediaState playing;
+             playing.title = "Harbour Lights";
+             playing.artist = "The Quiet Coast";
+             playing.duration = 214;
+             playing.playbackRate = 1;
+             model.services().media().setState(playing);
+             model.presentTransient({.kind = IslandActivity::media,
+                                     .title = playing.title,
+                                     .subtitle = playing.artist,
+                                     .value = 0.3,
+                                     .symbol = "play.fill",
+                                     .force = true,
+                                     .duration = 30});
+         },
+         IslandPresentation::peek(IslandActivity::media), hudShows(false)},
+        {"message",
+         [&] {
+             IslandNotification message;
+             message.id = QUuid::createUuid();
+             message.appName = "Messages";
+             message.sender = "Maya Lindqvist";
+             message.message =
+                 "Running ten minutes late, start without me and I will catch up on the notes "
+                 "as soon as I am in the room.";
+             message.receivedAt = QDateTime::currentDateTime();
+             message.receivedAtContinuous = scheduler.now();
+             model.services().inbox().insert(message);
+             model.presentTransient({.kind = IslandActivity::notification,
+                                     .title = message.sender,
+                                     .subtitle = message.message,
+                                     .symbol = "bubble.left.fill",
+                                     .force = true,
+                                     .duration = 30});
+         },
+         IslandPresentation::peek(IslandActivity::notification), cardShows},
         {"calendar-peek",
          [&] {
              model.presentTransient({.kind = IslandActivity::calendar,
@@ -346,7 +524,18 @@ int main(int argc, char* argv[])
                                      .force = true,
                                      .duration = 30});
          },
-         IslandPresentation::peek(IslandActivity::calendar)},
+         IslandPresentation::peek(IslandActivity::calendar), cardShows},
+        {"standard-peek",
+         [&] {
+             model.presentTransient({.kind = IslandActivity::transcribe,
+                                     .title = "Transcribe",
+                                     .subtitle = "Listening",
+                                     .value = 0.125,
+                                     .symbol = "mic.fill",
+                                     .force = true,
+                                     .duration = 30});
+         },
+         IslandPresentation::peek(IslandActivity::transcribe), cardShows},
         {"expanded", [&] { model.select(IslandActivity::home); }, IslandPresentation::expanded(IslandActivity::home),
          moreButtonShows},
         {"more-menu", [&] { moreButton()->click(); }, IslandPresentation::expanded(IslandActivity::home),

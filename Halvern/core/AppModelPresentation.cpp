@@ -142,7 +142,7 @@ void AppModel::presentTransient(const TransientRequest& request)
     hoverTask_.cancel();
     ++hudSequence_;
     setTransientActivity(TransientActivity{request.kind, request.title, request.subtitle, request.value, request.symbol,
-                                           hudSequence_, request.atLimit, request.deviceConnected});
+                                           hudSequence_, request.atLimit, request.deviceConnected, std::nullopt});
     setPresentation(IslandPresentation::peek(request.kind));
     if (!samePeekOnScreen) Haptics::tick();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tray/AirDropService.h"
+
 #include <IslandCore/IslandActivity.h>
 
 #include <QString>
@@ -19,6 +21,7 @@ struct TransientActivity {
     bool atLimit = false;
     // Typed facts behind the display texts, so nothing has to parse "Connected".
     std::optional<bool> deviceConnected;
+    std::optional<AirDropPhase::Kind> airDropPhase;
 
     friend bool operator==(const TransientActivity&, const TransientActivity&) = default;
 };

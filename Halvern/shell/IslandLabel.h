@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class QPainter;
+
 // A line of island text: an optional system symbol followed by an optional text, in one
 // colour, on one line. Its size hint is its natural size, so `CompactFlanks` can measure it;
 // narrower than that, the text is elided at its end.
@@ -19,6 +21,8 @@ public:
         double fontSize = 12;
         QFont::Weight weight = QFont::Medium;
         QColor color = IslandTheme::primary();
+        // Digits in cells of one width, so a changing number keeps its place.
+        bool monospacedDigits = false;
     };
 
     IslandLabel(QString symbol, QString text, Style style, QWidget* parent = nullptr);
@@ -35,8 +39,13 @@ public:
 
     // Between the symbol and the text.
     static constexpr double spacing = 6;
-    // The island's text face at a pixel size and weight; its digits are all equally wide.
+    // The island's text face at a pixel size and weight.
     static QFont font(double pixelSize, QFont::Weight weight);
+    // The face's digits are proportional and Qt offers no switch for tabular ones, so digits
+    // that must keep their place are set one by one, each centred in a cell as wide as the
+    // widest digit.
+    static double fixedDigitsWidth(const QFont& font, const QString& text);
+    static void drawFixedDigits(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text);
 
     QSize sizeHint() const override;
 
@@ -45,6 +54,7 @@ protected:
 
 private:
     double symbolSide() const;
+    double textWidth() const;
 
     QString symbol_;
     QString text_;

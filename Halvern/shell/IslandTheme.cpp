@@ -32,6 +32,7 @@ QColor focusTimer() { return QColor::fromRgbF(1.0f, 0.58f, 0.16f); }
 QColor joinButton() { return QColor::fromRgbF(0.2f, 0.7f, 0.38f); }
 QColor joinButtonLabel() { return black(0.85); }
 QColor charging() { return QColor::fromRgbF(0.24f, 0.78f, 0.42f); }
+QColor airDrop() { return QColor::fromRgbF(0.28f, 0.62f, 1.0f); }
 
 QColor accentFor(const std::optional<QColor>& desktopAccent)
 {

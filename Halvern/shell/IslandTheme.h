@@ -39,6 +39,7 @@ QColor focusTimer();       // the running focus timer's symbol and countdown
 QColor joinButton();       // the Join button of an imminent meeting...
 QColor joinButtonLabel();  // ...and its label
 QColor charging();         // a battery that charges
+QColor airDrop();          // AirDrop's waves and its transfer spinner
 
 // The accent for what the desktop reports: its own accent colour, or the brand colour when
 // it has none.

@@ -1,11 +1,13 @@
 #include "shell/PeekActivityView.h"
 
 #include "core/AppModel.h"
+#include "notifications/NotificationInboxService.h"
 #include "shell/ActivityGlyph.h"
 #include "shell/CompactFlanks.h"
 #include "shell/IslandLabel.h"
 #include "shell/IslandTheme.h"
 #include "shell/ProgressCapsule.h"
+#include "shell/SystemHUDPeekView.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -16,11 +18,6 @@ using island::IslandActivity;
 
 namespace {
 
-// The desktop's dark-mode system colours of a calendar glyph.
-
-constexpr double kHudFontSize = 12;
-constexpr QSize kHudBar{82, 5};
-
 constexpr double kGlyphSize = 32;
 constexpr double kCardSpacing = 12;
 constexpr double kTitleSize = 14;
@@ -29,56 +26,128 @@ constexpr double kTitleGap = 3;
 constexpr double kLevelWidth = 118;
 constexpr double kLevelGap = 7;
 
-bool showsLevelBar(IslandActivity activity)
-{
-    return activity == IslandActivity::volume || activity == IslandActivity::brightness;
-}
+constexpr double kAvatarSize = 42;
+constexpr double kMessageSpacing = 11;
+constexpr double kSenderSize = 13;
+constexpr double kAgeSize = 10;
+constexpr double kMessageSize = 11;
+constexpr double kMessageGap = 2;
 
-double clampedLevel(const TransientActivity& activity) { return std::clamp(activity.value.value_or(0), 0.0, 1.0); }
+constexpr double kGreetingSize = 22;
 
-// The text right of the notch when no bar shows: the level, else the subtitle, else the title.
-QString hudValueText(const TransientActivity& activity)
-{
-    if (activity.value) return percentText(activity.value);
-    return activity.subtitle.isEmpty() ? activity.title : activity.subtitle;
-}
-
-// A peek beside the notch: the symbol and name on the left, the level on the right.
-class HudPeek final : public QWidget {
+// The newest message: the sender's initials in a round avatar, the sender and the message's
+// age on one line, and up to two lines of the message.
+class MessagePeek final : public QWidget {
 public:
-    HudPeek(AppModel& model, const TransientActivity& activity, QWidget* parent)
+    MessagePeek(AppModel& model, QWidget* parent)
         : QWidget(parent)
+        , model_(model)
     {
-        name_ = new IslandLabel(activity.symbol, PeekActivityView::hudLabel(activity.kind),
-                                {kHudFontSize, QFont::Medium, IslandTheme::primary()});
-        QWidget* right = nullptr;
-        if (showsLevelBar(activity.kind)) {
-            bar_ = new ProgressCapsule(clampedLevel(activity), IslandTheme::primary());
-            bar_->setFixedSize(kHudBar);
-            right = bar_;
-        } else {
-            value_ =
-                new IslandLabel({}, hudValueText(activity), {kHudFontSize, QFont::DemiBold, IslandTheme::primary()});
-            right = value_;
-        }
-        flanks_ = new CompactFlanks(model, FlankKey::hud(activity.kind), model.compactNotchWidth(), name_, right, this);
-    }
-
-    void setActivity(const TransientActivity& activity)
-    {
-        name_->setSymbol(activity.symbol);
-        if (bar_ && bar_->value() != clampedLevel(activity)) bar_->setValue(clampedLevel(activity));
-        if (value_) value_->setText(hudValueText(activity));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(&model_.services().inbox(), &NotificationInboxService::notificationsChanged, this,
+                qOverload<>(&QWidget::update));
     }
 
 protected:
-    void resizeEvent(QResizeEvent*) override { flanks_->setGeometry(rect()); }
+    void paintEvent(QPaintEvent*) override
+    {
+        const std::optional<IslandNotification> latest = model_.services().inbox().latest();
+        if (!latest) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF area = rect();
+        const double midY = area.center().y();
+
+        const QRectF avatar(area.left(), midY - kAvatarSize / 2, kAvatarSize, kAvatarSize);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(IslandTheme::accentBlue());
+        painter.drawEllipse(avatar);
+        painter.setFont(IslandLabel::font(16, QFont::DemiBold));
+        painter.setPen(IslandTheme::primary());
+        painter.drawText(avatar, Qt::AlignCenter, latest->initials());
+
+        const QFont senderFont = IslandLabel::font(kSenderSize, QFont::Bold);
+        const QFont ageFont = IslandLabel::font(kAgeSize, QFont::Medium);
+        const QFont messageFont = IslandLabel::font(kMessageSize, QFont::Medium);
+        const QFontMetricsF sender(senderFont), age(ageFont), message(messageFont);
+        const double left = avatar.right() + kMessageSpacing;
+        const double width = std::max(0.0, area.right() - left);
+        const QString ageText = latest->relativeTime(model_.scheduler().clock().continuous());
+        const double ageWidth = age.horizontalAdvance(ageText);
+
+        // The message wraps to at most two lines; what does not fit ends in an ellipsis.
+        QStringList lines;
+        QString rest = latest->message.simplified();
+        for (int line = 0; line < 2 && !rest.isEmpty(); ++line) {
+            if (line == 1 || message.horizontalAdvance(rest) <= width) {
+                lines.append(message.elidedText(rest, Qt::ElideRight, width));
+                break;
+            }
+            int cut = rest.size();
+            while (cut > 0 && message.horizontalAdvance(rest.left(cut)) > width) cut = rest.lastIndexOf(' ', cut - 1);
+            if (cut <= 0) cut = std::max<qsizetype>(1, message.elidedText(rest, Qt::ElideNone, width).size());
+            if (cut <= 0 || message.horizontalAdvance(rest.left(cut)) > width) {
+                lines.append(message.elidedText(rest, Qt::ElideRight, width));
+                break;
+            }
+            lines.append(rest.left(cut));
+            rest = rest.mid(cut).trimmed();
+        }
+
+        const double height = sender.height() + kMessageGap + lines.size() * message.lineSpacing();
+        const double top = midY - height / 2;
+        const double senderWidth = std::max(0.0, width - ageWidth - 6);
+        painter.setFont(senderFont);
+        painter.setPen(IslandTheme::primary());
+        painter.drawText(QPointF(left, top + sender.ascent()),
+                         sender.elidedText(latest->sender, Qt::ElideRight, senderWidth));
+        painter.setFont(ageFont);
+        painter.setPen(IslandTheme::white(0.35));
+        painter.drawText(QPointF(area.right() - ageWidth, top + sender.ascent()), ageText);
+        painter.setFont(messageFont);
+        painter.setPen(IslandTheme::secondaryText());
+        double y = top + sender.height() + kMessageGap;
+        for (const QString& line : lines) {
+            painter.drawText(QPointF(left, y + message.ascent()), line);
+            y += message.lineSpacing();
+        }
+    }
 
 private:
-    CompactFlanks* flanks_;
-    IslandLabel* name_;
-    ProgressCapsule* bar_ = nullptr;
-    IslandLabel* value_ = nullptr;
+    AppModel& model_;
+};
+
+// The greeting: "hello" over the transient's subtitle, centred.
+class GreetingPeek final : public QWidget {
+public:
+    GreetingPeek(QString subtitle, QWidget* parent)
+        : QWidget(parent)
+        , subtitle_(std::move(subtitle))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QFont title = IslandLabel::font(kGreetingSize, QFont::DemiBold);
+        const QFont subtitle = IslandLabel::font(kSubtitleSize, QFont::Medium);
+        const QFontMetricsF titleMetrics(title), subtitleMetrics(subtitle);
+        const double height = titleMetrics.height() + kTitleGap + subtitleMetrics.height();
+        const double top = rect().center().y() - height / 2;
+        painter.setFont(title);
+        painter.setPen(IslandTheme::primary());
+        painter.drawText(QRectF(0, top, width(), titleMetrics.height()), Qt::AlignCenter, QStringLiteral("hello"));
+        painter.setFont(subtitle);
+        painter.setPen(IslandTheme::secondaryText());
+        painter.drawText(QRectF(0, top + titleMetrics.height() + kTitleGap, width(), subtitleMetrics.height()),
+                         Qt::AlignCenter, subtitleMetrics.elidedText(subtitle_, Qt::ElideRight, width()));
+    }
+
+private:
+    QString subtitle_;
 };
 
 // A card: the activity's glyph, its title over its subtitle, and its level at the right.
@@ -119,7 +188,8 @@ protected:
             const QRectF column(area.right() - kLevelWidth, top, kLevelWidth, textHeight);
             painter.setFont(font);
             painter.setPen(IslandTheme::white(0.72));
-            painter.drawText(column, Qt::AlignRight | Qt::AlignVCenter, percentText(activity_->value));
+            IslandLabel::drawFixedDigits(painter, column, Qt::AlignRight | Qt::AlignVCenter,
+                                         percentText(activity_->value));
             ProgressCapsule::paint(
                 painter, QRectF(column.left(), column.bottom() + kLevelGap, kLevelWidth, ProgressCapsule::height),
                 *activity_->value, colors.last());
@@ -156,18 +226,25 @@ PeekActivityView::PeekActivityView(AppModel& model, QWidget* parent)
     , model_(model)
 {
     connect(&model_, &AppModel::transientActivityChanged, this, &PeekActivityView::follow);
+    // A message peek that finds the inbox emptied or filled changes its layout.
+    connect(&model_.services().inbox(), &NotificationInboxService::notificationsChanged, this,
+            &PeekActivityView::follow);
     shown_ = model_.transientActivity();
     rebuild();
 }
 
-QString PeekActivityView::hudLabel(IslandActivity activity)
+PeekActivityView::Layout PeekActivityView::layoutFor(const std::optional<TransientActivity>& shown, bool hasMessage)
 {
-    switch (activity) {
-    case IslandActivity::volume: return QStringLiteral("Sound");
-    case IslandActivity::brightness: return QStringLiteral("Brightness");
-    case IslandActivity::battery: return QStringLiteral("Battery");
-    default: return {};
-    }
+    if (!shown) return Layout::card;
+    if (island::usesNotchHUD(shown->kind)) return Layout::hud;
+    if (shown->kind == IslandActivity::notification && hasMessage) return Layout::message;
+    if (shown->kind == IslandActivity::home) return Layout::greeting;
+    return Layout::card;
+}
+
+PeekActivityView::Layout PeekActivityView::currentLayout() const
+{
+    return layoutFor(shown_, model_.services().inbox().latest().has_value());
 }
 
 QList<QColor> PeekActivityView::glyphColors(const std::optional<TransientActivity>& shown)
@@ -179,25 +256,36 @@ QList<QColor> PeekActivityView::glyphColors(const std::optional<TransientActivit
 void PeekActivityView::follow()
 {
     const std::optional<TransientActivity>& next = model_.transientActivity();
-    if (!next || next == shown_) return;  // a cleared transient keeps the last one on show
-    const bool sameLayout = shown_ && shown_->kind == next->kind;
-    shown_ = next;
-    if (!sameLayout) {
+    const bool changed = next && next != shown_;
+    if (changed) shown_ = next;  // a cleared transient keeps the last one on show
+    auto* hud = dynamic_cast<SystemHUDPeekView*>(body_);
+    // Another activity, and every new device or track, builds its peek anew: the art replays
+    // its entrance. Only a level, a battery or a transfer changes in place.
+    const bool newPeek =
+        hud && (hud->activity().kind != shown_->kind ||
+                (changed && (shown_->kind == IslandActivity::connectivity || shown_->kind == IslandActivity::media)));
+    if (currentLayout() != layout_ || newPeek) {
         rebuild();
-    } else if (auto* hud = dynamic_cast<HudPeek*>(body_)) {
-        hud->setActivity(*shown_);
+    } else if (!changed) {
+        return;
+    } else if (hud) {
+        hud->setActivity(*shown_);  // the same peek extended: its bar glides on
     } else if (auto* card = dynamic_cast<PeekCard*>(body_)) {
         card->setActivity(shown_);
+    } else if (layout_ == Layout::greeting) {
+        rebuild();
     }
 }
 
 void PeekActivityView::rebuild()
 {
     delete body_;
-    if (shown_ && island::usesNotchHUD(shown_->kind)) {
-        body_ = new HudPeek(model_, *shown_, this);
-    } else {
-        body_ = new PeekCard(shown_, this);
+    layout_ = currentLayout();
+    switch (layout_) {
+    case Layout::hud: body_ = new SystemHUDPeekView(model_, *shown_, this); break;
+    case Layout::message: body_ = new MessagePeek(model_, this); break;
+    case Layout::greeting: body_ = new GreetingPeek(shown_->subtitle, this); break;
+    case Layout::card: body_ = new PeekCard(shown_, this); break;
     }
     body_->setGeometry(rect());
     body_->show();

@@ -12,9 +12,10 @@
 class AppModel;
 
 // The short display the island grows into when something happens. The activities shown
-// beside the notch (volume, brightness, battery, devices, AirDrop, focus, media) put their
-// symbol and name left of it and their level right of it; every other activity shows a card
-// with its glyph, title and subtitle, and its level when it has one.
+// beside the notch (volume, brightness, battery, devices, AirDrop, focus, media) use the
+// system-HUD peek; a message shows the newest notification; the home activity greets; every
+// other activity shows a card with its glyph, title and subtitle, and its level when it has
+// one.
 class PeekActivityView final : public QWidget {
     Q_OBJECT
 public:
@@ -25,9 +26,10 @@ public:
     const std::optional<TransientActivity>& shown() const { return shown_; }
     QWidget* body() const { return body_; }
 
-    // The name beside the symbol of a peek shown beside the notch; empty for the activities
-    // that show their symbol alone.
-    static QString hudLabel(island::IslandActivity activity);
+    enum class Layout { hud, message, greeting, card };
+    // The layout for the shown transient; `hasMessage`: the inbox has a newest notification.
+    static Layout layoutFor(const std::optional<TransientActivity>& shown, bool hasMessage);
+    Layout layout() const { return layout_; }
     // The two colours of a card's glyph, first to last.
     static QList<QColor> glyphColors(const std::optional<TransientActivity>& shown);
 
@@ -36,9 +38,11 @@ protected:
 
 private:
     void follow();
+    Layout currentLayout() const;
     void rebuild();
 
     AppModel& model_;
     std::optional<TransientActivity> shown_;
+    Layout layout_ = Layout::card;
     QWidget* body_ = nullptr;
 };
