@@ -71,9 +71,6 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
     , trackpadGestures_(std::make_unique<TrackpadGestureService>(scheduler))
     , capsLock_(std::make_unique<CapsLockMonitor>(scheduler))
     , focusMode_(std::make_unique<FocusModeMonitor>(scheduler))
-    , mediaKeys_(std::make_unique<MediaKeyInterceptor>(
-          scheduler, MediaKeyInterceptor::Devices{platform_.audio, platform_.backlight, platform_.mediaKeyGrab,
-                                                  platform_.session}))
     , claudeUsage_(std::make_unique<ClaudeUsageService>(scheduler))
     , agentPermissions_(std::make_unique<AgentPermissionService>(scheduler))
     , contactPhotos_(std::make_unique<ContactPhotoProvider>())
@@ -93,6 +90,9 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
         absentPower_ = std::make_unique<UnavailablePowerSource>();
         platform_.power = absentPower_.get();
     }
+    mediaKeys_ = std::make_unique<MediaKeyInterceptor>(
+        scheduler,
+        MediaKeyInterceptor::Devices{platform_.audio, platform_.backlight, platform_.mediaKeyGrab, platform_.session});
     wire();
 
     AppSettings* s = &settings_;
