@@ -66,10 +66,10 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
     , updates_(std::make_unique<UpdateService>(scheduler, *platform_.state))
     , weather_(std::make_unique<WeatherService>(scheduler))
     , screenCaptureMonitor_(std::make_unique<ScreenCaptureMonitor>(scheduler))
-    , hotKeys_(std::make_unique<HotKeyService>(scheduler))
+    , hotKeys_(std::make_unique<HotKeyService>(scheduler, platform_.hotKeyGrab))
     , modifierChord_(std::make_unique<ModifierChordMonitor>(scheduler))
     , trackpadGestures_(std::make_unique<TrackpadGestureService>(scheduler))
-    , capsLock_(std::make_unique<CapsLockMonitor>(scheduler))
+    , capsLock_(std::make_unique<CapsLockMonitor>(platform_.capsLock))
     , focusMode_(std::make_unique<FocusModeMonitor>(scheduler))
     , mediaKeys_(std::make_unique<MediaKeyInterceptor>(
           scheduler, MediaKeyInterceptor::Devices{platform_.audio, platform_.backlight, platform_.mediaKeyGrab,
