@@ -1,6 +1,7 @@
 #include "platform/X11CapsLockSource.h"
 
 #include "platform/X11Connection.h"
+#include "platform/X11Session.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -17,7 +18,7 @@ Q_LOGGING_CATEGORY(lcCapsLock, "com.ardwent.halvern.capslock")
 std::unique_ptr<CapsLockSource> CapsLockSource::create(const QByteArray& displayName)
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection() || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    if (!x11 || !x11->connection() || isWaylandSession()) {
         qCInfo(lcCapsLock) << "not an X11 session: Caps Lock is not followed";
         return std::make_unique<UnavailableCapsLockSource>();
     }

@@ -1,5 +1,7 @@
 #include "platform/X11HotKeyGrab.h"
 
+#include "platform/X11Session.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -25,7 +27,7 @@ constexpr std::uint8_t kBadAccess = 10;
 std::unique_ptr<HotKeyGrab> HotKeyGrab::create()
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection()) {
+    if (!x11 || !x11->connection() || isWaylandSession()) {
         qCInfo(lcHotKeyGrab) << "not an X11 session: no global hot key";
         return std::make_unique<UnavailableHotKeyGrab>();
     }
