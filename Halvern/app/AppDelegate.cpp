@@ -8,6 +8,8 @@
 #include "onboarding/OnboardingWindowController.h"
 #include "platform/AudioOutput.h"
 #include "platform/Backlight.h"
+#include "platform/CapsLockSource.h"
+#include "platform/HotKeyGrab.h"
 #include "platform/MediaKeyGrab.h"
 #include "platform/PowerSource.h"
 #include "platform/SessionEvents.h"
@@ -32,6 +34,8 @@ struct AppDelegate::Desktop {
         , audio(AudioOutput::create())
         , backlight(Backlight::create())
         , mediaKeyGrab(MediaKeyGrab::create())
+        , capsLock(CapsLockSource::create())
+        , hotKeyGrab(HotKeyGrab::create())
         , power(PowerSource::create())
     {
         platform.sounds = &sounds;
@@ -42,6 +46,8 @@ struct AppDelegate::Desktop {
         platform.audio = audio.get();
         platform.backlight = backlight.get();
         platform.mediaKeyGrab = mediaKeyGrab.get();
+        platform.capsLock = capsLock.get();
+        platform.hotKeyGrab = hotKeyGrab.get();
         platform.power = power.get();
     }
 
@@ -52,6 +58,8 @@ struct AppDelegate::Desktop {
     std::unique_ptr<AudioOutput> audio;
     std::unique_ptr<Backlight> backlight;
     std::unique_ptr<MediaKeyGrab> mediaKeyGrab;
+    std::unique_ptr<CapsLockSource> capsLock;
+    std::unique_ptr<HotKeyGrab> hotKeyGrab;
     std::unique_ptr<PowerSource> power;
     AppModel::Platform platform;
 };

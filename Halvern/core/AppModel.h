@@ -58,6 +58,8 @@ class SessionEvents;
 class AudioOutput;
 class Backlight;
 class MediaKeyGrab;
+class CapsLockSource;
+class HotKeyGrab;
 class TrackpadGestureService;
 struct AgentPermissionRequest;
 struct CapturedBanner;
@@ -122,6 +124,9 @@ public:
         Backlight* backlight = nullptr;
         PowerSource* power = nullptr;
         MediaKeyGrab* mediaKeyGrab = nullptr;
+        // The keyboard's Caps Lock and the global hot keys (neither followed when not given).
+        CapsLockSource* capsLock = nullptr;
+        HotKeyGrab* hotKeyGrab = nullptr;
     };
 
     AppModel(AppSettings& settings, Scheduler& scheduler, Platform platform, QObject* parent = nullptr);

@@ -19,6 +19,8 @@ class AgentPermissionService;
 class AudioOutput;
 class Backlight;
 class MediaKeyGrab;
+class CapsLockSource;
+class HotKeyGrab;
 class SessionEvents;
 class AirDropService;
 class BluetoothBatteryReader;
@@ -80,6 +82,9 @@ public:
         PowerSource* power = nullptr;
         MediaKeyGrab* mediaKeyGrab = nullptr;
         SessionEvents* session = nullptr;
+        // The keyboard's Caps Lock and the global hot keys; none given, neither is followed.
+        CapsLockSource* capsLock = nullptr;
+        HotKeyGrab* hotKeyGrab = nullptr;
     };
 
     // Where the services that are made lazily report; set once, before the first use.

@@ -4,15 +4,17 @@
 
 #include <functional>
 
-class Scheduler;
+class CapsLockSource;
 
-// Reports every change of the Caps Lock state; the state at start is read silently. The
-// keyboard backend is not built yet: a running monitor reports nothing.
+// Reports every change of the Caps Lock state. The state is always read from the source; a
+// report of the source only prompts a re-read, so several reports of one change give one call.
+// The state at start is read silently. Without a source, or where the state cannot be followed,
+// a running monitor reports nothing.
 class CapsLockMonitor final : public QObject {
     Q_OBJECT
 
 public:
-    explicit CapsLockMonitor(Scheduler& scheduler, QObject* parent = nullptr);
+    explicit CapsLockMonitor(CapsLockSource* source, QObject* parent = nullptr);
 
     // Called with the new state on every change.
     std::function<void(bool on)> onChange;
@@ -21,8 +23,13 @@ public:
     void start();
     void stop();
     bool isRunning() const { return running_; }
+    // The last state seen; kept while stopped.
+    bool state() const { return state_; }
 
 private:
-    Scheduler& scheduler_;  // for the 0.3 s poll
+    void reread();
+
+    CapsLockSource* source_;
     bool running_ = false;
+    bool state_ = false;
 };

@@ -1,11 +1,47 @@
 #include "sensing/HotKeyService.h"
 
-HotKeyService::HotKeyService(Scheduler& scheduler, QObject* parent)
+#include "foundation/Scheduler.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+Q_LOGGING_CATEGORY(lcHotKey, "com.ardwent.halvern.hotkey")
+
+HotKeyService::HotKeyService(Scheduler& scheduler, HotKeyGrab* grab, QObject* parent)
     : QObject(parent)
     , scheduler_(scheduler)
+    , grab_(grab)
 {
 }
 
-void HotKeyService::start() { running_ = true; }
+void HotKeyService::start()
+{
+    if (running_) return;
+    running_ = true;
+    if (!grab_) return;
+    connect(grab_, &HotKeyGrab::pressed, this, &HotKeyService::handlePress);
+    const bool registered = grab_->grab(kTranscribeId, kTranscribeKey);
+    qCInfo(lcHotKey, "register Alt+Super+M status=%s", registered ? "ok" : "refused");
+}
 
-void HotKeyService::stop() { running_ = false; }
+void HotKeyService::stop()
+{
+    if (!running_) return;
+    running_ = false;
+    if (!grab_) return;
+    grab_->ungrab(kTranscribeId);
+    grab_->ungrab(kTrayId);
+    disconnect(grab_, nullptr, this, nullptr);
+}
+
+void HotKeyService::handlePress(int id)
+{
+    std::function<void()> HotKeyService::*callback = nullptr;
+    if (id == kTranscribeId) callback = &HotKeyService::onTranscribeHotKey;
+    if (id == kTrayId) callback = &HotKeyService::onTrayHotKey;
+    if (!callback) return;
+    qCInfo(lcHotKey, "hotkey fired id=%d", id);
+    scheduler_.later([self = QPointer<HotKeyService>(this), callback] {
+        if (self && self->*callback) (self->*callback)();
+    });
+}

@@ -1,18 +1,25 @@
 #pragma once
 
+#include "platform/HotKeyGrab.h"
+
 #include <QObject>
 
 #include <functional>
 
 class Scheduler;
 
-// The global hot keys: the dictation key (id 1) toggles dictation; a second slot (id 2) for
-// the tray has no key bound. The key grab is not built yet: a running service reports nothing.
+// The global hot keys: Alt+Super+M (id 1) toggles dictation; a second slot (id 2) for the tray
+// has no key bound. A press calls its owner back on a later turn, after the key's event has been
+// handled. A combination another program holds is only logged.
 class HotKeyService final : public QObject {
     Q_OBJECT
 
 public:
-    explicit HotKeyService(Scheduler& scheduler, QObject* parent = nullptr);
+    static constexpr int kTranscribeId = 1;
+    static constexpr int kTrayId = 2;
+    static constexpr HotKey kTranscribeKey{0x006d /* m */, Qt::AltModifier | Qt::MetaModifier};
+
+    HotKeyService(Scheduler& scheduler, HotKeyGrab* grab, QObject* parent = nullptr);
 
     std::function<void()> onTranscribeHotKey;
     std::function<void()> onTrayHotKey;
@@ -23,6 +30,9 @@ public:
     bool isRunning() const { return running_; }
 
 private:
-    Scheduler& scheduler_;  // a pressed key's callback runs on a later turn
+    void handlePress(int id);
+
+    Scheduler& scheduler_;
+    HotKeyGrab* grab_;
     bool running_ = false;
 };

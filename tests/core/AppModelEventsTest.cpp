@@ -2,6 +2,7 @@
 
 #include "media/MediaRemoteService.h"
 #include "sensing/DeviceConnectionSnapshot.h"
+#include "sensing/HotKeyService.h"
 #include "sensing/SystemTelemetryEvent.h"
 #include "sensing/SystemTelemetryService.h"
 #include "updates/UpdateService.h"
@@ -371,4 +372,21 @@ TEST(AppModelFlashes, DisabledFlashesRaiseNothing)
     EXPECT_FALSE(h.model.capsFlash());
     EXPECT_FALSE(h.model.dndFlash());
     EXPECT_EQ(h.haptics.taps(), 0);
+}
+
+// The keyboard's Caps Lock flashes the island; the hot key is held while the app runs.
+TEST(AppModelEvents, CapsLockFlashesAndTheHotKeyIsHeldWhileRunning)
+{
+    AppModelHarness h;
+    h.model.start();
+    h.scheduler.runPending();
+    ASSERT_TRUE(h.capsLock.watching);
+    EXPECT_EQ(h.hotKeyGrab.held, std::set<int>{HotKeyService::kTranscribeId});
+    h.capsLock.set(true);
+    EXPECT_EQ(h.model.capsFlash(), true);
+    EXPECT_EQ(h.haptics.taps(), 1);
+
+    h.model.stop();
+    EXPECT_FALSE(h.capsLock.watching);
+    EXPECT_TRUE(h.hotKeyGrab.held.empty());
 }

@@ -3,6 +3,8 @@
 #include "core/AppModel.h"
 #include "platform/AudioOutput.h"
 #include "platform/Backlight.h"
+#include "platform/CapsLockSource.h"
+#include "platform/HotKeyGrab.h"
 #include "platform/MediaKeyGrab.h"
 #include "platform/PowerSource.h"
 #include "platform/SessionEvents.h"
@@ -114,6 +116,8 @@ public:
         p.backlight = &backlight;
         p.power = &power;
         p.mediaKeyGrab = &mediaKeyGrab;
+        p.capsLock = &capsLock;
+        p.hotKeyGrab = &hotKeyGrab;
         return p;
     }
 
@@ -134,5 +138,7 @@ public:
     FakeBacklight backlight;
     FakePowerSource power;
     FakeMediaKeyGrab mediaKeyGrab;
+    FakeCapsLockSource capsLock;
+    FakeHotKeyGrab hotKeyGrab;
     AppModel model;
 };

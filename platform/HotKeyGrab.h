@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QObject>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+
+// A key combination taken from the whole desktop: the key, named by its keysym, with exactly
+// these modifiers (Caps Lock and Num Lock do not count).
+struct HotKey {
+    std::uint32_t keysym = 0;
+    Qt::KeyboardModifiers modifiers;  // among Shift, Control, Alt and Meta (the Super key)
+};
+
+// Global hot keys registered under ids chosen by the owner; a press of one (not its auto-repeats
+// nor its release) comes as `pressed` with its id. A combination another program holds cannot
+// be registered. All on the GUI thread.
+class HotKeyGrab : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~HotKeyGrab() override = default;
+
+    virtual bool isAvailable() const = 0;
+    // Takes `key` under `id`, replacing what `id` held; false when it cannot be taken.
+    virtual bool grab(int id, HotKey key) = 0;
+    virtual void ungrab(int id) = 0;
+
+    // Passive key grabs on the application's own X connection in an X11 session, else a grab
+    // that takes nothing (said once in the log).
+    static std::unique_ptr<HotKeyGrab> create();
+
+signals:
+    void pressed(int id);
+};
+
+// Not an X11 session: no combination can be taken.
+class UnavailableHotKeyGrab final : public HotKeyGrab {
+public:
+    using HotKeyGrab::HotKeyGrab;
+    bool isAvailable() const override { return false; }
+    bool grab(int, HotKey) override { return false; }
+    void ungrab(int) override {}
+};
+
+// A desktop the test plays: ids in `refused` are held by another program.
+class FakeHotKeyGrab final : public HotKeyGrab {
+public:
+    using HotKeyGrab::HotKeyGrab;
+    bool isAvailable() const override { return true; }
+    bool grab(int id, HotKey key) override
+    {
+        ++grabCalls;
+        if (refused.count(id)) return false;
+        held.insert(id);
+        lastKey = key;
+        return true;
+    }
+    void ungrab(int id) override { held.erase(id); }
+
+    // A press of the combination held under `id`; nothing when none is.
+    void press(int id)
+    {
+        if (held.count(id)) emit pressed(id);
+    }
+    // What the desktop would deliver for `id` whatever is held, as a stray event would.
+    void deliver(int id) { emit pressed(id); }
+
+    std::set<int> held;
+    std::set<int> refused;
+    int grabCalls = 0;
+    HotKey lastKey;
+};
