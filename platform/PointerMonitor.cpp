@@ -1,6 +1,7 @@
 #include "platform/PointerMonitor.h"
 
 #include "platform/X11PointerMonitor.h"
+#include "platform/X11Session.h"
 
 #include <QLoggingCategory>
 
@@ -9,8 +10,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcPointer)
 std::unique_ptr<PointerMonitor> PointerMonitor::create()
 {
     const QByteArray display = qgetenv("DISPLAY");
-    if (display.isEmpty() || qgetenv("XDG_SESSION_TYPE") == "wayland") {
-        // Under Wayland an X connection sees only the programs that run through XWayland.
+    if (display.isEmpty() || isWaylandSession()) {
         qCInfo(lcPointer) << "Presses and file drags elsewhere are not watched: not an X11 session";
         return std::make_unique<UnavailablePointerMonitor>();
     }
