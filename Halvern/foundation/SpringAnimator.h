@@ -57,5 +57,7 @@ constexpr Spring tray(double speed) { return {speed * 0.62, 0.86}; }
 // A progress ring gliding to a new level. The one spring the speed setting leaves alone: a
 // level is a reading, and a slow setting must not make it lag behind what it reports.
 inline constexpr Spring progress{0.35, 0.85};
+// The download accessory following the bytes received: brisk, with a small bounce.
+constexpr Spring download(double speed) { return {speed * 0.7, 0.8}; }
 
 }  // namespace Springs

@@ -1,13 +1,21 @@
 #pragma once
 
+#include "foundation/Scheduler.h"
+
+#include <QDateTime>
 #include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
-class Scheduler;
+class QFileSystemWatcher;
 
 // The browser downloads in flight: there is no expected total, so progress is a byte count.
 struct DownloadProgress {
@@ -17,24 +25,63 @@ struct DownloadProgress {
     bool operator==(const DownloadProgress&) const = default;
 };
 
+// The partial files browsers write while they download, and what became of them. Pure apart
+// from reading the folder: the folder and "now" are handed in, so it runs on fixtures.
+namespace DownloadScan {
+
+// A partial download not written for this long is taken as abandoned.
+inline constexpr double kStaleAfterSeconds = 1800;
+// A file under the final name must have been written this recently to count as the download.
+inline constexpr double kCompletedWithinSeconds = 180;
+
+// Whether `name` is that of a partial download (".crdownload", ".part" or ".download",
+// case ignored).
+bool isPartialName(const QString& name);
+// The name the download will have when it finishes; none when `name` is not partial or when
+// what is left is empty, "." or "..": those would name the watched folder or its parent.
+std::optional<QString> finalName(const QString& name);
+
+// The bytes below `path` without following symbolic links or leaving its file system: a regular
+// file's size, a folder's regular files summed; anything else, and anything unreadable, 0.
+std::int64_t sizeOf(const QString& path);
+
+struct Result {
+    QStringList inFlight;           // names of the partial downloads, in listing order
+    std::vector<QString> completed; // paths of downloads that finished since `previous`
+    std::int64_t receivedBytes = 0;
+};
+
+// One look at `folder`: entries are never followed through symbolic links, and only regular
+// files and folders count, in flight or finished.
+Result scan(const QString& folder, const QDateTime& now, const QSet<QString>& previous);
+
+}  // namespace DownloadScan
+
 // Watches the Downloads folder for the partial files browsers write, publishes what is in
-// flight and hands each finished download to its owner. The folder watch is not built yet:
-// a backend (or a test) publishes the progress.
+// flight and hands each finished download to its owner. The folder's change events do not
+// fire while a file inside grows, so while anything is in flight a 0.8 s re-scan follows the
+// bytes; idle, nothing runs but the watch.
 class DownloadsMonitor final : public QObject {
     Q_OBJECT
     Q_PROPERTY(std::optional<DownloadProgress> active READ active NOTIFY activeChanged)
 
 public:
-    explicit DownloadsMonitor(Scheduler& scheduler, QObject* parent = nullptr);
+    static constexpr double kRescanInterval = 0.8;
+
+    // `folder` empty: the user's download folder.
+    explicit DownloadsMonitor(Scheduler& scheduler, QString folder = {}, QObject* parent = nullptr);
+    ~DownloadsMonitor() override;
 
     // Called with the final file of each completed download.
     std::function<void(const QUrl& file)> onCompleted;
 
-    // Nothing while running.
+    // Watches and scans once; nothing while watching. A folder that cannot be watched is tried
+    // again by the next start().
     void start();
-    // Also clears `active`.
+    // Also clears `active` and forgets what was in flight.
     void stop();
     bool isRunning() const { return running_; }
+    const QString& folder() const { return folder_; }
 
     // None while nothing downloads.
     std::optional<DownloadProgress> active() const { return active_; }
@@ -44,7 +91,13 @@ signals:
     void activeChanged(const std::optional<DownloadProgress>& active);
 
 private:
-    Scheduler& scheduler_;  // for the 0.8 s re-scan while downloads are in flight
+    void rescan();
+
+    Scheduler& scheduler_;
+    QString folder_;
     bool running_ = false;
+    std::unique_ptr<QFileSystemWatcher> watcher_;
+    TaskHandle rescanTimer_;  // present only while downloads are in flight
+    QSet<QString> inFlight_;
     std::optional<DownloadProgress> active_;
 };

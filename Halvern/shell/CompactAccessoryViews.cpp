@@ -123,6 +123,12 @@ IslandLabel* textLabel(const QString& text, double size, const QColor& color, QF
     return new IslandLabel({}, text, {size, weight, color});
 }
 
+// A number that changes in place: digits in cells of one width, so it keeps its place.
+IslandLabel* digitsLabel(const QString& text, double size, const QColor& color)
+{
+    return new IslandLabel({}, text, {size, QFont::DemiBold, color, true});
+}
+
 // Pieces side by side, centred vertically; hidden pieces take no room. It asks its parent to
 // measure again whenever its own natural size may have changed.
 class FlankRow final : public QWidget {
@@ -179,10 +185,12 @@ CompactTimerIslandView::CompactTimerIslandView(AppModel& model, FocusTimerServic
     : CompactAccessoryView(model, CompactAccessory::timer, notchGapWidth, parent)
 {
     const QColor orange = IslandTheme::focusTimer();
-    auto* remaining = textLabel(service.formattedRemaining(), 13, orange);
+    auto* remaining = digitsLabel(service.formattedRemaining(), 13, orange);
     showFlanks(symbolLabel(QStringLiteral("timer"), 13, orange), remaining);
-    connect(&service, &FocusTimerService::remainingChanged, remaining,
-            [remaining, &service] { remaining->setText(service.formattedRemaining()); });
+    connect(&service, &FocusTimerService::remainingChanged, remaining, [this, remaining, &service] {
+        remaining->rollText(service.formattedRemaining(), this->model().scheduler(),
+                            Springs::settle(this->model().settings().animationSpeed()));
+    });
 }
 
 CompactPrivacyIslandView::CompactPrivacyIslandView(AppModel& model, double notchGapWidth, QWidget* parent)
@@ -250,11 +258,12 @@ void CompactDownloadIslandView::refresh()
     if (!count_) {
         const QColor blue = IslandTheme::accentBlue();
         count_ = textLabel({}, 11, IslandTheme::white(0.9));
-        bytes_ = textLabel({}, 11, blue);
+        bytes_ = digitsLabel(byteCountText(progress->receivedBytes), 11, blue);
         showFlanks(new FlankRow(6, {symbolLabel(QStringLiteral("arrow.down.circle"), 11, blue), count_}), bytes_);
     }
     count_->setText(downloadLabel(progress->count));
-    bytes_->setText(byteCountText(progress->receivedBytes));
+    bytes_->rollText(byteCountText(progress->receivedBytes), model().scheduler(),
+                     Springs::download(model().settings().animationSpeed()));
 }
 
 CompactLockedIslandView::CompactLockedIslandView(AppModel& model, double notchGapWidth, QWidget* parent)

@@ -156,7 +156,7 @@ private:
     void refresh();
 
     IslandLabel* count_ = nullptr;
-    IslandLabel* bytes_ = nullptr;
+    IslandLabel* bytes_ = nullptr;  // rolls to each new count on the download spring
 };
 
 // The lock screen: a lock, and the weather when the setting asks for it and there is a reading.

@@ -1,11 +1,14 @@
 #include "shell/IslandLabel.h"
 
+#include "shell/FrameTicker.h"
 #include "shell/SymbolIcon.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 IslandLabel::IslandLabel(QString symbol, QString text, Style style, QWidget* parent)
     : QWidget(parent)
@@ -15,6 +18,16 @@ IslandLabel::IslandLabel(QString symbol, QString text, Style style, QWidget* par
     , font_(font(style_.fontSize, style_.weight))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+IslandLabel::~IslandLabel() = default;
+
+std::vector<bool> NumericRoll::changed(const QString& from, const QString& to)
+{
+    std::vector<bool> result(std::size_t(to.size()), true);
+    for (qsizetype i = 1; i <= std::min(from.size(), to.size()); ++i)
+        result[std::size_t(to.size() - i)] = from[from.size() - i] != to[to.size() - i];
+    return result;
 }
 
 QFont IslandLabel::font(double pixelSize, QFont::Weight weight)
@@ -43,6 +56,24 @@ void IslandLabel::setText(const QString& text)
     update();
 }
 
+void IslandLabel::rollText(const QString& text, Scheduler& scheduler, Spring spring)
+{
+    if (text == text_) return;
+    // A roll that is cut short starts again from what was last asked for.
+    rolledFrom_ = text_;
+    setText(text);
+    if (!rollFrames_) {
+        rollFrames_ = std::make_unique<FrameTicker>(scheduler, [this](double seconds) {
+            roll_.step(seconds);
+            update();
+            return roll_.isMoving();
+        });
+    }
+    roll_.jumpTo(0);
+    roll_.animateTo(1, spring);
+    if (roll_.isMoving()) rollFrames_->start();
+}
+
 void IslandLabel::setColor(const QColor& color)
 {
     if (color == style_.color) return;
@@ -65,22 +96,66 @@ double IslandLabel::fixedDigitsWidth(const QFont& font, const QString& text)
     return width;
 }
 
+std::vector<std::pair<double, double>> IslandLabel::fixedDigitCells(const QFont& font, const QString& text)
+{
+    const QFontMetricsF metrics(font);
+    double cell = 0;
+    for (char digit = '0'; digit <= '9'; ++digit) cell = std::max(cell, metrics.horizontalAdvance(QChar(digit)));
+    std::vector<std::pair<double, double>> cells;
+    double x = 0;
+    for (const QChar c : text) {
+        const double room = c.isDigit() ? cell : metrics.horizontalAdvance(c);
+        cells.emplace_back(x, room);
+        x += room;
+    }
+    return cells;
+}
+
 void IslandLabel::drawFixedDigits(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text)
 {
     const QFontMetricsF metrics(painter.font());
-    double cell = 0;
-    for (char digit = '0'; digit <= '9'; ++digit) cell = std::max(cell, metrics.horizontalAdvance(QChar(digit)));
     const double width = fixedDigitsWidth(painter.font(), text);
     double x = box.left();
     if (alignment & Qt::AlignRight) x = box.right() - width;
     if (alignment & Qt::AlignHCenter) x = box.center().x() - width / 2;
     const double baseline = box.center().y() + (metrics.ascent() - metrics.descent()) / 2;
-    for (const QChar c : text) {
-        const double advance = metrics.horizontalAdvance(c);
-        const double room = c.isDigit() ? cell : advance;
-        painter.drawText(QPointF(x + (room - advance) / 2, baseline), QString(c));
-        x += room;
+    const auto cells = fixedDigitCells(painter.font(), text);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const double advance = metrics.horizontalAdvance(text[i]);
+        const auto [left, room] = cells[std::size_t(i)];
+        painter.drawText(QPointF(x + left + (room - advance) / 2, baseline), QString(text[i]));
     }
+}
+
+void IslandLabel::paintRoll(QPainter& painter, const QRectF& box)
+{
+    const QFontMetricsF metrics(font_);
+    const double baseline = box.center().y() + (metrics.ascent() - metrics.descent()) / 2;
+    const double travel = metrics.height();
+    const double t = std::clamp(roll_.value(), 0.0, 1.0);
+    painter.save();
+    painter.setClipRect(box);
+    // One side of the roll: `offset` moves its changed characters, `opacity` fades them.
+    const auto drawSide = [&](const QString& text, const std::vector<bool>& changed, double offset, double opacity,
+                              bool drawSteady) {
+        const auto cells = style_.monospacedDigits ? fixedDigitCells(font_, text)
+                                                   : std::vector<std::pair<double, double>>{};
+        double x = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const double advance = metrics.horizontalAdvance(text[i]);
+            double left = x, room = advance;
+            if (!cells.empty()) std::tie(left, room) = cells[std::size_t(i)];
+            x += room;
+            const bool moves = changed[std::size_t(i)];
+            if (!moves && !drawSteady) continue;
+            painter.setOpacity(moves ? opacity : 1.0);
+            painter.drawText(QPointF(box.left() + left + (room - advance) / 2, baseline + (moves ? offset : 0)),
+                             QString(text[i]));
+        }
+    };
+    drawSide(rolledFrom_, NumericRoll::changed(text_, rolledFrom_), -t * travel, 1 - t, false);
+    drawSide(text_, NumericRoll::changed(rolledFrom_, text_), (1 - t) * travel, t, true);
+    painter.restore();
 }
 
 double IslandLabel::textWidth() const
@@ -118,7 +193,9 @@ void IslandLabel::paintEvent(QPaintEvent*)
         const QRectF box(x, area.top(), std::max(0.0, area.right() - x), area.height());
         painter.setFont(font_);
         painter.setPen(style_.color);
-        if (style_.monospacedDigits && textWidth() <= box.width() + 0.5) {
+        if (roll_.isMoving() && textWidth() <= box.width() + 0.5) {
+            paintRoll(painter, box);
+        } else if (style_.monospacedDigits && textWidth() <= box.width() + 0.5) {
             drawFixedDigits(painter, box, Qt::AlignLeft | Qt::AlignVCenter, text_);
         } else {
             painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/SpringAnimator.h"
 #include "shell/IslandTheme.h"
 
 #include <QColor>
@@ -7,9 +8,22 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
+class FrameTicker;
 class QPainter;
+class Scheduler;
+
+// How a changing number rolls from one text to the next: the characters are paired from the
+// right (so units and decimal points stay put while a number gains a digit), and only the
+// positions whose character differs move; the rest stand still.
+namespace NumericRoll {
+// For each character of `to`, whether it differs from the one of `from` at the same distance
+// from the end (or there is none there).
+std::vector<bool> changed(const QString& from, const QString& to);
+}  // namespace NumericRoll
 
 // A line of island text: an optional system symbol followed by an optional text, in one
 // colour, on one line. Its size hint is its natural size, so `CompactFlanks` can measure it;
@@ -26,12 +40,18 @@ public:
     };
 
     IslandLabel(QString symbol, QString text, Style style, QWidget* parent = nullptr);
+    ~IslandLabel() override;
 
     // Each setter repaints, and asks for a new layout when the natural size changes, only
     // when the value changes.
     void setSymbol(const QString& symbol);
     void setText(const QString& text);
     void setColor(const QColor& color);
+    // Like setText, but the digits that change roll: the old ones leave upwards while the new
+    // ones rise into their place, moved by `spring` on `scheduler`'s frames.
+    void rollText(const QString& text, Scheduler& scheduler, Spring spring);
+    // Whether a roll is under way.
+    bool isRolling() const { return roll_.isMoving(); }
 
     const QString& symbol() const { return symbol_; }
     const QString& text() const { return text_; }
@@ -46,6 +66,8 @@ public:
     // widest digit.
     static double fixedDigitsWidth(const QFont& font, const QString& text);
     static void drawFixedDigits(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text);
+    // The left edge and room of each character of `text` set in fixed digit cells from x = 0.
+    static std::vector<std::pair<double, double>> fixedDigitCells(const QFont& font, const QString& text);
 
     QSize sizeHint() const override;
 
@@ -55,11 +77,16 @@ protected:
 private:
     double symbolSide() const;
     double textWidth() const;
+    void paintRoll(QPainter& painter, const QRectF& box);
 
     QString symbol_;
     QString text_;
     Style style_;
     QFont font_;
+    // The roll from `rolledFrom_` to `text_`: 0 just begun, 1 done.
+    QString rolledFrom_;
+    SpringAnimator roll_{1};
+    std::unique_ptr<FrameTicker> rollFrames_;
 };
 
 // A level from 0 to 1 as the island shows it: level × 100 rounded to a whole number (halves

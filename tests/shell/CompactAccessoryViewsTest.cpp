@@ -198,3 +198,59 @@ TEST(CompactAccessoryViews, MeetingCountsDownEachSecondAndOffersJoin)
     h.settings.setCalendarEnabled(false);
     EXPECT_EQ(view.flanks(), nullptr);
 }
+
+TEST(NumericRoll, OnlyTheCharactersThatChangeMoveCountedFromTheRight)
+{
+    const struct {
+        const char* from;
+        const char* to;
+        std::vector<bool> changed;
+    } cases[] = {
+        {"12.4 MB", "12.9 MB", {false, false, false, true, false, false, false}},
+        {"9:59", "10:00", {true, true, false, true, true}},  // the new leading digit rolls in
+        {"10:00", "9:59", {true, false, true, true}},
+        {"940 KB", "1.0 MB", {true, true, false, false, true, false}},
+        {"", "1 KB", {true, true, true, true}},
+        {"5 MB", "5 MB", {false, false, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        EXPECT_EQ(NumericRoll::changed(QString::fromUtf8(c.from), QString::fromUtf8(c.to)), c.changed);
+    }
+}
+
+TEST(CompactAccessoryViews, DownloadBytesKeepTheirWidthAndRollOnTheDownloadSpring)
+{
+    EnglishNumbers english;
+    AppModelHarness h;
+    h.settings.setAnimationSpeed(1.0);
+    EXPECT_DOUBLE_EQ(Springs::download(1.0).response, 0.7);
+    EXPECT_DOUBLE_EQ(Springs::download(1.0).dampingFraction, 0.8);
+    EXPECT_DOUBLE_EQ(Springs::download(2.0).response, 1.4);
+
+    CompactDownloadIslandView downloads(h.model, 214);
+    h.model.services().downloads().setActive(DownloadProgress{11'100'000, 1});
+    IslandLabel* bytes = downloads.findChildren<IslandLabel*>().last();
+    ASSERT_EQ(bytes->text(), "11.1 MB");
+    EXPECT_FALSE(bytes->isRolling());  // the first count appears, it does not roll
+    const int width = bytes->sizeHint().width();
+
+    h.model.services().downloads().setActive(DownloadProgress{18'800'000, 1});
+    EXPECT_EQ(bytes->text(), "18.8 MB");
+    EXPECT_EQ(bytes->sizeHint().width(), width);  // digits in cells of one width
+    EXPECT_TRUE(bytes->isRolling());
+    // Still moving well into its response, settled a few responses later, and idle after.
+    h.advance(0.3);
+    EXPECT_TRUE(bytes->isRolling());
+    h.advance(3.0);
+    EXPECT_FALSE(bytes->isRolling());
+    EXPECT_FALSE(bytes->grab().isNull());
+
+    // A slower animation setting stretches the roll.
+    h.settings.setAnimationSpeed(3.0);
+    h.model.services().downloads().setActive(DownloadProgress{19'900'000, 1});
+    h.advance(2.0);
+    EXPECT_TRUE(bytes->isRolling());
+    h.advance(10.0);
+    EXPECT_FALSE(bytes->isRolling());
+}
