@@ -8,6 +8,7 @@
 #include "onboarding/OnboardingWindowController.h"
 #include "platform/AudioOutput.h"
 #include "platform/Backlight.h"
+#include "platform/CaptureDeviceUse.h"
 #include "platform/MediaKeyGrab.h"
 #include "platform/PowerSource.h"
 #include "platform/SessionEvents.h"
@@ -33,6 +34,7 @@ struct AppDelegate::Desktop {
         , backlight(Backlight::create())
         , mediaKeyGrab(MediaKeyGrab::create())
         , power(PowerSource::create())
+        , captureDevices(CaptureDeviceUse::create())
     {
         platform.sounds = &sounds;
         platform.batteryReader = &batteryReader;
@@ -43,6 +45,7 @@ struct AppDelegate::Desktop {
         platform.backlight = backlight.get();
         platform.mediaKeyGrab = mediaKeyGrab.get();
         platform.power = power.get();
+        platform.captureDevices = captureDevices.get();
     }
 
     ResourceSoundEffects sounds;
@@ -53,6 +56,7 @@ struct AppDelegate::Desktop {
     std::unique_ptr<Backlight> backlight;
     std::unique_ptr<MediaKeyGrab> mediaKeyGrab;
     std::unique_ptr<PowerSource> power;
+    std::unique_ptr<CaptureDeviceUse> captureDevices;
     AppModel::Platform platform;
 };
 

@@ -76,7 +76,8 @@ AppModel::AppModel(AppSettings& settings, Scheduler& scheduler, Platform platfor
                  .backlight = platform_.backlight,
                  .power = platform_.power,
                  .mediaKeyGrab = platform_.mediaKeyGrab,
-                 .session = platform_.session},
+                 .session = platform_.session,
+                 .captureDevices = platform_.captureDevices},
                 {
                     .systemEvent = weakly(this, &AppModel::handleSystemEvent),
                     .mediaChange = weakly(this, &AppModel::handleMediaChange),

@@ -77,6 +77,7 @@ class SystemTelemetryService;
 class AudioOutput;
 class Backlight;
 class PowerSource;
+class CaptureDeviceUse;
 class TranscriptionService;
 class TrayStore;
 class UpdateService;
@@ -122,6 +123,8 @@ public:
         Backlight* backlight = nullptr;
         PowerSource* power = nullptr;
         MediaKeyGrab* mediaKeyGrab = nullptr;
+        // Cameras and microphones in use by other programs (none seen when not given).
+        CaptureDeviceUse* captureDevices = nullptr;
     };
 
     AppModel(AppSettings& settings, Scheduler& scheduler, Platform platform, QObject* parent = nullptr);

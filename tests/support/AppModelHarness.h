@@ -4,6 +4,8 @@
 #include "platform/AudioOutput.h"
 #include "platform/Backlight.h"
 #include "platform/MediaKeyGrab.h"
+#include "platform/CaptureDeviceUse.h"
+#include "sensing/PrivacyUseMonitor.h"
 #include "platform/PowerSource.h"
 #include "platform/SessionEvents.h"
 #include "calendar/CallSessionMonitor.h"
@@ -114,7 +116,16 @@ public:
         p.backlight = &backlight;
         p.power = &power;
         p.mediaKeyGrab = &mediaKeyGrab;
+        p.captureDevices = &captureDevices;
         return p;
+    }
+
+    // Another program uses the camera and microphone so, with the privacy monitor running as
+    // its settings would have it.
+    void useCaptureDevices(bool camera, bool microphone)
+    {
+        model.services().privacy().start();
+        captureDevices.report(camera, microphone);
     }
 
     double elapsed() const { return scheduler.now() - start; }
@@ -134,5 +145,6 @@ public:
     FakeBacklight backlight;
     FakePowerSource power;
     FakeMediaKeyGrab mediaKeyGrab;
+    FakeCaptureDeviceUse captureDevices;
     AppModel model;
 };
