@@ -248,8 +248,9 @@ void PulseAudioClient::removeWatcher(Watcher* watcher)
 {
     if (!mainloop_ || watcher == defaultSinkWatcher_.get()) return;
     const MainloopLock lock(mainloop_);
-    std::erase(watchers_, watcher);
+    if (std::erase(watchers_, watcher) == 0) return;
     if (isReady(context_)) updateSubscription();
+    watcher->removed(context_);
 }
 
 void PulseAudioClient::connectToServer()

@@ -50,6 +50,9 @@ public:
         virtual void event(pa_context* context, pa_subscription_event_type_t type, std::uint32_t index) = 0;
         // The server went away; `ready` comes again when it returns.
         virtual void lost() = 0;
+        // Taken off the connection (`context` null while there is none): the time to cancel the
+        // operations it still has running, whose callbacks would otherwise outlive it.
+        virtual void removed(pa_context* context) { (void)context; }
     };
 
     static constexpr int kFirstRetryDelayMs = 250;
@@ -77,8 +80,8 @@ public:
     bool setDefaultSinkMuted(bool muted);
 
     // Starts following what `watcher` needs; it is told `ready` at once when connected. The
-    // watcher must stay alive until removed; removing it waits for a call in progress to end,
-    // and the watcher cancels the operations it still has running before it goes.
+    // watcher must stay alive until removed; removing it waits for a call in progress to end and
+    // tells it `removed`, where it cancels the operations it still has running.
     void addWatcher(Watcher* watcher);
     void removeWatcher(Watcher* watcher);
 

@@ -10,6 +10,7 @@
 #include "platform/Backlight.h"
 #include "platform/CapsLockSource.h"
 #include "platform/HotKeyGrab.h"
+#include "platform/CaptureDeviceUse.h"
 #include "platform/MediaKeyGrab.h"
 #include "platform/PowerSource.h"
 #include "platform/SessionEvents.h"
@@ -37,6 +38,7 @@ struct AppDelegate::Desktop {
         , capsLock(CapsLockSource::create())
         , hotKeyGrab(HotKeyGrab::create())
         , power(PowerSource::create())
+        , captureDevices(CaptureDeviceUse::create())
     {
         platform.sounds = &sounds;
         platform.batteryReader = &batteryReader;
@@ -49,6 +51,7 @@ struct AppDelegate::Desktop {
         platform.capsLock = capsLock.get();
         platform.hotKeyGrab = hotKeyGrab.get();
         platform.power = power.get();
+        platform.captureDevices = captureDevices.get();
     }
 
     ResourceSoundEffects sounds;
@@ -61,6 +64,7 @@ struct AppDelegate::Desktop {
     std::unique_ptr<CapsLockSource> capsLock;
     std::unique_ptr<HotKeyGrab> hotKeyGrab;
     std::unique_ptr<PowerSource> power;
+    std::unique_ptr<CaptureDeviceUse> captureDevices;
     AppModel::Platform platform;
 };
 

@@ -78,7 +78,8 @@ AppModel::AppModel(AppSettings& settings, Scheduler& scheduler, Platform platfor
                  .mediaKeyGrab = platform_.mediaKeyGrab,
                  .session = platform_.session,
                  .capsLock = platform_.capsLock,
-                 .hotKeyGrab = platform_.hotKeyGrab},
+                 .hotKeyGrab = platform_.hotKeyGrab,
+                 .captureDevices = platform_.captureDevices},
                 {
                     .systemEvent = weakly(this, &AppModel::handleSystemEvent),
                     .mediaChange = weakly(this, &AppModel::handleMediaChange),

@@ -79,6 +79,7 @@ class SystemTelemetryService;
 class AudioOutput;
 class Backlight;
 class PowerSource;
+class CaptureDeviceUse;
 class TranscriptionService;
 class TrayStore;
 class UpdateService;
@@ -127,6 +128,8 @@ public:
         // The keyboard's Caps Lock and the global hot keys (neither followed when not given).
         CapsLockSource* capsLock = nullptr;
         HotKeyGrab* hotKeyGrab = nullptr;
+        // Cameras and microphones in use by other programs (none seen when not given).
+        CaptureDeviceUse* captureDevices = nullptr;
     };
 
     AppModel(AppSettings& settings, Scheduler& scheduler, Platform platform, QObject* parent = nullptr);

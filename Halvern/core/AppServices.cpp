@@ -3,6 +3,7 @@
 #include "foundation/AppSettings.h"
 #include "platform/AudioOutput.h"
 #include "platform/Backlight.h"
+#include "platform/CaptureDeviceUse.h"
 #include "platform/PowerSource.h"
 
 #include "agents/AgentPermissionService.h"
@@ -61,7 +62,6 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
     , shelf_(std::make_unique<TrayStore>(scheduler))
     , focusTimer_(std::make_unique<FocusTimerService>(scheduler))
     , frontmostApp_(std::make_unique<FrontmostAppMonitor>(scheduler))
-    , privacy_(std::make_unique<PrivacyUseMonitor>(scheduler))
     , downloads_(std::make_unique<DownloadsMonitor>(scheduler))
     , updates_(std::make_unique<UpdateService>(scheduler, *platform_.state))
     , weather_(std::make_unique<WeatherService>(scheduler))
@@ -90,6 +90,11 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
         absentPower_ = std::make_unique<UnavailablePowerSource>();
         platform_.power = absentPower_.get();
     }
+    if (!platform_.captureDevices) {
+        absentCaptureDevices_ = std::make_unique<UnavailableCaptureDeviceUse>();
+        platform_.captureDevices = absentCaptureDevices_.get();
+    }
+    privacy_ = std::make_unique<PrivacyUseMonitor>(*platform_.captureDevices);
     mediaKeys_ = std::make_unique<MediaKeyInterceptor>(
         scheduler,
         MediaKeyInterceptor::Devices{platform_.audio, platform_.backlight, platform_.mediaKeyGrab, platform_.session});

@@ -14,6 +14,7 @@ class AppSettings;
 class AudioOutput;
 class Backlight;
 class PowerSource;
+class CaptureDeviceUse;
 
 class AgentPermissionService;
 class AudioOutput;
@@ -85,6 +86,8 @@ public:
         // The keyboard's Caps Lock and the global hot keys; none given, neither is followed.
         CapsLockSource* capsLock = nullptr;
         HotKeyGrab* hotKeyGrab = nullptr;
+        // Cameras and microphones in use by other programs; none seen when not given.
+        CaptureDeviceUse* captureDevices = nullptr;
     };
 
     // Where the services that are made lazily report; set once, before the first use.
@@ -167,6 +170,7 @@ private:
     std::unique_ptr<AudioOutput> absentAudio_;
     std::unique_ptr<Backlight> absentBacklight_;
     std::unique_ptr<PowerSource> absentPower_;
+    std::unique_ptr<CaptureDeviceUse> absentCaptureDevices_;
     Platform platform_;
     Reports reports_;
     bool isRunning_ = false;

@@ -4,31 +4,33 @@
 
 #include <functional>
 
-class Scheduler;
+class CaptureDeviceUse;
 
-// Whether some camera and some microphone are in use anywhere on the machine, by any
-// process. The device poll is not built yet: a backend (or a test) hands in readings.
+// Whether some camera and some microphone are in use by another program. Runs the desktop's
+// device layer while started and takes each change it reports as a reading: nothing is polled.
 class PrivacyUseMonitor final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool cameraOn READ cameraOn NOTIFY cameraOnChanged)
     Q_PROPERTY(bool microphoneOn READ microphoneOn NOTIFY microphoneOnChanged)
 
 public:
-    explicit PrivacyUseMonitor(Scheduler& scheduler, QObject* parent = nullptr);
+    // `devices` outlives the monitor.
+    explicit PrivacyUseMonitor(CaptureDeviceUse& devices, QObject* parent = nullptr);
 
     // Called once after a reading changed either value, both values already published.
     std::function<void()> onChange;
 
-    // Nothing while running.
+    // Starts the devices and takes their reading at once; nothing while running.
     void start();
-    // Also clears both values, without `onChange`.
+    // Stops the devices and clears both values, without `onChange`.
     void stop();
     bool isRunning() const { return running_; }
 
     bool cameraOn() const { return cameraOn_; }
     bool microphoneOn() const { return microphoneOn_; }
 
-    // One poll's reading: publishes both values and calls `onChange` when either differs.
+    // One reading: publishes both values and calls `onChange` when either differs. A reading
+    // that comes while stopped (one a backend had queued before the stop) is dropped.
     void takeReading(bool camera, bool microphone);
 
 signals:
@@ -37,8 +39,9 @@ signals:
 
 private:
     void publish(bool camera, bool microphone);
+    void readDevices();
 
-    Scheduler& scheduler_;  // for the 0.75 s device poll
+    CaptureDeviceUse& devices_;
     bool running_ = false;
     bool cameraOn_ = false;
     bool microphoneOn_ = false;

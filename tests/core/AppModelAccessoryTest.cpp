@@ -85,11 +85,11 @@ TEST(AppModelAccessory, PrecedenceTable)
          },
          C::dnd},
         {"update flash", [](auto& h) { h.model.flashUpdate("2.0"); }, C::updateAvailable},
-        {"camera in use", [](auto& h) { h.model.services().privacy().takeReading(true, false); }, C::privacy},
+        {"camera in use", [](auto& h) { h.useCaptureDevices(true, false); }, C::privacy},
         {"privacy indicators off",
          [](auto& h) {
              h.settings.setPrivacyIndicatorsEnabled(false);
-             h.model.services().privacy().takeReading(false, true);
+             h.useCaptureDevices(false, true);
          },
          C::none},
         {"upload",

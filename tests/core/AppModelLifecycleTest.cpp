@@ -94,12 +94,14 @@ TEST(AppModelLifecycle, PrivacyMonitorRunsWhileEitherOfItsSettingsIsOn)
     AppModelHarness h;
     h.model.start();
     ASSERT_TRUE(h.model.services().privacy().isRunning());
+    EXPECT_TRUE(h.captureDevices.running) << "the devices are followed while the monitor runs";
     h.settings.setMeetingControlsEnabled(false);
     h.scheduler.runPending();
     EXPECT_TRUE(h.model.services().privacy().isRunning()) << "indicators still on";
     h.settings.setPrivacyIndicatorsEnabled(false);
     h.scheduler.runPending();
     EXPECT_FALSE(h.model.services().privacy().isRunning());
+    EXPECT_FALSE(h.captureDevices.running);
     h.settings.setMeetingControlsEnabled(true);
     h.scheduler.runPending();
     EXPECT_TRUE(h.model.services().privacy().isRunning());

@@ -128,9 +128,9 @@ TEST(CompactAccessoryViews, PrivacyAndFlashesFollowTheirSources)
 {
     AppModelHarness h;
     CompactPrivacyIslandView privacy(h.model, 214);
-    h.model.services().privacy().takeReading(false, true);
+    h.useCaptureDevices(false, true);
     EXPECT_EQ(shownTexts(privacy), QStringList({"mic.fill", "On"}));
-    h.model.services().privacy().takeReading(true, true);
+    h.useCaptureDevices(true, true);
     EXPECT_EQ(shownTexts(privacy), QStringList({"video.fill", "mic.fill", "On"}));
     EXPECT_EQ(privacy.findChildren<IslandLabel*>().last()->color(), IslandTheme::systemGreen());
     EXPECT_TRUE(h.model.measuredFlanks().contains(FlankKey::accessory(CompactAccessory::privacy)));

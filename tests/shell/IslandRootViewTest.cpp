@@ -58,7 +58,7 @@ protected:
 
     void useCamera(bool on)
     {
-        h.model.services().privacy().takeReading(on, false);
+        h.useCaptureDevices(on, false);
         h.model.refreshCompactAccessory();
     }
     void volumeKey(double level) { h.model.handleMediaKeyChange(MediaKeyHUDKind::volume, level, false); }

@@ -6,6 +6,8 @@
 #include "platform/CapsLockSource.h"
 #include "platform/HotKeyGrab.h"
 #include "platform/MediaKeyGrab.h"
+#include "platform/CaptureDeviceUse.h"
+#include "sensing/PrivacyUseMonitor.h"
 #include "platform/PowerSource.h"
 #include "platform/SessionEvents.h"
 #include "calendar/CallSessionMonitor.h"
@@ -118,7 +120,16 @@ public:
         p.mediaKeyGrab = &mediaKeyGrab;
         p.capsLock = &capsLock;
         p.hotKeyGrab = &hotKeyGrab;
+        p.captureDevices = &captureDevices;
         return p;
+    }
+
+    // Another program uses the camera and microphone so, with the privacy monitor running as
+    // its settings would have it.
+    void useCaptureDevices(bool camera, bool microphone)
+    {
+        model.services().privacy().start();
+        captureDevices.report(camera, microphone);
     }
 
     double elapsed() const { return scheduler.now() - start; }
@@ -140,5 +151,6 @@ public:
     FakeMediaKeyGrab mediaKeyGrab;
     FakeCapsLockSource capsLock;
     FakeHotKeyGrab hotKeyGrab;
+    FakeCaptureDeviceUse captureDevices;
     AppModel model;
 };

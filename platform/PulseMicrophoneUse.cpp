@@ -1,0 +1,189 @@
+#include "platform/PulseMicrophoneUse.h"
+
+#include "platform/PulseAudioClient.h"
+
+#include <pulse/introspect.h>
+#include <pulse/operation.h>
+#include <pulse/proplist.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <vector>
+
+// Keeps the server's sources and recording streams on the client's thread and queues whether
+// one counts as in use to the owner's thread whenever that changes.
+class PulseMicrophoneUse::StreamWatcher final : public PulseAudioClient::Watcher {
+public:
+    StreamWatcher(PulseMicrophoneUse* owner, int generation)
+        : owner_(owner)
+        , generation_(generation)
+    {
+    }
+
+    pa_subscription_mask_t events() const override
+    {
+        return pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT);
+    }
+
+    void ready(pa_context* context) override
+    {
+        forgetAll();
+        ownClient_ = pa_context_get_index(context);
+        track(pa_context_get_source_info_list(context, &onSource, this));
+        track(pa_context_get_source_output_info_list(context, &onStream, this));
+    }
+
+    void event(pa_context* context, pa_subscription_event_type_t type, std::uint32_t index) override
+    {
+        const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+        const bool removed = (type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_REMOVE;
+        if (facility == PA_SUBSCRIPTION_EVENT_SOURCE) {
+            if (removed) {
+                monitorSources_.erase(index);
+                publish();
+            } else {
+                track(pa_context_get_source_info_by_index(context, index, &onSource, this));
+            }
+        } else if (facility == PA_SUBSCRIPTION_EVENT_SOURCE_OUTPUT) {
+            if (removed) {
+                streams_.erase(index);
+                publish();
+            } else {
+                track(pa_context_get_source_output_info(context, index, &onStream, this));
+            }
+        }
+    }
+
+    void lost() override
+    {
+        forgetAll();
+        publish();
+    }
+
+    void removed(pa_context*) override
+    {
+        for (pa_operation* operation : operations_) {
+            pa_operation_cancel(operation);
+            pa_operation_unref(operation);
+        }
+        operations_.clear();
+    }
+
+private:
+    struct Stream {
+        std::uint32_t source = PA_INVALID_INDEX;
+        bool live = false;  // uncorked, of another program
+    };
+
+    void forgetAll()
+    {
+        for (pa_operation* operation : operations_) pa_operation_unref(operation);
+        operations_.clear();
+        monitorSources_.clear();
+        streams_.clear();
+    }
+
+    // Keeps the operation to cancel it on removal; those done are let go of here.
+    void track(pa_operation* operation)
+    {
+        std::erase_if(operations_, [](pa_operation* kept) {
+            if (pa_operation_get_state(kept) == PA_OPERATION_RUNNING) return false;
+            pa_operation_unref(kept);
+            return true;
+        });
+        if (operation) operations_.push_back(operation);
+    }
+
+    static void onSource(pa_context*, const pa_source_info* info, int, void* userdata)
+    {
+        auto* self = static_cast<StreamWatcher*>(userdata);
+        if (!info) return;
+        self->monitorSources_[info->index] = info->monitor_of_sink != PA_INVALID_INDEX;
+        self->publish();
+    }
+
+    static void onStream(pa_context*, const pa_source_output_info* info, int, void* userdata)
+    {
+        auto* self = static_cast<StreamWatcher*>(userdata);
+        if (!info) return;
+        self->streams_[info->index] = Stream{info->source, !info->corked && !self->isOurs(*info)};
+        self->publish();
+    }
+
+    // This process's recordings (dictation) are not another program's.
+    bool isOurs(const pa_source_output_info& info) const
+    {
+        if (ownClient_ != PA_INVALID_INDEX && info.client == ownClient_) return true;
+        const char* process = info.proplist ? pa_proplist_gets(info.proplist, PA_PROP_APPLICATION_PROCESS_ID) : nullptr;
+        return process && std::strtoll(process, nullptr, 10) == getpid();
+    }
+
+    bool inUse() const
+    {
+        return std::any_of(streams_.begin(), streams_.end(), [this](const auto& entry) {
+            const Stream& stream = entry.second;
+            const auto source = monitorSources_.find(stream.source);
+            return stream.live && source != monitorSources_.end() && !source->second;
+        });
+    }
+
+    void publish()
+    {
+        const bool now = inUse();
+        if (now == published_) return;
+        published_ = now;
+        PulseMicrophoneUse* owner = owner_;
+        const int generation = generation_;
+        QMetaObject::invokeMethod(owner, [owner, generation, now] { owner->apply(generation, now); },
+                                  Qt::QueuedConnection);
+    }
+
+    PulseMicrophoneUse* owner_;
+    const int generation_;
+    std::uint32_t ownClient_ = PA_INVALID_INDEX;
+    std::map<std::uint32_t, bool> monitorSources_;  // source index → whether it is a monitor
+    std::map<std::uint32_t, Stream> streams_;
+    std::vector<pa_operation*> operations_;
+    bool published_ = false;
+};
+
+PulseMicrophoneUse::PulseMicrophoneUse(QObject* parent)
+    : QObject(parent)
+{
+}
+
+PulseMicrophoneUse::~PulseMicrophoneUse() { stop(); }
+
+void PulseMicrophoneUse::start()
+{
+    if (watcher_) return;
+    client_ = PulseAudioClient::shared();
+    watcher_ = std::make_unique<StreamWatcher>(this, ++generation_);
+    client_->addWatcher(watcher_.get());
+}
+
+void PulseMicrophoneUse::stop()
+{
+    if (watcher_) {
+        client_->removeWatcher(watcher_.get());
+        watcher_.reset();
+        client_.reset();
+    }
+    ++generation_;
+    setInUse(false);
+}
+
+void PulseMicrophoneUse::apply(int generation, bool inUse)
+{
+    if (generation == generation_) setInUse(inUse);
+}
+
+void PulseMicrophoneUse::setInUse(bool inUse)
+{
+    if (inUse == inUse_) return;
+    inUse_ = inUse;
+    emit inUseChanged(inUse_);
+}
