@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         LUMEVA_FUZZ_CHECK(!final->isEmpty() && final->size() < name.size() && name.startsWith(*final));
         LUMEVA_FUZZ_CHECK(*final != QLatin1String(".") && *final != QLatin1String(".."));
         LUMEVA_FUZZ_CHECK(!final->contains(u'/'));
-        const QString path = QDir::cleanPath(folder.filePath(*final));
+        const QString path = DownloadScan::entryPath(folder.path(), *final);
         LUMEVA_FUZZ_CHECK(QFileInfo(path).dir().path() == folder.path());
     }
     return 0;

@@ -58,11 +58,19 @@ std::optional<QString> finalName(const QString& name)
     for (const QLatin1String& ending : kEndings) {
         if (!name.endsWith(ending, Qt::CaseInsensitive)) continue;
         const QString final = name.chopped(ending.size());
-        if (final.isEmpty() || final == QLatin1String(".") || final == QLatin1String("..") || final.contains(u'/'))
+        // Only a name of an entry inside the folder: not the folder, its parent, or a path (a
+        // NUL would cut the path short where the system reads it).
+        if (final.isEmpty() || final == QLatin1String(".") || final == QLatin1String("..") || final.contains(u'/') ||
+            final.contains(QChar(u'\0')))
             return std::nullopt;
         return final;
     }
     return std::nullopt;
+}
+
+QString entryPath(const QString& folder, const QString& name)
+{
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
 }
 
 std::int64_t sizeOf(const QString& path)
@@ -81,20 +89,20 @@ Result scan(const QString& folder, const QDateTime& now, const QSet<QString>& pr
 {
     Result result;
     const QDir dir(folder);
-    const QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                            QDir::Unsorted);
+    const QStringList names =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QString& name : names) {
         if (!isPartialName(name)) continue;
-        const std::optional<struct stat> st = entryStat(dir.filePath(name));
+        const std::optional<struct stat> st = entryStat(entryPath(folder, name));
         if (!st || !isFileOrFolder(*st) || secondsSinceWritten(*st, now) >= kStaleAfterSeconds) continue;
         result.inFlight.append(name);
-        result.receivedBytes += sizeOf(dir.filePath(name));
+        result.receivedBytes += sizeOf(entryPath(folder, name));
     }
     for (const QString& name : previous) {
         if (result.inFlight.contains(name)) continue;
         const std::optional<QString> final = finalName(name);
         if (!final) continue;
-        const QString path = dir.filePath(*final);
+        const QString path = entryPath(folder, *final);
         const std::optional<struct stat> st = entryStat(path);
         if (!st || !isFileOrFolder(*st) || secondsSinceWritten(*st, now) >= kCompletedWithinSeconds) continue;
         result.completed.push_back(path);

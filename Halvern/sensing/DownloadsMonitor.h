@@ -40,14 +40,17 @@ bool isPartialName(const QString& name);
 // The name the download will have when it finishes; none when `name` is not partial or when
 // what is left is empty, "." or "..": those would name the watched folder or its parent.
 std::optional<QString> finalName(const QString& name);
+// The entry `name` of `folder`. Joined by hand: QDir would take a name starting with ':' for a
+// path of Qt's own resources and leave the folder out.
+QString entryPath(const QString& folder, const QString& name);
 
 // The bytes below `path` without following symbolic links or leaving its file system: a regular
 // file's size, a folder's regular files summed; anything else, and anything unreadable, 0.
 std::int64_t sizeOf(const QString& path);
 
 struct Result {
-    QStringList inFlight;           // names of the partial downloads, in listing order
-    std::vector<QString> completed; // paths of downloads that finished since `previous`
+    QStringList inFlight;            // names of the partial downloads, in listing order
+    std::vector<QString> completed;  // paths of downloads that finished since `previous`
     std::int64_t receivedBytes = 0;
 };
 

@@ -35,10 +35,7 @@ public:
         ASSERT_TRUE(QDir(path()).mkpath(name));
         age(name, secondsAgo);
     }
-    void link(const QString& target, const QString& name)
-    {
-        ASSERT_TRUE(QFile::link(target, filePath(name)));
-    }
+    void link(const QString& target, const QString& name) { ASSERT_TRUE(QFile::link(target, filePath(name))); }
     void age(const QString& name, double secondsAgo)
     {
         const qint64 ms = now.toMSecsSinceEpoch() - qint64(secondsAgo * 1000);
@@ -75,10 +72,10 @@ TEST(DownloadScan, FinalNameDropsTheFirstMatchingEndingAndRefusesFolderNames)
         {"report.pdf", nullptr},
         {"partial", nullptr},
         {".part", nullptr},
-        {"..part", nullptr},              // "." would be the Downloads folder itself
+        {"..part", nullptr},  // "." would be the Downloads folder itself
         {"..download", nullptr},
-        {"...crdownload", nullptr},       // ".." would be its parent
-        {"....part", "..."},              // an odd but ordinary file name
+        {"...crdownload", nullptr},  // ".." would be its parent
+        {"....part", "..."},         // an odd but ordinary file name
         {".hidden.part", ".hidden"},
     };
     for (const auto& c : cases) {
@@ -91,6 +88,10 @@ TEST(DownloadScan, FinalNameDropsTheFirstMatchingEndingAndRefusesFolderNames)
             EXPECT_FALSE(final);
         }
     }
+    // A NUL would end the path where the system reads it: "\0.part" would name the folder.
+    EXPECT_FALSE(DownloadScan::finalName(QStringLiteral("a") + QChar(u'\0') + QStringLiteral(".part")));
+    // A name starting with ':' is still an entry of the folder (QDir would make it a resource path).
+    EXPECT_EQ(DownloadScan::entryPath(QStringLiteral("/dl"), QStringLiteral(":x")), QStringLiteral("/dl/:x"));
 }
 
 TEST(DownloadScan, KeepsFreshPartialFilesAndFoldersAndSumsTheirBytes)
@@ -122,8 +123,8 @@ TEST(DownloadScan, LinksAndSpecialEntriesAreNeverFollowedNorReported)
     big.write(QByteArray(4096, 'y'));
     big.close();
 
-    dl.link(big.fileName(), "linked.crdownload");        // a link in flight: skipped
-    dl.link(elsewhere.path(), "tree.part");               // a link to a folder: skipped
+    dl.link(big.fileName(), "linked.crdownload");  // a link in flight: skipped
+    dl.link(elsewhere.path(), "tree.part");        // a link to a folder: skipped
     dl.makeFolder("real.download");
     dl.link(elsewhere.path(), "real.download/escape");  // inside a folder: not walked
     dl.age("real.download", 1);
@@ -146,8 +147,14 @@ TEST(DownloadScan, ReportsOnlyDownloadsWhoseFinalFileWasJustWritten)
     dl.writeFile("old.zip", 10, 5 * 60);  // written before the partial vanished
     dl.makeFolder("bundle", 3);
     dl.writeFile("still.iso.part", 10);
-    const QSet<QString> previous = {"report.pdf.crdownload", "old.zip.part", "cancelled.bin.part", "bundle.download",
-                                    "still.iso.part", ".part", "..part", "...crdownload"};
+    const QSet<QString> previous = {"report.pdf.crdownload",
+                                    "old.zip.part",
+                                    "cancelled.bin.part",
+                                    "bundle.download",
+                                    "still.iso.part",
+                                    ".part",
+                                    "..part",
+                                    "...crdownload"};
 
     const DownloadScan::Result r = DownloadScan::scan(dl.path(), dl.now, previous);
     std::vector<QString> completed = r.completed;
