@@ -93,13 +93,22 @@ X11MediaKeyGrab::~X11MediaKeyGrab()
 MediaKeys X11MediaKeyGrab::grab(MediaKeys keys)
 {
     if (keys == held_) return held_;
+    bool released = false;
     for (MediaKey key : kAllMediaKeys) {
-        if (held_.testFlag(key) && !keys.testFlag(key)) letGo(key);
+        if (held_.testFlag(key) && !keys.testFlag(key)) {
+            letGo(key);
+            released = true;
+        }
     }
     for (MediaKey key : kAllMediaKeys) {
         if (keys.testFlag(key) && !held_.testFlag(key) && take(key)) held_ |= key;
     }
-    xcb_flush(connection_);
+    if (released) {
+        // Keys let go are free for other programs once this returns: wait for the server.
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    } else {
+        xcb_flush(connection_);
+    }
     return held_;
 }
 
