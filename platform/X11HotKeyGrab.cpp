@@ -26,19 +26,12 @@ constexpr std::uint8_t kBadAccess = 10;
 
 std::unique_ptr<HotKeyGrab> HotKeyGrab::create()
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection() || isWaylandSession()) {
+    const std::optional<QtX11Root> x11 = qtX11Root();
+    if (!x11) {
         qCInfo(lcHotKeyGrab) << "not an X11 session: no global hot key";
         return std::make_unique<UnavailableHotKeyGrab>();
     }
-    char* host = nullptr;
-    int displayNumber = 0;
-    int screenNumber = 0;
-    if (!xcb_parse_display(qgetenv("DISPLAY").constData(), &host, &displayNumber, &screenNumber)) screenNumber = 0;
-    std::free(host);
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(x11->connection()));
-    for (int i = 0; i < screenNumber && screens.rem > 1; ++i) xcb_screen_next(&screens);
-    return std::make_unique<X11HotKeyGrab>(x11->connection(), screens.data->root);
+    return std::make_unique<X11HotKeyGrab>(x11->connection, x11->root);
 }
 
 X11HotKeyGrab::X11HotKeyGrab(xcb_connection_t* connection, xcb_window_t root, QObject* parent)

@@ -1,4 +1,5 @@
 #include "platform/X11MediaKeyGrab.h"
+#include "platform/X11Session.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -54,19 +55,12 @@ std::uint8_t xkbFirstEvent(xcb_connection_t* connection)
 
 std::unique_ptr<MediaKeyGrab> MediaKeyGrab::create()
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection()) {
+    const std::optional<QtX11Root> x11 = qtX11Root();
+    if (!x11) {
         qCInfo(lcMediaKeys) << "not an X11 session: the media keys stay with the desktop";
         return std::make_unique<UnavailableMediaKeyGrab>();
     }
-    char* host = nullptr;
-    int displayNumber = 0;
-    int screenNumber = 0;
-    if (!xcb_parse_display(qgetenv("DISPLAY").constData(), &host, &displayNumber, &screenNumber)) screenNumber = 0;
-    std::free(host);
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(x11->connection()));
-    for (int i = 0; i < screenNumber && screens.rem > 1; ++i) xcb_screen_next(&screens);
-    return std::make_unique<X11MediaKeyGrab>(x11->connection(), screens.data->root);
+    return std::make_unique<X11MediaKeyGrab>(x11->connection, x11->root);
 }
 
 X11MediaKeyGrab::X11MediaKeyGrab(xcb_connection_t* connection, xcb_window_t root, QObject* parent)

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
+
+#include <xcb/xcb.h>
+
+#include <optional>
 
 // A Wayland session: an X connection there (XWayland) sees only the programs that run through
 // it, so keyboard state and key grabs taken on it would miss most of the desktop.
@@ -8,3 +13,11 @@ inline bool isWaylandSession()
 {
     return qgetenv("XDG_SESSION_TYPE") == "wayland" || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
+
+// Qt's own X connection and the root window of the screen $DISPLAY names, for grabs read
+// through Qt's native event filter. None outside an X11 session (Wayland included).
+struct QtX11Root {
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = XCB_WINDOW_NONE;
+};
+std::optional<QtX11Root> qtX11Root();
