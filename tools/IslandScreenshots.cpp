@@ -4,7 +4,9 @@
 //
 // Run it on a private X display (tools/screenshots.sh does). It puts a light desk behind the
 // island, drives the app's model through the resting island, the hovered island, an
-// accessory (the camera in use) at rest and hovered, the peeks beside the notch (volume,
+// accessory (the camera in use) at rest and hovered, the other accessories (camera and
+// microphone, microphone alone, the Caps Lock and Focus flashes, one and two downloads; their
+// flanks must hold the accessory's colours), the peeks beside the notch (volume,
 // brightness, battery, devices, AirDrop, focus, media), the message and card peeks, the expanded
 // card with its ⋯ button, and the ⋯ menu open, and saves the whole screen of each as
 // OUTPUT_PREFIX-<state>.png. In each picture the island (the pixels darker than the desk)
@@ -28,7 +30,10 @@
 #include "sensing/BluetoothBatteryReader.h"
 #include "sensing/DeviceConnectionSnapshot.h"
 #include "sensing/PrivacyUseMonitor.h"
+#include "shell/CompactAccessoryViews.h"
 #include "shell/CompactFlanks.h"
+#include "shell/IslandTheme.h"
+#include "sensing/DownloadsMonitor.h"
 #include "shell/ExpandedMoreMenu.h"
 #include "shell/HudVisuals.h"
 #include "shell/SmoothSystemSlider.h"
@@ -148,6 +153,8 @@ struct State {
     ContentCheck content = {};
     // Where a menu the state opens lies on the screen; it is left out of the island's check.
     std::function<QRect()> popup = {};
+    // How long the island is given to come to rest; shorter for a flash that ends by itself.
+    int settle = kSettleMilliseconds;
 };
 
 // How many pixels of `area` in `shot` pass `test`.
@@ -191,7 +198,7 @@ public:
         // The island as it is before the state opens a menu over it.
         const QImage before = state.popup ? screen->grabWindow(0).toImage() : QImage();
         state.enter();
-        wait(kSettleMilliseconds);
+        wait(state.settle);
         const QImage shot = screen->grabWindow(0).toImage();
         const QString file = QStringLiteral("%1-%2.png").arg(prefix_, state.name);
         shot.save(file);
@@ -302,10 +309,14 @@ int main(int argc, char* argv[])
         QCursor::setPos(away);
         wait(kSettleMilliseconds);
     };
-    // An accessory that stays: the camera in use.
-    const auto useCamera = [&] {
-        model.services().privacy().takeReading(true, false);
-        model.refreshCompactAccessory();
+    // The camera and microphone indicator, fed by hand: its monitor runs without a desktop reader.
+    model.services().privacy().start();
+    const auto privacy = [&](bool camera, bool microphone) {
+        return [&, camera, microphone] {
+            pointAway();
+            model.services().privacy().takeReading(camera, microphone);
+            model.refreshCompactAccessory();
+        };
     };
     // The ⋯ button on the expanded island, and the menu it opens, on the screen.
     const auto moreButton = [&] { return island.panel().findChild<ExpandedMoreMenu*>(); };
@@ -401,6 +412,43 @@ int main(int argc, char* argv[])
         const int light = count(shot, frame, [](QRgb p) { return lightness(p) > 150; });
         return light < 80 ? QStringLiteral("the card shows only %1 light pixels").arg(light) : QString();
     };
+    // The resting island's accessory: both flanks beside the notch, and in them at least a
+    // glyph's worth of pixels in each of `colours` (the accessory's own colours).
+    const auto accessoryShows = [&](QList<QColor> colours) {
+        return [&, colours](const QImage& shot) {
+            CompactAccessoryView* shown = nullptr;
+            for (CompactAccessoryView* view : island.panel().findChildren<CompactAccessoryView*>())
+                if (view->isVisible() && view->flanks()) shown = view;
+            if (!shown) return QStringLiteral("no accessory beside the notch");
+            const QRect left = onScreen(shown->flanks()->leftSide());
+            const QRect right = onScreen(shown->flanks()->rightSide());
+            for (const QColor& colour : colours) {
+                const auto close = [&](QRgb p) {
+                    return std::abs(qRed(p) - colour.red()) + std::abs(qGreen(p) - colour.green()) +
+                               std::abs(qBlue(p) - colour.blue()) <
+                           60;
+                };
+                const int held = count(shot, left, close) + count(shot, right, close);
+                if (held < 10) {
+                    return QStringLiteral("the flanks at %1 and %2 hold %3 pixels of %4")
+                        .arg(describe(left), describe(right))
+                        .arg(held)
+                        .arg(colour.name());
+                }
+            }
+            return QString();
+        };
+    };
+    // White at `opacity` on the black body.
+    const auto whiteOnBody = [](double opacity) {
+        const int level = qRound(255 * opacity);
+        return QColor(level, level, level);
+    };
+    const auto downloading = [&](int count) {
+        return [&, count] { model.services().downloads().setActive(DownloadProgress{3'400'000LL * count, count}); };
+    };
+    // The flash shows for 1.6 s from when the island first rests on it: photographed before it ends.
+    constexpr int kFlashSettleMilliseconds = 1000;
     const auto key = [&](MediaKeyHUDKind kind, double level, bool atLimit) {
         return [&, kind, level, atLimit] {
             pointAway();
@@ -429,13 +477,29 @@ int main(int argc, char* argv[])
     const State states[] = {
         {"compact", [] {}, IslandPresentation::compact()},
         {"hover", pointAtIsland, IslandPresentation::hover()},
-        {"camera",
-         [&] {
-             pointAway();
-             useCamera();
-         },
-         IslandPresentation::compact()},
+        {"camera", privacy(true, false), IslandPresentation::compact(), accessoryShows({IslandTheme::systemGreen()})},
         {"camera-hover", pointAtIsland, IslandPresentation::hover()},
+        {"camera-microphone", privacy(true, true), IslandPresentation::compact(),
+         accessoryShows({IslandTheme::systemGreen(), IslandTheme::systemOrange()})},
+        {"microphone", privacy(false, true), IslandPresentation::compact(),
+         accessoryShows({IslandTheme::systemOrange()})},
+        {"download",
+         [&] {
+             privacy(false, false)();
+             downloading(1)();
+         },
+         IslandPresentation::compact(), accessoryShows({IslandTheme::accentBlue()})},
+        {"downloads", downloading(2), IslandPresentation::compact(), accessoryShows({IslandTheme::accentBlue()})},
+        {"caps-lock-on",
+         [&] {
+             model.services().downloads().setActive(std::nullopt);
+             model.flashCapsLock(true);
+         },
+         IslandPresentation::compact(), accessoryShows({IslandTheme::primary()}), {}, kFlashSettleMilliseconds},
+        {"caps-lock-off", [&] { model.flashCapsLock(false); }, IslandPresentation::compact(),
+         accessoryShows({whiteOnBody(0.45)}), {}, kFlashSettleMilliseconds},
+        {"focus-on", [&] { model.flashDND(true); }, IslandPresentation::compact(),
+         accessoryShows({IslandTheme::systemIndigo()})},
         {"volume-peek",
          [&] {
              pointAway();
