@@ -46,8 +46,8 @@ bool X11CapsLockSource::watch()
     if (!connection->isOpen()) return fail(connection->error());
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_xkb_id);
     if (!extension || !extension->present) return fail(QStringLiteral("the X server has no XKEYBOARD extension"));
-    xcb_xkb_use_extension_reply_t* use = xcb_xkb_use_extension_reply(
-        c, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr);
+    xcb_xkb_use_extension_reply_t* use =
+        xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr);
     const bool supported = use && use->supported;
     std::free(use);
     if (!supported) return fail(QStringLiteral("the X server refused the XKEYBOARD version"));
@@ -56,9 +56,9 @@ bool X11CapsLockSource::watch()
     xcb_xkb_select_events_details_t details{};
     details.affectState = XCB_XKB_STATE_PART_MODIFIER_LOCK;
     details.stateDetails = XCB_XKB_STATE_PART_MODIFIER_LOCK;
-    xcb_generic_error_t* error = xcb_request_check(
-        c, xcb_xkb_select_events_aux_checked(c, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_EVENT_TYPE_STATE_NOTIFY, 0, 0, 0, 0,
-                                             &details));
+    xcb_generic_error_t* error =
+        xcb_request_check(c, xcb_xkb_select_events_aux_checked(c, XCB_XKB_ID_USE_CORE_KBD,
+                                                               XCB_XKB_EVENT_TYPE_STATE_NOTIFY, 0, 0, 0, 0, &details));
     if (error) {
         const int code = error->error_code;
         std::free(error);

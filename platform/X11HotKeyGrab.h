@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/HotKeyGrab.h"
+#include "platform/X11KeyboardMap.h"
 
 #include <QAbstractNativeEventFilter>
 
@@ -9,8 +10,6 @@
 #include <map>
 #include <set>
 #include <vector>
-
-struct _XCBKeySymbols;
 
 // Hot keys taken with passive key grabs on the root window of the application's own X
 // connection, read through a native event filter. Each combination is grabbed with exactly its
@@ -31,23 +30,23 @@ public:
 private:
     struct Held {
         HotKey key;
-        std::uint16_t mask = 0;              // the combination's modifier bits
-        std::vector<xcb_keycode_t> keycodes;  // grabbed, each under every lock variant
+        std::uint16_t mask = 0;                    // the combination's modifier bits
+        std::uint16_t numLock = 0;                 // the Num Lock bit when it was taken
+        std::vector<xcb_keycode_t> keycodes = {};  // grabbed, each under every lock variant
     };
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     bool take(Held& held);
     void letGo(Held& held);
-    void readModifierMapping();
+    // The combination's modifier bits in the current modifier map.
+    std::uint16_t maskOf(const HotKey& key) const;
+    // After a new keyboard mapping: a hot key whose keycodes or bits moved is taken again.
     void remap();
-    std::vector<std::uint16_t> lockVariants(std::uint16_t mask) const;
+    static std::vector<std::uint16_t> lockVariants(std::uint16_t mask, std::uint16_t numLock);
 
     xcb_connection_t* connection_;
     xcb_window_t root_;
-    _XCBKeySymbols* symbols_ = nullptr;
-    std::uint16_t altMask_ = XCB_MOD_MASK_1;
-    std::uint16_t superMask_ = XCB_MOD_MASK_4;
-    std::uint16_t numLockMask_ = XCB_MOD_MASK_2;
+    X11KeyboardMap keyboard_;
     std::map<int, Held> held_;
     std::set<xcb_keycode_t> down_;  // grabbed keys pressed and not yet released: repeats are not presses
 };

@@ -5,11 +5,8 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 
-#include <xcb/xcb_keysyms.h>
-
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 Q_LOGGING_CATEGORY(lcMediaKeys, "com.ardwent.halvern.mediakeys")
 
@@ -34,22 +31,7 @@ std::size_t indexOf(MediaKey key)
                                     std::begin(kAllMediaKeys));
 }
 
-constexpr xcb_keysym_t kAltL = 0xffe9;
-constexpr xcb_keysym_t kAltR = 0xffea;
 constexpr std::uint8_t kBadAccess = 10;
-// The kinds of XKEYBOARD events (the second byte of each) that say the keys moved.
-constexpr std::uint8_t kXkbNewKeyboardNotify = 0;
-constexpr std::uint8_t kXkbMapNotify = 1;
-
-std::uint8_t xkbFirstEvent(xcb_connection_t* connection)
-{
-    constexpr char name[] = "XKEYBOARD";
-    xcb_query_extension_reply_t* reply =
-        xcb_query_extension_reply(connection, xcb_query_extension(connection, std::strlen(name), name), nullptr);
-    const std::uint8_t first = reply && reply->present ? reply->first_event : 0;
-    std::free(reply);
-    return first;
-}
 
 }  // namespace
 
@@ -67,10 +49,8 @@ X11MediaKeyGrab::X11MediaKeyGrab(xcb_connection_t* connection, xcb_window_t root
     : MediaKeyGrab(parent)
     , connection_(connection)
     , root_(root)
-    , symbols_(xcb_key_symbols_alloc(connection))
-    , xkbFirstEvent_(xkbFirstEvent(connection))
+    , keyboard_(connection)
 {
-    readModifierMapping();
     if (QCoreApplication* app = QCoreApplication::instance()) app->installNativeEventFilter(this);
 }
 
@@ -81,7 +61,6 @@ X11MediaKeyGrab::~X11MediaKeyGrab()
         app->removeNativeEventFilter(this);
         if (held_ != MediaKeys()) grab({});
     }
-    xcb_key_symbols_free(symbols_);
 }
 
 MediaKeys X11MediaKeyGrab::grab(MediaKeys keys)
@@ -106,22 +85,11 @@ MediaKeys X11MediaKeyGrab::grab(MediaKeys keys)
     return held_;
 }
 
-std::vector<xcb_keycode_t> X11MediaKeyGrab::keycodes(MediaKey key) const
-{
-    std::vector<xcb_keycode_t> codes;
-    xcb_keycode_t* found = symbols_ ? xcb_key_symbols_get_keycode(symbols_, keysym(key)) : nullptr;
-    for (xcb_keycode_t* code = found; code && *code != XCB_NO_SYMBOL; ++code) codes.push_back(*code);
-    std::free(found);
-    std::sort(codes.begin(), codes.end());
-    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
-    return codes;
-}
-
 // One grab per keycode under AnyModifier: every combination of modifiers at once, and all or
 // nothing, as the server refuses the whole request when another client holds any combination.
 bool X11MediaKeyGrab::take(MediaKey key)
 {
-    const std::vector<xcb_keycode_t> codes = keycodes(key);
+    const std::vector<xcb_keycode_t> codes = keyboard_.keycodes(keysym(key));
     knownCodes_[indexOf(key)] = codes;
     if (codes.empty()) return false;  // not on this keyboard
     std::vector<xcb_void_cookie_t> cookies;
@@ -154,42 +122,14 @@ void X11MediaKeyGrab::letGo(MediaKey key)
     held_ &= ~MediaKeys(key);
 }
 
-void X11MediaKeyGrab::readModifierMapping()
-{
-    altMask_ = XCB_MOD_MASK_1;
-    xcb_get_modifier_mapping_reply_t* reply =
-        xcb_get_modifier_mapping_reply(connection_, xcb_get_modifier_mapping(connection_), nullptr);
-    if (!reply || !symbols_) {
-        std::free(reply);
-        return;
-    }
-    const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(reply);
-    const int perModifier = reply->keycodes_per_modifier;
-    for (int modifier = 0; modifier < 8; ++modifier) {
-        for (int i = 0; i < perModifier; ++i) {
-            const xcb_keycode_t code = codes[modifier * perModifier + i];
-            if (code == 0) continue;
-            const xcb_keysym_t sym = xcb_key_symbols_get_keysym(symbols_, code, 0);
-            if (sym == kAltL || sym == kAltR) {
-                altMask_ = static_cast<std::uint16_t>(1u << modifier);
-                std::free(reply);
-                return;
-            }
-        }
-    }
-    std::free(reply);
-}
-
 // The server reports a new mapping also when typing moves to another keyboard; only a key that
 // now sits on other keycodes is let go and taken again.
 void X11MediaKeyGrab::remap()
 {
-    xcb_key_symbols_free(symbols_);
-    symbols_ = xcb_key_symbols_alloc(connection_);
-    readModifierMapping();
+    keyboard_.reload();
     bool moved = false;
     for (MediaKey key : kAllMediaKeys) {
-        std::vector<xcb_keycode_t> codes = keycodes(key);
+        std::vector<xcb_keycode_t> codes = keyboard_.keycodes(keysym(key));
         if (codes == knownCodes_[indexOf(key)]) continue;
         knownCodes_[indexOf(key)] = std::move(codes);
         if (held_.testFlag(key)) letGo(key);
@@ -209,18 +149,9 @@ bool X11MediaKeyGrab::nativeEventFilter(const QByteArray& eventType, void* messa
     switch (type) {
     case XCB_KEY_PRESS: return handleKey(*reinterpret_cast<const xcb_key_press_event_t*>(event), true);
     case XCB_KEY_RELEASE: return handleKey(*reinterpret_cast<const xcb_key_release_event_t*>(event), false);
-    case XCB_MAPPING_NOTIFY: {
-        const auto& mapping = *reinterpret_cast<const xcb_mapping_notify_event_t*>(event);
-        if (mapping.request != XCB_MAPPING_POINTER) remap();
-        return false;  // Qt follows the mapping too
-    }
     default:
-        if (xkbFirstEvent_ != 0 && type == xkbFirstEvent_) {
-            // The XKEYBOARD events share one code; their kind is the second byte.
-            const std::uint8_t kind = reinterpret_cast<const std::uint8_t*>(event)[1];
-            if (kind == kXkbNewKeyboardNotify || kind == kXkbMapNotify) remap();
-        }
-        return false;
+        if (keyboard_.isMappingChange(*event)) remap();
+        return false;  // Qt follows the mapping too
     }
 }
 
@@ -233,7 +164,7 @@ bool X11MediaKeyGrab::handleKey(const xcb_key_press_event_t& event, bool press)
         if (press) {
             Qt::KeyboardModifiers modifiers;
             if (event.state & XCB_MOD_MASK_SHIFT) modifiers |= Qt::ShiftModifier;
-            if (event.state & altMask_) modifiers |= Qt::AltModifier;
+            if (event.state & keyboard_.altMask()) modifiers |= Qt::AltModifier;
             emit pressed(key, modifiers);
         }
         return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/MediaKeyGrab.h"
+#include "platform/X11KeyboardMap.h"
 
 #include <QAbstractNativeEventFilter>
 
@@ -9,8 +10,6 @@
 #include <array>
 #include <cstdint>
 #include <vector>
-
-struct _XCBKeySymbols;
 
 // Media keys taken with passive key grabs on the root window, under any modifiers (Lock and
 // NumLock among them), made and read on the application's own X connection: a passive grab
@@ -35,15 +34,10 @@ private:
     void letGo(MediaKey key);
     // Reads the keyboard's mapping again and lets go of the keys that moved.
     void remap();
-    void readModifierMapping();
-    // The keycodes that give `key` in the current mapping, sorted, each once.
-    std::vector<xcb_keycode_t> keycodes(MediaKey key) const;
 
     xcb_connection_t* connection_;
     xcb_window_t root_;
-    _XCBKeySymbols* symbols_ = nullptr;
-    std::uint8_t xkbFirstEvent_ = 0;  // 0 without the XKEYBOARD extension
-    std::uint16_t altMask_ = XCB_MOD_MASK_1;
+    X11KeyboardMap keyboard_;
     MediaKeys held_;
     // The keycodes grabbed for each key, and those each key sat on when last looked up,
     // in kAllMediaKeys order.

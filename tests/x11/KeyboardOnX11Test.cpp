@@ -3,6 +3,7 @@
 #include "foundation/VirtualScheduler.h"
 #include "platform/HotKeyGrab.h"
 #include "platform/X11CapsLockSource.h"
+#include "platform/X11Connection.h"
 #include "sensing/CapsLockMonitor.h"
 #include "sensing/HotKeyService.h"
 #include "support/XTestKeyboard.h"
@@ -112,6 +113,48 @@ TEST_F(KeyboardOnX11, AltSuperMTriggersAndWithShiftDoesNot)
     service.stop();
     ASSERT_TRUE(keyboard->tap(kM, {kAltL, kSuperL}));
     EXPECT_EQ(fired(), 2);
+}
+
+// M moves to a keycode of its own: the hot key is taken again there, and nothing else is let go.
+TEST_F(KeyboardOnX11, TheHotKeyFollowsMToItsNewKeycode)
+{
+    std::unique_ptr<HotKeyGrab> grab = HotKeyGrab::create();
+    VirtualScheduler scheduler;
+    HotKeyService service(scheduler, grab.get());
+    int transcribes = 0;
+    service.onTranscribeHotKey = [&] { ++transcribes; };
+    service.start();
+    const auto fired = [&] {
+        settle();
+        scheduler.runPending();
+        return transcribes;
+    };
+
+    X11Connection other(IslandOnX11::xServer()->displayName());
+    ASSERT_TRUE(other.isOpen());
+    const xcb_keycode_t spare = 251;
+    const auto mapSpare = [&](xcb_keysym_t sym) {
+        xcb_change_keyboard_mapping(other.get(), 1, spare, 1, &sym);
+        other.flush();
+        settle();
+    };
+    mapSpare(kM);
+    const auto alt = keyboard->keycode(kAltL);
+    const auto super = keyboard->keycode(kSuperL);
+    ASSERT_TRUE(alt && super);
+    keyboard->press(*alt);
+    keyboard->press(*super);
+    keyboard->press(spare);
+    keyboard->release(spare);
+    keyboard->release(*super);
+    keyboard->release(*alt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired() == 1; }, 5000));
+    // The old keycode still gives M, and still triggers.
+    ASSERT_TRUE(keyboard->tap(kM, {kAltL, kSuperL}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired() == 2; }, 5000));
+
+    mapSpare(XCB_NO_SYMBOL);
+    service.stop();
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <vector>
+
+struct _XCBKeySymbols;
+
+// The keyboard as an X connection sees it: which keycodes give a keysym, which modifier bits
+// Alt, Super and Num Lock sit on (from the server's modifier map), and whether an event says
+// the keys moved — a core MappingNotify, or XKEYBOARD's new-keyboard and map notices, which an
+// XKB-aware connection such as Qt's receives in its place.
+class X11KeyboardMap {
+public:
+    explicit X11KeyboardMap(xcb_connection_t* connection);
+    ~X11KeyboardMap();
+    X11KeyboardMap(const X11KeyboardMap&) = delete;
+    X11KeyboardMap& operator=(const X11KeyboardMap&) = delete;
+
+    // The keycodes that give `keysym` in the current mapping, sorted, each once.
+    std::vector<xcb_keycode_t> keycodes(xcb_keysym_t keysym) const;
+
+    std::uint16_t altMask() const { return altMask_; }
+    std::uint16_t superMask() const { return superMask_; }
+    std::uint16_t numLockMask() const { return numLockMask_; }
+
+    bool isMappingChange(const xcb_generic_event_t& event) const;
+    // Reads the mapping and the modifier map again.
+    void reload();
+
+private:
+    void readModifierMapping();
+
+    xcb_connection_t* connection_;
+    _XCBKeySymbols* symbols_ = nullptr;
+    std::uint8_t xkbFirstEvent_ = 0;  // 0 without the XKEYBOARD extension
+    std::uint16_t altMask_ = XCB_MOD_MASK_1;
+    std::uint16_t superMask_ = XCB_MOD_MASK_4;
+    std::uint16_t numLockMask_ = XCB_MOD_MASK_2;
+};
