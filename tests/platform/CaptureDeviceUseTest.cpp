@@ -21,8 +21,8 @@ constexpr int kWaitMs = 5000;
 std::unique_ptr<QProcess> holdOpen(const QString& path)
 {
     auto child = std::make_unique<QProcess>();
-    child->start(QStringLiteral("python3"),
-                 {"-c", "import sys, time\nf = open(sys.argv[1], 'rb')\nprint('open', flush=True)\ntime.sleep(60)", path});
+    // The shell opens the file on descriptor 3, which `sleep` inherits.
+    child->start(QStringLiteral("/bin/sh"), {"-c", "exec 3<\"$1\" && echo open && exec sleep 60", "sh", path});
     if (!child->waitForReadyRead(kWaitMs)) return nullptr;
     return child;
 }
