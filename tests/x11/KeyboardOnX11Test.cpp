@@ -45,6 +45,26 @@ protected:
         }
     }
 
+    // The dictation hot key taken on Qt's connection, and how often it fired.
+    struct HotKeys {
+        std::unique_ptr<HotKeyGrab> grab = HotKeyGrab::create();
+        VirtualScheduler scheduler;
+        HotKeyService service{scheduler, grab.get()};
+        int transcribes = 0;
+
+        HotKeys()
+        {
+            service.onTranscribeHotKey = [this] { ++transcribes; };
+            service.start();
+        }
+        int fired()
+        {
+            settle();
+            scheduler.runPending();
+            return transcribes;
+        }
+    };
+
     std::optional<XTestKeyboard> keyboard;
 };
 
@@ -82,18 +102,10 @@ TEST_F(KeyboardOnX11, CapsLockOnAndOffGiveOneChangeEach)
 
 TEST_F(KeyboardOnX11, AltSuperMTriggersAndWithShiftDoesNot)
 {
-    std::unique_ptr<HotKeyGrab> grab = HotKeyGrab::create();
-    ASSERT_TRUE(grab->isAvailable());
-    VirtualScheduler scheduler;
-    HotKeyService service(scheduler, grab.get());
-    int transcribes = 0;
-    service.onTranscribeHotKey = [&] { ++transcribes; };
-    service.start();
-    const auto fired = [&] {
-        settle();
-        scheduler.runPending();
-        return transcribes;
-    };
+    HotKeys hotKeys;
+    ASSERT_TRUE(hotKeys.grab->isAvailable());
+    HotKeyService& service = hotKeys.service;
+    const auto fired = [&] { return hotKeys.fired(); };
 
     ASSERT_TRUE(keyboard->tap(kM, {kAltL, kSuperL}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return fired() == 1; }, 5000));
@@ -118,17 +130,8 @@ TEST_F(KeyboardOnX11, AltSuperMTriggersAndWithShiftDoesNot)
 // M moves to a keycode of its own: the hot key is taken again there, and nothing else is let go.
 TEST_F(KeyboardOnX11, TheHotKeyFollowsMToItsNewKeycode)
 {
-    std::unique_ptr<HotKeyGrab> grab = HotKeyGrab::create();
-    VirtualScheduler scheduler;
-    HotKeyService service(scheduler, grab.get());
-    int transcribes = 0;
-    service.onTranscribeHotKey = [&] { ++transcribes; };
-    service.start();
-    const auto fired = [&] {
-        settle();
-        scheduler.runPending();
-        return transcribes;
-    };
+    HotKeys hotKeys;
+    const auto fired = [&] { return hotKeys.fired(); };
 
     X11Connection other(IslandOnX11::xServer()->displayName());
     ASSERT_TRUE(other.isOpen());
@@ -154,7 +157,6 @@ TEST_F(KeyboardOnX11, TheHotKeyFollowsMToItsNewKeycode)
     ASSERT_TRUE(QTest::qWaitFor([&] { return fired() == 2; }, 5000));
 
     mapSpare(XCB_NO_SYMBOL);
-    service.stop();
 }
 
 }  // namespace
