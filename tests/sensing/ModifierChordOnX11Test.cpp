@@ -1,6 +1,7 @@
 #include "sensing/ModifierChordMonitor.h"
 
 #include "foundation/VirtualScheduler.h"
+#include "platform/X11Connection.h"
 #include "platform/X11ModifierKeySource.h"
 #include "support/PrivateXServer.h"
 #include "support/XTestKeyboard.h"
@@ -12,6 +13,7 @@
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -145,6 +147,41 @@ TEST_F(ModifierChordOnX11, AutoRepeatDoesNotRestartTheClock)
     keyboard->release(ctrl);
     ASSERT_TRUE(QTest::qWaitFor([&] { return changes == 4; }, 5000));
     EXPECT_EQ(chords, 0);
+}
+
+TEST_F(ModifierChordOnX11, AKeyRemappedToControlCountsAsControl)
+{
+    X11ModifierKeySource keys(server->displayName());
+    VirtualScheduler scheduler;
+    ModifierChordMonitor monitor(scheduler, &keys);
+    int chords = 0;
+    int changes = 0;
+    int interruptions = 0;
+    monitor.onChord = [&] { ++chords; };
+    QObject::connect(&keys, &ModifierKeySource::changed, [&] { ++changes; });
+    QObject::connect(&keys, &ModifierKeySource::interrupted, [&] { ++interruptions; });
+    monitor.start();
+
+    // Another program makes a spare key a Control key; the server's order brings the new mapping
+    // to the source before the key's first press.
+    X11Connection other(server->displayName());
+    ASSERT_TRUE(other.isOpen());
+    const xcb_keycode_t spare = 250;
+    const auto mapSpare = [&](xcb_keysym_t sym) {
+        xcb_change_keyboard_mapping(other.get(), 1, spare, 1, &sym);
+        std::free(xcb_get_input_focus_reply(other.get(), xcb_get_input_focus(other.get()), nullptr));
+    };
+    mapSpare(XKB_KEY_Control_L);
+    const xcb_keycode_t alt = *keyboard->keycode(XKB_KEY_Alt_L);
+    keyboard->press(spare);
+    keyboard->press(alt);
+    keyboard->release(spare);
+    keyboard->release(alt);
+    const bool arrived = QTest::qWaitFor([&] { return changes == 4 || interruptions > 0; }, 5000);
+    mapSpare(XCB_NO_SYMBOL);
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(interruptions, 0) << "the spare key was still read with the old mapping";
+    EXPECT_EQ(chords, 1);
 }
 
 }  // namespace
