@@ -79,6 +79,7 @@ AppModel::AppModel(AppSettings& settings, Scheduler& scheduler, Platform platfor
                  .session = platform_.session,
                  .capsLock = platform_.capsLock,
                  .hotKeyGrab = platform_.hotKeyGrab,
+                 .modifierKeys = platform_.modifierKeys,
                  .captureDevices = platform_.captureDevices},
                 {
                     .systemEvent = weakly(this, &AppModel::handleSystemEvent),

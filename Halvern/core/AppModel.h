@@ -59,6 +59,7 @@ class AudioOutput;
 class Backlight;
 class MediaKeyGrab;
 class CapsLockSource;
+class ModifierKeySource;
 class HotKeyGrab;
 class TrackpadGestureService;
 struct AgentPermissionRequest;
@@ -125,9 +126,11 @@ public:
         Backlight* backlight = nullptr;
         PowerSource* power = nullptr;
         MediaKeyGrab* mediaKeyGrab = nullptr;
-        // The keyboard's Caps Lock and the global hot keys (neither followed when not given).
+        // The keyboard's Caps Lock, the global hot keys and the modifier keys held for the chord
+        // (none followed when not given).
         CapsLockSource* capsLock = nullptr;
         HotKeyGrab* hotKeyGrab = nullptr;
+        ModifierKeySource* modifierKeys = nullptr;
         // Cameras and microphones in use by other programs (none seen when not given).
         CaptureDeviceUse* captureDevices = nullptr;
     };

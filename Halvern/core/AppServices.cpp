@@ -67,7 +67,7 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
     , weather_(std::make_unique<WeatherService>(scheduler))
     , screenCaptureMonitor_(std::make_unique<ScreenCaptureMonitor>(scheduler))
     , hotKeys_(std::make_unique<HotKeyService>(scheduler, platform_.hotKeyGrab))
-    , modifierChord_(std::make_unique<ModifierChordMonitor>(scheduler))
+    , modifierChord_(std::make_unique<ModifierChordMonitor>(scheduler, platform_.modifierKeys))
     , trackpadGestures_(std::make_unique<TrackpadGestureService>(scheduler))
     , capsLock_(std::make_unique<CapsLockMonitor>(platform_.capsLock))
     , focusMode_(std::make_unique<FocusModeMonitor>(scheduler))

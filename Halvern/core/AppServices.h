@@ -21,6 +21,7 @@ class AudioOutput;
 class Backlight;
 class MediaKeyGrab;
 class CapsLockSource;
+class ModifierKeySource;
 class HotKeyGrab;
 class SessionEvents;
 class AirDropService;
@@ -83,9 +84,11 @@ public:
         PowerSource* power = nullptr;
         MediaKeyGrab* mediaKeyGrab = nullptr;
         SessionEvents* session = nullptr;
-        // The keyboard's Caps Lock and the global hot keys; none given, neither is followed.
+        // The keyboard's Caps Lock, the global hot keys and the modifier keys held for the
+        // chord; none given, none is followed.
         CapsLockSource* capsLock = nullptr;
         HotKeyGrab* hotKeyGrab = nullptr;
+        ModifierKeySource* modifierKeys = nullptr;
         // Cameras and microphones in use by other programs; none seen when not given.
         CaptureDeviceUse* captureDevices = nullptr;
     };

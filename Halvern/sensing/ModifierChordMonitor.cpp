@@ -1,5 +1,12 @@
 #include "sensing/ModifierChordMonitor.h"
 
+#include "foundation/Scheduler.h"
+#include "platform/ModifierKeySource.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcChord, "com.ardwent.halvern.chord")
+
 bool ChordStateMachine::flagsChanged(Modifiers held, double now)
 {
     const bool none = !held.control && !held.option && !held.other;
@@ -31,10 +38,29 @@ void ChordStateMachine::disarm()
     armedAt.reset();
 }
 
-ModifierChordMonitor::ModifierChordMonitor(Scheduler& scheduler, QObject* parent)
+ModifierChordMonitor::ModifierChordMonitor(Scheduler& scheduler, ModifierKeySource* keys, QObject* parent)
     : QObject(parent)
     , scheduler_(scheduler)
+    , keys_(keys)
 {
 }
 
-void ModifierChordMonitor::start() { running_ = true; }
+void ModifierChordMonitor::start()
+{
+    if (running_) return;
+    running_ = true;
+    if (!keys_) return;
+    connect(keys_, &ModifierKeySource::changed, this, [this](HeldModifierKeys held) {
+        modifiersChanged({held.control, held.option, held.other});
+    });
+    connect(keys_, &ModifierKeySource::interrupted, this, [this] { machine_.disarm(); });
+    const bool watching = keys_->watch();
+    qCInfo(lcChord) << "chord monitor starting, keys followed:" << watching;
+}
+
+void ModifierChordMonitor::modifiersChanged(ChordStateMachine::Modifiers held)
+{
+    if (!machine_.flagsChanged(held, scheduler_.now())) return;
+    qCInfo(lcChord) << "chord fired";
+    onChord();
+}

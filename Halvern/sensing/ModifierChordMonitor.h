@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+class ModifierKeySource;
 class Scheduler;
 
 // Decides the Control-and-Option chord: both held together with nothing else, then all
@@ -33,12 +34,12 @@ struct ChordStateMachine {
 };
 
 // Watches the modifier keys all over the desktop, feeds a ChordStateMachine and calls
-// `onChord` when the chord completes. The input backend is not built yet: a running monitor reports nothing.
+// `onChord` when the chord completes. Without a key source nothing is seen.
 class ModifierChordMonitor final : public QObject {
     Q_OBJECT
 
 public:
-    explicit ModifierChordMonitor(Scheduler& scheduler, QObject* parent = nullptr);
+    explicit ModifierChordMonitor(Scheduler& scheduler, ModifierKeySource* keys = nullptr, QObject* parent = nullptr);
 
     std::function<void()> onChord = [] {};
 
@@ -47,6 +48,10 @@ public:
     bool isRunning() const { return running_; }
 
 private:
+    void modifiersChanged(ChordStateMachine::Modifiers held);
+
     Scheduler& scheduler_;  // its clock times the chord
+    ModifierKeySource* keys_;
+    ChordStateMachine machine_;
     bool running_ = false;
 };

@@ -145,6 +145,15 @@ TEST_F(AppModelOpeners, StartedInputServicesReachTheTrayOpener)
     EXPECT_EQ(h.model.presentation(), P::expanded(A::shelf));
     h.model.services().trackpadGestures().onSwipeDown();
     EXPECT_EQ(h.model.presentation(), P::compact());
+
+    // The chord played on the desktop's keys.
+    ASSERT_TRUE(h.modifierKeys.watching);
+    h.modifierKeys.press(37, ModifierKeyRole::control);
+    h.modifierKeys.press(64, ModifierKeyRole::option);
+    h.advance(0.5);
+    h.modifierKeys.release(37);
+    h.modifierKeys.release(64);
+    EXPECT_EQ(h.model.presentation(), P::expanded(A::shelf));
 }
 
 TEST_F(AppModelOpeners, WhileLockedNoOpenerOpensAnything)

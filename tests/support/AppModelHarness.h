@@ -6,6 +6,7 @@
 #include "platform/CapsLockSource.h"
 #include "platform/HotKeyGrab.h"
 #include "platform/MediaKeyGrab.h"
+#include "platform/ModifierKeySource.h"
 #include "platform/CaptureDeviceUse.h"
 #include "sensing/PrivacyUseMonitor.h"
 #include "platform/PowerSource.h"
@@ -120,6 +121,7 @@ public:
         p.mediaKeyGrab = &mediaKeyGrab;
         p.capsLock = &capsLock;
         p.hotKeyGrab = &hotKeyGrab;
+        p.modifierKeys = &modifierKeys;
         p.captureDevices = &captureDevices;
         return p;
     }
@@ -151,6 +153,7 @@ public:
     FakeMediaKeyGrab mediaKeyGrab;
     FakeCapsLockSource capsLock;
     FakeHotKeyGrab hotKeyGrab;
+    FakeModifierKeySource modifierKeys;
     FakeCaptureDeviceUse captureDevices;
     AppModel model;
 };
