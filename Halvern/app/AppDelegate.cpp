@@ -14,6 +14,7 @@
 #include "platform/MediaKeyGrab.h"
 #include "platform/PowerSource.h"
 #include "platform/SessionEvents.h"
+#include "platform/TouchpadGestures.h"
 #include "sensing/BluetoothBatteryReader.h"
 #include "sensing/PermissionsService.h"
 #include "sensing/SoundEffects.h"
@@ -39,6 +40,7 @@ struct AppDelegate::Desktop {
         , hotKeyGrab(HotKeyGrab::create())
         , power(PowerSource::create())
         , captureDevices(CaptureDeviceUse::create())
+        , touchpadGestures(TouchpadGestures::create())
     {
         platform.sounds = &sounds;
         platform.batteryReader = &batteryReader;
@@ -52,6 +54,7 @@ struct AppDelegate::Desktop {
         platform.hotKeyGrab = hotKeyGrab.get();
         platform.power = power.get();
         platform.captureDevices = captureDevices.get();
+        platform.touchpadGestures = touchpadGestures.get();
     }
 
     ResourceSoundEffects sounds;
@@ -65,6 +68,7 @@ struct AppDelegate::Desktop {
     std::unique_ptr<HotKeyGrab> hotKeyGrab;
     std::unique_ptr<PowerSource> power;
     std::unique_ptr<CaptureDeviceUse> captureDevices;
+    std::unique_ptr<TouchpadGestures> touchpadGestures;
     AppModel::Platform platform;
 };
 

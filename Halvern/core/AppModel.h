@@ -59,6 +59,7 @@ class AudioOutput;
 class Backlight;
 class MediaKeyGrab;
 class CapsLockSource;
+class TouchpadGestures;
 class HotKeyGrab;
 class TrackpadGestureService;
 struct AgentPermissionRequest;
@@ -130,6 +131,8 @@ public:
         HotKeyGrab* hotKeyGrab = nullptr;
         // Cameras and microphones in use by other programs (none seen when not given).
         CaptureDeviceUse* captureDevices = nullptr;
+        // The fingers on the touchpads (no swipe seen when not given).
+        TouchpadGestures* touchpadGestures = nullptr;
     };
 
     AppModel(AppSettings& settings, Scheduler& scheduler, Platform platform, QObject* parent = nullptr);

@@ -22,6 +22,7 @@ class Backlight;
 class MediaKeyGrab;
 class CapsLockSource;
 class HotKeyGrab;
+class TouchpadGestures;
 class SessionEvents;
 class AirDropService;
 class BluetoothBatteryReader;
@@ -88,6 +89,8 @@ public:
         HotKeyGrab* hotKeyGrab = nullptr;
         // Cameras and microphones in use by other programs; none seen when not given.
         CaptureDeviceUse* captureDevices = nullptr;
+        // The fingers on the touchpads; no swipe seen when not given.
+        TouchpadGestures* touchpadGestures = nullptr;
     };
 
     // Where the services that are made lazily report; set once, before the first use.

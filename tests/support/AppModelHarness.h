@@ -10,6 +10,7 @@
 #include "sensing/PrivacyUseMonitor.h"
 #include "platform/PowerSource.h"
 #include "platform/SessionEvents.h"
+#include "platform/TouchpadGestures.h"
 #include "calendar/CallSessionMonitor.h"
 #include "media/FocusTimerService.h"
 #include "media/MediaRemoteService.h"
@@ -121,6 +122,7 @@ public:
         p.capsLock = &capsLock;
         p.hotKeyGrab = &hotKeyGrab;
         p.captureDevices = &captureDevices;
+        p.touchpadGestures = &touchpad;
         return p;
     }
 
@@ -152,5 +154,6 @@ public:
     FakeCapsLockSource capsLock;
     FakeHotKeyGrab hotKeyGrab;
     FakeCaptureDeviceUse captureDevices;
+    FakeTouchpadGestures touchpad;
     AppModel model;
 };
