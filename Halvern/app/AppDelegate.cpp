@@ -15,6 +15,7 @@
 #include "platform/ModifierKeySource.h"
 #include "platform/PowerSource.h"
 #include "platform/SessionEvents.h"
+#include "platform/TouchpadGestures.h"
 #include "sensing/BluetoothBatteryReader.h"
 #include "sensing/PermissionsService.h"
 #include "sensing/SoundEffects.h"
@@ -41,6 +42,7 @@ struct AppDelegate::Desktop {
         , modifierKeys(ModifierKeySource::create())
         , power(PowerSource::create())
         , captureDevices(CaptureDeviceUse::create())
+        , touchpadGestures(TouchpadGestures::create())
     {
         platform.sounds = &sounds;
         platform.batteryReader = &batteryReader;
@@ -55,6 +57,7 @@ struct AppDelegate::Desktop {
         platform.modifierKeys = modifierKeys.get();
         platform.power = power.get();
         platform.captureDevices = captureDevices.get();
+        platform.touchpadGestures = touchpadGestures.get();
     }
 
     ResourceSoundEffects sounds;
@@ -69,6 +72,7 @@ struct AppDelegate::Desktop {
     std::unique_ptr<ModifierKeySource> modifierKeys;
     std::unique_ptr<PowerSource> power;
     std::unique_ptr<CaptureDeviceUse> captureDevices;
+    std::unique_ptr<TouchpadGestures> touchpadGestures;
     AppModel::Platform platform;
 };
 

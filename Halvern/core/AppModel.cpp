@@ -80,7 +80,8 @@ AppModel::AppModel(AppSettings& settings, Scheduler& scheduler, Platform platfor
                  .capsLock = platform_.capsLock,
                  .hotKeyGrab = platform_.hotKeyGrab,
                  .modifierKeys = platform_.modifierKeys,
-                 .captureDevices = platform_.captureDevices},
+                 .captureDevices = platform_.captureDevices,
+                 .touchpadGestures = platform_.touchpadGestures},
                 {
                     .systemEvent = weakly(this, &AppModel::handleSystemEvent),
                     .mediaChange = weakly(this, &AppModel::handleMediaChange),

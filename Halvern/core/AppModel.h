@@ -60,6 +60,7 @@ class Backlight;
 class MediaKeyGrab;
 class CapsLockSource;
 class ModifierKeySource;
+class TouchpadGestures;
 class HotKeyGrab;
 class TrackpadGestureService;
 struct AgentPermissionRequest;
@@ -133,6 +134,8 @@ public:
         ModifierKeySource* modifierKeys = nullptr;
         // Cameras and microphones in use by other programs (none seen when not given).
         CaptureDeviceUse* captureDevices = nullptr;
+        // The fingers on the touchpads (no swipe seen when not given).
+        TouchpadGestures* touchpadGestures = nullptr;
     };
 
     AppModel(AppSettings& settings, Scheduler& scheduler, Platform platform, QObject* parent = nullptr);

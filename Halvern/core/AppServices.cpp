@@ -68,7 +68,7 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
     , screenCaptureMonitor_(std::make_unique<ScreenCaptureMonitor>(scheduler))
     , hotKeys_(std::make_unique<HotKeyService>(scheduler, platform_.hotKeyGrab))
     , modifierChord_(std::make_unique<ModifierChordMonitor>(scheduler, platform_.modifierKeys))
-    , trackpadGestures_(std::make_unique<TrackpadGestureService>(scheduler))
+    , trackpadGestures_(std::make_unique<TrackpadGestureService>(scheduler, platform_.touchpadGestures))
     , capsLock_(std::make_unique<CapsLockMonitor>(platform_.capsLock))
     , focusMode_(std::make_unique<FocusModeMonitor>(scheduler))
     , claudeUsage_(std::make_unique<ClaudeUsageService>(scheduler))

@@ -23,6 +23,7 @@ class MediaKeyGrab;
 class CapsLockSource;
 class ModifierKeySource;
 class HotKeyGrab;
+class TouchpadGestures;
 class SessionEvents;
 class AirDropService;
 class BluetoothBatteryReader;
@@ -91,6 +92,8 @@ public:
         ModifierKeySource* modifierKeys = nullptr;
         // Cameras and microphones in use by other programs; none seen when not given.
         CaptureDeviceUse* captureDevices = nullptr;
+        // The fingers on the touchpads; no swipe seen when not given.
+        TouchpadGestures* touchpadGestures = nullptr;
     };
 
     // Where the services that are made lazily report; set once, before the first use.

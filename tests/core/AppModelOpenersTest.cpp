@@ -156,6 +156,37 @@ TEST_F(AppModelOpeners, StartedInputServicesReachTheTrayOpener)
     EXPECT_EQ(h.model.presentation(), P::expanded(A::shelf));
 }
 
+// The touchpad's fingers, through the service the setting starts, reach the tray when the
+// pointer rests over the notch, on the turn after the swipe.
+TEST_F(AppModelOpeners, AThreeFingerSwipeOverTheNotchOpensTheTray)
+{
+    h.settings.setTrayNotchSwipeEnabled(true);
+    h.model.setNotchMetrics(150, 30);
+    const QRectF main(0, 0, 1440, 900);
+    h.model.start();
+    ASSERT_TRUE(h.touchpad.watching);
+    const auto swipe = [this] {
+        h.touchpad.play({{0, 0.5f, 0}, {1, 0.5f, 0}, {2, 0.5f, 0}});
+        h.touchpad.play({{0, 0.45f, -0.5f}, {1, 0.45f, -0.5f}, {2, 0.45f, -0.5f}});
+        h.touchpad.play({});
+    };
+
+    h.desktop.scene = {{720, 300}, {main}, main};
+    swipe();
+    h.advance(0);
+    EXPECT_EQ(h.model.presentation(), P::compact()) << "the pointer is away from the notch";
+
+    h.desktop.scene = {{720, 5}, {main}, main};
+    swipe();
+    EXPECT_EQ(h.model.presentation(), P::compact()) << "not within the frame";
+    h.advance(0);
+    EXPECT_EQ(h.model.presentation(), P::expanded(A::shelf));
+
+    h.settings.setTrayNotchSwipeEnabled(false);
+    h.advance(0);
+    EXPECT_FALSE(h.touchpad.watching);
+}
+
 TEST_F(AppModelOpeners, WhileLockedNoOpenerOpensAnything)
 {
     using Opener = std::function<void(AppModelHarness&)>;

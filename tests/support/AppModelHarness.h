@@ -11,6 +11,7 @@
 #include "sensing/PrivacyUseMonitor.h"
 #include "platform/PowerSource.h"
 #include "platform/SessionEvents.h"
+#include "platform/TouchpadGestures.h"
 #include "calendar/CallSessionMonitor.h"
 #include "media/FocusTimerService.h"
 #include "media/MediaRemoteService.h"
@@ -123,6 +124,7 @@ public:
         p.hotKeyGrab = &hotKeyGrab;
         p.modifierKeys = &modifierKeys;
         p.captureDevices = &captureDevices;
+        p.touchpadGestures = &touchpad;
         return p;
     }
 
@@ -155,5 +157,6 @@ public:
     FakeHotKeyGrab hotKeyGrab;
     FakeModifierKeySource modifierKeys;
     FakeCaptureDeviceUse captureDevices;
+    FakeTouchpadGestures touchpad;
     AppModel model;
 };
