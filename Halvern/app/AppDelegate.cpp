@@ -9,6 +9,7 @@
 #include "platform/AudioOutput.h"
 #include "platform/Backlight.h"
 #include "platform/CapsLockSource.h"
+#include "platform/DoNotDisturbSource.h"
 #include "platform/HotKeyGrab.h"
 #include "platform/CaptureDeviceUse.h"
 #include "platform/MediaKeyGrab.h"
@@ -37,6 +38,7 @@ struct AppDelegate::Desktop {
         , mediaKeyGrab(MediaKeyGrab::create())
         , capsLock(CapsLockSource::create())
         , hotKeyGrab(HotKeyGrab::create())
+        , doNotDisturb(DoNotDisturbSource::create())
         , power(PowerSource::create())
         , captureDevices(CaptureDeviceUse::create())
     {
@@ -50,6 +52,7 @@ struct AppDelegate::Desktop {
         platform.mediaKeyGrab = mediaKeyGrab.get();
         platform.capsLock = capsLock.get();
         platform.hotKeyGrab = hotKeyGrab.get();
+        platform.doNotDisturb = doNotDisturb.get();
         platform.power = power.get();
         platform.captureDevices = captureDevices.get();
     }
@@ -63,6 +66,7 @@ struct AppDelegate::Desktop {
     std::unique_ptr<MediaKeyGrab> mediaKeyGrab;
     std::unique_ptr<CapsLockSource> capsLock;
     std::unique_ptr<HotKeyGrab> hotKeyGrab;
+    std::unique_ptr<DoNotDisturbSource> doNotDisturb;
     std::unique_ptr<PowerSource> power;
     std::unique_ptr<CaptureDeviceUse> captureDevices;
     AppModel::Platform platform;

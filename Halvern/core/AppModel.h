@@ -59,6 +59,7 @@ class AudioOutput;
 class Backlight;
 class MediaKeyGrab;
 class CapsLockSource;
+class DoNotDisturbSource;
 class HotKeyGrab;
 class TrackpadGestureService;
 struct AgentPermissionRequest;
@@ -128,6 +129,8 @@ public:
         // The keyboard's Caps Lock and the global hot keys (neither followed when not given).
         CapsLockSource* capsLock = nullptr;
         HotKeyGrab* hotKeyGrab = nullptr;
+        // The desktop's Do Not Disturb switch (not followed when not given).
+        DoNotDisturbSource* doNotDisturb = nullptr;
         // Cameras and microphones in use by other programs (none seen when not given).
         CaptureDeviceUse* captureDevices = nullptr;
     };

@@ -21,6 +21,7 @@ class AudioOutput;
 class Backlight;
 class MediaKeyGrab;
 class CapsLockSource;
+class DoNotDisturbSource;
 class HotKeyGrab;
 class SessionEvents;
 class AirDropService;
@@ -86,6 +87,8 @@ public:
         // The keyboard's Caps Lock and the global hot keys; none given, neither is followed.
         CapsLockSource* capsLock = nullptr;
         HotKeyGrab* hotKeyGrab = nullptr;
+        // The desktop's Do Not Disturb switch; not followed when not given.
+        DoNotDisturbSource* doNotDisturb = nullptr;
         // Cameras and microphones in use by other programs; none seen when not given.
         CaptureDeviceUse* captureDevices = nullptr;
     };

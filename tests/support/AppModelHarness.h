@@ -4,6 +4,7 @@
 #include "platform/AudioOutput.h"
 #include "platform/Backlight.h"
 #include "platform/CapsLockSource.h"
+#include "platform/DoNotDisturbSource.h"
 #include "platform/HotKeyGrab.h"
 #include "platform/MediaKeyGrab.h"
 #include "platform/CaptureDeviceUse.h"
@@ -119,6 +120,7 @@ public:
         p.power = &power;
         p.mediaKeyGrab = &mediaKeyGrab;
         p.capsLock = &capsLock;
+        p.doNotDisturb = &doNotDisturb;
         p.hotKeyGrab = &hotKeyGrab;
         p.captureDevices = &captureDevices;
         return p;
@@ -150,6 +152,7 @@ public:
     FakePowerSource power;
     FakeMediaKeyGrab mediaKeyGrab;
     FakeCapsLockSource capsLock;
+    FakeDoNotDisturbSource doNotDisturb;
     FakeHotKeyGrab hotKeyGrab;
     FakeCaptureDeviceUse captureDevices;
     AppModel model;
