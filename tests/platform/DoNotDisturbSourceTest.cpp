@@ -11,6 +11,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -95,10 +96,10 @@ protected:
     }
 
     // python3-dbusmock comes with tools/setup.sh; without it the test says so and is skipped.
-    void startServer(QProcess& process)
+    void startServer(QProcess& process, const QString& templateName = "notification_daemon")
     {
         process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-        process.start("/usr/bin/python3", {"-m", "dbusmock", "--template", "notification_daemon"});
+        process.start("/usr/bin/python3", {"-m", "dbusmock", "--template", templateName});
         const bool up = QTest::qWaitFor(
             [&] { return process.state() == QProcess::NotRunning || ownedByAnyone(); }, 10000);
         if (process.state() == QProcess::NotRunning)
@@ -231,6 +232,35 @@ TEST_F(NotificationsInhibitedTest, CreateTakesTheServersSwitchFirstThenGnomeSett
         const std::unique_ptr<DoNotDisturbSource> server = DoNotDisturbSource::create(listener, desktop);
         EXPECT_NE(dynamic_cast<NotificationsInhibitedSource*>(server.get()), nullptr);
     }
+}
+
+TEST_F(NotificationsInhibitedTest, ARestartedServerIsReadAgain)
+{
+    addInhibited(false);
+    startSource();
+    server.terminate();
+    ASSERT_TRUE(server.waitForFinished(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ownedByAnyone(); }, 5000));
+
+    // The server comes back with Do Not Disturb already on.
+    QTemporaryDir folder;
+    const QString restarted = folder.filePath("restarted_notifications.py");
+    QFile file(restarted);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("BUS_NAME = 'org.freedesktop.Notifications'\n"
+               "MAIN_OBJ = '/org/freedesktop/Notifications'\n"
+               "MAIN_IFACE = 'org.freedesktop.Notifications'\n"
+               "SYSTEM_BUS = False\n"
+               "def load(mock, parameters):\n"
+               "    mock.AddProperties(MAIN_IFACE, {'Inhibited': True})\n");
+    file.close();
+    startServer(secondServer, restarted);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changes->count() >= 1; }, 5000));
+    EXPECT_TRUE(source->isOn());
+
+    setInhibited(false);
+    EXPECT_FALSE(source->isOn());
+    EXPECT_EQ(changes->count(), 2);
 }
 
 // GNOME's switch: the notification banners setting, changed by another process through the
