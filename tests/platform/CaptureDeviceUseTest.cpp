@@ -21,7 +21,7 @@ constexpr int kWaitMs = 5000;
 std::unique_ptr<QProcess> holdOpen(const QString& path)
 {
     auto child = std::make_unique<QProcess>();
-    child->start(QStringLiteral("python3"),
+    child->start(QStringLiteral("/usr/bin/python3"),
                  {"-c", "import sys, time\nf = open(sys.argv[1], 'rb')\nprint('open', flush=True)\ntime.sleep(60)", path});
     if (!child->waitForReadyRead(kWaitMs)) return nullptr;
     return child;
