@@ -9,6 +9,7 @@
 #include "platform/AudioOutput.h"
 #include "platform/Backlight.h"
 #include "platform/CapsLockSource.h"
+#include "platform/DoNotDisturbSource.h"
 #include "platform/HotKeyGrab.h"
 #include "platform/CaptureDeviceUse.h"
 #include "platform/MediaKeyGrab.h"
@@ -40,6 +41,7 @@ struct AppDelegate::Desktop {
         , capsLock(CapsLockSource::create())
         , hotKeyGrab(HotKeyGrab::create())
         , modifierKeys(ModifierKeySource::create())
+        , doNotDisturb(DoNotDisturbSource::create())
         , power(PowerSource::create())
         , captureDevices(CaptureDeviceUse::create())
         , touchpadGestures(TouchpadGestures::create())
@@ -55,6 +57,7 @@ struct AppDelegate::Desktop {
         platform.capsLock = capsLock.get();
         platform.hotKeyGrab = hotKeyGrab.get();
         platform.modifierKeys = modifierKeys.get();
+        platform.doNotDisturb = doNotDisturb.get();
         platform.power = power.get();
         platform.captureDevices = captureDevices.get();
         platform.touchpadGestures = touchpadGestures.get();
@@ -70,6 +73,7 @@ struct AppDelegate::Desktop {
     std::unique_ptr<CapsLockSource> capsLock;
     std::unique_ptr<HotKeyGrab> hotKeyGrab;
     std::unique_ptr<ModifierKeySource> modifierKeys;
+    std::unique_ptr<DoNotDisturbSource> doNotDisturb;
     std::unique_ptr<PowerSource> power;
     std::unique_ptr<CaptureDeviceUse> captureDevices;
     std::unique_ptr<TouchpadGestures> touchpadGestures;

@@ -80,6 +80,7 @@ AppModel::AppModel(AppSettings& settings, Scheduler& scheduler, Platform platfor
                  .capsLock = platform_.capsLock,
                  .hotKeyGrab = platform_.hotKeyGrab,
                  .modifierKeys = platform_.modifierKeys,
+                 .doNotDisturb = platform_.doNotDisturb,
                  .captureDevices = platform_.captureDevices,
                  .touchpadGestures = platform_.touchpadGestures},
                 {

@@ -61,6 +61,7 @@ class MediaKeyGrab;
 class CapsLockSource;
 class ModifierKeySource;
 class TouchpadGestures;
+class DoNotDisturbSource;
 class HotKeyGrab;
 class TrackpadGestureService;
 struct AgentPermissionRequest;
@@ -132,6 +133,8 @@ public:
         CapsLockSource* capsLock = nullptr;
         HotKeyGrab* hotKeyGrab = nullptr;
         ModifierKeySource* modifierKeys = nullptr;
+        // The desktop's Do Not Disturb switch (not followed when not given).
+        DoNotDisturbSource* doNotDisturb = nullptr;
         // Cameras and microphones in use by other programs (none seen when not given).
         CaptureDeviceUse* captureDevices = nullptr;
         // The fingers on the touchpads (no swipe seen when not given).

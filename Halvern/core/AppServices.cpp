@@ -70,7 +70,7 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
     , modifierChord_(std::make_unique<ModifierChordMonitor>(scheduler, platform_.modifierKeys))
     , trackpadGestures_(std::make_unique<TrackpadGestureService>(scheduler, platform_.touchpadGestures))
     , capsLock_(std::make_unique<CapsLockMonitor>(platform_.capsLock))
-    , focusMode_(std::make_unique<FocusModeMonitor>(scheduler))
+    , focusMode_(std::make_unique<FocusModeMonitor>(platform_.doNotDisturb))
     , claudeUsage_(std::make_unique<ClaudeUsageService>(scheduler))
     , agentPermissions_(std::make_unique<AgentPermissionService>(scheduler))
     , contactPhotos_(std::make_unique<ContactPhotoProvider>())

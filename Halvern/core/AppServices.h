@@ -22,6 +22,7 @@ class Backlight;
 class MediaKeyGrab;
 class CapsLockSource;
 class ModifierKeySource;
+class DoNotDisturbSource;
 class HotKeyGrab;
 class TouchpadGestures;
 class SessionEvents;
@@ -90,6 +91,8 @@ public:
         CapsLockSource* capsLock = nullptr;
         HotKeyGrab* hotKeyGrab = nullptr;
         ModifierKeySource* modifierKeys = nullptr;
+        // The desktop's Do Not Disturb switch; not followed when not given.
+        DoNotDisturbSource* doNotDisturb = nullptr;
         // Cameras and microphones in use by other programs; none seen when not given.
         CaptureDeviceUse* captureDevices = nullptr;
         // The fingers on the touchpads; no swipe seen when not given.

@@ -1,35 +1,13 @@
 #pragma once
 
-#include <QObject>
+#include "platform/CapsLockSource.h"
+#include "sensing/OnOffMonitor.h"
 
-#include <functional>
-
-class CapsLockSource;
-
-// Reports every change of the Caps Lock state. The state is always read from the source; a
-// report of the source only prompts a re-read, so several reports of one change give one call.
-// The state at start is read silently. Without a source, or where the state cannot be followed,
-// a running monitor reports nothing.
-class CapsLockMonitor final : public QObject {
-    Q_OBJECT
-
+// Reports every change of the keyboard's Caps Lock.
+class CapsLockMonitor final : public OnOffMonitor {
 public:
-    explicit CapsLockMonitor(CapsLockSource* source, QObject* parent = nullptr);
-
-    // Called with the new state on every change.
-    std::function<void(bool on)> onChange;
-
-    // Nothing while running.
-    void start();
-    void stop();
-    bool isRunning() const { return running_; }
-    // The last state seen; kept while stopped.
-    bool state() const { return state_; }
-
-private:
-    void reread();
-
-    CapsLockSource* source_;
-    bool running_ = false;
-    bool state_ = false;
+    explicit CapsLockMonitor(CapsLockSource* source, QObject* parent = nullptr)
+        : OnOffMonitor(source, parent)
+    {
+    }
 };

@@ -1,29 +1,14 @@
 #pragma once
 
-#include <QObject>
+#include "platform/DoNotDisturbSource.h"
+#include "sensing/OnOffMonitor.h"
 
-#include <functional>
-
-class Scheduler;
-
-// Tells when a Focus (Do Not Disturb) mode is switched on or off. The state it reads at
-// start is its silent baseline. The desktop backend is not built yet: a running monitor
-// reports nothing.
-class FocusModeMonitor final : public QObject {
-    Q_OBJECT
-
+// Tells when Do Not Disturb is switched on or off. The state it reads at start is its silent
+// baseline; the source reports changes as the desktop makes them, so nothing is polled.
+class FocusModeMonitor final : public OnOffMonitor {
 public:
-    explicit FocusModeMonitor(Scheduler& scheduler, QObject* parent = nullptr);
-
-    // Called with the new state on a change after the baseline.
-    std::function<void(bool on)> onChange;
-
-    // Nothing while running.
-    void start();
-    void stop();
-    bool isRunning() const { return running_; }
-
-private:
-    Scheduler& scheduler_;  // for the 2 s poll
-    bool running_ = false;
+    explicit FocusModeMonitor(DoNotDisturbSource* source, QObject* parent = nullptr)
+        : OnOffMonitor(source, parent)
+    {
+    }
 };

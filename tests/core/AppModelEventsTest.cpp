@@ -390,3 +390,23 @@ TEST(AppModelEvents, CapsLockFlashesAndTheHotKeyIsHeldWhileRunning)
     EXPECT_FALSE(h.capsLock.watching);
     EXPECT_TRUE(h.hotKeyGrab.held.empty());
 }
+
+// Do Not Disturb switched on the desktop flashes the island; the state found at start does not,
+// and the switch is let go with the setting.
+TEST(AppModelEvents, DoNotDisturbFlashesOnChangesAfterTheStateAtStart)
+{
+    AppModelHarness h;
+    h.doNotDisturb.set(true);
+    h.model.start();
+    h.scheduler.runPending();
+    ASSERT_TRUE(h.doNotDisturb.watching);
+    EXPECT_EQ(h.model.dndFlash(), std::nullopt);
+
+    h.doNotDisturb.set(false);
+    EXPECT_EQ(h.model.dndFlash(), false);
+
+    h.settings.setFocusConfirmEnabled(false);
+    h.scheduler.runPending();
+    EXPECT_FALSE(h.doNotDisturb.watching);
+    h.model.stop();
+}

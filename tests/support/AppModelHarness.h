@@ -4,6 +4,7 @@
 #include "platform/AudioOutput.h"
 #include "platform/Backlight.h"
 #include "platform/CapsLockSource.h"
+#include "platform/DoNotDisturbSource.h"
 #include "platform/HotKeyGrab.h"
 #include "platform/MediaKeyGrab.h"
 #include "platform/ModifierKeySource.h"
@@ -121,6 +122,7 @@ public:
         p.power = &power;
         p.mediaKeyGrab = &mediaKeyGrab;
         p.capsLock = &capsLock;
+        p.doNotDisturb = &doNotDisturb;
         p.hotKeyGrab = &hotKeyGrab;
         p.modifierKeys = &modifierKeys;
         p.captureDevices = &captureDevices;
@@ -154,6 +156,7 @@ public:
     FakePowerSource power;
     FakeMediaKeyGrab mediaKeyGrab;
     FakeCapsLockSource capsLock;
+    FakeDoNotDisturbSource doNotDisturb;
     FakeHotKeyGrab hotKeyGrab;
     FakeModifierKeySource modifierKeys;
     FakeCaptureDeviceUse captureDevices;

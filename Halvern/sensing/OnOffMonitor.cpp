@@ -1,23 +1,23 @@
-#include "sensing/CapsLockMonitor.h"
+#include "sensing/OnOffMonitor.h"
 
-#include "platform/CapsLockSource.h"
+#include "platform/OnOffSource.h"
 
-CapsLockMonitor::CapsLockMonitor(CapsLockSource* source, QObject* parent)
+OnOffMonitor::OnOffMonitor(OnOffSource* source, QObject* parent)
     : QObject(parent)
     , source_(source)
 {
 }
 
-void CapsLockMonitor::start()
+void OnOffMonitor::start()
 {
     if (running_) return;
     running_ = true;
     if (!source_ || !source_->watch()) return;
     state_ = source_->isOn();
-    connect(source_, &CapsLockSource::changed, this, &CapsLockMonitor::reread);
+    connect(source_, &OnOffSource::changed, this, &OnOffMonitor::reread);
 }
 
-void CapsLockMonitor::stop()
+void OnOffMonitor::stop()
 {
     if (!running_) return;
     running_ = false;
@@ -26,7 +26,7 @@ void CapsLockMonitor::stop()
     source_->unwatch();
 }
 
-void CapsLockMonitor::reread()
+void OnOffMonitor::reread()
 {
     const bool on = source_->isOn();
     if (on == state_) return;
