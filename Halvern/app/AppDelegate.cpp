@@ -11,6 +11,7 @@
 #include "platform/CapsLockSource.h"
 #include "platform/HotKeyGrab.h"
 #include "platform/CaptureDeviceUse.h"
+#include "platform/InputDeviceWatch.h"
 #include "platform/MediaKeyGrab.h"
 #include "platform/PowerSource.h"
 #include "platform/SessionEvents.h"
@@ -39,6 +40,7 @@ struct AppDelegate::Desktop {
         , hotKeyGrab(HotKeyGrab::create())
         , power(PowerSource::create())
         , captureDevices(CaptureDeviceUse::create())
+        , inputDevices(InputDeviceWatch::create())
     {
         platform.sounds = &sounds;
         platform.batteryReader = &batteryReader;
@@ -52,6 +54,7 @@ struct AppDelegate::Desktop {
         platform.hotKeyGrab = hotKeyGrab.get();
         platform.power = power.get();
         platform.captureDevices = captureDevices.get();
+        platform.inputDevices = inputDevices.get();
     }
 
     ResourceSoundEffects sounds;
@@ -65,6 +68,7 @@ struct AppDelegate::Desktop {
     std::unique_ptr<HotKeyGrab> hotKeyGrab;
     std::unique_ptr<PowerSource> power;
     std::unique_ptr<CaptureDeviceUse> captureDevices;
+    std::unique_ptr<InputDeviceWatch> inputDevices;
     AppModel::Platform platform;
 };
 

@@ -80,6 +80,7 @@ class AudioOutput;
 class Backlight;
 class PowerSource;
 class CaptureDeviceUse;
+class InputDeviceWatch;
 class TranscriptionService;
 class TrayStore;
 class UpdateService;
@@ -130,6 +131,8 @@ public:
         HotKeyGrab* hotKeyGrab = nullptr;
         // Cameras and microphones in use by other programs (none seen when not given).
         CaptureDeviceUse* captureDevices = nullptr;
+        // The input devices attached to the machine (none come or go when not given).
+        InputDeviceWatch* inputDevices = nullptr;
     };
 
     AppModel(AppSettings& settings, Scheduler& scheduler, Platform platform, QObject* parent = nullptr);

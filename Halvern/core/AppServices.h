@@ -15,6 +15,7 @@ class AudioOutput;
 class Backlight;
 class PowerSource;
 class CaptureDeviceUse;
+class InputDeviceWatch;
 
 class AgentPermissionService;
 class AudioOutput;
@@ -88,6 +89,8 @@ public:
         HotKeyGrab* hotKeyGrab = nullptr;
         // Cameras and microphones in use by other programs; none seen when not given.
         CaptureDeviceUse* captureDevices = nullptr;
+        // The input devices attached to the machine; none come or go when not given.
+        InputDeviceWatch* inputDevices = nullptr;
     };
 
     // Where the services that are made lazily report; set once, before the first use.
@@ -171,6 +174,7 @@ private:
     std::unique_ptr<Backlight> absentBacklight_;
     std::unique_ptr<PowerSource> absentPower_;
     std::unique_ptr<CaptureDeviceUse> absentCaptureDevices_;
+    std::unique_ptr<InputDeviceWatch> absentInputDevices_;
     Platform platform_;
     Reports reports_;
     bool isRunning_ = false;
