@@ -154,12 +154,14 @@ TEST_F(HIDMonitorFixture, RepeatsAndUnknownRemovalsAreNotAnnounced)
                                         .attributes = {{"name", "Power Button"}, {"id/bustype", "0003"}}};
     startAndSettle();
     watch.attach(keyboard);
-    watch.attach(keyboard);  // reported twice
+    // Reported again, past the time that drops a repeated announcement: still the same device.
+    scheduler.advance(HIDDeviceMonitor::kRepeatWithinSeconds + 1);
+    watch.attach(keyboard);
     watch.attach(powerButton);
     watch.remove(powerButton.syspath);
     watch.remove("/sys/devices/never/input/input99");
-    scheduler.advance(5);
     watch.remove(keyboard.syspath);
+    scheduler.advance(HIDDeviceMonitor::kRepeatWithinSeconds + 1);
     watch.remove(keyboard.syspath);
     EXPECT_EQ(seen, (std::vector{connected("Keys", kKeyboard), disconnected("Keys", kKeyboard)}));
 }
