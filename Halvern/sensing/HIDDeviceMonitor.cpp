@@ -64,6 +64,13 @@ std::optional<QString> symbolOf(const InputDeviceRecord& device)
     return std::nullopt;
 }
 
+// The device an input node belongs to: the folder above its "input" folder
+// (".../0005:054C:09CC.0005/input/input31" → ".../0005:054C:09CC.0005").
+QString parentOf(const QString& syspath)
+{
+    return syspath.section(u'/', -2, -2) == QLatin1String("input") ? syspath.section(u'/', 0, -3) : syspath;
+}
+
 }  // namespace
 
 HIDDeviceMonitor::HIDDeviceMonitor(Scheduler& scheduler, InputDeviceWatch& devices, EventHandler onEvent,
@@ -103,9 +110,15 @@ void HIDDeviceMonitor::stop()
 void HIDDeviceMonitor::deviceAttached(const InputDeviceRecord& device)
 {
     if (!running_ || known_.contains(device.syspath)) return;
-    const std::optional<HIDDeviceDescription> description = describe(device);
-    known_.emplace(device.syspath, description);
-    if (baselined_ && description) announce(*description, true);
+    Known node{.description = describe(device), .speaksForDevice = false};
+    if (node.description) {
+        const QString parent = parentOf(device.syspath);
+        node.speaksForDevice = std::ranges::none_of(known_, [&](const auto& entry) {
+            return entry.second.speaksForDevice && parentOf(entry.first) == parent;
+        });
+    }
+    known_.emplace(device.syspath, node);
+    if (baselined_ && node.speaksForDevice) announce(*node.description, true);
 }
 
 void HIDDeviceMonitor::deviceRemoved(const QString& syspath)
@@ -114,9 +127,9 @@ void HIDDeviceMonitor::deviceRemoved(const QString& syspath)
     const auto it = known_.find(syspath);
     if (it == known_.end()) return;
     // Described while attached: a removed device's attributes can no longer be read.
-    const std::optional<HIDDeviceDescription> description = it->second;
+    const Known node = it->second;
     known_.erase(it);
-    if (baselined_ && description) announce(*description, false);
+    if (baselined_ && node.speaksForDevice) announce(*node.description, false);
 }
 
 void HIDDeviceMonitor::announce(const HIDDeviceDescription& device, bool connected)

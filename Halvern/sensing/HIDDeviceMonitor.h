@@ -66,8 +66,15 @@ private:
     Scheduler& scheduler_;
     InputDeviceWatch& devices_;
     bool running_ = false;
-    // Every device seen since start by syspath, with what its removal will announce.
-    std::map<QString, std::optional<HIDDeviceDescription>> known_;
+    struct Known {
+        std::optional<HIDDeviceDescription> description;  // read while it was attached
+        // The node announced for its device: a game pad with a touch pad is one device of two
+        // input nodes, and only the first that qualifies speaks for it.
+        bool speaksForDevice = false;
+    };
+
+    // Every input node seen since start, by syspath.
+    std::map<QString, Known> known_;
     bool baselined_ = false;
     TaskHandle baseline_;
     std::optional<Announcement> lastAnnounced_;

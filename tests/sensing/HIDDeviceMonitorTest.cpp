@@ -190,6 +190,35 @@ TEST_F(HIDMonitorFixture, TheSameAnnouncementWithinThreeSecondsIsDropped)
     EXPECT_EQ(seen[4], connected("Optical Mouse"));
 }
 
+// A game pad with a touch pad and motion sensors is one device of three input nodes: the first
+// that qualifies speaks for it, coming and going.
+TEST_F(HIDMonitorFixture, ADeviceOfSeveralInputNodesIsAnnouncedOnce)
+{
+    const QString controller = "/sys/devices/virtual/misc/uhid/0005:054C:09CC.0005";
+    const InputDeviceRecord pad = device(controller + "/input/input30", "Wireless Controller", "ID_INPUT_JOYSTICK");
+    const InputDeviceRecord sensors =
+        device(controller + "/input/input31", "Wireless Controller Motion Sensors", "ID_INPUT_ACCELEROMETER");
+    const InputDeviceRecord touchpad =
+        device(controller + "/input/input32", "Wireless Controller Touchpad", "ID_INPUT_TOUCHPAD");
+    // Another device's node with a similar path is not part of it.
+    const InputDeviceRecord other = device(controller + "1/input/input33", "Other Pad", "ID_INPUT_JOYSTICK");
+
+    startAndSettle();
+    for (const InputDeviceRecord& node : {pad, sensors, touchpad, other}) watch.attach(node);
+    EXPECT_EQ(seen, (std::vector{connected("Wireless Controller", kGamepad), connected("Other Pad", kGamepad)}));
+
+    scheduler.advance(HIDDeviceMonitor::kRepeatWithinSeconds);
+    for (const InputDeviceRecord& node : {touchpad, sensors, pad}) watch.remove(node.syspath);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2], disconnected("Wireless Controller", kGamepad));
+
+    // Plugged back in: announced again.
+    scheduler.advance(HIDDeviceMonitor::kRepeatWithinSeconds);
+    for (const InputDeviceRecord& node : {pad, touchpad}) watch.attach(node);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[3], connected("Wireless Controller", kGamepad));
+}
+
 TEST_F(HIDMonitorFixture, StopForgetsEverythingAndARestartTakesANewBaseline)
 {
     startAndSettle();
