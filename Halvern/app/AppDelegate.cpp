@@ -12,6 +12,7 @@
 #include "platform/DoNotDisturbSource.h"
 #include "platform/HotKeyGrab.h"
 #include "platform/CaptureDeviceUse.h"
+#include "platform/InputDeviceWatch.h"
 #include "platform/MediaKeyGrab.h"
 #include "platform/ModifierKeySource.h"
 #include "platform/PowerSource.h"
@@ -45,6 +46,7 @@ struct AppDelegate::Desktop {
         , power(PowerSource::create())
         , captureDevices(CaptureDeviceUse::create())
         , touchpadGestures(TouchpadGestures::create())
+        , inputDevices(InputDeviceWatch::create())
     {
         platform.sounds = &sounds;
         platform.batteryReader = &batteryReader;
@@ -61,6 +63,7 @@ struct AppDelegate::Desktop {
         platform.power = power.get();
         platform.captureDevices = captureDevices.get();
         platform.touchpadGestures = touchpadGestures.get();
+        platform.inputDevices = inputDevices.get();
     }
 
     ResourceSoundEffects sounds;
@@ -77,6 +80,7 @@ struct AppDelegate::Desktop {
     std::unique_ptr<PowerSource> power;
     std::unique_ptr<CaptureDeviceUse> captureDevices;
     std::unique_ptr<TouchpadGestures> touchpadGestures;
+    std::unique_ptr<InputDeviceWatch> inputDevices;
     AppModel::Platform platform;
 };
 

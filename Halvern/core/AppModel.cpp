@@ -82,7 +82,8 @@ AppModel::AppModel(AppSettings& settings, Scheduler& scheduler, Platform platfor
                  .modifierKeys = platform_.modifierKeys,
                  .doNotDisturb = platform_.doNotDisturb,
                  .captureDevices = platform_.captureDevices,
-                 .touchpadGestures = platform_.touchpadGestures},
+                 .touchpadGestures = platform_.touchpadGestures,
+                 .inputDevices = platform_.inputDevices},
                 {
                     .systemEvent = weakly(this, &AppModel::handleSystemEvent),
                     .mediaChange = weakly(this, &AppModel::handleMediaChange),

@@ -83,6 +83,7 @@ class AudioOutput;
 class Backlight;
 class PowerSource;
 class CaptureDeviceUse;
+class InputDeviceWatch;
 class TranscriptionService;
 class TrayStore;
 class UpdateService;
@@ -139,6 +140,8 @@ public:
         CaptureDeviceUse* captureDevices = nullptr;
         // The fingers on the touchpads (no swipe seen when not given).
         TouchpadGestures* touchpadGestures = nullptr;
+        // The input devices attached to the machine (none come or go when not given).
+        InputDeviceWatch* inputDevices = nullptr;
     };
 
     AppModel(AppSettings& settings, Scheduler& scheduler, Platform platform, QObject* parent = nullptr);

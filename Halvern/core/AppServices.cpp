@@ -4,6 +4,7 @@
 #include "platform/AudioOutput.h"
 #include "platform/Backlight.h"
 #include "platform/CaptureDeviceUse.h"
+#include "platform/InputDeviceWatch.h"
 #include "platform/PowerSource.h"
 
 #include "agents/AgentPermissionService.h"
@@ -93,6 +94,10 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
     if (!platform_.captureDevices) {
         absentCaptureDevices_ = std::make_unique<UnavailableCaptureDeviceUse>();
         platform_.captureDevices = absentCaptureDevices_.get();
+    }
+    if (!platform_.inputDevices) {
+        absentInputDevices_ = std::make_unique<UnavailableInputDeviceWatch>();
+        platform_.inputDevices = absentInputDevices_.get();
     }
     privacy_ = std::make_unique<PrivacyUseMonitor>(*platform_.captureDevices);
     mediaKeys_ = std::make_unique<MediaKeyInterceptor>(
@@ -351,7 +356,7 @@ BluetoothConnectionMonitor& AppServices::bluetooth()
 
 HIDDeviceMonitor& AppServices::hidDevices()
 {
-    if (!hidDevices_) hidDevices_ = std::make_unique<HIDDeviceMonitor>(scheduler_, reports_.deviceConnection);
+    if (!hidDevices_) hidDevices_ = std::make_unique<HIDDeviceMonitor>(scheduler_, *platform_.inputDevices, reports_.deviceConnection);
     return *hidDevices_;
 }
 

@@ -15,6 +15,7 @@ class AudioOutput;
 class Backlight;
 class PowerSource;
 class CaptureDeviceUse;
+class InputDeviceWatch;
 
 class AgentPermissionService;
 class AudioOutput;
@@ -97,6 +98,8 @@ public:
         CaptureDeviceUse* captureDevices = nullptr;
         // The fingers on the touchpads; no swipe seen when not given.
         TouchpadGestures* touchpadGestures = nullptr;
+        // The input devices attached to the machine; none come or go when not given.
+        InputDeviceWatch* inputDevices = nullptr;
     };
 
     // Where the services that are made lazily report; set once, before the first use.
@@ -180,6 +183,7 @@ private:
     std::unique_ptr<Backlight> absentBacklight_;
     std::unique_ptr<PowerSource> absentPower_;
     std::unique_ptr<CaptureDeviceUse> absentCaptureDevices_;
+    std::unique_ptr<InputDeviceWatch> absentInputDevices_;
     Platform platform_;
     Reports reports_;
     bool isRunning_ = false;

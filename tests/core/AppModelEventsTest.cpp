@@ -59,6 +59,33 @@ TEST(AppModelEvents, VolumeKeys)
     }
 }
 
+// An input device plugged in after start reaches the island as a connection peek; the one
+// present at start does not.
+TEST(AppModelEvents, AttachedInputDevicePeeksAsAConnection)
+{
+    AppModelHarness h;
+    const InputDeviceRecord mouse{.syspath = "/sys/devices/usb1/1-2/input/input12",
+                                  .properties = {{"ID_INPUT_MOUSE", "1"}},
+                                  .attributes = {{"name", "Optical Mouse"}, {"id/bustype", "0003"}}};
+    const InputDeviceRecord pad{.syspath = "/sys/devices/usb1/1-3/input/input13",
+                                .properties = {{"ID_INPUT_JOYSTICK", "1"}},
+                                .attributes = {{"name", "Wireless Pad"}, {"id/bustype", "0005"}}};
+    h.inputDevices.present = {mouse};
+    h.model.start();
+    ASSERT_TRUE(h.inputDevices.running);
+    h.advance(1);
+    EXPECT_FALSE(h.model.transientActivity());
+
+    h.inputDevices.attach(pad);
+    ASSERT_EQ(h.model.presentation(), P::peek(A::connectivity));
+    EXPECT_EQ(h.model.transientActivity()->title, "Wireless Pad");
+    EXPECT_EQ(h.model.transientActivity()->subtitle, "Connected");
+    EXPECT_EQ(h.model.transientActivity()->symbol, "gamecontroller.fill");
+
+    h.settings.setConnectivityEnabled(false);
+    EXPECT_FALSE(h.inputDevices.running);
+}
+
 // A key taken from the desktop steps the output and shows the volume peek at the new level.
 TEST(AppModelEvents, PressedVolumeKeyStepsTheOutputAndPeeks)
 {

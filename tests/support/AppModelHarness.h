@@ -9,6 +9,7 @@
 #include "platform/MediaKeyGrab.h"
 #include "platform/ModifierKeySource.h"
 #include "platform/CaptureDeviceUse.h"
+#include "platform/InputDeviceWatch.h"
 #include "sensing/PrivacyUseMonitor.h"
 #include "platform/PowerSource.h"
 #include "platform/SessionEvents.h"
@@ -127,6 +128,7 @@ public:
         p.modifierKeys = &modifierKeys;
         p.captureDevices = &captureDevices;
         p.touchpadGestures = &touchpad;
+        p.inputDevices = &inputDevices;
         return p;
     }
 
@@ -161,5 +163,6 @@ public:
     FakeModifierKeySource modifierKeys;
     FakeCaptureDeviceUse captureDevices;
     FakeTouchpadGestures touchpad;
+    FakeInputDeviceWatch inputDevices;
     AppModel model;
 };

@@ -1,0 +1,125 @@
+#include "platform/InputDeviceWatch.h"
+
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QSocketNotifier>
+
+#include <optional>
+
+#include <libudev.h>
+
+Q_LOGGING_CATEGORY(lcInputDevices, "com.ardwent.halvern.inputdevices")
+
+namespace {
+
+// The attributes of an input device its description needs; the rest of its folder is left unread.
+constexpr const char* kAttributes[] = {"name", "id/bustype", "id/vendor", "id/product"};
+
+QString fromLocal(const char* text) { return QString::fromLocal8Bit(text); }
+
+// The record of `device` when it is an input device node that can still be read.
+std::optional<InputDeviceRecord> recordOf(udev_device* device, bool readAttributes)
+{
+    const char* syspath = udev_device_get_syspath(device);
+    const char* sysname = udev_device_get_sysname(device);
+    if (!syspath || !sysname || !UdevInputDeviceWatch::isDeviceNode(fromLocal(sysname))) return std::nullopt;
+    InputDeviceRecord record{.syspath = fromLocal(syspath), .properties = {}, .attributes = {}};
+    for (udev_list_entry* entry = udev_device_get_properties_list_entry(device); entry;
+         entry = udev_list_entry_get_next(entry)) {
+        const char* name = udev_list_entry_get_name(entry);
+        const char* value = udev_list_entry_get_value(entry);
+        if (name) record.properties[fromLocal(name)] = fromLocal(value ? value : "");
+    }
+    if (readAttributes) {
+        for (const char* attribute : kAttributes) {
+            // A device gone between the report and this read simply lacks the value.
+            if (const char* value = udev_device_get_sysattr_value(device, attribute))
+                record.attributes[QString::fromLatin1(attribute)] = fromLocal(value);
+        }
+    }
+    return record;
+}
+
+}  // namespace
+
+std::unique_ptr<InputDeviceWatch> InputDeviceWatch::create() { return std::make_unique<UdevInputDeviceWatch>(); }
+
+UdevInputDeviceWatch::UdevInputDeviceWatch(QObject* parent)
+    : InputDeviceWatch(parent)
+{
+}
+
+UdevInputDeviceWatch::~UdevInputDeviceWatch() { stop(); }
+
+bool UdevInputDeviceWatch::isDeviceNode(const QString& sysname)
+{
+    static const QRegularExpression device(QStringLiteral("^input[0-9]+$"));
+    return device.match(sysname).hasMatch();
+}
+
+bool UdevInputDeviceWatch::start()
+{
+    if (monitor_) return true;
+    // The monitor is listening before the enumeration, so a device attached in between is
+    // reported at least once; the owner takes a second report of a device as the same one.
+    udev_ = udev_new();
+    if (udev_) monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
+    if (!monitor_ || udev_monitor_filter_add_match_subsystem_devtype(monitor_, "input", nullptr) < 0 ||
+        udev_monitor_enable_receiving(monitor_) < 0) {
+        if (!failureLogged_) qCInfo(lcInputDevices) << "udev does not report input devices here; none are announced";
+        failureLogged_ = true;
+        stop();
+        return false;
+    }
+    notifier_ = new QSocketNotifier(udev_monitor_get_fd(monitor_), QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &UdevInputDeviceWatch::receive);
+    for (const InputDeviceRecord& device : present()) emit attached(device);
+    return true;
+}
+
+void UdevInputDeviceWatch::stop()
+{
+    delete notifier_;
+    notifier_ = nullptr;
+    if (monitor_) udev_monitor_unref(monitor_);
+    monitor_ = nullptr;
+    if (udev_) udev_unref(udev_);
+    udev_ = nullptr;
+}
+
+std::vector<InputDeviceRecord> UdevInputDeviceWatch::present()
+{
+    std::vector<InputDeviceRecord> devices;
+    struct udev* context = udev_new();
+    if (!context) return devices;
+    udev_enumerate* enumerate = udev_enumerate_new(context);
+    if (enumerate && udev_enumerate_add_match_subsystem(enumerate, "input") >= 0 &&
+        udev_enumerate_scan_devices(enumerate) >= 0) {
+        for (udev_list_entry* entry = udev_enumerate_get_list_entry(enumerate); entry;
+             entry = udev_list_entry_get_next(entry)) {
+            const char* syspath = udev_list_entry_get_name(entry);
+            udev_device* device = syspath ? udev_device_new_from_syspath(context, syspath) : nullptr;
+            if (!device) continue;  // gone since the scan
+            if (std::optional<InputDeviceRecord> record = recordOf(device, true)) devices.push_back(std::move(*record));
+            udev_device_unref(device);
+        }
+    }
+    if (enumerate) udev_enumerate_unref(enumerate);
+    udev_unref(context);
+    return devices;
+}
+
+void UdevInputDeviceWatch::receive()
+{
+    udev_device* device = monitor_ ? udev_monitor_receive_device(monitor_) : nullptr;
+    if (!device) return;
+    const char* action = udev_device_get_action(device);
+    const QByteArray what = action ? QByteArray(action) : QByteArray();
+    // A removed device's folder is gone: its properties come with the report, its attributes not.
+    if (what == "add") {
+        if (std::optional<InputDeviceRecord> record = recordOf(device, true)) emit attached(*record);
+    } else if (what == "remove") {
+        if (std::optional<InputDeviceRecord> record = recordOf(device, false)) emit removed(record->syspath);
+    }
+    udev_device_unref(device);
+}
