@@ -11,6 +11,7 @@
 #include "platform/CapsLockSource.h"
 #include "platform/HotKeyGrab.h"
 #include "platform/CaptureDeviceUse.h"
+#include "platform/DesktopPermissions.h"
 #include "platform/MediaKeyGrab.h"
 #include "platform/PowerSource.h"
 #include "platform/SessionEvents.h"
@@ -39,6 +40,7 @@ struct AppDelegate::Desktop {
         , hotKeyGrab(HotKeyGrab::create())
         , power(PowerSource::create())
         , captureDevices(CaptureDeviceUse::create())
+        , permissions(DesktopPermissions::create())
     {
         platform.sounds = &sounds;
         platform.batteryReader = &batteryReader;
@@ -52,6 +54,7 @@ struct AppDelegate::Desktop {
         platform.hotKeyGrab = hotKeyGrab.get();
         platform.power = power.get();
         platform.captureDevices = captureDevices.get();
+        platform.permissions = permissions.get();
     }
 
     ResourceSoundEffects sounds;
@@ -65,6 +68,7 @@ struct AppDelegate::Desktop {
     std::unique_ptr<HotKeyGrab> hotKeyGrab;
     std::unique_ptr<PowerSource> power;
     std::unique_ptr<CaptureDeviceUse> captureDevices;
+    std::unique_ptr<DesktopPermissions> permissions;
     AppModel::Platform platform;
 };
 
@@ -213,7 +217,7 @@ void AppDelegate::handleDebugLaunchArguments()
     if (!kind) return;
     permissionTask_ = scheduler_.after(permissionRequestDelay, [this, kind = *kind] {
         qCInfo(lcApp) << "requesting the permission" << PermissionsService::rawValue(kind);
-        permissionRequester_ = std::make_unique<PermissionsService>(scheduler_);
+        permissionRequester_ = model_->makePermissionsService();
         permissionRequester_->request(kind);
     });
 }

@@ -80,6 +80,8 @@ class AudioOutput;
 class Backlight;
 class PowerSource;
 class CaptureDeviceUse;
+class DesktopPermissions;
+class PermissionsService;
 class TranscriptionService;
 class TrayStore;
 class UpdateService;
@@ -130,6 +132,8 @@ public:
         HotKeyGrab* hotKeyGrab = nullptr;
         // Cameras and microphones in use by other programs (none seen when not given).
         CaptureDeviceUse* captureDevices = nullptr;
+        // What the desktop lets the app do (nothing allowed when not given).
+        DesktopPermissions* permissions = nullptr;
     };
 
     AppModel(AppSettings& settings, Scheduler& scheduler, Platform platform, QObject* parent = nullptr);
@@ -287,6 +291,9 @@ public:
 
     // ---- Services -------------------------------------------------------------------
     AppServices& services() { return services_; }
+    // A permissions service of its own for one user (onboarding, the settings page, the launch
+    // switch), reading this desktop and calendar; its pages open through `openSettings`.
+    std::unique_ptr<PermissionsService> makePermissionsService();
 
 signals:
     void presentationChanged(island::IslandPresentation presentation);

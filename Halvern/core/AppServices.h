@@ -15,6 +15,7 @@ class AudioOutput;
 class Backlight;
 class PowerSource;
 class CaptureDeviceUse;
+class DesktopPermissions;
 
 class AgentPermissionService;
 class AudioOutput;
@@ -88,6 +89,8 @@ public:
         HotKeyGrab* hotKeyGrab = nullptr;
         // Cameras and microphones in use by other programs; none seen when not given.
         CaptureDeviceUse* captureDevices = nullptr;
+        // What the desktop lets the app do (accessibility, microphone, screen); nothing when not given.
+        DesktopPermissions* permissions = nullptr;
     };
 
     // Where the services that are made lazily report; set once, before the first use.
@@ -118,6 +121,7 @@ public:
     AudioOutput& audioOutput() const { return *platform_.audio; }
     Backlight& backlight() const { return *platform_.backlight; }
     PowerSource& powerSource() const { return *platform_.power; }
+    DesktopPermissions& desktopPermissions() const { return *platform_.permissions; }
     MediaRemoteService& media() const { return *media_; }
     BluetoothConnectionMonitor& bluetooth();
     HIDDeviceMonitor& hidDevices();
@@ -171,6 +175,7 @@ private:
     std::unique_ptr<Backlight> absentBacklight_;
     std::unique_ptr<PowerSource> absentPower_;
     std::unique_ptr<CaptureDeviceUse> absentCaptureDevices_;
+    std::unique_ptr<DesktopPermissions> absentPermissions_;
     Platform platform_;
     Reports reports_;
     bool isRunning_ = false;

@@ -7,6 +7,7 @@
 #include "platform/HotKeyGrab.h"
 #include "platform/MediaKeyGrab.h"
 #include "platform/CaptureDeviceUse.h"
+#include "platform/DesktopPermissions.h"
 #include "sensing/PrivacyUseMonitor.h"
 #include "platform/PowerSource.h"
 #include "platform/SessionEvents.h"
@@ -121,6 +122,7 @@ public:
         p.capsLock = &capsLock;
         p.hotKeyGrab = &hotKeyGrab;
         p.captureDevices = &captureDevices;
+        p.permissions = &permissions;
         return p;
     }
 
@@ -152,5 +154,6 @@ public:
     FakeCapsLockSource capsLock;
     FakeHotKeyGrab hotKeyGrab;
     FakeCaptureDeviceUse captureDevices;
+    FakeDesktopPermissions permissions;
     AppModel model;
 };
