@@ -79,7 +79,7 @@ public:
         }
     }
 
-    void lost() override
+    void lost(int) override
     {
         forgetSink();
         publish(std::nullopt);
@@ -329,7 +329,8 @@ void PulseAudioClient::onContextState(pa_context* context, void* userdata)
             qCInfo(lcPulse) << "No sound server:" << pa_strerror(pa_context_errno(context));
             self->absenceLogged_ = true;
         }
-        for (Watcher* watcher : self->watchers_) watcher->lost();
+        const int error = pa_context_errno(context);
+        for (Watcher* watcher : self->watchers_) watcher->lost(error);
         QMetaObject::invokeMethod(self, [self] { self->applyConnected(false); }, Qt::QueuedConnection);
         // The context is let go of by the retry, outside its own callback.
         self->scheduleRetry();

@@ -48,8 +48,9 @@ public:
         // The connection is (again) ready: the time to read the state the events will update.
         virtual void ready(pa_context* context) = 0;
         virtual void event(pa_context* context, pa_subscription_event_type_t type, std::uint32_t index) = 0;
-        // The server went away; `ready` comes again when it returns.
-        virtual void lost() = 0;
+        // The server went away, or refused us; `error` is libpulse's code for why (PA_ERR_ACCESS:
+        // it will not serve this client). `ready` comes again when it returns.
+        virtual void lost(int error) = 0;
         // Taken off the connection (`context` null while there is none): the time to cancel the
         // operations it still has running, whose callbacks would otherwise outlive it.
         virtual void removed(pa_context* context) { (void)context; }

@@ -57,7 +57,7 @@ public:
         }
     }
 
-    void lost() override
+    void lost(int) override
     {
         forgetAll();
         publish();

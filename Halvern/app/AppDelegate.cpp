@@ -13,6 +13,7 @@
 #include "platform/HotKeyGrab.h"
 #include "platform/CaptureDeviceUse.h"
 #include "platform/InputDeviceWatch.h"
+#include "platform/DesktopPermissions.h"
 #include "platform/MediaKeyGrab.h"
 #include "platform/ModifierKeySource.h"
 #include "platform/PowerSource.h"
@@ -47,6 +48,7 @@ struct AppDelegate::Desktop {
         , captureDevices(CaptureDeviceUse::create())
         , touchpadGestures(TouchpadGestures::create())
         , inputDevices(InputDeviceWatch::create())
+        , permissions(DesktopPermissions::create())
     {
         platform.sounds = &sounds;
         platform.batteryReader = &batteryReader;
@@ -64,6 +66,7 @@ struct AppDelegate::Desktop {
         platform.captureDevices = captureDevices.get();
         platform.touchpadGestures = touchpadGestures.get();
         platform.inputDevices = inputDevices.get();
+        platform.permissions = permissions.get();
     }
 
     ResourceSoundEffects sounds;
@@ -81,6 +84,7 @@ struct AppDelegate::Desktop {
     std::unique_ptr<CaptureDeviceUse> captureDevices;
     std::unique_ptr<TouchpadGestures> touchpadGestures;
     std::unique_ptr<InputDeviceWatch> inputDevices;
+    std::unique_ptr<DesktopPermissions> permissions;
     AppModel::Platform platform;
 };
 
@@ -229,7 +233,7 @@ void AppDelegate::handleDebugLaunchArguments()
     if (!kind) return;
     permissionTask_ = scheduler_.after(permissionRequestDelay, [this, kind = *kind] {
         qCInfo(lcApp) << "requesting the permission" << PermissionsService::rawValue(kind);
-        permissionRequester_ = std::make_unique<PermissionsService>(scheduler_);
+        permissionRequester_ = model_->makePermissionsService();
         permissionRequester_->request(kind);
     });
 }

@@ -29,6 +29,7 @@
 #include "sensing/HotKeyService.h"
 #include "sensing/MediaKeyInterceptor.h"
 #include "sensing/ModifierChordMonitor.h"
+#include "sensing/PermissionsService.h"
 #include "sensing/PrivacyUseMonitor.h"
 #include "sensing/SystemTelemetryService.h"
 #include "sensing/TrackpadGestureService.h"
@@ -83,7 +84,8 @@ AppModel::AppModel(AppSettings& settings, Scheduler& scheduler, Platform platfor
                  .doNotDisturb = platform_.doNotDisturb,
                  .captureDevices = platform_.captureDevices,
                  .touchpadGestures = platform_.touchpadGestures,
-                 .inputDevices = platform_.inputDevices},
+                 .inputDevices = platform_.inputDevices,
+                 .permissions = platform_.permissions},
                 {
                     .systemEvent = weakly(this, &AppModel::handleSystemEvent),
                     .mediaChange = weakly(this, &AppModel::handleMediaChange),
@@ -301,6 +303,15 @@ QStringList AppModel::trayVocabulary(int limit) const
 {
     if (!settings_.transcribeUseTrayVocabulary()) return {};
     return ::trayVocabulary(services_.shelf().items(), limit);
+}
+
+std::unique_ptr<PermissionsService> AppModel::makePermissionsService()
+{
+    return std::make_unique<PermissionsService>(
+        scheduler_, PermissionsService::Desktop{&services_.desktopPermissions(), &services_.calendar(),
+                                                [this](const QString& page) {
+                                                    if (openSettings) openSettings(page);
+                                                }});
 }
 
 void AppModel::setPendingSettingsPage(std::optional<QString> page)

@@ -84,6 +84,8 @@ class Backlight;
 class PowerSource;
 class CaptureDeviceUse;
 class InputDeviceWatch;
+class DesktopPermissions;
+class PermissionsService;
 class TranscriptionService;
 class TrayStore;
 class UpdateService;
@@ -142,6 +144,8 @@ public:
         TouchpadGestures* touchpadGestures = nullptr;
         // The input devices attached to the machine (none come or go when not given).
         InputDeviceWatch* inputDevices = nullptr;
+        // What the desktop lets the app do (nothing allowed when not given).
+        DesktopPermissions* permissions = nullptr;
     };
 
     AppModel(AppSettings& settings, Scheduler& scheduler, Platform platform, QObject* parent = nullptr);
@@ -299,6 +303,9 @@ public:
 
     // ---- Services -------------------------------------------------------------------
     AppServices& services() { return services_; }
+    // A permissions service of its own for one user (onboarding, the settings page, the launch
+    // switch), reading this desktop and calendar; its pages open through `openSettings`.
+    std::unique_ptr<PermissionsService> makePermissionsService();
 
 signals:
     void presentationChanged(island::IslandPresentation presentation);

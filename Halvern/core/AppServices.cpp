@@ -4,6 +4,7 @@
 #include "platform/AudioOutput.h"
 #include "platform/Backlight.h"
 #include "platform/CaptureDeviceUse.h"
+#include "platform/DesktopPermissions.h"
 #include "platform/InputDeviceWatch.h"
 #include "platform/PowerSource.h"
 
@@ -98,6 +99,10 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
     if (!platform_.inputDevices) {
         absentInputDevices_ = std::make_unique<UnavailableInputDeviceWatch>();
         platform_.inputDevices = absentInputDevices_.get();
+    }
+    if (!platform_.permissions) {
+        absentPermissions_ = std::make_unique<UnavailableDesktopPermissions>();
+        platform_.permissions = absentPermissions_.get();
     }
     privacy_ = std::make_unique<PrivacyUseMonitor>(*platform_.captureDevices);
     mediaKeys_ = std::make_unique<MediaKeyInterceptor>(

@@ -16,6 +16,7 @@ class Backlight;
 class PowerSource;
 class CaptureDeviceUse;
 class InputDeviceWatch;
+class DesktopPermissions;
 
 class AgentPermissionService;
 class AudioOutput;
@@ -100,6 +101,8 @@ public:
         TouchpadGestures* touchpadGestures = nullptr;
         // The input devices attached to the machine; none come or go when not given.
         InputDeviceWatch* inputDevices = nullptr;
+        // What the desktop lets the app do (accessibility, microphone, screen); nothing when not given.
+        DesktopPermissions* permissions = nullptr;
     };
 
     // Where the services that are made lazily report; set once, before the first use.
@@ -130,6 +133,7 @@ public:
     AudioOutput& audioOutput() const { return *platform_.audio; }
     Backlight& backlight() const { return *platform_.backlight; }
     PowerSource& powerSource() const { return *platform_.power; }
+    DesktopPermissions& desktopPermissions() const { return *platform_.permissions; }
     MediaRemoteService& media() const { return *media_; }
     BluetoothConnectionMonitor& bluetooth();
     HIDDeviceMonitor& hidDevices();
@@ -184,6 +188,7 @@ private:
     std::unique_ptr<PowerSource> absentPower_;
     std::unique_ptr<CaptureDeviceUse> absentCaptureDevices_;
     std::unique_ptr<InputDeviceWatch> absentInputDevices_;
+    std::unique_ptr<DesktopPermissions> absentPermissions_;
     Platform platform_;
     Reports reports_;
     bool isRunning_ = false;

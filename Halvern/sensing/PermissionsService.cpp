@@ -1,7 +1,11 @@
 #include "sensing/PermissionsService.h"
+
+#include "calendar/CalendarService.h"
 #include "foundation/Publish.h"
+#include "platform/DesktopPermissions.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -48,9 +52,41 @@ std::optional<PermissionsService::Kind> PermissionsService::kindFromRaw(QStringV
     return std::nullopt;
 }
 
-PermissionsService::PermissionsService(Scheduler& scheduler, QObject* parent)
+PermissionsService::Status PermissionsService::calendarStatus(CalendarAuthorization authorization)
+{
+    switch (authorization) {
+    case CalendarAuthorization::notDetermined: return Status::notRequested;
+    case CalendarAuthorization::fullAccess: return Status::granted;
+    // Events can be added but not read: of no use to the island.
+    case CalendarAuthorization::writeOnly:
+    case CalendarAuthorization::restricted:
+    case CalendarAuthorization::denied: return Status::denied;
+    }
+    return Status::notRequested;
+}
+
+PermissionsService::PermissionsService(Scheduler& scheduler, Desktop desktop, QObject* parent)
     : QObject(parent)
     , scheduler_(scheduler)
+    , desktop_(std::move(desktop))
+{
+    if (desktop_.permissions)
+        connect(desktop_.permissions, &DesktopPermissions::changed, this, &PermissionsService::changed);
+    if (desktop_.calendar) {
+        connect(desktop_.calendar, &CalendarService::authorizationStatusChanged, this, [this] {
+            const bool answered = std::exchange(calendarAnswerPending_, false);
+            if (answered) {
+                refresh();
+            } else {
+                changed();
+            }
+        });
+    }
+    refresh();
+}
+
+PermissionsService::PermissionsService(Scheduler& scheduler, QObject* parent)
+    : PermissionsService(scheduler, Desktop{}, parent)
 {
 }
 
@@ -72,6 +108,92 @@ void PermissionsService::setFullDiskAwaitingRelaunch(bool awaiting)
     publish(this, fullDiskAwaitingRelaunch_, awaiting, &PermissionsService::fullDiskAwaitingRelaunchChanged);
 }
 
-void PermissionsService::startWatching() { ++watchers_; }
+PermissionsService::Statuses PermissionsService::read() const
+{
+    const DesktopPermissions* desktop = desktop_.permissions;
+    Status microphone = Status::notRequested;
+    if (desktop) {
+        switch (desktop->microphone()) {
+        case DesktopPermissions::Microphone::available: microphone = Status::granted; break;
+        case DesktopPermissions::Microphone::refused: microphone = Status::denied; break;
+        case DesktopPermissions::Microphone::unknown: break;
+        }
+    }
+    const auto allowed = [](bool yes) { return yes ? Status::granted : Status::notRequested; };
+    return {
+        {Kind::accessibility, allowed(desktop && desktop->accessibilityEnabled())},
+        {Kind::calendar, calendarStatus(desktop_.calendar ? desktop_.calendar->authorizationStatus()
+                                                          : CalendarAuthorization::notDetermined)},
+        {Kind::microphone, microphone},
+        // No desktop keeps files from the app: nothing to grant or read.
+        {Kind::fullDisk, Status::notRequested},
+        {Kind::screenRecording, allowed(desktop && desktop->screenCaptureAllowed())},
+        // Neither a contacts store nor a browser to script asks for consent here.
+        {Kind::contacts, Status::notRequested},
+        {Kind::automation, Status::notRequested},
+    };
+}
+
+void PermissionsService::refresh() { setStatuses(read()); }
+
+void PermissionsService::openSettings(Kind)
+{
+    if (desktop_.openSettings) desktop_.openSettings(QString::fromUtf16(kSettingsPage));
+}
+
+void PermissionsService::request(Kind kind)
+{
+    const Status current = read().at(kind);
+    switch (kind) {
+    case Kind::accessibility: requestAccessibility(); break;
+    case Kind::calendar: requestCalendar(); break;
+    // Granted, nothing to do; otherwise no desktop prompt exists, the page shows the state.
+    case Kind::microphone:
+    case Kind::screenRecording:
+        if (current != Status::granted) openSettings(kind);
+        break;
+    // Nothing here takes effect at a relaunch, so no relaunch is awaited.
+    case Kind::fullDisk:
+    case Kind::contacts:
+    case Kind::automation: openSettings(kind); break;
+    }
+    refresh();
+}
+
+// The switch answers through the bus; a desktop that has not turned it on a second later (or
+// has no switch for us) gets the page.
+void PermissionsService::requestAccessibility()
+{
+    if (desktop_.permissions && desktop_.permissions->accessibilityEnabled()) return;
+    if (desktop_.permissions) desktop_.permissions->enableAccessibility();
+    accessibilityRecheck_ = scheduler_.after(kAccessibilityRecheckDelay, [this] {
+        refresh();
+        if (status(Kind::accessibility) != Status::granted) openSettings(Kind::accessibility);
+    });
+}
+
+void PermissionsService::requestCalendar()
+{
+    const CalendarAuthorization authorization =
+        desktop_.calendar ? desktop_.calendar->authorizationStatus() : CalendarAuthorization::notDetermined;
+    if (authorization == CalendarAuthorization::fullAccess) return;
+    if (authorization == CalendarAuthorization::notDetermined && desktop_.calendar) {
+        calendarAnswerPending_ = true;
+        desktop_.calendar->requestAccess();
+        return;
+    }
+    openSettings(Kind::calendar);
+}
+
+void PermissionsService::changed()
+{
+    if (isWatching()) refresh();
+}
+
+void PermissionsService::startWatching()
+{
+    ++watchers_;
+    refresh();
+}
 
 void PermissionsService::stopWatching() { watchers_ = std::max(0, watchers_ - 1); }

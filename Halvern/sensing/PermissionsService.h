@@ -1,18 +1,25 @@
 #pragma once
 
+#include "calendar/CalendarEventItem.h"
+#include "foundation/Scheduler.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringView>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 
-class Scheduler;
+class CalendarService;
+class DesktopPermissions;
 
 // The privacy permissions the app needs: their state, their requests and a watch that
-// re-reads them while someone looks. The desktop backend is not built yet: nothing is read
-// or requested, and a backend (or a test) publishes the states.
+// re-reads them while someone looks. The states come from the desktop (the accessibility bus,
+// the sound server, the display server) and from the calendar's access; a permission the
+// desktop has no prompt for is asked for on our settings window's permissions page. While
+// watched, the desktop's and the calendar's change signals re-read the states: no timer runs.
 class PermissionsService final : public QObject {
     Q_OBJECT
     Q_PROPERTY(Statuses statuses READ statuses NOTIFY statusesChanged)
@@ -31,6 +38,25 @@ public:
     // Exactly the seven case names, case-sensitive; none for any other text.
     static std::optional<Kind> kindFromRaw(QStringView raw);
 
+    // What the service reads and opens; each part outlives the service.
+    struct Desktop {
+        DesktopPermissions* permissions = nullptr;  // none: nothing of the desktop reads as allowed
+        CalendarService* calendar = nullptr;        // none: calendar access reads as undecided
+        // Shows our settings window at a page; none: nothing opens.
+        std::function<void(const QString& page)> openSettings;
+    };
+
+    // How long the accessibility request waits for the switch before showing the page.
+    static constexpr double kAccessibilityRecheckDelay = 1.0;
+    // Where every permission's settings live.
+    static constexpr const char16_t* kSettingsPage = u"permissions";
+
+    // The state calendar access gives.
+    static Status calendarStatus(CalendarAuthorization authorization);
+
+    // Reads every state once, so `statuses` holds all seven kinds at once.
+    PermissionsService(Scheduler& scheduler, Desktop desktop, QObject* parent = nullptr);
+    // With no desktop: nothing allowed, nothing to open.
     explicit PermissionsService(Scheduler& scheduler, QObject* parent = nullptr);
 
     Statuses statuses() const { return statuses_; }
@@ -43,12 +69,15 @@ public:
     bool fullDiskAwaitingRelaunch() const { return fullDiskAwaitingRelaunch_; }
     void setFullDiskAwaitingRelaunch(bool awaiting);
 
-    // Shows the desktop's prompt or its settings page; neither exists yet.
-    void request(Kind) {}
-    // Re-reads every state; nothing to read yet.
-    void refresh() {}
+    // Asks for one kind where the desktop can be asked, else shows its settings page; the
+    // result arrives later through `statuses`. Ends with a refresh.
+    void request(Kind kind);
+    // Re-reads every state; publishes only a change.
+    void refresh();
+    // Shows the settings page where the kind is granted.
+    void openSettings(Kind kind);
 
-    // Watchers share one re-read timer that runs while any is watching.
+    // While any watcher watches, the desktop's changes re-read the states.
     void startWatching();
     void stopWatching();
     bool isWatching() const { return watchers_ > 0; }
@@ -58,8 +87,18 @@ signals:
     void fullDiskAwaitingRelaunchChanged(bool awaiting);
 
 private:
-    Scheduler& scheduler_;  // for the 1.5 s watch and the delayed re-checks
+    Statuses read() const;
+    void requestAccessibility();
+    void requestCalendar();
+    // A change of the desktop or the calendar: re-read while watched or while a request waits.
+    void changed();
+
+    Scheduler& scheduler_;  // for the accessibility re-check
+    Desktop desktop_;
     Statuses statuses_;
+    TaskHandle accessibilityRecheck_;
+    // A calendar access request awaits its answer, which the next access change brings.
+    bool calendarAnswerPending_ = false;
     bool fullDiskAwaitingRelaunch_ = false;
     int watchers_ = 0;
 };

@@ -174,7 +174,7 @@ TEST_F(PulseAudioOutputTest, WatchersGetTheEventsTheyAskFor)
             EXPECT_EQ(type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK, PA_SUBSCRIPTION_EVENT_MODULE);
             if ((type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_NEW) ++modulesLoaded;
         }
-        void lost() override { ++losses; }
+        void lost(int) override { ++losses; }
         std::atomic<int> readies = 0, modulesLoaded = 0, losses = 0;
     } watcher;
 

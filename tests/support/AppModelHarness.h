@@ -10,6 +10,7 @@
 #include "platform/ModifierKeySource.h"
 #include "platform/CaptureDeviceUse.h"
 #include "platform/InputDeviceWatch.h"
+#include "platform/DesktopPermissions.h"
 #include "sensing/PrivacyUseMonitor.h"
 #include "platform/PowerSource.h"
 #include "platform/SessionEvents.h"
@@ -129,6 +130,7 @@ public:
         p.captureDevices = &captureDevices;
         p.touchpadGestures = &touchpad;
         p.inputDevices = &inputDevices;
+        p.permissions = &permissions;
         return p;
     }
 
@@ -164,5 +166,6 @@ public:
     FakeCaptureDeviceUse captureDevices;
     FakeTouchpadGestures touchpad;
     FakeInputDeviceWatch inputDevices;
+    FakeDesktopPermissions permissions;
     AppModel model;
 };

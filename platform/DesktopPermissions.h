@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+
+#include <memory>
+
+class AccessibilityBusSwitch;
+class PulseMicrophoneAccess;
+
+// What this desktop lets the app do that a user may allow or refuse: control other programs
+// through the accessibility bus, record from a microphone, capture the screen. Followed as it
+// changes from creation on; each reading is cached, so reading never waits on a daemon.
+class DesktopPermissions : public QObject {
+    Q_OBJECT
+public:
+    // What the sound server says about recording.
+    enum class Microphone {
+        unknown,    // no server answers yet, or it offers no source but monitors of outputs
+        available,  // it serves us and has a source that is no output's monitor
+        refused,    // it refuses this client
+    };
+
+    using QObject::QObject;
+    ~DesktopPermissions() override = default;
+
+    // Programs may be driven through the accessibility bus.
+    virtual bool accessibilityEnabled() const = 0;
+    // Asks the desktop to turn the accessibility bus on; the result comes through `changed`.
+    // False when this desktop has no such switch for us (a Wayland session).
+    virtual bool enableAccessibility() = 0;
+    virtual Microphone microphone() const = 0;
+    // Any program may read the screen (an X11 session).
+    virtual bool screenCaptureAllowed() const = 0;
+
+    // The session's accessibility bus, sound server and display server.
+    static std::unique_ptr<DesktopPermissions> create();
+
+signals:
+    // Some reading changed; read them again.
+    void changed();
+};
+
+// The session this process runs in. In a Wayland session nothing reaches other programs'
+// windows or the screen without the compositor, so accessibility and screen capture read as
+// not allowed and the accessibility bus is not followed.
+class LinuxDesktopPermissions final : public DesktopPermissions {
+    Q_OBJECT
+public:
+    struct Session {
+        bool x11 = false;             // an X11 session (not Wayland)
+        QDBusConnection bus{QString()};  // the session bus, where the accessibility bus is switched
+    };
+    // The session found in the environment.
+    static Session currentSession();
+
+    explicit LinuxDesktopPermissions(const Session& session, QObject* parent = nullptr);
+    ~LinuxDesktopPermissions() override;
+
+    bool accessibilityEnabled() const override;
+    bool enableAccessibility() override;
+    Microphone microphone() const override;
+    bool screenCaptureAllowed() const override { return x11_; }
+
+private:
+    const bool x11_;
+    std::unique_ptr<AccessibilityBusSwitch> accessibility_;  // none outside X11
+    std::unique_ptr<PulseMicrophoneAccess> microphone_;
+};
+
+// Nothing allowed, nothing to switch.
+class UnavailableDesktopPermissions final : public DesktopPermissions {
+public:
+    using DesktopPermissions::DesktopPermissions;
+    bool accessibilityEnabled() const override { return false; }
+    bool enableAccessibility() override { return false; }
+    Microphone microphone() const override { return Microphone::unknown; }
+    bool screenCaptureAllowed() const override { return false; }
+};
+
+// A desktop the test plays. Turning accessibility on takes effect only when the test says so
+// (`switchable`), as a real daemon answers later or not at all.
+class FakeDesktopPermissions final : public DesktopPermissions {
+public:
+    using DesktopPermissions::DesktopPermissions;
+    bool accessibilityEnabled() const override { return accessibility_; }
+    bool enableAccessibility() override
+    {
+        ++enableRequests;
+        return switchable;
+    }
+    Microphone microphone() const override { return microphone_; }
+    bool screenCaptureAllowed() const override { return screen_; }
+
+    void report(bool accessibility, Microphone microphone, bool screen)
+    {
+        accessibility_ = accessibility;
+        microphone_ = microphone;
+        screen_ = screen;
+        emit changed();
+    }
+
+    bool switchable = true;
+    int enableRequests = 0;
+
+private:
+    bool accessibility_ = false;
+    Microphone microphone_ = Microphone::unknown;
+    bool screen_ = false;
+};
