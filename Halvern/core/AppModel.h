@@ -58,6 +58,7 @@ class SessionEvents;
 class AudioOutput;
 class Backlight;
 class MediaKeyGrab;
+class BluetoothDevices;
 class CapsLockSource;
 class HotKeyGrab;
 class TrackpadGestureService;
@@ -130,6 +131,8 @@ public:
         HotKeyGrab* hotKeyGrab = nullptr;
         // Cameras and microphones in use by other programs (none seen when not given).
         CaptureDeviceUse* captureDevices = nullptr;
+        // The Bluetooth devices (no accessory announced when not given).
+        BluetoothDevices* bluetoothDevices = nullptr;
     };
 
     AppModel(AppSettings& settings, Scheduler& scheduler, Platform platform, QObject* parent = nullptr);

@@ -20,6 +20,7 @@ class AgentPermissionService;
 class AudioOutput;
 class Backlight;
 class MediaKeyGrab;
+class BluetoothDevices;
 class CapsLockSource;
 class HotKeyGrab;
 class SessionEvents;
@@ -88,6 +89,8 @@ public:
         HotKeyGrab* hotKeyGrab = nullptr;
         // Cameras and microphones in use by other programs; none seen when not given.
         CaptureDeviceUse* captureDevices = nullptr;
+        // The Bluetooth devices; none given, no accessory is ever announced.
+        BluetoothDevices* bluetoothDevices = nullptr;
     };
 
     // Where the services that are made lazily report; set once, before the first use.

@@ -3,6 +3,7 @@
 #include "core/AppModel.h"
 #include "platform/AudioOutput.h"
 #include "platform/Backlight.h"
+#include "platform/BluetoothDevices.h"
 #include "platform/CapsLockSource.h"
 #include "platform/HotKeyGrab.h"
 #include "platform/MediaKeyGrab.h"
@@ -121,6 +122,7 @@ public:
         p.capsLock = &capsLock;
         p.hotKeyGrab = &hotKeyGrab;
         p.captureDevices = &captureDevices;
+        p.bluetoothDevices = &bluetoothDevices;
         return p;
     }
 
@@ -152,5 +154,6 @@ public:
     FakeCapsLockSource capsLock;
     FakeHotKeyGrab hotKeyGrab;
     FakeCaptureDeviceUse captureDevices;
+    FakeBluetoothDevices bluetoothDevices;
     AppModel model;
 };
