@@ -13,6 +13,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QTest>
@@ -174,7 +175,7 @@ TEST_F(BluetoothBlueZTest, AnnouncesRecognisedAccessoriesConnectingAfterStartAnd
     EXPECT_EQ(events.back(), (DeviceConnectionSnapshot{"AirPods Pro", false, "airpods.pro"}));
 }
 
-TEST_F(BluetoothBlueZTest, SignalsFromAnyoneButBlueZAreIgnored)
+TEST_F(BluetoothBlueZTest, SignalsFromAnyoneButBlueZAndValuesOfTheWrongTypeAreIgnored)
 {
     addDevice(kAirPods, "AirPods Pro");
     connectDevice(kAirPods, true);
@@ -199,6 +200,14 @@ TEST_F(BluetoothBlueZTest, SignalsFromAnyoneButBlueZAreIgnored)
     ASSERT_TRUE(stranger.send(connected));
     settle(300);
     QDBusConnection::disconnectFromBus("stranger");
+
+    // BlueZ itself sending a Connected that is no boolean disconnects nothing.
+    const QVariantList wrongType{
+        QVariant::fromValue(QDBusVariant(QString("org.bluez.Device1"))),
+        QVariant::fromValue(QDBusVariant(QVariant::fromValue(QVariantMap{{"Connected", QString("no")}}))),
+        QVariant::fromValue(QDBusVariant(QStringList()))};
+    call(devicePath(kAirPods), "org.freedesktop.DBus.Mock", "EmitSignal",
+         {"org.freedesktop.DBus.Properties", "PropertiesChanged", "sa{sv}as", QVariant::fromValue(wrongType)});
 
     connectDevice(kMouse, true);
     ASSERT_TRUE(waitForEvents(1));
