@@ -7,6 +7,7 @@
 #include "app/MenuBarExtra.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "platform/AudioOutput.h"
+#include "platform/BluetoothDevices.h"
 #include "platform/Backlight.h"
 #include "platform/CapsLockSource.h"
 #include "platform/DoNotDisturbSource.h"
@@ -36,7 +37,8 @@
 // What the app uses of this desktop.
 struct AppDelegate::Desktop {
     explicit Desktop(Scheduler& scheduler)
-        : batteryReader(scheduler)
+        : bluetoothDevices(BluetoothDevices::create())
+        , batteryReader(scheduler, *bluetoothDevices)
         , audio(AudioOutput::create())
         , backlight(Backlight::create())
         , mediaKeyGrab(MediaKeyGrab::create())
@@ -67,10 +69,12 @@ struct AppDelegate::Desktop {
         platform.touchpadGestures = touchpadGestures.get();
         platform.inputDevices = inputDevices.get();
         platform.permissions = permissions.get();
+        platform.bluetoothDevices = bluetoothDevices.get();
     }
 
     ResourceSoundEffects sounds;
-    UnavailableBluetoothBatteryReader batteryReader;
+    std::unique_ptr<BluetoothDevices> bluetoothDevices;
+    BlueZBatteryReader batteryReader;
     DBusSessionEvents session;
     LinuxDesktopShell shell;
     std::unique_ptr<AudioOutput> audio;

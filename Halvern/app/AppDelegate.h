@@ -35,7 +35,7 @@ public:
     static constexpr double permissionRequestDelay = 1.5;
 
     // The app on this desktop: the user's settings file (also for the app's own state keys),
-    // the session's lock and wake events, no sound output or Bluetooth battery reader yet.
+    // the session's lock and wake events, the Bluetooth devices and their batteries.
     // `arguments` are the launch's arguments after the program's name.
     AppDelegate(Scheduler& scheduler, const QStringList& arguments, IslandFactory makeIsland);
     // The app on the given store, clock and platform; `platform.state` also keeps the resume

@@ -85,7 +85,8 @@ AppModel::AppModel(AppSettings& settings, Scheduler& scheduler, Platform platfor
                  .captureDevices = platform_.captureDevices,
                  .touchpadGestures = platform_.touchpadGestures,
                  .inputDevices = platform_.inputDevices,
-                 .permissions = platform_.permissions},
+                 .permissions = platform_.permissions,
+                 .bluetoothDevices = platform_.bluetoothDevices},
                 {
                     .systemEvent = weakly(this, &AppModel::handleSystemEvent),
                     .mediaChange = weakly(this, &AppModel::handleMediaChange),

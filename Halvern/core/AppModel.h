@@ -58,6 +58,7 @@ class SessionEvents;
 class AudioOutput;
 class Backlight;
 class MediaKeyGrab;
+class BluetoothDevices;
 class CapsLockSource;
 class ModifierKeySource;
 class TouchpadGestures;
@@ -146,6 +147,8 @@ public:
         InputDeviceWatch* inputDevices = nullptr;
         // What the desktop lets the app do (nothing allowed when not given).
         DesktopPermissions* permissions = nullptr;
+        // The Bluetooth devices (no accessory announced when not given).
+        BluetoothDevices* bluetoothDevices = nullptr;
     };
 
     AppModel(AppSettings& settings, Scheduler& scheduler, Platform platform, QObject* parent = nullptr);

@@ -355,7 +355,7 @@ SystemTelemetryService& AppServices::systemTelemetry()
 
 BluetoothConnectionMonitor& AppServices::bluetooth()
 {
-    if (!bluetooth_) bluetooth_ = std::make_unique<BluetoothConnectionMonitor>(scheduler_, reports_.deviceConnection);
+    if (!bluetooth_) bluetooth_ = std::make_unique<BluetoothConnectionMonitor>(platform_.bluetoothDevices, reports_.deviceConnection);
     return *bluetooth_;
 }
 

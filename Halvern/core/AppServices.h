@@ -22,6 +22,7 @@ class AgentPermissionService;
 class AudioOutput;
 class Backlight;
 class MediaKeyGrab;
+class BluetoothDevices;
 class CapsLockSource;
 class ModifierKeySource;
 class DoNotDisturbSource;
@@ -103,6 +104,8 @@ public:
         InputDeviceWatch* inputDevices = nullptr;
         // What the desktop lets the app do (accessibility, microphone, screen); nothing when not given.
         DesktopPermissions* permissions = nullptr;
+        // The Bluetooth devices; none given, no accessory is ever announced.
+        BluetoothDevices* bluetoothDevices = nullptr;
     };
 
     // Where the services that are made lazily report; set once, before the first use.

@@ -2,11 +2,14 @@
 
 #include "sensing/DeviceBatteryDetails.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
 #include <optional>
 
+class BluetoothDevices;
+class QJsonValue;
 class Scheduler;
 
 // Reads the charge of a connected Bluetooth accessory by its display name. The answer may
@@ -19,6 +22,11 @@ public:
 
     virtual ~BluetoothBatteryReader() = default;
     virtual void fetch(const QString& deviceName, Completion done) = 0;
+
+    // Whether a device the system lists as `listed` is the one wanted by the display name
+    // `wanted`: the same name ignoring case, or, for a wanted name of six characters or more,
+    // one that contains it ("Studio Buds" finds "Office Studio Buds", "Buds" only "Buds").
+    static bool namesMatch(const QString& wanted, const QString& listed);
 };
 
 // The reader on a system that cannot tell accessory charge: every answer is none.
@@ -33,3 +41,31 @@ public:
 private:
     Scheduler& scheduler_;
 };
+
+// The charge BlueZ reports for the connected device of that name, read afresh on each call:
+// the one battery it knows, or none when the device reports no battery.
+class BlueZBatteryReader final : public BluetoothBatteryReader {
+public:
+    BlueZBatteryReader(Scheduler& scheduler, BluetoothDevices& devices)
+        : scheduler_(scheduler)
+        , devices_(devices)
+    {
+    }
+    void fetch(const QString& deviceName, Completion done) override;
+
+private:
+    Scheduler& scheduler_;
+    BluetoothDevices& devices_;
+};
+
+// The Bluetooth section of a system profiler report in JSON, as a profiler that knows each
+// earbud's and the case's charge writes it. Read without trusting it.
+namespace BluetoothProfilerReport {
+// The charge of the first connected device matching `deviceName`; none for a report that is
+// cut short or not shaped as expected, no such device, or a device without any charge.
+std::optional<DeviceBatteryDetails> batteryOf(const QByteArray& report, const QString& deviceName);
+// A charge given as text such as "85%" or "85 %"; none for anything else.
+std::optional<int> percent(const QJsonValue& value);
+// A number given as text, in hexadecimal after "0x" (either case), else decimal.
+std::optional<int> hexID(const QJsonValue& value);
+}  // namespace BluetoothProfilerReport

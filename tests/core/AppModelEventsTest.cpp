@@ -436,4 +436,27 @@ TEST(AppModelEvents, DoNotDisturbFlashesOnChangesAfterTheStateAtStart)
     h.scheduler.runPending();
     EXPECT_FALSE(h.doNotDisturb.watching);
     h.model.stop();
+// A Bluetooth accessory connecting gives the device peek and its battery read; the devices are
+// followed while connectivity is on.
+TEST(AppModelEvents, BluetoothAccessoriesAreFollowedWhileConnectivityIsOn)
+{
+    AppModelHarness h;
+    h.model.start();
+    h.scheduler.runPending();
+    ASSERT_TRUE(h.bluetoothDevices.watching);
+
+    h.bluetoothDevices.report({"/org/bluez/hci0/dev_1", "Kitchen Speaker", true, 90});
+    EXPECT_FALSE(h.model.transientActivity()) << "an accessory not recognised is no news";
+    h.bluetoothDevices.report({"/org/bluez/hci0/dev_2", "AirPods Pro", true, 80});
+    ASSERT_EQ(h.model.presentation(), P::peek(A::connectivity));
+    EXPECT_EQ(h.model.transientActivity()->title, "AirPods Pro");
+    EXPECT_EQ(h.model.transientActivity()->subtitle, "Connected");
+    EXPECT_EQ(h.model.transientActivity()->symbol, "airpods.pro");
+
+    h.settings.setConnectivityEnabled(false);
+    EXPECT_FALSE(h.bluetoothDevices.watching);
+    h.settings.setConnectivityEnabled(true);
+    EXPECT_TRUE(h.bluetoothDevices.watching);
+    h.model.stop();
+    EXPECT_FALSE(h.bluetoothDevices.watching);
 }

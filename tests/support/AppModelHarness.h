@@ -3,6 +3,7 @@
 #include "core/AppModel.h"
 #include "platform/AudioOutput.h"
 #include "platform/Backlight.h"
+#include "platform/BluetoothDevices.h"
 #include "platform/CapsLockSource.h"
 #include "platform/DoNotDisturbSource.h"
 #include "platform/HotKeyGrab.h"
@@ -131,6 +132,7 @@ public:
         p.touchpadGestures = &touchpad;
         p.inputDevices = &inputDevices;
         p.permissions = &permissions;
+        p.bluetoothDevices = &bluetoothDevices;
         return p;
     }
 
@@ -167,5 +169,6 @@ public:
     FakeTouchpadGestures touchpad;
     FakeInputDeviceWatch inputDevices;
     FakeDesktopPermissions permissions;
+    FakeBluetoothDevices bluetoothDevices;
     AppModel model;
 };

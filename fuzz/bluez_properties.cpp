@@ -1,0 +1,78 @@
+// BlueZ's object properties as any owner of its name could send them: the input is a series of
+// records, each naming an interface, a property, a D-Bus type and eight bytes of value, so
+// that known keys arrive with every type and every value. Text values take the next bytes up
+// to a NUL, so names with spaces, line breaks and odd characters come through.
+#include "FuzzInput.h"
+
+#include "platform/BluetoothDevices.h"
+#include "sensing/BluetoothConnectionMonitor.h"
+
+#include <QCoreApplication>
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+const std::array<const char*, 4> kInterfaces = {"org.bluez.Device1", "org.bluez.Battery1", "org.bluez.Adapter1",
+                                                "org.freedesktop.DBus.Properties"};
+const std::array<const char*, 6> kKeys = {"Alias", "Connected", "Percentage", "Name", "Address", "Icon"};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    fuzz::silenceQtMessages();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    constexpr std::size_t kRecord = 3 + 8;
+    BlueZInterfaces object;
+    std::size_t at = 0;
+    while (at + kRecord <= size) {
+        const std::uint8_t* record = data + at;
+        at += kRecord;
+        quint64 bits = 0;
+        std::memcpy(&bits, record + 3, sizeof bits);
+        QVariant value;
+        switch (record[2] % 7) {
+        case 0: value = bool(bits & 1); break;
+        case 1: value = QVariant::fromValue(uchar(bits)); break;
+        case 2: value = int(bits); break;
+        case 3: value = uint(bits); break;
+        case 4: {
+            double number = 0;
+            std::memcpy(&number, &bits, sizeof number);
+            value = number;
+            break;
+        }
+        case 5: value = QString::number(bits); break;
+        default: {
+            const auto* end = static_cast<const std::uint8_t*>(std::memchr(data + at, 0, size - at));
+            const std::size_t length = end ? std::size_t(end - (data + at)) : size - at;
+            value = fuzz::text(data + at, length);
+            at += length + (end ? 1 : 0);
+        }
+        }
+        object[kInterfaces[record[0] % kInterfaces.size()]].insert(kKeys[record[1] % kKeys.size()], value);
+    }
+
+    const QString path = QStringLiteral("/org/bluez/hci0/dev_00_11_22_33_44_55");
+    const std::optional<BluetoothDevice> device = BlueZObject::read(path, object);
+    if (!device) return 0;
+    const QVariantMap& properties = object.value("org.bluez.Device1");
+    LUMEVA_FUZZ_CHECK(device->path == path);
+    LUMEVA_FUZZ_CHECK(device->name == properties.value("Alias").toString());
+    LUMEVA_FUZZ_CHECK(device->isConnected == properties.value("Connected").toBool());
+    if (device->batteryPercent) LUMEVA_FUZZ_CHECK(*device->batteryPercent >= 0 && *device->batteryPercent <= 255);
+
+    const std::optional<DeviceConnectionSnapshot> snapshot = BluetoothConnectionMonitor::snapshot(*device);
+    if (!snapshot) return 0;
+    LUMEVA_FUZZ_CHECK(!snapshot->name.isEmpty() && snapshot->name == snapshot->name.trimmed());
+    LUMEVA_FUZZ_CHECK(snapshot->isConnected == device->isConnected);
+    LUMEVA_FUZZ_CHECK(!snapshot->symbol.isEmpty());
+    return 0;
+}
