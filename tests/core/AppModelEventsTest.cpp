@@ -436,6 +436,8 @@ TEST(AppModelEvents, DoNotDisturbFlashesOnChangesAfterTheStateAtStart)
     h.scheduler.runPending();
     EXPECT_FALSE(h.doNotDisturb.watching);
     h.model.stop();
+}
+
 // A Bluetooth accessory connecting gives the device peek and its battery read; the devices are
 // followed while connectivity is on.
 TEST(AppModelEvents, BluetoothAccessoriesAreFollowedWhileConnectivityIsOn)
