@@ -20,8 +20,9 @@ namespace {
 constexpr int kIconPoints = 64;
 // App icons are small; a larger file is not one, and reading it would stall the GUI thread.
 constexpr qint64 kMaxIconFileBytes = 8 * 1024 * 1024;
-// Decoding stops at this many megabytes of pixels, whatever the file claims its size to be.
-constexpr int kDecodeLimitMegabytes = 64;
+// No app icon is wider or taller; a file that claims more would cost a large decode (Qt's own
+// allocation limit still guards a file whose header lies).
+constexpr int kMaxIconPixels = 4096;
 
 std::optional<DesktopEntry> entryFor(const QString& bundleID, const QString& appName)
 {
@@ -100,11 +101,11 @@ std::optional<QImage> AppIconProvider::readIconFile(const QString& path, int sid
     if (!info.isAbsolute() || !info.exists() || !info.isFile() || info.size() <= 0 || info.size() > kMaxIconFileBytes) {
         return std::nullopt;
     }
-    if (QImageReader::allocationLimit() == 0 || QImageReader::allocationLimit() > kDecodeLimitMegabytes) {
-        QImageReader::setAllocationLimit(kDecodeLimitMegabytes);
-    }
     QImageReader reader(path);
     const QSize size = reader.size();
+    // A scalable picture is drawn at the size asked for, whatever size it declares.
+    const bool scalable = reader.format().startsWith("svg");
+    if (!scalable && (size.width() > kMaxIconPixels || size.height() > kMaxIconPixels)) return std::nullopt;
     if (size.isValid() && !size.isEmpty()) reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio));
     QImage image = reader.read();
     if (image.isNull()) return std::nullopt;

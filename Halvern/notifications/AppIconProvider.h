@@ -16,7 +16,7 @@ namespace AppIconProvider {
 std::optional<QImage> icon(const QString& bundleID, const QString& appName);
 
 // An image file named by a desktop entry, read only when it is a regular file of a sane size
-// and decoded within Qt's allocation limit, scaled to fit `side` x `side` device pixels.
+// whose picture is no larger than an icon can be, scaled to fit `side` x `side` device pixels.
 std::optional<QImage> readIconFile(const QString& path, int side);
 
 }  // namespace AppIconProvider

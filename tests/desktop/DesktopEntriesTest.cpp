@@ -5,6 +5,7 @@
 #include "shell/AppTint.h"
 
 #include <QElapsedTimer>
+#include <QImageReader>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -94,13 +95,17 @@ TEST(AppIconProvider, ReadsNoIconItMustNot)
 {
     QElapsedTimer timer;
     timer.start();
-    for (const char* bundleID : {"org.example.Fifo", "org.example.Huge", "org.example.Odd", "org.example.Nothing"}) {
+    for (const char* bundleID :
+         {"org.example.Fifo", "org.example.Huge", "org.example.Bomb", "org.example.Odd", "org.example.Nothing"}) {
         EXPECT_EQ(AppIconProvider::icon(QLatin1String(bundleID), {}), std::nullopt) << bundleID;
     }
     EXPECT_EQ(AppIconProvider::icon({}, {}), std::nullopt);
     EXPECT_EQ(AppIconProvider::readIconFile(QStringLiteral("pixmaps/editor.png"), 64), std::nullopt)
         << "relative paths are not read";
     EXPECT_LT(timer.elapsed(), 2000) << "the FIFO was not opened";
+    EXPECT_EQ(QImageReader(InstalledApps::systemDataDir() + QStringLiteral("/pixmaps/bomb.png")).size(),
+              QSize(60000, 60000))
+        << "the oversized picture is what it claims to be";
 }
 
 TEST(AppIconProvider, MissesAreLookedUpAgain)

@@ -1,6 +1,8 @@
 #include "InstalledApps.h"
 
+#include <QBuffer>
 #include <QColor>
+#include <QtEndian>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -31,6 +33,26 @@ void writePng(const QString& path, const QColor& colour, int side)
     QImage image(side, side, QImage::Format_ARGB32);
     image.fill(colour);
     if (!image.save(path, "PNG")) std::abort();
+}
+
+// A PNG whose header claims `side` x `side` pixels over the data of a small one: decoding it
+// as it claims would take gigabytes.
+void writeOversizedPng(const QString& path, quint32 side)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImage(8, 8, QImage::Format_RGB32).save(&buffer, "PNG");
+    // Signature (8 bytes), IHDR length (4) and type (4), then width and height.
+    qToBigEndian(side, png.data() + 16);
+    qToBigEndian(side, png.data() + 20);
+    quint32 crc = 0xffffffffu;
+    for (const char byte : png.mid(12, 17)) {  // the chunk type and its 13 bytes of data
+        crc ^= static_cast<quint8>(byte);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    qToBigEndian(crc ^ 0xffffffffu, png.data() + 29);
+    writeFile(path, png);
 }
 
 void writeSystemEntry(const QString& desktopId, const QString& lines)
@@ -92,6 +114,10 @@ void InstalledApps::install()
     writePng(huge, Qt::yellow, 16);
     QFile(huge).resize(64LL * 1024 * 1024);  // sparse: costs nothing on disk
     writeSystemEntry(QStringLiteral("org.example.Huge"), QStringLiteral("Name=Huge\nIcon=%1\n").arg(huge));
+
+    const QString bomb = system + QStringLiteral("/pixmaps/bomb.png");
+    writeOversizedPng(bomb, 60000);
+    writeSystemEntry(QStringLiteral("org.example.Bomb"), QStringLiteral("Name=Bomb\nIcon=%1\n").arg(bomb));
 
     // A name that is not one line of text.
     writeSystemEntry(QStringLiteral("org.example.Odd"), QStringLiteral("Name=Two\\nLines\\tand a tab\nIcon=odd\n"));
