@@ -1,5 +1,7 @@
 #include "platform/DesktopEntries.h"
 
+#include "platform/AppIdentity.h"
+
 // GIO's headers name struct fields "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")
 #undef signals
@@ -158,4 +160,14 @@ std::optional<DesktopEntry> DesktopEntries::byName(const QString& name)
     if (wanted.isEmpty()) return std::nullopt;
     return firstIndexed(
         [&](const IndexedEntry& indexed) { return indexed.entry.name.compare(wanted, Qt::CaseInsensitive) == 0; });
+}
+
+DesktopEntries::WindowApp DesktopEntries::identify(const QString& wmClass, const QString& wmInstance)
+{
+    const std::optional<DesktopEntry> entry = forWindowClass(wmClass, wmInstance);
+    WindowApp app;
+    app.bundleID = AppIdentity::bundleIdentifier(entry ? entry->id : QString(), wmClass, wmInstance);
+    app.name = entry && !entry->name.isEmpty() ? entry->name : wmClass.trimmed();
+    if (app.name.isEmpty()) app.name = wmInstance.trimmed();
+    return app;
 }

@@ -23,6 +23,16 @@ namespace DesktopEntries {
 // (as is, then lower-cased).
 std::optional<DesktopEntry> forWindowClass(const QString& wmClass, const QString& wmInstance);
 
+// Who a window's app is: its bundle identifier (AppIdentity, from the entry's id, the class and
+// the instance) and its name (the entry's localised Name, else the class, else the instance).
+struct WindowApp {
+    QString bundleID;
+    QString name;
+
+    friend bool operator==(const WindowApp&, const WindowApp&) = default;
+};
+WindowApp identify(const QString& wmClass, const QString& wmInstance);
+
 // The entry with this desktop id; a trailing ".desktop" is optional.
 std::optional<DesktopEntry> byId(const QString& desktopId);
 

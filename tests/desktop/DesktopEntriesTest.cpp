@@ -52,6 +52,30 @@ TEST(DesktopEntries, FindsEntriesByIdNameAndWindowClass)
         << "names are one line of plain text";
 }
 
+TEST(DesktopEntries, IdentifiesAWindowsApp)
+{
+    struct Case {
+        const char* wmClass;
+        const char* wmInstance;
+        const char* bundleID;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Google-chrome", "google-chrome", "com.google.Chrome", "Google Chrome"},
+        {"Navigator", "firefox-esr", "org.mozilla.firefox", "Firefox ESR"},  // by StartupWMClass
+        {"ExampleEdit", "exampleedit", "org.example.Editor", "Example Editor"},
+        {"Slack", "slack", "com.tinyspeck.slackmacgap", "Slack"},  // known, but not installed here
+        {"XTerm", "xterm", "xterm", "XTerm"},
+        {"", "xterm", "xterm", "xterm"},
+        {"", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DesktopEntries::identify(QLatin1String(c.wmClass), QLatin1String(c.wmInstance)),
+                  (DesktopEntries::WindowApp{QLatin1String(c.bundleID), QLatin1String(c.name)}))
+            << c.wmClass << " / " << c.wmInstance;
+    }
+}
+
 TEST(DesktopEntries, SeesAnEntryInstalledWhileRunning)
 {
     ASSERT_FALSE(DesktopEntries::byName(QStringLiteral("Late Arrival")));
