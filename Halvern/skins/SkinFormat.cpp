@@ -1,6 +1,8 @@
 #include "skins/SkinFormat.h"
 
+#include <charconv>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -17,8 +19,16 @@ qint64 wholeSeconds(double seconds)
 
 QString minutesAndSeconds(qint64 s) { return QString::asprintf("%lld:%02lld", s / 60, s % 60); }
 
-// QString::asprintf formats numbers in the C locale, never the user's.
-QString scaled(qint64 count, double divisor, const char* format) { return QString::asprintf(format, count / divisor); }
+// count / divisor with `decimals` fraction digits and a unit, as C's "%.1f" prints it in the C
+// locale: rounded to nearest on the exact binary value, ties to even (15.25 gives 15.2). Qt's own
+// formatting rounds such ties up, and printf follows the user's locale.
+QString scaled(qint64 count, double divisor, int decimals, char unit)
+{
+    char digits[64];
+    const std::to_chars_result end =
+        std::to_chars(std::begin(digits), std::end(digits), count / divisor, std::chars_format::fixed, decimals);
+    return QString::fromLatin1(digits, end.ptr - digits) + QLatin1Char(unit);
+}
 
 }  // namespace
 
@@ -39,17 +49,17 @@ QString SkinFormat::longDuration(double seconds)
 QString SkinFormat::tokens(qint64 count)
 {
     if (count < 1000) return QString::number(count);
-    if (count < 1'000'000) return scaled(count, 1000.0, "%.1fk");
-    return scaled(count, 1'000'000.0, "%.1fM");
+    if (count < 1'000'000) return scaled(count, 1000.0, 1, 'k');
+    return scaled(count, 1'000'000.0, 1, 'M');
 }
 
 QString SkinFormat::ringTokens(qint64 count)
 {
     if (count < 1000) return QString::number(count);
-    if (count < 100'000) return scaled(count, 1000.0, "%.1fk");
-    if (count < 1'000'000) return scaled(count, 1000.0, "%.0fk");
-    if (count < 10'000'000) return scaled(count, 1'000'000.0, "%.1fM");
-    return scaled(count, 1'000'000.0, "%.0fM");
+    if (count < 100'000) return scaled(count, 1000.0, 1, 'k');
+    if (count < 1'000'000) return scaled(count, 1000.0, 0, 'k');
+    if (count < 10'000'000) return scaled(count, 1'000'000.0, 1, 'M');
+    return scaled(count, 1'000'000.0, 0, 'M');
 }
 
 QString SkinFormat::ago(const QDateTime& date, const QDateTime& now)

@@ -5,8 +5,8 @@
 #include <QtGlobal>
 
 // The short texts the compact island and the skin views share: elapsed times, token counts and
-// a relative age. Pure; numbers are printed as C's "%d" and "%.1f" print them, whatever the
-// user's locale. Any thread.
+// a relative age. Pure; numbers are printed as C's "%d" and "%.1f" print them in the C locale,
+// whatever the user's. Any thread.
 namespace SkinFormat {
 
 // "m:ss" under an hour, "h:mm:ss" from an hour on (hours never wrap into days). The fraction of

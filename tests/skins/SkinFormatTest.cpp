@@ -63,6 +63,10 @@ TEST(SkinFormat, TokenCounts)
         {2'500'000, "2.5M", "2.5M"},
         {9'999'999, "10.0M", "10.0M"},
         {10'000'000, "10.0M", "10M"},
+        // Ties round as C does, to the even digit of the exact value.
+        {15'250, "15.2k", "15.2k"},
+        {100'500, "100.5k", "100k"},
+        {10'500'000, "10.5M", "10M"},
         {-42, "-42", "-42"},
         {std::numeric_limits<qint64>::max(), "9223372036854.8M", "9223372036855M"},
     };
