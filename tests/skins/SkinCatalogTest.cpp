@@ -1,3 +1,4 @@
+#include "platform/AppIdentity.h"
 #include "skins/FrontmostApp.h"
 #include "skins/SkinCatalog.h"
 
@@ -98,4 +99,30 @@ TEST(FrontmostApp, TheSameAppWhateverItsNameProcessOrActivation)
     const FrontmostApp a{"com.apple.Safari", "Safari", 100, QDateTime::fromSecsSinceEpoch(1)};
     EXPECT_EQ(a, (FrontmostApp{"com.apple.Safari", "Safari 2", 200, QDateTime::fromSecsSinceEpoch(2)}));
     EXPECT_NE(a, (FrontmostApp{"com.google.Chrome", "Safari", 100, a.activatedAt}));
+}
+
+// A skinned app that runs on Linux must reach its skin from its Linux names; the rest are named
+// here so that a new catalogue row needs a decision.
+TEST(SkinCatalog, EveryRowWithALinuxBuildIsReachableFromItsLinuxNames)
+{
+    const QStringList macOnly{QStringLiteral("com.apple.Safari"),
+                              QStringLiteral("com.apple.SafariTechnologyPreview"),
+                              QStringLiteral("com.google.Chrome.canary"),
+                              QStringLiteral("ai.perplexity.comet"),
+                              QStringLiteral("company.thebrowser.Browser"),
+                              QStringLiteral("com.anthropic.claudefordesktop"),
+                              QStringLiteral("com.openai.codex")};
+    int mapped = 0;
+    for (const SkinCatalog::SkinListing& row : SkinCatalog::allSkinnable()) {
+        if (macOnly.contains(row.bundleID)) continue;
+        const QStringList ids = AppIdentity::desktopIdsFor(row.bundleID);
+        ASSERT_FALSE(ids.isEmpty()) << row.bundleID.toStdString() << " has no Linux names";
+        const QString identity = AppIdentity::bundleIdentifier(ids.first(), {}, {});
+        EXPECT_EQ(SkinCatalog::listing(identity), row) << ids.first().toStdString();
+        EXPECT_EQ(SkinCatalog::definition(AppIdentity::bundleIdentifier({}, ids.first().toUpper(), {}), {}).kind,
+                  row.kind)
+            << "by window class";
+        ++mapped;
+    }
+    EXPECT_EQ(mapped, 7);
 }

@@ -1,0 +1,82 @@
+#include "platform/AppIdentity.h"
+
+#include <QList>
+
+namespace {
+
+// One app with a Linux build: its bundle identifier and the names it goes by on Linux. The
+// names are desktop ids first (packages' own, then Flatpak's), then WM_CLASS values that differ
+// from them; every name is a key for all three inputs.
+struct KnownApp {
+    QString bundleID;
+    QStringList names;
+};
+
+const QList<KnownApp>& knownApps()
+{
+    static const QList<KnownApp> apps{
+        {QStringLiteral("com.google.Chrome"),
+         {QStringLiteral("google-chrome"), QStringLiteral("google-chrome-stable"),
+          QStringLiteral("com.google.Chrome")}},
+        {QStringLiteral("com.brave.Browser"), {QStringLiteral("brave-browser"), QStringLiteral("com.brave.Browser")}},
+        {QStringLiteral("com.microsoft.edgemac"),
+         {QStringLiteral("microsoft-edge"), QStringLiteral("com.microsoft.Edge"),
+          QStringLiteral("microsoft-edge-stable")}},
+        {QStringLiteral("com.vivaldi.Vivaldi"),
+         {QStringLiteral("vivaldi-stable"), QStringLiteral("com.vivaldi.Vivaldi")}},
+        {QStringLiteral("org.mozilla.firefox"),
+         {QStringLiteral("firefox"), QStringLiteral("firefox-esr"), QStringLiteral("org.mozilla.firefox")}},
+        {QStringLiteral("com.operasoftware.Opera"), {QStringLiteral("opera"), QStringLiteral("com.opera.Opera")}},
+        {QStringLiteral("com.google.antigravity"), {QStringLiteral("antigravity")}},
+        {QStringLiteral("com.microsoft.VSCode"), {QStringLiteral("code"), QStringLiteral("com.visualstudio.code")}},
+        {QStringLiteral("com.tinyspeck.slackmacgap"), {QStringLiteral("slack"), QStringLiteral("com.slack.Slack")}},
+        {QStringLiteral("com.hnc.Discord"), {QStringLiteral("discord"), QStringLiteral("com.discordapp.Discord")}},
+        {QStringLiteral("us.zoom.xos"), {QStringLiteral("zoom"), QStringLiteral("us.zoom.Zoom")}},
+    };
+    return apps;
+}
+
+// A desktop id or class as the table compares it (ignoring case): trimmed, without a trailing
+// ".desktop".
+QString withoutSuffix(const QString& name)
+{
+    QString key = name.trimmed();
+    if (key.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive)) key.chop(8);
+    return key;
+}
+
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+const KnownApp* knownApp(const QString& name)
+{
+    const QString key = withoutSuffix(name);
+    if (key.isEmpty()) return nullptr;
+    for (const KnownApp& app : knownApps()) {
+        // The bundle identifier itself is a name too: a desktop id may carry it.
+        if (sameName(app.bundleID, key)) return &app;
+        for (const QString& known : app.names) {
+            if (sameName(known, key)) return &app;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+QString AppIdentity::bundleIdentifier(const QString& desktopId, const QString& wmClass, const QString& wmInstance)
+{
+    for (const QString* name : {&desktopId, &wmClass, &wmInstance}) {
+        if (const KnownApp* app = knownApp(*name)) return app->bundleID;
+    }
+    if (const QString ownId = withoutSuffix(desktopId); !ownId.isEmpty()) return ownId;
+    const QString byClass = wmClass.trimmed().toLower();
+    return byClass.isEmpty() ? wmInstance.trimmed().toLower() : byClass;
+}
+
+QStringList AppIdentity::desktopIdsFor(const QString& bundleIdentifier)
+{
+    for (const KnownApp& app : knownApps()) {
+        if (sameName(app.bundleID, bundleIdentifier)) return app.names;
+    }
+    return {};
+}

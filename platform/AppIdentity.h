@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The one place that maps a Linux app's identity (its desktop entry id, its WM_CLASS class and
+// instance) to the bundle identifier that the skin catalogue, the app tints, the notification
+// sources and the tray's destination filter recognise, and back to the desktop ids to try for
+// the app's name and icon.
+namespace AppIdentity {
+
+// Keys are tried in this order, ignoring case and a trailing ".desktop": the desktop id (a
+// Flatpak id too), the class, the instance. A known app's bundle identifier is one of its names. An app the table does
+// not know keeps its desktop id when it has one ("org.gnome.Terminal"), else its lower-cased class, else its
+// lower-cased instance; with none of the three it has no identifier (empty).
+QString bundleIdentifier(const QString& desktopId, const QString& wmClass, const QString& wmInstance);
+
+// The desktop ids under which an app of the table installs its entry, most common first;
+// empty for an identifier the table does not know.
+QStringList desktopIdsFor(const QString& bundleIdentifier);
+
+}  // namespace AppIdentity

@@ -1,0 +1,173 @@
+#include "platform/DesktopEntries.h"
+
+#include "platform/AppIdentity.h"
+
+// GIO's headers name struct fields "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gdesktopappinfo.h>
+#pragma pop_macro("signals")
+
+#include <QList>
+#include <QStringList>
+
+#include <memory>
+
+namespace {
+
+// A name is shown on one line in the island: longer ones are someone else's data, not a name.
+constexpr qsizetype kMaxNameLength = 256;
+// Longer Icon= values are no theme name and no path the island will open.
+constexpr qsizetype kMaxIconLength = 4096;
+
+struct GObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+using AppInfoPtr = std::unique_ptr<GDesktopAppInfo, GObjectUnref>;
+
+QString fromGChars(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
+
+QString ownedString(char* text)
+{
+    const QString value = fromGChars(text);
+    g_free(text);
+    return value;
+}
+
+// The entry's name as plain text on one line.
+QString plainName(const QString& raw)
+{
+    QString name;
+    name.reserve(std::min(raw.size(), kMaxNameLength));
+    for (const QChar c : raw) {
+        if (name.size() >= kMaxNameLength) break;
+        name.append(c.isPrint() ? c : QChar(u' '));
+    }
+    return name.simplified();
+}
+
+QString withoutSuffix(QString id)
+{
+    if (id.endsWith(QLatin1String(".desktop"))) id.chop(8);
+    return id;
+}
+
+DesktopEntry entryOf(GDesktopAppInfo* info)
+{
+    DesktopEntry entry;
+    entry.id = withoutSuffix(fromGChars(g_app_info_get_id(G_APP_INFO(info))));
+    entry.name = plainName(fromGChars(g_app_info_get_name(G_APP_INFO(info))));
+    const QString icon = ownedString(g_desktop_app_info_get_string(info, "Icon")).trimmed();
+    if (icon.size() <= kMaxIconLength && !icon.contains(QChar(u'\0'))) entry.icon = icon;
+    return entry;
+}
+
+AppInfoPtr infoById(const QString& desktopId)
+{
+    if (desktopId.isEmpty() || desktopId.contains(u'/')) return nullptr;
+    QString id = desktopId;
+    if (!id.endsWith(QLatin1String(".desktop"))) id += QLatin1String(".desktop");
+    return AppInfoPtr(g_desktop_app_info_new(id.toUtf8().constData()));
+}
+
+// Every installed entry with its StartupWMClass, read once and again only after GIO reports a
+// change in the applications folders (it watches them), so lookups read no files.
+struct IndexedEntry {
+    DesktopEntry entry;
+    QString startupWMClass;
+};
+
+class EntryIndex {
+public:
+    static EntryIndex& instance()
+    {
+        static EntryIndex index;
+        return index;
+    }
+
+    const QList<IndexedEntry>& entries()
+    {
+        if (stale_) rebuild();
+        return entries_;
+    }
+
+private:
+    EntryIndex()
+        : monitor_(g_app_info_monitor_get())
+    {
+        g_signal_connect(
+            monitor_, "changed",
+            G_CALLBACK(+[](GAppInfoMonitor*, gpointer self) { static_cast<EntryIndex*>(self)->stale_ = true; }), this);
+    }
+
+    void rebuild()
+    {
+        entries_.clear();
+        GList* all = g_app_info_get_all();
+        for (GList* item = all; item; item = item->next) {
+            if (!G_IS_DESKTOP_APP_INFO(item->data)) continue;
+            auto* info = G_DESKTOP_APP_INFO(item->data);
+            entries_.append({entryOf(info), fromGChars(g_desktop_app_info_get_startup_wm_class(info))});
+        }
+        g_list_free_full(all, g_object_unref);
+        stale_ = false;
+    }
+
+    GAppInfoMonitor* monitor_;  // the process's one monitor, kept for its lifetime
+    QList<IndexedEntry> entries_;
+    bool stale_ = true;
+};
+
+template <typename Match>
+std::optional<DesktopEntry> firstIndexed(Match match)
+{
+    for (const IndexedEntry& indexed : EntryIndex::instance().entries()) {
+        if (match(indexed)) return indexed.entry;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<DesktopEntry> DesktopEntries::byId(const QString& desktopId)
+{
+    const AppInfoPtr info = infoById(desktopId);
+    if (!info) return std::nullopt;
+    return entryOf(info.get());
+}
+
+std::optional<DesktopEntry> DesktopEntries::forWindowClass(const QString& wmClass, const QString& wmInstance)
+{
+    const QStringList names{wmClass.trimmed(), wmInstance.trimmed()};
+    for (const QString& name : names) {
+        if (name.isEmpty()) continue;
+        std::optional<DesktopEntry> entry = firstIndexed([&](const IndexedEntry& indexed) {
+            return indexed.startupWMClass.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (entry) return entry;
+    }
+    for (const QString& name : names) {
+        for (const QString& id : {name, name.toLower()}) {
+            if (std::optional<DesktopEntry> entry = byId(id)) return entry;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<DesktopEntry> DesktopEntries::byName(const QString& name)
+{
+    const QString wanted = name.trimmed();
+    if (wanted.isEmpty()) return std::nullopt;
+    return firstIndexed(
+        [&](const IndexedEntry& indexed) { return indexed.entry.name.compare(wanted, Qt::CaseInsensitive) == 0; });
+}
+
+DesktopEntries::WindowApp DesktopEntries::identify(const QString& wmClass, const QString& wmInstance)
+{
+    const std::optional<DesktopEntry> entry = forWindowClass(wmClass, wmInstance);
+    WindowApp app;
+    app.bundleID = AppIdentity::bundleIdentifier(entry ? entry->id : QString(), wmClass, wmInstance);
+    app.name = entry && !entry->name.isEmpty() ? entry->name : wmClass.trimmed();
+    if (app.name.isEmpty()) app.name = wmInstance.trimmed();
+    return app;
+}

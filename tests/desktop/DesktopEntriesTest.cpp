@@ -1,0 +1,151 @@
+#include "InstalledApps.h"
+
+#include "notifications/AppIconProvider.h"
+#include "platform/DesktopEntries.h"
+#include "shell/AppTint.h"
+
+#include <QElapsedTimer>
+#include <QImageReader>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString idOf(const std::optional<DesktopEntry>& entry) { return entry ? entry->id : QStringLiteral("<none>"); }
+
+QColor centreOf(const QImage& image) { return image.pixelColor(image.width() / 2, image.height() / 2); }
+
+}  // namespace
+
+TEST(DesktopEntries, FindsEntriesByIdNameAndWindowClass)
+{
+    struct Case {
+        const char* what;
+        std::optional<DesktopEntry> found;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"id", DesktopEntries::byId(QStringLiteral("google-chrome")), "google-chrome"},
+        {"id with suffix", DesktopEntries::byId(QStringLiteral("org.example.Editor.desktop")), "org.example.Editor"},
+        {"unknown id", DesktopEntries::byId(QStringLiteral("org.example.Nothing")), "<none>"},
+        {"a path is no id", DesktopEntries::byId(QStringLiteral("../applications/firefox-esr")), "<none>"},
+        {"name, any case", DesktopEntries::byName(QStringLiteral("example EDITOR")), "org.example.Editor"},
+        {"unknown name", DesktopEntries::byName(QStringLiteral("Example")), "<none>"},
+        {"empty name", DesktopEntries::byName(QString()), "<none>"},
+        {"StartupWMClass, any case", DesktopEntries::forWindowClass(QStringLiteral("exampleedit"), {}),
+         "org.example.Editor"},
+        {"StartupWMClass by instance",
+         DesktopEntries::forWindowClass(QStringLiteral("Navigator"), QStringLiteral("firefox-esr")), "firefox-esr"},
+        {"file named after the lower-cased class", DesktopEntries::forWindowClass(QStringLiteral("Google-chrome"), {}),
+         "google-chrome"},
+        {"nothing matches", DesktopEntries::forWindowClass(QStringLiteral("XTerm"), QStringLiteral("xterm")), "<none>"},
+        {"no class", DesktopEntries::forWindowClass({}, {}), "<none>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(idOf(c.found), QLatin1String(c.expected)) << c.what;
+
+    const std::optional<DesktopEntry> editor = DesktopEntries::byId(QStringLiteral("org.example.Editor"));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->name, QStringLiteral("Example Editor"));
+    EXPECT_EQ(editor->icon, InstalledApps::systemDataDir() + QStringLiteral("/pixmaps/editor.png"));
+    EXPECT_EQ(DesktopEntries::byId(QStringLiteral("org.example.Odd"))->name, QStringLiteral("Two Lines and a tab"))
+        << "names are one line of plain text";
+}
+
+TEST(DesktopEntries, IdentifiesAWindowsApp)
+{
+    struct Case {
+        const char* wmClass;
+        const char* wmInstance;
+        const char* bundleID;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Google-chrome", "google-chrome", "com.google.Chrome", "Google Chrome"},
+        {"Navigator", "firefox-esr", "org.mozilla.firefox", "Firefox ESR"},  // by StartupWMClass
+        {"ExampleEdit", "exampleedit", "org.example.Editor", "Example Editor"},
+        {"Slack", "slack", "com.tinyspeck.slackmacgap", "Slack"},  // known, but not installed here
+        {"XTerm", "xterm", "xterm", "XTerm"},
+        {"", "xterm", "xterm", "xterm"},
+        {"", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DesktopEntries::identify(QLatin1String(c.wmClass), QLatin1String(c.wmInstance)),
+                  (DesktopEntries::WindowApp{QLatin1String(c.bundleID), QLatin1String(c.name)}))
+            << c.wmClass << " / " << c.wmInstance;
+    }
+}
+
+TEST(DesktopEntries, SeesAnEntryInstalledWhileRunning)
+{
+    ASSERT_FALSE(DesktopEntries::byName(QStringLiteral("Late Arrival")));
+    InstalledApps::writeEntry(QStringLiteral("org.example.Late"),
+                              QStringLiteral("Name=Late Arrival\nStartupWMClass=late\n"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return DesktopEntries::byName(QStringLiteral("Late Arrival")).has_value(); }, 5000));
+    EXPECT_EQ(idOf(DesktopEntries::forWindowClass(QStringLiteral("Late"), {})), QStringLiteral("org.example.Late"));
+}
+
+TEST(AppIconProvider, FindsIconsThroughTheIdentityTableOrTheName)
+{
+    struct Case {
+        const char* what;
+        const char* bundleID;
+        const char* appName;
+        QColor colour;
+    };
+    const Case cases[] = {
+        {"theme icon through the browser's desktop id", "com.google.Chrome", "", QColor(20, 90, 230)},
+        {"theme icon through the second desktop id", "org.mozilla.firefox", "", QColor(230, 40, 20)},
+        {"the identifier as a desktop id", "org.example.Editor", "", QColor(40, 200, 60)},
+        {"the name when the identifier finds nothing", "org.example.Unknown", "Example Editor", QColor(40, 200, 60)},
+        {"by name alone", "", "example editor", QColor(40, 200, 60)},
+        {"icon name from the pixmaps folder", "org.example.Pixmap", "", QColor(40, 200, 60)},
+        {"scalable file", "org.example.Vector", "", QColor(0x80, 0x40, 0xc0)},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QImage> icon = AppIconProvider::icon(QLatin1String(c.bundleID), QLatin1String(c.appName));
+        ASSERT_TRUE(icon) << c.what;
+        EXPECT_EQ(icon->size() / icon->devicePixelRatio(), QSize(64, 64)) << c.what;
+        EXPECT_EQ(centreOf(*icon).rgb(), c.colour.rgb()) << c.what;
+    }
+
+    const qint64 first = AppIconProvider::icon(QStringLiteral("com.google.Chrome"), {})->cacheKey();
+    EXPECT_EQ(AppIconProvider::icon(QStringLiteral("com.google.Chrome"), QStringLiteral("Other"))->cacheKey(), first)
+        << "a second call returns the cached image";
+}
+
+TEST(AppIconProvider, ReadsNoIconItMustNot)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (const char* bundleID :
+         {"org.example.Fifo", "org.example.Huge", "org.example.Bomb", "org.example.Odd", "org.example.Nothing"}) {
+        EXPECT_EQ(AppIconProvider::icon(QLatin1String(bundleID), {}), std::nullopt) << bundleID;
+    }
+    EXPECT_EQ(AppIconProvider::icon({}, {}), std::nullopt);
+    EXPECT_EQ(AppIconProvider::readIconFile(QStringLiteral("pixmaps/editor.png"), 64), std::nullopt)
+        << "relative paths are not read";
+    EXPECT_LT(timer.elapsed(), 2000) << "the FIFO was not opened";
+    EXPECT_EQ(QImageReader(InstalledApps::systemDataDir() + QStringLiteral("/pixmaps/bomb.png")).size(),
+              QSize(60000, 60000))
+        << "the oversized picture is what it claims to be";
+}
+
+TEST(AppIconProvider, MissesAreLookedUpAgain)
+{
+    const QString bundleID = QStringLiteral("org.example.Later");
+    ASSERT_EQ(AppIconProvider::icon(bundleID, {}), std::nullopt);
+    InstalledApps::writeEntry(
+        bundleID, QStringLiteral("Name=Later\nIcon=%1/pixmaps/editor.png\n").arg(InstalledApps::systemDataDir()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return AppIconProvider::icon(bundleID, {}).has_value(); }, 5000));
+}
+
+TEST(AppTint, AnAppOutsideTheTableTakesItsColourFromItsIcon)
+{
+    // Firefox has a skin but no curated colour: its red icon gives a red tint.
+    const QColor tint = AppTint::tint(QStringLiteral("org.mozilla.firefox"), QStringLiteral("Firefox"));
+    EXPECT_NEAR(tint.hsvHueF(), QColor(230, 40, 20).hsvHueF(), 0.01);
+    EXPECT_NEAR(tint.hsvSaturationF(), 0.9, 0.01);
+    EXPECT_NEAR(tint.valueF(), 230 / 255.0, 0.01);
+}

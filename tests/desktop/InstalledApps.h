@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// The desktop entries and icons this test program installs into a data folder of its own,
+// which XDG_DATA_DIRS and XDG_DATA_HOME name before GIO or Qt first look at them.
+namespace InstalledApps {
+
+// Creates the folders and files and points the environment at them. Call once, first thing.
+void install();
+
+// The system data folder (XDG_DATA_DIRS) and the user's (XDG_DATA_HOME).
+QString systemDataDir();
+QString userDataDir();
+
+// Writes an entry into the user's applications folder: "[Desktop Entry]" and the lines.
+void writeEntry(const QString& desktopId, const QString& lines);
+
+}  // namespace InstalledApps

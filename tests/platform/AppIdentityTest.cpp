@@ -1,0 +1,69 @@
+#include "platform/AppIdentity.h"
+
+#include <gtest/gtest.h>
+
+TEST(AppIdentity, MapsLinuxNamesToBundleIdentifiers)
+{
+    struct Case {
+        const char* desktopId;
+        const char* wmClass;
+        const char* wmInstance;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Each app of the table by the names it goes by on Linux.
+        {"google-chrome", "Google-chrome", "google-chrome", "com.google.Chrome"},
+        {"", "", "google-chrome", "com.google.Chrome"},              // the instance alone is enough
+        {"com.google.Chrome.desktop", "", "", "com.google.Chrome"},  // Flatpak id, with the file suffix
+        {"brave-browser", "", "", "com.brave.Browser"},
+        {"", "Microsoft-edge", "", "com.microsoft.edgemac"},
+        {"", "Vivaldi-stable", "vivaldi-stable", "com.vivaldi.Vivaldi"},
+        {"firefox", "", "", "org.mozilla.firefox"},
+        {"", "firefox-esr", "Navigator", "org.mozilla.firefox"},
+        {"", "Opera", "opera", "com.operasoftware.Opera"},
+        {"antigravity", "", "", "com.google.antigravity"},
+        {"code", "Code", "code", "com.microsoft.VSCode"},
+        {"", "Slack", "slack", "com.tinyspeck.slackmacgap"},
+        {"", "discord", "discord", "com.hnc.Discord"},
+        {"", "zoom", "zoom", "us.zoom.xos"},
+        {"ZOOM.DESKTOP", "", "", "us.zoom.xos"},                   // keys ignore case
+        {"com.microsoft.vscode", "", "", "com.microsoft.VSCode"},  // the identifier itself, as the table spells it
+        // The desktop id wins over the class, the class over the instance.
+        {"firefox", "Google-chrome", "", "org.mozilla.firefox"},
+        {"", "Slack", "discord", "com.tinyspeck.slackmacgap"},
+        // Unknown apps keep their desktop id as written, else their lower-cased class.
+        {"org.gnome.Terminal.desktop", "Gnome-terminal", "gnome-terminal-server", "org.gnome.Terminal"},
+        {"", "XTerm", "xterm", "xterm"},
+        {"", "", "Editor", "editor"},
+        {"", "", "", ""},
+        // Unknown entry, known class: the table wins at any key.
+        {"org.example.Launcher", "Google-chrome", "", "com.google.Chrome"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AppIdentity::bundleIdentifier(QString::fromLatin1(c.desktopId), QString::fromLatin1(c.wmClass),
+                                                QString::fromLatin1(c.wmInstance)),
+                  QString::fromLatin1(c.expected))
+            << c.desktopId << " / " << c.wmClass << " / " << c.wmInstance;
+    }
+}
+
+TEST(AppIdentity, ReverseLookupGivesDesktopIdsThatMapBack)
+{
+    EXPECT_EQ(AppIdentity::desktopIdsFor(QStringLiteral("org.mozilla.firefox")).value(0), QStringLiteral("firefox"));
+    EXPECT_TRUE(
+        AppIdentity::desktopIdsFor(QStringLiteral("com.google.Chrome")).contains(QStringLiteral("com.google.Chrome")))
+        << "the Flatpak id is a candidate too";
+    EXPECT_TRUE(AppIdentity::desktopIdsFor(QStringLiteral("org.gnome.Terminal")).isEmpty());
+    EXPECT_TRUE(AppIdentity::desktopIdsFor(QString()).isEmpty());
+
+    for (const char* bundleID :
+         {"com.google.Chrome", "com.brave.Browser", "com.microsoft.edgemac", "com.vivaldi.Vivaldi",
+          "org.mozilla.firefox", "com.operasoftware.Opera", "com.google.antigravity", "com.microsoft.VSCode",
+          "com.tinyspeck.slackmacgap", "com.hnc.Discord", "us.zoom.xos"}) {
+        const QStringList ids = AppIdentity::desktopIdsFor(QString::fromLatin1(bundleID));
+        ASSERT_FALSE(ids.isEmpty()) << bundleID;
+        for (const QString& id : ids) {
+            EXPECT_EQ(AppIdentity::bundleIdentifier(id, {}, {}), QString::fromLatin1(bundleID)) << id.toStdString();
+        }
+    }
+}
