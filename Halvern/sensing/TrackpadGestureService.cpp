@@ -1,6 +1,7 @@
 #include "sensing/TrackpadGestureService.h"
 
 #include "foundation/Scheduler.h"
+#include "platform/DesktopNames.h"
 #include "platform/TouchpadGestures.h"
 
 #include <QLoggingCategory>
@@ -63,10 +64,6 @@ bool TrackpadGestureService::systemOwnsVerticalSwipe()
 
 bool TrackpadGestureService::desktopOwnsVerticalSwipe(const QByteArray& currentDesktop)
 {
-    bool gnome = false;
-    for (const QByteArray& name : currentDesktop.split(':')) {
-        if (name.compare("GNOME-Flashback", Qt::CaseInsensitive) == 0) return false;
-        if (name.compare("GNOME", Qt::CaseInsensitive) == 0) gnome = true;
-    }
-    return gnome;
+    // GNOME Flashback names GNOME too, but runs no GNOME Shell.
+    return currentDesktopNames(currentDesktop, "GNOME") && !currentDesktopNames(currentDesktop, "GNOME-Flashback");
 }
