@@ -1,6 +1,7 @@
 #include "platform/PulseMicrophoneUse.h"
 
 #include "platform/PulseAudioClient.h"
+#include "platform/PulseSources.h"
 
 #include <pulse/introspect.h>
 #include <pulse/operation.h>
@@ -21,6 +22,7 @@ public:
         : owner_(owner)
         , generation_(generation)
     {
+        sources_.onChange = [this] { publish(); };
     }
 
     pa_subscription_mask_t events() const override
@@ -32,28 +34,19 @@ public:
     {
         forgetAll();
         ownClient_ = pa_context_get_index(context);
-        track(pa_context_get_source_info_list(context, &onSource, this));
-        track(pa_context_get_source_output_info_list(context, &onStream, this));
+        sources_.list(context, requests_);
+        requests_.track(pa_context_get_source_output_info_list(context, &onStream, this));
     }
 
     void event(pa_context* context, pa_subscription_event_type_t type, std::uint32_t index) override
     {
-        const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
-        const bool removed = (type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_REMOVE;
-        if (facility == PA_SUBSCRIPTION_EVENT_SOURCE) {
-            if (removed) {
-                monitorSources_.erase(index);
-                publish();
-            } else {
-                track(pa_context_get_source_info_by_index(context, index, &onSource, this));
-            }
-        } else if (facility == PA_SUBSCRIPTION_EVENT_SOURCE_OUTPUT) {
-            if (removed) {
-                streams_.erase(index);
-                publish();
-            } else {
-                track(pa_context_get_source_output_info(context, index, &onStream, this));
-            }
+        if (sources_.follow(context, type, index, requests_)) return;
+        if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SOURCE_OUTPUT) return;
+        if ((type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_REMOVE) {
+            streams_.erase(index);
+            publish();
+        } else {
+            requests_.track(pa_context_get_source_output_info(context, index, &onStream, this));
         }
     }
 
@@ -63,14 +56,7 @@ public:
         publish();
     }
 
-    void removed(pa_context*) override
-    {
-        for (pa_operation* operation : operations_) {
-            pa_operation_cancel(operation);
-            pa_operation_unref(operation);
-        }
-        operations_.clear();
-    }
+    void removed(pa_context*) override { requests_.cancel(); }
 
 private:
     struct Stream {
@@ -80,29 +66,9 @@ private:
 
     void forgetAll()
     {
-        for (pa_operation* operation : operations_) pa_operation_unref(operation);
-        operations_.clear();
-        monitorSources_.clear();
+        requests_.forget();
+        sources_.clear();
         streams_.clear();
-    }
-
-    // Keeps the operation to cancel it on removal; those done are let go of here.
-    void track(pa_operation* operation)
-    {
-        std::erase_if(operations_, [](pa_operation* kept) {
-            if (pa_operation_get_state(kept) == PA_OPERATION_RUNNING) return false;
-            pa_operation_unref(kept);
-            return true;
-        });
-        if (operation) operations_.push_back(operation);
-    }
-
-    static void onSource(pa_context*, const pa_source_info* info, int, void* userdata)
-    {
-        auto* self = static_cast<StreamWatcher*>(userdata);
-        if (!info) return;
-        self->monitorSources_[info->index] = info->monitor_of_sink != PA_INVALID_INDEX;
-        self->publish();
     }
 
     static void onStream(pa_context*, const pa_source_output_info* info, int, void* userdata)
@@ -125,8 +91,7 @@ private:
     {
         return std::any_of(streams_.begin(), streams_.end(), [this](const auto& entry) {
             const Stream& stream = entry.second;
-            const auto source = monitorSources_.find(stream.source);
-            return stream.live && source != monitorSources_.end() && !source->second;
+            return stream.live && sources_.isMonitor(stream.source) == false;
         });
     }
 
@@ -137,16 +102,16 @@ private:
         published_ = now;
         PulseMicrophoneUse* owner = owner_;
         const int generation = generation_;
-        QMetaObject::invokeMethod(owner, [owner, generation, now] { owner->apply(generation, now); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            owner, [owner, generation, now] { owner->apply(generation, now); }, Qt::QueuedConnection);
     }
 
     PulseMicrophoneUse* owner_;
     const int generation_;
     std::uint32_t ownClient_ = PA_INVALID_INDEX;
-    std::map<std::uint32_t, bool> monitorSources_;  // source index → whether it is a monitor
+    PulseSources sources_;
     std::map<std::uint32_t, Stream> streams_;
-    std::vector<pa_operation*> operations_;
+    PulseRequests requests_;
     bool published_ = false;
 };
 
