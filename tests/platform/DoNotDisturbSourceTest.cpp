@@ -2,6 +2,7 @@
 
 #include "platform/GnomeBannersSource.h"
 #include "platform/NotificationsInhibitedSource.h"
+#include "support/DBusMock.h"
 #include "support/PrivateSessionBus.h"
 
 #include <gtest/gtest.h>
@@ -89,22 +90,16 @@ protected:
         source.reset();
         QDBusConnection::disconnectFromBus("dnd-listener");
         QDBusConnection::disconnectFromBus("dnd-other");
-        for (QProcess* p : {&server, &secondServer}) {
-            p->terminate();
-            p->waitForFinished(5000);
-        }
+        stopDBusMock(server);
+        stopDBusMock(secondServer);
     }
 
-    // python3-dbusmock comes with tools/setup.sh; without it the test says so and is skipped.
     void startServer(QProcess& process, const QString& templateName = "notification_daemon")
     {
-        process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-        process.start("/usr/bin/python3", {"-m", "dbusmock", "--template", templateName});
-        const bool up = QTest::qWaitFor(
-            [&] { return process.state() == QProcess::NotRunning || ownedByAnyone(); }, 10000);
-        if (process.state() == QProcess::NotRunning)
-            GTEST_SKIP() << "python3-dbusmock did not start: " << process.readAllStandardError().toStdString();
-        ASSERT_TRUE(up) << "the notification server mock did not take its name";
+        const DBusMockStart started =
+            startDBusMock(process, bus.address(), kService, {"--template", templateName}, other);
+        if (started.missing) GTEST_SKIP() << started.error.toStdString();
+        ASSERT_TRUE(started.ok()) << started.error.toStdString();
     }
     bool ownedByAnyone() { return other.interface()->isServiceRegistered(kService).value(); }
 
@@ -117,8 +112,9 @@ protected:
     // Gives the server an `Inhibited` of `value`'s type, as a desktop that offers the switch has.
     void addInhibited(const QVariant& value)
     {
-        const QDBusMessage reply = call("org.freedesktop.DBus.Mock", "AddProperty",
-                                        {QString(kInterface), QString("Inhibited"), QVariant::fromValue(QDBusVariant(value))});
+        const QDBusMessage reply =
+            call("org.freedesktop.DBus.Mock", "AddProperty",
+                 {QString(kInterface), QString("Inhibited"), QVariant::fromValue(QDBusVariant(value))});
         ASSERT_NE(reply.type(), QDBusMessage::ErrorMessage) << reply.errorMessage().toStdString();
     }
     // Sets it as the server would, with its PropertiesChanged, and waits until the listener's
@@ -126,16 +122,17 @@ protected:
     void setInhibited(const QVariant& value)
     {
         const int seen = serverSignals;
-        const QDBusMessage reply = call(kPropertiesInterface, "Set",
-                                        {QString(kInterface), QString("Inhibited"), QVariant::fromValue(QDBusVariant(value))});
+        const QDBusMessage reply =
+            call(kPropertiesInterface, "Set",
+                 {QString(kInterface), QString("Inhibited"), QVariant::fromValue(QDBusVariant(value))});
         ASSERT_NE(reply.type(), QDBusMessage::ErrorMessage) << reply.errorMessage().toStdString();
         ASSERT_TRUE(QTest::qWaitFor([&] { return serverSignals > seen; }, 5000));
     }
 
     void startSource()
     {
-        ASSERT_TRUE(listener.connect(kService, kPath, kPropertiesInterface, "PropertiesChanged", &counter,
-                                     SLOT(count())));
+        ASSERT_TRUE(
+            listener.connect(kService, kPath, kPropertiesInterface, "PropertiesChanged", &counter, SLOT(count())));
         source = std::make_unique<NotificationsInhibitedSource>(listener);
         changes = std::make_unique<QSignalSpy>(source.get(), &DoNotDisturbSource::changed);
         ASSERT_TRUE(source->watch());
@@ -238,8 +235,7 @@ TEST_F(NotificationsInhibitedTest, ARestartedServerIsReadAgain)
 {
     addInhibited(false);
     startSource();
-    server.terminate();
-    ASSERT_TRUE(server.waitForFinished(5000));
+    ASSERT_TRUE(stopDBusMock(server));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ownedByAnyone(); }, 5000));
 
     // The server comes back with Do Not Disturb already on.
@@ -247,12 +243,13 @@ TEST_F(NotificationsInhibitedTest, ARestartedServerIsReadAgain)
     const QString restarted = folder.filePath("restarted_notifications.py");
     QFile file(restarted);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("BUS_NAME = 'org.freedesktop.Notifications'\n"
-               "MAIN_OBJ = '/org/freedesktop/Notifications'\n"
-               "MAIN_IFACE = 'org.freedesktop.Notifications'\n"
-               "SYSTEM_BUS = False\n"
-               "def load(mock, parameters):\n"
-               "    mock.AddProperties(MAIN_IFACE, {'Inhibited': True})\n");
+    file.write(
+        "BUS_NAME = 'org.freedesktop.Notifications'\n"
+        "MAIN_OBJ = '/org/freedesktop/Notifications'\n"
+        "MAIN_IFACE = 'org.freedesktop.Notifications'\n"
+        "SYSTEM_BUS = False\n"
+        "def load(mock, parameters):\n"
+        "    mock.AddProperties(MAIN_IFACE, {'Inhibited': True})\n");
     file.close();
     startServer(secondServer, restarted);
     ASSERT_TRUE(QTest::qWaitFor([&] { return changes->count() >= 1; }, 5000));

@@ -3,6 +3,7 @@
 
 #include "foundation/VirtualScheduler.h"
 #include "platform/BluetoothDevices.h"
+#include "support/DBusMock.h"
 #include "support/PrivateSessionBus.h"
 
 #include <gtest/gtest.h>
@@ -45,26 +46,15 @@ protected:
     void SetUp() override
     {
         if (!bus.isRunning()) GTEST_SKIP() << bus.error().toStdString();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DBUS_SYSTEM_BUS_ADDRESS", bus.address());
-        mock.setProcessEnvironment(environment);
         system = QDBusConnection::connectToBus(bus.address(), "bluetooth-system");
         ASSERT_TRUE(system.isConnected());
         startMock();
     }
-    // python3-dbusmock comes with tools/setup.sh; without it the test says so and is skipped.
     void startMock()
     {
-        mock.start("/usr/bin/python3", {"-m", "dbusmock", "--system", "-t", "bluez5"});
-        const bool up = QTest::qWaitFor(
-            [&] {
-                return mock.state() == QProcess::NotRunning ||
-                       system.interface()->isServiceRegistered(kBlueZ).value();
-            },
-            10000);
-        if (mock.state() == QProcess::NotRunning)
-            GTEST_SKIP() << "python3-dbusmock did not start: " << mock.readAllStandardError().toStdString();
-        ASSERT_TRUE(up) << "the BlueZ mock did not take its name";
+        const DBusMockStart started = startDBusMock(mock, bus.address(), kBlueZ, {"--system", "-t", "bluez5"}, system);
+        if (started.missing) GTEST_SKIP() << started.error.toStdString();
+        ASSERT_TRUE(started.ok()) << started.error.toStdString();
         call("/", "org.bluez.Mock", "AddAdapter", {"hci0", "laptop"});
     }
     void TearDown() override
@@ -72,8 +62,7 @@ protected:
         monitor.reset();
         devices.reset();
         QDBusConnection::disconnectFromBus("bluetooth-system");
-        mock.terminate();
-        mock.waitForFinished(5000);
+        stopDBusMock(mock);
     }
 
     void call(const QString& path, const char* interface, const char* method, const QVariantList& arguments)
@@ -191,8 +180,8 @@ TEST_F(BluetoothBlueZTest, SignalsFromAnyoneButBlueZAndValuesOfTheWrongTypeAreIg
     ASSERT_TRUE(stranger.send(disconnect));
     QDBusMessage added = QDBusMessage::createSignal("/", "org.freedesktop.DBus.ObjectManager", "InterfacesAdded");
     added << QVariant::fromValue(QDBusObjectPath("/org/bluez/hci0/dev_FORGED"))
-          << QVariant::fromValue(BlueZInterfaces{
-                 {"org.bluez.Device1", {{"Alias", "Evil Keyboard"}, {"Connected", false}}}});
+          << QVariant::fromValue(
+                 BlueZInterfaces{{"org.bluez.Device1", {{"Alias", "Evil Keyboard"}, {"Connected", false}}}});
     ASSERT_TRUE(stranger.send(added));
     QDBusMessage connected = QDBusMessage::createSignal("/org/bluez/hci0/dev_FORGED", "org.freedesktop.DBus.Properties",
                                                         "PropertiesChanged");
@@ -221,8 +210,7 @@ TEST_F(BluetoothBlueZTest, ARestartedDaemonIsReadAfreshWithoutNewsAndThenFollowe
     connectDevice(kAirPods, true);
     startMonitor();
 
-    mock.terminate();
-    ASSERT_TRUE(mock.waitForFinished(5000));
+    ASSERT_TRUE(stopDBusMock(mock));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !devices->isFollowing(); }, 5000));
 
     startMock();

@@ -4,6 +4,7 @@
 #include "platform/AudioOutput.h"
 #include "platform/Backlight.h"
 #include "platform/PowerSource.h"
+#include "support/DBusMock.h"
 #include "support/PrivateSessionBus.h"
 
 #include <gtest/gtest.h>
@@ -38,41 +39,28 @@ protected:
     void SetUp() override
     {
         if (!bus.isRunning()) GTEST_SKIP() << bus.error().toStdString();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DBUS_SYSTEM_BUS_ADDRESS", bus.address());
-        mock.setProcessEnvironment(environment);
         system = QDBusConnection::connectToBus(bus.address(), "telemetry-system");
         ASSERT_TRUE(system.isConnected());
         startMock();
     }
-    // python3-dbusmock comes with tools/setup.sh; without it the test says so and is skipped.
     void startMock()
     {
-        mock.start("/usr/bin/python3", {"-m", "dbusmock", "--template", "upower"});
-        const bool up = QTest::qWaitFor(
-            [&] {
-                return mock.state() == QProcess::NotRunning ||
-                       system.interface()->isServiceRegistered(kUPower).value();
-            },
-            10000);
-        if (mock.state() == QProcess::NotRunning)
-            GTEST_SKIP() << "python3-dbusmock did not start: " << mock.readAllStandardError().toStdString();
-        ASSERT_TRUE(up) << "the UPower mock did not take its name";
+        const DBusMockStart started = startDBusMock(mock, bus.address(), kUPower, {"--template", "upower"}, system);
+        if (started.missing) GTEST_SKIP() << started.error.toStdString();
+        ASSERT_TRUE(started.ok()) << started.error.toStdString();
     }
     void TearDown() override
     {
         service.reset();
         source.reset();
         QDBusConnection::disconnectFromBus("telemetry-system");
-        mock.terminate();
-        mock.waitForFinished(5000);
+        stopDBusMock(mock);
     }
 
     // Sets one property as UPower would change it, with its PropertiesChanged.
     void set(const char* path, const char* interface, const char* name, const QVariant& value)
     {
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(kUPower, path, "org.freedesktop.DBus.Properties", "Set");
+        QDBusMessage call = QDBusMessage::createMethodCall(kUPower, path, "org.freedesktop.DBus.Properties", "Set");
         call << QString::fromLatin1(interface) << QString::fromLatin1(name) << QVariant::fromValue(QDBusVariant(value));
         const QDBusMessage reply = system.call(call);
         ASSERT_NE(reply.type(), QDBusMessage::ErrorMessage) << reply.errorMessage().toStdString();
@@ -108,7 +96,10 @@ protected:
     }
 
     // Waits for the source to pass on `count` changes in all.
-    bool waitForChanges(int count) { return QTest::qWaitFor([&] { return changes->count() >= count; }, 5000); }
+    bool waitForChanges(int count)
+    {
+        return QTest::qWaitFor([&] { return changes->count() >= count; }, 5000);
+    }
 
     PrivateSessionBus bus;
     QProcess mock;
@@ -186,8 +177,7 @@ TEST_F(TelemetryUPowerTest, TheDaemonLeavingReadsAsNoBatteryAndItsReturnIsFollow
     startTelemetry();
     ASSERT_TRUE(source->state().hasBattery);
 
-    mock.terminate();
-    ASSERT_TRUE(mock.waitForFinished(5000));
+    ASSERT_TRUE(stopDBusMock(mock));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !source->state().hasBattery; }, 5000));
 
     startMock();

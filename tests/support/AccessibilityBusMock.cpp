@@ -1,5 +1,7 @@
 #include "support/AccessibilityBusMock.h"
 
+#include "support/DBusMock.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusVariant>
 #include <QTest>
@@ -23,23 +25,10 @@ AccessibilityBusMock::AccessibilityBusMock(const QString& address)
         error_ = QStringLiteral("no connection to the bus");
         return;
     }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DBUS_SESSION_BUS_ADDRESS", address);
-    mock_.setProcessEnvironment(environment);
-    mock_.start("/usr/bin/python3", {"-m", "dbusmock", kService, kPath, kInterface});
-    const bool up = QTest::qWaitFor(
-        [&] {
-            return mock_.state() == QProcess::NotRunning ||
-                   controller_.interface()->isServiceRegistered(kService).value();
-        },
-        10000);
-    if (mock_.state() == QProcess::NotRunning) {
-        missing_ = true;
-        error_ = QStringLiteral("python3-dbusmock did not start: ") + QString::fromLocal8Bit(mock_.readAllStandardError());
-        return;
-    }
-    if (!up) {
-        error_ = QStringLiteral("the accessibility bus mock did not take its name");
+    const DBusMockStart started = startDBusMock(mock_, address, kService, {kService, kPath, kInterface}, controller_);
+    if (!started.ok()) {
+        missing_ = started.missing;
+        error_ = started.error;
         return;
     }
     if (!call(kMockInterface, "AddProperty",
@@ -63,8 +52,9 @@ bool AccessibilityBusMock::call(const char* interface, const char* method, const
 
 bool AccessibilityBusMock::setEnabled(bool enabled)
 {
-    return call(kProperties, "Set",
-                {QString::fromLatin1(kInterface), QStringLiteral("IsEnabled"), QVariant::fromValue(QDBusVariant(enabled))});
+    return call(
+        kProperties, "Set",
+        {QString::fromLatin1(kInterface), QStringLiteral("IsEnabled"), QVariant::fromValue(QDBusVariant(enabled))});
 }
 
 bool AccessibilityBusMock::announce(const QVariant& value)
@@ -75,12 +65,7 @@ bool AccessibilityBusMock::announce(const QVariant& value)
                               QVariant::fromValue(QVariantMap{{QStringLiteral("IsEnabled"), value}}), QStringList()}});
 }
 
-void AccessibilityBusMock::stop()
-{
-    if (mock_.state() == QProcess::NotRunning) return;
-    mock_.terminate();
-    mock_.waitForFinished(5000);
-}
+void AccessibilityBusMock::stop() { stopDBusMock(mock_); }
 
 QDBusMessage AccessibilityBusMock::changedSignal(const QVariant& value)
 {

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// How starting a python3-dbusmock went: no error once it runs. `missing` when dbusmock itself
+// could not run (tools/setup.sh installs it): the test is then skipped, not failed.
+struct DBusMockStart {
+    QString error;
+    bool missing = false;
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Starts python3-dbusmock in `process` with `arguments` (what follows "-m dbusmock") against the
+// private bus at `busAddress`, which stands for both its session and its system bus, and waits
+// until `service` has an owner as `watch` (a connection to that bus) sees it.
+DBusMockStart startDBusMock(QProcess& process, const QString& busAddress, const QString& service,
+                            const QStringList& arguments, const QDBusConnection& watch);
+
+// Ends the mock, if it runs: its names lose their owner. False when it would not end.
+bool stopDBusMock(QProcess& process);
