@@ -3,12 +3,15 @@
 // Small helpers that turn a fuzz input into the values the parsers take.
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace fuzz {
 
@@ -38,4 +41,34 @@ inline void silenceQtMessages()
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
 }
 
+// A value of one of the types D-Bus properties arrive in, chosen by `type`, made of `raw`'s
+// eight bytes: bool, byte, int32, uint32, int64, double or a string of digits.
+inline QVariant variantOf(std::uint8_t type, const std::uint8_t* raw)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, raw, sizeof bits);
+    switch (type % 7) {
+    case 0: return QVariant(bool(bits & 1));
+    case 1: return QVariant::fromValue(uchar(bits));
+    case 2: return QVariant(int(bits));
+    case 3: return QVariant(uint(bits));
+    case 4: return QVariant(qlonglong(bits));
+    case 5: {
+        double number = 0;
+        std::memcpy(&number, &bits, sizeof number);
+        return QVariant(number);
+    }
+    default: return QVariant(QString::number(bits));
+    }
+}
+
 }  // namespace fuzz
+
+// The target runs with a Qt application, its log quiet: messages cost time and say nothing new.
+#define LUMEVA_FUZZ_WITH_QT_APPLICATION()                        \
+    extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) \
+    {                                                            \
+        static QCoreApplication app(*argc, *argv);               \
+        fuzz::silenceQtMessages();                               \
+        return 0;                                                \
+    }

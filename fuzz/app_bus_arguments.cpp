@@ -36,12 +36,7 @@ QVariantList callArguments(std::uint8_t type, const QStringList& values)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    static QCoreApplication app(*argc, *argv);
-    fuzz::silenceQtMessages();
-    return 0;
-}
+LUMEVA_FUZZ_WITH_QT_APPLICATION()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -20,12 +20,7 @@ const std::array<const char*, 6> kKeys = {"Alias", "Connected", "Percentage", "N
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    static QCoreApplication app(*argc, *argv);
-    fuzz::silenceQtMessages();
-    return 0;
-}
+LUMEVA_FUZZ_WITH_QT_APPLICATION()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -35,27 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (at + kRecord <= size) {
         const std::uint8_t* record = data + at;
         at += kRecord;
-        quint64 bits = 0;
-        std::memcpy(&bits, record + 3, sizeof bits);
         QVariant value;
-        switch (record[2] % 7) {
-        case 0: value = bool(bits & 1); break;
-        case 1: value = QVariant::fromValue(uchar(bits)); break;
-        case 2: value = int(bits); break;
-        case 3: value = uint(bits); break;
-        case 4: {
-            double number = 0;
-            std::memcpy(&number, &bits, sizeof number);
-            value = number;
-            break;
-        }
-        case 5: value = QString::number(bits); break;
-        default: {
+        if (record[2] % 8 == 7) {
+            // A string of the bytes after the record, up to a NUL.
             const auto* end = static_cast<const std::uint8_t*>(std::memchr(data + at, 0, size - at));
             const std::size_t length = end ? std::size_t(end - (data + at)) : size - at;
             value = fuzz::text(data + at, length);
             at += length + (end ? 1 : 0);
-        }
+        } else {
+            value = fuzz::variantOf(record[2], record + 3);
         }
         object[kInterfaces[record[0] % kInterfaces.size()]].insert(kKeys[record[1] % kKeys.size()], value);
     }

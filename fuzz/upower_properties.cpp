@@ -13,35 +13,12 @@
 
 namespace {
 
-const std::array<const char*, 7> kKeys = {"Type", "IsPresent", "Percentage", "State", "TimeToEmpty", "OnBattery",
-                                          "IconName"};
-
-QVariant valueOf(std::uint8_t type, const std::uint8_t* raw)
-{
-    quint64 bits = 0;
-    std::memcpy(&bits, raw, sizeof bits);
-    switch (type % 6) {
-    case 0: return QVariant(bool(bits & 1));
-    case 1: return QVariant(uint(bits));
-    case 2: {
-        double value = 0;
-        std::memcpy(&value, &bits, sizeof value);
-        return QVariant(value);
-    }
-    case 3: return QVariant(qlonglong(bits));
-    case 4: return QVariant(int(bits));
-    default: return QVariant(QString::number(bits));
-    }
-}
+const std::array<const char*, 7> kKeys = {"Type",        "IsPresent", "Percentage", "State",
+                                          "TimeToEmpty", "OnBattery", "IconName"};
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    static QCoreApplication app(*argc, *argv);
-    fuzz::silenceQtMessages();
-    return 0;
-}
+LUMEVA_FUZZ_WITH_QT_APPLICATION()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -51,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t at = 0; at + kRecord <= size; at += kRecord) {
         const std::uint8_t which = data[at];
         QVariantMap& map = which & 0x80 ? daemon : display;
-        map.insert(QString::fromLatin1(kKeys[which % kKeys.size()]), valueOf(data[at + 1], data + at + 2));
+        map.insert(QString::fromLatin1(kKeys[which % kKeys.size()]), fuzz::variantOf(data[at + 1], data + at + 2));
     }
 
     const PowerSource::State state = UPowerProperties::read(display, daemon);
