@@ -6,6 +6,7 @@
 #include "app/LaunchExperience.h"
 #include "app/MenuBarExtra.h"
 #include "onboarding/OnboardingWindowController.h"
+#include "platform/ActiveWindow.h"
 #include "platform/AudioOutput.h"
 #include "platform/Backlight.h"
 #include "platform/CapsLockSource.h"
@@ -39,6 +40,7 @@ struct AppDelegate::Desktop {
         , hotKeyGrab(HotKeyGrab::create())
         , power(PowerSource::create())
         , captureDevices(CaptureDeviceUse::create())
+        , activeWindow(ActiveWindow::create())
     {
         platform.sounds = &sounds;
         platform.batteryReader = &batteryReader;
@@ -52,6 +54,7 @@ struct AppDelegate::Desktop {
         platform.hotKeyGrab = hotKeyGrab.get();
         platform.power = power.get();
         platform.captureDevices = captureDevices.get();
+        platform.activeWindow = activeWindow.get();
     }
 
     ResourceSoundEffects sounds;
@@ -65,6 +68,7 @@ struct AppDelegate::Desktop {
     std::unique_ptr<HotKeyGrab> hotKeyGrab;
     std::unique_ptr<PowerSource> power;
     std::unique_ptr<CaptureDeviceUse> captureDevices;
+    std::unique_ptr<ActiveWindow> activeWindow;
     AppModel::Platform platform;
 };
 

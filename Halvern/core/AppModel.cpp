@@ -79,7 +79,8 @@ AppModel::AppModel(AppSettings& settings, Scheduler& scheduler, Platform platfor
                  .session = platform_.session,
                  .capsLock = platform_.capsLock,
                  .hotKeyGrab = platform_.hotKeyGrab,
-                 .captureDevices = platform_.captureDevices},
+                 .captureDevices = platform_.captureDevices,
+                 .activeWindow = platform_.activeWindow},
                 {
                     .systemEvent = weakly(this, &AppModel::handleSystemEvent),
                     .mediaChange = weakly(this, &AppModel::handleMediaChange),

@@ -38,6 +38,7 @@
 #include <optional>
 #include <unordered_map>
 
+class ActiveWindow;
 class AppSettings;
 class QSettings;
 
@@ -130,6 +131,9 @@ public:
         HotKeyGrab* hotKeyGrab = nullptr;
         // Cameras and microphones in use by other programs (none seen when not given).
         CaptureDeviceUse* captureDevices = nullptr;
+        // The window in front of the desktop (the app in front and full screen are not
+        // followed when not given).
+        ActiveWindow* activeWindow = nullptr;
     };
 
     AppModel(AppSettings& settings, Scheduler& scheduler, Platform platform, QObject* parent = nullptr);
@@ -137,6 +141,8 @@ public:
 
     AppSettings& settings() const { return settings_; }
     Scheduler& scheduler() const { return scheduler_; }
+    // The window in front of the desktop; none when the platform gave none.
+    ActiveWindow* activeWindow() const { return platform_.activeWindow; }
 
     // ---- Life ------------------------------------------------------------------------
     // Starts every service whose setting is on, the observers and the one-second tick; once.

@@ -35,6 +35,7 @@ class ContactPhotoProvider;
 class DownloadsMonitor;
 class FocusModeMonitor;
 class FocusTimerService;
+class ActiveWindow;
 class FrontmostAppMonitor;
 class HIDDeviceMonitor;
 class HotKeyService;
@@ -88,6 +89,8 @@ public:
         HotKeyGrab* hotKeyGrab = nullptr;
         // Cameras and microphones in use by other programs; none seen when not given.
         CaptureDeviceUse* captureDevices = nullptr;
+        // The window in front; the app in front is not followed when not given.
+        ActiveWindow* activeWindow = nullptr;
     };
 
     // Where the services that are made lazily report; set once, before the first use.

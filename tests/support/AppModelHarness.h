@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AppModel.h"
+#include "platform/ActiveWindow.h"
 #include "platform/AudioOutput.h"
 #include "platform/Backlight.h"
 #include "platform/CapsLockSource.h"
@@ -121,6 +122,7 @@ public:
         p.capsLock = &capsLock;
         p.hotKeyGrab = &hotKeyGrab;
         p.captureDevices = &captureDevices;
+        p.activeWindow = &activeWindow;
         return p;
     }
 
@@ -152,5 +154,6 @@ public:
     FakeCapsLockSource capsLock;
     FakeHotKeyGrab hotKeyGrab;
     FakeCaptureDeviceUse captureDevices;
+    FakeActiveWindow activeWindow;  // nothing in front until the test brings a window
     AppModel model;
 };
