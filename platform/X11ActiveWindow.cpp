@@ -132,7 +132,8 @@ void X11ActiveWindow::handleLost()
 void X11ActiveWindow::readActiveWindow()
 {
     const std::optional<WindowProperties::Value> value = read(connection_.root(), "_NET_ACTIVE_WINDOW");
-    follow(value ? WindowProperties::windowId(*value).value_or(XCB_WINDOW_NONE) : XCB_WINDOW_NONE);
+    const std::optional<std::uint32_t> window = value ? WindowProperties::windowId(*value) : std::nullopt;
+    follow(window.value_or(XCB_WINDOW_NONE));
 }
 
 void X11ActiveWindow::follow(xcb_window_t window)
@@ -166,9 +167,10 @@ void X11ActiveWindow::readIdentity()
     if (active_ != XCB_WINDOW_NONE) {
         const std::optional<WindowProperties::Value> wmClass = read(active_, "WM_CLASS");
         const std::optional<WindowProperties::Value> pid = read(active_, "_NET_WM_PID");
-        const WindowProperties::WmClass parts = wmClass ? WindowProperties::wmClass(*wmClass) : WindowProperties::WmClass{};
-        identity = WindowIdentity{parts.className, parts.instance,
-                                  pid ? WindowProperties::processId(*pid).value_or(0) : 0};
+        const WindowProperties::WmClass parts =
+            wmClass ? WindowProperties::wmClass(*wmClass) : WindowProperties::WmClass{};
+        identity =
+            WindowIdentity{parts.className, parts.instance, pid ? WindowProperties::processId(*pid).value_or(0) : 0};
     }
     if (identity == identity_) return;
     identity_ = std::move(identity);
@@ -217,8 +219,7 @@ QList<xcb_window_t> X11ActiveWindow::frontAppWindows(qint32 processID)
     const std::optional<WindowProperties::Value> stacking =
         processID > 0 ? read(connection_.root(), "_NET_CLIENT_LIST_STACKING") : std::nullopt;
     const QList<std::uint32_t> clients =
-        stacking ? WindowProperties::windows(*stacking, kMaxClients)
-                 : QList<std::uint32_t>();
+        stacking ? WindowProperties::windows(*stacking, kMaxClients) : QList<std::uint32_t>();
     if (clients.isEmpty()) {
         if (isNormalViewable(active_)) windows.append(active_);
         return windows;

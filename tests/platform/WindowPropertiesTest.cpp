@@ -23,12 +23,9 @@ TEST(WindowPropertiesTest, WindowIdsAreTakenFromWindowOrCardinalItemsOnly)
         Value value;
         std::optional<std::uint32_t> id;
     } cases[] = {
-        {{kWindow, 32, items({0x400001})}, 0x400001},
-        {{kCardinal, 32, items({0x400001, 7})}, 0x400001},
-        {{kWindow, 32, items({0})}, std::nullopt},
-        {{kAtom, 32, items({0x400001})}, std::nullopt},
-        {{kWindow, 8, items({0x400001})}, std::nullopt},
-        {{kWindow, 32, QByteArray("\1\2\3")}, std::nullopt},
+        {{kWindow, 32, items({0x400001})}, 0x400001},    {{kCardinal, 32, items({0x400001, 7})}, 0x400001},
+        {{kWindow, 32, items({0})}, std::nullopt},       {{kAtom, 32, items({0x400001})}, std::nullopt},
+        {{kWindow, 8, items({0x400001})}, std::nullopt}, {{kWindow, 32, QByteArray("\1\2\3")}, std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(windowId(c.value), c.id) << c.value.bytes.toHex().constData();
 }
@@ -53,7 +50,8 @@ TEST(WindowPropertiesTest, WmClassToleratesMissingParts)
         {{kString, 8, QByteArray("only-instance")}, {"only-instance", ""}},
         {{kString, 8, QByteArray("\0Class\0", 7)}, {"", "Class"}},
         {{kString, 8, QByteArray("a\0b\0c\0", 6)}, {"a", "b"}},
-        {{kString, 8, QByteArray("caf\xe9\0Caf\xe9\0", 10)}, {QStringLiteral(u"caf\u00e9"), QStringLiteral(u"Caf\u00e9")}},
+        {{kString, 8, QByteArray("caf\xe9\0Caf\xe9\0", 10)},
+         {QStringLiteral(u"caf\u00e9"), QStringLiteral(u"Caf\u00e9")}},
         {{kString, 32, items({1, 2})}, {}},
     };
     for (const auto& c : cases) EXPECT_EQ(wmClass(c.value), c.parts) << c.value.bytes.toHex().constData();

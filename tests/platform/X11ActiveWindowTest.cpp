@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -47,8 +49,8 @@ TEST_F(X11ActiveWindowTest, FollowsTheActiveWindowWhateverTypeNamesIt)
     for (const bool asCardinal : {false, true}) {
         const QByteArray wmClass = asCardinal ? "XLogo" : "Google-chrome";
         activate({.wmClass = wmClass, .pid = kOtherPid, .title = "  New Tab  "}, asCardinal);
-        EXPECT_EQ(layer->identity(), (WindowIdentity{QString::fromLatin1(wmClass),
-                                                     QString::fromLatin1(wmClass.toLower()), kOtherPid}));
+        EXPECT_EQ(layer->identity(),
+                  (WindowIdentity{QString::fromLatin1(wmClass), QString::fromLatin1(wmClass.toLower()), kOtherPid}));
         EXPECT_EQ(layer->title(), QStringLiteral("  New Tab  "));
     }
     EXPECT_EQ(changes.size(), 2);
@@ -153,6 +155,46 @@ TEST_F(X11ActiveWindowTest, ReportsGeometryAndDesktopChanges)
 
     client->setCurrentDesktop(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return desktops.size() == 1; }, 5000));
+}
+
+// Under a real window manager: frames around the windows, activation and full screen asked of
+// it as programs ask.
+TEST_F(X11ActiveWindowTest, FollowsAWindowManagersFramesAndFullScreen)
+{
+    QProcess openbox;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.displayName()));
+    openbox.setProcessEnvironment(environment);
+    openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!openbox.waitForStarted(5000)) GTEST_SKIP() << "openbox did not start (is it installed?)";
+    const auto stopOpenbox = qScopeGuard([&] {
+        openbox.terminate();
+        openbox.waitForFinished(5000);
+    });
+    // The work area is published once the window manager has started up.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->hasProperty(client->root(), "_NET_WORKAREA"); }, 5000));
+
+    // A real program's window, which the window manager frames and activates as it maps it.
+    QProcess xlogo;
+    xlogo.setProcessEnvironment(environment);
+    xlogo.start(QStringLiteral("xlogo"), {QStringLiteral("-name"), QStringLiteral("browser")});
+    if (!xlogo.waitForStarted(5000)) GTEST_SKIP() << "xlogo did not start (is it installed?)";
+    const auto stopXlogo = qScopeGuard([&] {
+        xlogo.kill();
+        xlogo.waitForFinished(5000);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return layer->identity() && layer->identity()->wmInstance == "browser"; }, 5000));
+    EXPECT_EQ(layer->identity()->wmClass, QStringLiteral("XLogo"));
+    EXPECT_FALSE(layer->frontWindowCoversAScreen());
+    const xcb_window_t window = client->activeWindow();
+
+    // Each way the change is reported, not only found by asking.
+    QSignalSpy coverage(&*layer, &ActiveWindow::coverageMayHaveChanged);
+    client->requestFullscreen(window, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !coverage.isEmpty() && layer->frontWindowCoversAScreen(); }, 5000));
+    coverage.clear();
+    client->requestFullscreen(window, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !coverage.isEmpty() && !layer->frontWindowCoversAScreen(); }, 5000));
 }
 
 TEST(X11ActiveWindowUnavailableTest, NoDisplayIsUnavailable)

@@ -33,8 +33,8 @@ xcb_window_t TestWindowClient::create(const Window& window)
     const QRect& g = window.geometry;
     xcb_create_window(connection_, XCB_COPY_FROM_PARENT, id, root_, static_cast<std::int16_t>(g.x()),
                       static_cast<std::int16_t>(g.y()), static_cast<std::uint16_t>(g.width()),
-                      static_cast<std::uint16_t>(g.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
-                      0, nullptr);
+                      static_cast<std::uint16_t>(g.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0,
+                      nullptr);
     if (!window.wmClass.isEmpty()) {
         setProperty(id, "WM_CLASS", XCB_ATOM_STRING, 8, window.wmClass.toLower() + '\0' + window.wmClass + '\0');
     }
@@ -68,8 +68,7 @@ void TestWindowClient::setGeometry(xcb_window_t window, const QRect& geometry)
                                     static_cast<std::uint32_t>(geometry.width()),
                                     static_cast<std::uint32_t>(geometry.height())};
     xcb_configure_window(connection_, window,
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                             XCB_CONFIG_WINDOW_HEIGHT,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
                          values);
     sync();
 }
@@ -117,6 +116,19 @@ void TestWindowClient::requestFullscreen(xcb_window_t window, bool fullscreen)
     sendToRoot(window, "_NET_WM_STATE", fullscreen ? 1 : 0, atom("_NET_WM_STATE_FULLSCREEN"));
 }
 
+xcb_window_t TestWindowClient::activeWindow()
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, root_, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    xcb_window_t window = XCB_WINDOW_NONE;
+    if (reply && xcb_get_property_value_length(reply) >= 4) {
+        window = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    }
+    std::free(reply);
+    return window;
+}
+
 bool TestWindowClient::hasProperty(xcb_window_t window, const char* name)
 {
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
@@ -137,8 +149,7 @@ void TestWindowClient::sendToRoot(xcb_window_t window, const char* type, std::ui
     message.data.data32[0] = d0;
     message.data.data32[1] = d1;
     message.data.data32[2] = d2;
-    xcb_send_event(connection_, 0, root_,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+    xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     sync();
 }

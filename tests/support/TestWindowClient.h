@@ -51,6 +51,8 @@ public:
     // switch its full-screen state.
     void requestActivation(xcb_window_t window);
     void requestFullscreen(xcb_window_t window, bool fullscreen);
+    // The window _NET_ACTIVE_WINDOW names.
+    xcb_window_t activeWindow();
     // Whether `window` has the property `name` set.
     bool hasProperty(xcb_window_t window, const char* name);
 
