@@ -129,6 +129,15 @@ xcb_window_t TestWindowClient::activeWindow()
     return window;
 }
 
+bool TestWindowClient::isViewable(xcb_window_t window)
+{
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr);
+    const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return viewable;
+}
+
 bool TestWindowClient::hasProperty(xcb_window_t window, const char* name)
 {
     xcb_get_property_reply_t* reply = xcb_get_property_reply(

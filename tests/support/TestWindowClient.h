@@ -53,6 +53,8 @@ public:
     void requestFullscreen(xcb_window_t window, bool fullscreen);
     // The window _NET_ACTIVE_WINDOW names.
     xcb_window_t activeWindow();
+    // Whether `window` is mapped and all its ancestors are.
+    bool isViewable(xcb_window_t window);
     // Whether `window` has the property `name` set.
     bool hasProperty(xcb_window_t window, const char* name);
 
