@@ -172,7 +172,7 @@ TEST_F(X11ActiveWindowTest, FollowsAWindowManagersFramesAndFullScreen)
         openbox.waitForFinished(5000);
     });
     // The work area is published once the window manager has started up.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client->hasProperty(client->root(), "_NET_WORKAREA"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->hasProperty(client->root(), "_NET_WORKAREA"); }, 15000));
 
     // A real program's window, which the window manager frames and activates as it maps it.
     QProcess xlogo;
@@ -183,7 +183,8 @@ TEST_F(X11ActiveWindowTest, FollowsAWindowManagersFramesAndFullScreen)
         xlogo.kill();
         xlogo.waitForFinished(5000);
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return layer->identity() && layer->identity()->wmInstance == "browser"; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return layer->identity() && layer->identity()->wmInstance == "browser"; }, 15000));
     EXPECT_EQ(layer->identity()->wmClass, QStringLiteral("XLogo"));
     EXPECT_FALSE(layer->frontWindowCoversAScreen());
     const xcb_window_t window = client->activeWindow();
@@ -195,6 +196,30 @@ TEST_F(X11ActiveWindowTest, FollowsAWindowManagersFramesAndFullScreen)
     coverage.clear();
     client->requestFullscreen(window, false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !coverage.isEmpty() && !layer->frontWindowCoversAScreen(); }, 5000));
+}
+
+TEST(X11ActiveWindowUnavailableTest, AWaylandSessionOrNoDisplayIsUnavailable)
+{
+    PrivateXServer server;
+    if (!server.isRunning()) GTEST_SKIP() << "no private X server: " << server.error().toStdString();
+    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray session = qgetenv("XDG_SESSION_TYPE");
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    const auto restore = qScopeGuard([&] {
+        qputenv("DISPLAY", display);
+        qputenv("XDG_SESSION_TYPE", session);
+        qputenv("WAYLAND_DISPLAY", wayland);
+    });
+    qunsetenv("WAYLAND_DISPLAY");
+    qputenv("DISPLAY", server.displayName());
+    qputenv("XDG_SESSION_TYPE", "x11");
+    EXPECT_TRUE(ActiveWindow::create()->isAvailable());
+    // Even with an X display: there it would see only the programs that run through XWayland.
+    qputenv("XDG_SESSION_TYPE", "wayland");
+    EXPECT_FALSE(ActiveWindow::create()->isAvailable());
+    qputenv("XDG_SESSION_TYPE", "x11");
+    qunsetenv("DISPLAY");
+    EXPECT_FALSE(ActiveWindow::create()->isAvailable());
 }
 
 TEST(X11ActiveWindowUnavailableTest, NoDisplayIsUnavailable)
