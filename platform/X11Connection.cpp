@@ -7,6 +7,7 @@
 #include <xcb/xfixes.h>
 #include <xcb/xinput.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 Q_LOGGING_CATEGORY(lcX11Connection, "com.ardwent.halvern.x11")
@@ -102,6 +103,28 @@ xcb_atom_t X11Connection::atom(const QByteArray& name)
     if (!interned) return XCB_ATOM_NONE;
     atoms_.insert(name, interned->atom);
     return interned->atom;
+}
+
+std::optional<X11Connection::Property> X11Connection::readProperty(xcb_window_t window, xcb_atom_t property,
+                                                                   std::uint32_t maxBytes, bool remove)
+{
+    if (!isOpen() || window == XCB_WINDOW_NONE || property == XCB_ATOM_NONE) return std::nullopt;
+    xcb_generic_error_t* error = nullptr;
+    auto read = reply(xcb_get_property_reply(
+        connection_,
+        xcb_get_property(connection_, remove, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, maxBytes / 4), &error));
+    std::free(error);
+    if (!read || read->type == XCB_ATOM_NONE) return std::nullopt;
+    // The value's length as the reply's own size allows, whatever its fields claim.
+    const qsizetype length = std::min<qsizetype>(
+        {xcb_get_property_value_length(read.get()), qsizetype(read->length) * 4, qsizetype(maxBytes)});
+    Property result{
+        read->type, read->format,
+        QByteArray(static_cast<const char*>(xcb_get_property_value(read.get())), std::max<qsizetype>(length, 0)),
+        read->bytes_after == 0};
+    // The server deletes a property only once it was read to its end.
+    if (remove && !result.complete) xcb_delete_property(connection_, window, property);
+    return result;
 }
 
 bool X11Connection::selectRawEvents(std::uint32_t mask)

@@ -63,6 +63,20 @@ public:
     // The atom of `name`, interned once and cached; XCB_ATOM_NONE when the server did not answer.
     xcb_atom_t atom(const QByteArray& name);
 
+    // A window property as read, limited to what was asked for.
+    struct Property {
+        xcb_atom_t type = XCB_ATOM_NONE;
+        std::uint8_t format = 0;
+        QByteArray value;
+        // The whole value fitted within the limit.
+        bool complete = false;
+    };
+    // Reads at most `maxBytes` of a property of any type, deleting it when `remove` is set;
+    // nothing when the property is unset or the window is gone (the error is dropped quietly:
+    // other clients' windows vanish at any time).
+    std::optional<Property> readProperty(xcb_window_t window, xcb_atom_t property, std::uint32_t maxBytes,
+                                         bool remove = false);
+
     // XInput 2 (version 2.2 asked for) and XFixes (5.0 asked for), negotiated when the
     // connection opened; nothing when the server lacks them.
     const std::optional<Extension>& xinput() const { return xinput_; }

@@ -28,36 +28,7 @@ bool isWheel(std::uint32_t button) { return button >= 4 && button <= 7; }
 // The buttons that drag things; others (back, forward) press but start no drag.
 bool isDragButton(std::uint32_t button) { return button >= 1 && button <= 3; }
 
-// A window property as read, limited to what was asked for.
-struct Property {
-    xcb_atom_t type = XCB_ATOM_NONE;
-    std::uint8_t format = 0;
-    QByteArray value;
-    // The whole value fitted within the limit.
-    bool complete = false;
-};
-
-// Reads at most `maxBytes` of a property, deleting it when `remove` is set; nothing when the
-// window or the property is gone.
-std::optional<Property> readProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
-                                     std::uint32_t maxBytes, bool remove)
-{
-    xcb_get_property_reply_t* raw = xcb_get_property_reply(
-        connection, xcb_get_property(connection, remove, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, maxBytes / 4),
-        nullptr);
-    if (!raw) return std::nullopt;
-    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(raw, &std::free);
-    if (reply->type == XCB_ATOM_NONE) return std::nullopt;
-    // The value's length as the reply's own size allows, whatever its fields claim.
-    const qsizetype length =
-        std::min<qsizetype>({xcb_get_property_value_length(raw), qsizetype(reply->length) * 4, qsizetype(maxBytes)});
-    Property result{reply->type, reply->format,
-                    QByteArray(static_cast<const char*>(xcb_get_property_value(raw)), std::max<qsizetype>(length, 0)),
-                    reply->bytes_after == 0};
-    // The server deletes a property only once it was read to its end.
-    if (remove && !result.complete) xcb_delete_property(connection, window, property);
-    return result;
-}
+using Property = X11Connection::Property;
 
 // The atoms of an ATOM list, at most kMaxTypes of them; none when the property is no such list.
 QList<xcb_atom_t> atomList(const std::optional<Property>& property)
@@ -195,7 +166,7 @@ void X11PointerMonitor::detectFiles(xcb_window_t owner)
     // Sources list their types on their window when they have more than fit in the enter
     // message; the others answer a request for the selection's targets.
     const std::optional<Property> typeList =
-        readProperty(connection_.get(), owner, connection_.atom("XdndTypeList"), kMaxTypes * 4, false);
+        connection_.readProperty(owner, connection_.atom("XdndTypeList"), kMaxTypes * 4, false);
     if (typeList) {
         checkTypes(atomList(typeList));
     } else {
@@ -239,12 +210,12 @@ void X11PointerMonitor::handleSelectionNotify(const xcb_selection_notify_event_t
         return;
     }
     if (event.target == connection_.atom("TARGETS")) {
-        checkTypes(atomList(readProperty(c, window_, event.property, kMaxTypes * 4, true)));
+        checkTypes(atomList(connection_.readProperty(window_, event.property, kMaxTypes * 4, true)));
         return;
     }
     // Anything but a whole list of text/uri-list (an INCR transfer, another type, a list over
     // the limit) carries no files we take.
-    const std::optional<Property> list = readProperty(c, window_, event.property, UriList::kMaxBytes, true);
+    const std::optional<Property> list = connection_.readProperty(window_, event.property, UriList::kMaxBytes, true);
     connection_.flush();
     const bool valid = list && list->complete && list->type == event.target && list->format == 8;
     const QList<QUrl> urls = valid ? UriList::parse(list->value) : QList<QUrl>();

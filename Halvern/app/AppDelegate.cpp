@@ -6,6 +6,7 @@
 #include "app/LaunchExperience.h"
 #include "app/MenuBarExtra.h"
 #include "onboarding/OnboardingWindowController.h"
+#include "platform/ActiveWindow.h"
 #include "platform/AudioOutput.h"
 #include "platform/BluetoothDevices.h"
 #include "platform/Backlight.h"
@@ -51,6 +52,7 @@ struct AppDelegate::Desktop {
         , touchpadGestures(TouchpadGestures::create())
         , inputDevices(InputDeviceWatch::create())
         , permissions(DesktopPermissions::create())
+        , activeWindow(ActiveWindow::create())
     {
         platform.sounds = &sounds;
         platform.batteryReader = &batteryReader;
@@ -70,6 +72,7 @@ struct AppDelegate::Desktop {
         platform.inputDevices = inputDevices.get();
         platform.permissions = permissions.get();
         platform.bluetoothDevices = bluetoothDevices.get();
+        platform.activeWindow = activeWindow.get();
     }
 
     ResourceSoundEffects sounds;
@@ -89,6 +92,7 @@ struct AppDelegate::Desktop {
     std::unique_ptr<TouchpadGestures> touchpadGestures;
     std::unique_ptr<InputDeviceWatch> inputDevices;
     std::unique_ptr<DesktopPermissions> permissions;
+    std::unique_ptr<ActiveWindow> activeWindow;
     AppModel::Platform platform;
 };
 

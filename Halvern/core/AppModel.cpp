@@ -86,7 +86,8 @@ AppModel::AppModel(AppSettings& settings, Scheduler& scheduler, Platform platfor
                  .touchpadGestures = platform_.touchpadGestures,
                  .inputDevices = platform_.inputDevices,
                  .permissions = platform_.permissions,
-                 .bluetoothDevices = platform_.bluetoothDevices},
+                 .bluetoothDevices = platform_.bluetoothDevices,
+                 .activeWindow = platform_.activeWindow},
                 {
                     .systemEvent = weakly(this, &AppModel::handleSystemEvent),
                     .mediaChange = weakly(this, &AppModel::handleMediaChange),

@@ -38,6 +38,7 @@
 #include <optional>
 #include <unordered_map>
 
+class ActiveWindow;
 class AppSettings;
 class QSettings;
 
@@ -149,6 +150,9 @@ public:
         DesktopPermissions* permissions = nullptr;
         // The Bluetooth devices (no accessory announced when not given).
         BluetoothDevices* bluetoothDevices = nullptr;
+        // The window in front of the desktop (the app in front and full screen are not
+        // followed when not given).
+        ActiveWindow* activeWindow = nullptr;
     };
 
     AppModel(AppSettings& settings, Scheduler& scheduler, Platform platform, QObject* parent = nullptr);
@@ -156,6 +160,8 @@ public:
 
     AppSettings& settings() const { return settings_; }
     Scheduler& scheduler() const { return scheduler_; }
+    // The window in front of the desktop; none when the platform gave none.
+    ActiveWindow* activeWindow() const { return platform_.activeWindow; }
 
     // ---- Life ------------------------------------------------------------------------
     // Starts every service whose setting is on, the observers and the one-second tick; once.

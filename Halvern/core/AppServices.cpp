@@ -63,7 +63,7 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
     , inbox_(std::make_unique<NotificationInboxService>())
     , shelf_(std::make_unique<TrayStore>(scheduler))
     , focusTimer_(std::make_unique<FocusTimerService>(scheduler))
-    , frontmostApp_(std::make_unique<FrontmostAppMonitor>(scheduler))
+    , frontmostApp_(std::make_unique<FrontmostAppMonitor>(scheduler, platform_.activeWindow))
     , downloads_(std::make_unique<DownloadsMonitor>(scheduler))
     , updates_(std::make_unique<UpdateService>(scheduler, *platform_.state))
     , weather_(std::make_unique<WeatherService>(scheduler))

@@ -41,6 +41,7 @@ class ContactPhotoProvider;
 class DownloadsMonitor;
 class FocusModeMonitor;
 class FocusTimerService;
+class ActiveWindow;
 class FrontmostAppMonitor;
 class HIDDeviceMonitor;
 class HotKeyService;
@@ -106,6 +107,8 @@ public:
         DesktopPermissions* permissions = nullptr;
         // The Bluetooth devices; none given, no accessory is ever announced.
         BluetoothDevices* bluetoothDevices = nullptr;
+        // The window in front; the app in front is not followed when not given.
+        ActiveWindow* activeWindow = nullptr;
     };
 
     // Where the services that are made lazily report; set once, before the first use.

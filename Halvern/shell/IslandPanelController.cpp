@@ -6,6 +6,7 @@
 #include "shell/IslandPanel.h"
 #include "shell/IslandRootView.h"
 #include "shell/PopupPressWatch.h"
+#include "platform/ActiveWindow.h"
 #include "platform/PanelWindowSystem.h"
 #include "platform/PointerMonitor.h"
 
@@ -21,6 +22,10 @@ using island::IslandPresentation;
 namespace {
 
 constexpr const char* kSimulatedNotchVariable = "LUMEVA_SIMULATED_NOTCH";
+// A burst of workspace switches settles this long after the last one.
+constexpr double kSpaceQuietPeriod = 0.08;
+// A hide that no switch follows (a gesture given up) ends after this long.
+constexpr double kReshowFallbackDelay = 1.2;
 
 }  // namespace
 
@@ -109,9 +114,76 @@ void IslandPanelController::observe()
     connect(&pointer_, &PointerMonitor::pressed, this, &IslandPanelController::handlePotentialOutsideClick);
     connect(&pointer_, &PointerMonitor::fileDragMoved, this, &IslandPanelController::trackFileDrag);
     connect(&pointer_, &PointerMonitor::fileDragReleased, this, &IslandPanelController::endTrackedFileDrag);
+
+    ::observe(
+        &settings, &AppSettings::hideInFullscreenChanged, [&settings] { return settings.hideInFullscreen(); }, this,
+        scheduler_, Delivery::changesNow(), [this](bool) { updateFullscreenVisibility(); });
+    if (ActiveWindow* front = model_.activeWindow()) {
+        // The window system reports what may change the answer; nothing is polled.
+        connect(front, &ActiveWindow::coverageMayHaveChanged, this, [this] {
+            if (model_.settings().hideInFullscreen()) updateFullscreenVisibility();
+        });
+        connect(front, &ActiveWindow::currentDesktopChanged, this, &IslandPanelController::handleDesktopSwitch);
+    }
 }
 
-void IslandPanelController::show() { panel_->orderFront(); }
+void IslandPanelController::show()
+{
+    if (hidesForFullscreen()) return;
+    panel_->orderFront();
+}
+
+bool IslandPanelController::hidesForFullscreen() const
+{
+    if (!model_.settings().hideInFullscreen()) return false;
+    ActiveWindow* front = model_.activeWindow();
+    return front && front->frontWindowCoversAScreen();
+}
+
+void IslandPanelController::updateFullscreenVisibility()
+{
+    if (hidesForFullscreen()) {
+        panel_->hide();
+        return;
+    }
+    if (panel_->isVisible()) return;
+    panel_->orderFront();
+    restoreAlphaBackstop();
+}
+
+void IslandPanelController::restoreAlphaBackstop()
+{
+    if (isHiddenForSpaceChange_) {
+        isHiddenForSpaceChange_ = false;
+        reshowFallback_.cancel();
+    }
+    if (panel_->windowOpacity() < 1.0) panel_->setWindowOpacity(1.0);
+}
+
+void IslandPanelController::handleDesktopSwitch()
+{
+    // A panel on every desktop never leaves the one shown.
+    if (!model_.settings().showOnAllSpaces()) hideForSpaceChange();
+    spaceSettle_ = scheduler_.after(kSpaceQuietPeriod, [this] { reshowAfterSpaceChange(); });
+}
+
+void IslandPanelController::hideForSpaceChange()
+{
+    if (!isNotchedScreen() || isHiddenForSpaceChange_) return;
+    isHiddenForSpaceChange_ = true;
+    panel_->setWindowOpacity(0.0);
+    reshowFallback_ = scheduler_.after(kReshowFallbackDelay, [this] { reshowAfterSpaceChange(); });
+}
+
+void IslandPanelController::reshowAfterSpaceChange()
+{
+    if (!isHiddenForSpaceChange_) return;
+    isHiddenForSpaceChange_ = false;
+    reshowFallback_.cancel();
+    positionPanel();
+    if (!hidesForFullscreen()) panel_->orderFront();
+    panel_->setWindowOpacity(1.0);
+}
 
 void IslandPanelController::pickScreen()
 {

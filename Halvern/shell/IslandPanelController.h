@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/Scheduler.h"
 #include "shell/IslandMotion.h"
 #include "shell/IslandPlacement.h"
 
@@ -27,7 +28,9 @@ class Scheduler;
 // measurement into the model, hangs the panel from the top centre of the screen, keeps it on
 // every desktop and above the others, lets it take the keyboard only for the cards that type,
 // and makes it take the pointer only over the island. It closes the island when the user
-// clicks elsewhere, and opens the file-drop card while files are dragged towards it.
+// clicks elsewhere, and opens the file-drop card while files are dragged towards it. With
+// "hide in full screen" on it steps aside while the app in front covers a screen, and on a
+// notched screen it turns transparent while the desktop switches workspaces.
 class IslandPanelController final : public QObject {
     Q_OBJECT
 public:
@@ -50,6 +53,8 @@ public:
     QRectF currentIslandFrame() const;
     // The chosen screen has a notch and the island is not forced to float.
     bool isNotchedScreen() const;
+    // The panel was made transparent for a workspace switch and has not been restored.
+    bool isHiddenForSpaceChange() const { return isHiddenForSpaceChange_; }
 
     // LUMEVA_SIMULATED_NOTCH read as a notch size; none when unset or malformed.
     static std::optional<QSizeF> simulatedNotchFromEnvironment();
@@ -79,6 +84,18 @@ private:
     void trackFileDrag(QPointF position);
     void endTrackedFileDrag();
 
+    // Whether "hide in full screen" is on and a window of the app in front covers a screen;
+    // the window system is asked only while the setting is on.
+    bool hidesForFullscreen() const;
+    // Takes the panel off the screen over a full-screen window, and brings it back otherwise.
+    void updateFullscreenVisibility();
+    void restoreAlphaBackstop();
+    // The desktop switched workspaces: the panel turns transparent when it stays behind, and
+    // shows again once the switch has settled.
+    void handleDesktopSwitch();
+    void hideForSpaceChange();
+    void reshowAfterSpaceChange();
+
     AppModel& model_;
     Scheduler& scheduler_;
     Desktop desktop_;
@@ -91,4 +108,7 @@ private:
     std::unique_ptr<IslandPanel> panel_;
     PopupPressWatch* popups_;
     bool fileDragNearby_ = false;  // the file-drop card was opened for a drag nearby
+    bool isHiddenForSpaceChange_ = false;
+    TaskHandle spaceSettle_;     // the quiet period after the last workspace switch
+    TaskHandle reshowFallback_;  // shows the panel again should no switch follow the hide
 };

@@ -1,10 +1,23 @@
 #include "skins/FrontmostAppMonitor.h"
 #include "foundation/Publish.h"
+#include "skins/SkinCatalog.h"
 
-FrontmostAppMonitor::FrontmostAppMonitor(Scheduler& scheduler, QObject* parent)
+#include <QCoreApplication>
+
+FrontmostAppMonitor::FrontmostAppMonitor(Scheduler& scheduler, ActiveWindow* activeWindow, Resolver resolver,
+                                         QObject* parent)
     : QObject(parent)
     , scheduler_(scheduler)
+    , activeWindow_(activeWindow)
+    , resolver_(resolver ? std::move(resolver) : Resolver(&FrontmostAppMonitor::resolveByClass))
+    , ownProcessID_(QCoreApplication::applicationPid())
 {
+}
+
+std::optional<FrontmostAppMonitor::ResolvedApp> FrontmostAppMonitor::resolveByClass(const WindowIdentity& identity)
+{
+    if (identity.wmClass.isEmpty()) return std::nullopt;
+    return ResolvedApp{identity.wmClass.toLower(), identity.wmClass};
 }
 
 void FrontmostAppMonitor::setApp(std::optional<FrontmostApp> app)
@@ -34,11 +47,83 @@ void FrontmostAppMonitor::setRunningAgent(std::optional<AgentStatus> agent)
 
 void FrontmostAppMonitor::start()
 {
-    // Observing app activation and the two refresh timers belong to the desktop backend.
+    if (running_) return;
     running_ = true;
+    if (!activeWindow_) return;
+    // The window system reports every change; there is nothing to poll.
+    connections_ = {
+        connect(activeWindow_, &ActiveWindow::activeWindowChanged, this, &FrontmostAppMonitor::handleFrontChange),
+        connect(activeWindow_, &ActiveWindow::titleChanged, this,
+                [this] {
+                    if (frontIsCapturedApp_) refreshWindowTitle();
+                }),
+        connect(activeWindow_, &ActiveWindow::coverageMayHaveChanged, this, &FrontmostAppMonitor::refreshFullscreen),
+    };
+    handleFrontChange();
 }
 
-void FrontmostAppMonitor::stop() { running_ = false; }
+void FrontmostAppMonitor::stop()
+{
+    for (const QMetaObject::Connection& connection : std::as_const(connections_)) disconnect(connection);
+    connections_.clear();
+    frontIsCapturedApp_ = false;
+    running_ = false;
+}
+
+void FrontmostAppMonitor::handleFrontChange()
+{
+    if (capture()) return;
+    // Another window of the captured app: its title is the one to show. The island itself in
+    // front keeps the title of the app before it.
+    if (frontIsCapturedApp_) refreshWindowTitle();
+}
+
+bool FrontmostAppMonitor::capture()
+{
+    frontIsCapturedApp_ = false;
+    const std::optional<WindowIdentity> identity = activeWindow_->identity();
+    if (!identity || identity->processID == ownProcessID_) return false;
+    const std::optional<ResolvedApp> resolved = resolver_(*identity);
+    if (!resolved || resolved->bundleID.isEmpty()) return false;
+    if (app_ && app_->bundleID == resolved->bundleID) {
+        frontIsCapturedApp_ = true;
+        return false;
+    }
+    frontIsCapturedApp_ = true;
+    setApp(FrontmostApp{resolved->bundleID, resolved->name.isEmpty() ? resolved->bundleID : resolved->name,
+                        identity->processID, QDateTime::currentDateTime()});
+    setAgent(std::nullopt);
+    refreshWindowTitle();
+    refreshAgentState();
+    return true;
+}
+
+void FrontmostAppMonitor::refreshWindowTitle()
+{
+    refreshFullscreen();
+    // Many X programs do not name their process, so the title is read whenever the window in
+    // front is the captured app's, whatever its process.
+    if (!app_ || !frontIsCapturedApp_) return;
+    std::optional<QString> title = activeWindow_->title();
+    if (title) *title = title->trimmed();
+    if (title && title->isEmpty()) title.reset();
+    setWindowTitle(std::move(title));
+    refreshBrowserState();
+    refreshAgentState();
+}
+
+void FrontmostAppMonitor::refreshFullscreen()
+{
+    bool covers = false;
+    if (app_) {
+        const SkinDefinition::Kind kind = SkinCatalog::definition(app_->bundleID, app_->name).kind;
+        // Only the browser and agent skins change with full screen; nobody else is asked.
+        if (kind == SkinDefinition::Kind::browser || kind == SkinDefinition::Kind::agent) {
+            covers = frontmostWindowCoversTheScreen();
+        }
+    }
+    if (covers != isFullscreen_) setFullscreen(covers);
+}
 
 void FrontmostAppMonitor::refreshBrowserState()
 {
@@ -50,8 +135,7 @@ void FrontmostAppMonitor::refreshAgentState()
     // Reading agent sessions belongs to the session-log reader.
 }
 
-bool FrontmostAppMonitor::frontmostWindowCoversTheScreen()
+bool FrontmostAppMonitor::frontmostWindowCoversTheScreen() const
 {
-    // Reading the window list belongs to the desktop backend.
-    return false;
+    return activeWindow_ && activeWindow_->frontWindowCoversAScreen();
 }

@@ -2,17 +2,23 @@
 
 #include "agents/AgentStatus.h"
 #include "foundation/Scheduler.h"
+#include "platform/ActiveWindow.h"
 #include "skins/FrontmostApp.h"
 
 #include <QDateTime>
+#include <QList>
+#include <QMetaObject>
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
-// Knows which app is in front and what it shows, so the island can wear its skin. Watching
-// app activation, window titles, full screen, browser tabs and agent sessions arrives with the
-// desktop backend; for now the monitor runs and publishes what a backend gives it.
+// Knows which app is in front and what it shows, so the island can wear its skin. It follows
+// the desktop's active window: each window that comes to the front is captured as an app (by
+// the identity its resolver gives it), its title follows the window's renames, and whether a
+// browser or agent app in front covers a screen follows the window's state and geometry.
+// Nothing runs while nothing changes. Browser tabs and agent sessions are read elsewhere.
 class FrontmostAppMonitor final : public QObject {
     Q_OBJECT
     Q_PROPERTY(std::optional<FrontmostApp> app READ app NOTIFY appChanged)
@@ -22,7 +28,22 @@ class FrontmostAppMonitor final : public QObject {
     Q_PROPERTY(std::optional<AgentStatus> runningAgent READ runningAgent NOTIFY runningAgentChanged)
 
 public:
-    explicit FrontmostAppMonitor(Scheduler& scheduler, QObject* parent = nullptr);
+    // Who an app is, as the skins know it.
+    struct ResolvedApp {
+        QString bundleID;
+        QString name;  // the display name; empty takes the bundle identifier
+    };
+    // Names the app a window belongs to; none for a window of no known app.
+    using Resolver = std::function<std::optional<ResolvedApp>(const WindowIdentity&)>;
+
+    // Follows `activeWindow` (nothing is followed without one) while started; `resolver` names
+    // the apps, by their WM_CLASS class when none is given.
+    explicit FrontmostAppMonitor(Scheduler& scheduler, ActiveWindow* activeWindow = nullptr, Resolver resolver = {},
+                                 QObject* parent = nullptr);
+
+    // The lower-cased WM_CLASS class as bundle identifier and the class as name; none without
+    // a class.
+    static std::optional<ResolvedApp> resolveByClass(const WindowIdentity& identity);
 
     const std::optional<FrontmostApp>& app() const { return app_; }
     void setApp(std::optional<FrontmostApp> app);
@@ -52,8 +73,9 @@ public:
     // Reads the session status of the agent app in front.
     void refreshAgentState();
 
-    // Whether a window of the frontmost app (not this one) covers a whole screen.
-    static bool frontmostWindowCoversTheScreen();
+    // Whether a window of the app in front now (not this one, and not necessarily the captured
+    // app) covers a whole screen. Asks the window system.
+    bool frontmostWindowCoversTheScreen() const;
 
 signals:
     void appChanged(const std::optional<FrontmostApp>& app);
@@ -63,7 +85,21 @@ signals:
     void runningAgentChanged(const std::optional<AgentStatus>& runningAgent);
 
 private:
-    Scheduler& scheduler_;  // the window-title and background-agent timers run on it
+    // Another window came to the front: capture its app, or follow its title when it belongs
+    // to the app already captured.
+    void handleFrontChange();
+    // Publishes the app in front when it is another one; true when it did.
+    bool capture();
+    void refreshWindowTitle();
+    void refreshFullscreen();
+
+    Scheduler& scheduler_;  // the background-agent timer runs on it
+    ActiveWindow* activeWindow_;
+    Resolver resolver_;
+    qint64 ownProcessID_;
+    // The window in front belongs to the captured app (not to this program, nor to an unknown).
+    bool frontIsCapturedApp_ = false;
+    QList<QMetaObject::Connection> connections_;
     std::optional<FrontmostApp> app_;
     std::optional<QString> windowTitle_;
     bool isFullscreen_ = false;

@@ -336,3 +336,107 @@ TEST_F(IslandPanelControllerTest, AFileDragNearTheTopCentreOpensTheDropCardBefor
     h.advance(1);
     EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::home));
 }
+
+TEST_F(IslandPanelControllerTest, HideInFullScreenFollowsTheFrontWindowOnlyWhileOn)
+{
+    IslandPanelController& c = makeController();
+    h.scheduler.runPending();
+    FakeActiveWindow& front = h.activeWindow;
+    const std::size_t pending = h.scheduler.pendingCount();
+
+    // Off: the window in front is never asked about and the panel stays.
+    front.setCovers(true);
+    EXPECT_EQ(front.coverageQueries, 0);
+    EXPECT_TRUE(c.panel().isVisible());
+
+    // On: the setting takes effect at once, then the panel follows each report.
+    h.settings.setHideInFullscreen(true);
+    EXPECT_FALSE(c.panel().isVisible());
+    front.setCovers(false);
+    EXPECT_TRUE(c.panel().isVisible());
+    EXPECT_EQ(c.panel().windowOpacity(), 1.0);
+    front.setCovers(true);
+    EXPECT_FALSE(c.panel().isVisible());
+    c.show();
+    EXPECT_FALSE(c.panel().isVisible());
+
+    // Switching it off brings the panel back without asking.
+    const int queries = front.coverageQueries;
+    h.settings.setHideInFullscreen(false);
+    EXPECT_TRUE(c.panel().isVisible());
+    front.setCovers(true);
+    EXPECT_EQ(front.coverageQueries, queries);
+    EXPECT_EQ(h.scheduler.pendingCount(), pending);  // nothing polls
+}
+
+TEST_F(IslandPanelControllerTest, AWorkspaceSwitchHidesTheNotchedPanelLeftBehindUntilItSettles)
+{
+    const struct {
+        const char* name;
+        bool notched;
+        bool onAllDesktops;
+        bool hides;
+    } cases[] = {
+        {"notched, on one desktop", true, false, true},
+        {"notched, on every desktop", true, true, false},
+        {"floating, on one desktop", false, false, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        h.settings.setShowOnAllSpaces(k.onAllDesktops);
+        IslandPanelController& c = makeController(k.notched ? std::optional(QSizeF(200, 32)) : std::nullopt);
+        h.scheduler.runPending();
+        const std::size_t pending = h.scheduler.pendingCount();
+
+        // A burst of switches shows the panel again 80 ms after the last one.
+        h.activeWindow.switchDesktop();
+        EXPECT_EQ(c.isHiddenForSpaceChange(), k.hides);
+        EXPECT_EQ(c.panel().windowOpacity(), k.hides ? 0.0 : 1.0);
+        h.advance(0.05);
+        h.activeWindow.switchDesktop();
+        h.advance(0.079);
+        EXPECT_EQ(c.isHiddenForSpaceChange(), k.hides);
+        h.advance(0.002);
+        EXPECT_FALSE(c.isHiddenForSpaceChange());
+        EXPECT_EQ(c.panel().windowOpacity(), 1.0);
+        EXPECT_TRUE(c.panel().isVisible());
+        EXPECT_LE(h.scheduler.pendingCount(), pending);  // a settled switch leaves nothing scheduled
+    }
+}
+
+TEST_F(IslandPanelControllerTest, SwitchesThatNeverSettleShowThePanelAfterTheFallback)
+{
+    h.settings.setShowOnAllSpaces(false);
+    IslandPanelController& c = makeController(QSizeF(200, 32));
+    h.scheduler.runPending();
+    for (int i = 0; i < 24; ++i) {
+        h.activeWindow.switchDesktop();
+        h.advance(0.05);
+    }
+    h.advance(0.01);
+    // 1.2 s after the hide: shown, though the last switch has not settled yet.
+    EXPECT_FALSE(c.isHiddenForSpaceChange());
+    EXPECT_EQ(c.panel().windowOpacity(), 1.0);
+}
+
+TEST_F(IslandPanelControllerTest, ASettledSwitchOverAFullScreenWindowRestoresAlphaButStaysOut)
+{
+    h.settings.setShowOnAllSpaces(false);
+    IslandPanelController& c = makeController(QSizeF(200, 32));
+    h.scheduler.runPending();
+    h.activeWindow.switchDesktop();
+    h.settings.setHideInFullscreen(true);
+    h.activeWindow.setCovers(true);
+    EXPECT_FALSE(c.panel().isVisible());
+    h.advance(0.1);
+    EXPECT_FALSE(c.isHiddenForSpaceChange());
+    EXPECT_EQ(c.panel().windowOpacity(), 1.0);
+    EXPECT_FALSE(c.panel().isVisible());
+
+    // Leaving full screen while a switch hide is pending restores both at once.
+    h.activeWindow.switchDesktop();
+    h.activeWindow.setCovers(false);
+    EXPECT_TRUE(c.panel().isVisible());
+    EXPECT_FALSE(c.isHiddenForSpaceChange());
+    EXPECT_EQ(c.panel().windowOpacity(), 1.0);
+}

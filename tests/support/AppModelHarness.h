@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AppModel.h"
+#include "platform/ActiveWindow.h"
 #include "platform/AudioOutput.h"
 #include "platform/Backlight.h"
 #include "platform/BluetoothDevices.h"
@@ -133,6 +134,7 @@ public:
         p.inputDevices = &inputDevices;
         p.permissions = &permissions;
         p.bluetoothDevices = &bluetoothDevices;
+        p.activeWindow = &activeWindow;
         return p;
     }
 
@@ -170,5 +172,6 @@ public:
     FakeInputDeviceWatch inputDevices;
     FakeDesktopPermissions permissions;
     FakeBluetoothDevices bluetoothDevices;
+    FakeActiveWindow activeWindow;  // nothing in front until the test brings a window
     AppModel model;
 };

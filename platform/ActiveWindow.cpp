@@ -1,0 +1,28 @@
+#include "platform/ActiveWindow.h"
+
+#include "platform/X11ActiveWindow.h"
+#include "platform/X11Session.h"
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcActiveWindow)
+
+std::unique_ptr<ActiveWindow> ActiveWindow::create()
+{
+    // In a Wayland session _NET_ACTIVE_WINDOW follows only the windows of X clients.
+    if (isWaylandSession()) {
+        qCInfo(lcActiveWindow) << "The app in front is not followed: a Wayland session does not tell";
+        return std::make_unique<UnavailableActiveWindow>();
+    }
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty()) {
+        qCInfo(lcActiveWindow) << "The app in front is not followed: no X display";
+        return std::make_unique<UnavailableActiveWindow>();
+    }
+    auto window = std::make_unique<X11ActiveWindow>(display);
+    if (!window->isAvailable()) {
+        qCInfo(lcActiveWindow).noquote() << "The app in front is not followed:" << window->error();
+        return std::make_unique<UnavailableActiveWindow>();
+    }
+    return window;
+}

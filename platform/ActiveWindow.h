@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// Who a window says it belongs to: the two parts of its WM_CLASS and its process (0 when the
+// window does not say).
+struct WindowIdentity {
+    QString wmClass;
+    QString wmInstance;
+    qint32 processID = 0;
+    friend bool operator==(const WindowIdentity&, const WindowIdentity&) = default;
+};
+
+// The window in front of the desktop, followed through the window system's reports rather than
+// polled: which app it belongs to, its title, and whether the front app covers a screen.
+// Nothing runs while nothing changes.
+class ActiveWindow : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~ActiveWindow() override = default;
+
+    // Whether the window in front can be known at all; an unavailable layer reports nothing.
+    virtual bool isAvailable() const = 0;
+    // The identity of the window in front; none when no window is active.
+    virtual std::optional<WindowIdentity> identity() const = 0;
+    // The untrimmed title of the window in front; none when it has none.
+    virtual std::optional<QString> title() const = 0;
+    // Whether a window of the app in front (another process than this one) covers a whole
+    // screen. Asks the window system each time; call it only when the answer is needed.
+    virtual bool frontWindowCoversAScreen() = 0;
+
+    // The X11 layer on a connection of its own, or an unavailable one without an X display
+    // or in a Wayland session (logged once).
+    static std::unique_ptr<ActiveWindow> create();
+
+signals:
+    // Another window came to the front, or the one in front changed its identity.
+    void activeWindowChanged();
+    // The title of the window in front changed.
+    void titleChanged();
+    // Something that may change frontWindowCoversAScreen() happened: another window in front,
+    // or its state, geometry or frame changed, or the screens did.
+    void coverageMayHaveChanged();
+    // The desktop switched to another workspace.
+    void currentDesktopChanged();
+};
+
+// No window system to ask: nothing is ever in front and nothing covers a screen.
+class UnavailableActiveWindow final : public ActiveWindow {
+public:
+    using ActiveWindow::ActiveWindow;
+    bool isAvailable() const override { return false; }
+    std::optional<WindowIdentity> identity() const override { return std::nullopt; }
+    std::optional<QString> title() const override { return std::nullopt; }
+    bool frontWindowCoversAScreen() override { return false; }
+};
+
+// A desktop whose front window the test chooses; it counts the coverage queries.
+class FakeActiveWindow final : public ActiveWindow {
+public:
+    using ActiveWindow::ActiveWindow;
+    bool isAvailable() const override { return true; }
+    std::optional<WindowIdentity> identity() const override { return identity_; }
+    std::optional<QString> title() const override { return title_; }
+    bool frontWindowCoversAScreen() override
+    {
+        ++coverageQueries;
+        return covers_;
+    }
+
+    // Brings a window of this identity and title to the front.
+    void activate(std::optional<WindowIdentity> identity, std::optional<QString> title = std::nullopt)
+    {
+        identity_ = std::move(identity);
+        title_ = std::move(title);
+        emit activeWindowChanged();
+        emit coverageMayHaveChanged();
+    }
+    void retitle(std::optional<QString> title)
+    {
+        title_ = std::move(title);
+        emit titleChanged();
+    }
+    void setCovers(bool covers)
+    {
+        covers_ = covers;
+        emit coverageMayHaveChanged();
+    }
+    void switchDesktop() { emit currentDesktopChanged(); }
+
+    int coverageQueries = 0;
+
+private:
+    std::optional<WindowIdentity> identity_;
+    std::optional<QString> title_;
+    bool covers_ = false;
+};

@@ -1,0 +1,286 @@
+#include "platform/X11ActiveWindow.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QScreen>
+
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcActiveWindow, "com.ardwent.halvern.activewindow")
+
+namespace {
+
+// A window of the app in front covers a screen when its width and height each differ from the
+// screen's by less than this many logical pixels.
+constexpr double kCoverTolerance = 3.0;
+// Windows of the front app looked at in the stacking list; a desktop holds far fewer.
+constexpr qsizetype kMaxClients = 4096;
+
+constexpr std::uint32_t kClientEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+// A reply, with its error (a window that vanished) dropped quietly.
+template <typename T>
+Reply<T> reply(T* raw, xcb_generic_error_t* error)
+{
+    std::free(error);
+    return Reply<T>(raw, &std::free);
+}
+
+double devicePixelRatio() { return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0; }
+
+}  // namespace
+
+X11ActiveWindow::X11ActiveWindow(const QByteArray& displayName, QObject* parent)
+    : ActiveWindow(parent)
+    , connection_(displayName)
+    , onQtDisplay_(displayName.isEmpty() || displayName == qgetenv("DISPLAY"))
+{
+    if (!connection_.isOpen()) return;
+    connection_.setEventHandler([this](const xcb_generic_event_t& event) { handle(event); });
+    connection_.setBatchHandler([this] { handleBatchEnd(); });
+    connection_.setLostHandler([this] { handleLost(); });
+    for (const char* name : {"_NET_ACTIVE_WINDOW", "_NET_CLIENT_LIST_STACKING", "_NET_CURRENT_DESKTOP", "_NET_WM_PID",
+                             "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
+                             "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_FRAME_EXTENTS"}) {
+        connection_.atom(name);
+    }
+    // Root changes: the active window, the stacking list, the desktop, and the screen's size.
+    const std::uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection_.get(), connection_.root(), XCB_CW_EVENT_MASK, &rootEvents);
+    readActiveWindow();
+    activeChanged_ = titleChanged_ = coverageChanged_ = false;
+    connection_.flush();
+}
+
+X11ActiveWindow::~X11ActiveWindow() = default;
+
+std::optional<WindowProperties::Value> X11ActiveWindow::read(xcb_window_t window, const char* property)
+{
+    const std::optional<X11Connection::Property> value =
+        connection_.readProperty(window, connection_.atom(property), WindowProperties::kMaxBytes);
+    if (!value) return std::nullopt;
+    return WindowProperties::Value{value->type, value->format, value->value};
+}
+
+void X11ActiveWindow::handle(const xcb_generic_event_t& event)
+{
+    switch (event.response_type & 0x7f) {
+    case XCB_PROPERTY_NOTIFY: {
+        const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+        const auto is = [&](const char* name) { return notify.atom == connection_.atom(name); };
+        if (notify.window == connection_.root()) {
+            if (is("_NET_ACTIVE_WINDOW")) readActiveWindow();
+            if (is("_NET_CLIENT_LIST_STACKING")) coverageChanged_ = true;
+            if (is("_NET_CURRENT_DESKTOP")) desktopChanged_ = true;
+        } else if (notify.window == active_) {
+            if (is("_NET_WM_NAME") || notify.atom == XCB_ATOM_WM_NAME) readTitle();
+            if (is("_NET_WM_PID") || notify.atom == XCB_ATOM_WM_CLASS) readIdentity();
+            if (is("_NET_WM_STATE") || is("_NET_FRAME_EXTENTS") || is("_NET_WM_WINDOW_TYPE")) coverageChanged_ = true;
+        }
+        break;
+    }
+    case XCB_CONFIGURE_NOTIFY: {
+        // The active window moved or resized, or the root did (the screens changed).
+        const auto& notify = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
+        if (notify.window == active_ || notify.window == connection_.root()) coverageChanged_ = true;
+        break;
+    }
+    case XCB_MAP_NOTIFY:
+    case XCB_UNMAP_NOTIFY:
+    case XCB_REPARENT_NOTIFY: coverageChanged_ = true; break;
+    case XCB_DESTROY_NOTIFY: {
+        const auto& notify = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
+        if (notify.window == active_) {
+            // The window manager names the next active window; until then none is in front.
+            follow(XCB_WINDOW_NONE);
+        }
+        break;
+    }
+    default: break;  // errors of requests about windows that vanished meanwhile, among others
+    }
+}
+
+void X11ActiveWindow::handleBatchEnd()
+{
+    // Reported in this order so that a listener to the title or the cover sees the new window.
+    const bool active = std::exchange(activeChanged_, false);
+    const bool title = std::exchange(titleChanged_, false);
+    const bool coverage = std::exchange(coverageChanged_, false);
+    const bool desktop = std::exchange(desktopChanged_, false);
+    if (active) emit activeWindowChanged();
+    if (title && !active) emit titleChanged();
+    if (coverage || active) emit coverageMayHaveChanged();
+    if (desktop) emit currentDesktopChanged();
+}
+
+void X11ActiveWindow::handleLost()
+{
+    qCWarning(lcActiveWindow) << "The window in front is no longer followed: the X connection was lost";
+    active_ = XCB_WINDOW_NONE;
+    identity_.reset();
+    title_.reset();
+    emit activeWindowChanged();
+    emit coverageMayHaveChanged();
+}
+
+void X11ActiveWindow::readActiveWindow()
+{
+    const std::optional<WindowProperties::Value> value = read(connection_.root(), "_NET_ACTIVE_WINDOW");
+    const std::optional<std::uint32_t> window = value ? WindowProperties::windowId(*value) : std::nullopt;
+    follow(window.value_or(XCB_WINDOW_NONE));
+}
+
+void X11ActiveWindow::follow(xcb_window_t window)
+{
+    if (window == active_) return;
+    xcb_connection_t* c = connection_.get();
+    const std::uint32_t none = 0;
+    if (active_ != XCB_WINDOW_NONE && active_ != connection_.root()) {
+        xcb_change_window_attributes(c, active_, XCB_CW_EVENT_MASK, &none);
+    }
+    active_ = window;
+    // Selected before reading, so no change between the read and the selection is missed.
+    if (active_ != XCB_WINDOW_NONE && active_ != connection_.root()) {
+        xcb_change_window_attributes(c, active_, XCB_CW_EVENT_MASK, &kClientEvents);
+    }
+    activeChanged_ = true;
+    coverageChanged_ = true;
+    if (active_ == XCB_WINDOW_NONE) {
+        identity_.reset();
+        title_.reset();
+        return;
+    }
+    readIdentity();
+    readTitle();
+    connection_.flush();
+}
+
+void X11ActiveWindow::readIdentity()
+{
+    std::optional<WindowIdentity> identity;
+    if (active_ != XCB_WINDOW_NONE) {
+        const std::optional<WindowProperties::Value> wmClass = read(active_, "WM_CLASS");
+        const std::optional<WindowProperties::Value> pid = read(active_, "_NET_WM_PID");
+        const WindowProperties::WmClass parts =
+            wmClass ? WindowProperties::wmClass(*wmClass) : WindowProperties::WmClass{};
+        identity =
+            WindowIdentity{parts.className, parts.instance, pid ? WindowProperties::processId(*pid).value_or(0) : 0};
+    }
+    if (identity == identity_) return;
+    identity_ = std::move(identity);
+    activeChanged_ = true;
+}
+
+void X11ActiveWindow::readTitle()
+{
+    std::optional<QString> title;
+    if (active_ != XCB_WINDOW_NONE) {
+        const xcb_atom_t utf8 = connection_.atom("UTF8_STRING");
+        if (const auto name = read(active_, "_NET_WM_NAME")) title = WindowProperties::title(*name, utf8);
+        if (!title) {
+            if (const auto name = read(active_, "WM_NAME")) title = WindowProperties::title(*name, utf8);
+        }
+    }
+    if (title == title_) return;
+    title_ = std::move(title);
+    titleChanged_ = true;
+}
+
+bool X11ActiveWindow::frontWindowCoversAScreen()
+{
+    if (!isAvailable() || active_ == XCB_WINDOW_NONE) return false;
+    const qint32 processID = identity_ ? identity_->processID : 0;
+    // The island itself (or another window of ours) in front hides nothing.
+    if (processID > 0 && processID == QCoreApplication::applicationPid()) return false;
+    const QList<QRect> screenRects = screens();
+    const double tolerance = kCoverTolerance * devicePixelRatio();
+    for (const xcb_window_t window : frontAppWindows(processID)) {
+        const std::optional<QRect> outer = outerRect(window);
+        if (!outer) continue;
+        for (const QRect& screen : screenRects) {
+            if (std::abs(outer->width() - screen.width()) < tolerance &&
+                std::abs(outer->height() - screen.height()) < tolerance) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QList<xcb_window_t> X11ActiveWindow::frontAppWindows(qint32 processID)
+{
+    QList<xcb_window_t> windows;
+    const std::optional<WindowProperties::Value> stacking =
+        processID > 0 ? read(connection_.root(), "_NET_CLIENT_LIST_STACKING") : std::nullopt;
+    const QList<std::uint32_t> clients =
+        stacking ? WindowProperties::windows(*stacking, kMaxClients) : QList<std::uint32_t>();
+    if (clients.isEmpty()) {
+        if (isNormalViewable(active_)) windows.append(active_);
+        return windows;
+    }
+    for (const std::uint32_t client : clients) {
+        const std::optional<WindowProperties::Value> pid = read(client, "_NET_WM_PID");
+        if (!pid || WindowProperties::processId(*pid) != processID) continue;
+        if (isNormalViewable(client)) windows.append(client);
+    }
+    return windows;
+}
+
+bool X11ActiveWindow::isNormalViewable(xcb_window_t window)
+{
+    xcb_connection_t* c = connection_.get();
+    xcb_generic_error_t* error = nullptr;
+    const auto attributes =
+        reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), &error), error);
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return false;
+    if (const auto state = read(window, "_NET_WM_STATE")) {
+        if (WindowProperties::atoms(*state).contains(connection_.atom("_NET_WM_STATE_HIDDEN"))) return false;
+    }
+    // Docks, desktops, menus and the like lie on other layers; a window without a type is normal.
+    if (const auto type = read(window, "_NET_WM_WINDOW_TYPE")) {
+        const QList<std::uint32_t> types = WindowProperties::atoms(*type);
+        if (!types.isEmpty() && !types.contains(connection_.atom("_NET_WM_WINDOW_TYPE_NORMAL"))) return false;
+    }
+    return true;
+}
+
+std::optional<QRect> X11ActiveWindow::outerRect(xcb_window_t window)
+{
+    xcb_connection_t* c = connection_.get();
+    xcb_generic_error_t* error = nullptr;
+    const auto geometry = reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), &error), error);
+    if (!geometry) return std::nullopt;
+    error = nullptr;
+    const auto origin = reply(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, connection_.root(), 0, 0), &error),
+        error);
+    if (!origin) return std::nullopt;
+    return WindowProperties::outerRect(QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height),
+                                       read(window, "_NET_FRAME_EXTENTS"));
+}
+
+QList<QRect> X11ActiveWindow::screens()
+{
+    QList<QRect> rects;
+    // Qt on this same display knows every monitor; the layer alone sees the root window.
+    if (onQtDisplay_ && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            const qreal ratio = screen->devicePixelRatio();
+            const QRect logical = screen->geometry();
+            rects.append(QRect(std::lround(logical.x() * ratio), std::lround(logical.y() * ratio),
+                               std::lround(logical.width() * ratio), std::lround(logical.height() * ratio)));
+        }
+    }
+    if (!rects.isEmpty()) return rects;
+    xcb_connection_t* c = connection_.get();
+    xcb_generic_error_t* error = nullptr;
+    const auto root = reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, connection_.root()), &error), error);
+    if (root) rects.append(QRect(0, 0, root->width, root->height));
+    return rects;
+}
