@@ -63,7 +63,8 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
     , inbox_(std::make_unique<NotificationInboxService>())
     , shelf_(std::make_unique<TrayStore>(scheduler))
     , focusTimer_(std::make_unique<FocusTimerService>(scheduler))
-    , frontmostApp_(std::make_unique<FrontmostAppMonitor>(scheduler, platform_.activeWindow))
+    , frontmostApp_(std::make_unique<FrontmostAppMonitor>(scheduler, platform_.activeWindow,
+                                                          &FrontmostAppMonitor::resolveByDesktopEntry))
     , downloads_(std::make_unique<DownloadsMonitor>(scheduler))
     , updates_(std::make_unique<UpdateService>(scheduler, *platform_.state))
     , weather_(std::make_unique<WeatherService>(scheduler))
@@ -355,13 +356,17 @@ SystemTelemetryService& AppServices::systemTelemetry()
 
 BluetoothConnectionMonitor& AppServices::bluetooth()
 {
-    if (!bluetooth_) bluetooth_ = std::make_unique<BluetoothConnectionMonitor>(platform_.bluetoothDevices, reports_.deviceConnection);
+    if (!bluetooth_)
+        bluetooth_ =
+            std::make_unique<BluetoothConnectionMonitor>(platform_.bluetoothDevices, reports_.deviceConnection);
     return *bluetooth_;
 }
 
 HIDDeviceMonitor& AppServices::hidDevices()
 {
-    if (!hidDevices_) hidDevices_ = std::make_unique<HIDDeviceMonitor>(scheduler_, *platform_.inputDevices, reports_.deviceConnection);
+    if (!hidDevices_)
+        hidDevices_ =
+            std::make_unique<HIDDeviceMonitor>(scheduler_, *platform_.inputDevices, reports_.deviceConnection);
     return *hidDevices_;
 }
 

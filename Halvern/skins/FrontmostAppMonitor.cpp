@@ -1,5 +1,7 @@
 #include "skins/FrontmostAppMonitor.h"
+
 #include "foundation/Publish.h"
+#include "platform/DesktopEntries.h"
 #include "skins/SkinCatalog.h"
 
 #include <QCoreApplication>
@@ -18,6 +20,15 @@ std::optional<FrontmostAppMonitor::ResolvedApp> FrontmostAppMonitor::resolveByCl
 {
     if (identity.wmClass.isEmpty()) return std::nullopt;
     return ResolvedApp{identity.wmClass.toLower(), identity.wmClass};
+}
+
+std::optional<FrontmostAppMonitor::ResolvedApp> FrontmostAppMonitor::resolveByDesktopEntry(
+    const WindowIdentity& identity)
+{
+    if (identity.wmClass.isEmpty() && identity.wmInstance.isEmpty()) return std::nullopt;
+    const DesktopEntries::WindowApp app = DesktopEntries::identify(identity.wmClass, identity.wmInstance);
+    if (app.bundleID.isEmpty()) return std::nullopt;
+    return ResolvedApp{app.bundleID, app.name};
 }
 
 void FrontmostAppMonitor::setApp(std::optional<FrontmostApp> app)

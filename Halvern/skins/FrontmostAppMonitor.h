@@ -44,6 +44,9 @@ public:
     // The lower-cased WM_CLASS class as bundle identifier and the class as name; none without
     // a class.
     static std::optional<ResolvedApp> resolveByClass(const WindowIdentity& identity);
+    // The app as the desktop knows it: the identity table's bundle identifier, and the name of
+    // its installed desktop entry (else the class); none for a window without a WM_CLASS.
+    static std::optional<ResolvedApp> resolveByDesktopEntry(const WindowIdentity& identity);
 
     const std::optional<FrontmostApp>& app() const { return app_; }
     void setApp(std::optional<FrontmostApp> app);

@@ -2,6 +2,7 @@
 
 #include "notifications/AppIconProvider.h"
 #include "platform/DesktopEntries.h"
+#include "skins/FrontmostAppMonitor.h"
 #include "shell/AppTint.h"
 
 #include <QElapsedTimer>
@@ -74,6 +75,16 @@ TEST(DesktopEntries, IdentifiesAWindowsApp)
                   (DesktopEntries::WindowApp{QLatin1String(c.bundleID), QLatin1String(c.name)}))
             << c.wmClass << " / " << c.wmInstance;
     }
+}
+
+// The app in front is named as its desktop entry names it; a window without WM_CLASS is no app.
+TEST(DesktopEntries, NameTheAppInFront)
+{
+    const auto chrome = FrontmostAppMonitor::resolveByDesktopEntry({"Google-chrome", "google-chrome", 42});
+    ASSERT_TRUE(chrome);
+    EXPECT_EQ(chrome->bundleID, "com.google.Chrome");
+    EXPECT_EQ(chrome->name, "Google Chrome");
+    EXPECT_FALSE(FrontmostAppMonitor::resolveByDesktopEntry({}));
 }
 
 TEST(DesktopEntries, SeesAnEntryInstalledWhileRunning)
