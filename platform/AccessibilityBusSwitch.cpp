@@ -47,7 +47,8 @@ bool AccessibilityBusSwitch::enable()
 {
     if (!bus_.isConnected()) return false;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kProperties, "Set");
-    call << QString::fromLatin1(kInterface) << QString::fromLatin1(kIsEnabled) << QVariant::fromValue(QDBusVariant(true));
+    call << QString::fromLatin1(kInterface) << QString::fromLatin1(kIsEnabled)
+         << QVariant::fromValue(QDBusVariant(true));
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher] {
         watcher->deleteLater();
@@ -61,6 +62,8 @@ void AccessibilityBusSwitch::fetch()
 {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kProperties, "Get");
     call << QString::fromLatin1(kInterface) << QString::fromLatin1(kIsEnabled);
+    // Reading the switch does not start the accessibility bus: one not running is off.
+    call.setAutoStartService(false);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     const int generation = generation_;
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
@@ -73,7 +76,8 @@ void AccessibilityBusSwitch::fetched(QDBusPendingCallWatcher* call, int generati
     if (generation != generation_) return;
     const QDBusPendingReply<QDBusVariant> reply = *call;
     if (reply.isError()) {
-        if (reply.error().type() != QDBusError::ServiceUnknown)
+        if (reply.error().type() != QDBusError::ServiceUnknown &&
+            reply.error().name() != "org.freedesktop.DBus.Error.NameHasNoOwner")
             qCInfo(lcAccessibilityBus) << "the accessibility bus's state was not given:" << reply.error().message();
         return;
     }
@@ -84,8 +88,7 @@ void AccessibilityBusSwitch::fetched(QDBusPendingCallWatcher* call, int generati
 void AccessibilityBusSwitch::propertiesChanged(const QDBusMessage& message)
 {
     const QVariantList args = message.arguments();
-    if (message.signature() != QLatin1String("sa{sv}as") || args.at(0).toString() != QLatin1String(kInterface))
-        return;
+    if (message.signature() != QLatin1String("sa{sv}as") || args.at(0).toString() != QLatin1String(kInterface)) return;
     const QVariantMap changed = qdbus_cast<QVariantMap>(args.at(1));
     const auto value = changed.constFind(QLatin1String(kIsEnabled));
     if (value != changed.constEnd()) {

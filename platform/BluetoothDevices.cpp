@@ -51,12 +51,16 @@ std::optional<ManagedObjects> managedObjects(const QDBusMessage& reply)
 // Asks BlueZ for its whole object tree; `done` gets none when it does not answer as it should.
 void readManagedObjects(QDBusConnection bus, QObject* context, std::function<void(std::optional<ManagedObjects>)> done)
 {
-    const QDBusMessage call = QDBusMessage::createMethodCall(kService, "/", kObjectManager, "GetManagedObjects");
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, "/", kObjectManager, "GetManagedObjects");
+    // BlueZ is followed while it runs; asking is no reason to start it.
+    call.setAutoStartService(false);
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), context);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context, [watcher, done = std::move(done)] {
         watcher->deleteLater();
         const QDBusMessage reply = watcher->reply();
-        if (reply.type() == QDBusMessage::ErrorMessage && reply.errorName() != "org.freedesktop.DBus.Error.ServiceUnknown")
+        const bool notRunning = reply.errorName() == "org.freedesktop.DBus.Error.ServiceUnknown" ||
+                                reply.errorName() == "org.freedesktop.DBus.Error.NameHasNoOwner";
+        if (reply.type() == QDBusMessage::ErrorMessage && !notRunning)
             qCInfo(lcBluetooth) << "BlueZ did not list its devices:" << reply.errorMessage();
         done(managedObjects(reply));
     });
@@ -135,7 +139,7 @@ void BlueZDevices::unwatch()
 void BlueZDevices::connectSignals(bool on)
 {
     using Member = bool (QDBusConnection::*)(const QString&, const QString&, const QString&, const QString&, QObject*,
-                                              const char*);
+                                             const char*);
     const Member member = on ? Member(&QDBusConnection::connect) : Member(&QDBusConnection::disconnect);
     (bus_.*member)(kService, "/", kObjectManager, "InterfacesAdded", this, SLOT(interfacesAdded(QDBusMessage)));
     (bus_.*member)(kService, "/", kObjectManager, "InterfacesRemoved", this, SLOT(interfacesRemoved(QDBusMessage)));
