@@ -41,6 +41,7 @@
 #include "updates/UpdateService.h"
 
 #include <QPointer>
+#include <QUrl>
 
 namespace {
 // Meeting links whose calendar title names a call.
@@ -110,6 +111,12 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
         scheduler,
         MediaKeyInterceptor::Devices{platform_.audio, platform_.backlight, platform_.mediaKeyGrab, platform_.session});
     wire();
+
+    const auto followArtworkSearchBase = [this] {
+        media_->setArtworkSearchBaseURL(QUrl(settings_.artworkSearchBaseURL()));
+    };
+    followArtworkSearchBase();
+    connect(&settings_, &AppSettings::artworkSearchBaseURLChanged, this, followArtworkSearchBase);
 
     AppSettings* s = &settings_;
     const auto startStop = [](auto* service) {

@@ -92,6 +92,8 @@ class AppSettings final : public QObject {
     Q_PROPERTY(QString weatherCityName READ weatherCityName WRITE setWeatherCityName NOTIFY weatherCityNameChanged)
     Q_PROPERTY(double weatherLatitude READ weatherLatitude WRITE setWeatherLatitude NOTIFY weatherLatitudeChanged)
     Q_PROPERTY(double weatherLongitude READ weatherLongitude WRITE setWeatherLongitude NOTIFY weatherLongitudeChanged)
+    Q_PROPERTY(QString artworkSearchBaseURL READ artworkSearchBaseURL WRITE setArtworkSearchBaseURL NOTIFY
+                   artworkSearchBaseURLChanged)
     Q_PROPERTY(bool showPercentages READ showPercentages WRITE setShowPercentages NOTIFY showPercentagesChanged)
     Q_PROPERTY(bool soundEffectsEnabled READ soundEffectsEnabled WRITE setSoundEffectsEnabled NOTIFY
                    soundEffectsEnabledChanged)
@@ -315,6 +317,8 @@ private:
     LUMEVA_STORED_SETTING(QString, weatherCityName, setWeatherCityName, "weatherCityName", {});
     LUMEVA_STORED_SETTING(double, weatherLatitude, setWeatherLatitude, "weatherLatitude", 0.0);
     LUMEVA_STORED_SETTING(double, weatherLongitude, setWeatherLongitude, "weatherLongitude", 0.0);
+    LUMEVA_STORED_SETTING(QString, artworkSearchBaseURL, setArtworkSearchBaseURL, "artworkSearchBaseURL",
+                          "https://itunes.apple.com");
     LUMEVA_STORED_SETTING(bool, showPercentages, setShowPercentages, "showPercentages", true);
     LUMEVA_STORED_SETTING(bool, soundEffectsEnabled, setSoundEffectsEnabled, "soundEffectsEnabled", true);
     LUMEVA_STORED_SETTING(bool, captureSoundEnabled, setCaptureSoundEnabled, "captureSoundEnabled", false,
@@ -389,6 +393,7 @@ signals:
     void weatherCityNameChanged(const QString& value);
     void weatherLatitudeChanged(double value);
     void weatherLongitudeChanged(double value);
+    void artworkSearchBaseURLChanged(const QString& value);
     void showPercentagesChanged(bool value);
     void soundEffectsEnabledChanged(bool value);
     void captureSoundEnabledChanged(bool value);

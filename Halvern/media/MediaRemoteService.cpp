@@ -2,13 +2,35 @@
 #include "foundation/Publish.h"
 
 #include "foundation/Scheduler.h"
+#include "media/ArtworkLookup.h"
 
 MediaRemoteService::MediaRemoteService(Scheduler& scheduler, ChangeHandler onChange, QObject* parent)
     : QObject(parent)
     , onChange(std::move(onChange))
     , scheduler_(scheduler)
+    , artwork_(new ArtworkLookup(scheduler, [this] { return state_.title; }, this))
 {
+    connect(artwork_, &ArtworkLookup::found, this, &MediaRemoteService::updateArtwork);
 }
+
+MediaRemoteService::~MediaRemoteService() = default;
+
+void MediaRemoteService::fetchArtwork(const QString& title, const QString& artist, const QString& album,
+                                      const QString& artURL)
+{
+    artwork_->fetch(title, artist, album, artURL);
+}
+
+void MediaRemoteService::updateArtwork(const QByteArray& image)
+{
+    if (!ArtworkLookup::decodesAsImage(image)) return;
+    MediaState next = state_;
+    next.artwork = image;
+    setState(next);
+    if (onChange) onChange({state_, false});
+}
+
+void MediaRemoteService::setArtworkSearchBaseURL(const QUrl& url) { artwork_->setSearchBaseURL(url); }
 
 void MediaRemoteService::start() { running_ = true; }
 

@@ -6,7 +6,9 @@
 
 #include <functional>
 
+class ArtworkLookup;
 class Scheduler;
+class QUrl;
 
 // The island's one source of now-playing information and its transport commands. The
 // player backend is not built yet: `state` stays the placeholder until a backend (or a
@@ -19,6 +21,7 @@ public:
     using ChangeHandler = std::function<void(const MediaChange&)>;
 
     MediaRemoteService(Scheduler& scheduler, ChangeHandler onChange, QObject* parent = nullptr);
+    ~MediaRemoteService() override;
 
     // Called after every merge of a new state; given at creation.
     const ChangeHandler onChange;
@@ -44,6 +47,15 @@ public:
     bool probeDisabled() const { return probeDisabled_; }
     void setProbeDisabled(bool disabled) { probeDisabled_ = disabled; }
 
+    // Looks up the cover of a track that changed or has none: the player's art URL when it
+    // gave one, else the music catalogue. The answer lands in `state().artwork`.
+    void fetchArtwork(const QString& title, const QString& artist, const QString& album, const QString& artURL);
+    // Stores encoded image bytes as the current state's cover; bytes that do not decode are
+    // ignored. Titles are compared by the lookup, not here.
+    void updateArtwork(const QByteArray& image);
+    void setArtworkSearchBaseURL(const QUrl& url);
+    ArtworkLookup& artwork() const { return *artwork_; }
+
 signals:
     void stateChanged(const MediaState& state);
 
@@ -52,4 +64,5 @@ private:
     bool running_ = false;
     bool probeDisabled_ = false;
     MediaState state_ = MediaState::placeholder();
+    ArtworkLookup* artwork_;
 };

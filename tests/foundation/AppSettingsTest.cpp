@@ -86,6 +86,7 @@ const std::vector<Row>& storedPreferences()
         text("weatherCityName", ""),
         number("weatherLatitude", 0),
         number("weatherLongitude", 0),
+        text("artworkSearchBaseURL", "https://itunes.apple.com"),
         flag("showPercentages", true),
         flag("soundEffectsEnabled", true),
         kept(flag("captureSoundEnabled", false)),

@@ -1,0 +1,223 @@
+#include "media/ArtworkLookup.h"
+
+#include <QFile>
+#include <QFutureWatcher>
+#include <QHostAddress>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace {
+
+bool isWebURL(const QUrl& url)
+{
+    return url.isValid() && !url.host().isEmpty() &&
+           (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
+}
+
+bool isLoopbackHost(const QString& host)
+{
+    if (host == QLatin1String("localhost")) return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+}  // namespace
+
+ArtworkLookup::ArtworkLookup(Scheduler& scheduler, TitleSource currentTitle, QObject* parent)
+    : QObject(parent)
+    , scheduler_(scheduler)
+    , currentTitle_(std::move(currentTitle))
+    , network_(new QNetworkAccessManager(this))
+{
+}
+
+ArtworkLookup::~ArtworkLookup() = default;
+
+bool ArtworkLookup::isAllowedBaseURL(const QUrl& url)
+{
+    if (!isWebURL(url)) return false;
+    return url.scheme() == QLatin1String("https") || isLoopbackHost(url.host());
+}
+
+QString ArtworkLookup::searchKey(const QString& title, const QString& artist, const QString& album)
+{
+    return artist + u'|' + album + u'|' + title;
+}
+
+std::optional<QUrl> ArtworkLookup::searchURL(const QUrl& base, const QString& title, const QString& artist,
+                                             const QString& album)
+{
+    if (!isAllowedBaseURL(base)) return std::nullopt;
+    const bool byAlbum = !album.isEmpty();
+    const QString term = artist + u' ' + (byAlbum ? album : title);
+    // Every value fully percent-encoded: a bare "+" would reach the catalogue as a blank.
+    const QByteArray query = "term=" + QUrl::toPercentEncoding(term) + "&entity=" + (byAlbum ? "album" : "song") +
+                             "&limit=1";
+    QUrl url = base;
+    QString path = url.path();
+    while (path.endsWith(u'/')) path.chop(1);
+    url.setPath(path + QLatin1String("/search"));
+    url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+    if (!url.isValid()) return std::nullopt;
+    return url;
+}
+
+std::optional<QUrl> ArtworkLookup::coverFromSearchReply(const QByteArray& body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isObject()) return std::nullopt;
+    const QJsonValue results = document.object().value(QLatin1String("results"));
+    if (!results.isArray() || results.toArray().isEmpty()) return std::nullopt;
+    const QJsonValue first = results.toArray().first();
+    if (!first.isObject()) return std::nullopt;
+    const QJsonValue cover = first.toObject().value(QLatin1String("artworkUrl100"));
+    if (!cover.isString()) return std::nullopt;
+    QString text = cover.toString();
+    text.replace(QLatin1String("100x100bb"), QLatin1String("600x600bb"));
+    const QUrl url(text, QUrl::StrictMode);
+    if (!isWebURL(url)) return std::nullopt;
+    return url;
+}
+
+std::optional<QByteArray> ArtworkLookup::readLocalFile(const QString& path)
+{
+    // Opened without blocking, so a FIFO or a device cannot hold the reader; checked on the
+    // open descriptor, so the file cannot be swapped between the check and the read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    std::optional<QByteArray> result;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && info.st_size <= maxImageBytes) {
+        QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
+        qsizetype filled = 0;
+        for (;;) {
+            const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+            if (got < 0) break;
+            filled += got;
+            if (got == 0 || filled == bytes.size()) {
+                // A file that grew past its size while read is refused rather than cut.
+                char extra = 0;
+                if (got != 0 && ::read(fd, &extra, 1) != 0) break;
+                bytes.truncate(filled);
+                if (!bytes.isEmpty()) result = bytes;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+bool ArtworkLookup::decodesAsImage(const QByteArray& bytes)
+{
+    return !bytes.isEmpty() && !QImage::fromData(bytes).isNull();
+}
+
+void ArtworkLookup::fetch(const QString& title, const QString& artist, const QString& album, const QString& artURL)
+{
+    const QUrl url(artURL, QUrl::StrictMode);
+    if (!artURL.isEmpty() && isWebURL(url)) {
+        requestRemote(url, title);
+        return;
+    }
+    if (!artURL.isEmpty() && url.isValid() && url.isLocalFile()) {
+        requestLocal(url.toLocalFile(), title, [this, title, artist, album] { requestCatalog(title, artist, album); });
+        return;
+    }
+    // Any other scheme is never opened: the catalogue answers instead.
+    requestCatalog(title, artist, album);
+}
+
+void ArtworkLookup::requestRemote(const QUrl& url, const QString& expectedTitle)
+{
+    download(url, [this, expectedTitle](std::optional<QByteArray> body) {
+        if (!body || !decodesAsImage(*body)) return;
+        if (currentTitle_() != expectedTitle) return;  // the track moved on while it downloaded
+        emit found(*body);
+    });
+}
+
+void ArtworkLookup::requestLocal(const QString& path, const QString& expectedTitle, std::function<void()> onFailure)
+{
+    if (localRunning_) return;  // the running read answers; the same track asks again later
+    localRunning_ = true;
+    const quint64 generation = ++localGeneration_;
+    localExpectedTitle_ = expectedTitle;
+    localFailure_ = std::move(onFailure);
+
+    auto promise = std::make_shared<QPromise<std::optional<QByteArray>>>();
+    auto* watcher = new QFutureWatcher<std::optional<QByteArray>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        const auto future = watcher->future();
+        finishLocal(generation, future.resultCount() > 0 ? future.result() : std::nullopt);
+    });
+    watcher->setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise, reader = fileReader_, path] {
+        promise->start();
+        promise->addResult(reader(path));
+        promise->finish();
+    });
+    // A read that hangs (a stalled network mount) must not block every later one.
+    localWatchdog_ = scheduler_.after(localReadTimeout, [this, generation] { finishLocal(generation, std::nullopt); });
+}
+
+void ArtworkLookup::finishLocal(quint64 generation, std::optional<QByteArray> bytes)
+{
+    if (!localRunning_ || generation != localGeneration_) return;  // already settled by the watchdog
+    localRunning_ = false;
+    localWatchdog_.cancel();
+    const auto onFailure = std::exchange(localFailure_, {});
+    if (!bytes || !decodesAsImage(*bytes) || currentTitle_() != localExpectedTitle_) {
+        if (onFailure) onFailure();
+        return;
+    }
+    emit found(*bytes);
+}
+
+void ArtworkLookup::requestCatalog(const QString& title, const QString& artist, const QString& album)
+{
+    if (artist.isEmpty()) return;
+    const QString key = searchKey(title, artist, album);
+    if (key == catalogQuery_) return;
+    catalogQuery_ = key;  // kept before sending: a search that fails is not repeated for this key
+    const auto url = searchURL(searchBaseURL_, title, artist, album);
+    if (!url) return;
+    download(*url, [this, title](std::optional<QByteArray> body) {
+        if (!body) return;
+        if (const auto cover = coverFromSearchReply(*body)) requestRemote(*cover, title);
+    });
+}
+
+void ArtworkLookup::download(const QUrl& url, std::function<void(std::optional<QByteArray>)> done)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(transferTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
+    QNetworkReply* reply = network_->get(request);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > maxImageBytes || total > maxImageBytes) reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError || status != 200) return done(std::nullopt);
+        const QByteArray body = reply->readAll();
+        if (body.isEmpty() || body.size() > maxImageBytes) return done(std::nullopt);
+        done(body);
+    });
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "foundation/Scheduler.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// Finds the cover of the current track: the player's own art URL (a web image or a local
+// file), else a search of the music catalogue by artist and album or title. Every lookup
+// reports only while the current title still equals the title it was started for; every
+// failure is silent. Nothing is cached except the last catalogue search key.
+class ArtworkLookup final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr qint64 maxImageBytes = 8 * 1024 * 1024;
+    static constexpr double localReadTimeout = 10;   // seconds; a read still running then has failed
+    static constexpr int transferTimeoutMs = 15000;  // no byte for this long ends a download
+
+    using TitleSource = std::function<QString()>;
+    // Reads a local art file; none when it is not a regular file under the cap.
+    using FileReader = std::function<std::optional<QByteArray>(const QString& path)>;
+
+    ArtworkLookup(Scheduler& scheduler, TitleSource currentTitle, QObject* parent = nullptr);
+    ~ArtworkLookup() override;
+
+    // The catalogue's address; https, or http on a loopback host. Anything else turns the
+    // search off.
+    void setSearchBaseURL(const QUrl& url) { searchBaseURL_ = url; }
+    void setFileReader(FileReader reader) { fileReader_ = std::move(reader); }
+
+    // Picks the source for a track and starts it.
+    void fetch(const QString& title, const QString& artist, const QString& album, const QString& artURL);
+
+    // The pure parts, shared with the fuzz target.
+    static bool isAllowedBaseURL(const QUrl& url);
+    static QString searchKey(const QString& title, const QString& artist, const QString& album);
+    static std::optional<QUrl> searchURL(const QUrl& base, const QString& title, const QString& artist,
+                                         const QString& album);
+    // The cover address in a search reply, rewritten to the large size; none for anything else.
+    static std::optional<QUrl> coverFromSearchReply(const QByteArray& body);
+    static std::optional<QByteArray> readLocalFile(const QString& path);
+    static bool decodesAsImage(const QByteArray& bytes);
+
+signals:
+    // Image bytes for the track whose title is still current.
+    void found(const QByteArray& image);
+
+private:
+    void requestRemote(const QUrl& url, const QString& expectedTitle);
+    void requestLocal(const QString& path, const QString& expectedTitle, std::function<void()> onFailure);
+    void requestCatalog(const QString& title, const QString& artist, const QString& album);
+    // Downloads `url` up to the cap; `done` gets the body of a 200 reply, else nothing.
+    void download(const QUrl& url, std::function<void(std::optional<QByteArray>)> done);
+    void finishLocal(quint64 generation, std::optional<QByteArray> bytes);
+
+    Scheduler& scheduler_;
+    TitleSource currentTitle_;
+    FileReader fileReader_ = &ArtworkLookup::readLocalFile;
+    QNetworkAccessManager* network_;
+    QUrl searchBaseURL_;
+    QString catalogQuery_;
+
+    // The local read in flight, at most one.
+    quint64 localGeneration_ = 0;
+    bool localRunning_ = false;
+    QString localExpectedTitle_;
+    std::function<void()> localFailure_;
+    TaskHandle localWatchdog_;
+};
