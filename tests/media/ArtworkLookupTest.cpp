@@ -1,0 +1,338 @@
+#include "media/ArtworkLookup.h"
+#include "media/MediaRemoteService.h"
+
+#include "foundation/VirtualScheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include <future>
+#include <vector>
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+QByteArray pngBytes()
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A loopback HTTP server: answers "/search" with a small cover address and serves the large
+// cover only under its rewritten name. Covers can be held back until released.
+class FakeCatalogServer : public QObject {
+public:
+    FakeCatalogServer()
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+            }
+        });
+    }
+
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()); }
+    QString coverURL() const { return base() + QStringLiteral("/art/600x600bb.png"); }
+
+    void release()
+    {
+        holdCovers = false;
+        for (const QPointer<QTcpSocket>& socket : std::exchange(held, {})) {
+            if (socket) answer(socket, 200, pngBytes());
+        }
+    }
+
+    std::vector<QByteArray> targets;  // every request's target, in arrival order
+    bool holdCovers = false;
+
+    std::vector<QByteArray> searches() const
+    {
+        std::vector<QByteArray> found;
+        for (const QByteArray& target : targets) {
+            if (target.startsWith("/search")) found.push_back(target);
+        }
+        return found;
+    }
+
+private:
+    void serve(QTcpSocket* socket)
+    {
+        QByteArray& buffer = pending[socket];
+        buffer += socket->readAll();
+        if (!buffer.contains("\r\n\r\n")) return;
+        const QByteArray target = buffer.split(' ').value(1);
+        pending.remove(socket);
+        targets.push_back(target);
+        if (target.startsWith("/search")) {
+            const QByteArray cover = (base() + QStringLiteral("/art/100x100bb.png")).toUtf8();
+            answer(socket, 200, R"({"resultCount":1,"results":[{"artworkUrl100":")" + cover + "\"}]}");
+        } else if (target == "/art/600x600bb.png") {
+            if (holdCovers) {
+                held.push_back(socket);
+            } else {
+                answer(socket, 200, pngBytes());
+            }
+        } else {
+            answer(socket, 404, {});
+        }
+    }
+
+    static void answer(QTcpSocket* socket, int status, const QByteArray& body)
+    {
+        socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer server;
+    QHash<QTcpSocket*, QByteArray> pending;
+    std::vector<QPointer<QTcpSocket>> held;
+};
+
+class ArtworkLookupTest : public ::testing::Test {
+protected:
+    ArtworkLookupTest() { lookup.setSearchBaseURL(QUrl(server.base())); }
+
+    QNetworkAccessManager& network() { return *lookup.findChild<QNetworkAccessManager*>(); }
+    // Requests started and not yet deleted.
+    qsizetype inFlight() { return network().findChildren<QNetworkReply*>().size(); }
+
+    // Starts a lookup for `title` as the current track and waits for its cover.
+    void fetchAndWait(const QString& title, const QString& artist, const QString& album, const QString& artURL = {})
+    {
+        currentTitle = title;
+        const qsizetype before = found.size();
+        lookup.fetch(title, artist, album, artURL);
+        ASSERT_TRUE(found.size() > before || found.wait(kWaitMs)) << title.toStdString();
+    }
+
+    VirtualScheduler scheduler;
+    FakeCatalogServer server;
+    QString currentTitle;
+    ArtworkLookup lookup{scheduler, [this] { return currentTitle; }};
+    QSignalSpy found{&lookup, &ArtworkLookup::found};
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST(ArtworkSearchURL, BuildsTheQueryFromArtistAndAlbumOrTitle)
+{
+    struct Case {
+        const char* base;
+        const char* title;
+        const char* artist;
+        const char* album;
+        const char* expected;  // empty: no search
+    } cases[] = {
+        {"https://itunes.apple.com", "Song", "Artist", "Album",
+         "https://itunes.apple.com/search?term=Artist%20Album&entity=album&limit=1"},
+        // Without an album the title is searched as a song.
+        {"https://itunes.apple.com/", "Song", "Artist", "", "https://itunes.apple.com/search?term=Artist%20Song&entity=song&limit=1"},
+        // A "+" would arrive as a blank; non-ASCII goes as UTF-8.
+        {"https://cat.example/api", "x", "A+B", "S\u00e3o Paulo & Co",
+         "https://cat.example/api/search?term=A%2BB%20S%C3%A3o%20Paulo%20%26%20Co&entity=album&limit=1"},
+        {"http://127.0.0.1:8080", "x", "A", "B", "http://127.0.0.1:8080/search?term=A%20B&entity=album&limit=1"},
+        {"http://localhost", "x", "A", "B", "http://localhost/search?term=A%20B&entity=album&limit=1"},
+        // Plain http leaves the machine only over https; other schemes never.
+        {"http://cat.example", "x", "A", "B", ""},
+        {"file:///tmp", "x", "A", "B", ""},
+        {"", "x", "A", "B", ""},
+    };
+    for (const Case& c : cases) {
+        const auto url = ArtworkLookup::searchURL(QUrl(QString::fromUtf8(c.base)), QString::fromUtf8(c.title),
+                                                  QString::fromUtf8(c.artist), QString::fromUtf8(c.album));
+        EXPECT_EQ(url ? url->toString(QUrl::FullyEncoded) : QString(), QString::fromUtf8(c.expected)) << c.base;
+    }
+}
+
+TEST(ArtworkSearchReply, ReadsOnlyTheFirstResultsCoverAsALargeWebImage)
+{
+    struct Case {
+        const char* body;
+        const char* expected;  // empty: nothing usable
+    } cases[] = {
+        {R"({"results":[{"artworkUrl100":"https://img.example/a/100x100bb.jpg"},{"artworkUrl100":"https://x/y"}]})",
+         "https://img.example/a/600x600bb.jpg"},
+        {R"({"results":[{"artworkUrl100":"https://img.example/100x100bb/b-100x100bb.jpg"}]})",
+         "https://img.example/600x600bb/b-600x600bb.jpg"},
+        {R"({"results":[{"artworkUrl100":"https://img.example/cover.jpg"}]})", "https://img.example/cover.jpg"},
+        {R"({"results":[]})", ""},
+        {R"({"results":{"artworkUrl100":"https://img.example/a.jpg"}})", ""},
+        {R"({"results":[{"artworkUrl100":42}]})", ""},
+        {R"({"results":["https://img.example/a.jpg"]})", ""},
+        {R"({"results":[{"artworkUrl60":"https://img.example/a.jpg"}]})", ""},
+        {R"([{"artworkUrl100":"https://img.example/a.jpg"}])", ""},
+        {R"({"results":[{"artworkUrl100":"file:///etc/passwd"}]})", ""},
+        {R"({"results":[{"artworkUrl100":"https://"}]})", ""},
+        {"not json", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        const auto url = ArtworkLookup::coverFromSearchReply(QByteArray(c.body));
+        EXPECT_EQ(url ? url->toString() : QString(), QString::fromUtf8(c.expected)) << c.body;
+    }
+}
+
+TEST(ArtworkLocalFile, ReadsOnlyARegularFileUnderTheCap)
+{
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("cover.png"));
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    const QString huge = dir.filePath(QStringLiteral("huge.png"));
+    const QString atCap = dir.filePath(QStringLiteral("cap.bin"));
+    const QString empty = dir.filePath(QStringLiteral("empty.png"));
+    {
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(pngBytes());
+    }
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const auto& [path, size] : {std::pair{huge, ArtworkLookup::maxImageBytes + 1},
+                                     std::pair{atCap, ArtworkLookup::maxImageBytes}, std::pair{empty, qint64(0)}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(size));
+    }
+
+    EXPECT_EQ(ArtworkLookup::readLocalFile(image), pngBytes());
+    EXPECT_EQ(ArtworkLookup::readLocalFile(atCap).value_or(QByteArray()).size(), ArtworkLookup::maxImageBytes);
+    // A FIFO with no writer would block an ordinary open; it is refused at once.
+    for (const QString& refused : {fifo, huge, empty, dir.path(), dir.filePath(QStringLiteral("missing.png"))}) {
+        EXPECT_FALSE(ArtworkLookup::readLocalFile(refused).has_value()) << refused.toStdString();
+    }
+}
+
+TEST_F(ArtworkLookupTest, SearchesEachTrackOnceInARowAndAgainWhenItComesBack)
+{
+    fetchAndWait(QStringLiteral("A"), QStringLiteral("Artist"), QStringLiteral("Album A"));
+    fetchAndWait(QStringLiteral("B"), QStringLiteral("Artist"), QStringLiteral("Album B"));
+    fetchAndWait(QStringLiteral("A"), QStringLiteral("Artist"), QStringLiteral("Album A"));
+    // The same key again, and a track without artist: no request at all.
+    const qsizetype before = inFlight();
+    lookup.fetch(QStringLiteral("A"), QStringLiteral("Artist"), QStringLiteral("Album A"), {});
+    lookup.fetch(QStringLiteral("C"), QString(), QStringLiteral("Album C"), {});
+    EXPECT_EQ(inFlight(), before);
+
+    const std::vector<QByteArray> expected{"/search?term=Artist%20Album%20A&entity=album&limit=1",
+                                           "/search?term=Artist%20Album%20B&entity=album&limit=1",
+                                           "/search?term=Artist%20Album%20A&entity=album&limit=1"};
+    EXPECT_EQ(server.searches(), expected);
+    EXPECT_EQ(found.size(), 3);
+    EXPECT_EQ(found.at(0).at(0).toByteArray(), pngBytes());
+}
+
+TEST_F(ArtworkLookupTest, SearchesASongWithoutAlbumAndSendsTheTermEncoded)
+{
+    fetchAndWait(QStringLiteral("S\u00e3o Paulo"), QStringLiteral("A+B"), QString());
+    const std::vector<QByteArray> expected{"/search?term=A%2BB%20S%C3%A3o%20Paulo&entity=song&limit=1"};
+    EXPECT_EQ(server.searches(), expected);
+}
+
+TEST_F(ArtworkLookupTest, ThePlayersArtURLIsUsedWithoutASearch)
+{
+    fetchAndWait(QStringLiteral("A"), QStringLiteral("Artist"), QStringLiteral("Album"), server.coverURL());
+    EXPECT_TRUE(server.searches().empty());
+}
+
+TEST_F(ArtworkLookupTest, ADownloadThatEndsAfterTheTitleChangedIsDropped)
+{
+    server.holdCovers = true;
+    currentTitle = QStringLiteral("A");
+    lookup.fetch(currentTitle, QStringLiteral("Artist"), QString(), server.coverURL());
+    QSignalSpy finished(&network(), &QNetworkAccessManager::finished);
+    currentTitle = QStringLiteral("B");
+    server.release();
+    ASSERT_TRUE(finished.wait(kWaitMs));
+    EXPECT_EQ(found.size(), 0);
+
+    // The same download for a track that still holds its title is applied.
+    fetchAndWait(QStringLiteral("B"), QStringLiteral("Artist"), QString(), server.coverURL());
+}
+
+TEST_F(ArtworkLookupTest, ALocalArtFileIsAppliedAndOneThatIsNoImageFallsBackToTheCatalogue)
+{
+    const QString image = dir.filePath(QStringLiteral("cover.png"));
+    const QString text = dir.filePath(QStringLiteral("cover.txt"));
+    for (const auto& [path, bytes] : {std::pair{image, pngBytes()}, std::pair{text, QByteArray("not an image")}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    fetchAndWait(QStringLiteral("A"), QStringLiteral("Artist"), QStringLiteral("Album"),
+                 QUrl::fromLocalFile(image).toString());
+    EXPECT_TRUE(server.searches().empty());
+
+    fetchAndWait(QStringLiteral("B"), QStringLiteral("Artist"), QStringLiteral("Album"),
+                 QUrl::fromLocalFile(text).toString());
+    EXPECT_EQ(server.searches().size(), 1u);
+
+    // Any other scheme is never opened: the catalogue answers.
+    fetchAndWait(QStringLiteral("C"), QStringLiteral("Artist"), QStringLiteral("Other"),
+                 QStringLiteral("ftp://127.0.0.1/cover.png"));
+    EXPECT_EQ(server.searches().size(), 2u);
+}
+
+TEST_F(ArtworkLookupTest, ALocalReadThatHangsFailsAfterTenSecondsAndItsLateAnswerIsIgnored)
+{
+    auto gate = std::make_shared<std::promise<void>>();
+    std::shared_future<void> opened = gate->get_future().share();
+    lookup.setFileReader([opened](const QString&) {
+        opened.wait();
+        return std::optional<QByteArray>(pngBytes());
+    });
+    currentTitle = QStringLiteral("A");
+    lookup.fetch(currentTitle, QStringLiteral("Artist"), QStringLiteral("Album"), QStringLiteral("file:///slow.png"));
+    // A second read while one hangs is dropped.
+    lookup.fetch(currentTitle, QStringLiteral("Artist"), QStringLiteral("Album"), QStringLiteral("file:///slow.png"));
+    scheduler.advance(ArtworkLookup::localReadTimeout - 0.1);
+    EXPECT_EQ(inFlight(), 0);
+    scheduler.advance(0.1);
+    EXPECT_EQ(inFlight(), 1);  // the catalogue search
+
+    gate->set_value();
+    ASSERT_TRUE(found.wait(kWaitMs));
+    EXPECT_EQ(found.size(), 1);
+    EXPECT_EQ(server.searches().size(), 1u);
+}
+
+TEST(MediaArtwork, OnlyDecodableBytesReachTheStateAsTheSameTrack)
+{
+    VirtualScheduler scheduler;
+    std::vector<MediaChange> changes;
+    MediaRemoteService media(scheduler, [&](const MediaChange& change) { changes.push_back(change); });
+    MediaState playing;
+    playing.title = QStringLiteral("A");
+    playing.artist = QStringLiteral("Artist");
+    media.setState(playing);
+
+    media.updateArtwork(QByteArray("not an image"));
+    EXPECT_TRUE(changes.empty());
+    EXPECT_FALSE(media.state().artwork.has_value());
+
+    media.updateArtwork(pngBytes());
+    playing.artwork = pngBytes();
+    EXPECT_EQ(media.state(), playing);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_FALSE(changes.front().trackChanged);
+}
