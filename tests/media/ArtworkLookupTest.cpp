@@ -92,6 +92,10 @@ private:
             } else {
                 answer(socket, 200, pngBytes());
             }
+        } else if (target == "/art/huge.png") {
+            answer(socket, 200, pngBytes() + QByteArray(ArtworkLookup::maxImageBytes, '\0'));
+        } else if (target == "/art/empty.png") {
+            answer(socket, 200, {});
         } else {
             answer(socket, 404, {});
         }
@@ -268,6 +272,17 @@ TEST_F(ArtworkLookupTest, ADownloadThatEndsAfterTheTitleChangedIsDropped)
 
     // The same download for a track that still holds its title is applied.
     fetchAndWait(QStringLiteral("B"), QStringLiteral("Artist"), QString(), server.coverURL());
+}
+
+TEST_F(ArtworkLookupTest, ACoverThatIsTooLargeEmptyOrNotThereIsNeverApplied)
+{
+    QSignalSpy finished(&network(), &QNetworkAccessManager::finished);
+    currentTitle = QStringLiteral("A");
+    for (const char* path : {"/art/huge.png", "/art/empty.png", "/art/missing.png"}) {
+        lookup.fetch(currentTitle, QStringLiteral("Artist"), QString(), server.base() + QLatin1String(path));
+        ASSERT_TRUE(finished.wait(kWaitMs)) << path;
+        EXPECT_EQ(found.size(), 0) << path;
+    }
 }
 
 TEST_F(ArtworkLookupTest, ALocalArtFileIsAppliedAndOneThatIsNoImageFallsBackToTheCatalogue)
