@@ -11,13 +11,13 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPromise>
-#include <QThreadPool>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -166,11 +166,13 @@ void ArtworkLookup::requestLocal(const QString& path, const QString& expectedTit
         finishLocal(generation, future.resultCount() > 0 ? future.result() : std::nullopt);
     });
     watcher->setFuture(promise->future());
-    QThreadPool::globalInstance()->start([promise, reader = fileReader_, path] {
+    // A thread of its own, left to finish alone: a read stuck in the kernel must hold neither
+    // a shared pool's thread nor the app's exit.
+    std::thread([promise, reader = fileReader_, path] {
         promise->start();
         promise->addResult(reader(path));
         promise->finish();
-    });
+    }).detach();
     // A read that hangs (a stalled network mount) must not block every later one.
     localWatchdog_ = scheduler_.after(localReadTimeout, [this, generation] { finishLocal(generation, std::nullopt); });
 }
