@@ -86,6 +86,8 @@ const std::vector<Row>& storedPreferences()
         text("weatherCityName", ""),
         number("weatherLatitude", 0),
         number("weatherLongitude", 0),
+        text("weatherForecastBaseURL", "https://api.open-meteo.com"),
+        text("geocodingBaseURL", "https://geocoding-api.open-meteo.com"),
         flag("showPercentages", true),
         flag("soundEffectsEnabled", true),
         kept(flag("captureSoundEnabled", false)),
