@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config ninja-build ccache
+  build-essential cmake pkg-config ninja-build ccache tzdata python3
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libsecret-1-dev libqrencode-dev
   libxcb1-dev libxcb-shape0-dev libxcb-keysyms1-dev

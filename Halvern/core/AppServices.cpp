@@ -68,7 +68,7 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
                                                           &FrontmostAppMonitor::resolveByDesktopEntry))
     , downloads_(std::make_unique<DownloadsMonitor>(scheduler))
     , updates_(std::make_unique<UpdateService>(scheduler, *platform_.state))
-    , weather_(std::make_unique<WeatherService>(scheduler))
+    , weather_(std::make_unique<WeatherService>(scheduler, settings))
     , screenCaptureMonitor_(std::make_unique<ScreenCaptureMonitor>(scheduler))
     , hotKeys_(std::make_unique<HotKeyService>(scheduler, platform_.hotKeyGrab))
     , modifierChord_(std::make_unique<ModifierChordMonitor>(scheduler, platform_.modifierKeys))

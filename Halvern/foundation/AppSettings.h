@@ -94,6 +94,9 @@ class AppSettings final : public QObject {
     Q_PROPERTY(double weatherLongitude READ weatherLongitude WRITE setWeatherLongitude NOTIFY weatherLongitudeChanged)
     Q_PROPERTY(QString artworkSearchBaseURL READ artworkSearchBaseURL WRITE setArtworkSearchBaseURL NOTIFY
                    artworkSearchBaseURLChanged)
+    Q_PROPERTY(QString weatherForecastBaseURL READ weatherForecastBaseURL WRITE setWeatherForecastBaseURL NOTIFY
+                   weatherForecastBaseURLChanged)
+    Q_PROPERTY(QString geocodingBaseURL READ geocodingBaseURL WRITE setGeocodingBaseURL NOTIFY geocodingBaseURLChanged)
     Q_PROPERTY(bool showPercentages READ showPercentages WRITE setShowPercentages NOTIFY showPercentagesChanged)
     Q_PROPERTY(bool soundEffectsEnabled READ soundEffectsEnabled WRITE setSoundEffectsEnabled NOTIFY
                    soundEffectsEnabledChanged)
@@ -319,6 +322,11 @@ private:
     LUMEVA_STORED_SETTING(double, weatherLongitude, setWeatherLongitude, "weatherLongitude", 0.0);
     LUMEVA_STORED_SETTING(QString, artworkSearchBaseURL, setArtworkSearchBaseURL, "artworkSearchBaseURL",
                           "https://itunes.apple.com");
+    // Where the forecast and the place search are asked; a local stand-in may replace them.
+    LUMEVA_STORED_SETTING(QString, weatherForecastBaseURL, setWeatherForecastBaseURL, "weatherForecastBaseURL",
+                          "https://api.open-meteo.com");
+    LUMEVA_STORED_SETTING(QString, geocodingBaseURL, setGeocodingBaseURL, "geocodingBaseURL",
+                          "https://geocoding-api.open-meteo.com");
     LUMEVA_STORED_SETTING(bool, showPercentages, setShowPercentages, "showPercentages", true);
     LUMEVA_STORED_SETTING(bool, soundEffectsEnabled, setSoundEffectsEnabled, "soundEffectsEnabled", true);
     LUMEVA_STORED_SETTING(bool, captureSoundEnabled, setCaptureSoundEnabled, "captureSoundEnabled", false,
@@ -394,6 +402,8 @@ signals:
     void weatherLatitudeChanged(double value);
     void weatherLongitudeChanged(double value);
     void artworkSearchBaseURLChanged(const QString& value);
+    void weatherForecastBaseURLChanged(const QString& value);
+    void geocodingBaseURLChanged(const QString& value);
     void showPercentagesChanged(bool value);
     void soundEffectsEnabledChanged(bool value);
     void captureSoundEnabledChanged(bool value);

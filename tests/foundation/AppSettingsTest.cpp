@@ -87,6 +87,8 @@ const std::vector<Row>& storedPreferences()
         number("weatherLatitude", 0),
         number("weatherLongitude", 0),
         text("artworkSearchBaseURL", "https://itunes.apple.com"),
+        text("weatherForecastBaseURL", "https://api.open-meteo.com"),
+        text("geocodingBaseURL", "https://geocoding-api.open-meteo.com"),
         flag("showPercentages", true),
         flag("soundEffectsEnabled", true),
         kept(flag("captureSoundEnabled", false)),

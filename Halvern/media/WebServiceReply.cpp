@@ -1,0 +1,63 @@
+#include "media/WebServiceReply.h"
+
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <cmath>
+
+namespace webservice {
+
+namespace {
+
+constexpr int transferTimeoutMs = 20'000;
+// A forecast or a page of ten places is a few kilobytes.
+constexpr qint64 bodyCap = 1024 * 1024;
+
+bool isLoopbackHost(const QString& host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+}  // namespace
+
+std::optional<QUrl> serviceBase(const QString& setting)
+{
+    const QUrl url(setting.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
+        return std::nullopt;
+    if (url.scheme() == QLatin1String("https")) return url;
+    if (url.scheme() == QLatin1String("http") && isLoopbackHost(url.host())) return url;
+    return std::nullopt;
+}
+
+QNetworkReply* get(QNetworkAccessManager& network, const QUrl& url)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(transferTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    return network.get(request);
+}
+
+std::optional<QJsonObject> jsonObjectOf(QNetworkReply& reply)
+{
+    if (reply.error() != QNetworkReply::NoError) return std::nullopt;
+    if (reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) return std::nullopt;
+    const QByteArray body = reply.read(bodyCap + 1);
+    if (body.size() > bodyCap) return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isObject()) return std::nullopt;
+    return document.object();
+}
+
+bool isCoordinate(double latitude, double longitude)
+{
+    return std::isfinite(latitude) && std::isfinite(longitude) && std::abs(latitude) <= 90 &&
+           std::abs(longitude) <= 180;
+}
+
+}  // namespace webservice

@@ -1,0 +1,53 @@
+#include "FakeHttpServer.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QTest>
+
+FakeHttpServer::FakeHttpServer()
+{
+    server_.listen(QHostAddress::LocalHost, 0);
+    connect(&server_, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = server_.nextPendingConnection()) {
+            socket->setParent(this);
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
+        }
+    });
+}
+
+QUrl FakeHttpServer::base() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()));
+}
+
+bool FakeHttpServer::waitForRequests(int count)
+{
+    return QTest::qWaitFor([&] { return targets_.size() >= count; }, 5000);
+}
+
+void FakeHttpServer::answer(int index, const Response& response) { send(sockets_.at(index), response); }
+
+void FakeHttpServer::readRequest(QTcpSocket* socket)
+{
+    if (socket->property("seen").toBool()) return;
+    QByteArray head = socket->property("head").toByteArray() + socket->readAll();
+    socket->setProperty("head", head);
+    if (!head.contains("\r\n\r\n")) return;
+    socket->setProperty("seen", true);
+    const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
+    const QByteArray target = requestLine.size() >= 2 ? requestLine.at(1) : QByteArray();
+    targets_.append(target);
+    sockets_.append(socket);
+    if (handler_) {
+        if (const auto response = handler_(target)) send(socket, *response);
+    }
+}
+
+void FakeHttpServer::send(QTcpSocket* socket, const Response& response)
+{
+    QByteArray text = "HTTP/1.1 " + QByteArray::number(response.status) + " X\r\nContent-Type: application/json\r\n"
+                      "Content-Length: " + QByteArray::number(response.body.size()) +
+                      "\r\nConnection: close\r\n\r\n" + response.body;
+    socket->write(text);
+    socket->disconnectFromHost();
+}

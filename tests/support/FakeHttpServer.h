@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QTcpServer>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class QTcpSocket;
+
+// A web service on 127.0.0.1 for one test: it records each GET's target (path and query) and
+// answers it through `handler`. A request the handler gives no answer for is held until the
+// test answers it by its index, so replies can arrive in any order.
+class FakeHttpServer final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Response {
+        int status = 200;
+        QByteArray body;
+    };
+    using Handler = std::function<std::optional<Response>(const QByteArray& target)>;
+
+    FakeHttpServer();
+
+    QUrl base() const;
+    void setHandler(Handler handler) { handler_ = std::move(handler); }
+    const QList<QByteArray>& targets() const { return targets_; }
+    // Processes events until `count` requests have come in (or a few seconds pass).
+    bool waitForRequests(int count);
+    void answer(int index, const Response& response);
+
+private:
+    void readRequest(QTcpSocket* socket);
+    static void send(QTcpSocket* socket, const Response& response);
+
+    QTcpServer server_;
+    Handler handler_;
+    QList<QByteArray> targets_;
+    QList<QTcpSocket*> sockets_;  // by request index
+};
