@@ -9,6 +9,7 @@
 #include "platform/ActiveWindow.h"
 #include "platform/AudioOutput.h"
 #include "platform/BluetoothDevices.h"
+#include "platform/MediaPlayers.h"
 #include "platform/Backlight.h"
 #include "platform/CapsLockSource.h"
 #include "platform/DoNotDisturbSource.h"
@@ -53,6 +54,7 @@ struct AppDelegate::Desktop {
         , inputDevices(InputDeviceWatch::create())
         , permissions(DesktopPermissions::create())
         , activeWindow(ActiveWindow::create())
+        , mediaPlayers(MediaPlayers::create())
     {
         platform.sounds = &sounds;
         platform.batteryReader = &batteryReader;
@@ -73,6 +75,7 @@ struct AppDelegate::Desktop {
         platform.permissions = permissions.get();
         platform.bluetoothDevices = bluetoothDevices.get();
         platform.activeWindow = activeWindow.get();
+        platform.mediaPlayers = mediaPlayers.get();
     }
 
     ResourceSoundEffects sounds;
@@ -93,6 +96,7 @@ struct AppDelegate::Desktop {
     std::unique_ptr<InputDeviceWatch> inputDevices;
     std::unique_ptr<DesktopPermissions> permissions;
     std::unique_ptr<ActiveWindow> activeWindow;
+    std::unique_ptr<MediaPlayers> mediaPlayers;
     AppModel::Platform platform;
 };
 

@@ -87,7 +87,8 @@ AppModel::AppModel(AppSettings& settings, Scheduler& scheduler, Platform platfor
                  .inputDevices = platform_.inputDevices,
                  .permissions = platform_.permissions,
                  .bluetoothDevices = platform_.bluetoothDevices,
-                 .activeWindow = platform_.activeWindow},
+                 .activeWindow = platform_.activeWindow,
+                 .mediaPlayers = platform_.mediaPlayers},
                 {
                     .systemEvent = weakly(this, &AppModel::handleSystemEvent),
                     .mediaChange = weakly(this, &AppModel::handleMediaChange),

@@ -60,6 +60,7 @@ class AudioOutput;
 class Backlight;
 class MediaKeyGrab;
 class BluetoothDevices;
+class MediaPlayers;
 class CapsLockSource;
 class ModifierKeySource;
 class TouchpadGestures;
@@ -153,6 +154,8 @@ public:
         // The window in front of the desktop (the app in front and full screen are not
         // followed when not given).
         ActiveWindow* activeWindow = nullptr;
+        // The media players (nothing ever playing when not given).
+        MediaPlayers* mediaPlayers = nullptr;
     };
 
     AppModel(AppSettings& settings, Scheduler& scheduler, Platform platform, QObject* parent = nullptr);

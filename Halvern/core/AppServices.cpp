@@ -56,7 +56,7 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
     , scheduler_(scheduler)
     , platform_(std::move(platform))
     , reports_(std::move(reports))
-    , media_(std::make_unique<MediaRemoteService>(scheduler, reports_.mediaChange))
+    , media_(std::make_unique<MediaRemoteService>(scheduler, reports_.mediaChange, platform_.mediaPlayers))
     , calendar_(std::make_unique<CalendarService>(scheduler))
     , transcription_(std::make_unique<TranscriptionService>(scheduler))
     , cloudShare_(std::make_unique<CloudShareService>())

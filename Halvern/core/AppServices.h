@@ -23,6 +23,7 @@ class AudioOutput;
 class Backlight;
 class MediaKeyGrab;
 class BluetoothDevices;
+class MediaPlayers;
 class CapsLockSource;
 class ModifierKeySource;
 class DoNotDisturbSource;
@@ -109,6 +110,8 @@ public:
         BluetoothDevices* bluetoothDevices = nullptr;
         // The window in front; the app in front is not followed when not given.
         ActiveWindow* activeWindow = nullptr;
+        // The media players; none given, nothing is ever playing.
+        MediaPlayers* mediaPlayers = nullptr;
     };
 
     // Where the services that are made lazily report; set once, before the first use.

@@ -1,19 +1,38 @@
 #include "media/MediaRemoteService.h"
+
 #include "foundation/Publish.h"
+#include "media/NowPlayingMerge.h"
 
 #include "foundation/Scheduler.h"
 #include "media/ArtworkLookup.h"
 
-MediaRemoteService::MediaRemoteService(Scheduler& scheduler, ChangeHandler onChange, QObject* parent)
+#include <algorithm>
+
+namespace {
+
+NowPlayingFields fieldsOf(const MediaPlayerTrack& track)
+{
+    return {track.title,    track.artist,
+            track.album,    track.duration,
+            track.position, track.status.compare(QLatin1String("Playing"), Qt::CaseInsensitive) == 0,
+            track.artUrl};
+}
+
+}  // namespace
+
+MediaRemoteService::MediaRemoteService(Scheduler& scheduler, ChangeHandler onChange, MediaPlayers* players,
+                                       QObject* parent)
     : QObject(parent)
     , onChange(std::move(onChange))
     , scheduler_(scheduler)
+    , noPlayers_(players ? nullptr : std::make_unique<UnavailableMediaPlayers>())
+    , players_(players ? players : noPlayers_.get())
     , artwork_(new ArtworkLookup(scheduler, [this] { return state_.title; }, this))
 {
     connect(artwork_, &ArtworkLookup::found, this, &MediaRemoteService::updateArtwork);
 }
 
-MediaRemoteService::~MediaRemoteService() = default;
+MediaRemoteService::~MediaRemoteService() { stop(); }
 
 void MediaRemoteService::fetchArtwork(const QString& title, const QString& artist, const QString& album,
                                       const QString& artURL)
@@ -32,13 +51,80 @@ void MediaRemoteService::updateArtwork(const QByteArray& image)
 
 void MediaRemoteService::setArtworkSearchBaseURL(const QUrl& url) { artwork_->setSearchBaseURL(url); }
 
-void MediaRemoteService::start() { running_ = true; }
+void MediaRemoteService::start()
+{
+    if (running_) return;
+    running_ = true;
+    connect(players_, &MediaPlayers::trackChanged, this, &MediaRemoteService::consumeReport);
+    connect(players_, &MediaPlayers::playerVanished, this, &MediaRemoteService::probe);
+    connect(players_, &MediaPlayers::seeked, this, &MediaRemoteService::probe);
+    players_->watch();
+    probe();
+}
 
-void MediaRemoteService::stop() { running_ = false; }
+void MediaRemoteService::stop()
+{
+    if (!running_) return;
+    running_ = false;
+    disconnect(players_, nullptr, this, nullptr);
+    players_->unwatch();
+    reprobe_.cancel();
+    ++probeSequence_;
+}
 
 void MediaRemoteService::setState(const MediaState& state)
 {
     publish(this, state_, state, &MediaRemoteService::stateChanged);
+}
+
+void MediaRemoteService::togglePlayback()
+{
+    players_->send(state_.sourceBundleIdentifier, MediaCommand::PlayPause);
+    reprobe_ = scheduler_.after(0.35, [this] { probe(); });
+}
+
+void MediaRemoteService::nextTrack() { players_->send(state_.sourceBundleIdentifier, MediaCommand::Next); }
+
+void MediaRemoteService::previousTrack() { players_->send(state_.sourceBundleIdentifier, MediaCommand::Previous); }
+
+void MediaRemoteService::consumeReport(const MediaPlayerReading& reading)
+{
+    // A report without a title says too little to show: the players are asked instead.
+    if (reading.track.title.isEmpty()) {
+        probe();
+        return;
+    }
+    apply(fieldsOf(reading.track), reading.source);
+}
+
+void MediaRemoteService::probe()
+{
+    if (!running_ || probeDisabled_) return;
+    const quint64 sequence = ++probeSequence_;
+    players_->readPlayers([this, sequence](const QList<MediaPlayerReading>& readings) {
+        if (sequence != probeSequence_ || !running_ || probeDisabled_) return;
+        const auto answer = std::find_if(readings.cbegin(), readings.cend(),
+                                         [](const MediaPlayerReading& r) { return !r.track.isStopped(); });
+        if (answer == readings.cend() || (answer->track.title.isEmpty() && answer->track.artist.isEmpty())) {
+            showPlaceholder();
+            return;
+        }
+        apply(fieldsOf(answer->track), answer->source);
+    });
+}
+
+void MediaRemoteService::apply(const NowPlayingFields& fields, const QString& source)
+{
+    const MediaState next = NowPlayingMerge::merged(fields, source, state_, scheduler_.clock().wallNow());
+    const bool trackChanged = !next.isSameTrack(state_);
+    setState(next);
+    if (onChange) onChange({state_, trackChanged});
+    // Fetching the cover belongs to the artwork lookup, which is not built yet.
+}
+
+void MediaRemoteService::showPlaceholder()
+{
+    if (!(state_ == MediaState::placeholder())) setState(MediaState::placeholder());
 }
 
 void MediaRemoteService::injectPreviewNowPlaying()
@@ -64,5 +150,5 @@ void MediaRemoteService::endPreview()
 {
     probeDisabled_ = false;
     setState(MediaState::placeholder());
-    // The probe that follows belongs to the player backend, which is not built yet.
+    probe();
 }

@@ -1,18 +1,24 @@
 #pragma once
 
+#include "foundation/Scheduler.h"
 #include "media/MediaState.h"
+#include "platform/MediaPlayers.h"
 
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 class ArtworkLookup;
 class Scheduler;
 class QUrl;
+struct NowPlayingFields;
 
-// The island's one source of now-playing information and its transport commands. The
-// player backend is not built yet: `state` stays the placeholder until a backend (or a
-// test) publishes a new one.
+// The island's one source of now-playing information and its transport commands. While
+// started it follows the desktop's players: a player's report of a new status or track is
+// merged at once; the players are asked afresh (the probe) at start, after a report without
+// a title, shortly after play/pause, when a player goes away or jumps, and when a preview ends.
+// Nothing polls.
 class MediaRemoteService final : public QObject {
     Q_OBJECT
     Q_PROPERTY(MediaState state READ state NOTIFY stateChanged)
@@ -20,13 +26,15 @@ class MediaRemoteService final : public QObject {
 public:
     using ChangeHandler = std::function<void(const MediaChange&)>;
 
-    MediaRemoteService(Scheduler& scheduler, ChangeHandler onChange, QObject* parent = nullptr);
+    // Without `players` no player is ever found.
+    MediaRemoteService(Scheduler& scheduler, ChangeHandler onChange, MediaPlayers* players = nullptr,
+                       QObject* parent = nullptr);
     ~MediaRemoteService() override;
 
     // Called after every merge of a new state; given at creation.
     const ChangeHandler onChange;
 
-    // Nothing while running.
+    // Follows the players and probes once; a second start does nothing.
     void start();
     void stop();
     bool isRunning() const { return running_; }
@@ -35,10 +43,15 @@ public:
     // Publishes on every assignment, an equal value included.
     void setState(const MediaState& state);
 
-    // Transport commands for the current player; no player is reachable yet.
-    void togglePlayback() {}
-    void nextTrack() {}
-    void previousTrack() {}
+    // Transport commands for the player the current state came from. Play/pause probes
+    // 0.35 s later, when the player has moved.
+    void togglePlayback();
+    void nextTrack();
+    void previousTrack();
+
+    // Asks every player and takes the first that is not stopped (the streaming client first);
+    // none: the placeholder, published only when the state is not already it.
+    void probe();
 
     // The demo tour's sample track: probing pauses and the sample shows as playing.
     void injectPreviewNowPlaying();
@@ -60,7 +73,15 @@ signals:
     void stateChanged(const MediaState& state);
 
 private:
+    void consumeReport(const MediaPlayerReading& reading);
+    void apply(const NowPlayingFields& fields, const QString& source);
+    void showPlaceholder();
+
     Scheduler& scheduler_;
+    std::unique_ptr<MediaPlayers> noPlayers_;
+    MediaPlayers* players_;
+    TaskHandle reprobe_;
+    quint64 probeSequence_ = 0;  // only the latest probe's answer is taken
     bool running_ = false;
     bool probeDisabled_ = false;
     MediaState state_ = MediaState::placeholder();

@@ -5,6 +5,7 @@
 #include "platform/AudioOutput.h"
 #include "platform/Backlight.h"
 #include "platform/BluetoothDevices.h"
+#include "platform/MediaPlayers.h"
 #include "platform/CapsLockSource.h"
 #include "platform/DoNotDisturbSource.h"
 #include "platform/HotKeyGrab.h"
@@ -135,6 +136,7 @@ public:
         p.permissions = &permissions;
         p.bluetoothDevices = &bluetoothDevices;
         p.activeWindow = &activeWindow;
+        p.mediaPlayers = &mediaPlayers;
         return p;
     }
 
@@ -173,5 +175,6 @@ public:
     FakeDesktopPermissions permissions;
     FakeBluetoothDevices bluetoothDevices;
     FakeActiveWindow activeWindow;  // nothing in front until the test brings a window
+    FakeMediaPlayers mediaPlayers;  // no player until the test adds one
     AppModel model;
 };

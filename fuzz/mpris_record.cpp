@@ -1,0 +1,60 @@
+// A player's properties as any owner of an MPRIS name could send them: a series of records, each
+// choosing where a value goes (the properties or their Metadata), a key, a D-Bus type and eight
+// bytes of value. Text values take the next bytes up to a NUL.
+#include "FuzzInput.h"
+
+#include "platform/MediaPlayers.h"
+
+#include <QCoreApplication>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const std::array<const char*, 8> kKeys = {"PlaybackStatus", "Position",     "xesam:title",  "xesam:artist",
+                                          "xesam:album",    "mpris:length", "mpris:artUrl", "Metadata"};
+
+bool clean(const QString& text)
+{
+    if (text.size() > MprisRecord::kMaxText) return false;
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control) return false;
+    return true;
+}
+
+}  // namespace
+
+LUMEVA_FUZZ_WITH_QT_APPLICATION()
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    constexpr std::size_t kRecord = 3 + 8;
+    QVariantMap properties;
+    QVariantMap metadata;
+    std::size_t at = 0;
+    while (at + kRecord <= size) {
+        const std::uint8_t* record = data + at;
+        at += kRecord;
+        QVariant value;
+        if (record[2] % 8 == 7) {
+            const auto* end = static_cast<const std::uint8_t*>(std::memchr(data + at, 0, size - at));
+            const std::size_t length = end ? std::size_t(end - (data + at)) : size - at;
+            value = fuzz::text(data + at, length);
+            at += length + (end ? 1 : 0);
+        } else {
+            value = fuzz::variantOf(record[2], record + 3);
+        }
+        const char* key = kKeys[record[1] % kKeys.size()];
+        (record[0] % 2 ? metadata : properties).insert(key, value);
+    }
+    if (!metadata.isEmpty() && !properties.contains("Metadata")) properties.insert("Metadata", metadata);
+
+    const MediaPlayerTrack track = MprisRecord::read(properties);
+    for (const QString& text : {track.title, track.artist, track.album, track.status, track.artUrl})
+        LUMEVA_FUZZ_CHECK(clean(text));
+    LUMEVA_FUZZ_CHECK(std::isfinite(track.duration) && track.duration >= 0);
+    LUMEVA_FUZZ_CHECK(std::isfinite(track.position) && track.position >= 0);
+    return 0;
+}

@@ -1,0 +1,256 @@
+#include "media/MediaRemoteService.h"
+
+#include "foundation/VirtualScheduler.h"
+#include "platform/MediaPlayers.h"
+#include "support/PrivateSessionBus.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QDeadlineTimer>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr auto kPath = "/org/mpris/MediaPlayer2";
+constexpr auto kPlayer = "org.mpris.MediaPlayer2.Player";
+constexpr auto kProperties = "org.freedesktop.DBus.Properties";
+
+// Turns the event loop until `done` holds or two seconds pass: the bus answers in its own time.
+bool waitUntil(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(2000);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// A media player on its own connection to the bus, answering GetAll and recording commands.
+class FakeMprisPlayer final : public QDBusVirtualObject {
+public:
+    FakeMprisPlayer(const QString& address, const QString& suffix)
+        : connectionName_("player-" + suffix)
+        , busName_("org.mpris.MediaPlayer2." + suffix)
+        , bus_(QDBusConnection::connectToBus(address, connectionName_))
+    {
+        bus_.registerVirtualObject(kPath, this);
+    }
+    ~FakeMprisPlayer() override
+    {
+        bus_.unregisterObject(kPath);
+        QDBusConnection::disconnectFromBus(connectionName_);
+    }
+
+    void appear() { bus_.registerService(busName_); }
+    void vanish() { bus_.unregisterService(busName_); }
+    void play(const QString& title, const QString& artist, const QString& status)
+    {
+        title_ = title;
+        artist_ = artist;
+        status_ = status;
+    }
+    // Announces a change of `property` as a player does, from this connection.
+    void announce(const QString& property) { announceFrom(bus_, property); }
+    // The same, and waits until the daemon has passed it on.
+    void announceAsIfPlayer(const QString& property)
+    {
+        announceFrom(bus_, property);
+        bool answered = false;
+        QDBusMessage ping = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                           "org.freedesktop.DBus.Peer", "Ping");
+        auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(ping));
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [&answered, watcher] {
+            answered = true;
+            watcher->deleteLater();
+        });
+        waitUntil([&] { return answered; });
+    }
+    QVariantMap properties() const
+    {
+        QVariantMap metadata{{"xesam:title", title_},
+                             {"xesam:artist", QStringList{artist_}},
+                             {"xesam:album", "Album"},
+                             {"mpris:length", qlonglong(180'000'000)}};
+        return {{"PlaybackStatus", status_},
+                {"Metadata", QVariant::fromValue(metadata)},
+                {"Position", qlonglong(5'000'000)}};
+    }
+    static void announceFrom(QDBusConnection bus, const QString& property)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(kPath, kProperties, "PropertiesChanged");
+        signal << QString(kPlayer) << QVariantMap{{property, QVariant::fromValue(QDBusVariant(QString("x")))}}
+               << QStringList();
+        bus.send(signal);
+    }
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.interface() == kProperties && message.member() == "GetAll") {
+            ++getAlls;
+            connection.send(message.createReply(QVariant::fromValue(properties())));
+            return true;
+        }
+        if (message.interface() == kProperties && message.member() == "Get") {
+            connection.send(message.createErrorReply(QDBusError::UnknownProperty, "none"));
+            return true;
+        }
+        if (message.interface() == kPlayer) {
+            commands.push_back(message.member());
+            connection.send(message.createReply());
+            return true;
+        }
+        return false;
+    }
+
+    int getAlls = 0;
+    std::vector<QString> commands;
+
+private:
+    QString connectionName_;
+    QString busName_;
+    QDBusConnection bus_;
+    QString title_, artist_, status_ = "Stopped";
+};
+
+class MediaPlayersMprisTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!bus.isRunning()) GTEST_SKIP() << bus.error().toStdString();
+        client = QDBusConnection::connectToBus(bus.address(), "media-client");
+        ASSERT_TRUE(client.isConnected());
+        players = std::make_unique<MprisPlayers>(client);
+        service = std::make_unique<MediaRemoteService>(
+            scheduler, [this](const MediaChange& change) { changes.push_back(change); }, players.get());
+    }
+    void TearDown() override
+    {
+        service.reset();
+        players.reset();
+        fakes.clear();
+        QDBusConnection::disconnectFromBus("media-client");
+    }
+    FakeMprisPlayer& addPlayer(const QString& suffix)
+    {
+        fakes.push_back(std::make_unique<FakeMprisPlayer>(bus.address(), suffix));
+        return *fakes.back();
+    }
+    void startFollowing(int playerCount)
+    {
+        service->start();
+        ASSERT_TRUE(waitUntil([&] { return players->playerNames().size() == playerCount; }));
+    }
+    MediaState state() const { return service->state(); }
+
+    PrivateSessionBus bus;
+    QDBusConnection client{QString()};
+    VirtualScheduler scheduler;
+    std::unique_ptr<MprisPlayers> players;
+    std::unique_ptr<MediaRemoteService> service;
+    std::vector<std::unique_ptr<FakeMprisPlayer>> fakes;
+    std::vector<MediaChange> changes;
+};
+
+TEST_F(MediaPlayersMprisTest, APlayerAppearingPlayingIsShownAndItsReportsFollowedWithoutPolling)
+{
+    startFollowing(0);
+    EXPECT_EQ(state(), MediaState::placeholder());
+    EXPECT_EQ(scheduler.pendingCount(), 0u) << "nothing may be scheduled while idle";
+
+    FakeMprisPlayer& vlc = addPlayer("vlc");
+    vlc.play("Song A", "Artist", "Playing");
+    vlc.appear();
+    ASSERT_TRUE(waitUntil([&] { return state().title == "Song A"; }));
+    EXPECT_TRUE(state().isPlaying());
+    EXPECT_EQ(state().sourceBundleIdentifier, "vlc");
+    EXPECT_EQ(state().duration, 180);
+    EXPECT_EQ(state().elapsed, 5);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_TRUE(changes.back().trackChanged) << "a new track brings a peek";
+
+    // A new track, then a pause: the pause is the same track, so no peek.
+    vlc.play("Song B", "Artist", "Playing");
+    vlc.announce("Metadata");
+    ASSERT_TRUE(waitUntil([&] { return state().title == "Song B"; }));
+    EXPECT_TRUE(changes.back().trackChanged);
+    vlc.play("Song B", "Artist", "Paused");
+    vlc.announce("PlaybackStatus");
+    ASSERT_TRUE(waitUntil([&] { return !state().isPlaying(); }));
+    EXPECT_FALSE(changes.back().trackChanged);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+
+    // Another property is no reason to ask the player: only the Metadata change after it is.
+    const int asked = vlc.getAlls;
+    vlc.announce("Volume");
+    vlc.play("Song C", "Artist", "Playing");
+    vlc.announce("Metadata");
+    ASSERT_TRUE(waitUntil([&] { return state().title == "Song C"; }));
+    EXPECT_EQ(vlc.getAlls, asked + 1);
+
+    // Gone: the players are asked again and none is left.
+    vlc.vanish();
+    ASSERT_TRUE(waitUntil([&] { return state() == MediaState::placeholder(); }));
+}
+
+TEST_F(MediaPlayersMprisTest, ASignalFromAClientNotOwningThePlayerIsIgnored)
+{
+    FakeMprisPlayer& player = addPlayer("rhythmbox");
+    player.play("Real", "Artist", "Paused");
+    player.appear();
+    FakeMprisPlayer& impostor = addPlayer("impostor-without-name");
+    startFollowing(1);
+    ASSERT_TRUE(waitUntil([&] { return state().title == "Real"; }));
+
+    // The impostor's signal reaches us before the player's own, which the daemon delivers in order.
+    player.play("Real", "Artist", "Playing");
+    const int asked = player.getAlls;
+    impostor.announceAsIfPlayer("PlaybackStatus");
+    player.play("Marker", "Artist", "Playing");
+    player.announce("Metadata");
+    ASSERT_TRUE(waitUntil([&] { return state().title == "Marker"; }));
+    EXPECT_EQ(player.getAlls, asked + 1);
+    EXPECT_EQ(changes.back().state.title, "Marker");
+}
+
+TEST_F(MediaPlayersMprisTest, TheStreamingClientAnswersTheProbeFirstAndCommandsReachTheShownPlayer)
+{
+    FakeMprisPlayer& amberol = addPlayer("amberol");
+    amberol.play("Local", "Someone", "Playing");
+    amberol.appear();
+    FakeMprisPlayer& stopped = addPlayer("aaa");
+    stopped.appear();
+    FakeMprisPlayer& streaming = addPlayer("spotify");
+    streaming.play("Streamed", "Band", "Paused");
+    streaming.appear();
+    startFollowing(3);
+
+    // The playing player's own appearance may have shown it; the probe prefers the streaming
+    // client, paused as it is, over it and over the stopped one.
+    ASSERT_TRUE(waitUntil([&] { return amberol.getAlls >= 1 && streaming.getAlls >= 2; }));
+    service->probe();
+    ASSERT_TRUE(waitUntil([&] { return streaming.getAlls >= 3 && state().title == "Streamed"; }));
+    EXPECT_EQ(state().sourceBundleIdentifier, "com.spotify.client");
+    EXPECT_FALSE(state().isPlaying());
+
+    service->togglePlayback();
+    service->nextTrack();
+    service->previousTrack();
+    const std::vector<QString> expected{"PlayPause", "Next", "Previous"};
+    ASSERT_TRUE(waitUntil([&] { return streaming.commands.size() == 3; }));
+    EXPECT_EQ(streaming.commands, expected);
+    EXPECT_TRUE(amberol.commands.empty());
+    // Play/pause looks again a moment later.
+    EXPECT_EQ(scheduler.pendingCount(), 1u);
+    scheduler.advance(0.35);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+}  // namespace
