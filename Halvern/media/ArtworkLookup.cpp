@@ -1,8 +1,9 @@
 #include "media/ArtworkLookup.h"
 
+#include "media/WebServiceReply.h"
+
 #include <QFile>
 #include <QFutureWatcher>
-#include <QHostAddress>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,13 +28,6 @@ bool isWebURL(const QUrl& url)
            (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
 }
 
-bool isLoopbackHost(const QString& host)
-{
-    if (host == QLatin1String("localhost")) return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
 }  // namespace
 
 ArtworkLookup::ArtworkLookup(Scheduler& scheduler, TitleSource currentTitle, QObject* parent)
@@ -46,11 +40,7 @@ ArtworkLookup::ArtworkLookup(Scheduler& scheduler, TitleSource currentTitle, QOb
 
 ArtworkLookup::~ArtworkLookup() = default;
 
-bool ArtworkLookup::isAllowedBaseURL(const QUrl& url)
-{
-    if (!isWebURL(url)) return false;
-    return url.scheme() == QLatin1String("https") || isLoopbackHost(url.host());
-}
+bool ArtworkLookup::isAllowedBaseURL(const QUrl& url) { return webservice::serviceBase(url.toString()).has_value(); }
 
 QString ArtworkLookup::searchKey(const QString& title, const QString& artist, const QString& album)
 {
@@ -64,8 +54,8 @@ std::optional<QUrl> ArtworkLookup::searchURL(const QUrl& base, const QString& ti
     const bool byAlbum = !album.isEmpty();
     const QString term = artist + u' ' + (byAlbum ? album : title);
     // Every value fully percent-encoded: a bare "+" would reach the catalogue as a blank.
-    const QByteArray query = "term=" + QUrl::toPercentEncoding(term) + "&entity=" + (byAlbum ? "album" : "song") +
-                             "&limit=1";
+    const QByteArray query =
+        "term=" + QUrl::toPercentEncoding(term) + "&entity=" + (byAlbum ? "album" : "song") + "&limit=1";
     QUrl url = base;
     QString path = url.path();
     while (path.endsWith(u'/')) path.chop(1);

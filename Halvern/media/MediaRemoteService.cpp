@@ -12,9 +12,8 @@ namespace {
 
 NowPlayingFields fieldsOf(const MediaPlayerTrack& track)
 {
-    return {track.title,    track.artist,
-            track.album,    track.duration,
-            track.position, track.status.compare(QLatin1String("Playing"), Qt::CaseInsensitive) == 0,
+    return {track.title,    track.artist,   track.album,
+            track.duration, track.position, track.status.compare(QLatin1String("Playing"), Qt::CaseInsensitive) == 0,
             track.artUrl};
 }
 
@@ -27,7 +26,8 @@ MediaRemoteService::MediaRemoteService(Scheduler& scheduler, ChangeHandler onCha
     , scheduler_(scheduler)
     , noPlayers_(players ? nullptr : std::make_unique<UnavailableMediaPlayers>())
     , players_(players ? players : noPlayers_.get())
-    , artwork_(new ArtworkLookup(scheduler, [this] { return state_.title; }, this))
+    , artwork_(new ArtworkLookup(
+          scheduler, [this] { return state_.title; }, this))
 {
     connect(artwork_, &ArtworkLookup::found, this, &MediaRemoteService::updateArtwork);
 }
@@ -119,7 +119,7 @@ void MediaRemoteService::apply(const NowPlayingFields& fields, const QString& so
     const bool trackChanged = !next.isSameTrack(state_);
     setState(next);
     if (onChange) onChange({state_, trackChanged});
-    // Fetching the cover belongs to the artwork lookup, which is not built yet.
+    if (trackChanged || !state_.artwork) fetchArtwork(state_.title, state_.artist, state_.album, fields.artworkUrl);
 }
 
 void MediaRemoteService::showPlaceholder()
@@ -143,7 +143,7 @@ void MediaRemoteService::injectPreviewNowPlaying()
     if (sameTrack) sample.artwork = state_.artwork;
     setState(sample);
     if (onChange) onChange({state_, !sameTrack});
-    // Fetching the sample's cover belongs to the artwork lookup, which is not built yet.
+    if (!sameTrack || !state_.artwork) fetchArtwork(sample.title, sample.artist, sample.album, {});
 }
 
 void MediaRemoteService::endPreview()

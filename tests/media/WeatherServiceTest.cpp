@@ -42,7 +42,9 @@ protected:
     }
     void answerAll(double temperature, int code)
     {
-        server.setHandler([=](const QByteArray&) { return FakeHttpServer::Response{200, forecastBody(temperature, code)}; });
+        server.setHandler([=](const QByteArray&) {
+            return FakeHttpServer::Response{200, forecastBody(temperature, code)};
+        });
     }
     bool waitForReplies(int count)
     {
@@ -199,7 +201,9 @@ TEST_F(WeatherServiceTest, RefreshSoonIsThrottled)
         scheduler.advance(step.after);
         pin(step.latitude, 0);
         weather.refreshSoon();
-        if (step.fetches) ASSERT_TRUE(waitForReplies(replies + 1)) << step.latitude;
+        if (step.fetches) {
+            ASSERT_TRUE(waitForReplies(replies + 1)) << step.latitude;
+        }
         EXPECT_EQ(requestsFor(step.latitude), step.fetches ? 1 : 0) << step.latitude;
     }
     EXPECT_EQ(weather.temperatureC(), 8);

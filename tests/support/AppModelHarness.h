@@ -112,6 +112,10 @@ public:
         , model(settings, scheduler, platform())
     {
         Haptics::install(&settings, &haptics);
+        // Tests never reach the web services: a track or a place asks nobody.
+        settings.setArtworkSearchBaseURL(QString());
+        settings.setWeatherForecastBaseURL(QString());
+        settings.setGeocodingBaseURL(QString());
     }
     ~AppModelHarness() { Haptics::install(nullptr, nullptr); }
 
