@@ -62,6 +62,31 @@ inline QVariant variantOf(std::uint8_t type, const std::uint8_t* raw)
     }
 }
 
+// Reads the input as D-Bus property records and hands each to `take(place, key, value)`: a
+// record is a byte choosing where the value goes, a byte choosing its key, a type byte and eight
+// bytes of value (see variantOf); type 7 makes the value a text of the bytes after the record,
+// up to a NUL.
+template <typename Take>
+void forEachProperty(const std::uint8_t* data, std::size_t size, Take take)
+{
+    constexpr std::size_t kRecord = 3 + 8;
+    std::size_t at = 0;
+    while (at + kRecord <= size) {
+        const std::uint8_t* record = data + at;
+        at += kRecord;
+        QVariant value;
+        if (record[2] % 8 == 7) {
+            const auto* end = static_cast<const std::uint8_t*>(std::memchr(data + at, 0, size - at));
+            const std::size_t length = end ? std::size_t(end - (data + at)) : size - at;
+            value = text(data + at, length);
+            at += length + (end ? 1 : 0);
+        } else {
+            value = variantOf(record[2], record + 3);
+        }
+        take(record[0], record[1], value);
+    }
+}
+
 }  // namespace fuzz
 
 // The target runs with a Qt application, its log quiet: messages cost time and say nothing new.

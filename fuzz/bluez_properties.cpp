@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 
 #include <array>
-#include <cstring>
 
 namespace {
 
@@ -24,24 +23,10 @@ LUMEVA_FUZZ_WITH_QT_APPLICATION()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    constexpr std::size_t kRecord = 3 + 8;
     BlueZInterfaces object;
-    std::size_t at = 0;
-    while (at + kRecord <= size) {
-        const std::uint8_t* record = data + at;
-        at += kRecord;
-        QVariant value;
-        if (record[2] % 8 == 7) {
-            // A string of the bytes after the record, up to a NUL.
-            const auto* end = static_cast<const std::uint8_t*>(std::memchr(data + at, 0, size - at));
-            const std::size_t length = end ? std::size_t(end - (data + at)) : size - at;
-            value = fuzz::text(data + at, length);
-            at += length + (end ? 1 : 0);
-        } else {
-            value = fuzz::variantOf(record[2], record + 3);
-        }
-        object[kInterfaces[record[0] % kInterfaces.size()]].insert(kKeys[record[1] % kKeys.size()], value);
-    }
+    fuzz::forEachProperty(data, size, [&](std::uint8_t place, std::uint8_t key, const QVariant& value) {
+        object[kInterfaces[place % kInterfaces.size()]].insert(kKeys[key % kKeys.size()], value);
+    });
 
     const QString path = QStringLiteral("/org/bluez/hci0/dev_00_11_22_33_44_55");
     const std::optional<BluetoothDevice> device = BlueZObject::read(path, object);

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -30,25 +29,11 @@ LUMEVA_FUZZ_WITH_QT_APPLICATION()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    constexpr std::size_t kRecord = 3 + 8;
     QVariantMap properties;
     QVariantMap metadata;
-    std::size_t at = 0;
-    while (at + kRecord <= size) {
-        const std::uint8_t* record = data + at;
-        at += kRecord;
-        QVariant value;
-        if (record[2] % 8 == 7) {
-            const auto* end = static_cast<const std::uint8_t*>(std::memchr(data + at, 0, size - at));
-            const std::size_t length = end ? std::size_t(end - (data + at)) : size - at;
-            value = fuzz::text(data + at, length);
-            at += length + (end ? 1 : 0);
-        } else {
-            value = fuzz::variantOf(record[2], record + 3);
-        }
-        const char* key = kKeys[record[1] % kKeys.size()];
-        (record[0] % 2 ? metadata : properties).insert(key, value);
-    }
+    fuzz::forEachProperty(data, size, [&](std::uint8_t place, std::uint8_t key, const QVariant& value) {
+        (place % 2 ? metadata : properties).insert(kKeys[key % kKeys.size()], value);
+    });
     if (!metadata.isEmpty() && !properties.contains("Metadata")) properties.insert("Metadata", metadata);
 
     const MediaPlayerTrack track = MprisRecord::read(properties);
