@@ -78,7 +78,7 @@ public:
                     loginItem_)
         , state_(dir_.filePath("state.ini"), QSettings::IniFormat)
         , batteryReader_(scheduler_)
-        , model_(settings_, scheduler_, AppModel::Platform{&sounds_, &batteryReader_, &state_, &session_})
+        , model_(settings_, scheduler_, platform())
         , controller_(model_, scheduler_)
         , root_(*qobject_cast<IslandRootView*>(controller_.panel().contentView()))
         , watch_(root_)
@@ -123,6 +123,14 @@ public:
     }
 
 private:
+    AppModel::Platform platform()
+    {
+        AppModel::Platform p{.sounds = &sounds_, .batteryReader = &batteryReader_};
+        p.services.state = &state_;
+        p.services.session = &session_;
+        return p;
+    }
+
     QTemporaryDir dir_;
     FakeSecretStore secrets_;
     LoginItem loginItem_;

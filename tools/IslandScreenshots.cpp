@@ -286,7 +286,7 @@ int main(int argc, char* argv[])
     QSettings state(dir.filePath("state.ini"), QSettings::IniFormat);
     RealScheduler scheduler;
     AppModel::Platform platform;
-    platform.state = &state;
+    platform.services.state = &state;
     SampleBatteryReader batteryReader;
     platform.batteryReader = &batteryReader;
     AppModel model(settings, scheduler, platform);

@@ -58,24 +58,24 @@ struct AppDelegate::Desktop {
     {
         platform.sounds = &sounds;
         platform.batteryReader = &batteryReader;
-        platform.state = &AppSettings::shared().defaults();
-        platform.session = &session;
+        platform.services.state = &AppSettings::shared().defaults();
+        platform.services.session = &session;
         platform.desktop = &shell;
-        platform.audio = audio.get();
-        platform.backlight = backlight.get();
-        platform.mediaKeyGrab = mediaKeyGrab.get();
-        platform.capsLock = capsLock.get();
-        platform.hotKeyGrab = hotKeyGrab.get();
-        platform.modifierKeys = modifierKeys.get();
-        platform.doNotDisturb = doNotDisturb.get();
-        platform.power = power.get();
-        platform.captureDevices = captureDevices.get();
-        platform.touchpadGestures = touchpadGestures.get();
-        platform.inputDevices = inputDevices.get();
-        platform.permissions = permissions.get();
-        platform.bluetoothDevices = bluetoothDevices.get();
-        platform.activeWindow = activeWindow.get();
-        platform.mediaPlayers = mediaPlayers.get();
+        platform.services.audio = audio.get();
+        platform.services.backlight = backlight.get();
+        platform.services.mediaKeyGrab = mediaKeyGrab.get();
+        platform.services.capsLock = capsLock.get();
+        platform.services.hotKeyGrab = hotKeyGrab.get();
+        platform.services.modifierKeys = modifierKeys.get();
+        platform.services.doNotDisturb = doNotDisturb.get();
+        platform.services.power = power.get();
+        platform.services.captureDevices = captureDevices.get();
+        platform.services.touchpadGestures = touchpadGestures.get();
+        platform.services.inputDevices = inputDevices.get();
+        platform.services.permissions = permissions.get();
+        platform.services.bluetoothDevices = bluetoothDevices.get();
+        platform.services.activeWindow = activeWindow.get();
+        platform.services.mediaPlayers = mediaPlayers.get();
     }
 
     ResourceSoundEffects sounds;
@@ -118,7 +118,7 @@ AppDelegate::AppDelegate(std::unique_ptr<Desktop> desktop, AppSettings& settings
     , platform_(desktop_ ? desktop_->platform : std::move(platform))
     , settings_(settings)
     , scheduler_(scheduler)
-    , state_(*platform_.state)
+    , state_(*platform_.services.state)
     , launchArguments_(LaunchArguments::parse(arguments))
     , pendingOnboardingStep_(launchArguments_.onboardingStep)
     , makeIsland_(std::move(makeIsland))

@@ -38,7 +38,7 @@ public:
     // the session's lock and wake events, the Bluetooth devices and their batteries.
     // `arguments` are the launch's arguments after the program's name.
     AppDelegate(Scheduler& scheduler, const QStringList& arguments, IslandFactory makeIsland);
-    // The app on the given store, clock and platform; `platform.state` also keeps the resume
+    // The app on the given store, clock and platform; `platform.services.state` also keeps the resume
     // step and the clean-exit mark.
     AppDelegate(AppSettings& settings, Scheduler& scheduler, AppModel::Platform platform, const QStringList& arguments,
                 IslandFactory makeIsland = {});

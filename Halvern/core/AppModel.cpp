@@ -69,26 +69,7 @@ AppModel::AppModel(AppSettings& settings, Scheduler& scheduler, Platform platfor
     , flashes_(settings, scheduler)
     , drops_(scheduler, *this)
     , greetings_(settings, scheduler, *this)
-    , services_(settings, scheduler,
-                {.state = platform_.state,
-                 .canUseBluetooth = platform_.canUseBluetooth,
-                 .canReadNotificationDatabase = platform_.canReadNotificationDatabase,
-                 .audio = platform_.audio,
-                 .backlight = platform_.backlight,
-                 .power = platform_.power,
-                 .mediaKeyGrab = platform_.mediaKeyGrab,
-                 .session = platform_.session,
-                 .capsLock = platform_.capsLock,
-                 .hotKeyGrab = platform_.hotKeyGrab,
-                 .modifierKeys = platform_.modifierKeys,
-                 .doNotDisturb = platform_.doNotDisturb,
-                 .captureDevices = platform_.captureDevices,
-                 .touchpadGestures = platform_.touchpadGestures,
-                 .inputDevices = platform_.inputDevices,
-                 .permissions = platform_.permissions,
-                 .bluetoothDevices = platform_.bluetoothDevices,
-                 .activeWindow = platform_.activeWindow,
-                 .mediaPlayers = platform_.mediaPlayers},
+    , services_(settings, scheduler, platform_.services,
                 {
                     .systemEvent = weakly(this, &AppModel::handleSystemEvent),
                     .mediaChange = weakly(this, &AppModel::handleMediaChange),

@@ -40,7 +40,6 @@
 
 class ActiveWindow;
 class AppSettings;
-class QSettings;
 
 class AgentPermissionService;
 class CapsLockMonitor;
@@ -55,17 +54,8 @@ class QuickReplyEngine;
 class ContactPhotoProvider;
 class TextInserter;
 class ScreenCaptureMonitor;
-class SessionEvents;
 class AudioOutput;
 class Backlight;
-class MediaKeyGrab;
-class BluetoothDevices;
-class MediaPlayers;
-class CapsLockSource;
-class ModifierKeySource;
-class TouchpadGestures;
-class DoNotDisturbSource;
-class HotKeyGrab;
 class TrackpadGestureService;
 struct AgentPermissionRequest;
 struct CapturedBanner;
@@ -82,12 +72,6 @@ class MediaRemoteService;
 class NotificationInboxService;
 class PrivacyUseMonitor;
 class SystemTelemetryService;
-class AudioOutput;
-class Backlight;
-class PowerSource;
-class CaptureDeviceUse;
-class InputDeviceWatch;
-class DesktopPermissions;
 class PermissionsService;
 class TranscriptionService;
 class TrayStore;
@@ -121,41 +105,10 @@ public:
     struct Platform {
         SoundEffects* sounds = nullptr;
         BluetoothBatteryReader* batteryReader = nullptr;
-        QSettings* state = nullptr;        // the services' own state keys
-        SessionEvents* session = nullptr;  // lock, unlock, wake and accent changes
-        DesktopShell* desktop = nullptr;   // the pointer among the screens, the file manager
-        // Whether the notification database can be read; none reads it here.
-        std::function<bool()> canReadNotificationDatabase = [] { return false; };
-        // Whether the process may use the Bluetooth stack.
-        bool canUseBluetooth = true;
-        // The desktop's sound output, backlight and power source (absent when not given), and
-        // the grab that takes the media keys.
-        AudioOutput* audio = nullptr;
-        Backlight* backlight = nullptr;
-        PowerSource* power = nullptr;
-        MediaKeyGrab* mediaKeyGrab = nullptr;
-        // The keyboard's Caps Lock, the global hot keys and the modifier keys held for the chord
-        // (none followed when not given).
-        CapsLockSource* capsLock = nullptr;
-        HotKeyGrab* hotKeyGrab = nullptr;
-        ModifierKeySource* modifierKeys = nullptr;
-        // The desktop's Do Not Disturb switch (not followed when not given).
-        DoNotDisturbSource* doNotDisturb = nullptr;
-        // Cameras and microphones in use by other programs (none seen when not given).
-        CaptureDeviceUse* captureDevices = nullptr;
-        // The fingers on the touchpads (no swipe seen when not given).
-        TouchpadGestures* touchpadGestures = nullptr;
-        // The input devices attached to the machine (none come or go when not given).
-        InputDeviceWatch* inputDevices = nullptr;
-        // What the desktop lets the app do (nothing allowed when not given).
-        DesktopPermissions* permissions = nullptr;
-        // The Bluetooth devices (no accessory announced when not given).
-        BluetoothDevices* bluetoothDevices = nullptr;
-        // The window in front of the desktop (the app in front and full screen are not
-        // followed when not given).
-        ActiveWindow* activeWindow = nullptr;
-        // The media players (nothing ever playing when not given).
-        MediaPlayers* mediaPlayers = nullptr;
+        DesktopShell* desktop = nullptr;  // the pointer among the screens, the file manager
+        // What the services take of the desktop: their own state keys, the session (lock, unlock,
+        // wake and accent changes), the devices and the desktop's reports.
+        AppServices::Platform services = {};
     };
 
     AppModel(AppSettings& settings, Scheduler& scheduler, Platform platform, QObject* parent = nullptr);
@@ -164,7 +117,7 @@ public:
     AppSettings& settings() const { return settings_; }
     Scheduler& scheduler() const { return scheduler_; }
     // The window in front of the desktop; none when the platform gave none.
-    ActiveWindow* activeWindow() const { return platform_.activeWindow; }
+    ActiveWindow* activeWindow() const { return platform_.services.activeWindow; }
 
     // ---- Life ------------------------------------------------------------------------
     // Starts every service whose setting is on, the observers and the one-second tick; once.

@@ -30,9 +30,9 @@ void AppModel::start()
             if (offer && services_.updates().shouldShowChip()) flashUpdate(offer->version);
             refreshCompactAccessory();
         });
-    if (platform_.session) platform_.session->refreshAccent();
+    if (platform_.services.session) platform_.services.session->refreshAccent();
 
-    if (SessionEvents* session = platform_.session) {
+    if (SessionEvents* session = platform_.services.session) {
         sessionObservers_ = {
             connect(session, &SessionEvents::accentColorChanged, this,
                     [this](const std::optional<QColor>& accent) {
@@ -67,7 +67,7 @@ void AppModel::checkIn()
 {
     if (hasCheckedIn_) return;
     hasCheckedIn_ = true;
-    CheckInService(*platform_.state).appLaunched();
+    CheckInService(*platform_.services.state).appLaunched();
 }
 
 void AppModel::tick()
@@ -94,7 +94,7 @@ void AppModel::stop()
     services_.stop();
     for (const auto& observer : sessionObservers_) disconnect(observer);
     sessionObservers_.clear();
-    if (platform_.session) platform_.session->stopObserving();
+    if (platform_.services.session) platform_.services.session->stopObserving();
     greetings_.cancelPendingGreetings();
     tickTimer_.cancel();
     // A run this short still reports its launch, before the clean exit is recorded.

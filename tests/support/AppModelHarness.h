@@ -121,26 +121,28 @@ public:
 
     AppModel::Platform platform()
     {
-        AppModel::Platform p{&sounds, &batteryReader, &state, sessionSource, &desktop};
-        p.canReadNotificationDatabase = [this] {
+        AppModel::Platform p{.sounds = &sounds, .batteryReader = &batteryReader, .desktop = &desktop};
+        p.services.state = &state;
+        p.services.session = sessionSource;
+        p.services.canReadNotificationDatabase = [this] {
             ++databaseProbes;
             return databaseReadable;
         };
-        p.audio = &audio;
-        p.backlight = &backlight;
-        p.power = &power;
-        p.mediaKeyGrab = &mediaKeyGrab;
-        p.capsLock = &capsLock;
-        p.doNotDisturb = &doNotDisturb;
-        p.hotKeyGrab = &hotKeyGrab;
-        p.modifierKeys = &modifierKeys;
-        p.captureDevices = &captureDevices;
-        p.touchpadGestures = &touchpad;
-        p.inputDevices = &inputDevices;
-        p.permissions = &permissions;
-        p.bluetoothDevices = &bluetoothDevices;
-        p.activeWindow = &activeWindow;
-        p.mediaPlayers = &mediaPlayers;
+        p.services.audio = &audio;
+        p.services.backlight = &backlight;
+        p.services.power = &power;
+        p.services.mediaKeyGrab = &mediaKeyGrab;
+        p.services.capsLock = &capsLock;
+        p.services.doNotDisturb = &doNotDisturb;
+        p.services.hotKeyGrab = &hotKeyGrab;
+        p.services.modifierKeys = &modifierKeys;
+        p.services.captureDevices = &captureDevices;
+        p.services.touchpadGestures = &touchpad;
+        p.services.inputDevices = &inputDevices;
+        p.services.permissions = &permissions;
+        p.services.bluetoothDevices = &bluetoothDevices;
+        p.services.activeWindow = &activeWindow;
+        p.services.mediaPlayers = &mediaPlayers;
         return p;
     }
 

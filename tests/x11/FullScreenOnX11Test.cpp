@@ -23,7 +23,7 @@ TEST(FullScreenOnX11, AScreenSizedWindowInFrontUnmapsThePanelUntilAnotherComesTo
 
     AppModelHarness h;
     AppModel::Platform platform = h.platform();
-    platform.activeWindow = &front;
+    platform.services.activeWindow = &front;
     AppModel model(h.settings, h.scheduler, platform);
     h.settings.setHideInFullscreen(true);
     FakePanelWindowSystem windowSystem;
