@@ -1,9 +1,10 @@
 #include "platform/AccessibilityBusSwitch.h"
 
+#include "platform/DBusCalls.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QLoggingCategory>
@@ -60,29 +61,20 @@ bool AccessibilityBusSwitch::enable()
 
 void AccessibilityBusSwitch::fetch()
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kProperties, "Get");
-    call << QString::fromLatin1(kInterface) << QString::fromLatin1(kIsEnabled);
-    // Reading the switch does not start the accessibility bus: one not running is off.
-    call.setAutoStartService(false);
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     const int generation = generation_;
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, watcher, generation] { fetched(watcher, generation); });
-}
-
-void AccessibilityBusSwitch::fetched(QDBusPendingCallWatcher* call, int generation)
-{
-    call->deleteLater();
-    if (generation != generation_) return;
-    const QDBusPendingReply<QDBusVariant> reply = *call;
-    if (reply.isError()) {
-        if (reply.error().type() != QDBusError::ServiceUnknown &&
-            reply.error().name() != "org.freedesktop.DBus.Error.NameHasNoOwner")
-            qCInfo(lcAccessibilityBus) << "the accessibility bus's state was not given:" << reply.error().message();
-        return;
-    }
-    const QVariant value = reply.value().variant();
-    if (value.metaType() == QMetaType::fromType<bool>()) setEnabled(value.toBool());
+    // Reading the switch does not start the accessibility bus: one not running is off.
+    dbus::callWithoutStarting(
+        bus_, this, dbus::propertyGet(kService, kPath, kInterface, kIsEnabled),
+        [this, generation](const QDBusMessage& reply) {
+            if (generation != generation_) return;
+            if (reply.type() == QDBusMessage::ErrorMessage) {
+                if (!dbus::isNotRunning(reply))
+                    qCInfo(lcAccessibilityBus)
+                        << "the accessibility bus's state was not given:" << reply.errorMessage();
+                return;
+            }
+            if (const auto on = dbus::typed<bool>(dbus::propertyValue(reply).value_or(QVariant()))) setEnabled(*on);
+        });
 }
 
 void AccessibilityBusSwitch::propertiesChanged(const QDBusMessage& message)
@@ -92,7 +84,7 @@ void AccessibilityBusSwitch::propertiesChanged(const QDBusMessage& message)
     const QVariantMap changed = qdbus_cast<QVariantMap>(args.at(1));
     const auto value = changed.constFind(QLatin1String(kIsEnabled));
     if (value != changed.constEnd()) {
-        if (value->metaType() == QMetaType::fromType<bool>()) setEnabled(value->toBool());
+        if (const auto on = dbus::typed<bool>(*value)) setEnabled(*on);
         return;
     }
     // Announced without its value: read it again.

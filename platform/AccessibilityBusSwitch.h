@@ -4,7 +4,6 @@
 #include <QObject>
 
 class QDBusMessage;
-class QDBusPendingCallWatcher;
 class QDBusServiceWatcher;
 
 // The session's switch of the accessibility bus: org.a11y.Bus's org.a11y.Status.IsEnabled,
@@ -34,7 +33,6 @@ private slots:
 
 private:
     void fetch();
-    void fetched(QDBusPendingCallWatcher* call, int generation);
     void setEnabled(bool enabled);
 
     QDBusConnection bus_;

@@ -1,9 +1,10 @@
 #include "platform/BluetoothDevices.h"
 
+#include "platform/DBusCalls.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -19,14 +20,6 @@ constexpr auto kDevice = "org.bluez.Device1";
 constexpr auto kBattery = "org.bluez.Battery1";
 
 using ManagedObjects = QHash<QString, BlueZInterfaces>;
-
-template <typename T>
-std::optional<T> typed(const QVariantMap& map, const char* key)
-{
-    const auto it = map.constFind(QLatin1String(key));
-    if (it == map.constEnd() || it->metaType() != QMetaType::fromType<T>()) return std::nullopt;
-    return it->value<T>();
-}
 
 // GetManagedObjects' answer, a{oa{sa{sv}}}; none for anything else.
 std::optional<ManagedObjects> managedObjects(const QDBusMessage& reply)
@@ -51,19 +44,14 @@ std::optional<ManagedObjects> managedObjects(const QDBusMessage& reply)
 // Asks BlueZ for its whole object tree; `done` gets none when it does not answer as it should.
 void readManagedObjects(QDBusConnection bus, QObject* context, std::function<void(std::optional<ManagedObjects>)> done)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, "/", kObjectManager, "GetManagedObjects");
     // BlueZ is followed while it runs; asking is no reason to start it.
-    call.setAutoStartService(false);
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), context);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context, [watcher, done = std::move(done)] {
-        watcher->deleteLater();
-        const QDBusMessage reply = watcher->reply();
-        const bool notRunning = reply.errorName() == "org.freedesktop.DBus.Error.ServiceUnknown" ||
-                                reply.errorName() == "org.freedesktop.DBus.Error.NameHasNoOwner";
-        if (reply.type() == QDBusMessage::ErrorMessage && !notRunning)
-            qCInfo(lcBluetooth) << "BlueZ did not list its devices:" << reply.errorMessage();
-        done(managedObjects(reply));
-    });
+    dbus::callWithoutStarting(bus, context,
+                              QDBusMessage::createMethodCall(kService, "/", kObjectManager, "GetManagedObjects"),
+                              [done = std::move(done)](const QDBusMessage& reply) {
+                                  if (reply.type() == QDBusMessage::ErrorMessage && !dbus::isNotRunning(reply))
+                                      qCInfo(lcBluetooth) << "BlueZ did not list its devices:" << reply.errorMessage();
+                                  done(managedObjects(reply));
+                              });
 }
 
 }  // namespace
@@ -74,13 +62,14 @@ std::optional<BluetoothDevice> read(const QString& path, const BlueZInterfaces& 
 {
     const auto device = interfaces.constFind(QLatin1String(kDevice));
     if (device == interfaces.constEnd()) return std::nullopt;
-    const std::optional<QString> alias = typed<QString>(*device, "Alias");
-    const std::optional<bool> connected = typed<bool>(*device, "Connected");
+    const std::optional<QString> alias = dbus::typed<QString>(*device, "Alias");
+    const std::optional<bool> connected = dbus::typed<bool>(*device, "Connected");
     if (!alias || !connected) return std::nullopt;
 
     BluetoothDevice result{path, *alias, *connected, std::nullopt};
     if (const auto battery = interfaces.constFind(QLatin1String(kBattery)); battery != interfaces.constEnd()) {
-        if (const std::optional<uchar> percent = typed<uchar>(*battery, "Percentage")) result.batteryPercent = *percent;
+        if (const std::optional<uchar> percent = dbus::typed<uchar>(*battery, "Percentage"))
+            result.batteryPercent = *percent;
     }
     return result;
 }

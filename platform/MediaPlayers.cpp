@@ -1,9 +1,10 @@
 #include "platform/MediaPlayers.h"
 
+#include "platform/DBusCalls.h"
+
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QLoggingCategory>
 
@@ -94,23 +95,6 @@ QVariantMap metadataOf(const QVariant& raw)
     return {};
 }
 
-bool isNotRunning(const QDBusMessage& reply)
-{
-    return reply.errorName() == "org.freedesktop.DBus.Error.ServiceUnknown" ||
-           reply.errorName() == "org.freedesktop.DBus.Error.NameHasNoOwner";
-}
-
-// Calls `method` on `service` without starting it; `done` gets the reply, an error included.
-void callAsync(QDBusConnection bus, QObject* context, QDBusMessage call, std::function<void(const QDBusMessage&)> done)
-{
-    call.setAutoStartService(false);
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), context);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context, [watcher, done = std::move(done)] {
-        watcher->deleteLater();
-        done(watcher->reply());
-    });
-}
-
 }  // namespace
 
 namespace MprisRecord {
@@ -169,28 +153,29 @@ void MprisPlayers::watch()
     watching_ = true;
     connectSignals(true);
     const quint64 generation = generation_;
-    callAsync(bus_, this, QDBusMessage::createMethodCall(kDBus, "/org/freedesktop/DBus", kDBus, "ListNames"),
-              [this, generation](const QDBusMessage& reply) {
-                  if (generation != generation_) return;
-                  QStringList names;
-                  if (reply.signature() == QLatin1String("as")) {
-                      for (const QString& name : reply.arguments().at(0).toStringList())
-                          if (name.startsWith(QLatin1String(kPrefix))) names.append(name);
-                  }
-                  auto left = std::make_shared<qsizetype>(names.size());
-                  if (names.isEmpty()) finishListing();
-                  for (const QString& name : names) {
-                      QDBusMessage ask =
-                          QDBusMessage::createMethodCall(kDBus, "/org/freedesktop/DBus", kDBus, "GetNameOwner");
-                      ask << name;
-                      callAsync(bus_, this, ask, [this, generation, name, left](const QDBusMessage& owner) {
-                          if (generation != generation_) return;
-                          if (owner.signature() == QLatin1String("s") && !players_.contains(name))
-                              addPlayer(name, owner.arguments().at(0).toString());
-                          if (--*left == 0) finishListing();
-                      });
-                  }
-              });
+    dbus::callWithoutStarting(
+        bus_, this, QDBusMessage::createMethodCall(kDBus, "/org/freedesktop/DBus", kDBus, "ListNames"),
+        [this, generation](const QDBusMessage& reply) {
+            if (generation != generation_) return;
+            QStringList names;
+            if (reply.signature() == QLatin1String("as")) {
+                for (const QString& name : reply.arguments().at(0).toStringList())
+                    if (name.startsWith(QLatin1String(kPrefix))) names.append(name);
+            }
+            auto left = std::make_shared<qsizetype>(names.size());
+            if (names.isEmpty()) finishListing();
+            for (const QString& name : names) {
+                QDBusMessage ask =
+                    QDBusMessage::createMethodCall(kDBus, "/org/freedesktop/DBus", kDBus, "GetNameOwner");
+                ask << name;
+                dbus::callWithoutStarting(bus_, this, ask, [this, generation, name, left](const QDBusMessage& owner) {
+                    if (generation != generation_) return;
+                    if (owner.signature() == QLatin1String("s") && !players_.contains(name))
+                        addPlayer(name, owner.arguments().at(0).toString());
+                    if (--*left == 0) finishListing();
+                });
+            }
+        });
 }
 
 void MprisPlayers::finishListing()
@@ -242,7 +227,7 @@ void MprisPlayers::addPlayer(const QString& name, const QString& owner)
     QDBusMessage ask = QDBusMessage::createMethodCall(name, kPath, kProperties, "Get");
     ask << QString::fromLatin1(kRoot) << QStringLiteral("DesktopEntry");
     const quint64 generation = generation_;
-    callAsync(bus_, this, ask, [this, generation, name, owner](const QDBusMessage& reply) {
+    dbus::callWithoutStarting(bus_, this, ask, [this, generation, name, owner](const QDBusMessage& reply) {
         const auto it = players_.find(name);
         if (generation != generation_ || it == players_.end() || it->owner != owner) return;
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return;
@@ -296,10 +281,11 @@ void MprisPlayers::readTrack(const QString& name, std::function<void(std::option
     QDBusMessage ask = QDBusMessage::createMethodCall(name, kPath, kProperties, "GetAll");
     ask << QString::fromLatin1(kPlayer);
     const quint64 generation = generation_;
-    callAsync(bus_, this, ask, [this, generation, done = std::move(done)](const QDBusMessage& reply) {
+    dbus::callWithoutStarting(bus_, this, ask, [this, generation, done = std::move(done)](const QDBusMessage& reply) {
         if (generation != generation_) return;
         if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("a{sv}")) {
-            if (!isNotRunning(reply)) qCInfo(lcMediaPlayers) << "a player did not give its state:" << reply.errorMessage();
+            if (!dbus::isNotRunning(reply))
+                qCInfo(lcMediaPlayers) << "a player did not give its state:" << reply.errorMessage();
             done(std::nullopt);
             return;
         }
@@ -316,7 +302,8 @@ void MprisPlayers::readPlayers(PlayersRead done)
     }
     QStringList names = playerNames();
     // The streaming client answers first, the others by name.
-    std::stable_partition(names.begin(), names.end(), [](const QString& n) { return n == QLatin1String(kStreamingName); });
+    std::stable_partition(names.begin(), names.end(),
+                          [](const QString& n) { return n == QLatin1String(kStreamingName); });
     if (names.isEmpty()) {
         done({});
         return;
@@ -359,11 +346,12 @@ void MprisPlayers::send(const QString& source, MediaCommand command)
         const char* method = command == MediaCommand::PlayPause ? "PlayPause"
                              : command == MediaCommand::Next    ? "Next"
                                                                 : "Previous";
-        callAsync(bus_, this, QDBusMessage::createMethodCall(it.key(), kPath, kPlayer, method),
-                  [](const QDBusMessage& reply) {
-                      if (reply.type() == QDBusMessage::ErrorMessage)
-                          qCInfo(lcMediaPlayers) << "a player refused a command:" << reply.errorMessage();
-                  });
+        dbus::callWithoutStarting(bus_, this, QDBusMessage::createMethodCall(it.key(), kPath, kPlayer, method),
+                                  [](const QDBusMessage& reply) {
+                                      if (reply.type() == QDBusMessage::ErrorMessage)
+                                          qCInfo(lcMediaPlayers)
+                                              << "a player refused a command:" << reply.errorMessage();
+                                  });
         return;
     }
 }

@@ -1,11 +1,9 @@
 #include "platform/NotificationsInhibitedSource.h"
 
-#include <QDBusConnectionInterface>
+#include "platform/DBusCalls.h"
+
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusReply>
 #include <QDBusServiceWatcher>
-#include <QDBusVariant>
 #include <QLoggingCategory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcDoNotDisturb)
@@ -22,24 +20,16 @@ constexpr int kReadTimeoutMs = 1000;
 
 QDBusMessage inhibitedGet()
 {
-    QDBusMessage get = QDBusMessage::createMethodCall(kService, kPath, kPropertiesInterface, QStringLiteral("Get"));
-    get << QString::fromLatin1(kInterface) << QString::fromLatin1(kInhibited);
+    // A server that is only activatable is not started by a look at its state.
+    QDBusMessage get = dbus::propertyGet(kService, kPath, kInterface, kInhibited);
+    get.setAutoStartService(false);
     return get;
-}
-
-std::optional<bool> asBool(const QVariant& value)
-{
-    if (value.metaType() != QMetaType::fromType<bool>()) return std::nullopt;
-    return value.toBool();
 }
 
 // The boolean a property read answered; nothing for an error or another type.
 std::optional<bool> inhibitedOf(const QDBusMessage& reply)
 {
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) return std::nullopt;
-    const QVariant argument = reply.arguments().constFirst();
-    if (argument.metaType() != QMetaType::fromType<QDBusVariant>()) return std::nullopt;
-    return asBool(argument.value<QDBusVariant>().variant());
+    return dbus::typed<bool>(dbus::propertyValue(reply).value_or(QVariant()));
 }
 
 }  // namespace
@@ -54,9 +44,7 @@ NotificationsInhibitedSource::~NotificationsInhibitedSource() { unwatch(); }
 
 std::optional<bool> NotificationsInhibitedSource::read(const QDBusConnection& bus)
 {
-    if (!bus.isConnected() || !bus.interface()) return std::nullopt;
-    const QDBusReply<bool> owned = bus.interface()->isServiceRegistered(QString::fromLatin1(kService));
-    if (!owned.isValid() || !owned.value()) return std::nullopt;
+    if (!bus.isConnected()) return std::nullopt;
     return inhibitedOf(bus.call(inhibitedGet(), QDBus::Block, kReadTimeoutMs));
 }
 
@@ -74,6 +62,8 @@ bool NotificationsInhibitedSource::watch()
     connect(ownerWatcher_.get(), &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& newOwner) {
                 // A restarted server may come back with another state; a gone one keeps the last.
+                // An answer of the old owner still on its way is dropped.
+                ++generation_;
                 if (!newOwner.isEmpty()) rereadLater();
             });
     watching_ = true;
@@ -99,7 +89,7 @@ void NotificationsInhibitedSource::propertiesChanged(const QString& interface, c
     if (!watching_ || interface != QLatin1String(kInterface)) return;
     const auto value = changed.constFind(QString::fromLatin1(kInhibited));
     if (value != changed.constEnd()) {
-        if (const std::optional<bool> on = asBool(*value)) take(*on);
+        if (const std::optional<bool> on = dbus::typed<bool>(*value)) take(*on);
     } else if (invalidated.contains(QLatin1String(kInhibited))) {
         rereadLater();
     }
@@ -108,12 +98,13 @@ void NotificationsInhibitedSource::propertiesChanged(const QString& interface, c
 void NotificationsInhibitedSource::rereadLater()
 {
     const quint64 asked = generation_;
-    auto* call = new QDBusPendingCallWatcher(bus_.asyncCall(inhibitedGet(), kReadTimeoutMs), this);
-    connect(call, &QDBusPendingCallWatcher::finished, this, [this, call, asked] {
-        call->deleteLater();
-        if (!watching_ || asked != generation_) return;
-        if (const std::optional<bool> on = inhibitedOf(call->reply())) take(*on);
-    });
+    dbus::callWithoutStarting(
+        bus_, this, inhibitedGet(),
+        [this, asked](const QDBusMessage& reply) {
+            if (!watching_ || asked != generation_) return;
+            if (const std::optional<bool> on = inhibitedOf(reply)) take(*on);
+        },
+        kReadTimeoutMs);
 }
 
 void NotificationsInhibitedSource::take(bool on)

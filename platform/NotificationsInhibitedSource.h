@@ -22,7 +22,7 @@ public:
     ~NotificationsInhibitedSource() override;
 
     // The server's `Inhibited` on `bus` when it has an owner and the property is a boolean.
-    // Asks the bus first, so a server that is only activatable is not started.
+    // A server that is only activatable is not started.
     static std::optional<bool> read(const QDBusConnection& bus);
 
     bool isAvailable() const override { return true; }
@@ -40,7 +40,7 @@ private:
     QDBusConnection bus_;
     std::unique_ptr<QDBusServiceWatcher> ownerWatcher_;
     bool watching_ = false;
-    // Counts watches and re-reads, so an answer that comes after a newer question is dropped.
+    // Counts watches and owners, so an answer that comes after a newer question is dropped.
     quint64 generation_ = 0;
     bool on_ = false;
 };

@@ -1,5 +1,7 @@
 #include "platform/PowerSource.h"
 
+#include "platform/DBusCalls.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -26,25 +28,17 @@ constexpr auto kProperties = "org.freedesktop.DBus.Properties";
 constexpr uint kTypeBattery = 2;
 constexpr uint kStateCharging = 1;
 
-template <typename T>
-std::optional<T> typed(const QVariantMap& map, const char* key)
-{
-    const auto it = map.constFind(QLatin1String(key));
-    if (it == map.constEnd() || it->metaType() != QMetaType::fromType<T>()) return std::nullopt;
-    return it->value<T>();
-}
-
 }  // namespace
 
 namespace UPowerProperties {
 
 PowerSource::State read(const QVariantMap& display, const QVariantMap& daemon)
 {
-    const std::optional<uint> type = typed<uint>(display, "Type");
-    const std::optional<bool> present = typed<bool>(display, "IsPresent");
-    const std::optional<double> percentage = typed<double>(display, "Percentage");
-    const std::optional<uint> state = typed<uint>(display, "State");
-    const std::optional<bool> onBattery = typed<bool>(daemon, "OnBattery");
+    const std::optional<uint> type = dbus::typed<uint>(display, "Type");
+    const std::optional<bool> present = dbus::typed<bool>(display, "IsPresent");
+    const std::optional<double> percentage = dbus::typed<double>(display, "Percentage");
+    const std::optional<uint> state = dbus::typed<uint>(display, "State");
+    const std::optional<bool> onBattery = dbus::typed<bool>(daemon, "OnBattery");
     if (type != kTypeBattery || present != true || !percentage || !std::isfinite(*percentage) || !state || !onBattery)
         return {};
 
@@ -54,7 +48,7 @@ PowerSource::State read(const QVariantMap& display, const QVariantMap& daemon)
     result.isCharging = *state == kStateCharging;
     result.isPluggedIn = !*onBattery;
     // UPower gives 0 while it has no estimate yet (and while charging).
-    if (const std::optional<qlonglong> seconds = typed<qlonglong>(display, "TimeToEmpty"))
+    if (const std::optional<qlonglong> seconds = dbus::typed<qlonglong>(display, "TimeToEmpty"))
         result.timeToEmpty = *seconds > 0 ? static_cast<double>(*seconds) : 0.0;
     return result;
 }
@@ -147,8 +141,7 @@ void UPowerSource::propertiesChanged(const QDBusMessage& message, const char* in
                                      const QString& path)
 {
     const QVariantList args = message.arguments();
-    if (message.signature() != QLatin1String("sa{sv}as") || args.at(0).toString() != QLatin1String(interface))
-        return;
+    if (message.signature() != QLatin1String("sa{sv}as") || args.at(0).toString() != QLatin1String(interface)) return;
     const QVariantMap changed = qdbus_cast<QVariantMap>(args.at(1));
     for (auto it = changed.constBegin(); it != changed.constEnd(); ++it) into.insert(it.key(), it.value());
     // Properties announced without their values are read again; until then the state keeps

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+class QObject;
+
+// What the D-Bus layers share in talking to other programs' services: values taken only when
+// they have the expected type, and calls that never start a service that is not running.
+namespace dbus {
+
+// `value` when it holds exactly a T; none for any other type.
+template <typename T>
+std::optional<T> typed(const QVariant& value)
+{
+    if (value.metaType() != QMetaType::fromType<T>()) return std::nullopt;
+    return value.value<T>();
+}
+
+// The entry `key` of a property map when it holds exactly a T.
+template <typename T>
+std::optional<T> typed(const QVariantMap& map, const char* key)
+{
+    const auto it = map.constFind(QLatin1String(key));
+    if (it == map.constEnd()) return std::nullopt;
+    return typed<T>(*it);
+}
+
+// A Properties.Get of `property` of `interface` on `service`'s object `path`.
+QDBusMessage propertyGet(const QString& service, const QString& path, const QString& interface,
+                         const QString& property);
+// The value a Properties.Get answered; none for an error or an answer of another shape.
+std::optional<QVariant> propertyValue(const QDBusMessage& reply);
+
+// Whether an error reply only says the service does not run (its name has no owner).
+bool isNotRunning(const QDBusMessage& reply);
+
+// Sends `call` without starting its service; `done` gets the reply, an error included, while
+// `context` lives. `timeoutMs` -1 is the bus's own time-out.
+void callWithoutStarting(QDBusConnection bus, QObject* context, QDBusMessage call,
+                         std::function<void(const QDBusMessage&)> done, int timeoutMs = -1);
+
+}  // namespace dbus
