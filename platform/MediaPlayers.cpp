@@ -5,6 +5,7 @@
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QLoggingCategory>
 
@@ -202,8 +203,14 @@ void MprisPlayers::connectSignals(bool on)
     using Member = bool (QDBusConnection::*)(const QString&, const QString&, const QString&, const QString&, QObject*,
                                              const char*);
     const Member member = on ? Member(&QDBusConnection::connect) : Member(&QDBusConnection::disconnect);
-    (bus_.*member)(kDBus, "/org/freedesktop/DBus", kDBus, "NameOwnerChanged", this,
-                   SLOT(nameOwnerChanged(QString, QString, QString)));
+    // The players' names only: the bus does not wake us for every other program coming and going.
+    delete nameWatcher_;
+    nameWatcher_ = nullptr;
+    if (on) {
+        nameWatcher_ = new QDBusServiceWatcher(QStringLiteral("org.mpris.MediaPlayer2*"), bus_,
+                                               QDBusServiceWatcher::WatchForOwnerChange, this);
+        connect(nameWatcher_, &QDBusServiceWatcher::serviceOwnerChanged, this, &MprisPlayers::nameOwnerChanged);
+    }
     // Any sender: the owner check is ours, against the names the bus reported.
     (bus_.*member)(QString(), kPath, kProperties, "PropertiesChanged", this, SLOT(propertiesChanged(QDBusMessage)));
     (bus_.*member)(QString(), kPath, kPlayer, "Seeked", this, SLOT(seekedSignal(QDBusMessage)));

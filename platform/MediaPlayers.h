@@ -12,6 +12,7 @@
 #include <optional>
 
 class QDBusMessage;
+class QDBusServiceWatcher;
 
 // What one media player says it plays, read without trusting it.
 struct MediaPlayerTrack {
@@ -111,6 +112,7 @@ private:
     void readTrack(const QString& name, std::function<void(std::optional<MediaPlayerTrack>)> done);
 
     QDBusConnection bus_;
+    QDBusServiceWatcher* nameWatcher_ = nullptr;  // the players' names, while watching
     bool watching_ = false;
     quint64 generation_ = 0;  // answers given after unwatch are dropped
     bool listed_ = false;     // the players on the bus when watching started are known
