@@ -2,14 +2,10 @@
 
 #include "platform/X11Connection.h"
 #include "platform/X11Session.h"
+#include "platform/XcbXkb.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
-
-// The header names a field `explicit`, a C++ keyword.
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
 
 #include <cstdlib>
 

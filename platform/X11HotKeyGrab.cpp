@@ -3,7 +3,6 @@
 #include "platform/X11Session.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -12,8 +11,6 @@
 Q_LOGGING_CATEGORY(lcHotKeyGrab, "com.ardwent.halvern.hotkey")
 
 namespace {
-
-constexpr std::uint8_t kBadAccess = 10;
 
 }  // namespace
 
@@ -77,7 +74,7 @@ std::vector<std::uint16_t> X11HotKeyGrab::lockVariants(std::uint16_t mask, std::
 
 // Every variant on every keycode of the key, all or nothing: a variant another client holds
 // (BadAccess) leaves the key to it.
-std::uint16_t X11HotKeyGrab::maskOf(const HotKey& key) const
+std::uint16_t X11HotKeyGrab::maskOf(const HotKey& key)
 {
     const Qt::KeyboardModifiers modifiers = key.modifiers;
     return (modifiers.testFlag(Qt::ShiftModifier) ? XCB_MOD_MASK_SHIFT : 0) |
@@ -111,7 +108,7 @@ bool X11HotKeyGrab::take(Held& held)
     bool refused = false;
     for (const Request& request : requests) {
         if (xcb_generic_error_t* error = xcb_request_check(connection_, request.cookie)) {
-            if (error->error_code == kBadAccess) {
+            if (error->error_code == kXBadAccess) {
                 qCWarning(lcHotKeyGrab) << "keycode" << request.code << "with modifiers" << Qt::hex << request.mask
                                         << "is held by another program (BadAccess)";
             } else {
@@ -141,7 +138,6 @@ void X11HotKeyGrab::letGo(Held& held)
 // that now sits on other keycodes or modifier bits is let go and taken again.
 void X11HotKeyGrab::remap()
 {
-    keyboard_.reload();
     for (auto it = held_.begin(); it != held_.end();) {
         Held& held = it->second;
         if (held.mask == maskOf(held.key) && held.numLock == keyboard_.numLockMask() &&
@@ -165,7 +161,7 @@ bool X11HotKeyGrab::nativeEventFilter(const QByteArray& eventType, void* message
     if (eventType != "xcb_generic_event_t" || !message) return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const std::uint8_t type = event->response_type & ~0x80;
-    if (keyboard_.isMappingChange(*event)) {
+    if (keyboard_.followMappingChange(*event)) {
         if (!held_.empty()) remap();
         return false;  // Qt follows the mapping too
     }

@@ -39,7 +39,7 @@ private:
     bool take(Held& held);
     void letGo(Held& held);
     // The combination's modifier bits in the current modifier map.
-    std::uint16_t maskOf(const HotKey& key) const;
+    std::uint16_t maskOf(const HotKey& key);
     // After a new keyboard mapping: a hot key whose keycodes or bits moved is taken again.
     void remap();
     static std::vector<std::uint16_t> lockVariants(std::uint16_t mask, std::uint16_t numLock);

@@ -1,46 +1,36 @@
 #include "platform/X11KeyboardMap.h"
 
+#include "platform/XcbXkb.h"
+
 #include <xcb/xcb_keysyms.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
-constexpr xcb_keysym_t kAltL = 0xffe9;
-constexpr xcb_keysym_t kAltR = 0xffea;
-constexpr xcb_keysym_t kSuperL = 0xffeb;
-constexpr xcb_keysym_t kSuperR = 0xffec;
-constexpr xcb_keysym_t kNumLock = 0xff7f;
-// The kinds of XKEYBOARD events (the second byte of each) that say the keys moved.
-constexpr std::uint8_t kXkbNewKeyboardNotify = 0;
-constexpr std::uint8_t kXkbMapNotify = 1;
-
+// The connection keeps what the server said of the extension, so this costs a round trip at
+// most once (Qt's connection has asked already).
 std::uint8_t xkbFirstEvent(xcb_connection_t* connection)
 {
-    constexpr char name[] = "XKEYBOARD";
-    xcb_query_extension_reply_t* reply =
-        xcb_query_extension_reply(connection, xcb_query_extension(connection, std::strlen(name), name), nullptr);
-    const std::uint8_t first = reply && reply->present ? reply->first_event : 0;
-    std::free(reply);
-    return first;
+    const xcb_query_extension_reply_t* reply = xcb_get_extension_data(connection, &xcb_xkb_id);
+    return reply && reply->present ? reply->first_event : 0;
 }
 
 }  // namespace
 
 X11KeyboardMap::X11KeyboardMap(xcb_connection_t* connection)
     : connection_(connection)
-    , symbols_(xcb_key_symbols_alloc(connection))
     , xkbFirstEvent_(xkbFirstEvent(connection))
 {
-    readModifierMapping();
 }
 
 X11KeyboardMap::~X11KeyboardMap() { xcb_key_symbols_free(symbols_); }
 
-std::vector<xcb_keycode_t> X11KeyboardMap::keycodes(xcb_keysym_t keysym) const
+std::vector<xcb_keycode_t> X11KeyboardMap::keycodes(xcb_keysym_t keysym)
 {
+    loaded();
     std::vector<xcb_keycode_t> codes;
     xcb_keycode_t* found = symbols_ ? xcb_key_symbols_get_keycode(symbols_, keysym) : nullptr;
     for (xcb_keycode_t* code = found; code && *code != XCB_NO_SYMBOL; ++code) codes.push_back(*code);
@@ -50,22 +40,29 @@ std::vector<xcb_keycode_t> X11KeyboardMap::keycodes(xcb_keysym_t keysym) const
     return codes;
 }
 
-bool X11KeyboardMap::isMappingChange(const xcb_generic_event_t& event) const
+bool X11KeyboardMap::followMappingChange(const xcb_generic_event_t& event)
 {
     const std::uint8_t type = event.response_type & ~0x80;
-    if (type == XCB_MAPPING_NOTIFY)
-        return reinterpret_cast<const xcb_mapping_notify_event_t&>(event).request != XCB_MAPPING_POINTER;
-    if (xkbFirstEvent_ == 0 || type != xkbFirstEvent_) return false;
-    // The XKEYBOARD events share one code; their kind is the second byte.
-    const std::uint8_t kind = reinterpret_cast<const std::uint8_t*>(&event)[1];
-    return kind == kXkbNewKeyboardNotify || kind == kXkbMapNotify;
+    bool moved = false;
+    if (type == XCB_MAPPING_NOTIFY) {
+        moved = reinterpret_cast<const xcb_mapping_notify_event_t&>(event).request != XCB_MAPPING_POINTER;
+    } else if (xkbFirstEvent_ != 0 && type == xkbFirstEvent_) {
+        // The XKEYBOARD events share one code; their kind is the second byte.
+        const std::uint8_t kind = reinterpret_cast<const std::uint8_t*>(&event)[1];
+        moved = kind == XCB_XKB_NEW_KEYBOARD_NOTIFY || kind == XCB_XKB_MAP_NOTIFY;
+    }
+    if (moved) stale_ = true;
+    return moved;
 }
 
-void X11KeyboardMap::reload()
+X11KeyboardMap& X11KeyboardMap::loaded()
 {
+    if (!stale_) return *this;
+    stale_ = false;
     xcb_key_symbols_free(symbols_);
     symbols_ = xcb_key_symbols_alloc(connection_);
     readModifierMapping();
+    return *this;
 }
 
 void X11KeyboardMap::readModifierMapping()
@@ -91,13 +88,13 @@ void X11KeyboardMap::readModifierMapping()
             const xcb_keycode_t code = codes[modifier * perModifier + i];
             if (code == 0) continue;
             const xcb_keysym_t sym = xcb_key_symbols_get_keysym(symbols_, code, 0);
-            if (!alt && (sym == kAltL || sym == kAltR)) {
+            if (!alt && (sym == XKB_KEY_Alt_L || sym == XKB_KEY_Alt_R)) {
                 altMask_ = bit;
                 alt = true;
-            } else if (!super && (sym == kSuperL || sym == kSuperR)) {
+            } else if (!super && (sym == XKB_KEY_Super_L || sym == XKB_KEY_Super_R)) {
                 superMask_ = bit;
                 super = true;
-            } else if (!numLock && sym == kNumLock) {
+            } else if (!numLock && sym == XKB_KEY_Num_Lock) {
                 numLockMask_ = bit;
                 numLock = true;
             }

@@ -10,7 +10,8 @@ struct _XCBKeySymbols;
 // The keyboard as an X connection sees it: which keycodes give a keysym, which modifier bits
 // Alt, Super and Num Lock sit on (from the server's modifier map), and whether an event says
 // the keys moved — a core MappingNotify, or XKEYBOARD's new-keyboard and map notices, which an
-// XKB-aware connection such as Qt's receives in its place.
+// XKB-aware connection such as Qt's receives in its place. The map is read when first asked
+// and again after a mapping change, not before.
 class X11KeyboardMap {
 public:
     explicit X11KeyboardMap(xcb_connection_t* connection);
@@ -19,21 +20,22 @@ public:
     X11KeyboardMap& operator=(const X11KeyboardMap&) = delete;
 
     // The keycodes that give `keysym` in the current mapping, sorted, each once.
-    std::vector<xcb_keycode_t> keycodes(xcb_keysym_t keysym) const;
+    std::vector<xcb_keycode_t> keycodes(xcb_keysym_t keysym);
 
-    std::uint16_t altMask() const { return altMask_; }
-    std::uint16_t superMask() const { return superMask_; }
-    std::uint16_t numLockMask() const { return numLockMask_; }
+    std::uint16_t altMask() { return loaded().altMask_; }
+    std::uint16_t superMask() { return loaded().superMask_; }
+    std::uint16_t numLockMask() { return loaded().numLockMask_; }
 
-    bool isMappingChange(const xcb_generic_event_t& event) const;
-    // Reads the mapping and the modifier map again.
-    void reload();
+    // Whether `event` says the keys moved; the map is then read again when next asked.
+    bool followMappingChange(const xcb_generic_event_t& event);
 
 private:
+    X11KeyboardMap& loaded();
     void readModifierMapping();
 
     xcb_connection_t* connection_;
     _XCBKeySymbols* symbols_ = nullptr;
+    bool stale_ = true;
     std::uint8_t xkbFirstEvent_ = 0;  // 0 without the XKEYBOARD extension
     std::uint16_t altMask_ = XCB_MOD_MASK_1;
     std::uint16_t superMask_ = XCB_MOD_MASK_4;

@@ -2,8 +2,9 @@
 #include "platform/X11Session.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QLoggingCategory>
+
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,11 +17,11 @@ namespace {
 xcb_keysym_t keysym(MediaKey key)
 {
     switch (key) {
-    case MediaKey::raiseVolume: return 0x1008FF13;
-    case MediaKey::lowerVolume: return 0x1008FF11;
-    case MediaKey::mute: return 0x1008FF12;
-    case MediaKey::brightnessUp: return 0x1008FF02;
-    case MediaKey::brightnessDown: return 0x1008FF03;
+    case MediaKey::raiseVolume: return XKB_KEY_XF86AudioRaiseVolume;
+    case MediaKey::lowerVolume: return XKB_KEY_XF86AudioLowerVolume;
+    case MediaKey::mute: return XKB_KEY_XF86AudioMute;
+    case MediaKey::brightnessUp: return XKB_KEY_XF86MonBrightnessUp;
+    case MediaKey::brightnessDown: return XKB_KEY_XF86MonBrightnessDown;
     }
     return XCB_NO_SYMBOL;
 }
@@ -30,8 +31,6 @@ std::size_t indexOf(MediaKey key)
     return static_cast<std::size_t>(std::find(std::begin(kAllMediaKeys), std::end(kAllMediaKeys), key) -
                                     std::begin(kAllMediaKeys));
 }
-
-constexpr std::uint8_t kBadAccess = 10;
 
 }  // namespace
 
@@ -101,7 +100,7 @@ bool X11MediaKeyGrab::take(MediaKey key)
     bool refused = false;
     for (std::size_t i = 0; i < codes.size(); ++i) {
         if (xcb_generic_error_t* error = xcb_request_check(connection_, cookies[i])) {
-            if (error->error_code != kBadAccess) {
+            if (error->error_code != kXBadAccess) {
                 qCWarning(lcMediaKeys) << "grabbing keycode" << codes[i] << "failed with X error" << error->error_code;
             }
             std::free(error);
@@ -126,7 +125,6 @@ void X11MediaKeyGrab::letGo(MediaKey key)
 // now sits on other keycodes is let go and taken again.
 void X11MediaKeyGrab::remap()
 {
-    keyboard_.reload();
     bool moved = false;
     for (MediaKey key : kAllMediaKeys) {
         std::vector<xcb_keycode_t> codes = keyboard_.keycodes(keysym(key));
@@ -150,7 +148,8 @@ bool X11MediaKeyGrab::nativeEventFilter(const QByteArray& eventType, void* messa
     case XCB_KEY_PRESS: return handleKey(*reinterpret_cast<const xcb_key_press_event_t*>(event), true);
     case XCB_KEY_RELEASE: return handleKey(*reinterpret_cast<const xcb_key_release_event_t*>(event), false);
     default:
-        if (keyboard_.isMappingChange(*event)) remap();
+        // Keys not held are looked up afresh when next taken.
+        if (keyboard_.followMappingChange(*event) && held_ != MediaKeys()) remap();
         return false;  // Qt follows the mapping too
     }
 }

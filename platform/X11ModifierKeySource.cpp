@@ -2,15 +2,12 @@
 
 #include "platform/X11Connection.h"
 #include "platform/X11Session.h"
+#include "platform/XcbXkb.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
 
 #include <xcb/xinput.h>
-// The header names a field `explicit`, a C++ keyword.
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
 #include <xkbcommon/xkbcommon-x11.h>
 
 #include <cstdlib>

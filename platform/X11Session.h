@@ -5,6 +5,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <optional>
 
 // A Wayland session: an X connection there (XWayland) sees only the programs that run through
@@ -13,6 +14,9 @@ inline bool isWaylandSession()
 {
     return qgetenv("XDG_SESSION_TYPE") == "wayland" || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
+
+// The X error a grab meets when another client holds what it asks for.
+inline constexpr std::uint8_t kXBadAccess = 10;
 
 // Qt's own X connection and the root window of the screen $DISPLAY names, for grabs read
 // through Qt's native event filter. None outside an X11 session (Wayland included).

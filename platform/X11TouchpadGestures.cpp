@@ -15,8 +15,7 @@ Q_LOGGING_CATEGORY(lcTouchpad, "com.ardwent.halvern.trackpad")
 namespace {
 
 // The swipe events' bits in an XI2 event mask: 30 and 31 in the first word, 32 in the second.
-constexpr std::uint32_t kSwipeMaskLow =
-    (1u << XCB_INPUT_GESTURE_SWIPE_BEGIN) | (1u << XCB_INPUT_GESTURE_SWIPE_UPDATE);
+constexpr std::uint32_t kSwipeMaskLow = (1u << XCB_INPUT_GESTURE_SWIPE_BEGIN) | (1u << XCB_INPUT_GESTURE_SWIPE_UPDATE);
 constexpr std::uint32_t kSwipeMaskHigh = 1u << (XCB_INPUT_GESTURE_SWIPE_END - 32);
 
 double fromFixed(xcb_input_fp1616_t value) { return value / 65536.0; }
@@ -82,14 +81,15 @@ bool X11TouchpadGestures::watch()
         version ? X11Connection::Version{version->major_version, version->minor_version} : xinput->version;
     std::free(version);
     if (!agreed.atLeast(2, 4)) {
-        return fail(QStringLiteral("the X server has XInput %1.%2, swipes need 2.4").arg(agreed.major).arg(agreed.minor));
+        return fail(
+            QStringLiteral("the X server has XInput %1.%2, swipes need 2.4").arg(agreed.major).arg(agreed.minor));
     }
     struct {
         xcb_input_event_mask_t header;
         std::uint32_t mask[2];
     } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 2}, {kSwipeMaskLow, kSwipeMaskHigh}};
-    if (xcb_generic_error_t* error = xcb_request_check(c, xcb_input_xi_select_events_checked(
-                                                              c, connection->root(), 1, &selection.header))) {
+    if (xcb_generic_error_t* error =
+            xcb_request_check(c, xcb_input_xi_select_events_checked(c, connection->root(), 1, &selection.header))) {
         const int code = error->error_code;
         std::free(error);
         return fail(QStringLiteral("selecting swipes failed with X error %1").arg(code));

@@ -127,12 +127,10 @@ TEST_F(KeyboardOnX11, AltSuperMTriggersAndWithShiftDoesNot)
     EXPECT_EQ(fired(), 2);
 }
 
-// M moves to a keycode of its own: the hot key is taken again there, and nothing else is let go.
+// M moves to a keycode of its own, while the hot key is held or while it is let go: the hot key
+// is (taken again) there, and the old keycode still counts.
 TEST_F(KeyboardOnX11, TheHotKeyFollowsMToItsNewKeycode)
 {
-    HotKeys hotKeys;
-    const auto fired = [&] { return hotKeys.fired(); };
-
     X11Connection other(IslandOnX11::xServer()->displayName());
     ASSERT_TRUE(other.isOpen());
     const xcb_keycode_t spare = 251;
@@ -141,22 +139,28 @@ TEST_F(KeyboardOnX11, TheHotKeyFollowsMToItsNewKeycode)
         other.flush();
         settle();
     };
-    mapSpare(kM);
     const auto alt = keyboard->keycode(kAltL);
     const auto super = keyboard->keycode(kSuperL);
     ASSERT_TRUE(alt && super);
-    keyboard->press(*alt);
-    keyboard->press(*super);
-    keyboard->press(spare);
-    keyboard->release(spare);
-    keyboard->release(*super);
-    keyboard->release(*alt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fired() == 1; }, 5000));
-    // The old keycode still gives M, and still triggers.
-    ASSERT_TRUE(keyboard->tap(kM, {kAltL, kSuperL}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fired() == 2; }, 5000));
 
-    mapSpare(XCB_NO_SYMBOL);
+    for (const bool heldMeanwhile : {true, false}) {
+        SCOPED_TRACE(heldMeanwhile ? "held while M moves" : "let go while M moves");
+        HotKeys hotKeys;
+        if (!heldMeanwhile) hotKeys.service.stop();
+        mapSpare(kM);
+        if (!heldMeanwhile) hotKeys.service.start();
+
+        keyboard->press(*alt);
+        keyboard->press(*super);
+        keyboard->press(spare);
+        keyboard->release(spare);
+        keyboard->release(*super);
+        keyboard->release(*alt);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hotKeys.fired() == 1; }, 5000));
+        ASSERT_TRUE(keyboard->tap(kM, {kAltL, kSuperL}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hotKeys.fired() == 2; }, 5000));
+        mapSpare(XCB_NO_SYMBOL);
+    }
 }
 
 }  // namespace
