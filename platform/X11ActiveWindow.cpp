@@ -62,10 +62,10 @@ X11ActiveWindow::~X11ActiveWindow() = default;
 
 std::optional<WindowProperties::Value> X11ActiveWindow::read(xcb_window_t window, const char* property)
 {
-    const std::optional<X11Connection::Property> value =
+    std::optional<X11Connection::Property> value =
         connection_.readProperty(window, connection_.atom(property), WindowProperties::kMaxBytes);
     if (!value) return std::nullopt;
-    return WindowProperties::Value{value->type, value->format, value->value};
+    return std::move(*value);
 }
 
 void X11ActiveWindow::handle(const xcb_generic_event_t& event)

@@ -4,7 +4,6 @@
 #include "platform/X11Session.h"
 #include "platform/XcbXkb.h"
 
-#include <QGuiApplication>
 #include <QLoggingCategory>
 
 #include <cstdlib>
@@ -13,8 +12,8 @@ Q_LOGGING_CATEGORY(lcCapsLock, "com.ardwent.halvern.capslock")
 
 std::unique_ptr<CapsLockSource> CapsLockSource::create(const QByteArray& displayName)
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection() || isWaylandSession()) {
+    // Only where Qt itself runs on X11: its own connection stays Qt's, ours goes to `displayName`.
+    if (!qtX11Root()) {
         qCInfo(lcCapsLock) << "not an X11 session: Caps Lock is not followed";
         return std::make_unique<UnavailableCapsLockSource>();
     }

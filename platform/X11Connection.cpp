@@ -118,10 +118,12 @@ std::optional<X11Connection::Property> X11Connection::readProperty(xcb_window_t 
     // The value's length as the reply's own size allows, whatever its fields claim.
     const qsizetype length = std::min<qsizetype>(
         {xcb_get_property_value_length(read.get()), qsizetype(read->length) * 4, qsizetype(maxBytes)});
-    Property result{
-        read->type, read->format,
-        QByteArray(static_cast<const char*>(xcb_get_property_value(read.get())), std::max<qsizetype>(length, 0)),
-        read->bytes_after == 0};
+    Property result;
+    result.type = read->type;
+    result.format = read->format;
+    result.bytes =
+        QByteArray(static_cast<const char*>(xcb_get_property_value(read.get())), std::max<qsizetype>(length, 0));
+    result.complete = read->bytes_after == 0;
     // The server deletes a property only once it was read to its end.
     if (remove && !result.complete) xcb_delete_property(connection_, window, property);
     return result;

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include "platform/WindowProperties.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdint>
@@ -64,11 +66,8 @@ public:
     xcb_atom_t atom(const QByteArray& name);
 
     // A window property as read, limited to what was asked for.
-    struct Property {
-        xcb_atom_t type = XCB_ATOM_NONE;
-        std::uint8_t format = 0;
-        QByteArray value;
-        // The whole value fitted within the limit.
+    // A property's type, format and bytes, and whether the whole value fitted within the limit.
+    struct Property : WindowProperties::Value {
         bool complete = false;
     };
     // Reads at most `maxBytes` of a property of any type, deleting it when `remove` is set;

@@ -4,7 +4,6 @@
 #include "platform/X11Session.h"
 #include "platform/XcbXkb.h"
 
-#include <QGuiApplication>
 #include <QLoggingCategory>
 
 #include <xcb/xinput.h>
@@ -30,8 +29,8 @@ constexpr std::uint16_t kMapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PAR
 
 std::unique_ptr<ModifierKeySource> ModifierKeySource::create(const QByteArray& displayName)
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection() || isWaylandSession()) {
+    // Only where Qt itself runs on X11: its own connection stays Qt's, ours goes to `displayName`.
+    if (!qtX11Root()) {
         qCInfo(lcChordKeys) << "not an X11 session: the Control and Alt chord is not followed";
         return std::make_unique<UnavailableModifierKeySource>();
     }

@@ -30,15 +30,10 @@ bool isDragButton(std::uint32_t button) { return button >= 1 && button <= 3; }
 
 using Property = X11Connection::Property;
 
-// The atoms of an ATOM list, at most kMaxTypes of them; none when the property is no such list.
+// The atoms of an ATOM list (reads stop at kMaxTypes of them); none when the property is no such list.
 QList<xcb_atom_t> atomList(const std::optional<Property>& property)
 {
-    QList<xcb_atom_t> atoms;
-    if (!property || property->type != XCB_ATOM_ATOM || property->format != 32) return atoms;
-    const qsizetype count = std::min<qsizetype>(property->value.size() / 4, kMaxTypes);
-    atoms.resize(count);
-    std::memcpy(atoms.data(), property->value.constData(), count * sizeof(xcb_atom_t));
-    return atoms;
+    return property ? WindowProperties::atoms(*property) : QList<xcb_atom_t>();
 }
 
 }  // namespace
@@ -218,7 +213,7 @@ void X11PointerMonitor::handleSelectionNotify(const xcb_selection_notify_event_t
     const std::optional<Property> list = connection_.readProperty(window_, event.property, UriList::kMaxBytes, true);
     connection_.flush();
     const bool valid = list && list->complete && list->type == event.target && list->format == 8;
-    const QList<QUrl> urls = valid ? UriList::parse(list->value) : QList<QUrl>();
+    const QList<QUrl> urls = valid ? UriList::parse(list->bytes) : QList<QUrl>();
     decide(std::any_of(urls.cbegin(), urls.cend(),
                        [](const QUrl& url) { return url.scheme().compare(u"file", Qt::CaseInsensitive) == 0; }));
 }
