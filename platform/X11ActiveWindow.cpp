@@ -45,11 +45,9 @@ X11ActiveWindow::X11ActiveWindow(const QByteArray& displayName, QObject* parent)
     connection_.setEventHandler([this](const xcb_generic_event_t& event) { handle(event); });
     connection_.setBatchHandler([this] { handleBatchEnd(); });
     connection_.setLostHandler([this] { handleLost(); });
-    for (const char* name : {"_NET_ACTIVE_WINDOW", "_NET_CLIENT_LIST_STACKING", "_NET_CURRENT_DESKTOP", "_NET_WM_PID",
-                             "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
-                             "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_FRAME_EXTENTS"}) {
-        connection_.atom(name);
-    }
+    connection_.intern({"_NET_ACTIVE_WINDOW", "_NET_CLIENT_LIST_STACKING", "_NET_CURRENT_DESKTOP", "_NET_WM_PID",
+                        "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE",
+                        "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_FRAME_EXTENTS", "WM_CLASS", "WM_NAME"});
     // Root changes: the active window, the stacking list, the desktop, and the screen's size.
     const std::uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection_.get(), connection_.root(), XCB_CW_EVENT_MASK, &rootEvents);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcX11Connection, "com.ardwent.halvern.x11")
 
@@ -127,6 +128,21 @@ std::optional<X11Connection::Property> X11Connection::readProperty(xcb_window_t 
     // The server deletes a property only once it was read to its end.
     if (remove && !result.complete) xcb_delete_property(connection_, window, property);
     return result;
+}
+
+void X11Connection::intern(std::initializer_list<const char*> names)
+{
+    if (!isOpen()) return;
+    std::vector<std::pair<QByteArray, xcb_intern_atom_cookie_t>> asked;
+    for (const char* name : names) {
+        const QByteArray key(name);
+        if (atoms_.contains(key)) continue;
+        asked.emplace_back(key, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(key.size()), name));
+    }
+    for (const auto& [name, cookie] : asked) {
+        if (auto interned = reply(xcb_intern_atom_reply(connection_, cookie, nullptr)))
+            atoms_.insert(name, interned->atom);
+    }
 }
 
 bool X11Connection::selectRawEvents(std::uint32_t mask)

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <initializer_list>
 #include <optional>
 
 class QSocketNotifier;
@@ -64,6 +65,8 @@ public:
 
     // The atom of `name`, interned once and cached; XCB_ATOM_NONE when the server did not answer.
     xcb_atom_t atom(const QByteArray& name);
+    // Interns all of `names` in one round trip, so later atom() calls find them.
+    void intern(std::initializer_list<const char*> names);
 
     // A window property as read, limited to what was asked for.
     // A property's type, format and bytes, and whether the whole value fitted within the limit.

@@ -68,7 +68,7 @@ X11PointerMonitor::X11PointerMonitor(const QByteArray& displayName, QObject* par
     window_ = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, connection_.root(), -1, -1, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-    for (const char* name : {"XdndTypeList", "TARGETS", "text/uri-list", kAnswerProperty}) connection_.atom(name);
+    connection_.intern({"XdndTypeList", "TARGETS", "text/uri-list", kAnswerProperty, "XdndSelection"});
     xdndSelection_ = connection_.atom("XdndSelection");
     xcb_xfixes_select_selection_input(c, window_, xdndSelection_, XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
     connection_.flush();
