@@ -164,7 +164,9 @@ void IslandPanelController::handleDesktopSwitch()
 {
     // A panel on every desktop never leaves the one shown.
     if (!model_.settings().showOnAllSpaces()) hideForSpaceChange();
-    spaceSettle_ = scheduler_.after(kSpaceQuietPeriod, [this] { reshowAfterSpaceChange(); });
+    // Only a hidden panel waits to be shown again; switches keep the wait going.
+    if (isHiddenForSpaceChange_)
+        spaceSettle_ = scheduler_.after(kSpaceQuietPeriod, [this] { reshowAfterSpaceChange(); });
 }
 
 void IslandPanelController::hideForSpaceChange()

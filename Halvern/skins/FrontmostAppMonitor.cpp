@@ -68,9 +68,11 @@ void FrontmostAppMonitor::start()
                 [this] {
                     if (frontIsCapturedApp_) refreshWindowTitle();
                 }),
+        // Every change of the front window is also one of what may cover the screen.
         connect(activeWindow_, &ActiveWindow::coverageMayHaveChanged, this, &FrontmostAppMonitor::refreshFullscreen),
     };
     handleFrontChange();
+    refreshFullscreen();
 }
 
 void FrontmostAppMonitor::stop()
@@ -111,7 +113,6 @@ bool FrontmostAppMonitor::capture()
 
 void FrontmostAppMonitor::refreshWindowTitle()
 {
-    refreshFullscreen();
     // Many X programs do not name their process, so the title is read whenever the window in
     // front is the captured app's, whatever its process.
     if (!app_ || !frontIsCapturedApp_) return;
