@@ -86,14 +86,18 @@ double IslandLabel::symbolSide() const
     return symbol_.isEmpty() ? 0 : std::ceil(style_.fontSize * SymbolIcon::kEmPerFontSize);
 }
 
+namespace {
+
+double widthOfCells(const std::vector<std::pair<double, double>>& cells)
+{
+    return cells.empty() ? 0 : cells.back().first + cells.back().second;
+}
+
+}  // namespace
+
 double IslandLabel::fixedDigitsWidth(const QFont& font, const QString& text)
 {
-    const QFontMetricsF metrics(font);
-    double cell = 0;
-    for (char digit = '0'; digit <= '9'; ++digit) cell = std::max(cell, metrics.horizontalAdvance(QChar(digit)));
-    double width = 0;
-    for (const QChar c : text) width += c.isDigit() ? cell : metrics.horizontalAdvance(c);
-    return width;
+    return widthOfCells(fixedDigitCells(font, text));
 }
 
 std::vector<std::pair<double, double>> IslandLabel::fixedDigitCells(const QFont& font, const QString& text)
@@ -114,12 +118,12 @@ std::vector<std::pair<double, double>> IslandLabel::fixedDigitCells(const QFont&
 void IslandLabel::drawFixedDigits(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text)
 {
     const QFontMetricsF metrics(painter.font());
-    const double width = fixedDigitsWidth(painter.font(), text);
+    const auto cells = fixedDigitCells(painter.font(), text);
+    const double width = widthOfCells(cells);
     double x = box.left();
     if (alignment & Qt::AlignRight) x = box.right() - width;
     if (alignment & Qt::AlignHCenter) x = box.center().x() - width / 2;
     const double baseline = box.center().y() + (metrics.ascent() - metrics.descent()) / 2;
-    const auto cells = fixedDigitCells(painter.font(), text);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const double advance = metrics.horizontalAdvance(text[i]);
         const auto [left, room] = cells[std::size_t(i)];
@@ -138,8 +142,8 @@ void IslandLabel::paintRoll(QPainter& painter, const QRectF& box)
     // One side of the roll: `offset` moves its changed characters, `opacity` fades them.
     const auto drawSide = [&](const QString& text, const std::vector<bool>& changed, double offset, double opacity,
                               bool drawSteady) {
-        const auto cells = style_.monospacedDigits ? fixedDigitCells(font_, text)
-                                                   : std::vector<std::pair<double, double>>{};
+        const auto cells =
+            style_.monospacedDigits ? fixedDigitCells(font_, text) : std::vector<std::pair<double, double>>{};
         double x = 0;
         for (qsizetype i = 0; i < text.size(); ++i) {
             const double advance = metrics.horizontalAdvance(text[i]);
