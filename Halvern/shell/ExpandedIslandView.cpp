@@ -18,28 +18,49 @@ namespace {
 
 constexpr double kTitleSize = 15;
 
-// One activity's card: its title, clear of the notch.
+// One activity's card. It places the activity's own view below the card's top inset; an
+// activity without a view of its own yet shows its title there instead.
 class ActivityCard final : public QWidget {
 public:
-    ActivityCard(AppModel& model, IslandActivity selected, QWidget* parent)
+    ActivityCard(AppModel& model, IslandActivity selected, QWidget* view, QWidget* parent)
         : QWidget(parent)
         , model_(model)
         , selected_(selected)
+        , view_(view)
     {
-        // Taps on the card's empty area belong to the island, which does nothing with them.
-        setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (view_) {
+            // Presses the view leaves, like those on the card's empty area, go on to the island.
+            view_->setParent(this);
+            setFocusProxy(view_);
+        } else {
+            // Taps on the title belong to the island, which does nothing with them.
+            setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+    }
+
+    double topInset() const
+    {
+        return ExpandedIslandView::contentTopInset(selected_, model_.usesNotchAttachedShape(),
+                                                   model_.physicalNotchHeight());
+    }
+
+    void placeView()
+    {
+        if (view_) view_->setGeometry(QRectF(rect()).adjusted(0, topInset(), 0, 0).toRect());
+        update();
     }
 
 protected:
+    void resizeEvent(QResizeEvent*) override { placeView(); }
+
     void paintEvent(QPaintEvent*) override
     {
+        if (view_) return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::TextAntialiasing);
         const QFont font = IslandLabel::font(kTitleSize, QFont::DemiBold);
         const QFontMetricsF metrics(font);
-        const double top = ExpandedIslandView::contentTopInset(selected_, model_.usesNotchAttachedShape(),
-                                                               model_.physicalNotchHeight());
-        const QRectF line(0, top, width(), metrics.height());
+        const QRectF line(0, topInset(), width(), metrics.height());
         painter.setFont(font);
         painter.setPen(IslandTheme::primary());
         const QString title = ExpandedIslandView::cardTitle(selected_);
@@ -50,7 +71,19 @@ protected:
 private:
     AppModel& model_;
     IslandActivity selected_;
+    QWidget* view_;
 };
+
+// The view an activity's card shows, built fresh for each card; none for an activity whose
+// view is still to come.
+QWidget* activityView(IslandActivity card, AppModel& model, Scheduler& scheduler)
+{
+    Q_UNUSED(model);
+    Q_UNUSED(scheduler);
+    switch (card) {
+    default: return nullptr;
+    }
+}
 
 }  // namespace
 
@@ -60,13 +93,12 @@ ExpandedIslandView::ExpandedIslandView(AppModel& model, Scheduler& scheduler, QW
     , scheduler_(scheduler)
     , selected_(model.selectedActivity())
 {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(&model_, &AppModel::selectedActivityChanged, this, &ExpandedIslandView::follow);
-    const auto repaintCard = [this] {
-        if (card_) card_->update();
+    const auto placeCard = [this] {
+        if (card_) static_cast<ActivityCard*>(card_.data())->placeView();
     };
-    connect(&model_, &AppModel::notchMetricsChanged, this, repaintCard);
-    connect(&model_, &AppModel::usesNotchAttachedShapeChanged, this, repaintCard);
+    connect(&model_, &AppModel::notchMetricsChanged, this, placeCard);
+    connect(&model_, &AppModel::usesNotchAttachedShapeChanged, this, placeCard);
     showCard();
 }
 
@@ -131,7 +163,7 @@ void ExpandedIslandView::follow(IslandActivity activity)
 
 void ExpandedIslandView::showCard()
 {
-    auto* card = new ActivityCard(model_, selected_, this);
+    auto* card = new ActivityCard(model_, selected_, activityView(cardActivity(selected_), model_, scheduler_), this);
     card_ = card;
     card->setGeometry(rect());
     card->show();

@@ -9,8 +9,8 @@
 class AppModel;
 class Scheduler;
 
-// The expanded island: one card for the selected activity, its title at the top, below the
-// notch. The card's body is empty until the activity's own view fills it. When the selected
+// The expanded island: one card for the selected activity, holding the activity's own view
+// below the notch. When the selected
 // activity opens another card, the old card fades out and the new one fades in, each with a
 // slight zoom. On the cards that type the card takes the keyboard focus; keys it does not
 // use, Escape among them, go unhandled, so no key closes the island.
