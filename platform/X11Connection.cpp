@@ -72,24 +72,32 @@ bool X11Connection::isOpen() const { return error_.isEmpty(); }
 
 void X11Connection::negotiateExtensions()
 {
-    // The server reports an extension's events and features as the version the client announced.
-    if (const xcb_query_extension_reply_t* data = xcb_get_extension_data(connection_, &xcb_input_id);
-        data && data->present) {
-        auto version = reply(
-            xcb_input_xi_query_version_reply(connection_, xcb_input_xi_query_version(connection_, 2, 2), nullptr));
+    // Both extensions are asked for at once and both versions announced before either answer is
+    // awaited: two round trips at start instead of four. The server reports an extension's
+    // events and features as the version the client announced.
+    xcb_prefetch_extension_data(connection_, &xcb_input_id);
+    xcb_prefetch_extension_data(connection_, &xcb_xfixes_id);
+    const xcb_query_extension_reply_t* input = xcb_get_extension_data(connection_, &xcb_input_id);
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection_, &xcb_xfixes_id);
+    const bool hasInput = input && input->present;
+    const bool hasXfixes = xfixes && xfixes->present;
+    const auto inputCookie =
+        hasInput ? xcb_input_xi_query_version(connection_, 2, 2) : xcb_input_xi_query_version_cookie_t{};
+    const auto xfixesCookie =
+        hasXfixes ? xcb_xfixes_query_version(connection_, 5, 0) : xcb_xfixes_query_version_cookie_t{};
+    if (hasInput) {
+        auto version = reply(xcb_input_xi_query_version_reply(connection_, inputCookie, nullptr));
         if (version && version->major_version >= 2) {
             xinput_ =
-                Extension{{version->major_version, version->minor_version}, data->major_opcode, data->first_event};
+                Extension{{version->major_version, version->minor_version}, input->major_opcode, input->first_event};
         }
     }
-    if (const xcb_query_extension_reply_t* data = xcb_get_extension_data(connection_, &xcb_xfixes_id);
-        data && data->present) {
-        auto version =
-            reply(xcb_xfixes_query_version_reply(connection_, xcb_xfixes_query_version(connection_, 5, 0), nullptr));
+    if (hasXfixes) {
+        auto version = reply(xcb_xfixes_query_version_reply(connection_, xfixesCookie, nullptr));
         if (version) {
             xfixes_ = Extension{{static_cast<int>(version->major_version), static_cast<int>(version->minor_version)},
-                                data->major_opcode,
-                                data->first_event};
+                                xfixes->major_opcode,
+                                xfixes->first_event};
         }
     }
 }
