@@ -82,7 +82,7 @@ void X11Connection::negotiateExtensions()
     const bool hasInput = input && input->present;
     const bool hasXfixes = xfixes && xfixes->present;
     const auto inputCookie =
-        hasInput ? xcb_input_xi_query_version(connection_, 2, 2) : xcb_input_xi_query_version_cookie_t{};
+        hasInput ? xcb_input_xi_query_version(connection_, 2, 4) : xcb_input_xi_query_version_cookie_t{};
     const auto xfixesCookie =
         hasXfixes ? xcb_xfixes_query_version(connection_, 5, 0) : xcb_xfixes_query_version_cookie_t{};
     if (hasInput) {

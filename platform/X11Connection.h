@@ -79,8 +79,8 @@ public:
     std::optional<Property> readProperty(xcb_window_t window, xcb_atom_t property, std::uint32_t maxBytes,
                                          bool remove = false);
 
-    // XInput 2 (version 2.2 asked for) and XFixes (5.0 asked for), negotiated when the
-    // connection opened; nothing when the server lacks them.
+    // XInput 2 (version 2.4 asked for, the first with touchpad gestures) and XFixes (5.0 asked
+    // for), negotiated when the connection opened; nothing when the server lacks them.
     const std::optional<Extension>& xinput() const { return xinput_; }
     const std::optional<Extension>& xfixes() const { return xfixes_; }
 

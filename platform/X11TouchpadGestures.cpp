@@ -74,12 +74,9 @@ bool X11TouchpadGestures::watch()
     if (!connection->isOpen()) return fail(connection->error());
     const std::optional<X11Connection::Extension>& xinput = connection->xinput();
     if (!xinput) return fail(QStringLiteral("the X server lacks XInput 2"));
-    // The connection announced 2.2; swipes are reported only to clients that announce 2.4.
+    // Swipes are reported only to clients that announced 2.4, as the connection did.
+    const X11Connection::Version agreed = xinput->version;
     xcb_connection_t* c = connection->get();
-    auto* version = xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 4), nullptr);
-    const X11Connection::Version agreed =
-        version ? X11Connection::Version{version->major_version, version->minor_version} : xinput->version;
-    std::free(version);
     if (!agreed.atLeast(2, 4)) {
         return fail(
             QStringLiteral("the X server has XInput %1.%2, swipes need 2.4").arg(agreed.major).arg(agreed.minor));
