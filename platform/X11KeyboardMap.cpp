@@ -40,6 +40,12 @@ std::vector<xcb_keycode_t> X11KeyboardMap::keycodes(xcb_keysym_t keysym)
     return codes;
 }
 
+xcb_keysym_t X11KeyboardMap::keysym(xcb_keycode_t keycode)
+{
+    loaded();
+    return symbols_ ? xcb_key_symbols_get_keysym(symbols_, keycode, 0) : XCB_NO_SYMBOL;
+}
+
 bool X11KeyboardMap::followMappingChange(const xcb_generic_event_t& event)
 {
     const std::uint8_t type = event.response_type & ~0x80;

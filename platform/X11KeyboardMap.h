@@ -21,6 +21,9 @@ public:
 
     // The keycodes that give `keysym` in the current mapping, sorted, each once.
     std::vector<xcb_keycode_t> keycodes(xcb_keysym_t keysym);
+    // The key's symbol at the base level of the first group: what the key is, whatever else is
+    // held; XCB_NO_SYMBOL for a key without one.
+    xcb_keysym_t keysym(xcb_keycode_t keycode);
 
     std::uint16_t altMask() { return loaded().altMask_; }
     std::uint16_t superMask() { return loaded().superMask_; }

@@ -9,7 +9,7 @@ packages=(
   libsecret-1-dev libqrencode-dev
   libxcb1-dev libxcb-shape0-dev libxcb-keysyms1-dev
   libpulse-dev libudev-dev qt6-multimedia-dev qt6-svg-dev
-  libxcb-xinput-dev libxcb-xfixes0-dev libxcb-xtest0-dev libxcb-xkb-dev libxkbcommon-x11-dev
+  libxcb-xinput-dev libxcb-xfixes0-dev libxcb-xtest0-dev libxcb-xkb-dev libxkbcommon-dev
   libglib2.0-dev libglib2.0-bin gsettings-desktop-schemas
   fonts-inter sox pulseaudio pulseaudio-utils python3-dbusmock
   fonts-materialdesignicons-webfont
