@@ -41,7 +41,7 @@ LUMEVA_FUZZ_WITH_QT_APPLICATION()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0) return 0;
-    const QStringList values = fuzz::text(data + 1, size - 1).split(u'\n');
+    const QStringList values = fuzz::lines(data + 1, size - 1);
     const QVariantList arguments = callArguments(data[0], values);
 
     static AppBus bus(QDBusConnection(QStringLiteral("not connected")));

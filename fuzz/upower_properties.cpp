@@ -1,6 +1,7 @@
 // UPower's property maps as any owner of its name could send them: the input is a series of
 // records, each naming a property (of the display device or of the daemon), a D-Bus type and
-// eight bytes of value, so that known keys arrive with every type and every value.
+// eight bytes of value, so that known keys arrive with every type and every value. The record's
+// first byte chooses the map by its top bit (set: the daemon's) and the key by the others.
 #include "FuzzInput.h"
 
 #include "platform/PowerSource.h"
@@ -9,7 +10,6 @@
 #include <QCoreApplication>
 
 #include <array>
-#include <cstring>
 
 namespace {
 
@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t at = 0; at + kRecord <= size; at += kRecord) {
         const std::uint8_t which = data[at];
         QVariantMap& map = which & 0x80 ? daemon : display;
-        map.insert(QString::fromLatin1(kKeys[which % kKeys.size()]), fuzz::variantOf(data[at + 1], data + at + 2));
+        const char* key = kKeys[(which & 0x7f) % kKeys.size()];
+        map.insert(QString::fromLatin1(key), fuzz::variantOf(data[at + 1], data + at + 2));
     }
 
     const PowerSource::State state = UPowerProperties::read(display, daemon);

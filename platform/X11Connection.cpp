@@ -191,6 +191,13 @@ void X11Connection::flush()
     }
 }
 
+void X11Connection::sync()
+{
+    if (!isOpen()) return;
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    flush();
+}
+
 void X11Connection::readEvents()
 {
     readQueued_ = false;

@@ -94,6 +94,9 @@ public:
 
     // Sends what is buffered, and reads the events that replies waited for meanwhile.
     void flush();
+    // Returns once the server has handled every request sent so far (one round trip), so that
+    // other clients see their effects before anything they do next; then reads as flush() does.
+    void sync();
 
 private:
     void negotiateExtensions();

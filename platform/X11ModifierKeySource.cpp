@@ -63,8 +63,7 @@ bool X11ModifierKeySource::watch()
     // The round trip makes the selection hold before watching is said to have begun; other
     // clients' requests are not ordered after ours otherwise.
     connection_->selectRawEvents(kRawMask);
-    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    connection_->flush();
+    connection_->sync();
     return true;
 }
 

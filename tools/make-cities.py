@@ -2,10 +2,11 @@
 """Writes the city list (Halvern/resources/cities.txt) from tzdata's zone1970.tab and iso3166.tab.
 
 Each time zone gives one line: its place ("_" read as a blank) and the country of its first
-country code, "place|country", sorted, without duplicates, LF line ends. Run again after a
-tzdata update; the output depends on nothing but the two tables.
+country code, "place|country", sorted, without duplicates, LF line ends. The output depends on
+nothing but the two tables. The list is made from the copies in tests/media/tzdata (a test
+checks that it still is); to take a newer tzdata, copy its two tables there and run
 
-    tools/make-cities.py [zoneinfo folder] [output file]
+    tools/make-cities.py [folder holding the tables, /usr/share/zoneinfo by default] [output file]
 """
 import sys
 from pathlib import Path

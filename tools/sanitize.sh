@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Lumeva with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer into
 # build-sanitize/ and runs the whole test suite there. The first report stops the test that
-# made it. Leaks inside the system's libraries (Qt, fontconfig, D-Bus) are listed, library by
+# made it. Leaks inside the system's libraries (so far FFmpeg's) are listed, library by
 # library, in tools/lsan.supp; nothing of ours goes there.
 #
 #   tools/sanitize.sh [ctest arguments...]     for example: tools/sanitize.sh -R AppSettings

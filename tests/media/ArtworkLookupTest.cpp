@@ -2,6 +2,7 @@
 #include "media/MediaRemoteService.h"
 
 #include "foundation/VirtualScheduler.h"
+#include "support/FakeHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,14 @@
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPointer>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
 
 #include <future>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -37,85 +37,48 @@ QByteArray pngBytes()
     return bytes;
 }
 
-// A loopback HTTP server: answers "/search" with a small cover address and serves the large
-// cover only under its rewritten name. Covers can be held back until released.
-class FakeCatalogServer : public QObject {
-public:
-    FakeCatalogServer()
+// The catalogue on loopback: "/search" answers with a small cover's address, and the large cover
+// is served only under its rewritten name. Covers can be held back until released.
+class ArtworkLookupTest : public ::testing::Test {
+protected:
+    ArtworkLookupTest()
     {
-        server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
-            }
-        });
+        server.setHandler([this](const QByteArray& target) { return serve(target); });
+        lookup.setSearchBaseURL(server.base());
     }
 
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()); }
+    QString base() const { return server.base().toString(); }
     QString coverURL() const { return base() + QStringLiteral("/art/600x600bb.png"); }
-
-    void release()
-    {
-        holdCovers = false;
-        for (const QPointer<QTcpSocket>& socket : std::exchange(held, {})) {
-            if (socket) answer(socket, 200, pngBytes());
-        }
-    }
-
-    std::vector<QByteArray> targets;  // every request's target, in arrival order
-    bool holdCovers = false;
-
     std::vector<QByteArray> searches() const
     {
         std::vector<QByteArray> found;
-        for (const QByteArray& target : targets) {
+        for (const QByteArray& target : server.targets()) {
             if (target.startsWith("/search")) found.push_back(target);
         }
         return found;
     }
-
-private:
-    void serve(QTcpSocket* socket)
+    void releaseCovers()
     {
-        QByteArray& buffer = pending[socket];
-        buffer += socket->readAll();
-        if (!buffer.contains("\r\n\r\n")) return;
-        const QByteArray target = buffer.split(' ').value(1);
-        pending.remove(socket);
-        targets.push_back(target);
+        holdCovers = false;
+        for (const int request : std::exchange(heldCovers, {})) server.answer(request, {200, pngBytes()});
+    }
+
+    std::optional<FakeHttpServer::Response> serve(const QByteArray& target)
+    {
         if (target.startsWith("/search")) {
             const QByteArray cover = (base() + QStringLiteral("/art/100x100bb.png")).toUtf8();
-            answer(socket, 200, R"({"resultCount":1,"results":[{"artworkUrl100":")" + cover + "\"}]}");
-        } else if (target == "/art/600x600bb.png") {
-            if (holdCovers) {
-                held.push_back(socket);
-            } else {
-                answer(socket, 200, pngBytes());
-            }
-        } else if (target == "/art/huge.png") {
-            answer(socket, 200, pngBytes() + QByteArray(ArtworkLookup::maxImageBytes, '\0'));
-        } else if (target == "/art/empty.png") {
-            answer(socket, 200, {});
-        } else {
-            answer(socket, 404, {});
+            return FakeHttpServer::Response{200, R"({"resultCount":1,"results":[{"artworkUrl100":")" + cover + "\"}]}"};
         }
+        if (target == "/art/600x600bb.png") {
+            if (!holdCovers) return FakeHttpServer::Response{200, pngBytes()};
+            heldCovers.push_back(int(server.targets().size()) - 1);  // this request's index
+            return std::nullopt;
+        }
+        if (target == "/art/huge.png")
+            return FakeHttpServer::Response{200, pngBytes() + QByteArray(ArtworkLookup::maxImageBytes, '\0')};
+        if (target == "/art/empty.png") return FakeHttpServer::Response{200, {}};
+        return FakeHttpServer::Response{404, {}};
     }
-
-    static void answer(QTcpSocket* socket, int status, const QByteArray& body)
-    {
-        socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Length: " +
-                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-        socket->disconnectFromHost();
-    }
-
-    QTcpServer server;
-    QHash<QTcpSocket*, QByteArray> pending;
-    std::vector<QPointer<QTcpSocket>> held;
-};
-
-class ArtworkLookupTest : public ::testing::Test {
-protected:
-    ArtworkLookupTest() { lookup.setSearchBaseURL(QUrl(server.base())); }
 
     QNetworkAccessManager& network() { return *lookup.findChild<QNetworkAccessManager*>(); }
     // Requests started and not yet deleted.
@@ -130,8 +93,10 @@ protected:
         ASSERT_TRUE(found.size() > before || found.wait(kWaitMs)) << title.toStdString();
     }
 
+    FakeHttpServer server;
+    bool holdCovers = false;
+    std::vector<int> heldCovers;  // request indexes
     VirtualScheduler scheduler;
-    FakeCatalogServer server;
     QString currentTitle;
     ArtworkLookup lookup{scheduler, [this] { return currentTitle; }};
     QSignalSpy found{&lookup, &ArtworkLookup::found};
@@ -241,7 +206,7 @@ TEST_F(ArtworkLookupTest, SearchesEachTrackOnceInARowAndAgainWhenItComesBack)
     const std::vector<QByteArray> expected{"/search?term=Artist%20Album%20A&entity=album&limit=1",
                                            "/search?term=Artist%20Album%20B&entity=album&limit=1",
                                            "/search?term=Artist%20Album%20A&entity=album&limit=1"};
-    EXPECT_EQ(server.searches(), expected);
+    EXPECT_EQ(searches(), expected);
     EXPECT_EQ(found.size(), 3);
     EXPECT_EQ(found.at(0).at(0).toByteArray(), pngBytes());
 }
@@ -250,28 +215,28 @@ TEST_F(ArtworkLookupTest, SearchesASongWithoutAlbumAndSendsTheTermEncoded)
 {
     fetchAndWait(QStringLiteral("S\u00e3o Paulo"), QStringLiteral("A+B"), QString());
     const std::vector<QByteArray> expected{"/search?term=A%2BB%20S%C3%A3o%20Paulo&entity=song&limit=1"};
-    EXPECT_EQ(server.searches(), expected);
+    EXPECT_EQ(searches(), expected);
 }
 
 TEST_F(ArtworkLookupTest, ThePlayersArtURLIsUsedWithoutASearch)
 {
-    fetchAndWait(QStringLiteral("A"), QStringLiteral("Artist"), QStringLiteral("Album"), server.coverURL());
-    EXPECT_TRUE(server.searches().empty());
+    fetchAndWait(QStringLiteral("A"), QStringLiteral("Artist"), QStringLiteral("Album"), coverURL());
+    EXPECT_TRUE(searches().empty());
 }
 
 TEST_F(ArtworkLookupTest, ADownloadThatEndsAfterTheTitleChangedIsDropped)
 {
-    server.holdCovers = true;
+    holdCovers = true;
     currentTitle = QStringLiteral("A");
-    lookup.fetch(currentTitle, QStringLiteral("Artist"), QString(), server.coverURL());
+    lookup.fetch(currentTitle, QStringLiteral("Artist"), QString(), coverURL());
     QSignalSpy finished(&network(), &QNetworkAccessManager::finished);
     currentTitle = QStringLiteral("B");
-    server.release();
+    releaseCovers();
     ASSERT_TRUE(finished.wait(kWaitMs));
     EXPECT_EQ(found.size(), 0);
 
     // The same download for a track that still holds its title is applied.
-    fetchAndWait(QStringLiteral("B"), QStringLiteral("Artist"), QString(), server.coverURL());
+    fetchAndWait(QStringLiteral("B"), QStringLiteral("Artist"), QString(), coverURL());
 }
 
 TEST_F(ArtworkLookupTest, ACoverThatIsTooLargeEmptyOrNotThereIsNeverApplied)
@@ -279,7 +244,7 @@ TEST_F(ArtworkLookupTest, ACoverThatIsTooLargeEmptyOrNotThereIsNeverApplied)
     QSignalSpy finished(&network(), &QNetworkAccessManager::finished);
     currentTitle = QStringLiteral("A");
     for (const char* path : {"/art/huge.png", "/art/empty.png", "/art/missing.png"}) {
-        lookup.fetch(currentTitle, QStringLiteral("Artist"), QString(), server.base() + QLatin1String(path));
+        lookup.fetch(currentTitle, QStringLiteral("Artist"), QString(), base() + QLatin1String(path));
         ASSERT_TRUE(finished.wait(kWaitMs)) << path;
         EXPECT_EQ(found.size(), 0) << path;
     }
@@ -296,16 +261,16 @@ TEST_F(ArtworkLookupTest, ALocalArtFileIsAppliedAndOneThatIsNoImageFallsBackToTh
     }
     fetchAndWait(QStringLiteral("A"), QStringLiteral("Artist"), QStringLiteral("Album"),
                  QUrl::fromLocalFile(image).toString());
-    EXPECT_TRUE(server.searches().empty());
+    EXPECT_TRUE(searches().empty());
 
     fetchAndWait(QStringLiteral("B"), QStringLiteral("Artist"), QStringLiteral("Album"),
                  QUrl::fromLocalFile(text).toString());
-    EXPECT_EQ(server.searches().size(), 1u);
+    EXPECT_EQ(searches().size(), 1u);
 
     // Any other scheme is never opened: the catalogue answers.
     fetchAndWait(QStringLiteral("C"), QStringLiteral("Artist"), QStringLiteral("Other"),
                  QStringLiteral("ftp://127.0.0.1/cover.png"));
-    EXPECT_EQ(server.searches().size(), 2u);
+    EXPECT_EQ(searches().size(), 2u);
 }
 
 TEST_F(ArtworkLookupTest, ALocalReadThatHangsFailsAfterTenSecondsAndItsLateAnswerIsIgnored)
@@ -328,7 +293,7 @@ TEST_F(ArtworkLookupTest, ALocalReadThatHangsFailsAfterTenSecondsAndItsLateAnswe
     gate->set_value();
     ASSERT_TRUE(found.wait(kWaitMs));
     EXPECT_EQ(found.size(), 1);
-    EXPECT_EQ(server.searches().size(), 1u);
+    EXPECT_EQ(searches().size(), 1u);
 }
 
 TEST(MediaArtwork, OnlyDecodableBytesReachTheStateAsTheSameTrack)

@@ -111,11 +111,14 @@ TEST(CityDirectoryTest, AMissingListIsAnEmptyDirectory)
     EXPECT_TRUE(directory.isLoaded());
 }
 
+// The tables are the pinned copies the list was made from (tests/media/tzdata, tzdata 2025b), so
+// a tzdata update on the machine does not change what the script makes.
 TEST(CityDirectoryTest, TheShippedListIsWhatItsScriptMakesFromTzdata)
 {
     QTemporaryDir dir;
     const QString remade = dir.filePath("cities.txt");
-    const int status = QProcess::execute("python3", {sourceRoot + "/tools/make-cities.py", "/usr/share/zoneinfo", remade});
+    const QString tables = QStringLiteral(LUMEVA_TEST_DATA "/tzdata");
+    const int status = QProcess::execute("python3", {sourceRoot + "/tools/make-cities.py", tables, remade});
     ASSERT_EQ(status, 0);
     QFile shipped(sourceRoot + "/Halvern/resources/cities.txt");
     QFile made(remade);

@@ -6,14 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
-#include <QDeadlineTimer>
+#include <QTest>
 
 #include <memory>
 #include <vector>
@@ -23,14 +21,6 @@ namespace {
 constexpr auto kPath = "/org/mpris/MediaPlayer2";
 constexpr auto kPlayer = "org.mpris.MediaPlayer2.Player";
 constexpr auto kProperties = "org.freedesktop.DBus.Properties";
-
-// Turns the event loop until `done` holds or two seconds pass: the bus answers in its own time.
-bool waitUntil(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(2000);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 // A media player on its own connection to the bus, answering GetAll and recording commands.
 class FakeMprisPlayer final : public QDBusVirtualObject {
@@ -58,19 +48,14 @@ public:
     }
     // Announces a change of `property` as a player does, from this connection.
     void announce(const QString& property) { announceFrom(bus_, property); }
-    // The same, and waits until the daemon has passed it on.
+    // The same, and returns once the daemon has passed it on: the daemon handles one connection's
+    // messages in order, so its answer to a call sent after the signal comes after the signal.
     void announceAsIfPlayer(const QString& property)
     {
         announceFrom(bus_, property);
-        bool answered = false;
-        QDBusMessage ping = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                           "org.freedesktop.DBus.Peer", "Ping");
-        auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(ping));
-        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [&answered, watcher] {
-            answered = true;
-            watcher->deleteLater();
-        });
-        waitUntil([&] { return answered; });
+        const QDBusMessage reply = bus_.call(QDBusMessage::createMethodCall(
+            "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.Peer", "Ping"));
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
     }
     QVariantMap properties() const
     {
@@ -146,7 +131,7 @@ protected:
     void startFollowing(int playerCount)
     {
         service->start();
-        ASSERT_TRUE(waitUntil([&] { return players->playerNames().size() == playerCount; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return players->playerNames().size() == playerCount; }));
     }
     MediaState state() const { return service->state(); }
 
@@ -168,7 +153,7 @@ TEST_F(MediaPlayersMprisTest, APlayerAppearingPlayingIsShownAndItsReportsFollowe
     FakeMprisPlayer& vlc = addPlayer("vlc");
     vlc.play("Song A", "Artist", "Playing");
     vlc.appear();
-    ASSERT_TRUE(waitUntil([&] { return state().title == "Song A"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state().title == "Song A"; }));
     EXPECT_TRUE(state().isPlaying());
     EXPECT_EQ(state().sourceBundleIdentifier, "vlc");
     EXPECT_EQ(state().duration, 180);
@@ -179,11 +164,11 @@ TEST_F(MediaPlayersMprisTest, APlayerAppearingPlayingIsShownAndItsReportsFollowe
     // A new track, then a pause: the pause is the same track, so no peek.
     vlc.play("Song B", "Artist", "Playing");
     vlc.announce("Metadata");
-    ASSERT_TRUE(waitUntil([&] { return state().title == "Song B"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state().title == "Song B"; }));
     EXPECT_TRUE(changes.back().trackChanged);
     vlc.play("Song B", "Artist", "Paused");
     vlc.announce("PlaybackStatus");
-    ASSERT_TRUE(waitUntil([&] { return !state().isPlaying(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state().isPlaying(); }));
     EXPECT_FALSE(changes.back().trackChanged);
     EXPECT_EQ(scheduler.pendingCount(), 0u);
 
@@ -192,12 +177,12 @@ TEST_F(MediaPlayersMprisTest, APlayerAppearingPlayingIsShownAndItsReportsFollowe
     vlc.announce("Volume");
     vlc.play("Song C", "Artist", "Playing");
     vlc.announce("Metadata");
-    ASSERT_TRUE(waitUntil([&] { return state().title == "Song C"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state().title == "Song C"; }));
     EXPECT_EQ(vlc.getAlls, asked + 1);
 
     // Gone: the players are asked again and none is left.
     vlc.vanish();
-    ASSERT_TRUE(waitUntil([&] { return state() == MediaState::placeholder(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state() == MediaState::placeholder(); }));
 }
 
 TEST_F(MediaPlayersMprisTest, ASignalFromAClientNotOwningThePlayerIsIgnored)
@@ -207,7 +192,7 @@ TEST_F(MediaPlayersMprisTest, ASignalFromAClientNotOwningThePlayerIsIgnored)
     player.appear();
     FakeMprisPlayer& impostor = addPlayer("impostor-without-name");
     startFollowing(1);
-    ASSERT_TRUE(waitUntil([&] { return state().title == "Real"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state().title == "Real"; }));
 
     // The impostor's signal reaches us before the player's own, which the daemon delivers in order.
     player.play("Real", "Artist", "Playing");
@@ -215,7 +200,7 @@ TEST_F(MediaPlayersMprisTest, ASignalFromAClientNotOwningThePlayerIsIgnored)
     impostor.announceAsIfPlayer("PlaybackStatus");
     player.play("Marker", "Artist", "Playing");
     player.announce("Metadata");
-    ASSERT_TRUE(waitUntil([&] { return state().title == "Marker"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state().title == "Marker"; }));
     EXPECT_EQ(player.getAlls, asked + 1);
     EXPECT_EQ(changes.back().state.title, "Marker");
 }
@@ -234,9 +219,9 @@ TEST_F(MediaPlayersMprisTest, TheStreamingClientAnswersTheProbeFirstAndCommandsR
 
     // The playing player's own appearance may have shown it; the probe prefers the streaming
     // client, paused as it is, over it and over the stopped one.
-    ASSERT_TRUE(waitUntil([&] { return amberol.getAlls >= 1 && streaming.getAlls >= 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return amberol.getAlls >= 1 && streaming.getAlls >= 2; }));
     service->probe();
-    ASSERT_TRUE(waitUntil([&] { return streaming.getAlls >= 3 && state().title == "Streamed"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return streaming.getAlls >= 3 && state().title == "Streamed"; }));
     EXPECT_EQ(state().sourceBundleIdentifier, "com.spotify.client");
     EXPECT_FALSE(state().isPlaying());
 
@@ -244,7 +229,7 @@ TEST_F(MediaPlayersMprisTest, TheStreamingClientAnswersTheProbeFirstAndCommandsR
     service->nextTrack();
     service->previousTrack();
     const std::vector<QString> expected{"PlayPause", "Next", "Previous"};
-    ASSERT_TRUE(waitUntil([&] { return streaming.commands.size() == 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return streaming.commands.size() == 3; }));
     EXPECT_EQ(streaming.commands, expected);
     EXPECT_TRUE(amberol.commands.empty());
     // Play/pause looks again a moment later.

@@ -169,7 +169,7 @@ TEST_F(ModifierChordOnX11, AKeyRemappedToControlCountsAsControl)
     const xcb_keycode_t spare = 250;
     const auto mapSpare = [&](xcb_keysym_t sym) {
         xcb_change_keyboard_mapping(other.get(), 1, spare, 1, &sym);
-        std::free(xcb_get_input_focus_reply(other.get(), xcb_get_input_focus(other.get()), nullptr));
+        other.sync();
     };
     mapSpare(XKB_KEY_Control_L);
     const xcb_keycode_t alt = *keyboard->keycode(XKB_KEY_Alt_L);

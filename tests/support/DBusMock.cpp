@@ -17,10 +17,13 @@ DBusMockStart startDBusMock(QProcess& process, const QString& busAddress, const 
             return process.state() == QProcess::NotRunning || watch.interface()->isServiceRegistered(service).value();
         },
         10000);
-    if (process.state() == QProcess::NotRunning)
-        return {
-            QStringLiteral("python3-dbusmock did not start: ") + QString::fromLocal8Bit(process.readAllStandardError()),
-            true};
+    if (process.state() == QProcess::NotRunning) {
+        const QString output = QString::fromLocal8Bit(process.readAllStandardError());
+        // Only an absent python3 or dbusmock module skips; a mock that fails in any other way is an error.
+        const bool missing = process.error() == QProcess::FailedToStart ||
+                             output.contains(QLatin1String("No module named dbusmock"));
+        return {QStringLiteral("python3-dbusmock did not start: ") + output, missing};
+    }
     if (!up) return {QStringLiteral("the mock did not take the name ") + service};
     return {};
 }

@@ -5,8 +5,9 @@
 #include <QString>
 #include <QStringList>
 
-// How starting a python3-dbusmock went: no error once it runs. `missing` when dbusmock itself
-// could not run (tools/setup.sh installs it): the test is then skipped, not failed.
+// How starting a python3-dbusmock went: no error once it runs. `missing` only when python3 or
+// its dbusmock module is not installed (tools/setup.sh installs it): the test is then skipped.
+// Any other failure to start (a bad template, a crash) is an error the test fails on.
 struct DBusMockStart {
     QString error;
     bool missing = false;

@@ -13,7 +13,8 @@ class QTcpSocket;
 
 // A web service on 127.0.0.1 for one test: it records each GET's target (path and query) and
 // answers it through `handler`. A request the handler gives no answer for is held until the
-// test answers it by its index, so replies can arrive in any order.
+// test answers it by its index, so replies can arrive in any order; while the handler runs, its
+// request is already the last of targets().
 class FakeHttpServer final : public QObject {
     Q_OBJECT
 

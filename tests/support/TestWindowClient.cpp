@@ -1,37 +1,30 @@
 #include "TestWindowClient.h"
 
 #include <cstdlib>
-#include <vector>
+#include <cstring>
 
 TestWindowClient::TestWindowClient(const QByteArray& displayName)
-    : connection_(xcb_connect(displayName.constData(), nullptr))
+    : connection_(displayName)
 {
     if (!isOpen()) return;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-    root_ = screen->root;
-    screenSize_ = QSize(screen->width_in_pixels, screen->height_in_pixels);
+    auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection_.get()));
+    for (; screens.rem; xcb_screen_next(&screens)) {
+        if (screens.data->root == root())
+            screenSize_ = QSize(screens.data->width_in_pixels, screens.data->height_in_pixels);
+    }
 }
 
-TestWindowClient::~TestWindowClient() { xcb_disconnect(connection_); }
+TestWindowClient::~TestWindowClient() = default;
 
-bool TestWindowClient::isOpen() const { return xcb_connection_has_error(connection_) == 0; }
+bool TestWindowClient::isOpen() const { return connection_.isOpen(); }
 
 QSize TestWindowClient::screenSize() const { return screenSize_; }
 
-xcb_atom_t TestWindowClient::atom(const char* name)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(qstrlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
 xcb_window_t TestWindowClient::create(const Window& window)
 {
-    const xcb_window_t id = xcb_generate_id(connection_);
+    const xcb_window_t id = xcb_generate_id(connection_.get());
     const QRect& g = window.geometry;
-    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, id, root_, static_cast<std::int16_t>(g.x()),
+    xcb_create_window(connection_.get(), XCB_COPY_FROM_PARENT, id, root(), static_cast<std::int16_t>(g.x()),
                       static_cast<std::int16_t>(g.y()), static_cast<std::uint16_t>(g.width()),
                       static_cast<std::uint16_t>(g.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0,
                       nullptr);
@@ -44,17 +37,17 @@ xcb_window_t TestWindowClient::create(const Window& window)
     }
     if (window.title) setTitle(id, *window.title);
     // Without a window manager a window keeps the place it asked for.
-    xcb_map_window(connection_, id);
-    sync();
+    xcb_map_window(connection_.get(), id);
+    connection_.sync();
     return id;
 }
 
 void TestWindowClient::setProperty(xcb_window_t window, const char* property, xcb_atom_t type, std::uint8_t format,
                                    const QByteArray& bytes)
 {
-    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, atom(property), type, format,
+    xcb_change_property(connection_.get(), XCB_PROP_MODE_REPLACE, window, atom(property), type, format,
                         static_cast<std::uint32_t>(bytes.size() / (format / 8)), bytes.constData());
-    sync();
+    connection_.sync();
 }
 
 void TestWindowClient::setTitle(xcb_window_t window, const QString& title)
@@ -67,10 +60,10 @@ void TestWindowClient::setGeometry(xcb_window_t window, const QRect& geometry)
     const std::uint32_t values[] = {static_cast<std::uint32_t>(geometry.x()), static_cast<std::uint32_t>(geometry.y()),
                                     static_cast<std::uint32_t>(geometry.width()),
                                     static_cast<std::uint32_t>(geometry.height())};
-    xcb_configure_window(connection_, window,
+    xcb_configure_window(connection_.get(), window,
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
                          values);
-    sync();
+    connection_.sync();
 }
 
 void TestWindowClient::setFrameExtents(xcb_window_t window, int left, int right, int top, int bottom)
@@ -83,26 +76,26 @@ void TestWindowClient::setFrameExtents(xcb_window_t window, int left, int right,
 
 void TestWindowClient::destroy(xcb_window_t window)
 {
-    xcb_destroy_window(connection_, window);
-    sync();
+    xcb_destroy_window(connection_.get(), window);
+    connection_.sync();
 }
 
 void TestWindowClient::activate(xcb_window_t window, bool asCardinal)
 {
-    setProperty(root_, "_NET_ACTIVE_WINDOW", asCardinal ? XCB_ATOM_CARDINAL : XCB_ATOM_WINDOW, 32,
+    setProperty(root(), "_NET_ACTIVE_WINDOW", asCardinal ? XCB_ATOM_CARDINAL : XCB_ATOM_WINDOW, 32,
                 QByteArray(reinterpret_cast<const char*>(&window), 4));
 }
 
 void TestWindowClient::setStacking(const QList<xcb_window_t>& windows)
 {
-    setProperty(root_, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW, 32,
+    setProperty(root(), "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW, 32,
                 QByteArray(reinterpret_cast<const char*>(windows.constData()),
                            static_cast<qsizetype>(windows.size() * sizeof(xcb_window_t))));
 }
 
 void TestWindowClient::setCurrentDesktop(std::uint32_t desktop)
 {
-    setProperty(root_, "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL, 32,
+    setProperty(root(), "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL, 32,
                 QByteArray(reinterpret_cast<const char*>(&desktop), 4));
 }
 
@@ -118,21 +111,18 @@ void TestWindowClient::requestFullscreen(xcb_window_t window, bool fullscreen)
 
 xcb_window_t TestWindowClient::activeWindow()
 {
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection_, xcb_get_property(connection_, 0, root_, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
-        nullptr);
+    const auto value = connection_.readProperty(root(), atom("_NET_ACTIVE_WINDOW"), 4);
     xcb_window_t window = XCB_WINDOW_NONE;
-    if (reply && xcb_get_property_value_length(reply) >= 4) {
-        window = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
-    }
-    std::free(reply);
+    if (value && value->type == XCB_ATOM_WINDOW && value->bytes.size() >= 4)
+        std::memcpy(&window, value->bytes.constData(), sizeof window);
     return window;
 }
 
 bool TestWindowClient::isViewable(xcb_window_t window)
 {
+    xcb_connection_t* c = connection_.get();
     xcb_get_window_attributes_reply_t* reply =
-        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr);
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
     const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
     std::free(reply);
     return viewable;
@@ -140,11 +130,7 @@ bool TestWindowClient::isViewable(xcb_window_t window)
 
 bool TestWindowClient::hasProperty(xcb_window_t window, const char* name)
 {
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection_, xcb_get_property(connection_, 0, window, atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr);
-    const bool has = reply && reply->type != XCB_ATOM_NONE;
-    std::free(reply);
-    return has;
+    return connection_.readProperty(window, atom(name), 4).has_value();
 }
 
 void TestWindowClient::sendToRoot(xcb_window_t window, const char* type, std::uint32_t d0, std::uint32_t d1,
@@ -158,12 +144,8 @@ void TestWindowClient::sendToRoot(xcb_window_t window, const char* type, std::ui
     message.data.data32[0] = d0;
     message.data.data32[1] = d1;
     message.data.data32[2] = d2;
-    xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+    xcb_send_event(connection_.get(), 0, root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
-    sync();
-}
-
-void TestWindowClient::sync()
-{
-    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    connection_.sync();
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/X11Connection.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QRect>
 #include <QString>
-
-#include <xcb/xcb.h>
 
 #include <cstdint>
 #include <optional>
@@ -58,15 +58,13 @@ public:
     // Whether `window` has the property `name` set.
     bool hasProperty(xcb_window_t window, const char* name);
 
-    xcb_atom_t atom(const char* name);
-    xcb_window_t root() const { return root_; }
+    xcb_atom_t atom(const char* name) { return connection_.atom(name); }
+    xcb_window_t root() const { return connection_.root(); }
 
 private:
-    void sync();
     void sendToRoot(xcb_window_t window, const char* type, std::uint32_t d0, std::uint32_t d1 = 0,
                     std::uint32_t d2 = 0);
 
-    xcb_connection_t* connection_ = nullptr;
-    xcb_window_t root_ = XCB_WINDOW_NONE;
+    X11Connection connection_;
     QSize screenSize_;
 };

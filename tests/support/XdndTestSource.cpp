@@ -13,7 +13,7 @@ XdndTestSource::XdndTestSource(const QByteArray& displayName)
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, connection_.root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
     connection_.setEventHandler([this](const xcb_generic_event_t& event) { handle(event); });
-    sync();
+    connection_.sync();
 }
 
 void XdndTestSource::beginDrag(const QList<QByteArray>& types, const QByteArray& data, const Answers& answers)
@@ -33,7 +33,7 @@ void XdndTestSource::beginDrag(const QList<QByteArray>& types, const QByteArray&
         xcb_delete_property(c, window_, typeList);
     }
     xcb_set_selection_owner(c, window_, connection_.atom("XdndSelection"), XCB_CURRENT_TIME);
-    sync();
+    connection_.sync();
 }
 
 int XdndTestSource::answered(const QByteArray& target)
@@ -81,7 +81,7 @@ void XdndTestSource::sendToTarget(xcb_window_t target, const QByteArray& message
     event.data.data32[0] = window_;
     for (std::size_t i = 0; i < data.size(); ++i) event.data.data32[i + 1] = data[i];
     xcb_send_event(connection_.get(), 0, target, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-    sync();
+    connection_.sync();
 }
 
 void XdndTestSource::answer(const xcb_selection_request_event_t& request)
@@ -115,12 +115,6 @@ void XdndTestSource::answer(const xcb_selection_request_event_t& request)
     notify.property = answeredProperty;
     xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
     // The requestor hears the answer before anything the test does next.
-    sync();
+    connection_.sync();
     answeredTargets_.append(request.target);
-}
-
-void XdndTestSource::sync()
-{
-    xcb_connection_t* c = connection_.get();
-    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }

@@ -57,7 +57,6 @@ public:
 private:
     void handle(const xcb_generic_event_t& event);
     void answer(const xcb_selection_request_event_t& request);
-    void sync();
     void sendToTarget(xcb_window_t target, const QByteArray& message, std::array<std::uint32_t, 4> data);
 
     X11Connection connection_;

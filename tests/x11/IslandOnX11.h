@@ -57,7 +57,7 @@ protected:
         xcb_create_window(c, XCB_COPY_FROM_PARENT, owner, probe->root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                           XCB_COPY_FROM_PARENT, 0, nullptr);
         xcb_set_selection_owner(c, owner, probe->atom("_NET_WM_CM_S0"), XCB_CURRENT_TIME);
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        probe->sync();
     }
 
     void pass(double seconds) { passFrames(h, seconds); }

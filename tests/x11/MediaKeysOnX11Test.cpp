@@ -80,8 +80,7 @@ protected:
     void otherLetsGo(xcb_keysym_t keysym)
     {
         xcb_ungrab_key(other->get(), code(keysym), other->root(), XCB_MOD_MASK_ANY);
-        other->flush();
-        std::free(xcb_get_input_focus_reply(other->get(), xcb_get_input_focus(other->get()), nullptr));
+        other->sync();
     }
 
     template <typename Condition>
