@@ -145,12 +145,12 @@ NowPlayingActivityView::NowPlayingActivityView(MediaRemoteService& media, Schedu
     , artwork_(new ArtworkView(shown_.artwork, kCoverSize, this))
     , title_(new IslandLabel({}, shown_.title, {kTitleSize, QFont::Bold, IslandTheme::primary()}, this))
     , artist_(new IslandLabel({}, shown_.artist, {kArtistSize, QFont::Medium, IslandTheme::secondaryText()}, this))
-    , previous_(new MediaControlButton(QStringLiteral("backward.fill"), kSideButtonSize, false,
-                                       [this] { media_.previousTrack(); }, this))
-    , playPause_(new MediaControlButton(QStringLiteral("play.fill"), kCentreButtonSize, true,
-                                        [this] { media_.togglePlayback(); }, this))
-    , next_(new MediaControlButton(QStringLiteral("forward.fill"), kSideButtonSize, false,
-                                   [this] { media_.nextTrack(); }, this))
+    , previous_(new MediaControlButton(
+          QStringLiteral("backward.fill"), kSideButtonSize, false, [this] { media_.previousTrack(); }, this))
+    , playPause_(new MediaControlButton(
+          QStringLiteral("play.fill"), kCentreButtonSize, true, [this] { media_.togglePlayback(); }, this))
+    , next_(new MediaControlButton(
+          QStringLiteral("forward.fill"), kSideButtonSize, false, [this] { media_.nextTrack(); }, this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     artwork_->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -15,5 +15,4 @@ int softBlurReach(double radius);
 // The soft shadow of a rounded rectangle of `size`: the shape in `color`, blurred by `radius`,
 // with softBlurReach(radius) of room on every side, drawn for a screen of `devicePixelRatio`.
 // Draw it at the shape's top left less the reach, plus the shadow's offset.
-QImage softShadow(const QSizeF& size, double cornerRadius, const QColor& color, double radius,
-                  double devicePixelRatio);
+QImage softShadow(const QSizeF& size, double cornerRadius, const QColor& color, double radius, double devicePixelRatio);

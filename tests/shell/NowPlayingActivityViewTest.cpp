@@ -71,9 +71,9 @@ TEST(NowPlayingRules, TheCapsuleFillsWithTheElapsedShareOfTheDuration)
         double duration;
         double fraction;
     } cases[] = {
-        {50, 100, 0.5},  {0, 100, 0},     {30, 0, 0},  // no duration: empty while time still counts
-        {30, -4, 0},     {150, 100, 1},  // past the end: stays full
-        {-3, 100, 0},    {kNaN, 100, 0}, {30, kNaN, 0}, {kInfinity, 100, 1},
+        {50, 100, 0.5}, {0, 100, 0},    {30, 0, 0},  // no duration: empty while time still counts
+        {30, -4, 0},    {150, 100, 1},               // past the end: stays full
+        {-3, 100, 0},   {kNaN, 100, 0}, {30, kNaN, 0}, {kInfinity, 100, 1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(NowPlayingActivityView::progressFraction(c.elapsed, c.duration), c.fraction)
@@ -187,6 +187,27 @@ TEST_F(NowPlayingActivityViewTest, EachButtonSaysWhatItDoesAsTooltipAndAccessibl
     EXPECT_EQ(labels, QStringList({"Previous", "Pause", "Next"}));
 }
 
+TEST_F(NowPlayingActivityViewTest, TheCoverLeadsAndTheButtonsSitInTheMiddleAtTheirSizes)
+{
+    const ArtworkView* cover = view.findChild<ArtworkView*>();
+    EXPECT_EQ(cover->geometry().size(), QSize(48, 48));
+    EXPECT_EQ(cover->x(), 0);
+    const IslandLabel* title = view.findChildren<IslandLabel*>().first();
+    EXPECT_EQ(title->x(), 48 + 10);
+    EXPECT_EQ(title->geometry().right() + 1, view.width());
+
+    QList<int> sides;
+    for (const QAbstractButton* b : view.findChildren<QAbstractButton*>()) sides << b->width();
+    EXPECT_EQ(sides, QList<int>({32, 38, 32}));
+    EXPECT_NEAR(button("Play")->geometry().center().x(), view.width() / 2, 1);
+    // Top to bottom: cover, progress, buttons, with the room left shared between the gaps.
+    const double coverGap = view.progressRect().top() - cover->geometry().bottom() - 1;
+    const double buttonsGap = button("Play")->y() - view.progressRect().bottom();
+    EXPECT_GE(coverGap, 8);
+    EXPECT_NEAR(coverGap, buttonsGap, 1);
+    EXPECT_NEAR(view.height() - button("Play")->geometry().bottom() - 1, 12, 1);
+}
+
 TEST_F(NowPlayingActivityViewTest, ButtonsSendTheirCommandsThroughTheService)
 {
     media.start();
@@ -198,9 +219,9 @@ TEST_F(NowPlayingActivityViewTest, ButtonsSendTheirCommandsThroughTheService)
         for (const char* label : {"Previous", state.isPlaying() ? "Pause" : "Play", "Next"})
             QTest::mouseClick(button(label), Qt::LeftButton, {}, QPoint(1, 1));
         const QString source = state.sourceBundleIdentifier;
-        EXPECT_EQ(h.mediaPlayers.commands,
-                  (QList<std::pair<QString, MediaCommand>>{
-                      {source, MediaCommand::Previous}, {source, MediaCommand::PlayPause}, {source, MediaCommand::Next}}));
+        EXPECT_EQ(h.mediaPlayers.commands, (QList<std::pair<QString, MediaCommand>>{{source, MediaCommand::Previous},
+                                                                                    {source, MediaCommand::PlayPause},
+                                                                                    {source, MediaCommand::Next}}));
         h.advance(0.35);  // play/pause asks the players again
         EXPECT_EQ(h.mediaPlayers.reads, reads + 1);
     }
