@@ -48,6 +48,11 @@ constexpr double kAirPlayOpacity = 0.38;
 
 QFont progressFont() { return IslandLabel::font(kProgressFontSize, QFont::Medium); }
 
+QString playPauseSymbol(const MediaState& state)
+{
+    return state.isPlaying() ? QStringLiteral("pause.fill") : QStringLiteral("play.fill");
+}
+
 }  // namespace
 
 // A transport button: its symbol alone, no bezel and no background, the whole square taking
@@ -148,13 +153,12 @@ NowPlayingActivityView::NowPlayingActivityView(MediaRemoteService& media, Schedu
     , previous_(new MediaControlButton(
           QStringLiteral("backward.fill"), kSideButtonSize, false, [this] { media_.previousTrack(); }, this))
     , playPause_(new MediaControlButton(
-          QStringLiteral("play.fill"), kCentreButtonSize, true, [this] { media_.togglePlayback(); }, this))
+          playPauseSymbol(shown_), kCentreButtonSize, true, [this] { media_.togglePlayback(); }, this))
     , next_(new MediaControlButton(
           QStringLiteral("forward.fill"), kSideButtonSize, false, [this] { media_.nextTrack(); }, this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     artwork_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    playPause_->setSymbol(shown_.isPlaying() ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"));
     connect(&media_, &MediaRemoteService::stateChanged, this, &NowPlayingActivityView::follow);
 }
 
@@ -168,7 +172,7 @@ void NowPlayingActivityView::follow(const MediaState& state)
     shown_ = state;
     title_->setText(state.title);
     artist_->setText(state.artist);
-    playPause_->setSymbol(state.isPlaying() ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"));
+    playPause_->setSymbol(playPauseSymbol(state));
     update(progressRect().toAlignedRect());
     updateTicking();
 }
