@@ -43,9 +43,11 @@
 #include "shell/IslandPanelController.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCursor>
 #include <QEventLoop>
 #include <QImage>
+#include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -174,6 +176,23 @@ int lightness(QRgb pixel) { return qGray(pixel); }
 QRect onScreen(const QWidget* widget)
 {
     return widget && widget->isVisible() ? QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()) : QRect();
+}
+
+// A made-up album cover: a diagonal wash from deep blue to coral, as PNG bytes.
+QByteArray sampleCover()
+{
+    QImage image(96, 96, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient wash(0, 0, 96, 96);
+    wash.setColorAt(0, QColor(32, 58, 140));
+    wash.setColorAt(1, QColor(236, 112, 92));
+    painter.fillRect(image.rect(), wash);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 // Earbuds that report their charge at once.
@@ -439,6 +458,24 @@ int main(int argc, char* argv[])
             return QString();
         };
     };
+    // An expanded card: its text is there, and at least a glyph's worth of pixels in each of
+    // `colours` (what the card alone draws in them).
+    const auto cardShowsColours = [&](QList<QColor> colours) {
+        return [&, colours](const QImage& shot) {
+            const QString wrong = cardShows(shot);
+            if (!wrong.isEmpty()) return wrong;
+            const QRect frame = island.currentIslandFrame().toRect();
+            for (const QColor& colour : colours) {
+                const int held = count(shot, frame, [&](QRgb p) {
+                    return std::abs(qRed(p) - colour.red()) + std::abs(qGreen(p) - colour.green()) +
+                               std::abs(qBlue(p) - colour.blue()) <
+                           30;
+                });
+                if (held < 10) return QStringLiteral("the card holds %1 pixels of %2").arg(held).arg(colour.name());
+            }
+            return QString();
+        };
+    };
     // White at `opacity` on the black body.
     const auto whiteOnBody = [](double opacity) {
         const int level = qRound(255 * opacity);
@@ -607,6 +644,26 @@ int main(int argc, char* argv[])
                                      .duration = 30});
          },
          IslandPresentation::peek(IslandActivity::transcribe), cardShows},
+        {"now-playing-placeholder",
+         [&] {
+             model.services().media().setState(MediaState::placeholder());
+             model.select(IslandActivity::media);
+         },
+         IslandPresentation::expanded(IslandActivity::media), cardShowsColours({IslandTheme::systemPink()})},
+        {"now-playing",
+         [&] {
+             MediaState playing;
+             playing.title = "Harbour Lights";
+             playing.artist = "The Quiet Coast";
+             playing.duration = 214;
+             playing.elapsed = 83;
+             playing.playbackRate = 1;
+             playing.artwork = sampleCover();
+             playing.updatedAt = scheduler.clock().wallNow();
+             model.services().media().setState(playing);
+         },
+         IslandPresentation::expanded(IslandActivity::media),
+         cardShowsColours({QColor::fromRgbF(0.48f, 0.67f, 0.78f), QColor(134, 85, 116)})},
         {"expanded", [&] { model.select(IslandActivity::home); }, IslandPresentation::expanded(IslandActivity::home),
          moreButtonShows},
         {"more-menu", [&] { moreButton()->click(); }, IslandPresentation::expanded(IslandActivity::home),

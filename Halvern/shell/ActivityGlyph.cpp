@@ -25,16 +25,8 @@ void paintShadow(QPainter& painter, const QRectF& tile, double cornerRadius, con
     if (color.alpha() == 0) return;
     const int reach = softBlurReach(kShadowRadius);
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QSizeF logical = tile.size() + QSizeF(2 * reach, 2 * reach);
-    QImage shape((logical * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    shape.setDevicePixelRatio(ratio);
-    shape.fill(Qt::transparent);
-    {
-        QPainter shapePainter(&shape);
-        shapePainter.setRenderHint(QPainter::Antialiasing);
-        shapePainter.fillPath(roundedRect(QRectF(QPointF(reach, reach), tile.size()), cornerRadius), color);
-    }
-    painter.drawImage(tile.topLeft() + QPointF(-reach, kShadowOffsetY - reach), softBlurred(shape, kShadowRadius));
+    painter.drawImage(tile.topLeft() + QPointF(-reach, kShadowOffsetY - reach),
+                      softShadow(tile.size(), cornerRadius, color, kShadowRadius, ratio));
 }
 
 }  // namespace

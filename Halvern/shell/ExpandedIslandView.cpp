@@ -5,6 +5,7 @@
 #include "shell/IslandRootView.h"
 #include "shell/IslandTheme.h"
 #include "shell/MorphIn.h"
+#include "shell/NowPlayingActivityView.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -81,6 +82,7 @@ QWidget* activityView(IslandActivity card, AppModel& model, Scheduler& scheduler
     Q_UNUSED(model);
     Q_UNUSED(scheduler);
     switch (card) {
+    case IslandActivity::media: return new NowPlayingActivityView(model.services().media(), scheduler);
     default: return nullptr;
     }
 }

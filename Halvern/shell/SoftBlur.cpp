@@ -1,5 +1,8 @@
 #include "shell/SoftBlur.h"
 
+#include <QPainter>
+#include <QPainterPath>
+
 #include <array>
 #include <cmath>
 #include <vector>
@@ -61,4 +64,21 @@ QImage softBlurred(const QImage& image, double radius)
         for (int x = 0; x < width; ++x) boxBlurLine(pixels + x, height, stride, half, line);
     }
     return result;
+}
+
+QImage softShadow(const QSizeF& size, double cornerRadius, const QColor& color, double radius, double devicePixelRatio)
+{
+    const int reach = softBlurReach(radius);
+    const QSizeF logical = size + QSizeF(2 * reach, 2 * reach);
+    QImage shape((logical * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    shape.setDevicePixelRatio(devicePixelRatio);
+    shape.fill(Qt::transparent);
+    {
+        QPainter painter(&shape);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(QPointF(reach, reach), size), cornerRadius, cornerRadius);
+        painter.fillPath(path, color);
+    }
+    return softBlurred(shape, radius);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
+#include <QSizeF>
 
 // A Gaussian-like blur of `radius` logical pixels (three box passes each way), for the
 // island's soft shadow and for content morphing into place. Pixels beyond the edges count as
@@ -9,3 +11,8 @@ QImage softBlurred(const QImage& image, double radius);
 
 // How far a blur of `radius` spreads beyond a shape.
 int softBlurReach(double radius);
+
+// The soft shadow of a rounded rectangle of `size`: the shape in `color`, blurred by `radius`,
+// with softBlurReach(radius) of room on every side, drawn for a screen of `devicePixelRatio`.
+// Draw it at the shape's top left less the reach, plus the shadow's offset.
+QImage softShadow(const QSizeF& size, double cornerRadius, const QColor& color, double radius, double devicePixelRatio);

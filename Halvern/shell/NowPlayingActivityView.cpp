@@ -1,0 +1,287 @@
+#include "shell/NowPlayingActivityView.h"
+
+#include "media/MediaRemoteService.h"
+#include "shell/ArtworkView.h"
+#include "shell/IslandLabel.h"
+#include "shell/IslandTheme.h"
+#include "shell/ProgressCapsule.h"
+#include "shell/SoftBlur.h"
+#include "shell/SymbolIcon.h"
+
+#include <QAbstractButton>
+#include <QFontMetricsF>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+constexpr double kTopPadding = 2;
+constexpr double kBottomPadding = 12;
+constexpr double kMinimumGap = 8;  // between the rows, at least
+
+constexpr double kCoverSize = 48;
+constexpr double kCoverSpacing = 10;
+constexpr double kCoverShadowRadius = 8;
+constexpr double kCoverShadowOffsetY = 4;
+constexpr double kCoverShadowOpacity = 0.5;
+constexpr double kTitleSize = 14;
+constexpr double kArtistSize = 11;
+constexpr double kTitleSpacing = 2;
+
+constexpr double kProgressHeight = 12;
+constexpr double kProgressSpacing = 7;
+constexpr double kProgressFontSize = 10;
+constexpr double kProgressTextOpacity = 0.46;
+const QColor kProgressColor = QColor::fromRgbF(0.48f, 0.67f, 0.78f);
+
+constexpr double kControlSpacing = 8;
+constexpr double kSideButtonSize = 32;
+constexpr double kCentreButtonSize = 38;
+constexpr double kDecorationWidth = 28;
+constexpr double kDecorationFontSize = 13;
+constexpr double kShuffleOpacity = 0.34;
+constexpr double kAirPlayOpacity = 0.38;
+
+QFont progressFont() { return IslandLabel::font(kProgressFontSize, QFont::Medium); }
+
+QString playPauseSymbol(const MediaState& state)
+{
+    return state.isPlaying() ? QStringLiteral("pause.fill") : QStringLiteral("play.fill");
+}
+
+}  // namespace
+
+// A transport button: its symbol alone, no bezel and no background, the whole square taking
+// clicks. The emphasised one is larger and fully white.
+class MediaControlButton final : public QAbstractButton {
+public:
+    MediaControlButton(QString symbol, double size, bool emphasized, std::function<void()> action, QWidget* parent)
+        : QAbstractButton(parent)
+        , size_(size)
+        , emphasized_(emphasized)
+    {
+        setFixedSize(int(size), int(size));
+        setFocusPolicy(Qt::NoFocus);
+        setSymbol(std::move(symbol));
+        connect(this, &QAbstractButton::clicked, this, std::move(action));
+    }
+
+    void setSymbol(QString symbol)
+    {
+        if (symbol == symbol_) return;
+        symbol_ = std::move(symbol);
+        const QString label = NowPlayingActivityView::controlLabel(symbol_);
+        setToolTip(label);
+        setAccessibleName(label);
+        update();
+    }
+    const QString& symbol() const { return symbol_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        SymbolIcon::paint(painter, symbol_, rect(), size_ * (emphasized_ ? 0.56 : 0.42),
+                          IslandTheme::white(emphasized_ ? 1 : 0.92), QFont::Bold);
+    }
+    // The whole square, not just the glyph, takes the click.
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+
+private:
+    QString symbol_;
+    double size_;
+    bool emphasized_;
+};
+
+// ---- Rules ---------------------------------------------------------------------------------
+
+QString NowPlayingActivityView::formatTime(double seconds)
+{
+    if (!std::isfinite(seconds)) return QStringLiteral("0:00");
+    // The largest whole number of seconds below 2^63, so the conversion below always holds it.
+    constexpr double kLargest = 9223372036854774784.0;
+    const double whole = std::clamp(std::round(seconds), 0.0, kLargest);
+    const auto total = static_cast<std::int64_t>(whole);
+    return QString::asprintf("%lld:%02lld", static_cast<long long>(total / 60), static_cast<long long>(total % 60));
+}
+
+double NowPlayingActivityView::progressFraction(double elapsed, double duration)
+{
+    if (!(duration > 0)) return 0;
+    const double fraction = elapsed / duration;
+    return std::isnan(fraction) ? 0 : std::clamp(fraction, 0.0, 1.0);
+}
+
+NowPlayingActivityView::Progress NowPlayingActivityView::progress(const MediaState& state, const QDateTime& now)
+{
+    const double elapsed = state.currentElapsed(now);
+    return {formatTime(elapsed), QStringLiteral("-") + formatTime(state.remaining(now)),
+            progressFraction(elapsed, state.duration)};
+}
+
+QString NowPlayingActivityView::controlLabel(const QString& symbol)
+{
+    if (symbol == QLatin1String("backward.fill")) return tr("Previous");
+    if (symbol == QLatin1String("forward.fill")) return tr("Next");
+    if (symbol == QLatin1String("pause.fill")) return tr("Pause");
+    if (symbol == QLatin1String("play.fill")) return tr("Play");
+    return symbol;
+}
+
+// ---- View ----------------------------------------------------------------------------------
+
+struct NowPlayingActivityView::Layout {
+    QRectF cover;
+    QRectF title;
+    QRectF artist;
+    QRectF progress;
+    QRectF controls;
+};
+
+NowPlayingActivityView::NowPlayingActivityView(MediaRemoteService& media, Scheduler& scheduler, QWidget* parent)
+    : QWidget(parent)
+    , media_(media)
+    , scheduler_(scheduler)
+    , shown_(media.state())
+    , artwork_(new ArtworkView(shown_.artwork, kCoverSize, this))
+    , title_(new IslandLabel({}, shown_.title, {kTitleSize, QFont::Bold, IslandTheme::primary()}, this))
+    , artist_(new IslandLabel({}, shown_.artist, {kArtistSize, QFont::Medium, IslandTheme::secondaryText()}, this))
+    , previous_(new MediaControlButton(
+          QStringLiteral("backward.fill"), kSideButtonSize, false, [this] { media_.previousTrack(); }, this))
+    , playPause_(new MediaControlButton(
+          playPauseSymbol(shown_), kCentreButtonSize, true, [this] { media_.togglePlayback(); }, this))
+    , next_(new MediaControlButton(
+          QStringLiteral("forward.fill"), kSideButtonSize, false, [this] { media_.nextTrack(); }, this))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    artwork_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(&media_, &MediaRemoteService::stateChanged, this, &NowPlayingActivityView::follow);
+}
+
+NowPlayingActivityView::~NowPlayingActivityView() = default;
+
+void NowPlayingActivityView::follow(const MediaState& state)
+{
+    // The service publishes every assignment; an equal state changes nothing on screen.
+    if (state == shown_) return;
+    if (state.artwork != shown_.artwork) artwork_->setData(state.artwork);
+    shown_ = state;
+    title_->setText(state.title);
+    artist_->setText(state.artist);
+    playPause_->setSymbol(playPauseSymbol(state));
+    update(progressRect().toAlignedRect());
+    updateTicking();
+}
+
+NowPlayingActivityView::Layout NowPlayingActivityView::layout() const
+{
+    const QFontMetricsF titleMetrics(IslandLabel::font(kTitleSize, QFont::Bold));
+    const QFontMetricsF artistMetrics(IslandLabel::font(kArtistSize, QFont::Medium));
+    const double textHeight = titleMetrics.height() + kTitleSpacing + artistMetrics.height();
+    const double coverRowHeight = std::max(kCoverSize, textHeight);
+
+    // The two gaps share what the rows leave of the height; the whole is centred when even the
+    // smallest gaps do not fit.
+    const double rows = coverRowHeight + kProgressHeight + kCentreButtonSize;
+    const double room = height() - kTopPadding - kBottomPadding - rows;
+    const double gap = std::max(kMinimumGap, room / 2);
+    double top = kTopPadding + std::min(0.0, (room - 2 * gap) / 2);
+    const double width = this->width();
+
+    Layout l;
+    const double rowTop = top;
+    l.cover = QRectF(0, rowTop + (coverRowHeight - kCoverSize) / 2, kCoverSize, kCoverSize);
+    const double textLeft = kCoverSize + kCoverSpacing;
+    const double textTop = rowTop + (coverRowHeight - textHeight) / 2;
+    const double textWidth = std::max(0.0, width - textLeft);
+    l.title = QRectF(textLeft, textTop, textWidth, titleMetrics.height());
+    l.artist = QRectF(textLeft, l.title.bottom() + kTitleSpacing, textWidth, artistMetrics.height());
+    top += coverRowHeight + gap;
+    l.progress = QRectF(0, top, width, kProgressHeight);
+    top += kProgressHeight + gap;
+    l.controls = QRectF(0, top, width, kCentreButtonSize);
+    return l;
+}
+
+QRectF NowPlayingActivityView::progressRect() const { return layout().progress; }
+
+void NowPlayingActivityView::place()
+{
+    const Layout l = layout();
+    artwork_->move(l.cover.topLeft().toPoint());
+    title_->setGeometry(l.title.toAlignedRect());
+    artist_->setGeometry(l.artist.toAlignedRect());
+    const double buttonsWidth = 2 * kSideButtonSize + kCentreButtonSize + 2 * kControlSpacing;
+    double x = l.controls.center().x() - buttonsWidth / 2;
+    for (MediaControlButton* button : {previous_, playPause_, next_}) {
+        const double side = button->width();
+        button->move(QPointF(x, l.controls.center().y() - side / 2).toPoint());
+        x += side + kControlSpacing;
+    }
+}
+
+void NowPlayingActivityView::resizeEvent(QResizeEvent*) { place(); }
+
+void NowPlayingActivityView::showEvent(QShowEvent*) { updateTicking(); }
+
+void NowPlayingActivityView::hideEvent(QHideEvent*) { updateTicking(); }
+
+void NowPlayingActivityView::updateTicking()
+{
+    // A paused track's times stand still, and nobody sees a hidden card: only a playing track on
+    // screen moves the line on.
+    if (!isVisible() || !shown_.isPlaying()) {
+        ticks_.cancel();
+    } else if (!ticks_.isActive()) {
+        ticks_ = scheduler_.every(progressInterval, [this] { update(progressRect().toAlignedRect()); });
+    }
+}
+
+void NowPlayingActivityView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const Layout l = layout();
+
+    const int reach = softBlurReach(kCoverShadowRadius);
+    const QRectF shadowArea = l.cover.adjusted(-reach, kCoverShadowOffsetY - reach, reach, kCoverShadowOffsetY + reach);
+    if (event->rect().intersects(shadowArea.toAlignedRect())) {
+        const double ratio = devicePixelRatioF();
+        if (coverShadow_.isNull() || coverShadow_.devicePixelRatio() != ratio) {
+            coverShadow_ = softShadow(l.cover.size(), ArtworkView::cornerRadius(kCoverSize),
+                                      IslandTheme::black(kCoverShadowOpacity), kCoverShadowRadius, ratio);
+        }
+        painter.drawImage(shadowArea.topLeft(), coverShadow_);
+    }
+
+    if (event->rect().intersects(l.progress.toAlignedRect())) paintProgress(painter, l.progress);
+    if (!event->rect().intersects(l.controls.toAlignedRect())) return;
+    const auto decoration = [&](QStringView symbol, double x, double opacity) {
+        const QRectF frame(x, l.controls.top(), kDecorationWidth, l.controls.height());
+        SymbolIcon::paint(painter, symbol, frame, kDecorationFontSize, IslandTheme::white(opacity), QFont::DemiBold);
+    };
+    decoration(u"shuffle", l.controls.left(), kShuffleOpacity);
+    decoration(u"airplayaudio", l.controls.right() - kDecorationWidth, kAirPlayOpacity);
+}
+
+void NowPlayingActivityView::paintProgress(QPainter& painter, const QRectF& row) const
+{
+    const QFont font = progressFont();
+    painter.setFont(font);
+    painter.setPen(IslandTheme::white(kProgressTextOpacity));
+    const Progress now = progress(shown_, scheduler_.clock().wallNow());
+    const double elapsedWidth = IslandLabel::fixedDigitsWidth(font, now.elapsed);
+    const double remainingWidth = IslandLabel::fixedDigitsWidth(font, now.remaining);
+    IslandLabel::drawFixedDigits(painter, row, Qt::AlignLeft | Qt::AlignVCenter, now.elapsed);
+    IslandLabel::drawFixedDigits(painter, row, Qt::AlignRight | Qt::AlignVCenter, now.remaining);
+    const double capsuleLeft = row.left() + elapsedWidth + kProgressSpacing;
+    const double capsuleRight = row.right() - remainingWidth - kProgressSpacing;
+    const QRectF capsule(capsuleLeft, row.center().y() - ProgressCapsule::height / 2,
+                         std::max(0.0, capsuleRight - capsuleLeft), ProgressCapsule::height);
+    ProgressCapsule::paint(painter, capsule, now.fraction, kProgressColor);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "foundation/Scheduler.h"
+#include "media/MediaState.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+class ArtworkView;
+class IslandLabel;
+class MediaControlButton;
+class MediaRemoteService;
+class QPainter;
+
+// The expanded card of what is playing: the cover with title and artist, a progress line with
+// the elapsed and remaining time, and previous, play/pause and next buttons. It keeps nothing
+// of its own: it shows the service's state and sends the buttons' commands through it. While
+// it is on screen and the track plays, the progress line moves on by itself every half second.
+class NowPlayingActivityView final : public QWidget {
+    Q_OBJECT
+public:
+    NowPlayingActivityView(MediaRemoteService& media, Scheduler& scheduler, QWidget* parent = nullptr);
+    ~NowPlayingActivityView() override;
+
+    // How often the progress line moves on while a track plays.
+    static constexpr double progressInterval = 0.5;
+
+    // What the progress line shows at a moment.
+    struct Progress {
+        QString elapsed;    // "1:01"
+        QString remaining;  // "-2:59"
+        double fraction;    // of the capsule that is filled, 0…1
+
+        friend bool operator==(const Progress&, const Progress&) = default;
+    };
+    static Progress progress(const MediaState& state, const QDateTime& now);
+    // The filled part of the capsule: elapsed over duration clamped to 0…1, and 0 without a duration.
+    static double progressFraction(double elapsed, double duration);
+    // Seconds as "m:ss", rounded to the nearest second (halves away from zero), minutes without
+    // limit; a negative time reads 0:00, as does one that is no number or infinite. Times too
+    // large for whole seconds to hold read as the largest that can be held.
+    static QString formatTime(double seconds);
+    // The tooltip and accessible name of a transport button showing `symbol`.
+    static QString controlLabel(const QString& symbol);
+
+    // Whether the progress line is moving on by itself.
+    bool isTicking() const { return ticks_.isActive(); }
+    // Where the progress line is drawn, within the view.
+    QRectF progressRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    struct Layout;
+    Layout layout() const;
+    void follow(const MediaState& state);
+    void place();
+    void updateTicking();
+    void paintProgress(QPainter& painter, const QRectF& row) const;
+
+    MediaRemoteService& media_;
+    Scheduler& scheduler_;
+    MediaState shown_;
+    TaskHandle ticks_;
+    QImage coverShadow_;
+    ArtworkView* artwork_;
+    IslandLabel* title_;
+    IslandLabel* artist_;
+    MediaControlButton* previous_;
+    MediaControlButton* playPause_;
+    MediaControlButton* next_;
+};

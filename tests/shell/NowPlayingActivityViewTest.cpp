@@ -1,0 +1,275 @@
+#include "shell/NowPlayingActivityView.h"
+
+#include "media/MediaRemoteService.h"
+#include "shell/ArtworkView.h"
+#include "shell/ExpandedIslandView.h"
+#include "shell/IslandLabel.h"
+#include "shell/PaintCounter.h"
+#include "support/AppModelHarness.h"
+#include "support/PassFrames.h"
+
+#include <QAbstractButton>
+#include <QBuffer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using island::IslandActivity;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+QByteArray pngBytes()
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+}  // namespace
+
+TEST(NowPlayingRules, TimesReadAsMinutesAndSecondsRoundedToTheNearestSecond)
+{
+    const struct {
+        double seconds;
+        const char* text;
+    } cases[] = {
+        {0, "0:00"},
+        {0.4, "0:00"},
+        {0.5, "0:01"},  // halves away from zero
+        {59.4, "0:59"},
+        {59.5, "1:00"},
+        {61, "1:01"},
+        {3600, "60:00"},  // no hours
+        {6000.2, "100:00"},
+        {-5, "0:00"},
+        {-0.4, "0:00"},  // rounds to a negative zero, still read as 0
+        {kNaN, "0:00"},
+        {kInfinity, "0:00"},
+        {-kInfinity, "0:00"},
+        // Beyond what whole seconds hold: the largest that they do, never a wrapped or
+        // negative number.
+        {9223372036854775808.0, "153722867280912913:04"},
+        {1e300, "153722867280912913:04"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NowPlayingActivityView::formatTime(c.seconds), c.text) << c.seconds;
+}
+
+TEST(NowPlayingRules, TheCapsuleFillsWithTheElapsedShareOfTheDuration)
+{
+    const struct {
+        double elapsed;
+        double duration;
+        double fraction;
+    } cases[] = {
+        {50, 100, 0.5}, {0, 100, 0},    {30, 0, 0},  // no duration: empty while time still counts
+        {30, -4, 0},    {150, 100, 1},               // past the end: stays full
+        {-3, 100, 0},   {kNaN, 100, 0}, {30, kNaN, 0}, {kInfinity, 100, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NowPlayingActivityView::progressFraction(c.elapsed, c.duration), c.fraction)
+            << c.elapsed << " of " << c.duration;
+    }
+}
+
+TEST(NowPlayingRules, ProgressPastTheEndKeepsCountingWithNothingRemaining)
+{
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+    MediaState state;
+    state.duration = 120;
+    state.elapsed = 100;
+    state.playbackRate = 1;
+    state.updatedAt = now.addSecs(-61);
+    EXPECT_EQ(NowPlayingActivityView::progress(state, now), (NowPlayingActivityView::Progress{"2:41", "-0:00", 1}));
+
+    state.duration = 0;  // a stream without a length
+    EXPECT_EQ(NowPlayingActivityView::progress(state, now), (NowPlayingActivityView::Progress{"2:41", "-0:00", 0}));
+
+    EXPECT_EQ(NowPlayingActivityView::progress(MediaState::placeholder(), now),
+              (NowPlayingActivityView::Progress{"0:00", "-0:00", 0}));
+}
+
+TEST(NowPlayingRules, ControlLabels)
+{
+    const struct {
+        const char* symbol;
+        const char* label;
+    } cases[] = {
+        {"backward.fill", "Previous"}, {"forward.fill", "Next"}, {"pause.fill", "Pause"},
+        {"play.fill", "Play"},         {"shuffle", "shuffle"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NowPlayingActivityView::controlLabel(c.symbol), c.label);
+}
+
+class NowPlayingActivityViewTest : public ::testing::Test {
+protected:
+    NowPlayingActivityViewTest()
+    {
+        view.resize(360, 150);
+        view.show();
+        QCoreApplication::processEvents();
+    }
+
+    // A track that started playing `elapsed` seconds in, now.
+    MediaState track(double rate, double elapsed = 10)
+    {
+        MediaState state;
+        state.title = "Harbour Lights";
+        state.artist = "The Quiet Tide";
+        state.duration = 200;
+        state.elapsed = elapsed;
+        state.playbackRate = rate;
+        state.sourceBundleIdentifier = "org.example.player";
+        state.updatedAt = h.scheduler.clock().wallNow();
+        return state;
+    }
+
+    QAbstractButton* button(const char* label) const
+    {
+        for (QAbstractButton* b : view.findChildren<QAbstractButton*>())
+            if (b->accessibleName() == label) return b;
+        return nullptr;
+    }
+
+    QStringList texts() const
+    {
+        QStringList shown;
+        for (const IslandLabel* label : view.findChildren<IslandLabel*>()) shown << label->text();
+        return shown;
+    }
+
+    AppModelHarness h;
+    MediaRemoteService& media = h.model.services().media();
+    NowPlayingActivityView view{media, h.scheduler};
+};
+
+TEST_F(NowPlayingActivityViewTest, NothingPlayingShowsThePlaceholderAndAPlayButton)
+{
+    EXPECT_EQ(texts(), QStringList({"Nothing Playing", "Start audio in Music, Spotify, or Safari"}));
+    EXPECT_TRUE(view.findChild<ArtworkView*>()->image().isNull());  // the cover's fallback
+    ASSERT_TRUE(button("Play"));
+    EXPECT_FALSE(button("Pause"));
+    EXPECT_FALSE(view.isTicking());
+}
+
+TEST_F(NowPlayingActivityViewTest, FollowsTheServiceState)
+{
+    MediaState playing = track(1);
+    playing.artwork = pngBytes();
+    media.setState(playing);
+    EXPECT_EQ(texts(), QStringList({"Harbour Lights", "The Quiet Tide"}));
+    EXPECT_FALSE(view.findChild<ArtworkView*>()->image().isNull());
+    EXPECT_TRUE(button("Pause"));
+    EXPECT_FALSE(button("Play"));
+
+    media.setState(track(0));
+    EXPECT_TRUE(button("Play"));
+    EXPECT_TRUE(view.findChild<ArtworkView*>()->image().isNull());
+}
+
+TEST_F(NowPlayingActivityViewTest, EachButtonSaysWhatItDoesAsTooltipAndAccessibleName)
+{
+    media.setState(track(1));
+    QStringList labels;
+    for (const QAbstractButton* b : view.findChildren<QAbstractButton*>()) {
+        EXPECT_EQ(b->toolTip(), b->accessibleName());
+        labels << b->accessibleName();
+    }
+    EXPECT_EQ(labels, QStringList({"Previous", "Pause", "Next"}));
+}
+
+TEST_F(NowPlayingActivityViewTest, TheCoverLeadsAndTheButtonsSitInTheMiddleAtTheirSizes)
+{
+    const ArtworkView* cover = view.findChild<ArtworkView*>();
+    EXPECT_EQ(cover->geometry().size(), QSize(48, 48));
+    EXPECT_EQ(cover->x(), 0);
+    const IslandLabel* title = view.findChildren<IslandLabel*>().first();
+    EXPECT_EQ(title->x(), 48 + 10);
+    EXPECT_EQ(title->geometry().right() + 1, view.width());
+
+    QList<int> sides;
+    for (const QAbstractButton* b : view.findChildren<QAbstractButton*>()) sides << b->width();
+    EXPECT_EQ(sides, QList<int>({32, 38, 32}));
+    EXPECT_NEAR(button("Play")->geometry().center().x(), view.width() / 2, 1);
+    // Top to bottom: cover, progress, buttons, with the room left shared between the gaps.
+    const double coverGap = view.progressRect().top() - cover->geometry().bottom() - 1;
+    const double buttonsGap = button("Play")->y() - view.progressRect().bottom();
+    EXPECT_GE(coverGap, 8);
+    EXPECT_NEAR(coverGap, buttonsGap, 1);
+    EXPECT_NEAR(view.height() - button("Play")->geometry().bottom() - 1, 12, 1);
+}
+
+TEST_F(NowPlayingActivityViewTest, ButtonsSendTheirCommandsThroughTheService)
+{
+    media.start();
+    for (const MediaState& state : {MediaState::placeholder(), track(1)}) {
+        media.setState(state);
+        h.mediaPlayers.commands.clear();
+        const int reads = h.mediaPlayers.reads;
+        // Anywhere in a button's square counts, not only on its glyph.
+        for (const char* label : {"Previous", state.isPlaying() ? "Pause" : "Play", "Next"})
+            QTest::mouseClick(button(label), Qt::LeftButton, {}, QPoint(1, 1));
+        const QString source = state.sourceBundleIdentifier;
+        EXPECT_EQ(h.mediaPlayers.commands, (QList<std::pair<QString, MediaCommand>>{{source, MediaCommand::Previous},
+                                                                                    {source, MediaCommand::PlayPause},
+                                                                                    {source, MediaCommand::Next}}));
+        h.advance(0.35);  // play/pause asks the players again
+        EXPECT_EQ(h.mediaPlayers.reads, reads + 1);
+    }
+}
+
+TEST_F(NowPlayingActivityViewTest, TheProgressLineMovesOnOnlyWhileShownAndPlaying)
+{
+    media.setState(track(1));
+    EXPECT_TRUE(view.isTicking());
+    QCoreApplication::processEvents();
+    {
+        PaintCounter paints(view);
+        passFrames(h, 2);
+        EXPECT_EQ(paints.count, 4);  // every half second, with no new state
+    }
+
+    media.setState(track(0));  // paused: the times and the capsule stand still
+    EXPECT_FALSE(view.isTicking());
+    QCoreApplication::processEvents();
+    {
+        PaintCounter paints(view);
+        passFrames(h, 3);
+        EXPECT_EQ(paints.count, 0);
+    }
+
+    media.setState(track(1));
+    const std::size_t pending = h.scheduler.pendingCount();
+    view.hide();
+    EXPECT_FALSE(view.isTicking());
+    EXPECT_EQ(h.scheduler.pendingCount(), pending - 1);
+    view.show();
+    EXPECT_TRUE(view.isTicking());
+}
+
+TEST_F(NowPlayingActivityViewTest, TheSameStatePublishedAgainRepaintsNothing)
+{
+    media.setState(track(0));
+    QCoreApplication::processEvents();
+    PaintCounter paints(view);
+    media.setState(media.state());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints.count, 0);
+}
+
+TEST(NowPlayingCard, TheExpandedMediaActivityShowsTheNowPlayingView)
+{
+    AppModelHarness h;
+    h.model.select(IslandActivity::media);
+    ExpandedIslandView expanded(h.model, h.scheduler);
+    EXPECT_TRUE(expanded.findChild<NowPlayingActivityView*>());
+}
