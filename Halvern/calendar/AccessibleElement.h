@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// One element of another application's accessibility tree, as the call controllers read it:
+// an application (its windows and menu bar), a window, a menu or a control. This system offers
+// no way into a call application's tree, so trees of this type are built by tests and by any
+// backend that can read one; the controllers' rules run on them either way.
+//
+// An element the application has destroyed (`alive` false) answers no attribute and refuses
+// every press, as a stale reference does; every read goes through the accessors for that reason.
+struct AccessibleElement {
+    using Ptr = std::shared_ptr<AccessibleElement>;
+
+    QString role;  // "AXButton", "AXMenuItem", ...
+    std::optional<QString> title;
+    std::optional<QString> description;
+    std::optional<QString> value;
+    std::optional<QString> menuItemCmdChar;   // a menu item's key equivalent
+    std::optional<QString> menuItemMarkChar;  // a menu item's check mark; empty or none when unticked
+    std::vector<Ptr> children;
+    std::vector<Ptr> windows;  // an application's
+    Ptr menuBar;               // an application's
+    bool pressable = false;
+    bool alive = true;
+
+    // Run on every accepted press (a menu item flips its mark, a button rebuilds a window).
+    std::function<void(AccessibleElement&)> onPress;
+    int presses = 0;  // accepted presses, for whoever checks what was pressed
+
+    std::optional<QString> readRole() const { return alive ? std::optional<QString>(role) : std::nullopt; }
+    std::optional<QString> readTitle() const { return alive ? title : std::nullopt; }
+    std::optional<QString> readDescription() const { return alive ? description : std::nullopt; }
+    std::optional<QString> readMenuItemCmdChar() const { return alive ? menuItemCmdChar : std::nullopt; }
+    std::optional<QString> readMenuItemMarkChar() const { return alive ? menuItemMarkChar : std::nullopt; }
+    std::vector<Ptr> readChildren() const { return alive ? children : std::vector<Ptr>{}; }
+    std::vector<Ptr> readWindows() const { return alive ? windows : std::vector<Ptr>{}; }
+    Ptr readMenuBar() const { return alive ? menuBar : nullptr; }
+
+    // Whether a check mark shows: the mark character is a non-empty text.
+    bool isTicked() const
+    {
+        const std::optional<QString> mark = readMenuItemMarkChar();
+        return mark && !mark->isEmpty();
+    }
+
+    // The press action; false when the element is gone or offers no press.
+    bool press()
+    {
+        if (!alive || !pressable) return false;
+        ++presses;
+        if (onPress) onPress(*this);
+        return true;
+    }
+};

@@ -1,0 +1,3 @@
+#include "calendar/CallsLog.h"
+
+Q_LOGGING_CATEGORY(lcCalls, "com.ardwent.halvern.calls")
