@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -142,4 +143,21 @@ TEST_F(FocusTimerTest, RunsShorterThanAMinuteAreLengthenedToOne)
     timer.reset(-5);
     EXPECT_EQ(timer.total(), 60);
     EXPECT_EQ(timer.remaining(), 60);
+}
+
+TEST_F(FocusTimerTest, AStartStoppedByItsOwnCallbackLeavesNoTimer)
+{
+    const struct {
+        const char* stop;
+        std::function<void(FocusTimerService&)> call;
+    } cases[] = {
+        {"pause", [](FocusTimerService& t) { t.pause(); }},
+        {"reset", [](FocusTimerService& t) { t.reset(10); }},
+    };
+    for (const auto& c : cases) {
+        timer.onStart = [&](double) { c.call(timer); };
+        timer.start(5);
+        EXPECT_FALSE(timer.isRunning()) << c.stop;
+        EXPECT_EQ(scheduler.pendingCount(), 0u) << c.stop;
+    }
 }
