@@ -412,6 +412,21 @@ int main(int argc, char* argv[])
         const int light = count(shot, frame, [](QRgb p) { return lightness(p) > 150; });
         return light < 80 ? QStringLiteral("the card shows only %1 light pixels").arg(light) : QString();
     };
+    // A card in its own colour: its text is there, and at least a glyph's worth of `colour`.
+    const auto cardShowsColour = [&](QColor colour) {
+        return [&, colour](const QImage& shot) {
+            const QString wrong = cardShows(shot);
+            if (!wrong.isEmpty()) return wrong;
+            const QRect frame = island.currentIslandFrame().toRect();
+            const int held = count(shot, frame, [&](QRgb p) {
+                return std::abs(qRed(p) - colour.red()) + std::abs(qGreen(p) - colour.green()) +
+                           std::abs(qBlue(p) - colour.blue()) <
+                       60;
+            });
+            return held < 200 ? QStringLiteral("the card holds %1 pixels of %2").arg(held).arg(colour.name())
+                              : QString();
+        };
+    };
     // The resting island's accessory: both flanks beside the notch, and in them at least a
     // glyph's worth of pixels in each of `colours` (the accessory's own colours).
     const auto accessoryShows = [&](QList<QColor> colours) {
@@ -607,6 +622,18 @@ int main(int argc, char* argv[])
                                      .duration = 30});
          },
          IslandPresentation::peek(IslandActivity::transcribe), cardShows},
+        {"focus-ruler",
+         [&] {
+             model.services().focusTimer().reset(25);
+             model.select(IslandActivity::focus);
+         },
+         IslandPresentation::expanded(IslandActivity::focus), cardShowsColour(IslandTheme::focusTimer())},
+        {"focus-running",
+         [&] {
+             model.services().focusTimer().start(25);
+             model.select(IslandActivity::focus);
+         },
+         IslandPresentation::expanded(IslandActivity::focus), cardShowsColour(IslandTheme::focusTimer())},
         {"expanded", [&] { model.select(IslandActivity::home); }, IslandPresentation::expanded(IslandActivity::home),
          moreButtonShows},
         {"more-menu", [&] { moreButton()->click(); }, IslandPresentation::expanded(IslandActivity::home),
