@@ -45,8 +45,12 @@ void FocusTimerService::pause()
 
 void FocusTimerService::reset(int minutes)
 {
-    halt();
+    ticker_.cancel();
+    deadline_.reset();
+    // The new length is in place before the run is announced over, so whoever follows the
+    // running state (the focus card choosing its ruler) reads the length it is reset to.
     setLength(std::max(1, minutes));
+    setRunning(false);
 }
 
 void FocusTimerService::setMinutes(int minutes)

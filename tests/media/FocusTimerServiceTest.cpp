@@ -161,3 +161,19 @@ TEST_F(FocusTimerTest, AStartStoppedByItsOwnCallbackLeavesNoTimer)
         EXPECT_EQ(scheduler.pendingCount(), 0u) << c.stop;
     }
 }
+
+TEST_F(FocusTimerTest, TheEndOfARunIsAnnouncedWithTheLengthAndRemainderAlreadyInPlace)
+{
+    // What an observer of the running state reads when it hears that a run is over.
+    std::vector<std::pair<double, double>> seen;
+    QObject::connect(&timer, &FocusTimerService::isRunningChanged, [&](bool running) {
+        if (!running) seen.emplace_back(timer.total(), timer.remaining());
+    });
+    timer.start(25);
+    scheduler.advance(60);
+    timer.reset(15);
+    timer.start(25);
+    scheduler.advance(60);
+    timer.pause();
+    EXPECT_EQ(seen, (std::vector<std::pair<double, double>>{{900, 900}, {1500, 1440}}));
+}

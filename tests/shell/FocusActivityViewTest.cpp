@@ -113,6 +113,10 @@ TEST_F(FocusActivityViewTest, TheChosenLengthStartsAFreshRunAndPauseOrResetBring
     EXPECT_FALSE(timer.isRunning());
     EXPECT_FALSE(view->showsRunning()) << "a finished run brings the ruler back";
     EXPECT_EQ(digits(), "42:00");
+
+    press("Start Timer");
+    timer.reset(15);  // from elsewhere, the home board say
+    EXPECT_EQ(ruler()->value(), 15) << "the ruler comes back at the length reset to";
 }
 
 TEST_F(FocusActivityViewTest, TheRunningCardRedrawsOnceASecondAndOnlyWhileShown)
