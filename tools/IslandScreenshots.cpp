@@ -458,10 +458,10 @@ int main(int argc, char* argv[])
             return QString();
         };
     };
-    // An expanded card: its text is there, and at least a glyph's worth of pixels in each of
-    // `colours` (what the card alone draws in them).
-    const auto cardShowsColours = [&](QList<QColor> colours) {
-        return [&, colours](const QImage& shot) {
+    // A card in its own colours: its text is there, and at least `atLeast` pixels of each of
+    // `colours` (a glyph's worth by default).
+    const auto cardShowsColours = [&](QList<QColor> colours, int atLeast = 10) {
+        return [&, colours, atLeast](const QImage& shot) {
             const QString wrong = cardShows(shot);
             if (!wrong.isEmpty()) return wrong;
             const QRect frame = island.currentIslandFrame().toRect();
@@ -471,7 +471,8 @@ int main(int argc, char* argv[])
                                std::abs(qBlue(p) - colour.blue()) <
                            30;
                 });
-                if (held < 10) return QStringLiteral("the card holds %1 pixels of %2").arg(held).arg(colour.name());
+                if (held < atLeast)
+                    return QStringLiteral("the card holds %1 pixels of %2").arg(held).arg(colour.name());
             }
             return QString();
         };
@@ -664,6 +665,18 @@ int main(int argc, char* argv[])
          },
          IslandPresentation::expanded(IslandActivity::media),
          cardShowsColours({QColor::fromRgbF(0.48f, 0.67f, 0.78f), QColor(134, 85, 116)})},
+        {"focus-ruler",
+         [&] {
+             model.services().focusTimer().reset(25);
+             model.select(IslandActivity::focus);
+         },
+         IslandPresentation::expanded(IslandActivity::focus), cardShowsColours({IslandTheme::focusTimer()}, 200)},
+        {"focus-running",
+         [&] {
+             model.services().focusTimer().start(25);
+             model.select(IslandActivity::focus);
+         },
+         IslandPresentation::expanded(IslandActivity::focus), cardShowsColours({IslandTheme::focusTimer()}, 200)},
         {"expanded", [&] { model.select(IslandActivity::home); }, IslandPresentation::expanded(IslandActivity::home),
          moreButtonShows},
         {"more-menu", [&] { moreButton()->click(); }, IslandPresentation::expanded(IslandActivity::home),

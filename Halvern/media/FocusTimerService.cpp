@@ -30,9 +30,11 @@ void FocusTimerService::start(std::optional<int> minutes)
     if (minutes) setLength(std::max(1, *minutes));
     if (remaining_ <= 0) setRemaining(total_);
     deadline_ = scheduler_.now() + remaining_;
+    // The tick is in place before anyone hears of the start, so an owner that pauses or
+    // resets from its callback leaves no timer behind.
+    ticker_ = scheduler_.every(kTickInterval, [this] { tick(); });
     setRunning(true);
     if (onStart) onStart(remaining_);
-    ticker_ = scheduler_.every(kTickInterval, [this] { tick(); });
 }
 
 void FocusTimerService::pause()
@@ -43,8 +45,12 @@ void FocusTimerService::pause()
 
 void FocusTimerService::reset(int minutes)
 {
-    halt();
+    ticker_.cancel();
+    deadline_.reset();
+    // The new length is in place before the run is announced over, so whoever follows the
+    // running state (the focus card choosing its ruler) reads the length it is reset to.
     setLength(std::max(1, minutes));
+    setRunning(false);
 }
 
 void FocusTimerService::setMinutes(int minutes)

@@ -1,6 +1,8 @@
 #include "shell/ExpandedIslandView.h"
 
 #include "core/AppModel.h"
+#include "foundation/AppSettings.h"
+#include "shell/FocusActivityView.h"
 #include "shell/IslandLabel.h"
 #include "shell/IslandRootView.h"
 #include "shell/IslandTheme.h"
@@ -83,6 +85,8 @@ QWidget* activityView(IslandActivity card, AppModel& model, Scheduler& scheduler
     Q_UNUSED(scheduler);
     switch (card) {
     case IslandActivity::media: return new NowPlayingActivityView(model.services().media(), scheduler);
+    case IslandActivity::focus:
+        return new FocusActivityView(model.services().focusTimer(), scheduler, model.settings().animationSpeed());
     default: return nullptr;
     }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -142,4 +143,37 @@ TEST_F(FocusTimerTest, RunsShorterThanAMinuteAreLengthenedToOne)
     timer.reset(-5);
     EXPECT_EQ(timer.total(), 60);
     EXPECT_EQ(timer.remaining(), 60);
+}
+
+TEST_F(FocusTimerTest, AStartStoppedByItsOwnCallbackLeavesNoTimer)
+{
+    const struct {
+        const char* stop;
+        std::function<void(FocusTimerService&)> call;
+    } cases[] = {
+        {"pause", [](FocusTimerService& t) { t.pause(); }},
+        {"reset", [](FocusTimerService& t) { t.reset(10); }},
+    };
+    for (const auto& c : cases) {
+        timer.onStart = [&](double) { c.call(timer); };
+        timer.start(5);
+        EXPECT_FALSE(timer.isRunning()) << c.stop;
+        EXPECT_EQ(scheduler.pendingCount(), 0u) << c.stop;
+    }
+}
+
+TEST_F(FocusTimerTest, TheEndOfARunIsAnnouncedWithTheLengthAndRemainderAlreadyInPlace)
+{
+    // What an observer of the running state reads when it hears that a run is over.
+    std::vector<std::pair<double, double>> seen;
+    QObject::connect(&timer, &FocusTimerService::isRunningChanged, [&](bool running) {
+        if (!running) seen.emplace_back(timer.total(), timer.remaining());
+    });
+    timer.start(25);
+    scheduler.advance(60);
+    timer.reset(15);
+    timer.start(25);
+    scheduler.advance(60);
+    timer.pause();
+    EXPECT_EQ(seen, (std::vector<std::pair<double, double>>{{900, 900}, {1500, 1440}}));
 }
