@@ -1,6 +1,7 @@
 #include "shell/ExpandedIslandView.h"
 
 #include "core/AppModel.h"
+#include "shell/HomeActivityView.h"
 #include "shell/IslandLabel.h"
 #include "shell/IslandRootView.h"
 #include "shell/IslandTheme.h"
@@ -81,6 +82,7 @@ QWidget* activityView(IslandActivity card, AppModel& model, Scheduler& scheduler
     Q_UNUSED(model);
     Q_UNUSED(scheduler);
     switch (card) {
+    case IslandActivity::home: return new HomeActivityView(model, scheduler);
     default: return nullptr;
     }
 }
