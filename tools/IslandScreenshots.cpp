@@ -18,6 +18,7 @@
 // "mismatch", and the program exits with 1 after any mismatch. A notch from LUMEVA_SIMULATED_NOTCH ("200x32") hangs the
 // island from it.
 
+#include "calendar/CalendarService.h"
 #include "core/AppModel.h"
 #include "foundation/AppSettings.h"
 #include "foundation/Scheduler.h"
@@ -26,6 +27,7 @@
 #include "sensing/MediaKeyInterceptor.h"
 #include "media/FocusTimerService.h"
 #include "media/MediaRemoteService.h"
+#include "media/WeatherService.h"
 #include "notifications/NotificationInboxService.h"
 #include "sensing/BluetoothBatteryReader.h"
 #include "sensing/DeviceConnectionSnapshot.h"
@@ -35,6 +37,7 @@
 #include "shell/IslandTheme.h"
 #include "sensing/DownloadsMonitor.h"
 #include "shell/ExpandedMoreMenu.h"
+#include "shell/HomeActivityView.h"
 #include "shell/HudVisuals.h"
 #include "shell/SmoothSystemSlider.h"
 #include "shell/SystemHUDPeekView.h"
@@ -171,6 +174,14 @@ int count(const QImage& shot, const QRect& area, const std::function<bool(QRgb)>
 }
 
 int lightness(QRgb pixel) { return qGray(pixel); }
+
+// Whether `pixel` is within `tolerance` of `colour`, summed over the three channels.
+bool near(QRgb pixel, const QColor& colour, int tolerance)
+{
+    return std::abs(qRed(pixel) - colour.red()) + std::abs(qGreen(pixel) - colour.green()) +
+               std::abs(qBlue(pixel) - colour.blue()) <
+           tolerance;
+}
 
 // A widget's frame on the screen.
 QRect onScreen(const QWidget* widget)
@@ -442,11 +453,7 @@ int main(int argc, char* argv[])
             const QRect left = onScreen(shown->flanks()->leftSide());
             const QRect right = onScreen(shown->flanks()->rightSide());
             for (const QColor& colour : colours) {
-                const auto close = [&](QRgb p) {
-                    return std::abs(qRed(p) - colour.red()) + std::abs(qGreen(p) - colour.green()) +
-                               std::abs(qBlue(p) - colour.blue()) <
-                           60;
-                };
+                const auto close = [&](QRgb p) { return near(p, colour, 60); };
                 const int held = count(shot, left, close) + count(shot, right, close);
                 if (held < 10) {
                     return QStringLiteral("the flanks at %1 and %2 hold %3 pixels of %4")
@@ -466,11 +473,7 @@ int main(int argc, char* argv[])
             if (!wrong.isEmpty()) return wrong;
             const QRect frame = island.currentIslandFrame().toRect();
             for (const QColor& colour : colours) {
-                const int held = count(shot, frame, [&](QRgb p) {
-                    return std::abs(qRed(p) - colour.red()) + std::abs(qGreen(p) - colour.green()) +
-                               std::abs(qBlue(p) - colour.blue()) <
-                           30;
-                });
+                const int held = count(shot, frame, [&](QRgb p) { return near(p, colour, 30); });
                 if (held < atLeast)
                     return QStringLiteral("the card holds %1 pixels of %2").arg(held).arg(colour.name());
             }
@@ -512,6 +515,24 @@ int main(int argc, char* argv[])
     };
     const QList<QUrl> sharedFiles{QUrl::fromLocalFile(dir.filePath("Quarterly Brief.pdf"))};
     const auto airDrop = [&](AirDropPhase phase) { return [&, phase] { model.showAirDropHUD({phase, sharedFiles}); }; };
+    // The home board: its text is there, and a Join button in its green exactly when `joinShows`.
+    const auto homeShows = [&](bool joinShows) {
+        return [&, joinShows](const QImage& shot) {
+            QString wrong = cardShows(shot);
+            if (!wrong.isEmpty()) return wrong;
+            const QRect board = onScreen(island.panel().findChild<HomeActivityView*>());
+            if (board.isEmpty()) return QStringLiteral("no home board");
+            const QColor green = IslandTheme::joinButton();
+            const int held = count(shot, board, [&](QRgb p) { return near(p, green, 40); });
+            if (joinShows != (held > 40))
+                return QStringLiteral("the board holds %1 pixels of the Join green").arg(held);
+            return QString();
+        };
+    };
+    const auto openHome = [&] {
+        if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+        model.select(IslandActivity::home);
+    };
     const State states[] = {
         {"compact", [] {}, IslandPresentation::compact()},
         {"hover", pointAtIsland, IslandPresentation::hover()},
@@ -685,6 +706,36 @@ int main(int argc, char* argv[])
              return wrong.isEmpty() ? menuShows(shot) : wrong;
          },
          menuFrame},
+        {"home-empty",
+         [&] {
+             model.services().calendar().setAuthorizationStatus(CalendarAuthorization::fullAccess);
+             model.services().calendar().setEvents({});
+             model.services().weather().setTemperatureC(std::nullopt);
+             model.services().media().setState(MediaState::placeholder());
+             openHome();
+         },
+         IslandPresentation::expanded(IslandActivity::home), homeShows(false)},
+        {"home",
+         [&] {
+             CalendarEventItem review;
+             review.id = "review";
+             review.title = "Design review";
+             review.startDate = scheduler.clock().wallNow().addSecs(90);
+             review.endDate = review.startDate.addSecs(45 * 60);
+             review.colorComponents = {0.35, 0.55, 1.0, 1.0};
+             review.meetingURL = QUrl("https://meet.example.com/abc-defg-hij");
+             model.services().calendar().setEvents({review});
+             model.services().weather().setSymbol("cloud.sun.fill");
+             model.services().weather().setTemperatureC(7);
+             MediaState playing;
+             playing.title = "Harbour Lights";
+             playing.artist = "The Quiet Coast";
+             playing.duration = 214;
+             playing.playbackRate = 1;
+             model.services().media().setState(playing);
+             openHome();
+         },
+         IslandPresentation::expanded(IslandActivity::home), homeShows(true)},
     };
 
     Photographer photographer(model, island, prefix);

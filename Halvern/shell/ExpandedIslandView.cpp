@@ -3,6 +3,7 @@
 #include "core/AppModel.h"
 #include "foundation/AppSettings.h"
 #include "shell/FocusActivityView.h"
+#include "shell/HomeActivityView.h"
 #include "shell/IslandLabel.h"
 #include "shell/IslandRootView.h"
 #include "shell/IslandTheme.h"
@@ -81,12 +82,11 @@ private:
 // view is still to come.
 QWidget* activityView(IslandActivity card, AppModel& model, Scheduler& scheduler)
 {
-    Q_UNUSED(model);
-    Q_UNUSED(scheduler);
     switch (card) {
     case IslandActivity::media: return new NowPlayingActivityView(model.services().media(), scheduler);
     case IslandActivity::focus:
         return new FocusActivityView(model.services().focusTimer(), scheduler, model.settings().animationSpeed());
+    case IslandActivity::home: return new HomeActivityView(model, scheduler);
     default: return nullptr;
     }
 }

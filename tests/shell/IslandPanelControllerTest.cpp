@@ -190,8 +190,9 @@ TEST_F(IslandPanelControllerTest, APresentationChangeAnimatesAndThenStopsTicking
     pass(3);
     EXPECT_FALSE(controller->motion().isMoving());
     EXPECT_EQ(controller->motion().current(), controller->motion().target());
-    EXPECT_EQ(h.scheduler.pendingCount(), idleTasks);
+    EXPECT_EQ(h.scheduler.pendingCount(), idleTasks + 1);  // the home board's clock, read each second
 
+    passToNextMinute(h);
     const int settled = paints.count;
     pass(5);
     EXPECT_EQ(paints.count, settled);

@@ -375,16 +375,22 @@ TEST_F(IslandRootViewTest, SwipesAreWatchedInTheOneWindowThatHoldsTheIsland)
 TEST_F(IslandRootViewTest, AnIslandLeftAloneDoesNoWork)
 {
     makeRoot(true);
-    for (const auto& enter :
-         std::initializer_list<std::function<void()>>{[] {}, [&] { h.model.select(IslandActivity::home); }}) {
-        enter();
+    // The home board reads its clock each second while on screen, and draws only when the
+    // minute turns.
+    const struct {
+        std::function<void()> enter;
+        std::size_t tasks;
+    } cases[] = {{[] {}, 0u}, {[&] { h.model.select(IslandActivity::home); }, 1u}};
+    for (const auto& c : cases) {
+        c.enter();
         settle();
+        passToNextMinute(h);
         const std::size_t pending = h.scheduler.pendingCount();
         PaintCounter paints(*root);
         pass(10);
         EXPECT_EQ(paints.count, 0);
-        EXPECT_EQ(pending, 0u);
-        EXPECT_EQ(h.scheduler.pendingCount(), 0u);
+        EXPECT_EQ(pending, c.tasks);
+        EXPECT_EQ(h.scheduler.pendingCount(), c.tasks);
     }
 }
 

@@ -4,6 +4,9 @@
 #include "support/AppModelHarness.h"
 
 #include <QCoreApplication>
+#include <QTime>
+
+#include <algorithm>
 
 // Lets `seconds` pass on the harness's virtual clock one frame at a time, with Qt delivering
 // what each frame posts (repaints, deferred deletions), as a screen would show them.
@@ -15,4 +18,14 @@ inline void passFrames(AppModelHarness& h, double seconds)
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+// Moves the virtual wall clock to a second before the next minute at once, then lets two
+// seconds pass frame by frame, so that the change of minute is drawn and the few seconds a
+// test then passes see no clock on screen change.
+inline void passToNextMinute(AppModelHarness& h)
+{
+    const QTime time = h.scheduler.clock().wallNow().toLocalTime().time();
+    h.advance(std::max(0.0, 59 - time.second() - time.msec() / 1000.0));
+    passFrames(h, 2);
 }

@@ -1,0 +1,413 @@
+#include "shell/HomeActivityView.h"
+
+#include "calendar/CalendarService.h"
+#include "core/AppModel.h"
+#include "foundation/AppSettings.h"
+#include "foundation/Haptics.h"
+#include "media/FocusTimerService.h"
+#include "media/MediaRemoteService.h"
+#include "media/WeatherService.h"
+#include "notifications/NotificationInboxService.h"
+#include "shell/CompactAccessoryViews.h"
+#include "shell/HomeIconButton.h"
+#include "shell/IslandLabel.h"
+#include "shell/IslandTheme.h"
+#include "shell/SymbolIcon.h"
+#include "shell/UpNextRow.h"
+#include "tray/TrayStore.h"
+
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+using island::IslandActivity;
+
+namespace {
+
+QString localised(const char* text) { return QCoreApplication::translate("HomeActivityView", text); }
+
+// The board's measures.
+constexpr double kBottomPadding = 7;
+constexpr double kColumnGap = 12 + 8 + 12;  // the row's spacing either side of the least spacer between columns
+constexpr double kLeftSpacing = 3;
+constexpr double kCaptionSize = 10;
+constexpr double kClockSize = 42;
+constexpr double kMeridiemSize = 14;
+constexpr double kMeridiemSpacing = 4;
+constexpr double kDateSize = 11;
+constexpr double kDateSpacing = 5;
+constexpr double kDateLeastScale = 0.85;
+constexpr double kWeatherSymbolSize = 10;
+constexpr int kGlanceHeight = 24;
+constexpr double kGlanceSymbolSize = 10;
+constexpr double kGlanceTitleSize = 11;
+constexpr double kGlanceSpacing = 5;
+constexpr double kLeading = 7;
+constexpr double kUpNextTop = 4;
+constexpr double kPlaceholderSize = 12;
+constexpr double kPlaceholderTop = 8;
+constexpr int kButtonSpacing = 5;
+// The left column never takes more than this share of the board, so the next event has room.
+constexpr double kLeftColumnMaxShare = 0.5;
+
+QFont captionFont() { return IslandLabel::font(kCaptionSize, QFont::Normal); }
+QFont clockFont() { return IslandLabel::font(kClockSize, QFont::DemiBold); }
+QFont meridiemFont() { return IslandLabel::font(kMeridiemSize, QFont::Bold); }
+QFont dateFont(double scale = 1) { return IslandLabel::font(kDateSize * scale, QFont::Medium); }
+
+const QColor kIconTint = IslandTheme::white(0.85);
+const QString kDot = QStringLiteral("·");
+
+// The locale's short time without its AM/PM marker and the blanks or dots around it.
+QString withoutMeridiem(QString format)
+{
+    static const QRegularExpression marker(QStringLiteral("[\\s\\x{202F}\\x{00A0}.]*(AP|ap|A|a)[\\s\\x{202F}\\x{00A0}.]*"));
+    return format.replace(marker, QString()).trimmed();
+}
+
+}  // namespace
+
+// ---- What the board writes -------------------------------------------------------------------
+
+QString homeGreeting(const QDateTime& moment)
+{
+    const int hour = moment.toLocalTime().time().hour();
+    if (hour >= 5 && hour <= 11) return localised("good morning");
+    if (hour >= 12 && hour <= 16) return localised("good afternoon");
+    if (hour >= 17 && hour <= 21) return localised("good evening");
+    return localised("good night");
+}
+
+QString homeClockText(const QDateTime& moment, const QLocale& locale)
+{
+    const QString format = hourMinuteFormat(locale);
+    const QString bare = withoutMeridiem(format);
+    QTime time = moment.toLocalTime().time();
+    // Without its marker "h" would read as the 24-hour clock; a 12-hour locale keeps its hours.
+    if (bare != format && time.hour() != 12) time = QTime(time.hour() % 12 == 0 ? 12 : time.hour() % 12, time.minute());
+    return locale.toString(time, bare);
+}
+
+QString homeMeridiem(const QDateTime& moment)
+{
+    return moment.toLocalTime().time().hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+}
+
+QString homeDateText(const QDateTime& moment, const QLocale& locale)
+{
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    // The year goes, with a quoted word just before it ("d 'de' MMMM 'de' yyyy") and the
+    // punctuation that joined it; the full month becomes the abbreviated one.
+    static const QRegularExpression year(QStringLiteral("[\\s,]*('[^']*'\\s*)?y+[\\s.,]*('[^']*')?"));
+    format.replace(year, QStringLiteral(" "));
+    format.replace(QRegularExpression(QStringLiteral("M{3,4}")), QStringLiteral("MMM"));
+    format = format.trimmed();
+    while (format.endsWith(QLatin1Char(','))) format.chop(1);
+    return locale.toString(moment.toLocalTime().date(), format.trimmed());
+}
+
+// ---- The now-playing glance ------------------------------------------------------------------
+
+// The title of what plays, as a button to the player's card.
+class NowPlayingGlance final : public QWidget {
+public:
+    NowPlayingGlance(std::function<void()> action, QWidget* parent)
+        : QWidget(parent)
+        , action_(std::move(action))
+    {
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(localised("Now Playing"));
+    }
+
+    void setTitle(const QString& title)
+    {
+        if (title == title_) return;
+        title_ = title;
+        setAccessibleName(localised("Now playing: %1").arg(title_));
+        update();
+    }
+    const QString& title() const { return title_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        const QColor colour = IslandTheme::white(0.65);
+        const double side = kGlanceSymbolSize * SymbolIcon::kEmPerFontSize;
+        SymbolIcon::paint(painter, u"music.note", QRectF(0, 0, side, height()), kGlanceSymbolSize, colour,
+                          QFont::DemiBold);
+        const QFont font = IslandLabel::font(kGlanceTitleSize, QFont::Medium);
+        const QRectF text(side + kGlanceSpacing, 0, width() - side - kGlanceSpacing, height());
+        painter.setFont(font);
+        painter.setPen(colour);
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetricsF(font).elidedText(title_, Qt::ElideRight, text.width()));
+    }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
+        Haptics::tick();
+        action_();
+    }
+
+private:
+    std::function<void()> action_;
+    QString title_;
+};
+
+// ---- The board -------------------------------------------------------------------------------
+
+HomeActivityView::HomeActivityView(AppModel& model, Scheduler& scheduler, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , scheduler_(scheduler)
+    , glance_(new NowPlayingGlance([&model] { model.select(IslandActivity::media); }, this))
+{
+    AppSettings& settings = model.settings();
+    AppServices& services = model.services();
+    const auto opener = [&model](IslandActivity activity) { return [&model, activity] { model.select(activity); }; };
+    focus_ = new FocusQuickButton(services.focusTimer(), opener(IslandActivity::focus), scheduler, settings, this);
+    dictation_ = new HomeIconButton(QStringLiteral("mic.fill"), localised("Transcribe (⌥⌘M)"), kIconTint,
+                                    opener(IslandActivity::transcribe), scheduler, settings, this);
+    tray_ = new HomeIconButton(QStringLiteral("tray.full.fill"), localised("Open Tray"), kIconTint,
+                               opener(IslandActivity::shelf), scheduler, settings, this);
+    messages_ = new HomeIconButton(QStringLiteral("bubble.left.fill"), localised("Messages"), kIconTint,
+                                   opener(IslandActivity::notification), scheduler, settings, this);
+
+    const auto relayout = [this] { placeChildren(); };
+    connect(&services.calendar(), &CalendarService::eventsChanged, this, &HomeActivityView::refreshUpNext);
+    connect(&services.calendar(), &CalendarService::authorizationStatusChanged, this,
+            &HomeActivityView::refreshUpNext);
+    connect(&settings, &AppSettings::calendarEnabledChanged, this, &HomeActivityView::refreshUpNext);
+    connect(&settings, &AppSettings::transcriptionEnabledChanged, this, &HomeActivityView::refreshButtons);
+    connect(&services.shelf(), &TrayStore::itemsChanged, this, &HomeActivityView::refreshButtons);
+    connect(&services.inbox(), &NotificationInboxService::notificationsChanged, this,
+            &HomeActivityView::refreshButtons);
+    connect(&services.focusTimer(), &FocusTimerService::isRunningChanged, this, relayout);
+    connect(&services.focusTimer(), &FocusTimerService::remainingChanged, this, relayout);
+    connect(&services.weather(), &WeatherService::temperatureCChanged, this, qOverload<>(&QWidget::update));
+    connect(&services.weather(), &WeatherService::symbolChanged, this, qOverload<>(&QWidget::update));
+    connect(&services.media(), &MediaRemoteService::stateChanged, this, &HomeActivityView::refreshGlance);
+
+    readClock();
+    refreshGlance();
+    refreshButtons();
+    refreshUpNext();
+}
+
+HomeActivityView::~HomeActivityView() = default;
+
+std::optional<QString> HomeActivityView::temperatureText() const
+{
+    const std::optional<int> temperature = model_.services().weather().temperatureC();
+    if (!temperature) return std::nullopt;
+    return QStringLiteral("%1°").arg(*temperature);
+}
+
+QWidget* HomeActivityView::glance() const { return glance_->isVisibleTo(this) ? glance_ : nullptr; }
+
+QString HomeActivityView::placeholderText() const
+{
+    if (upNext_) return {};
+    const bool fullAccess = model_.services().calendar().hasFullAccess();
+    return model_.settings().calendarEnabled() && fullAccess ? localised("Nothing scheduled")
+                                                             : localised("Calendar off");
+}
+
+void HomeActivityView::readClock()
+{
+    const QDateTime now = scheduler_.clock().wallNow();
+    const QLocale locale;
+    const QString greeting = homeGreeting(now);
+    const QString clock = homeClockText(now, locale);
+    const QString meridiem = homeMeridiem(now);
+    const QString date = homeDateText(now, locale);
+    if (greeting == greeting_ && clock == clock_ && meridiem == meridiem_ && date == date_) return;
+    const bool widthMayChange = clock.size() != clock_.size() || date != date_;
+    greeting_ = greeting;
+    clock_ = clock;
+    meridiem_ = meridiem;
+    date_ = date;
+    if (widthMayChange) placeChildren();
+    update();
+}
+
+void HomeActivityView::refreshUpNext()
+{
+    const QDateTime now = scheduler_.clock().wallNow();
+    const std::optional<CalendarEventItem> event =
+        model_.settings().calendarEnabled() ? model_.services().calendar().nextUpcoming(now) : std::nullopt;
+    if (event == event_ && (upNext_ != nullptr) == event.has_value()) {
+        update();
+        return;
+    }
+    event_ = event;
+    delete upNext_;
+    upNext_ = nullptr;
+    if (event_) {
+        const CalendarEventItem shown = *event_;
+        upNext_ = new UpNextRow(
+            shown, [this] { model_.select(IslandActivity::calendar); }, [shown] { joinMeeting(shown); }, scheduler_,
+            model_.settings(), this);
+        upNext_->show();
+    }
+    placeChildren();
+    update();
+}
+
+void HomeActivityView::refreshButtons()
+{
+    dictation_->setVisible(model_.settings().transcriptionEnabled());
+    const qsizetype trayCount = model_.services().shelf().items().size();
+    tray_->setLabel(trayCount > 0 ? QString::number(trayCount) : QString());
+    const qsizetype messageCount = model_.services().inbox().notifications().size();
+    messages_->setLabel(QString::number(messageCount));
+    messages_->setVisible(messageCount > 0);
+    placeChildren();
+}
+
+void HomeActivityView::refreshGlance()
+{
+    const MediaState state = model_.services().media().state();
+    const bool shows = state.isPlaying() && !state.title.isEmpty();
+    glance_->setTitle(shows ? state.title : QString());
+    glance_->setVisible(shows);
+}
+
+double HomeActivityView::dateRowWidth(double scale) const
+{
+    const QFontMetricsF metrics(dateFont(scale));
+    double width = metrics.horizontalAdvance(date_);
+    if (const std::optional<QString> temperature = temperatureText()) {
+        width += 3 * kDateSpacing + metrics.horizontalAdvance(kDot) + kWeatherSymbolSize * scale * SymbolIcon::kEmPerFontSize +
+                 metrics.horizontalAdvance(*temperature);
+    }
+    return width;
+}
+
+double HomeActivityView::leftColumnWidth() const
+{
+    // The clock and the greeting at their full size; the date row as far as the board's share
+    // allows, shrinking and then eliding beyond it.
+    const double clock = IslandLabel::fixedDigitsWidth(clockFont(), clock_) + kMeridiemSpacing +
+                         QFontMetricsF(meridiemFont()).horizontalAdvance(meridiem_);
+    const double greeting = QFontMetricsF(captionFont()).horizontalAdvance(greeting_);
+    const double date = std::min(dateRowWidth(1), width() * kLeftColumnMaxShare);
+    return std::ceil(std::max({clock, greeting, date}));
+}
+
+double HomeActivityView::rightColumnLeft() const { return leftColumnWidth() + kColumnGap; }
+
+void HomeActivityView::placeChildren()
+{
+    const double bottom = height() - kBottomPadding;
+    const double left = rightColumnLeft();
+    const double right = width();
+
+    glance_->setGeometry(0, int(bottom - kGlanceHeight), int(left - kColumnGap), kGlanceHeight);
+
+    const double header = QFontMetricsF(captionFont()).height();
+    if (upNext_) {
+        const QSize hint = upNext_->sizeHint();
+        upNext_->setGeometry(int(left), int(header + kUpNextTop), int(right - left), hint.height());
+    }
+
+    int x = int(right);
+    for (HomeIconButton* button : {static_cast<HomeIconButton*>(messages_), tray_, dictation_,
+                                   static_cast<HomeIconButton*>(focus_)}) {
+        if (!button->isVisibleTo(this)) continue;
+        const QSize hint = button->sizeHint();
+        x -= hint.width();
+        button->setGeometry(x, int(bottom - hint.height()), hint.width(), hint.height());
+        x -= kButtonSpacing;
+    }
+}
+
+void HomeActivityView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    const double columnWidth = rightColumnLeft() - kColumnGap;
+
+    // Greeting.
+    const QFontMetricsF caption(captionFont());
+    painter.setFont(captionFont());
+    painter.setPen(IslandTheme::white(0.4));
+    painter.drawText(QRectF(0, 0, columnWidth, caption.height()), Qt::AlignLeft | Qt::AlignVCenter, greeting_);
+
+    // Clock, then the half of the day on the same baseline.
+    const QFontMetricsF clockMetrics(clockFont());
+    const double clockTop = caption.height() + kLeftSpacing;
+    const QRectF clockBox(0, clockTop, IslandLabel::fixedDigitsWidth(clockFont(), clock_), clockMetrics.height());
+    painter.setFont(clockFont());
+    painter.setPen(IslandTheme::primary());
+    IslandLabel::drawFixedDigits(painter, clockBox, Qt::AlignLeft | Qt::AlignVCenter, clock_);
+    const double baseline = clockBox.center().y() + (clockMetrics.ascent() - clockMetrics.descent()) / 2;
+    painter.setFont(meridiemFont());
+    painter.setPen(IslandTheme::white(0.5));
+    painter.drawText(QPointF(clockBox.right() + kMeridiemSpacing, baseline), meridiem_);
+
+    // Date, and the weather after it when there is a reading; it shrinks a little before it elides.
+    const std::optional<QString> temperature = temperatureText();
+    double scale = 1;
+    while (scale > kDateLeastScale && dateRowWidth(scale) > columnWidth)
+        scale = std::max(kDateLeastScale, scale - 0.05);
+    const QFont font = dateFont(scale);
+    const QFontMetricsF metrics(font);
+    const QRectF dateLine(0, clockBox.bottom() + kLeftSpacing, columnWidth, metrics.height());
+    double weatherWidth = 0;
+    if (temperature) weatherWidth = dateRowWidth(scale) - metrics.horizontalAdvance(date_);
+    painter.setFont(font);
+    painter.setPen(IslandTheme::white(0.5));
+    const QString date = metrics.elidedText(date_, Qt::ElideRight, std::max(0.0, dateLine.width() - weatherWidth));
+    painter.drawText(dateLine, Qt::AlignLeft | Qt::AlignVCenter, date);
+    if (temperature) {
+        double x = dateLine.left() + metrics.horizontalAdvance(date) + kDateSpacing;
+        const QString dot = kDot;
+        painter.setPen(IslandTheme::white(0.3));
+        painter.drawText(QRectF(x, dateLine.top(), metrics.horizontalAdvance(dot), dateLine.height()),
+                         Qt::AlignCenter, dot);
+        x += metrics.horizontalAdvance(dot) + kDateSpacing;
+        const double side = kWeatherSymbolSize * scale * SymbolIcon::kEmPerFontSize;
+        SymbolIcon::paint(painter, model_.services().weather().symbol(), QRectF(x, dateLine.top(), side, dateLine.height()),
+                          kWeatherSymbolSize * scale, IslandTheme::white(0.5), QFont::Medium);
+        x += side + kDateSpacing;
+        painter.setPen(IslandTheme::white(0.5));
+        painter.drawText(QRectF(x, dateLine.top(), dateLine.right() - x, dateLine.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, *temperature);
+    }
+
+    // The right column's header, and the placeholder when there is no event.
+    const double left = rightColumnLeft();
+    painter.setFont(captionFont());
+    painter.setPen(IslandTheme::white(0.4));
+    painter.drawText(QRectF(left + kLeading, 0, width() - left - kLeading, caption.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, localised("up next"));
+    if (!upNext_) {
+        const QFont placeholder = IslandLabel::font(kPlaceholderSize, QFont::Medium);
+        painter.setFont(placeholder);
+        painter.setPen(IslandTheme::white(0.45));
+        painter.drawText(QRectF(left + kLeading, caption.height() + kPlaceholderTop, width() - left - kLeading,
+                                QFontMetricsF(placeholder).height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, placeholderText());
+    }
+}
+
+void HomeActivityView::showEvent(QShowEvent*)
+{
+    readClock();
+    tick_ = scheduler_.every(1.0, [this] { readClock(); });
+    const AppSettings& settings = model_.settings();
+    if (settings.lockScreenEnabled() && settings.lockScreenWeatherEnabled()) model_.services().weather().refreshSoon();
+}
+
+void HomeActivityView::hideEvent(QHideEvent*) { tick_.cancel(); }
+
+void HomeActivityView::resizeEvent(QResizeEvent*) { placeChildren(); }

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "calendar/CalendarEventItem.h"
+#include "foundation/Scheduler.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class AppModel;
+class FocusQuickButton;
+class HomeIconButton;
+class NowPlayingGlance;
+class UpNextRow;
+
+// ---- What the board writes -------------------------------------------------------------------
+
+// "good morning" from 5 to 11, "good afternoon" to 16, "good evening" to 21, else "good night",
+// by the local hour of `moment`.
+QString homeGreeting(const QDateTime& moment);
+// The local hour and minute as `locale` writes them, without its AM/PM marker: "2:05" in
+// en_US, "14:05" in de_DE.
+QString homeClockText(const QDateTime& moment, const QLocale& locale);
+// "AM" before noon, else "PM", in every locale: the board always says which half of the day.
+QString homeMeridiem(const QDateTime& moment);
+// The full weekday, the abbreviated month and the day, in the locale's order: "Monday, Jan 5"
+// in en_US, "Montag, 5. Jan." in de_DE.
+QString homeDateText(const QDateTime& moment, const QLocale& locale);
+
+// ---- The board -------------------------------------------------------------------------------
+
+// The home board, the expanded card of the home activity: on the left a greeting, the clock,
+// the date with the temperature and a glance at what plays; on the right the next event and
+// buttons to the focus timer, dictation, the tray and the messages. The clock is read again each
+// second while the board is on screen, and the board repaints only when something it shows
+// changed.
+class HomeActivityView final : public QWidget {
+    Q_OBJECT
+public:
+    HomeActivityView(AppModel& model, Scheduler& scheduler, QWidget* parent = nullptr);
+    ~HomeActivityView() override;
+
+    // What the board shows, for its tests.
+    const QString& greetingText() const { return greeting_; }
+    const QString& clockText() const { return clock_; }
+    const QString& meridiemText() const { return meridiem_; }
+    const QString& dateText() const { return date_; }
+    std::optional<QString> temperatureText() const;
+    // The now-playing glance, when something plays with a title.
+    QWidget* glance() const;
+    // The next event's row; none when the placeholder shows.
+    UpNextRow* upNext() const { return upNext_; }
+    // "Nothing scheduled" or "Calendar off", when there is no event to show.
+    QString placeholderText() const;
+    FocusQuickButton* focusButton() const { return focus_; }
+    HomeIconButton* dictationButton() const { return dictation_; }
+    HomeIconButton* trayButton() const { return tray_; }
+    HomeIconButton* messagesButton() const { return messages_; }
+    bool isTicking() const { return tick_.isActive(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void readClock();
+    void refreshUpNext();
+    void refreshButtons();
+    void refreshGlance();
+    void placeChildren();
+    double dateRowWidth(double scale) const;
+    double leftColumnWidth() const;
+    double rightColumnLeft() const;
+
+    AppModel& model_;
+    Scheduler& scheduler_;
+    QString greeting_;
+    QString clock_;
+    QString meridiem_;
+    QString date_;
+    std::optional<CalendarEventItem> event_;
+    NowPlayingGlance* glance_;
+    UpNextRow* upNext_ = nullptr;
+    FocusQuickButton* focus_;
+    HomeIconButton* dictation_;
+    HomeIconButton* tray_;
+    HomeIconButton* messages_;
+    TaskHandle tick_;
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "calendar/CalendarEventItem.h"
+#include "foundation/Scheduler.h"
+#include "shell/HomeIconButton.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class AppSettings;
+class JoinButton;
+
+// The locale's short time format down to the minute: some locales' short form carries seconds.
+QString hourMinuteFormat(const QLocale& locale);
+// When the event happens, as the home board says it at `now`: "Now · until 3:30 PM" while it
+// runs, "in 12 min · 3:30 PM" within the hour, else its start time, with "Tomorrow" or the
+// weekday when it is not today. Times in the locale's short form.
+QString upNextTimeLine(const CalendarEventItem& event, const QDateTime& now);
+// The event's calendar colour, opaque; a dimmed white when the calendar gave none (all zero).
+QColor upNextDotColor(const CalendarEventItem& event);
+
+// The next event on the home board: its calendar's dot, its title and when it happens, read
+// again each second while on screen, and a Join button while the meeting may be joined. A
+// press on the row opens the calendar; Join hands the event to `onJoin`.
+class UpNextRow final : public QWidget {
+    Q_OBJECT
+public:
+    UpNextRow(CalendarEventItem event, std::function<void()> onOpen, std::function<void()> onJoin,
+              Scheduler& scheduler, const AppSettings& settings, QWidget* parent = nullptr);
+    ~UpNextRow() override;
+
+    const CalendarEventItem& event() const { return event_; }
+    // What the row says now.
+    QString timeLine() const;
+    JoinButton* joinButton() const { return join_; }
+    bool isTicking() const { return tick_.isActive(); }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void refresh();
+    void placeJoin();
+    QDateTime now() const;
+
+    CalendarEventItem event_;
+    std::function<void()> onOpen_;
+    std::function<void()> onJoin_;
+    Scheduler& scheduler_;
+    HoverFill hover_;
+    JoinButton* join_;
+    QString shownTimeLine_;
+    TaskHandle tick_;
+};
