@@ -19,6 +19,7 @@
 #include "platform/DesktopPermissions.h"
 #include "platform/MediaKeyGrab.h"
 #include "platform/ModifierKeySource.h"
+#include "platform/PositionSource.h"
 #include "platform/PowerSource.h"
 #include "platform/SessionEvents.h"
 #include "platform/TouchpadGestures.h"
@@ -55,6 +56,7 @@ struct AppDelegate::Desktop {
         , permissions(DesktopPermissions::create())
         , activeWindow(ActiveWindow::create())
         , mediaPlayers(MediaPlayers::create())
+        , position(PositionSource::create())
     {
         platform.sounds = &sounds;
         platform.batteryReader = &batteryReader;
@@ -76,6 +78,7 @@ struct AppDelegate::Desktop {
         platform.services.bluetoothDevices = bluetoothDevices.get();
         platform.services.activeWindow = activeWindow.get();
         platform.services.mediaPlayers = mediaPlayers.get();
+        platform.services.position = position.get();
     }
 
     ResourceSoundEffects sounds;
@@ -97,6 +100,7 @@ struct AppDelegate::Desktop {
     std::unique_ptr<DesktopPermissions> permissions;
     std::unique_ptr<ActiveWindow> activeWindow;
     std::unique_ptr<MediaPlayers> mediaPlayers;
+    std::unique_ptr<PositionSource> position;
     AppModel::Platform platform;
 };
 

@@ -17,6 +17,7 @@
 #include "media/FocusTimerService.h"
 #include "media/MediaRemoteService.h"
 #include "media/WeatherService.h"
+#include "platform/PositionSource.h"
 #include "notifications/ContactPhotoProvider.h"
 #include "notifications/NotificationBannerObserver.h"
 #include "notifications/NotificationDBReader.h"
@@ -68,7 +69,6 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
                                                           &FrontmostAppMonitor::resolveByDesktopEntry))
     , downloads_(std::make_unique<DownloadsMonitor>(scheduler))
     , updates_(std::make_unique<UpdateService>(scheduler, *platform_.state))
-    , weather_(std::make_unique<WeatherService>(scheduler, settings))
     , screenCaptureMonitor_(std::make_unique<ScreenCaptureMonitor>(scheduler))
     , hotKeys_(std::make_unique<HotKeyService>(scheduler, platform_.hotKeyGrab))
     , modifierChord_(std::make_unique<ModifierChordMonitor>(scheduler, platform_.modifierKeys))
@@ -106,11 +106,17 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
         absentPermissions_ = std::make_unique<UnavailableDesktopPermissions>();
         platform_.permissions = absentPermissions_.get();
     }
+    if (!platform_.position) {
+        absentPosition_ = std::make_unique<UnavailablePositionSource>();
+        platform_.position = absentPosition_.get();
+    }
+    weather_ = std::make_unique<WeatherService>(scheduler, settings, platform_.position);
     privacy_ = std::make_unique<PrivacyUseMonitor>(*platform_.captureDevices);
     mediaKeys_ = std::make_unique<MediaKeyInterceptor>(
         scheduler,
         MediaKeyInterceptor::Devices{platform_.audio, platform_.backlight, platform_.mediaKeyGrab, platform_.session});
     wire();
+    wireWeather();
 
     const auto followArtworkSearchBase = [this] {
         media_->setArtworkSearchBaseURL(QUrl(settings_.artworkSearchBaseURL()));
@@ -268,6 +274,32 @@ void AppServices::wire()
         &settings_, &AppSettings::cloudShareClientIDChanged, [this] { return settings_.cloudShareClientID(); }, this,
         scheduler_, Delivery::everyValueNow(), [this](const QString& id) { cloudShare_->clientID = id; });
     cloudShare_->clientSecret = [this] { return settings_.cloudShareClientSecret(); };
+}
+
+void AppServices::wireWeather()
+{
+    // Onboarding's end: the weather is fetched once the wizard's choices are stored, when the
+    // lock-screen weather is among them.
+    observe(
+        &settings_, &AppSettings::hasCompletedOnboardingChanged, [this] { return settings_.hasCompletedOnboarding(); },
+        this, scheduler_, Delivery::changesNow(),
+        [this](bool completed) {
+            if (!completed) {
+                onboardingWeather_.cancel();
+                return;
+            }
+            onboardingWeather_ = scheduler_.after(onboardingWeatherDelay, [this] {
+                if (settings_.lockScreenWeatherEnabled()) weather_->refreshNow();
+            });
+        });
+    // A city picked, or the machine's own position chosen again: its name and both coordinates
+    // change together, so they are fetched once, after the last of them is stored.
+    const auto placeChanged = [this] {
+        placeChangedWeather_ = scheduler_.after(0, [this] { weather_->refreshNow(); });
+    };
+    connect(&settings_, &AppSettings::weatherCityNameChanged, this, placeChanged);
+    connect(&settings_, &AppSettings::weatherLatitudeChanged, this, placeChanged);
+    connect(&settings_, &AppSettings::weatherLongitudeChanged, this, placeChanged);
 }
 
 void AppServices::start()

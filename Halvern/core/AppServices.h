@@ -24,6 +24,7 @@ class Backlight;
 class MediaKeyGrab;
 class BluetoothDevices;
 class MediaPlayers;
+class PositionSource;
 class CapsLockSource;
 class ModifierKeySource;
 class DoNotDisturbSource;
@@ -112,6 +113,8 @@ public:
         ActiveWindow* activeWindow = nullptr;
         // The media players; none given, nothing is ever playing.
         MediaPlayers* mediaPlayers = nullptr;
+        // Where the machine is; none given, only a pinned city has weather.
+        PositionSource* position = nullptr;
     };
 
     // Where the services that are made lazily report; set once, before the first use.
@@ -173,6 +176,12 @@ public:
     DownloadsMonitor& downloads() const { return *downloads_; }
     UpdateService& updates() const { return *updates_; }
     WeatherService& weather() const { return *weather_; }
+    // The machine's position, for the weather and the settings window alike.
+    PositionSource& positionSource() const { return *platform_.position; }
+
+    // How long after onboarding ends the weather is fetched: the wizard's last choices
+    // (lock-screen weather among them) are stored by then.
+    static constexpr double onboardingWeatherDelay = 8;
 
 private:
     // Runs `run(true)` at start when `condition` holds, and `run(condition())` whenever one of
@@ -182,6 +191,7 @@ private:
     void runWhile(std::function<bool()> condition, std::function<void(bool)> run, Delivery delivery,
                   Changes... changes);
     void wire();
+    void wireWeather();
 
     struct Binding {
         std::function<bool()> condition;
@@ -198,6 +208,7 @@ private:
     std::unique_ptr<CaptureDeviceUse> absentCaptureDevices_;
     std::unique_ptr<InputDeviceWatch> absentInputDevices_;
     std::unique_ptr<DesktopPermissions> absentPermissions_;
+    std::unique_ptr<PositionSource> absentPosition_;
     Platform platform_;
     Reports reports_;
     bool isRunning_ = false;
@@ -221,6 +232,8 @@ private:
     std::unique_ptr<DownloadsMonitor> downloads_;
     std::unique_ptr<UpdateService> updates_;
     std::unique_ptr<WeatherService> weather_;
+    TaskHandle onboardingWeather_;
+    TaskHandle placeChangedWeather_;
     std::unique_ptr<ScreenCaptureMonitor> screenCaptureMonitor_;
     std::unique_ptr<HotKeyService> hotKeys_;
     std::unique_ptr<ModifierChordMonitor> modifierChord_;

@@ -2,7 +2,20 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 namespace {
+
+// A plain decimal number: a point, no grouping, no spaces, nothing that is not finite.
+std::optional<double> decimal(const QString& text)
+{
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double value = c.toDouble(text, &ok);
+    if (!ok || !std::isfinite(value) || text != text.trimmed()) return std::nullopt;
+    return value;
+}
 
 std::optional<QString> text(const QVariantMap& map, std::initializer_list<const char*> keys)
 {
@@ -25,12 +38,9 @@ std::optional<double> number(const QVariantMap& map, std::initializer_list<const
         case QMetaType::UInt:
         case QMetaType::LongLong:
         case QMetaType::ULongLong: return it->toDouble();
-        case QMetaType::QString: {
-            bool ok = false;
-            const double value = QLocale::c().toDouble(it->toString(), &ok);
-            if (ok) return value;
+        case QMetaType::QString:
+            if (const std::optional<double> value = decimal(it->toString())) return value;
             break;
-        }
         default: break;
         }
     }
@@ -56,6 +66,25 @@ std::optional<NowPlayingFields> fromUserInfo(const QVariantMap& userInfo)
     fields.duration = rawDuration > 10000 ? rawDuration / 1000 : rawDuration;
     fields.playing = playerState.compare(QLatin1String("Playing"), Qt::CaseInsensitive) == 0;
     return fields;
+}
+
+ProbeLine fromProbeLine(const QString& line)
+{
+    if (line.isEmpty()) return {ProbeLine::Kind::nothingPlaying, {}, {}};
+    const QStringList parts = line.split(QChar(0x1F));
+    if (parts.size() < 7) return {ProbeLine::Kind::ignored, {}, {}};
+
+    NowPlayingFields fields;
+    fields.title = parts[1];
+    fields.artist = parts[2];
+    fields.album = parts[3];
+    fields.duration = decimal(parts[4]).value_or(0);
+    fields.position = decimal(parts[5]).value_or(0);
+    fields.playing = parts[6].compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    // Only Spotify names a cover; the other player's eighth field is empty, which is no URL either.
+    if (parts.size() >= 8) fields.artworkUrl = parts[7];
+    if (fields.title.isEmpty() && fields.artist.isEmpty()) return {ProbeLine::Kind::nothingPlaying, {}, {}};
+    return {ProbeLine::Kind::track, parts[0], fields};
 }
 
 MediaState merged(const NowPlayingFields& fields, const QString& source, const MediaState& current,

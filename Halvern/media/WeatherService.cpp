@@ -4,15 +4,18 @@
 #include "foundation/Publish.h"
 #include "media/WeatherForecast.h"
 #include "media/WebServiceReply.h"
+#include "platform/PositionSource.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 
-WeatherService::WeatherService(Scheduler& scheduler, AppSettings& settings, QObject* parent)
+WeatherService::WeatherService(Scheduler& scheduler, AppSettings& settings, PositionSource* position,
+                               QObject* parent)
     : QObject(parent)
     , scheduler_(scheduler)
     , settings_(settings)
+    , position_(position)
     , network_(new QNetworkAccessManager(this))
 {
 }
@@ -47,6 +50,11 @@ void WeatherService::refreshSoon()
     requestFix();
 }
 
+void WeatherService::homeBoardOpened()
+{
+    if (isRunning()) refreshSoon();
+}
+
 void WeatherService::refreshNow()
 {
     lastFetch_.reset();
@@ -68,8 +76,11 @@ void WeatherService::requestFix()
         fetch(settings_.weatherLatitude(), settings_.weatherLongitude(), Place::pinnedCity);
         return;
     }
-    // The machine's position arrives through positionFixed() from the location source, when
-    // there is one; without it only a pinned city has weather.
+    // Before onboarding has ended nobody is asked where the machine is.
+    if (!position_ || !settings_.hasCompletedOnboarding()) return;
+    position_->locate(this, [this](std::optional<GeoPosition> position) {
+        if (position) positionFixed(position->latitude, position->longitude);
+    });
 }
 
 void WeatherService::fetch(double latitude, double longitude, Place place)

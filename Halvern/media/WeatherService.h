@@ -9,6 +9,7 @@
 #include <optional>
 
 class AppSettings;
+class PositionSource;
 class QNetworkAccessManager;
 
 // The outdoor temperature and a weather symbol for the lock screen and the home board, at
@@ -25,7 +26,9 @@ public:
     static constexpr double freshFor = 300;
     static constexpr double attemptGap = 120;
 
-    WeatherService(Scheduler& scheduler, AppSettings& settings, QObject* parent = nullptr);
+    // Without a `position` source only a pinned city has weather.
+    WeatherService(Scheduler& scheduler, AppSettings& settings, PositionSource* position = nullptr,
+                   QObject* parent = nullptr);
     ~WeatherService() override;
 
     // While started, a fix is asked at once and then every `refreshInterval` seconds.
@@ -41,11 +44,16 @@ public:
 
     // A throttled fetch (screen locked, home board opened).
     void refreshSoon();
+    // The home board came into view: a throttled fetch while the lock-screen weather is on,
+    // which is exactly while the service is started.
+    void homeBoardOpened();
     // An unthrottled fetch (the city changed or was unpinned).
     void refreshNow();
 
     // The machine's own position, as the location source reports it. A pinned city wins: the
     // position is not used while one is pinned, nor its reply once one has been pinned since.
+    // The source is asked only when no city is pinned and onboarding has ended, so no
+    // location prompt comes up during onboarding.
     void positionFixed(double latitude, double longitude);
 
 signals:
@@ -61,6 +69,7 @@ private:
 
     Scheduler& scheduler_;
     AppSettings& settings_;
+    PositionSource* position_;
     QNetworkAccessManager* network_;
     TaskHandle refreshTimer_;
     std::optional<double> lastFetch_;

@@ -9,6 +9,8 @@
 #include "sensing/HIDDeviceMonitor.h"
 #include "sensing/MediaKeyInterceptor.h"
 #include "sensing/PrivacyUseMonitor.h"
+#include "support/FakeHttpServer.h"
+#include "support/FakePositionSource.h"
 #include "support/SettingsFixture.h"
 #include "tray/ScreenCaptureMonitor.h"
 #include "tray/TrayStore.h"
@@ -131,6 +133,72 @@ TEST_F(AppServicesTest, ChangesWhileStoppedWaitForTheNextStart)
     EXPECT_FALSE(services.capsLock().isRunning());
     services.start();
     EXPECT_TRUE(services.capsLock().isRunning());
+}
+
+// The services with a position source the test answers and a forecast service that holds its
+// replies: each fetch of the machine's weather shows as a request for its position, each fetch
+// of a pinned city's as a request to the server.
+class AppServicesWeatherTest : public ::testing::Test, protected SettingsFixture {
+protected:
+    AppServicesWeatherTest() { settings.setWeatherForecastBaseURL(server.base().toString()); }
+    AppServices::Platform platform()
+    {
+        AppServices::Platform p{&state, true, [] { return false; }};
+        p.position = &position;
+        return p;
+    }
+
+    QSettings state{dir.filePath("state.ini"), QSettings::IniFormat};
+    FakeHttpServer server;
+    FakePositionSource position;
+    AppServices services{settings, scheduler, platform(), {}};
+};
+
+TEST_F(AppServicesWeatherTest, OnboardingsEndFetchesTheWeatherLaterWhenTheLockScreenShowsIt)
+{
+    for (const bool weatherShown : {false, true}) {
+        settings.setHasCompletedOnboarding(false);
+        settings.setLockScreenWeatherEnabled(weatherShown);
+        position.requests = 0;
+        settings.setHasCompletedOnboarding(true);
+        scheduler.advance(AppServices::onboardingWeatherDelay - 1);
+        EXPECT_EQ(position.requests, 0) << weatherShown;
+        scheduler.advance(1);
+        EXPECT_EQ(position.requests, weatherShown ? 1 : 0) << weatherShown;
+        position.answer(std::nullopt);
+    }
+    // Onboarding undone before the delay is up: nothing is fetched.
+    settings.setHasCompletedOnboarding(false);
+    settings.setHasCompletedOnboarding(true);
+    settings.setHasCompletedOnboarding(false);
+    scheduler.advance(AppServices::onboardingWeatherDelay);
+    EXPECT_EQ(position.requests, 1);
+}
+
+TEST_F(AppServicesWeatherTest, APlaceChangedInTheSettingsIsFetchedOnceAllOfItIsStored)
+{
+    settings.setHasCompletedOnboarding(true);
+    scheduler.advance(AppServices::onboardingWeatherDelay);
+    position.answer(std::nullopt);
+    position.requests = 0;
+
+    // A city picked: fetched for the city, the machine's position is not asked.
+    settings.setWeatherCityName("Lisbon");
+    settings.setWeatherLatitude(38.7167);
+    settings.setWeatherLongitude(-9.1333);
+    scheduler.runPending();
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_TRUE(server.targets().first().contains("latitude=38.717&longitude=-9.133"));
+    EXPECT_EQ(position.requests, 0);
+
+    // Back to the machine's position: three settings change, one fetch follows.
+    settings.setWeatherCityName({});
+    settings.setWeatherLatitude(0);
+    settings.setWeatherLongitude(0);
+    EXPECT_EQ(position.requests, 0) << "not before the last of them is stored";
+    scheduler.runPending();
+    EXPECT_EQ(position.requests, 1);
+    EXPECT_EQ(server.targets().size(), 1);
 }
 
 }  // namespace

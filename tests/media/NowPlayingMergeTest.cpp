@@ -53,4 +53,50 @@ TEST(NowPlayingMergeTest, KeepsTheCoverOnlyForTheSameTrack)
         EXPECT_FALSE(NowPlayingMerge::merged(other, "vlc", current, now).artwork) << other.title.toStdString();
 }
 
+// Fields joined as the probe prints them.
+QString probeLine(std::initializer_list<const char*> fields)
+{
+    QStringList parts;
+    for (const char* field : fields) parts.append(QString::fromUtf8(field));
+    return parts.join(QChar(0x1F));
+}
+
+TEST(NowPlayingMergeTest, ReadsAProbeLine)
+{
+    using Kind = ProbeLine::Kind;
+    struct Case {
+        const char* what;
+        QString line;
+        ProbeLine expected;
+    };
+    const Case cases[] = {
+        {"empty: nothing plays", QString(), {Kind::nothingPlaying, "", {}}},
+        {"six fields say nothing", probeLine({"com.spotify.client", "T", "A", "B", "200", "3"}),
+         {Kind::ignored, "", {}}},
+        {"a line without separators says nothing", "com.spotify.client T A B 200 3 true",
+         {Kind::ignored, "", {}}},
+        {"seven fields: no cover",
+         probeLine({"com.apple.Music", "T", "A", "B", "200.5", "3.25", "false"}),
+         {Kind::track, "com.apple.Music", {"T", "A", "B", 200.5, 3.25, false, ""}}},
+        {"the eighth field is the cover; later ones are ignored",
+         probeLine({"com.spotify.client", "T", "A", "B", "215", "0", "true", "https://i/c.jpg", "extra"}),
+         {Kind::track, "com.spotify.client", {"T", "A", "B", 215, 0, true, "https://i/c.jpg"}}},
+        {"an empty eighth field is no cover", probeLine({"com.apple.Music", "T", "A", "", "1", "0", "TRUE", ""}),
+         {Kind::track, "com.apple.Music", {"T", "A", "", 1, 0, true, ""}}},
+        {"no title and no artist: nothing plays", probeLine({"com.apple.Music", "", "", "B", "1", "0", "true"}),
+         {Kind::nothingPlaying, "", {}}},
+        {"an artist without a title is a track", probeLine({"com.apple.Music", "", "A", "", "1", "0", "true"}),
+         {Kind::track, "com.apple.Music", {"", "A", "", 1, 0, true, ""}}},
+        {"milliseconds stay as they are here", probeLine({"x", "T", "", "", "215000", "0", "no"}),
+         {Kind::track, "x", {"T", "", "", 215000, 0, false, ""}}},
+        {"numbers that do not read as plain decimals count as 0",
+         probeLine({"x", "T", "", "", "3,5", " 12", "yes"}), {Kind::track, "x", {"T", "", "", 0, 0, false, ""}}},
+        {"grouping and non-finite values count as 0", probeLine({"x", "T", "", "", "1,000.5", "nan", "true"}),
+         {Kind::track, "x", {"T", "", "", 0, 0, true, ""}}},
+        {"infinity counts as 0", probeLine({"x", "T", "", "", "inf", "-1e999", "true"}),
+         {Kind::track, "x", {"T", "", "", 0, 0, true, ""}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(NowPlayingMerge::fromProbeLine(c.line), c.expected) << c.what;
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "media/WeatherService.h"
 
 #include "support/FakeHttpServer.h"
+#include "support/FakePositionSource.h"
 #include "support/SettingsFixture.h"
 
 #include <QNetworkAccessManager>
@@ -57,7 +58,8 @@ protected:
     }
 
     FakeHttpServer server;
-    WeatherService weather{scheduler, settings};
+    FakePositionSource position;
+    WeatherService weather{scheduler, settings, &position};
     int replies = 0;
 };
 
@@ -214,4 +216,54 @@ TEST_F(WeatherServiceTest, RefreshSoonIsThrottled)
     weather.refreshNow();
     ASSERT_TRUE(waitForReplies(replies + 1));
     EXPECT_EQ(weather.temperatureC(), 9);
+}
+
+TEST_F(WeatherServiceTest, AsksWhereTheMachineIsOnlyWithoutAPinnedCityAndOnceOnboardingHasEnded)
+{
+    answerAll(15, 1);
+    weather.refreshNow();  // Lisbon is pinned
+    ASSERT_TRUE(waitForReplies(1));
+    settings.setWeatherCityName({});
+    weather.refreshNow();  // no prompt during onboarding
+    EXPECT_EQ(position.requests, 0);
+
+    settings.setHasCompletedOnboarding(true);
+    weather.refreshNow();
+    ASSERT_EQ(position.requests, 1);
+    position.answer(GeoPosition{-33.868, 151.209});
+    ASSERT_TRUE(waitForReplies(2));
+    EXPECT_EQ(requestsFor(-33.868), 1);
+    EXPECT_EQ(weather.temperatureC(), 15);
+
+    // No position to be had: nothing is asked of the forecast service, the values stay.
+    weather.refreshNow();
+    position.answer(std::nullopt);
+    // A city pinned while the source looks wins over what it finds.
+    weather.refreshNow();
+    pin(52.52, 13.405);
+    position.answer(GeoPosition{48.85, 2.35});
+    weather.refreshNow();  // Berlin
+    ASSERT_TRUE(waitForReplies(3));
+    EXPECT_EQ(position.requests, 3);
+    EXPECT_EQ(requestsFor(48.85), 0);
+    EXPECT_EQ(requestsFor(52.52), 1);
+    EXPECT_EQ(server.targets().size(), 3);
+}
+
+TEST_F(WeatherServiceTest, TheHomeBoardRefreshesOnlyWhileStartedAndThrottled)
+{
+    answerAll(5, 0);
+    weather.homeBoardOpened();  // stopped: the lock-screen weather is off
+    weather.start();
+    ASSERT_TRUE(waitForReplies(1));
+    weather.homeBoardOpened();  // fresh
+    scheduler.advance(WeatherService::freshFor);
+    weather.homeBoardOpened();
+    ASSERT_TRUE(waitForReplies(2));
+    weather.stop();
+    scheduler.advance(WeatherService::freshFor);
+    weather.homeBoardOpened();
+    weather.start();
+    ASSERT_TRUE(waitForReplies(3));
+    EXPECT_EQ(server.targets().size(), 3) << "the start's, the board's and the start's again";
 }
