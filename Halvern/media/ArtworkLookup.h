@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Scheduler.h"
+#include "media/WebServiceReply.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -58,8 +59,9 @@ private:
     void requestRemote(const QUrl& url, const QString& expectedTitle);
     void requestLocal(const QString& path, const QString& expectedTitle, std::function<void()> onFailure);
     void requestCatalog(const QString& title, const QString& artist, const QString& album);
-    // Downloads `url` up to the cap; `done` gets the body of a 200 reply, else nothing.
-    void download(const QUrl& url, std::function<void(std::optional<QByteArray>)> done);
+    // Downloads `url` within `limits`; `done` gets the body of a 200 reply, else nothing.
+    void download(const QUrl& url, const webservice::Limits& limits,
+                  std::function<void(std::optional<QByteArray>)> done);
     void finishLocal(quint64 generation, std::optional<QByteArray> bytes);
 
     Scheduler& scheduler_;

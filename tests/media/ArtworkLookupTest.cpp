@@ -64,6 +64,7 @@ public:
 
     std::vector<QByteArray> targets;  // every request's target, in arrival order
     bool holdCovers = false;
+    bool endlessSearch = false;  // search replies stream without end
 
     std::vector<QByteArray> searches() const
     {
@@ -83,7 +84,9 @@ private:
         const QByteArray target = buffer.split(' ').value(1);
         pending.remove(socket);
         targets.push_back(target);
-        if (target.startsWith("/search")) {
+        if (target.startsWith("/search") && endlessSearch) {
+            stream(socket);
+        } else if (target.startsWith("/search")) {
             const QByteArray cover = (base() + QStringLiteral("/art/100x100bb.png")).toUtf8();
             answer(socket, 200, R"({"resultCount":1,"results":[{"artworkUrl100":")" + cover + "\"}]}");
         } else if (target == "/art/600x600bb.png") {
@@ -94,6 +97,8 @@ private:
             }
         } else if (target == "/art/huge.png") {
             answer(socket, 200, pngBytes() + QByteArray(ArtworkLookup::maxImageBytes, '\0'));
+        } else if (target == "/art/endless.png") {
+            stream(socket);
         } else if (target == "/art/empty.png") {
             answer(socket, 200, {});
         } else {
@@ -106,6 +111,16 @@ private:
         socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Length: " +
                       QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
         socket->disconnectFromHost();
+    }
+
+    // A body of unknown length that never ends: only the client can stop it.
+    static void stream(QTcpSocket* socket)
+    {
+        const QByteArray chunk(64 * 1024, ' ');
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [socket, chunk] {
+            if (socket->bytesToWrite() < chunk.size()) socket->write(chunk);
+        });
+        socket->write("HTTP/1.1 200 X\r\nContent-Type: application/octet-stream\r\n\r\n" + chunk);
     }
 
     QTcpServer server;
@@ -282,6 +297,29 @@ TEST_F(ArtworkLookupTest, ACoverThatIsTooLargeEmptyOrNotThereIsNeverApplied)
         lookup.fetch(currentTitle, QStringLiteral("Artist"), QString(), server.base() + QLatin1String(path));
         ASSERT_TRUE(finished.wait(kWaitMs)) << path;
         EXPECT_EQ(found.size(), 0) << path;
+    }
+}
+
+TEST_F(ArtworkLookupTest, AReplyPastItsCapIsAbortedWhileItDownloads)
+{
+    // Neither body ever ends: only an abort during the transfer ends it before the time-out.
+    struct Case {
+        const char* what;
+        bool endlessSearch;
+        QString artURL;
+    } cases[] = {{"a search reply past 1 MiB", true, {}},
+                 {"a cover past 8 MiB", false, server.base() + QLatin1String("/art/endless.png")}};
+    std::vector<QNetworkReply::NetworkError> errors;
+    QObject::connect(&network(), &QNetworkAccessManager::finished, &lookup,
+                     [&errors](QNetworkReply* reply) { errors.push_back(reply->error()); });
+    for (const Case& c : cases) {
+        server.endlessSearch = c.endlessSearch;
+        QSignalSpy finished(&network(), &QNetworkAccessManager::finished);
+        currentTitle = QString::fromUtf8(c.what);
+        lookup.fetch(currentTitle, QStringLiteral("Artist"), currentTitle, c.artURL);
+        ASSERT_TRUE(finished.wait(kWaitMs)) << c.what;
+        EXPECT_EQ(errors.back(), QNetworkReply::OperationCanceledError) << c.what;
+        EXPECT_EQ(found.size(), 0) << c.what;
     }
 }
 
