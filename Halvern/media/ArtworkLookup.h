@@ -52,7 +52,7 @@ public:
     static bool decodesAsImage(const QByteArray& bytes);
 
 signals:
-    // Image bytes for the track whose title is still current.
+    // Image bytes, already known to decode, for the track whose title is still current.
     void found(const QByteArray& image);
 
 private:
