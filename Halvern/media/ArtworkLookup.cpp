@@ -122,6 +122,7 @@ bool ArtworkLookup::decodesAsImage(const QByteArray& bytes)
 
 void ArtworkLookup::fetch(const QString& title, const QString& artist, const QString& album, const QString& artURL)
 {
+    if (title != remoteTitle_) remoteURL_.clear();
     const QUrl url(artURL, QUrl::StrictMode);
     if (!artURL.isEmpty() && isWebURL(url)) {
         requestRemote(url, title);
@@ -137,6 +138,9 @@ void ArtworkLookup::fetch(const QString& title, const QString& artist, const QSt
 
 void ArtworkLookup::requestRemote(const QUrl& url, const QString& expectedTitle)
 {
+    if (url == remoteURL_ && expectedTitle == remoteTitle_) return;  // running or done for this track
+    remoteURL_ = url;
+    remoteTitle_ = expectedTitle;
     download(url, coverLimits, [this, expectedTitle](std::optional<QByteArray> body) {
         if (!body || !decodesAsImage(*body)) return;
         if (currentTitle_() != expectedTitle) return;  // the track moved on while it downloaded

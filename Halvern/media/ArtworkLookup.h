@@ -17,7 +17,8 @@ class QNetworkReply;
 // Finds the cover of the current track: the player's own art URL (a web image or a local
 // file), else a search of the music catalogue by artist and album or title. Every lookup
 // reports only while the current title still equals the title it was started for; every
-// failure is silent. Nothing is cached except the last catalogue search key.
+// failure is silent. Nothing is cached except the last catalogue search key and the last
+// cover address asked for the current title.
 class ArtworkLookup final : public QObject {
     Q_OBJECT
 
@@ -70,6 +71,10 @@ private:
     QNetworkAccessManager* network_;
     QUrl searchBaseURL_;
     QString catalogQuery_;
+    // The cover address last downloaded and the title it was for: the same track reported
+    // again does not download it again. A track of another title forgets it.
+    QUrl remoteURL_;
+    QString remoteTitle_;
 
     // The local read in flight, at most one.
     quint64 localGeneration_ = 0;

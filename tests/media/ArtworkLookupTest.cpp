@@ -274,6 +274,19 @@ TEST_F(ArtworkLookupTest, ThePlayersArtURLIsUsedWithoutASearch)
     EXPECT_TRUE(server.searches().empty());
 }
 
+TEST_F(ArtworkLookupTest, ThePlayersArtURLIsDownloadedOncePerTrackAndAgainWhenItComesBack)
+{
+    fetchAndWait(QStringLiteral("A"), QStringLiteral("Artist"), QString(), server.coverURL());
+    // The same track reported again while it shows its cover: nothing is asked.
+    const qsizetype before = inFlight();
+    lookup.fetch(QStringLiteral("A"), QStringLiteral("Artist"), QString(), server.coverURL());
+    EXPECT_EQ(inFlight(), before);
+    fetchAndWait(QStringLiteral("B"), QStringLiteral("Artist"), QString(), server.coverURL());
+    fetchAndWait(QStringLiteral("A"), QStringLiteral("Artist"), QString(), server.coverURL());
+    EXPECT_EQ(server.targets.size(), 3u);
+    EXPECT_EQ(found.size(), 3);
+}
+
 TEST_F(ArtworkLookupTest, ADownloadThatEndsAfterTheTitleChangedIsDropped)
 {
     server.holdCovers = true;
