@@ -118,11 +118,10 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
     wire();
     wireWeather();
 
-    const auto followArtworkSearchBase = [this] {
-        media_->setArtworkSearchBaseURL(QUrl(settings_.artworkSearchBaseURL()));
-    };
-    followArtworkSearchBase();
-    connect(&settings_, &AppSettings::artworkSearchBaseURLChanged, this, followArtworkSearchBase);
+    observe(
+        &settings_, &AppSettings::artworkSearchBaseURLChanged, [this] { return settings_.artworkSearchBaseURL(); },
+        this, scheduler_, Delivery::everyValueNow(),
+        [this](const QString& base) { media_->setArtworkSearchBaseURL(QUrl(base)); });
 
     AppSettings* s = &settings_;
     const auto startStop = [](auto* service) {
@@ -154,7 +153,8 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
                  reevaluateNotificationBackend();
              },
              Delivery::changesLater(), &AppSettings::notificationsEnabledChanged);
-    // Switching skins off leaves the monitor running: app icons and tints still follow it.
+    // Switching skins off leaves the monitor running: full-screen hiding and the agents' accessory
+    // still follow it.
     runWhile([s] { return s->skinsEnabled(); },
              [this](bool on) {
                  if (on) frontmostApp_->start();

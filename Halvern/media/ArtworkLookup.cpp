@@ -10,7 +10,6 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPromise>
 
 #include <fcntl.h>
@@ -21,6 +20,11 @@
 #include <thread>
 
 namespace {
+
+// A search reply is JSON like any web service's answer; a cover may be a large image.
+constexpr int maxRedirects = 5;
+constexpr webservice::Limits searchLimits{webservice::Limits{}.bodyCap, ArtworkLookup::transferTimeoutMs, maxRedirects};
+constexpr webservice::Limits coverLimits{ArtworkLookup::maxImageBytes, ArtworkLookup::transferTimeoutMs, maxRedirects};
 
 bool isWebURL(const QUrl& url)
 {
@@ -118,6 +122,7 @@ bool ArtworkLookup::decodesAsImage(const QByteArray& bytes)
 
 void ArtworkLookup::fetch(const QString& title, const QString& artist, const QString& album, const QString& artURL)
 {
+    if (title != remoteTitle_) remoteURL_.clear();
     const QUrl url(artURL, QUrl::StrictMode);
     if (!artURL.isEmpty() && isWebURL(url)) {
         requestRemote(url, title);
@@ -133,7 +138,10 @@ void ArtworkLookup::fetch(const QString& title, const QString& artist, const QSt
 
 void ArtworkLookup::requestRemote(const QUrl& url, const QString& expectedTitle)
 {
-    download(url, [this, expectedTitle](std::optional<QByteArray> body) {
+    if (url == remoteURL_ && expectedTitle == remoteTitle_) return;  // running or done for this track
+    remoteURL_ = url;
+    remoteTitle_ = expectedTitle;
+    download(url, coverLimits, [this, expectedTitle](std::optional<QByteArray> body) {
         if (!body || !decodesAsImage(*body)) return;
         if (currentTitle_() != expectedTitle) return;  // the track moved on while it downloaded
         emit found(*body);
@@ -188,28 +196,18 @@ void ArtworkLookup::requestCatalog(const QString& title, const QString& artist, 
     catalogQuery_ = key;  // kept before sending: a search that fails is not repeated for this key
     const auto url = searchURL(searchBaseURL_, title, artist, album);
     if (!url) return;
-    download(*url, [this, title](std::optional<QByteArray> body) {
+    download(*url, searchLimits, [this, title](std::optional<QByteArray> body) {
         if (!body) return;
         if (const auto cover = coverFromSearchReply(*body)) requestRemote(*cover, title);
     });
 }
 
-void ArtworkLookup::download(const QUrl& url, std::function<void(std::optional<QByteArray>)> done)
+void ArtworkLookup::download(const QUrl& url, const webservice::Limits& limits,
+                             std::function<void(std::optional<QByteArray>)> done)
 {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(transferTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
-    QNetworkReply* reply = network_->get(request);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > maxImageBytes || total > maxImageBytes) reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
+    QNetworkReply* reply = webservice::get(*network_, url, limits);
+    connect(reply, &QNetworkReply::finished, this, [reply, cap = limits.bodyCap, done = std::move(done)] {
         reply->deleteLater();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || status != 200) return done(std::nullopt);
-        const QByteArray body = reply->readAll();
-        if (body.isEmpty() || body.size() > maxImageBytes) return done(std::nullopt);
-        done(body);
+        done(webservice::bodyOf(*reply, cap));
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Scheduler.h"
+#include "media/WebServiceReply.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -16,7 +17,8 @@ class QNetworkReply;
 // Finds the cover of the current track: the player's own art URL (a web image or a local
 // file), else a search of the music catalogue by artist and album or title. Every lookup
 // reports only while the current title still equals the title it was started for; every
-// failure is silent. Nothing is cached except the last catalogue search key.
+// failure is silent. Nothing is cached except the last catalogue search key and the last
+// cover address asked for the current title.
 class ArtworkLookup final : public QObject {
     Q_OBJECT
 
@@ -51,15 +53,16 @@ public:
     static bool decodesAsImage(const QByteArray& bytes);
 
 signals:
-    // Image bytes for the track whose title is still current.
+    // Image bytes, already known to decode, for the track whose title is still current.
     void found(const QByteArray& image);
 
 private:
     void requestRemote(const QUrl& url, const QString& expectedTitle);
     void requestLocal(const QString& path, const QString& expectedTitle, std::function<void()> onFailure);
     void requestCatalog(const QString& title, const QString& artist, const QString& album);
-    // Downloads `url` up to the cap; `done` gets the body of a 200 reply, else nothing.
-    void download(const QUrl& url, std::function<void(std::optional<QByteArray>)> done);
+    // Downloads `url` within `limits`; `done` gets the body of a 200 reply, else nothing.
+    void download(const QUrl& url, const webservice::Limits& limits,
+                  std::function<void(std::optional<QByteArray>)> done);
     void finishLocal(quint64 generation, std::optional<QByteArray> bytes);
 
     Scheduler& scheduler_;
@@ -68,6 +71,10 @@ private:
     QNetworkAccessManager* network_;
     QUrl searchBaseURL_;
     QString catalogQuery_;
+    // The cover address last downloaded and the title it was for: the same track reported
+    // again does not download it again. A track of another title forgets it.
+    QUrl remoteURL_;
+    QString remoteTitle_;
 
     // The local read in flight, at most one.
     quint64 localGeneration_ = 0;

@@ -29,7 +29,8 @@ MediaRemoteService::MediaRemoteService(Scheduler& scheduler, ChangeHandler onCha
     , artwork_(new ArtworkLookup(
           scheduler, [this] { return state_.title; }, this))
 {
-    connect(artwork_, &ArtworkLookup::found, this, &MediaRemoteService::updateArtwork);
+    // The lookup reports only bytes it has already decoded.
+    connect(artwork_, &ArtworkLookup::found, this, &MediaRemoteService::storeArtwork);
 }
 
 MediaRemoteService::~MediaRemoteService() { stop(); }
@@ -42,7 +43,11 @@ void MediaRemoteService::fetchArtwork(const QString& title, const QString& artis
 
 void MediaRemoteService::updateArtwork(const QByteArray& image)
 {
-    if (!ArtworkLookup::decodesAsImage(image)) return;
+    if (ArtworkLookup::decodesAsImage(image)) storeArtwork(image);
+}
+
+void MediaRemoteService::storeArtwork(const QByteArray& image)
+{
     MediaState next = state_;
     next.artwork = image;
     setState(next);

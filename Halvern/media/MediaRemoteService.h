@@ -76,6 +76,7 @@ private:
     void consumeReport(const MediaPlayerReading& reading);
     void apply(const NowPlayingFields& fields, const QString& source);
     void showPlaceholder();
+    void storeArtwork(const QByteArray& image);
 
     Scheduler& scheduler_;
     std::unique_ptr<MediaPlayers> noPlayers_;

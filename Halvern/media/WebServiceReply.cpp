@@ -12,10 +12,6 @@ namespace webservice {
 
 namespace {
 
-constexpr int transferTimeoutMs = 20'000;
-// A forecast or a page of ten places is a few kilobytes.
-constexpr qint64 bodyCap = 1024 * 1024;
-
 bool isLoopbackHost(const QString& host)
 {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
@@ -35,21 +31,34 @@ std::optional<QUrl> serviceBase(const QString& setting)
     return std::nullopt;
 }
 
-QNetworkReply* get(QNetworkAccessManager& network, const QUrl& url)
+QNetworkReply* get(QNetworkAccessManager& network, const QUrl& url, const Limits& limits)
 {
     QNetworkRequest request(url);
-    request.setTransferTimeout(transferTimeoutMs);
+    request.setTransferTimeout(limits.transferTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    return network.get(request);
+    request.setMaximumRedirectsAllowed(limits.maxRedirects);
+    QNetworkReply* reply = network.get(request);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, cap = limits.bodyCap](qint64 received, qint64 total) {
+                         if (received > cap || total > cap) reply->abort();
+                     });
+    return reply;
 }
 
-std::optional<QJsonObject> jsonObjectOf(QNetworkReply& reply)
+std::optional<QByteArray> bodyOf(QNetworkReply& reply, qint64 bodyCap)
 {
     if (reply.error() != QNetworkReply::NoError) return std::nullopt;
     if (reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) return std::nullopt;
     const QByteArray body = reply.read(bodyCap + 1);
-    if (body.size() > bodyCap) return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (body.isEmpty() || body.size() > bodyCap) return std::nullopt;
+    return body;
+}
+
+std::optional<QJsonObject> jsonObjectOf(QNetworkReply& reply)
+{
+    const auto body = bodyOf(reply, Limits{}.bodyCap);
+    if (!body) return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(*body);
     if (!document.isObject()) return std::nullopt;
     return document.object();
 }

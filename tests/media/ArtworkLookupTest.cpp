@@ -65,6 +65,10 @@ protected:
 
     std::optional<FakeHttpServer::Response> serve(const QByteArray& target)
     {
+        if (target.startsWith("/search") && endlessSearch) {
+            server.answerWithoutEnd(int(server.targets().size()) - 1);  // this request's index
+            return std::nullopt;
+        }
         if (target.startsWith("/search")) {
             const QByteArray cover = (base() + QStringLiteral("/art/100x100bb.png")).toUtf8();
             return FakeHttpServer::Response{200, R"({"resultCount":1,"results":[{"artworkUrl100":")" + cover + "\"}]}"};
@@ -76,6 +80,10 @@ protected:
         }
         if (target == "/art/huge.png")
             return FakeHttpServer::Response{200, pngBytes() + QByteArray(ArtworkLookup::maxImageBytes, '\0')};
+        if (target == "/art/endless.png") {
+            server.answerWithoutEnd(int(server.targets().size()) - 1);
+            return std::nullopt;
+        }
         if (target == "/art/empty.png") return FakeHttpServer::Response{200, {}};
         return FakeHttpServer::Response{404, {}};
     }
@@ -96,6 +104,7 @@ protected:
     FakeHttpServer server;
     bool holdCovers = false;
     std::vector<int> heldCovers;  // request indexes
+    bool endlessSearch = false;   // search replies stream without end
     VirtualScheduler scheduler;
     QString currentTitle;
     ArtworkLookup lookup{scheduler, [this] { return currentTitle; }};
@@ -117,7 +126,8 @@ TEST(ArtworkSearchURL, BuildsTheQueryFromArtistAndAlbumOrTitle)
         {"https://itunes.apple.com", "Song", "Artist", "Album",
          "https://itunes.apple.com/search?term=Artist%20Album&entity=album&limit=1"},
         // Without an album the title is searched as a song.
-        {"https://itunes.apple.com/", "Song", "Artist", "", "https://itunes.apple.com/search?term=Artist%20Song&entity=song&limit=1"},
+        {"https://itunes.apple.com/", "Song", "Artist", "",
+         "https://itunes.apple.com/search?term=Artist%20Song&entity=song&limit=1"},
         // A "+" would arrive as a blank; non-ASCII goes as UTF-8.
         {"https://cat.example/api", "x", "A+B", "S\u00e3o Paulo & Co",
          "https://cat.example/api/search?term=A%2BB%20S%C3%A3o%20Paulo%20%26%20Co&entity=album&limit=1"},
@@ -224,6 +234,19 @@ TEST_F(ArtworkLookupTest, ThePlayersArtURLIsUsedWithoutASearch)
     EXPECT_TRUE(searches().empty());
 }
 
+TEST_F(ArtworkLookupTest, ThePlayersArtURLIsDownloadedOncePerTrackAndAgainWhenItComesBack)
+{
+    fetchAndWait(QStringLiteral("A"), QStringLiteral("Artist"), QString(), coverURL());
+    // The same track reported again while it shows its cover: nothing is asked.
+    const qsizetype before = inFlight();
+    lookup.fetch(QStringLiteral("A"), QStringLiteral("Artist"), QString(), coverURL());
+    EXPECT_EQ(inFlight(), before);
+    fetchAndWait(QStringLiteral("B"), QStringLiteral("Artist"), QString(), coverURL());
+    fetchAndWait(QStringLiteral("A"), QStringLiteral("Artist"), QString(), coverURL());
+    EXPECT_EQ(server.targets().size(), 3);
+    EXPECT_EQ(found.size(), 3);
+}
+
 TEST_F(ArtworkLookupTest, ADownloadThatEndsAfterTheTitleChangedIsDropped)
 {
     holdCovers = true;
@@ -247,6 +270,29 @@ TEST_F(ArtworkLookupTest, ACoverThatIsTooLargeEmptyOrNotThereIsNeverApplied)
         lookup.fetch(currentTitle, QStringLiteral("Artist"), QString(), base() + QLatin1String(path));
         ASSERT_TRUE(finished.wait(kWaitMs)) << path;
         EXPECT_EQ(found.size(), 0) << path;
+    }
+}
+
+TEST_F(ArtworkLookupTest, AReplyPastItsCapIsAbortedWhileItDownloads)
+{
+    // Neither body ever ends: only an abort during the transfer ends it before the time-out.
+    struct Case {
+        const char* what;
+        bool endlessSearch;
+        QString artURL;
+    } cases[] = {{"a search reply past 1 MiB", true, {}},
+                 {"a cover past 8 MiB", false, base() + QLatin1String("/art/endless.png")}};
+    std::vector<QNetworkReply::NetworkError> errors;
+    QObject::connect(&network(), &QNetworkAccessManager::finished, &lookup,
+                     [&errors](QNetworkReply* reply) { errors.push_back(reply->error()); });
+    for (const Case& c : cases) {
+        endlessSearch = c.endlessSearch;
+        QSignalSpy finished(&network(), &QNetworkAccessManager::finished);
+        currentTitle = QString::fromUtf8(c.what);
+        lookup.fetch(currentTitle, QStringLiteral("Artist"), currentTitle, c.artURL);
+        ASSERT_TRUE(finished.wait(kWaitMs)) << c.what;
+        EXPECT_EQ(errors.back(), QNetworkReply::OperationCanceledError) << c.what;
+        EXPECT_EQ(found.size(), 0) << c.what;
     }
 }
 

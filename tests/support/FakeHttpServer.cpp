@@ -15,10 +15,7 @@ FakeHttpServer::FakeHttpServer()
     });
 }
 
-QUrl FakeHttpServer::base() const
-{
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()));
-}
+QUrl FakeHttpServer::base() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort())); }
 
 bool FakeHttpServer::waitForRequests(int count)
 {
@@ -26,6 +23,16 @@ bool FakeHttpServer::waitForRequests(int count)
 }
 
 void FakeHttpServer::answer(int index, const Response& response) { send(sockets_.at(index), response); }
+
+void FakeHttpServer::answerWithoutEnd(int index)
+{
+    QTcpSocket* socket = sockets_.at(index);
+    const QByteArray chunk(64 * 1024, ' ');
+    connect(socket, &QTcpSocket::bytesWritten, socket, [socket, chunk] {
+        if (socket->bytesToWrite() < chunk.size()) socket->write(chunk);
+    });
+    socket->write("HTTP/1.1 200 X\r\nContent-Type: application/octet-stream\r\n\r\n" + chunk);
+}
 
 void FakeHttpServer::readRequest(QTcpSocket* socket)
 {
@@ -45,9 +52,10 @@ void FakeHttpServer::readRequest(QTcpSocket* socket)
 
 void FakeHttpServer::send(QTcpSocket* socket, const Response& response)
 {
-    QByteArray text = "HTTP/1.1 " + QByteArray::number(response.status) + " X\r\nContent-Type: application/json\r\n"
-                      "Content-Length: " + QByteArray::number(response.body.size()) +
-                      "\r\nConnection: close\r\n\r\n" + response.body;
+    QByteArray text = "HTTP/1.1 " + QByteArray::number(response.status) +
+                      " X\r\nContent-Type: application/json\r\n"
+                      "Content-Length: " +
+                      QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n" + response.body;
     socket->write(text);
     socket->disconnectFromHost();
 }

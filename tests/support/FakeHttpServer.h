@@ -33,6 +33,9 @@ public:
     // Processes events until `count` requests have come in (or a few seconds pass).
     bool waitForRequests(int count);
     void answer(int index, const Response& response);
+    // Answers request `index` with a body of unknown length that never ends: only the client
+    // can stop it.
+    void answerWithoutEnd(int index);
 
 private:
     void readRequest(QTcpSocket* socket);
