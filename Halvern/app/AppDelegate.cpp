@@ -10,6 +10,7 @@
 #include "platform/AudioOutput.h"
 #include "platform/BluetoothDevices.h"
 #include "platform/MediaPlayers.h"
+#include "calendar/CalendarFileStore.h"
 #include "platform/Backlight.h"
 #include "platform/CapsLockSource.h"
 #include "platform/DoNotDisturbSource.h"
@@ -55,6 +56,7 @@ struct AppDelegate::Desktop {
         , permissions(DesktopPermissions::create())
         , activeWindow(ActiveWindow::create())
         , mediaPlayers(MediaPlayers::create())
+        , calendarFiles(scheduler, CalendarLocations::fromEnvironment(AppSettings::shared().calendarSourcePaths()))
     {
         platform.sounds = &sounds;
         platform.batteryReader = &batteryReader;
@@ -76,6 +78,7 @@ struct AppDelegate::Desktop {
         platform.services.bluetoothDevices = bluetoothDevices.get();
         platform.services.activeWindow = activeWindow.get();
         platform.services.mediaPlayers = mediaPlayers.get();
+        platform.services.calendarFiles = &calendarFiles;
     }
 
     ResourceSoundEffects sounds;
@@ -97,6 +100,7 @@ struct AppDelegate::Desktop {
     std::unique_ptr<DesktopPermissions> permissions;
     std::unique_ptr<ActiveWindow> activeWindow;
     std::unique_ptr<MediaPlayers> mediaPlayers;
+    CalendarFileStore calendarFiles;
     AppModel::Platform platform;
 };
 

@@ -10,6 +10,7 @@
 
 #include "agents/AgentPermissionService.h"
 #include "agents/ClaudeUsageService.h"
+#include "calendar/CalendarFileStore.h"
 #include "calendar/CalendarService.h"
 #include "calendar/CallSessionMonitor.h"
 #include "dictation/TextInserter.h"
@@ -248,6 +249,17 @@ void AppServices::wire()
         return meeting->title;
     };
     callMonitor_->micHot = [self] { return self && self->privacy_->microphoneOn(); };
+
+    // The calendar reads the files and folders the user chose besides the desktop's own.
+    if (platform_.calendarFiles) {
+        calendar_->attachStore(platform_.calendarFiles);
+        observe(
+            &settings_, &AppSettings::calendarSourcePathsChanged, [this] { return settings_.calendarSourcePaths(); },
+            this, scheduler_, Delivery::everyValueNow(), [this](const QStringList& paths) {
+                platform_.calendarFiles->setPaths(paths);
+                if (isRunning_) calendar_->refresh();
+            });
+    }
 
     // The calendar leaves out the excluded calendars, at once and on every change.
     const auto applyExcludedCalendars = [this] {

@@ -24,6 +24,7 @@ class Backlight;
 class MediaKeyGrab;
 class BluetoothDevices;
 class MediaPlayers;
+class CalendarFileStore;
 class CapsLockSource;
 class ModifierKeySource;
 class DoNotDisturbSource;
@@ -112,6 +113,8 @@ public:
         ActiveWindow* activeWindow = nullptr;
         // The media players; none given, nothing is ever playing.
         MediaPlayers* mediaPlayers = nullptr;
+        // The calendar files; none given, no calendar is read.
+        CalendarFileStore* calendarFiles = nullptr;
     };
 
     // Where the services that are made lazily report; set once, before the first use.
