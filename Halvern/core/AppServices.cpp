@@ -12,6 +12,7 @@
 #include "agents/ClaudeUsageService.h"
 #include "calendar/CalendarFileStore.h"
 #include "calendar/CalendarService.h"
+#include "calendar/MeetingLink.h"
 #include "calendar/CallSessionMonitor.h"
 #include "dictation/TextInserter.h"
 #include "dictation/TranscriptionService.h"
@@ -244,8 +245,10 @@ void AppServices::wire()
         if (!self || !self->settings_.calendarEnabled()) return std::nullopt;
         const auto meeting = self->calendar_->imminentMeeting(self->scheduler_.clock().wallNow());
         if (!meeting || !meeting->meetingURL) return std::nullopt;
-        const QString host = meeting->meetingURL->host().toLower();
-        if (!host.contains(kZoomMeetingDomain) && !host.contains(kMeetHost)) return std::nullopt;
+        const QString host = meeting->meetingURL->host();
+        if (!hostIsWithinDomain(host, QLatin1String(kZoomMeetingDomain)) &&
+            host.compare(QLatin1String(kMeetHost), Qt::CaseInsensitive) != 0)
+            return std::nullopt;
         return meeting->title;
     };
     callMonitor_->micHot = [self] { return self && self->privacy_->microphoneOn(); };
