@@ -10,6 +10,7 @@
 #include "platform/AudioOutput.h"
 #include "platform/BluetoothDevices.h"
 #include "platform/MediaPlayers.h"
+#include "calendar/CalendarFileStore.h"
 #include "platform/Backlight.h"
 #include "platform/CapsLockSource.h"
 #include "platform/DoNotDisturbSource.h"
@@ -57,6 +58,7 @@ struct AppDelegate::Desktop {
         , activeWindow(ActiveWindow::create())
         , mediaPlayers(MediaPlayers::create())
         , position(PositionSource::create())
+        , calendarFiles(scheduler, CalendarLocations::fromEnvironment(AppSettings::shared().calendarSourcePaths()))
     {
         platform.sounds = &sounds;
         platform.batteryReader = &batteryReader;
@@ -79,6 +81,7 @@ struct AppDelegate::Desktop {
         platform.services.activeWindow = activeWindow.get();
         platform.services.mediaPlayers = mediaPlayers.get();
         platform.services.position = position.get();
+        platform.services.calendarFiles = &calendarFiles;
     }
 
     ResourceSoundEffects sounds;
@@ -101,6 +104,7 @@ struct AppDelegate::Desktop {
     std::unique_ptr<ActiveWindow> activeWindow;
     std::unique_ptr<MediaPlayers> mediaPlayers;
     std::unique_ptr<PositionSource> position;
+    CalendarFileStore calendarFiles;
     AppModel::Platform platform;
 };
 

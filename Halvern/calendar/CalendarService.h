@@ -6,13 +6,17 @@
 #include <QObject>
 #include <QSet>
 
+#include <functional>
+
 #include <optional>
 
+class CalendarFileStore;
+struct CalendarSnapshot;
 class Scheduler;
 
 // The user's timed events from half an hour ago to two days ahead, with their meeting
-// links, and the calendars they come from. The calendar backend is not built yet: nothing
-// is read, and a backend (or a test) publishes the values.
+// links, and the calendars they come from. With a file store attached it reads them from
+// the calendar files; without one nothing is read, and a test publishes the values.
 class CalendarService final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<CalendarEventItem> events READ events NOTIFY eventsChanged)
@@ -23,7 +27,17 @@ class CalendarService final : public QObject {
 public:
     static constexpr double kImminentLead = 900;  // seconds before the start
 
+    static constexpr double kWindowLookBack = 1800;  // seconds before now the window starts
+    static constexpr int kWindowDays = 2;
+
     explicit CalendarService(Scheduler& scheduler, QObject* parent = nullptr);
+    ~CalendarService() override;
+
+    // Reads from `store` from now on, refreshing when its files change; the store outlives the
+    // service.
+    void attachStore(CalendarFileStore* store);
+    // Opens the settings on the calendar page; called when an access request finds no calendar.
+    std::function<void()> openCalendarSettings;
 
     // At most 8 events, in start order.
     QList<CalendarEventItem> events() const { return events_; }
@@ -42,11 +56,12 @@ public:
     QSet<QString> excludedCalendarIDs() const { return excludedCalendarIDs_; }
     void setExcludedCalendarIDs(const QSet<QString>& ids) { excludedCalendarIDs_ = ids; }
 
-    // Re-reads access, calendars and events and publishes them; there is no calendar source
-    // yet, so it publishes what it holds.
-    void refresh() { setEvents(events_); }
-    // Asks for full access; there is no one to ask yet.
-    void requestAccess() {}
+    // Re-reads access, calendars and events and publishes them when the store has read them;
+    // without a store it publishes what it holds.
+    void refresh();
+    // Looks for calendars again; finding none, it says so in `errorMessage` and opens the
+    // settings' calendar page, where files and folders can be added.
+    void requestAccess();
 
     // The first event that has a meeting link or attendees, has not ended and starts at
     // most 900 s after `now` (a running meeting counts).
@@ -61,7 +76,11 @@ signals:
     void availableCalendarsChanged(const QList<CalendarChoice>& calendars);
 
 private:
-    Scheduler& scheduler_;  // for the store-change refresh of the backend
+    void apply(const CalendarSnapshot& snapshot);
+
+    Scheduler& scheduler_;  // the clock the window is taken from
+    CalendarFileStore* store_ = nullptr;
+    bool accessRequested_ = false;
     QList<CalendarEventItem> events_;
     CalendarAuthorization authorization_ = CalendarAuthorization::notDetermined;
     std::optional<QString> errorMessage_;

@@ -106,6 +106,9 @@ void AppModel::wireServices()
     services_.transcription().contextualStrings = [self] {
         return self ? self->trayVocabulary(kVocabularyLimit) : QStringList();
     };
+    services_.calendar().openCalendarSettings = [self] {
+        if (self && self->openSettings) self->openSettings(QStringLiteral("calendar"));
+    };
     services_.hotKeys().onTranscribeHotKey = weakly(this, &AppModel::toggleTranscription);
     services_.hotKeys().onTrayHotKey = weakly(this, &AppModel::openTrayFromHotKey);
     services_.callMonitor().onChange = [self] {

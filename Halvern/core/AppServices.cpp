@@ -10,7 +10,9 @@
 
 #include "agents/AgentPermissionService.h"
 #include "agents/ClaudeUsageService.h"
+#include "calendar/CalendarFileStore.h"
 #include "calendar/CalendarService.h"
+#include "calendar/MeetingLink.h"
 #include "calendar/CallSessionMonitor.h"
 #include "dictation/TextInserter.h"
 #include "dictation/TranscriptionService.h"
@@ -249,11 +251,24 @@ void AppServices::wire()
         if (!self || !self->settings_.calendarEnabled()) return std::nullopt;
         const auto meeting = self->calendar_->imminentMeeting(self->scheduler_.clock().wallNow());
         if (!meeting || !meeting->meetingURL) return std::nullopt;
-        const QString host = meeting->meetingURL->host().toLower();
-        if (!host.contains(kZoomMeetingDomain) && !host.contains(kMeetHost)) return std::nullopt;
+        const QString host = meeting->meetingURL->host();
+        if (!hostIsWithinDomain(host, QLatin1String(kZoomMeetingDomain)) &&
+            host.compare(QLatin1String(kMeetHost), Qt::CaseInsensitive) != 0)
+            return std::nullopt;
         return meeting->title;
     };
     callMonitor_->micHot = [self] { return self && self->privacy_->microphoneOn(); };
+
+    // The calendar reads the files and folders the user chose besides the desktop's own.
+    if (platform_.calendarFiles) {
+        calendar_->attachStore(platform_.calendarFiles);
+        observe(
+            &settings_, &AppSettings::calendarSourcePathsChanged, [this] { return settings_.calendarSourcePaths(); },
+            this, scheduler_, Delivery::everyValueNow(), [this](const QStringList& paths) {
+                platform_.calendarFiles->setPaths(paths);
+                if (isRunning_) calendar_->refresh();
+            });
+    }
 
     // The calendar leaves out the excluded calendars, at once and on every change.
     const auto applyExcludedCalendars = [this] {

@@ -25,6 +25,7 @@ class MediaKeyGrab;
 class BluetoothDevices;
 class MediaPlayers;
 class PositionSource;
+class CalendarFileStore;
 class CapsLockSource;
 class ModifierKeySource;
 class DoNotDisturbSource;
@@ -115,6 +116,8 @@ public:
         MediaPlayers* mediaPlayers = nullptr;
         // Where the machine is; none given, only a pinned city has weather.
         PositionSource* position = nullptr;
+        // The calendar files; none given, no calendar is read.
+        CalendarFileStore* calendarFiles = nullptr;
     };
 
     // Where the services that are made lazily report; set once, before the first use.

@@ -67,6 +67,8 @@ class AppSettings final : public QObject {
     Q_PROPERTY(bool calendarEnabled READ calendarEnabled WRITE setCalendarEnabled NOTIFY calendarEnabledChanged)
     Q_PROPERTY(QSet<QString> excludedCalendarIDs READ excludedCalendarIDs WRITE setExcludedCalendarIDs NOTIFY
                    excludedCalendarIDsChanged)
+    Q_PROPERTY(QStringList calendarSourcePaths READ calendarSourcePaths WRITE setCalendarSourcePaths NOTIFY
+                   calendarSourcePathsChanged)
     Q_PROPERTY(bool focusEnabled READ focusEnabled WRITE setFocusEnabled NOTIFY focusEnabledChanged)
     Q_PROPERTY(bool shelfEnabled READ shelfEnabled WRITE setShelfEnabled NOTIFY shelfEnabledChanged)
     Q_PROPERTY(bool clipboardCaptureEnabled READ clipboardCaptureEnabled WRITE setClipboardCaptureEnabled NOTIFY
@@ -300,6 +302,8 @@ private:
     LUMEVA_STORED_SETTING(bool, mediaEnabled, setMediaEnabled, "mediaEnabled", true);
     LUMEVA_STORED_SETTING(bool, calendarEnabled, setCalendarEnabled, "calendarEnabled", true);
     LUMEVA_STORED_SETTING(QSet<QString>, excludedCalendarIDs, setExcludedCalendarIDs, "excludedCalendarIDs", {});
+    // iCalendar files, and folders whose .ics files are read, besides the desktop's own calendars.
+    LUMEVA_STORED_SETTING(QStringList, calendarSourcePaths, setCalendarSourcePaths, "calendarSourcePaths", {});
     LUMEVA_STORED_SETTING(bool, focusEnabled, setFocusEnabled, "focusEnabled", true);
     LUMEVA_STORED_SETTING(bool, shelfEnabled, setShelfEnabled, "shelfEnabled", true);
     LUMEVA_STORED_SETTING(bool, clipboardCaptureEnabled, setClipboardCaptureEnabled, "clipboardCaptureEnabled", true);
@@ -384,6 +388,7 @@ signals:
     void mediaEnabledChanged(bool value);
     void calendarEnabledChanged(bool value);
     void excludedCalendarIDsChanged(const QSet<QString>& value);
+    void calendarSourcePathsChanged(const QStringList& value);
     void focusEnabledChanged(bool value);
     void shelfEnabledChanged(bool value);
     void clipboardCaptureEnabledChanged(bool value);

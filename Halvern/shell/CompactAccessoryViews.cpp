@@ -94,14 +94,6 @@ QString meetingLeadText(const CalendarEventItem& event, const QDateTime& now)
     return localised("in %1m").arg(QLocale().toString(minutesUntilStart(event, now)));
 }
 
-bool isOpenableMeetingLink(const QUrl& url)
-{
-    // Web links, and the meeting apps' own links; nothing that runs or opens local files.
-    static const QStringList kSchemes{QStringLiteral("https"), QStringLiteral("http"), QStringLiteral("zoommtg"),
-                                      QStringLiteral("zoomus"), QStringLiteral("msteams")};
-    return url.isValid() && !url.host().isEmpty() && kSchemes.contains(url.scheme().toLower());
-}
-
 void joinMeeting(const CalendarEventItem& event)
 {
     if (!event.meetingURL || !isOpenableMeetingLink(*event.meetingURL)) return;

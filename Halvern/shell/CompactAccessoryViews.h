@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calendar/CalendarEventItem.h"
+#include "calendar/MeetingLink.h"  // isOpenableMeetingLink, the one allow-list for Join
 #include "core/CompactAccessory.h"
 #include "foundation/Scheduler.h"
 
@@ -62,8 +63,6 @@ std::optional<QString> lockScreenTemperature(bool showWeather, std::optional<int
 int minutesUntilStart(const CalendarEventItem& event, const QDateTime& now);
 // "Now" while the event runs, else "in 5m".
 QString meetingLeadText(const CalendarEventItem& event, const QDateTime& now);
-// Meeting links open in the browser: only web addresses, never local files or other handlers.
-bool isOpenableMeetingLink(const QUrl& url);
 
 // ---- Views ---------------------------------------------------------------------------------
 

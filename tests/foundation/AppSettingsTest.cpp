@@ -102,6 +102,7 @@ const std::vector<Row>& storedPreferences()
          QVariant::fromValue(AmbientPreference::media)},
         // A list of one is the case the settings file cannot tell from a plain string.
         {"suppressedSkinBundleIDs", "suppressedSkinBundleIDs", QStringList{}, QStringList{"org.example.Browser"}},
+        {"calendarSourcePaths", "calendarSourcePaths", QStringList{}, QStringList{"/home/u/Team calendars"}},
         {"agentBackgroundSuppressedIDs", "agentBackgroundSuppressedIDs", QStringList{}, QStringList{"a, b", "", "c"}},
         {"agentMetricByBundleID", "agentMetricByBundleID", QVariant::fromValue(AppSettings::StringMap{}),
          QVariant::fromValue(AppSettings::StringMap{{"org.example.Agent", "tokens"}, {"org.example.Other", "state"}})},

@@ -1,0 +1,294 @@
+#include "calendar/CalendarFileStore.h"
+#include "calendar/ICalendarReader.h"
+#include "calendar/MeetingLink.h"
+#include "calendar/SourceKeyFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <algorithm>
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcCalendarFiles, "com.ardwent.halvern.calendar")
+
+namespace {
+
+constexpr ColorComponents kDefaultColor{0.22, 0.9, 0.78, 1.0};
+constexpr qint64 kMaxFileBytes = 32 * 1024 * 1024;
+// The desktop keeps its Personal calendar in "system", described by "system-calendar.source".
+constexpr auto kPersonalFolder = "system";
+constexpr auto kPersonalSource = "system-calendar";
+
+QString untitledEvent() { return QCoreApplication::translate("CalendarService", "Untitled event"); }
+QString otherAccount() { return QCoreApplication::translate("CalendarService", "Other"); }
+
+std::optional<SourceKeyFile> readSource(const QString& folder, const QString& uid)
+{
+    QFile file(QDir(folder).filePath(uid + QStringLiteral(".source")));
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    std::optional<SourceKeyFile> source = SourceKeyFile::parse(file.read(kMaxFileBytes));
+    if (!source) qCWarning(lcCalendarFiles) << "Skipped a calendar description that is not a key file:" << file.fileName();
+    return source;
+}
+
+// Whether `path`, resolved, stays inside `folder`, resolved.
+bool staysInside(const QString& path, const QString& folder)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    return !target.isEmpty() && !root.isEmpty() && target.startsWith(root + u'/');
+}
+
+void addDesktopCalendars(const CalendarLocations& locations, QList<CalendarFile>& files)
+{
+    if (locations.desktopCalendars.isEmpty()) return;
+    const QDir root(locations.desktopCalendars);
+    QStringList folders = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    // Personal first, as the desktop lists it.
+    if (folders.removeOne(QLatin1String(kPersonalFolder))) folders.prepend(QLatin1String(kPersonalFolder));
+    for (const QString& folder : folders) {
+        const QString path = root.filePath(folder + QStringLiteral("/calendar.ics"));
+        if (!QFileInfo(path).isFile() || !staysInside(path, locations.desktopCalendars)) continue;
+        const QString uid = folder == QLatin1String(kPersonalFolder) ? QLatin1String(kPersonalSource) : folder;
+        const std::optional<SourceKeyFile> source = readSource(locations.desktopSources, uid);
+        if (source && !source->isEnabled()) continue;
+        CalendarFile file{path, {uid, {}, otherAccount(), kDefaultColor}};
+        if (source && !source->displayName().isEmpty()) {
+            file.choice.title = source->displayName();
+            file.titled = true;
+        } else {
+            file.choice.title = folder == QLatin1String(kPersonalFolder)
+                                    ? QCoreApplication::translate("CalendarService", "Personal")
+                                    : folder;
+            file.titled = true;
+        }
+        if (const auto color = source ? source->color() : std::nullopt) {
+            file.choice.colorComponents = *color;
+            file.coloured = true;
+        }
+        if (source && !source->parent().isEmpty()) {
+            const std::optional<SourceKeyFile> account = readSource(locations.desktopSources, source->parent());
+            if (account && !account->displayName().isEmpty()) file.choice.sourceTitle = account->displayName();
+        }
+        files.append(file);
+    }
+}
+
+void addChosenCalendars(const CalendarLocations& locations, QList<CalendarFile>& files)
+{
+    const auto add = [&](const QString& path) {
+        const QString id = QFileInfo(path).absoluteFilePath();
+        if (std::any_of(files.begin(), files.end(), [&](const CalendarFile& f) { return f.choice.id == id; })) return;
+        files.append(CalendarFile{id, {id, {}, otherAccount(), kDefaultColor}});
+    };
+    for (const QString& path : locations.paths) {
+        if (path.trimmed().isEmpty()) continue;
+        const QFileInfo info(path);
+        if (info.isFile()) {
+            add(path);
+        } else if (info.isDir()) {
+            const QDir folder(path);
+            for (const QString& name : folder.entryList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name)) {
+                const QString file = folder.filePath(name);
+                if (staysInside(file, path)) add(file);
+            }
+        }
+    }
+}
+
+CalendarEventItem itemOf(const ICalendarOccurrence& occurrence, const CalendarChoice& calendar)
+{
+    CalendarEventItem item;
+    item.id = occurrence.id.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : occurrence.id;
+    item.title = occurrence.summary.isEmpty() ? untitledEvent() : occurrence.summary;
+    item.startDate = occurrence.start;
+    item.endDate = occurrence.end;
+    item.calendarName = calendar.title;
+    item.colorComponents = calendar.colorComponents;
+    item.meetingURL = meetingLinkOf(occurrence.url, occurrence.location, occurrence.description);
+    item.hasAttendees = occurrence.hasAttendees;
+    return item;
+}
+
+}  // namespace
+
+CalendarLocations CalendarLocations::fromEnvironment(QStringList paths)
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return {data + QStringLiteral("/evolution/calendar"), config + QStringLiteral("/evolution/sources"),
+            std::move(paths)};
+}
+
+QList<CalendarFile> findCalendarFiles(const CalendarLocations& locations)
+{
+    QList<CalendarFile> files;
+    addDesktopCalendars(locations, files);
+    addChosenCalendars(locations, files);
+    return files;
+}
+
+// The files' contents by path, read again only when their size or time changes. Used by one
+// worker at a time.
+struct CalendarFileStore::Cache {
+    struct Entry {
+        qint64 size = -1;
+        QDateTime modified;
+        std::optional<QByteArray> bytes;
+    };
+    QHash<QString, Entry> entries;
+
+    std::optional<QByteArray> load(const QString& path)
+    {
+        const QFileInfo info(path);
+        Entry& entry = entries[path];
+        if (entry.size == info.size() && entry.modified == info.lastModified()) return entry.bytes;
+        entry = {info.size(), info.lastModified(), std::nullopt};
+        QFile file(path);
+        if (info.size() > kMaxFileBytes) {
+            qCWarning(lcCalendarFiles) << "Skipped a calendar file larger than" << kMaxFileBytes << "bytes:" << path;
+        } else if (file.open(QIODevice::ReadOnly)) {
+            entry.bytes = file.readAll();
+        }
+        return entry.bytes;
+    }
+
+    void keepOnly(const QList<CalendarFile>& files)
+    {
+        QSet<QString> paths;
+        for (const CalendarFile& file : files) paths.insert(file.path);
+        for (auto entry = entries.begin(); entry != entries.end();)
+            entry = paths.contains(entry.key()) ? std::next(entry) : entries.erase(entry);
+    }
+};
+
+namespace {
+
+CalendarSnapshot readSnapshot(const QList<CalendarFile>& files, const CalendarFileStore::Request& request,
+                              const std::function<std::optional<QByteArray>(const QString&)>& load)
+{
+    CalendarSnapshot snapshot;
+    for (const CalendarFile& file : files) {
+        const std::optional<QByteArray> bytes = load(file.path);
+        if (!bytes) continue;
+        const std::optional<ICalendarContent> content = ICalendarReader::read(*bytes, request.from, request.to);
+        if (!content) {
+            qCWarning(lcCalendarFiles) << "Skipped a file that is not an iCalendar calendar:" << file.path;
+            continue;
+        }
+        snapshot.anyReadable = true;
+        CalendarChoice calendar = file.choice;
+        if (!file.titled)
+            calendar.title = content->name.isEmpty() ? QFileInfo(file.path).completeBaseName() : content->name;
+        if (!file.coloured && content->color) calendar.colorComponents = *content->color;
+        snapshot.calendars.append(calendar);
+        if (request.excludedCalendarIDs.contains(calendar.id)) continue;
+        for (const ICalendarOccurrence& occurrence : content->occurrences)
+            snapshot.events.append(itemOf(occurrence, calendar));
+    }
+    std::stable_sort(snapshot.calendars.begin(), snapshot.calendars.end(),
+                     [](const CalendarChoice& a, const CalendarChoice& b) {
+                         if (const int bySource = a.sourceTitle.compare(b.sourceTitle)) return bySource < 0;
+                         return a.title.compare(b.title) < 0;
+                     });
+    std::stable_sort(snapshot.events.begin(), snapshot.events.end(),
+                     [](const CalendarEventItem& a, const CalendarEventItem& b) { return a.startDate < b.startDate; });
+    if (snapshot.events.size() > CalendarFileStore::kMaxEvents) snapshot.events.resize(CalendarFileStore::kMaxEvents);
+    return snapshot;
+}
+
+// The folders and files whose changes matter: the calendars, the descriptions and the chosen
+// folders, and the folders of chosen files (an editor saves by renaming a new file over it).
+QStringList pathsToWatch(const CalendarLocations& locations, const QList<CalendarFile>& files)
+{
+    QStringList paths{locations.desktopCalendars, locations.desktopSources};
+    for (const QString& path : locations.paths) {
+        paths << path;
+        if (QFileInfo(path).isFile()) paths << QFileInfo(path).absolutePath();
+    }
+    for (const QString& folder : QDir(locations.desktopCalendars).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        paths << QDir(locations.desktopCalendars).filePath(folder);
+    for (const CalendarFile& file : files) paths << file.path;
+    QStringList existing;
+    for (const QString& path : paths)
+        if (!path.isEmpty() && QFileInfo::exists(path) && !existing.contains(path)) existing << path;
+    return existing;
+}
+
+}  // namespace
+
+CalendarFileStore::CalendarFileStore(Scheduler& scheduler, CalendarLocations locations, QObject* parent)
+    : QObject(parent)
+    , scheduler_(scheduler)
+    , locations_(std::move(locations))
+    , cache_(std::make_shared<Cache>())
+{
+    pool_.setMaxThreadCount(1);
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &CalendarFileStore::changed);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &CalendarFileStore::changed);
+}
+
+CalendarFileStore::~CalendarFileStore()
+{
+    // The worker posts its result to this object; it must be done before the object goes.
+    pool_.waitForDone();
+}
+
+void CalendarFileStore::setPaths(const QStringList& paths) { locations_.paths = paths; }
+
+void CalendarFileStore::refresh(const Request& request)
+{
+    if (reading_) {
+        pending_ = request;
+        return;
+    }
+    start(request);
+}
+
+QStringList CalendarFileStore::watchedPaths() const { return watcher_.files() + watcher_.directories(); }
+
+void CalendarFileStore::start(const Request& request)
+{
+    reading_ = true;
+    pool_.start([this, request, locations = locations_, cache = cache_] {
+        const QList<CalendarFile> files = findCalendarFiles(locations);
+        cache->keepOnly(files);
+        const CalendarSnapshot snapshot =
+            readSnapshot(files, request, [&](const QString& path) { return cache->load(path); });
+        const QStringList watch = pathsToWatch(locations, files);
+        QMetaObject::invokeMethod(this, [this, snapshot, watch] { finished(snapshot, watch); }, Qt::QueuedConnection);
+    });
+}
+
+void CalendarFileStore::finished(const CalendarSnapshot& snapshot, const QStringList& watch)
+{
+    reading_ = false;
+    const QStringList watched = watchedPaths();
+    QStringList gone;
+    for (const QString& path : watched)
+        if (!watch.contains(path)) gone << path;
+    if (!gone.isEmpty()) watcher_.removePaths(gone);
+    QStringList added;
+    for (const QString& path : watch)
+        if (!watched.contains(path)) added << path;
+    if (!added.isEmpty()) watcher_.addPaths(added);
+
+    if (onSnapshot) onSnapshot(snapshot);
+    if (pending_) start(*std::exchange(pending_, std::nullopt));
+}
+
+void CalendarFileStore::changed(const QString& path)
+{
+    // A file replaced by renaming drops out of the watch: take the new one on.
+    if (QFileInfo::exists(path) && !watchedPaths().contains(path)) watcher_.addPath(path);
+    if (settle_.isActive()) return;
+    settle_ = scheduler_.after(kChangeSettle, [this] {
+        if (onFilesChanged) onFilesChanged();
+    });
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "calendar/CalendarEventItem.h"
+#include "foundation/Scheduler.h"
+
+#include <QDateTime>
+#include <QFileSystemWatcher>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QThreadPool>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Where the calendar files are: the desktop's own calendars (a folder per calendar holding
+// "calendar.ics", described by "<uid>.source" key files), and the files and folders the user
+// added.
+struct CalendarLocations {
+    QString desktopCalendars;  // …/evolution/calendar
+    QString desktopSources;    // …/evolution/sources
+    QStringList paths;         // .ics files, and folders whose .ics files are calendars
+
+    // The desktop's folders under $XDG_DATA_HOME and $XDG_CONFIG_HOME.
+    static CalendarLocations fromEnvironment(QStringList paths);
+};
+
+// One calendar file and how the settings list it.
+struct CalendarFile {
+    QString path;
+    CalendarChoice choice;  // title and colour empty when the file itself is to give them
+    bool titled = false;    // whether `choice.title` came from a description
+    bool coloured = false;  // whether `choice.colorComponents` came from a description
+};
+
+// The calendar files at `locations`, in a stable order; disabled desktop calendars and links
+// that lead out of a folder are left out.
+QList<CalendarFile> findCalendarFiles(const CalendarLocations& locations);
+
+// What the calendar files hold for one window of time.
+struct CalendarSnapshot {
+    bool anyReadable = false;            // some calendar file could be read
+    QList<CalendarChoice> calendars;     // by account, then title
+    QList<CalendarEventItem> events;     // at most 8 timed events, in start order
+};
+
+// Reads the calendar files on a worker thread and hands the results to the GUI thread; a
+// file is read again only when its size or modification time changed. Watches the files and
+// their folders, and reports a burst of changes once.
+class CalendarFileStore final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kMaxEvents = 8;
+    static constexpr double kChangeSettle = 0.2;  // seconds a burst of file changes is gathered
+
+    struct Request {
+        QDateTime from;
+        QDateTime to;
+        QSet<QString> excludedCalendarIDs;
+    };
+
+    CalendarFileStore(Scheduler& scheduler, CalendarLocations locations, QObject* parent = nullptr);
+    ~CalendarFileStore() override;
+
+    // The user's files and folders; the next refresh reads them.
+    void setPaths(const QStringList& paths);
+
+    // Reads in the background and calls `onSnapshot` on this thread. A request made while one
+    // runs is served after it, once, with the latest values.
+    void refresh(const Request& request);
+    bool isReading() const { return reading_; }
+
+    std::function<void(const CalendarSnapshot&)> onSnapshot;
+    // Some watched file or folder changed (a burst is reported once).
+    std::function<void()> onFilesChanged;
+
+    QStringList watchedPaths() const;
+
+private:
+    struct Cache;
+
+    void start(const Request& request);
+    void finished(const CalendarSnapshot& snapshot, const QStringList& watch);
+    void changed(const QString& path);
+
+    Scheduler& scheduler_;
+    CalendarLocations locations_;
+    std::shared_ptr<Cache> cache_;
+    QThreadPool pool_;
+    QFileSystemWatcher watcher_;
+    TaskHandle settle_;
+    bool reading_ = false;
+    std::optional<Request> pending_;
+};

@@ -1,0 +1,257 @@
+#include "calendar/ICalendarReader.h"
+#include "calendar/SourceKeyFile.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
+#include <QTimeZone>
+
+extern "C" {
+#include <libical/ical.h>
+}
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// libical keeps its zone cache and error state in globals.
+QMutex& libicalLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+struct ComponentFree {
+    void operator()(icalcomponent* component) const { icalcomponent_free(component); }
+};
+struct IteratorFree {
+    void operator()(icalrecur_iterator* iterator) const { icalrecur_iterator_free(iterator); }
+};
+
+QString text(const char* value) { return value ? QString::fromUtf8(value) : QString(); }
+
+// The zone a time property names with TZID: the file's own VTIMEZONE, else the system's
+// zone of that name; none for UTC and floating times, or a name nobody knows.
+const icaltimezone* zoneOf(icalcomponent* calendar, icalproperty* property)
+{
+    icalparameter* tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
+    if (!tzid) return nullptr;
+    const char* name = icalparameter_get_tzid(tzid);
+    if (!name || !*name) return nullptr;
+    if (icaltimezone* own = icalcomponent_get_timezone(calendar, name)) return own;
+    return icaltimezone_get_builtin_timezone(name);
+}
+
+bool isUsable(const icaltimetype& time) { return !icaltime_is_null_time(time) && icaltime_is_valid_time(time); }
+
+// The instant a wall time in `zone` stands for; floating times are local time.
+QDateTime instantOf(const icaltimetype& time, const icaltimezone* zone)
+{
+    if (icaltime_is_utc(time))
+        return QDateTime(QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second),
+                         Qt::UTC);
+    if (zone) return QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(time, zone), Qt::UTC);
+    return QDateTime(QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second));
+}
+
+// One VEVENT's timing: its first start, how long it lasts and the zone of its wall times.
+struct Timing {
+    icaltimetype start;
+    const icaltimezone* zone = nullptr;
+    qint64 seconds = 0;
+};
+
+std::optional<Timing> timingOf(icalcomponent* calendar, icalcomponent* event)
+{
+    icalproperty* startProperty = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
+    if (!startProperty) return std::nullopt;
+    Timing timing;
+    timing.start = icalproperty_get_dtstart(startProperty);
+    if (!isUsable(timing.start) || icaltime_is_date(timing.start)) return std::nullopt;  // all-day events are left out
+    timing.zone = icaltime_is_utc(timing.start) ? icaltimezone_get_utc_timezone() : zoneOf(calendar, startProperty);
+    const QDateTime start = instantOf(timing.start, timing.zone);
+    if (icalproperty* endProperty = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY)) {
+        const icaltimetype end = icalproperty_get_dtend(endProperty);
+        if (isUsable(end) && !icaltime_is_date(end))
+            timing.seconds = start.secsTo(instantOf(end, zoneOf(calendar, endProperty)));
+    } else if (icalproperty* duration = icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY)) {
+        timing.seconds = icaldurationtype_as_int(icalproperty_get_duration(duration));
+    }
+    timing.seconds = std::max<qint64>(timing.seconds, 0);
+    return timing;
+}
+
+// The instant a RECURRENCE-ID, EXDATE or RDATE names, in its own zone.
+template <typename Getter>
+QDateTime instantOfProperty(icalcomponent* calendar, icalproperty* property, Getter get)
+{
+    const icaltimetype time = get(property);
+    if (!isUsable(time)) return {};
+    return instantOf(time, zoneOf(calendar, property));
+}
+
+struct Reading {
+    icalcomponent* calendar;
+    QDateTime from;
+    QDateTime to;
+    // Occurrences written on their own, by UID: their master leaves them out.
+    QHash<QString, QSet<qint64>> replaced;
+    ICalendarContent content;
+};
+
+ICalendarOccurrence occurrenceOf(icalcomponent* event, const QDateTime& start, qint64 seconds, const QString& id)
+{
+    ICalendarOccurrence occurrence;
+    occurrence.id = id;
+    occurrence.summary = text(icalcomponent_get_summary(event)).trimmed();
+    occurrence.start = start;
+    occurrence.end = start.addSecs(seconds);
+    if (icalproperty* url = icalcomponent_get_first_property(event, ICAL_URL_PROPERTY))
+        occurrence.url = text(icalproperty_get_url(url));
+    occurrence.location = text(icalcomponent_get_location(event));
+    occurrence.description = text(icalcomponent_get_description(event));
+    occurrence.hasAttendees = icalcomponent_get_first_property(event, ICAL_ATTENDEE_PROPERTY) != nullptr;
+    return occurrence;
+}
+
+bool overlaps(const Reading& reading, const QDateTime& start, qint64 seconds)
+{
+    const QDateTime end = start.addSecs(seconds);
+    return start < reading.to && (end > reading.from || (seconds == 0 && start >= reading.from));
+}
+
+void readMaster(Reading& reading, icalcomponent* event, const QString& uid)
+{
+    const std::optional<Timing> timing = timingOf(reading.calendar, event);
+    if (!timing) return;
+    const QDateTime first = instantOf(timing->start, timing->zone);
+    if (!first.isValid()) return;
+
+    // Every start the event has: its own, its rules' and its extra dates, less the excluded
+    // ones and those written on their own.
+    QList<QDateTime> starts{first};
+    const QDateTime lastUseful = reading.to;
+    for (icalproperty* rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); rule;
+         rule = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
+        std::unique_ptr<icalrecur_iterator, IteratorFree> iterator(
+            icalrecur_iterator_new(icalproperty_get_rrule(rule), timing->start));
+        if (!iterator) continue;
+        for (int step = 0; step < ICalendarReader::kMaxRepeatSteps; ++step) {
+            const icaltimetype next = icalrecur_iterator_next(iterator.get());
+            if (icaltime_is_null_time(next)) break;
+            const QDateTime start = instantOf(next, timing->zone);
+            if (!start.isValid() || start >= lastUseful) break;
+            if (start.addSecs(timing->seconds) > reading.from || start >= reading.from) starts.append(start);
+        }
+    }
+    for (icalproperty* rdate = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY); rdate;
+         rdate = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
+        const icaldatetimeperiodtype value = icalproperty_get_rdate(rdate);
+        const icaltimetype time = icaltime_is_null_time(value.time) ? value.period.start : value.time;
+        if (isUsable(time) && !icaltime_is_date(time))
+            starts.append(instantOf(time, zoneOf(reading.calendar, rdate)));
+    }
+    QSet<qint64> skipped = reading.replaced.value(uid);
+    for (icalproperty* exdate = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); exdate;
+         exdate = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY)) {
+        const QDateTime excluded = instantOfProperty(reading.calendar, exdate, icalproperty_get_exdate);
+        if (excluded.isValid()) skipped.insert(excluded.toSecsSinceEpoch());
+    }
+
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    const bool repeats = starts.size() > 1 || icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY) ||
+                         icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY);
+    int kept = 0;
+    for (const QDateTime& start : starts) {
+        if (!start.isValid() || skipped.contains(start.toSecsSinceEpoch())) continue;
+        if (!overlaps(reading, start, timing->seconds)) continue;
+        if (++kept > ICalendarReader::kMaxOccurrencesPerEvent) break;
+        const QString id = uid.isEmpty() || !repeats ? uid : uid + u'#' + QString::number(start.toSecsSinceEpoch());
+        reading.content.occurrences.append(occurrenceOf(event, start, timing->seconds, id));
+    }
+}
+
+void readInstance(Reading& reading, icalcomponent* event, const QString& uid, const QDateTime& recurrence)
+{
+    if (icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED) return;
+    const std::optional<Timing> timing = timingOf(reading.calendar, event);
+    if (!timing) return;
+    const QDateTime start = instantOf(timing->start, timing->zone);
+    if (!start.isValid() || !overlaps(reading, start, timing->seconds)) return;
+    const QString id = uid.isEmpty() ? uid : uid + u'#' + QString::number(recurrence.toSecsSinceEpoch());
+    reading.content.occurrences.append(occurrenceOf(event, start, timing->seconds, id));
+}
+
+QDateTime recurrenceOf(icalcomponent* calendar, icalcomponent* event)
+{
+    icalproperty* property = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY);
+    return property ? instantOfProperty(calendar, property, icalproperty_get_recurrenceid) : QDateTime();
+}
+
+void readCalendar(Reading& reading)
+{
+    icalcomponent* calendar = reading.calendar;
+    for (icalproperty* property = icalcomponent_get_first_property(calendar, ICAL_X_PROPERTY); property;
+         property = icalcomponent_get_next_property(calendar, ICAL_X_PROPERTY)) {
+        const QString name = text(icalproperty_get_x_name(property)).toUpper();
+        const QString value = text(icalproperty_get_value_as_string(property)).trimmed();
+        if (name == u"X-WR-CALNAME" && reading.content.name.isEmpty()) reading.content.name = value;
+        if (name == u"X-APPLE-CALENDAR-COLOR" && !reading.content.color)
+            reading.content.color = colorComponentsFromHex(value);
+    }
+
+    // The events are listed first: zone look-ups must not disturb the calendar's walk.
+    QList<icalcomponent*> events;
+    for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); event;
+         event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT))
+        events.append(event);
+    // Instances written on their own first, so that their masters can leave them out.
+    for (icalcomponent* event : events) {
+        const QDateTime recurrence = recurrenceOf(calendar, event);
+        if (recurrence.isValid())
+            reading.replaced[text(icalcomponent_get_uid(event))].insert(recurrence.toSecsSinceEpoch());
+    }
+    for (icalcomponent* event : events) {
+        const QString uid = text(icalcomponent_get_uid(event));
+        const QDateTime recurrence = recurrenceOf(calendar, event);
+        if (recurrence.isValid())
+            readInstance(reading, event, uid, recurrence);
+        else if (!icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY))
+            readMaster(reading, event, uid);
+    }
+}
+
+}  // namespace
+
+std::optional<ICalendarContent> ICalendarReader::read(const QByteArray& text, const QDateTime& from,
+                                                      const QDateTime& to)
+{
+    const QMutexLocker locker(&libicalLock());
+    icalerror_set_errors_are_fatal(0);
+    std::unique_ptr<icalcomponent, ComponentFree> root(icalparser_parse_string(text.constData()));
+    icalerror_clear_errno();
+    if (!root) return std::nullopt;
+
+    QList<icalcomponent*> calendars;
+    if (icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT) {
+        calendars.append(root.get());
+    } else if (icalcomponent_isa(root.get()) == ICAL_XROOT_COMPONENT) {
+        for (icalcomponent* child = icalcomponent_get_first_component(root.get(), ICAL_VCALENDAR_COMPONENT); child;
+             child = icalcomponent_get_next_component(root.get(), ICAL_VCALENDAR_COMPONENT))
+            calendars.append(child);
+    }
+    if (calendars.isEmpty()) return std::nullopt;
+
+    ICalendarContent content;
+    for (icalcomponent* calendar : calendars) {
+        Reading reading{calendar, from, to, {}, {}};
+        readCalendar(reading);
+        if (content.name.isEmpty()) content.name = reading.content.name;
+        if (!content.color) content.color = reading.content.color;
+        content.occurrences.append(reading.content.occurrences);
+    }
+    return content;
+}

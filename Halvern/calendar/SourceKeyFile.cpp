@@ -1,0 +1,86 @@
+#include "calendar/SourceKeyFile.h"
+
+#include <QList>
+
+#include <algorithm>
+
+namespace {
+
+// Key-file escapes: \s \n \t \r \\; an unknown escape keeps its character.
+QString unescaped(const QString& raw)
+{
+    QString out;
+    out.reserve(raw.size());
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const QChar c = raw.at(i);
+        if (c != u'\\' || i + 1 == raw.size()) {
+            out.append(c);
+            continue;
+        }
+        const QChar next = raw.at(++i);
+        switch (next.unicode()) {
+        case 's': out.append(u' '); break;
+        case 'n': out.append(u'\n'); break;
+        case 't': out.append(u'\t'); break;
+        case 'r': out.append(u'\r'); break;
+        default: out.append(next); break;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<SourceKeyFile> SourceKeyFile::parse(const QByteArray& content)
+{
+    SourceKeyFile file;
+    QString group;
+    bool inGroup = false;
+    for (const QByteArray& rawLine : content.split('\n')) {
+        const QString line = QString::fromUtf8(rawLine).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#')) continue;
+        if (line.startsWith(u'[')) {
+            if (!line.endsWith(u']') || line.size() < 3) return std::nullopt;
+            group = line.mid(1, line.size() - 2);
+            if (group.contains(u'[') || group.contains(u']')) return std::nullopt;
+            inGroup = true;
+            file.groups[group];
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (!inGroup || equals <= 0) return std::nullopt;
+        const QString key = line.left(equals).trimmed();
+        if (key.isEmpty()) return std::nullopt;
+        if (key.contains(u'[')) continue;  // a translation
+        file.groups[group].insert(key, unescaped(line.mid(equals + 1).trimmed()));
+    }
+    return file;
+}
+
+bool SourceKeyFile::isEnabled() const
+{
+    return value(QStringLiteral("Data Source"), QStringLiteral("Enabled")).compare(u"false", Qt::CaseInsensitive) != 0;
+}
+
+std::optional<ColorComponents> SourceKeyFile::color() const
+{
+    return colorComponentsFromHex(value(QStringLiteral("Calendar"), QStringLiteral("Color")));
+}
+
+std::optional<ColorComponents> colorComponentsFromHex(const QString& text)
+{
+    const QString hex = text.trimmed();
+    if (!hex.startsWith(u'#')) return std::nullopt;
+    const QString digits = hex.mid(1);
+    if (digits.size() != 3 && digits.size() != 6 && digits.size() != 8) return std::nullopt;
+    const auto isHexDigit = [](QChar c) { return (c >= u'0' && c <= u'9') || (c.toLower() >= u'a' && c.toLower() <= u'f'); };
+    if (!std::all_of(digits.begin(), digits.end(), isHexDigit)) return std::nullopt;
+    const quint32 value = digits.toUInt(nullptr, 16);
+    if (digits.size() == 3) {
+        const auto nibble = [&](int shift) { return double((value >> shift) & 0xF) / 15.0; };
+        return ColorComponents{nibble(8), nibble(4), nibble(0), 1.0};
+    }
+    const auto byte = [&](int shift) { return double((value >> shift) & 0xFF) / 255.0; };
+    if (digits.size() == 6) return ColorComponents{byte(16), byte(8), byte(0), 1.0};
+    return ColorComponents{byte(24), byte(16), byte(8), byte(0)};
+}

@@ -1,0 +1,230 @@
+#include "calendar/CalendarFileStore.h"
+#include "calendar/CalendarService.h"
+
+#include "foundation/VirtualScheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Now, for the service's window: 2 March 2026, 10:00 UTC.
+const QDateTime kNow(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC);
+
+QString stamp(const QDateTime& time) { return time.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")); }
+
+// An event starting `minutes` after now, lasting half an hour.
+QString event(const QString& uid, int minutes, const QString& more = {})
+{
+    const QDateTime start = kNow.addSecs(minutes * 60);
+    return QStringLiteral("BEGIN:VEVENT\r\nUID:%1\r\nSUMMARY:%1\r\nDTSTART:%2\r\nDTEND:%3\r\n%4END:VEVENT\r\n")
+        .arg(uid, stamp(start), stamp(start.addSecs(1800)), more);
+}
+
+QByteArray calendar(const QStringList& events, const QString& header = {})
+{
+    return (QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Lumeva tests//EN\r\n") + header +
+            events.join(QString()) + QStringLiteral("END:VCALENDAR\r\n"))
+        .toUtf8();
+}
+
+// Writes as editors do: a new file renamed over the old one.
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    ASSERT_TRUE(file.commit());
+}
+
+QStringList titles(const QList<CalendarEventItem>& events)
+{
+    QStringList out;
+    for (const auto& e : events) out << e.title;
+    return out;
+}
+
+// A temporary home with the desktop's calendar folders, a store over it and a service reading it.
+struct CalendarHome {
+    QTemporaryDir home;
+    VirtualScheduler scheduler;
+    CalendarLocations locations{home.filePath("data/evolution/calendar"), home.filePath("config/evolution/sources"),
+                                {}};
+    std::unique_ptr<CalendarFileStore> store;
+    CalendarService service{scheduler};
+    int settingsOpened = 0;
+
+    CalendarHome()
+    {
+        scheduler.manualClock().setWallStart(kNow);
+        service.openCalendarSettings = [this] { ++settingsOpened; };
+    }
+
+    QString path(const QString& relative) const { return home.filePath(relative); }
+
+    void attach()
+    {
+        store = std::make_unique<CalendarFileStore>(scheduler, locations);
+        service.attachStore(store.get());
+    }
+
+    // Refreshes and waits for the worker's answer.
+    void refresh()
+    {
+        if (!store) attach();
+        service.refresh();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !store->isReading(); }, 5000));
+    }
+};
+
+}  // namespace
+
+TEST(CalendarFiles, DesktopCalendarsAreNamedAndColouredByTheirDescriptions)
+{
+    CalendarHome h;
+    h.locations.paths = {h.path("chosen"), h.path("single/trip.ics")};
+    writeFile(h.path("data/evolution/calendar/system/calendar.ics"), calendar({event("personal", 30)}));
+    writeFile(h.path("config/evolution/sources/system-calendar.source"),
+              "[Data Source]\nDisplayName=Personal\nEnabled=true\nParent=local-stub\n[Calendar]\nColor=#3465a4\n");
+    writeFile(h.path("config/evolution/sources/local-stub.source"), "[Data Source]\nDisplayName=On This Computer\n");
+    writeFile(h.path("data/evolution/calendar/1a2b/calendar.ics"), calendar({event("off", 20)}));
+    writeFile(h.path("config/evolution/sources/1a2b.source"), "[Data Source]\nDisplayName=Old\nEnabled=false\n");
+    writeFile(h.path("data/evolution/calendar/broken/calendar.ics"), calendar({event("broken desc", 25)}));
+    writeFile(h.path("config/evolution/sources/broken.source"), "not a key file\n");
+    writeFile(h.path("chosen/team.ics"), calendar({event("team", 10)}, "X-WR-CALNAME:Team\r\n"));
+    writeFile(h.path("chosen/notes.txt"), calendar({event("not ics", 5)}));
+    writeFile(h.path("chosen/garbage.ics"), "BEGIN:VCARD\r\nEND:VCARD\r\n");
+    writeFile(h.path("outside/secret.ics"), calendar({event("outside", 15)}));
+    ASSERT_TRUE(QFile::link(h.path("outside/secret.ics"), h.path("chosen/link.ics")));
+    writeFile(h.path("single/trip.ics"), calendar({event("trip", 40)}));
+
+    h.refresh();
+    EXPECT_EQ(h.service.authorizationStatus(), CalendarAuthorization::fullAccess);
+    // By account, then title; a description that cannot be read leaves the folder's name.
+    QList<std::pair<QString, QString>> listed;
+    for (const CalendarChoice& c : h.service.availableCalendars()) listed.append({c.sourceTitle, c.title});
+    EXPECT_EQ(listed, (QList<std::pair<QString, QString>>{
+                          {"On This Computer", "Personal"}, {"Other", "Team"}, {"Other", "broken"}, {"Other", "trip"}}));
+    EXPECT_EQ(titles(h.service.events()), (QStringList{"team", "broken desc", "personal", "trip"}));
+    const CalendarEventItem personal = h.service.events().at(2);
+    EXPECT_EQ(personal.calendarName, "Personal");
+    EXPECT_EQ(personal.colorComponents, (ColorComponents{0x34 / 255.0, 0x65 / 255.0, 0xa4 / 255.0, 1.0}));
+    EXPECT_EQ(h.service.events().at(0).colorComponents, (ColorComponents{0.22, 0.9, 0.78, 1.0}));
+
+    // Leaving calendars out keeps them listed.
+    h.service.setExcludedCalendarIDs({"system-calendar", QFileInfo(h.path("chosen/team.ics")).absoluteFilePath()});
+    h.refresh();
+    EXPECT_EQ(titles(h.service.events()), (QStringList{"broken desc", "trip"}));
+    EXPECT_EQ(h.service.availableCalendars().size(), 4);
+}
+
+TEST(CalendarFiles, NineEventsGiveTheEightThatStartFirstAndLinksAreFound)
+{
+    CalendarHome h;
+    h.locations.paths = {h.path("a.ics"), h.path("b.ics")};
+    QStringList first, second;
+    for (int i = 0; i < 5; ++i) first << event(QStringLiteral("a%1").arg(i), 100 - i * 20);  // 100, 80 … 20
+    for (int i = 0; i < 4; ++i) second << event(QStringLiteral("b%1").arg(i), 90 - i * 20);  // 90, 70 … 30
+    second << event("late", 3000);                                              // past the window's end
+    second << event("same start as a4", 20, "URL:https://example.com/page\r\n"  // web page in the URL field
+                                           "DESCRIPTION:https://acme.zoom.us/j/7\r\n");
+    writeFile(h.path("a.ics"), calendar(first));
+    writeFile(h.path("b.ics"), calendar(second));
+    h.refresh();
+    EXPECT_EQ(titles(h.service.events()),
+              (QStringList{"a4", "same start as a4", "b3", "a3", "b2", "a2", "b1", "a1"}));
+    EXPECT_EQ(h.service.events().at(1).meetingURL, QUrl("https://acme.zoom.us/j/7"));
+    EXPECT_FALSE(h.service.events().at(0).meetingURL);
+}
+
+TEST(CalendarFiles, WithoutACalendarAccessIsUndecidedAndAskingOpensTheSettings)
+{
+    CalendarHome h;
+    h.locations.paths = {h.path("later.ics")};
+    h.refresh();
+    EXPECT_EQ(h.service.authorizationStatus(), CalendarAuthorization::notDetermined);
+    EXPECT_FALSE(h.service.errorMessage());
+    EXPECT_EQ(h.settingsOpened, 0);
+
+    h.service.requestAccess();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.store->isReading(); }, 5000));
+    EXPECT_TRUE(h.service.errorMessage());
+    EXPECT_EQ(h.settingsOpened, 1);
+
+    writeFile(h.path("later.ics"), calendar({event("found", 5)}));
+    h.service.requestAccess();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.store->isReading(); }, 5000));
+    EXPECT_EQ(h.service.authorizationStatus(), CalendarAuthorization::fullAccess);
+    EXPECT_EQ(titles(h.service.events()), QStringList{"found"});
+    EXPECT_EQ(h.settingsOpened, 1);
+}
+
+TEST(CalendarFiles, AChangedFileRefreshesAtOnceAndABurstRefreshesOnce)
+{
+    CalendarHome h;
+    h.locations.paths = {h.path("cals")};
+    writeFile(h.path("cals/work.ics"), calendar({event("soon", 5)}));
+    h.refresh();
+    ASSERT_EQ(titles(h.service.events()), QStringList{"soon"});
+
+    QSignalSpy published(&h.service, &CalendarService::eventsChanged);
+    const auto settle = [&](const std::function<bool()>& done) {
+        return QTest::qWaitFor([&] {
+            h.scheduler.advance(CalendarFileStore::kChangeSettle);
+            return done();
+        }, 5000);
+    };
+    // Replaced by rename, as editors save: moved to tomorrow, then back, then a third time.
+    writeFile(h.path("cals/work.ics"), calendar({event("tomorrow", 24 * 60)}));
+    ASSERT_TRUE(settle([&] { return titles(h.service.events()) == QStringList{"tomorrow"}; }));
+    writeFile(h.path("cals/work.ics"), calendar({event("back", 10)}));
+    ASSERT_TRUE(settle([&] { return titles(h.service.events()) == QStringList{"back"}; }));
+    // A new file in the folder is read too.
+    writeFile(h.path("cals/extra.ics"), calendar({event("extra", 1)}));
+    ASSERT_TRUE(settle([&] { return titles(h.service.events()) == (QStringList{"extra", "back"}); }));
+    EXPECT_EQ(published.size(), 3);
+}
+
+TEST(CalendarFiles, OnlyFilesWhoseSizeOrTimeChangedAreReadAgain)
+{
+    CalendarHome h;
+    h.locations.paths = {h.path("one.ics")};
+    writeFile(h.path("one.ics"), calendar({event("AAAA", 5)}));
+    h.refresh();
+    const QDateTime written = QFileInfo(h.path("one.ics")).lastModified();
+
+    // Same size, same time: the store keeps what it read.
+    writeFile(h.path("one.ics"), calendar({event("BBBB", 5)}));
+    QFile file(h.path("one.ics"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
+    file.close();
+    h.refresh();
+    EXPECT_EQ(titles(h.service.events()), QStringList{"AAAA"});
+
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(written.addSecs(5), QFileDevice::FileModificationTime));
+    file.close();
+    h.refresh();
+    EXPECT_EQ(titles(h.service.events()), QStringList{"BBBB"});
+}
+
+TEST(CalendarFiles, LocationsComeFromTheXdgFolders)
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.filePath("d").toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath("c").toUtf8());
+    const CalendarLocations locations = CalendarLocations::fromEnvironment({"/x.ics"});
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(locations.desktopCalendars, home.filePath("d/evolution/calendar"));
+    EXPECT_EQ(locations.desktopSources, home.filePath("c/evolution/sources"));
+    EXPECT_EQ(locations.paths, QStringList{"/x.ics"});
+}

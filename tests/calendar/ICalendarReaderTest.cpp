@@ -1,0 +1,180 @@
+#include "calendar/ICalendarReader.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+namespace {
+
+// A calendar file around the given events' lines.
+QByteArray calendar(const QStringList& events, const QString& extra = {})
+{
+    QString text = QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Lumeva tests//EN\r\n") + extra;
+    for (const QString& event : events) text += QStringLiteral("BEGIN:VEVENT\r\n") + event + QStringLiteral("END:VEVENT\r\n");
+    text += QStringLiteral("END:VCALENDAR\r\n");
+    return text.toUtf8();
+}
+
+QString lines(std::initializer_list<const char*> parts)
+{
+    QString text;
+    for (const char* part : parts) text += QString::fromUtf8(part) + QStringLiteral("\r\n");
+    return text;
+}
+
+QDateTime utc(int y, int m, int d, int h, int min = 0) { return QDateTime(QDate(y, m, d), QTime(h, min), Qt::UTC); }
+
+QStringList summaries(const ICalendarContent& content)
+{
+    QStringList out;
+    for (const auto& o : content.occurrences) out << o.summary;
+    return out;
+}
+
+QList<QDateTime> starts(const ICalendarContent& content)
+{
+    QList<QDateTime> out;
+    for (const auto& o : content.occurrences) out << o.start.toUTC();
+    return out;
+}
+
+// The tests' window: 2 March 2026, 09:30 to 4 March 09:30, UTC.
+const QDateTime kFrom = utc(2026, 3, 2, 9, 30);
+const QDateTime kTo = utc(2026, 3, 4, 9, 30);
+
+}  // namespace
+
+TEST(ICalendarReader, OverlapWithTheWindowDecidesAndAllDayEventsAreLeftOut)
+{
+    const QByteArray file = calendar({
+        lines({"UID:ended-at-start", "SUMMARY:ended at the window's start", "DTSTART:20260302T090000Z",
+               "DTEND:20260302T093000Z"}),
+        lines({"UID:ended-10-min-ago", "SUMMARY:ended inside the look-back", "DTSTART:20260302T093000Z",
+               "DTEND:20260302T095000Z"}),
+        lines({"UID:yesterday", "SUMMARY:began yesterday, still running", "DTSTART:20260301T200000Z",
+               "DTEND:20260303T080000Z"}),
+        lines({"UID:at-end", "SUMMARY:starts at the window's end", "DTSTART:20260304T093000Z", "DURATION:PT1H"}),
+        lines({"UID:before-end", "SUMMARY:starts a minute before the end", "DTSTART:20260304T092900Z",
+               "DURATION:PT30M"}),
+        lines({"UID:all-day", "SUMMARY:all day", "DTSTART;VALUE=DATE:20260303", "DTEND;VALUE=DATE:20260304"}),
+        lines({"UID:point", "SUMMARY:no end", "DTSTART:20260303T120000Z"}),
+        lines({"UID:no-start", "SUMMARY:no start"}),
+    });
+    const auto content = ICalendarReader::read(file, kFrom, kTo);
+    ASSERT_TRUE(content);
+    EXPECT_EQ(summaries(*content), (QStringList{"ended inside the look-back", "began yesterday, still running",
+                                                 "starts a minute before the end", "no end"}));
+    EXPECT_EQ(content->occurrences.at(3).end, content->occurrences.at(3).start);
+    EXPECT_EQ(content->occurrences.at(0).id, "ended-10-min-ago");
+}
+
+TEST(ICalendarReader, WeeklyRepeatsSkipExcludedDatesAndTakeMovedInstances)
+{
+    const QByteArray file = calendar({
+        lines({"UID:standup", "SUMMARY:Standup", "DTSTART:20260202T100000Z", "DTEND:20260202T101500Z",
+               "RRULE:FREQ=WEEKLY;BYDAY=MO", "EXDATE:20260309T100000Z", "RDATE:20260304T160000Z"}),
+        lines({"UID:standup", "RECURRENCE-ID:20260316T100000Z", "SUMMARY:Standup (moved)",
+               "DTSTART:20260317T140000Z", "DTEND:20260317T141500Z"}),
+        lines({"UID:standup", "RECURRENCE-ID:20260323T100000Z", "STATUS:CANCELLED", "SUMMARY:Standup",
+               "DTSTART:20260323T100000Z", "DTEND:20260323T101500Z"}),
+        lines({"UID:count", "SUMMARY:Three times", "DTSTART:20260302T120000Z", "DURATION:PT1H",
+               "RRULE:FREQ=DAILY;COUNT=3"}),
+    });
+    const auto content = ICalendarReader::read(file, utc(2026, 3, 2, 0), utc(2026, 4, 1, 0));
+    ASSERT_TRUE(content);
+    EXPECT_EQ(starts(*content), (QList<QDateTime>{utc(2026, 3, 2, 10), utc(2026, 3, 4, 16), utc(2026, 3, 30, 10),
+                                                  utc(2026, 3, 17, 14), utc(2026, 3, 2, 12), utc(2026, 3, 3, 12),
+                                                  utc(2026, 3, 4, 12)}));
+    EXPECT_EQ(content->occurrences.at(3).summary, "Standup (moved)");
+    // Every occurrence of a repeating event has an identifier of its own.
+    QSet<QString> ids;
+    for (const auto& o : content->occurrences) ids.insert(o.id);
+    EXPECT_EQ(ids.size(), content->occurrences.size());
+}
+
+TEST(ICalendarReader, ZonedTimesFollowTheirZoneAcrossTheSummerTimeChange)
+{
+    // Berlin moves to summer time on 29 March 2026: a 09:00 meeting is 08:00 UTC before, 07:00 after.
+    const QByteArray systemZone = calendar({
+        lines({"UID:weekly", "SUMMARY:Planning", "DTSTART;TZID=Europe/Berlin:20260326T090000",
+               "DTEND;TZID=Europe/Berlin:20260326T100000", "RRULE:FREQ=DAILY;COUNT=5"}),
+        lines({"UID:dst-day", "SUMMARY:On the day", "DTSTART;TZID=Europe/Berlin:20260329T013000",
+               "DTEND;TZID=Europe/Berlin:20260329T040000"}),
+    });
+    const auto content = ICalendarReader::read(systemZone, utc(2026, 3, 26, 0), utc(2026, 3, 31, 0));
+    ASSERT_TRUE(content);
+    EXPECT_EQ(starts(*content), (QList<QDateTime>{utc(2026, 3, 26, 8), utc(2026, 3, 27, 8), utc(2026, 3, 28, 8),
+                                                  utc(2026, 3, 29, 7), utc(2026, 3, 30, 7), utc(2026, 3, 29, 0, 30)}));
+    // 01:30 CET to 04:00 CEST is one and a half hours.
+    EXPECT_EQ(content->occurrences.back().start.secsTo(content->occurrences.back().end), 5400);
+
+    // The file's own zone wins over a system zone of the same name.
+    const QString ownZone = lines({"BEGIN:VTIMEZONE", "TZID:Europe/Berlin", "BEGIN:STANDARD", "DTSTART:19700101T000000",
+                                   "TZOFFSETFROM:+0530", "TZOFFSETTO:+0530", "TZNAME:ODD", "END:STANDARD",
+                                   "END:VTIMEZONE"});
+    const auto own = ICalendarReader::read(
+        calendar({lines({"UID:own", "SUMMARY:own", "DTSTART;TZID=Europe/Berlin:20260303T120000", "DURATION:PT1H"})},
+                 ownZone),
+        kFrom, kTo);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(starts(*own), (QList<QDateTime>{utc(2026, 3, 3, 6, 30)}));
+}
+
+TEST(ICalendarReader, FloatingTimesAreLocalAndUnknownZonesFloat)
+{
+    const QByteArray file = calendar({
+        lines({"UID:floating", "SUMMARY:floating", "DTSTART:20260303T120000", "DURATION:PT1H"}),
+        lines({"UID:unknown", "SUMMARY:unknown zone", "DTSTART;TZID=Nowhere/Special:20260303T130000",
+               "DURATION:PT1H"}),
+    });
+    const auto content = ICalendarReader::read(file, kFrom.toLocalTime(), kTo.toLocalTime());
+    ASSERT_TRUE(content);
+    ASSERT_EQ(content->occurrences.size(), 2);
+    EXPECT_EQ(content->occurrences.at(0).start, QDateTime(QDate(2026, 3, 3), QTime(12, 0)));
+    EXPECT_EQ(content->occurrences.at(1).start, QDateTime(QDate(2026, 3, 3), QTime(13, 0)));
+}
+
+TEST(ICalendarReader, ReadsTheFieldsTheIslandShows)
+{
+    const QByteArray file = calendar(
+        {lines({"UID:abc@example.org", "SUMMARY:Design review", "DTSTART:20260303T120000Z", "DURATION:PT45M",
+                "URL:https://example.com/agenda", "LOCATION:Room 4\\, floor 2",
+                "DESCRIPTION:Join: https://acme.zoom.us/j/1\\nThanks", "ATTENDEE;CN=Ann:mailto:ann@example.org"}),
+         lines({"DTSTART:20260303T130000Z", "DURATION:PT15M"})},
+        lines({"X-WR-CALNAME:Team", "X-APPLE-CALENDAR-COLOR:#FF0000"}));
+    const auto content = ICalendarReader::read(file, kFrom, kTo);
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->name, "Team");
+    EXPECT_EQ(content->color, (ColorComponents{1, 0, 0, 1}));
+    ASSERT_EQ(content->occurrences.size(), 2);
+    const ICalendarOccurrence& review = content->occurrences.at(0);
+    EXPECT_EQ(review.id, "abc@example.org");
+    EXPECT_EQ(review.url, "https://example.com/agenda");
+    EXPECT_EQ(review.location, "Room 4, floor 2");
+    EXPECT_EQ(review.description, "Join: https://acme.zoom.us/j/1\nThanks");
+    EXPECT_TRUE(review.hasAttendees);
+    EXPECT_TRUE(content->occurrences.at(1).id.isEmpty());
+    EXPECT_TRUE(content->occurrences.at(1).summary.isEmpty());
+    EXPECT_FALSE(content->occurrences.at(1).hasAttendees);
+}
+
+TEST(ICalendarReader, MalformedInputIsRefusedOrSkippedAndExpansionIsBounded)
+{
+    for (const char* text : {"", "not a calendar", "BEGIN:VEVENT\r\nDTSTART:20260303T120000Z\r\nEND:VEVENT\r\n"})
+        EXPECT_FALSE(ICalendarReader::read(text, kFrom, kTo)) << text;
+
+    const QByteArray file = calendar({
+        lines({"UID:bad-date", "SUMMARY:bad", "DTSTART:2026-03-03 12:00"}),
+        lines({"UID:bad-rule", "SUMMARY:bad rule", "DTSTART:20260303T100000Z", "RRULE:FREQ=SOMETIMES"}),
+        lines({"UID:every-second", "SUMMARY:every second since 2000", "DTSTART:20000101T000000Z",
+               "RRULE:FREQ=SECONDLY"}),
+        lines({"UID:good", "SUMMARY:good", "DTSTART:20260303T110000Z", "DURATION:PT1H"}),
+    });
+    QElapsedTimer timer;
+    timer.start();
+    const auto content = ICalendarReader::read(file, kFrom, kTo);
+    ASSERT_TRUE(content);
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_TRUE(summaries(*content).contains("good"));
+    EXPECT_FALSE(summaries(*content).contains("every second since 2000"));
+}
