@@ -66,7 +66,8 @@ const QString kDot = QStringLiteral("·");
 // The locale's short time without its AM/PM marker and the blanks or dots around it.
 QString withoutMeridiem(QString format)
 {
-    static const QRegularExpression marker(QStringLiteral("[\\s\\x{202F}\\x{00A0}.]*(AP|ap|A|a)[\\s\\x{202F}\\x{00A0}.]*"));
+    static const QRegularExpression marker(
+        QStringLiteral("[\\s\\x{202F}\\x{00A0}.]*(AP|ap|A|a)[\\s\\x{202F}\\x{00A0}.]*"));
     return format.replace(marker, QString()).trimmed();
 }
 
@@ -183,8 +184,7 @@ HomeActivityView::HomeActivityView(AppModel& model, Scheduler& scheduler, QWidge
 
     const auto relayout = [this] { placeChildren(); };
     connect(&services.calendar(), &CalendarService::eventsChanged, this, &HomeActivityView::refreshUpNext);
-    connect(&services.calendar(), &CalendarService::authorizationStatusChanged, this,
-            &HomeActivityView::refreshUpNext);
+    connect(&services.calendar(), &CalendarService::authorizationStatusChanged, this, &HomeActivityView::refreshUpNext);
     connect(&settings, &AppSettings::calendarEnabledChanged, this, &HomeActivityView::refreshUpNext);
     connect(&settings, &AppSettings::transcriptionEnabledChanged, this, &HomeActivityView::refreshButtons);
     connect(&services.shelf(), &TrayStore::itemsChanged, this, &HomeActivityView::refreshButtons);
@@ -286,8 +286,8 @@ double HomeActivityView::dateRowWidth(double scale) const
     const QFontMetricsF metrics(dateFont(scale));
     double width = metrics.horizontalAdvance(date_);
     if (const std::optional<QString> temperature = temperatureText()) {
-        width += 3 * kDateSpacing + metrics.horizontalAdvance(kDot) + kWeatherSymbolSize * scale * SymbolIcon::kEmPerFontSize +
-                 metrics.horizontalAdvance(*temperature);
+        width += 3 * kDateSpacing + metrics.horizontalAdvance(kDot) +
+                 kWeatherSymbolSize * scale * SymbolIcon::kEmPerFontSize + metrics.horizontalAdvance(*temperature);
     }
     return width;
 }
@@ -320,8 +320,8 @@ void HomeActivityView::placeChildren()
     }
 
     int x = int(right);
-    for (HomeIconButton* button : {static_cast<HomeIconButton*>(messages_), tray_, dictation_,
-                                   static_cast<HomeIconButton*>(focus_)}) {
+    for (HomeIconButton* button :
+         {static_cast<HomeIconButton*>(messages_), tray_, dictation_, static_cast<HomeIconButton*>(focus_)}) {
         if (!button->isVisibleTo(this)) continue;
         const QSize hint = button->sizeHint();
         x -= hint.width();
@@ -372,12 +372,13 @@ void HomeActivityView::paintEvent(QPaintEvent*)
         double x = dateLine.left() + metrics.horizontalAdvance(date) + kDateSpacing;
         const QString dot = kDot;
         painter.setPen(IslandTheme::white(0.3));
-        painter.drawText(QRectF(x, dateLine.top(), metrics.horizontalAdvance(dot), dateLine.height()),
-                         Qt::AlignCenter, dot);
+        painter.drawText(QRectF(x, dateLine.top(), metrics.horizontalAdvance(dot), dateLine.height()), Qt::AlignCenter,
+                         dot);
         x += metrics.horizontalAdvance(dot) + kDateSpacing;
         const double side = kWeatherSymbolSize * scale * SymbolIcon::kEmPerFontSize;
-        SymbolIcon::paint(painter, model_.services().weather().symbol(), QRectF(x, dateLine.top(), side, dateLine.height()),
-                          kWeatherSymbolSize * scale, IslandTheme::white(0.5), QFont::Medium);
+        SymbolIcon::paint(painter, model_.services().weather().symbol(),
+                          QRectF(x, dateLine.top(), side, dateLine.height()), kWeatherSymbolSize * scale,
+                          IslandTheme::white(0.5), QFont::Medium);
         x += side + kDateSpacing;
         painter.setPen(IslandTheme::white(0.5));
         painter.drawText(QRectF(x, dateLine.top(), dateLine.right() - x, dateLine.height()),
@@ -404,8 +405,7 @@ void HomeActivityView::showEvent(QShowEvent*)
 {
     readClock();
     tick_ = scheduler_.every(1.0, [this] { readClock(); });
-    const AppSettings& settings = model_.settings();
-    if (settings.lockScreenEnabled() && settings.lockScreenWeatherEnabled()) model_.services().weather().refreshSoon();
+    model_.services().weather().homeBoardOpened();
 }
 
 void HomeActivityView::hideEvent(QHideEvent*) { tick_.cancel(); }

@@ -2,6 +2,7 @@
 
 #include "foundation/VirtualScheduler.h"
 #include "platform/MediaPlayers.h"
+#include "support/FakeMprisPlayer.h"
 #include "support/PrivateSessionBus.h"
 
 #include <gtest/gtest.h>
@@ -17,93 +18,6 @@
 #include <vector>
 
 namespace {
-
-constexpr auto kPath = "/org/mpris/MediaPlayer2";
-constexpr auto kPlayer = "org.mpris.MediaPlayer2.Player";
-constexpr auto kProperties = "org.freedesktop.DBus.Properties";
-
-// A media player on its own connection to the bus, answering GetAll and recording commands.
-class FakeMprisPlayer final : public QDBusVirtualObject {
-public:
-    FakeMprisPlayer(const QString& address, const QString& suffix)
-        : connectionName_("player-" + suffix)
-        , busName_("org.mpris.MediaPlayer2." + suffix)
-        , bus_(QDBusConnection::connectToBus(address, connectionName_))
-    {
-        bus_.registerVirtualObject(kPath, this);
-    }
-    ~FakeMprisPlayer() override
-    {
-        bus_.unregisterObject(kPath);
-        QDBusConnection::disconnectFromBus(connectionName_);
-    }
-
-    void appear() { bus_.registerService(busName_); }
-    void vanish() { bus_.unregisterService(busName_); }
-    void play(const QString& title, const QString& artist, const QString& status)
-    {
-        title_ = title;
-        artist_ = artist;
-        status_ = status;
-    }
-    // Announces a change of `property` as a player does, from this connection.
-    void announce(const QString& property) { announceFrom(bus_, property); }
-    // The same, and returns once the daemon has passed it on: the daemon handles one connection's
-    // messages in order, so its answer to a call sent after the signal comes after the signal.
-    void announceAsIfPlayer(const QString& property)
-    {
-        announceFrom(bus_, property);
-        const QDBusMessage reply = bus_.call(QDBusMessage::createMethodCall(
-            "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.Peer", "Ping"));
-        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-    }
-    QVariantMap properties() const
-    {
-        QVariantMap metadata{{"xesam:title", title_},
-                             {"xesam:artist", QStringList{artist_}},
-                             {"xesam:album", "Album"},
-                             {"mpris:length", qlonglong(180'000'000)}};
-        return {{"PlaybackStatus", status_},
-                {"Metadata", QVariant::fromValue(metadata)},
-                {"Position", qlonglong(5'000'000)}};
-    }
-    static void announceFrom(QDBusConnection bus, const QString& property)
-    {
-        QDBusMessage signal = QDBusMessage::createSignal(kPath, kProperties, "PropertiesChanged");
-        signal << QString(kPlayer) << QVariantMap{{property, QVariant::fromValue(QDBusVariant(QString("x")))}}
-               << QStringList();
-        bus.send(signal);
-    }
-
-    QString introspect(const QString&) const override { return {}; }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
-    {
-        if (message.interface() == kProperties && message.member() == "GetAll") {
-            ++getAlls;
-            connection.send(message.createReply(QVariant::fromValue(properties())));
-            return true;
-        }
-        if (message.interface() == kProperties && message.member() == "Get") {
-            connection.send(message.createErrorReply(QDBusError::UnknownProperty, "none"));
-            return true;
-        }
-        if (message.interface() == kPlayer) {
-            commands.push_back(message.member());
-            connection.send(message.createReply());
-            return true;
-        }
-        return false;
-    }
-
-    int getAlls = 0;
-    std::vector<QString> commands;
-
-private:
-    QString connectionName_;
-    QString busName_;
-    QDBusConnection bus_;
-    QString title_, artist_, status_ = "Stopped";
-};
 
 class MediaPlayersMprisTest : public ::testing::Test {
 protected:

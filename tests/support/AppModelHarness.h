@@ -103,13 +103,14 @@ inline void startCall(AppModel& model)
 }
 
 // An AppModel on a virtual clock with recording fakes around it; the session's events come
-// from `session` unless another source is given.
+// from `session` and the media players from `mediaPlayers` unless other sources are given.
 class AppModelHarness : public SettingsFixture {
 public:
-    explicit AppModelHarness(SessionEvents* sessionSource = nullptr)
+    explicit AppModelHarness(SessionEvents* sessionSource = nullptr, MediaPlayers* playersSource = nullptr)
         : state(dir.filePath("state.ini"), QSettings::IniFormat)
         , batteryReader(scheduler)
         , sessionSource(sessionSource ? sessionSource : &session)
+        , playersSource(playersSource ? playersSource : &mediaPlayers)
         , model(settings, scheduler, platform())
     {
         Haptics::install(&settings, &haptics);
@@ -143,7 +144,7 @@ public:
         p.services.permissions = &permissions;
         p.services.bluetoothDevices = &bluetoothDevices;
         p.services.activeWindow = &activeWindow;
-        p.services.mediaPlayers = &mediaPlayers;
+        p.services.mediaPlayers = playersSource;
         p.services.position = &position;
         return p;
     }
@@ -184,6 +185,7 @@ public:
     FakeBluetoothDevices bluetoothDevices;
     FakeActiveWindow activeWindow;  // nothing in front until the test brings a window
     FakeMediaPlayers mediaPlayers;  // no player until the test adds one
-    FakePositionSource position;    // requests wait until the test answers
+    MediaPlayers* playersSource;
+    FakePositionSource position;  // requests wait until the test answers
     AppModel model;
 };
