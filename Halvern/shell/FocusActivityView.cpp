@@ -68,10 +68,11 @@ protected:
         const double rowTop = rulerHeight + 12;
         const double rowHeight = std::max<double>(lengthSize.height(), CardButton::height);
         const QSize startSize = start_->sizeHint();
-        start_->setGeometry(QRectF(0, rowTop + (rowHeight - startSize.height()) / 2, startSize.width(),
-                                   startSize.height()).toRect());
+        start_->setGeometry(
+            QRectF(0, rowTop + (rowHeight - startSize.height()) / 2, startSize.width(), startSize.height()).toRect());
         length_->setGeometry(QRectF(width() - lengthSize.width(), rowTop + (rowHeight - lengthSize.height()) / 2,
-                                    lengthSize.width(), lengthSize.height()).toRect());
+                                    lengthSize.width(), lengthSize.height())
+                                 .toRect());
     }
 
 private:
@@ -145,14 +146,15 @@ public:
 protected:
     void resizeEvent(QResizeEvent*) override
     {
-        constexpr double spacing = 10;
         const double w = width();
         const double digitsHeight = digitsBoxHeight();
         // Beside the strip everything keeps its size; on a short card the strip gives way down
-        // to what its numbers and ticks need, then the padding on top.
-        const double fixed = digitsHeight + ProgressCapsule::height + CardButton::height + 3 * spacing;
-        const double stripHeight = std::clamp(height() - kTop - fixed, kStripLeast, TimerTicksStrip::preferredHeight);
-        const double top = std::clamp(height() - fixed - stripHeight, 0.0, kTop);
+        // to what its numbers and ticks need, then the padding on top, then the gaps between rows.
+        const double rows = digitsHeight + ProgressCapsule::height + CardButton::height;
+        const double stripHeight =
+            std::clamp(height() - kTop - rows - 3 * kSpacing, kStripLeast, TimerTicksStrip::preferredHeight);
+        const double spacing = std::clamp((height() - rows - stripHeight) / 3, kSpacingLeast, kSpacing);
+        const double top = std::clamp(height() - rows - stripHeight - 3 * spacing, 0.0, kTop);
 
         const double digitsWidth = countdown_->sizeHint().width();
         countdown_->setGeometry(QRectF(w - digitsWidth, top, digitsWidth, digitsHeight).toRect());
@@ -174,6 +176,8 @@ protected:
 
 private:
     static constexpr double kTop = 6;
+    static constexpr double kSpacing = 10;
+    static constexpr double kSpacingLeast = 4;
     // The strip's numbers above and its longest ticks below, apart.
     static constexpr double kStripLeast = 32;
 
