@@ -112,6 +112,8 @@ public:
         ActiveWindow* activeWindow = nullptr;
         // The media players; none given, nothing is ever playing.
         MediaPlayers* mediaPlayers = nullptr;
+        // The folder the tray is kept in; empty, the tray lives in memory only.
+        QString trayFolder;
     };
 
     // Where the services that are made lazily report; set once, before the first use.
