@@ -143,6 +143,7 @@ public:
         p.services.bluetoothDevices = &bluetoothDevices;
         p.services.activeWindow = &activeWindow;
         p.services.mediaPlayers = &mediaPlayers;
+        p.services.trayFolder = dir.filePath("Tray");
         return p;
     }
 
