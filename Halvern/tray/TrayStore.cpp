@@ -1,5 +1,6 @@
 #include "tray/TrayStore.h"
 #include "foundation/Publish.h"
+#include "notifications/AppIconProvider.h"
 #include "tray/TrayCopy.h"
 #include "tray/TrayFolder.h"
 #include "tray/TrayIndex.h"
@@ -250,6 +251,12 @@ std::optional<QString> TrayStore::sourceBundleID(const std::optional<QString>& a
         if (name == *appName) return bundleID;
     }
     return std::nullopt;
+}
+
+std::optional<QImage> TrayStore::sourceIconStatic(const std::optional<QString>& bundleID)
+{
+    if (!bundleID || bundleID->isEmpty()) return std::nullopt;
+    return AppIconProvider::icon(*bundleID, QString());
 }
 
 void TrayStore::schedulePersist()

@@ -89,6 +89,10 @@ public:
     // The bundle identifier of a demo app by its name.
     static std::optional<QString> sourceBundleID(const std::optional<QString>& appName);
 
+    // The icon of an item's source app; a found icon is kept for the process, a miss is asked
+    // again next time.
+    static std::optional<QImage> sourceIconStatic(const std::optional<QString>& bundleID);
+
     // Asks for a save `persistDelay` seconds after the last request.
     void schedulePersist();
     // Encodes the items and hands them to the writer at once (nothing while the demo runs).
