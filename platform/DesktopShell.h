@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 // The desktop around the island, as the controller needs it: where the pointer is among which
@@ -25,11 +27,20 @@ public:
 };
 
 // The pointer and screens as the window system reports them; the file manager through its
-// org.freedesktop.FileManager1 service on the session bus.
+// org.freedesktop.FileManager1 service on the session bus. When no file manager answers, the
+// folders holding the files are opened instead.
 class LinuxDesktopShell final : public DesktopShell {
 public:
+    explicit LinuxDesktopShell(QDBusConnection bus = QDBusConnection::sessionBus());
+
     PointerScene pointerScene() const override;
     void revealFiles(const QList<QUrl>& files) override;
+
+    // Opens a folder with the desktop's default handler unless set.
+    std::function<void(const QUrl&)> openFolder;
+
+private:
+    QDBusConnection bus_;
 };
 
 // A desktop whose pointer the test places, and that notes what it was asked to show.

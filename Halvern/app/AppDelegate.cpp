@@ -28,6 +28,7 @@
 #include "sensing/PermissionsService.h"
 #include "sensing/SoundEffects.h"
 #include "settings/SettingsWindow.h"
+#include "tray/TrayStore.h"
 #include "updates/CheckInService.h"
 
 #include <QCoreApplication>
@@ -72,6 +73,7 @@ struct AppDelegate::Desktop {
         platform.services.hotKeyGrab = hotKeyGrab.get();
         platform.services.modifierKeys = modifierKeys.get();
         platform.services.doNotDisturb = doNotDisturb.get();
+        platform.services.trayFolder = TrayStore::defaultFolder();
         platform.services.power = power.get();
         platform.services.captureDevices = captureDevices.get();
         platform.services.touchpadGestures = touchpadGestures.get();

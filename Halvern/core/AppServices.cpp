@@ -65,7 +65,8 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
     , cloudShare_(std::make_unique<CloudShareService>())
     , callMonitor_(std::make_unique<CallSessionMonitor>(scheduler))
     , inbox_(std::make_unique<NotificationInboxService>())
-    , shelf_(std::make_unique<TrayStore>(scheduler))
+    , shelf_(platform_.trayFolder.isEmpty() ? std::make_unique<TrayStore>(scheduler)
+                                            : std::make_unique<TrayStore>(scheduler, platform_.trayFolder))
     , focusTimer_(std::make_unique<FocusTimerService>(scheduler))
     , frontmostApp_(std::make_unique<FrontmostAppMonitor>(scheduler, platform_.activeWindow,
                                                           &FrontmostAppMonitor::resolveByDesktopEntry))
@@ -353,6 +354,8 @@ void AppServices::start()
 
 void AppServices::stop()
 {
+    // A tray change still waiting for its save is written now: stop comes before quitting.
+    shelf_->flushPendingSave();
     if (!isRunning_) return;
     isRunning_ = false;
     for (Binding& binding : bindings_) binding.running = false;

@@ -118,6 +118,8 @@ public:
         PositionSource* position = nullptr;
         // The calendar files; none given, no calendar is read.
         CalendarFileStore* calendarFiles = nullptr;
+        // The folder the tray is kept in; empty, the tray lives in memory only.
+        QString trayFolder;
     };
 
     // Where the services that are made lazily report; set once, before the first use.

@@ -1,5 +1,15 @@
 #include "tray/TrayStore.h"
 #include "foundation/Publish.h"
+#include "notifications/AppIconProvider.h"
+#include "tray/TrayCopy.h"
+#include "tray/TrayFolder.h"
+#include "tray/TrayIndex.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QStandardPaths>
 
 #include <QFileInfo>
 
@@ -25,6 +35,22 @@ TrayStore::TrayStore(Scheduler& scheduler, QObject* parent)
 {
 }
 
+TrayStore::TrayStore(Scheduler& scheduler, const QString& folder, QObject* parent)
+    : QObject(parent)
+    , scheduler_(scheduler)
+    , folder_(std::make_unique<TrayFolder>(folder))
+{
+    // Nothing is saved at start: the file keeps its content until the next change.
+    items_ = folder_->load();
+}
+
+TrayStore::~TrayStore() { flushPendingSave(); }
+
+QString TrayStore::defaultFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Halvern/Tray");
+}
+
 void TrayStore::setItems(QList<TrayItem> items) { publish(this, items_, std::move(items), &TrayStore::itemsChanged); }
 
 void TrayStore::startMonitoring()
@@ -46,6 +72,7 @@ void TrayStore::addFiles(const QList<QUrl>& files)
         std::optional<TrayItem> inserted = insert(std::move(*item));
         if (inserted && !reported) reported = inserted;
     }
+    schedulePersist();
     if (reported && onCapture) onCapture(*reported);
 }
 
@@ -59,37 +86,57 @@ void TrayStore::captureScreenCapture(const QUrl& file, TrayItemKind kind)
     item->kind = kind;
     // Text recognition of screenshots arrives with the recogniser backend.
     std::optional<TrayItem> inserted = insert(std::move(*item));
-    if (inserted && onCapture) onCapture(*inserted);
+    if (!inserted) return;
+    schedulePersist();
+    if (onCapture) onCapture(*inserted);
 }
 
 std::optional<TrayItem> TrayStore::insert(TrayItem item)
 {
+    // The demo's sample items are only shown; what the user captures meanwhile is real.
+    const bool intoBackup = demoBackup_.has_value();
+    QList<TrayItem>& list = intoBackup ? *demoBackup_ : items_;
+    const auto changed = [&] {
+        if (intoBackup) {
+            capturedDuringPreview_ = true;
+        } else {
+            emit itemsChanged(items_);
+        }
+    };
+
     const auto match =
-        std::find_if(items_.cbegin(), items_.cend(), [&](const TrayItem& existing) { return repeats(existing, item); });
-    if (match == items_.cend()) {
-        items_.prepend(item);
-        // With more than the cap of pinned items the new one is trimmed away at once; it still
-        // counts as captured.
-        trim();
-        emit itemsChanged(items_);
+        std::find_if(list.cbegin(), list.cend(), [&](const TrayItem& existing) { return repeats(existing, item); });
+    if (match == list.cend()) {
+        list.prepend(item);
+        const QList<TrayItem> removed = trim(list);
+        for (const TrayItem& gone : removed) deleteBlob(gone);
+        // With more than the cap of pinned items the new one goes again at once: nothing was
+        // kept, so nothing is reported.
+        const bool kept = std::none_of(removed.cbegin(), removed.cend(),
+                                       [&](const TrayItem& gone) { return gone.id == item.id; });
+        if (!kept) return std::nullopt;
+        changed();
         return item;
     }
-    if (match == items_.cbegin()) return std::nullopt;
+    if (match == list.cbegin()) return std::nullopt;
 
     TrayItem refreshed = *match;
     if (item.sourceBundleID) refreshed.sourceBundleID = item.sourceBundleID;
     if (item.sourceAppName) refreshed.sourceAppName = item.sourceAppName;
     refreshed.capturedAt = now();
     refreshed.contentHash.reset();
-    items_.erase(match);
-    items_.prepend(refreshed);
-    emit itemsChanged(items_);
+    list.erase(match);
+    list.prepend(refreshed);
+    schedulePersist();
+    changed();
     return refreshed;
 }
 
 void TrayStore::remove(const TrayItem& item)
 {
     const qsizetype removed = items_.removeIf([&](const TrayItem& existing) { return existing.id == item.id; });
+    deleteBlob(item);
+    schedulePersist();
     if (removed > 0) emit itemsChanged(items_);
 }
 
@@ -99,10 +146,141 @@ void TrayStore::togglePin(const TrayItem& item)
         std::find_if(items_.begin(), items_.end(), [&](const TrayItem& existing) { return existing.id == item.id; });
     if (it == items_.end()) return;
     it->pinned = !it->pinned;
+    schedulePersist();
     emit itemsChanged(items_);
 }
 
-void TrayStore::clear() { setItems({}); }
+void TrayStore::clear()
+{
+    for (const TrayItem& item : std::as_const(items_)) deleteBlob(item);
+    setItems({});
+    schedulePersist();
+}
+
+void TrayStore::copyBack(const TrayItem& item) { put(TrayCopy::one(item)); }
+
+void TrayStore::copyTogether(const QList<TrayItem>& items)
+{
+    if (std::unique_ptr<QMimeData> data = TrayCopy::together(items)) put(std::move(data));
+}
+
+void TrayStore::open(const TrayItem& item)
+{
+    if (item.kind == TrayItemKind::text || item.kind == TrayItemKind::color) {
+        copyBack(item);
+        return;
+    }
+    const std::optional<QUrl> target = TrayCopy::openTarget(item);
+    if (!target) return;
+    if (openUrl) {
+        openUrl(*target);
+    } else {
+        QDesktopServices::openUrl(*target);
+    }
+}
+
+void TrayStore::put(std::unique_ptr<QMimeData> data)
+{
+    if (putOnClipboard) {
+        putOnClipboard(std::move(data));
+    } else if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QGuiApplication::clipboard()->setMimeData(data.release());
+    }
+}
+
+void TrayStore::injectPreview()
+{
+    struct Sample {
+        TrayItemKind kind;
+        std::optional<QString> text;
+        std::optional<QString> filePath;
+        std::optional<QString> appName;
+    };
+    const QList<Sample> samples{
+        {TrayItemKind::color, QStringLiteral("#F34B38"), {}, QStringLiteral("Figma")},
+        {TrayItemKind::link, QString::fromLatin1(productSite) + QStringLiteral("/changelog"), {}, QStringLiteral("Safari")},
+        {TrayItemKind::text, QStringLiteral("Standup at 10:30, demo the notch tray"), {}, QStringLiteral("Notes")},
+        {TrayItemKind::text, QStringLiteral("git switch -c release/0.2.35"), {}, QStringLiteral("Terminal")},
+        {TrayItemKind::screenshot, {}, QStringLiteral("/tmp/hv-shot-sample.png"), {}},
+        {TrayItemKind::screenRecording, {}, QStringLiteral("/tmp/Screen Recording sample.mov"), {}},
+        {TrayItemKind::color, QStringLiteral("#0A84FF"), {}, QStringLiteral("Figma")},
+    };
+    if (!demoBackup_) {
+        demoBackup_ = items_;
+        capturedDuringPreview_ = false;
+    }
+    const QDateTime start = now();
+    QList<TrayItem> shown;
+    for (qsizetype i = 0; i < samples.size(); ++i) {
+        const Sample& sample = samples[i];
+        TrayItem item;
+        item.id = QUuid::createUuid();
+        item.kind = sample.kind;
+        item.text = sample.text;
+        item.filePath = sample.filePath;
+        item.sourceAppName = sample.appName;
+        item.sourceBundleID = sourceBundleID(sample.appName);
+        item.capturedAt = start.addSecs(-540 * i);
+        item.byteSize = sample.text ? sample.text->toUtf8().size() : 0;
+        shown.append(std::move(item));
+    }
+    setItems(std::move(shown));
+}
+
+void TrayStore::endPreview()
+{
+    if (!demoBackup_) return;
+    QList<TrayItem> real = std::move(*demoBackup_);
+    demoBackup_.reset();
+    setItems(std::move(real));
+    if (capturedDuringPreview_) schedulePersist();
+    capturedDuringPreview_ = false;
+}
+
+std::optional<QString> TrayStore::sourceBundleID(const std::optional<QString>& appName)
+{
+    static const QList<std::pair<QString, QString>> apps{
+        {QStringLiteral("Figma"), QStringLiteral("com.figma.Desktop")},
+        {QStringLiteral("Brave Browser"), QStringLiteral("com.brave.Browser")},
+        {QStringLiteral("Safari"), QStringLiteral("com.apple.Safari")},
+        {QStringLiteral("Notes"), QStringLiteral("com.apple.Notes")},
+        {QStringLiteral("Terminal"), QStringLiteral("com.apple.Terminal")},
+    };
+    if (!appName) return std::nullopt;
+    for (const auto& [name, bundleID] : apps) {
+        if (name == *appName) return bundleID;
+    }
+    return std::nullopt;
+}
+
+std::optional<QImage> TrayStore::sourceIconStatic(const std::optional<QString>& bundleID)
+{
+    if (!bundleID || bundleID->isEmpty()) return std::nullopt;
+    return AppIconProvider::icon(*bundleID, QString());
+}
+
+void TrayStore::schedulePersist()
+{
+    persistTask_ = scheduler_.after(persistDelay, [this] { persistNow(); });
+}
+
+void TrayStore::persistNow()
+{
+    persistTask_.cancel();
+    if (demoBackup_ || !folder_) return;
+    folder_->save(TrayIndex::encode(items_));
+}
+
+void TrayStore::flushPendingSave()
+{
+    if (persistTask_.isActive()) persistNow();
+    if (folder_) folder_->waitForWrites();
+}
+
+void TrayStore::deleteBlob(const TrayItem& item) const
+{
+    if (folder_) folder_->deleteBlob(item);
+}
 
 std::optional<TrayItem> TrayStore::makeFileItem(const QString& path) const
 {
@@ -119,16 +297,21 @@ std::optional<TrayItem> TrayStore::makeFileItem(const QString& path) const
 
 bool TrayStore::holds(TrayItemKind kind, const QString& path) const
 {
-    return std::any_of(items_.cbegin(), items_.cend(),
+    const QList<TrayItem>& list = demoBackup_ ? *demoBackup_ : items_;  // captures go to the real list
+    return std::any_of(list.cbegin(), list.cend(),
                        [&](const TrayItem& existing) { return existing.kind == kind && existing.filePath == path; });
 }
 
-void TrayStore::trim()
+QList<TrayItem> TrayStore::trim(QList<TrayItem>& list) const
 {
-    while (items_.size() > maxItems) {
+    QList<TrayItem> removed;
+    while (list.size() > maxItems) {
         const auto oldestUnpinned =
-            std::find_if(items_.crbegin(), items_.crend(), [](const TrayItem& existing) { return !existing.pinned; });
-        if (oldestUnpinned == items_.crend()) return;
-        items_.erase(std::next(oldestUnpinned).base());
+            std::find_if(list.crbegin(), list.crend(), [](const TrayItem& existing) { return !existing.pinned; });
+        if (oldestUnpinned == list.crend()) break;
+        const auto at = std::next(oldestUnpinned).base();
+        removed.append(*at);
+        list.erase(at);
     }
+    return removed;
 }

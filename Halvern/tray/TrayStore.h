@@ -3,30 +3,53 @@
 #include "foundation/Scheduler.h"
 #include "tray/TrayItem.h"
 
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
-// The tray: everything copied, captured or dropped, newest first. For now the items live in
-// memory only; the index file, the image blobs and the clipboard poll come with their
-// backends.
+class QMimeData;
+class TrayFolder;
+
+// The tray: everything copied, captured or dropped, newest first, kept in the tray folder (the
+// index and the image blobs). A store made without a folder keeps its items in memory only.
+//
+// Every change requests a save, written 0.4 s after the last request of a burst; a pending save
+// is written at once by `flushPendingSave()` (stop, quit) and when the store goes.
 class TrayStore final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<TrayItem> items READ items NOTIFY itemsChanged)
 
 public:
     static constexpr int maxItems = 60;
+    static constexpr double persistDelay = 0.4;
+    // The product site whose change log the demo's link item shows.
+    static constexpr auto productSite = "https://lumeva.app";
 
     explicit TrayStore(Scheduler& scheduler, QObject* parent = nullptr);
+    // Keeps the tray in `folder` (made private to the user) and loads what it holds.
+    TrayStore(Scheduler& scheduler, const QString& folder, QObject* parent = nullptr);
+    ~TrayStore() override;
+
+    // The tray's usual folder: "Halvern/Tray" in the user's data folder.
+    static QString defaultFolder();
 
     const QList<TrayItem>& items() const { return items_; }
     void setItems(QList<TrayItem> items);
 
+    // The tray folder; none for a store in memory.
+    TrayFolder* folder() const { return folder_.get(); }
+
     // Called once per capture that produced an item, with the item now at the front.
     std::function<void(const TrayItem&)> onCapture;
+    // Puts data on the clipboard, taking it over; the desktop's clipboard unless set.
+    std::function<void(std::unique_ptr<QMimeData>)> putOnClipboard;
+    // Hands a URL to the desktop's default handler; QDesktopServices unless set.
+    std::function<void(const QUrl&)> openUrl;
 
     // The clipboard monitor.
     void startMonitoring();
@@ -42,12 +65,41 @@ public:
 
     // The one entry point of captures: a new item goes to the front (then the cap applies);
     // a repeat of a text, link, colour or file item moves the existing entry to the front,
-    // keeping its identity. Returns the item now at the front, or none when nothing changed.
+    // keeping its identity. Returns the item now at the front, or none when nothing changed,
+    // also when the cap took the new item away at once (every other item pinned): its blob
+    // is deleted then. While the demo shows its sample items, captures go to the real list.
     std::optional<TrayItem> insert(TrayItem item);
 
     void remove(const TrayItem& item);
     void togglePin(const TrayItem& item);
     void clear();
+
+    // Gives items back through the clipboard, marked as the tray's own.
+    void copyBack(const TrayItem& item);
+    void copyTogether(const QList<TrayItem>& items);
+    // Texts and colours are copied; links (http and https only) and files are opened.
+    void open(const TrayItem& item);
+
+    // The demo: shows the sample items, keeping the real ones aside (a second call keeps the
+    // first backup) and saving nothing meanwhile; `endPreview()` puts the real items back,
+    // with what was captured meanwhile.
+    void injectPreview();
+    void endPreview();
+    bool isShowingPreview() const { return demoBackup_.has_value(); }
+    // The bundle identifier of a demo app by its name.
+    static std::optional<QString> sourceBundleID(const std::optional<QString>& appName);
+
+    // The icon of an item's source app; a found icon is kept for the process, a miss is asked
+    // again next time.
+    static std::optional<QImage> sourceIconStatic(const std::optional<QString>& bundleID);
+
+    // Asks for a save `persistDelay` seconds after the last request.
+    void schedulePersist();
+    // Encodes the items and hands them to the writer at once (nothing while the demo runs).
+    void persistNow();
+    // Writes a pending save now and waits until every save is on disk.
+    void flushPendingSave();
+    bool hasPendingSave() const { return persistTask_.isActive(); }
 
 signals:
     void itemsChanged(const QList<TrayItem>& items);
@@ -55,10 +107,17 @@ signals:
 private:
     std::optional<TrayItem> makeFileItem(const QString& path) const;
     bool holds(TrayItemKind kind, const QString& path) const;
-    void trim();
+    // Applies the cap to `list`; returns the items it removed.
+    QList<TrayItem> trim(QList<TrayItem>& list) const;
+    void deleteBlob(const TrayItem& item) const;
+    void put(std::unique_ptr<QMimeData> data);
     QDateTime now() const { return scheduler_.clock().wallNow(); }
 
     Scheduler& scheduler_;
+    std::unique_ptr<TrayFolder> folder_;
     QList<TrayItem> items_;
+    std::optional<QList<TrayItem>> demoBackup_;
+    bool capturedDuringPreview_ = false;
+    TaskHandle persistTask_;
     bool monitoring_ = false;
 };

@@ -283,6 +283,22 @@ TEST(AppModelLifecycle, CompletedDownloadsGoToTheTrayWhenAllowed)
     EXPECT_EQ(h.model.services().shelf().items().size(), 1);
 }
 
+TEST(AppModelLifecycle, StopWritesTheTraySaveStillWaiting)
+{
+    AppModelHarness h;
+    h.model.start();
+    QFile file(h.dir.filePath("report.pdf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    h.model.services().shelf().addFiles({QUrl::fromLocalFile(file.fileName())});
+    ASSERT_TRUE(h.model.services().shelf().hasPendingSave());
+
+    h.model.stop();  // also what quitting and SIGTERM end in
+    EXPECT_FALSE(h.model.services().shelf().hasPendingSave());
+    QFile index(h.dir.filePath("Tray/index.json"));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(index.readAll().contains("report.pdf"));
+}
+
 // ---- Mirrored notifications -----------------------------------------------------------
 
 TEST(AppModelNotifications, OnlyConversationsAreMirroredAndCleaned)

@@ -4,6 +4,7 @@
 #include "platform/DesktopEntries.h"
 #include "skins/FrontmostAppMonitor.h"
 #include "shell/AppTint.h"
+#include "tray/TrayStore.h"
 
 #include <QElapsedTimer>
 #include <QImageReader>
@@ -160,3 +161,16 @@ TEST(AppTint, AnAppOutsideTheTableTakesItsColourFromItsIcon)
     EXPECT_NEAR(tint.hsvSaturationF(), 0.9, 0.01);
     EXPECT_NEAR(tint.valueF(), 230 / 255.0, 0.01);
 }
+
+namespace {
+
+TEST(TraySourceIcon, AnInstalledAppsIconIsKeptAndAMissingAppIsAskedAgain)
+{
+    const std::optional<QImage> first = TrayStore::sourceIconStatic(QStringLiteral("com.google.Chrome"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(TrayStore::sourceIconStatic(QStringLiteral("com.google.Chrome"))->cacheKey(), first->cacheKey());
+    EXPECT_EQ(TrayStore::sourceIconStatic(QStringLiteral("org.example.NotInstalled")), std::nullopt);
+    EXPECT_EQ(TrayStore::sourceIconStatic(std::nullopt), std::nullopt);
+}
+
+}  // namespace

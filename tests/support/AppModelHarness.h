@@ -146,6 +146,7 @@ public:
         p.services.activeWindow = &activeWindow;
         p.services.mediaPlayers = playersSource;
         p.services.position = &position;
+        p.services.trayFolder = dir.filePath("Tray");
         return p;
     }
 

@@ -149,15 +149,19 @@ TEST_F(TrayStoreTest, TheCapDropsTheOldestUnpinnedItem)
     EXPECT_EQ(paths().indexOf(QStringLiteral("1")), -1);
 }
 
-TEST_F(TrayStoreTest, WithOnlyPinnedItemsANewCaptureIsReportedButNotKept)
+TEST_F(TrayStoreTest, WithOnlyPinnedItemsANewCaptureIsNeitherKeptNorReported)
 {
     for (int i = 0; i < TrayStore::maxItems; ++i) store.insert(textItem(QString::number(i), true));
+    int published = 0;
+    QObject::connect(&store, &TrayStore::itemsChanged, [&] { ++published; });
     const QUrl a = file("a.txt");
     store.addFiles({a});
+    EXPECT_EQ(store.insert(textItem(QStringLiteral("new"))), std::nullopt);
+
     EXPECT_EQ(store.items().size(), TrayStore::maxItems);
     EXPECT_FALSE(paths().contains(a.toLocalFile()));
-    ASSERT_EQ(captures.size(), 1);
-    EXPECT_EQ(captures.first().filePath, a.toLocalFile());
+    EXPECT_TRUE(captures.isEmpty());  // no flash for what the tray did not keep
+    EXPECT_EQ(published, 0);
 }
 
 TEST_F(TrayStoreTest, RemovingPinningAndClearing)
