@@ -7,6 +7,7 @@
 #include "app/MenuBarExtra.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "platform/ActiveWindow.h"
+#include "platform/Clipboard.h"
 #include "platform/AudioOutput.h"
 #include "platform/BluetoothDevices.h"
 #include "platform/MediaPlayers.h"
@@ -55,6 +56,7 @@ struct AppDelegate::Desktop {
         , permissions(DesktopPermissions::create())
         , activeWindow(ActiveWindow::create())
         , mediaPlayers(MediaPlayers::create())
+        , clipboard(Clipboard::create())
     {
         platform.sounds = &sounds;
         platform.batteryReader = &batteryReader;
@@ -76,6 +78,7 @@ struct AppDelegate::Desktop {
         platform.services.bluetoothDevices = bluetoothDevices.get();
         platform.services.activeWindow = activeWindow.get();
         platform.services.mediaPlayers = mediaPlayers.get();
+        platform.services.clipboard = clipboard.get();
     }
 
     ResourceSoundEffects sounds;
@@ -97,6 +100,7 @@ struct AppDelegate::Desktop {
     std::unique_ptr<DesktopPermissions> permissions;
     std::unique_ptr<ActiveWindow> activeWindow;
     std::unique_ptr<MediaPlayers> mediaPlayers;
+    std::unique_ptr<Clipboard> clipboard;
     AppModel::Platform platform;
 };
 

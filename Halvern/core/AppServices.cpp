@@ -3,6 +3,7 @@
 #include "foundation/AppSettings.h"
 #include "platform/AudioOutput.h"
 #include "platform/Backlight.h"
+#include "platform/Clipboard.h"
 #include "platform/CaptureDeviceUse.h"
 #include "platform/DesktopPermissions.h"
 #include "platform/InputDeviceWatch.h"
@@ -37,10 +38,13 @@
 #include "tray/AirDropService.h"
 #include "tray/CloudShareService.h"
 #include "tray/ScreenCaptureMonitor.h"
+#include "tray/ClipboardCapture.h"
+#include "tray/TextRecognizer.h"
 #include "tray/TrayStore.h"
 #include "updates/UpdateService.h"
 
 #include <QPointer>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -63,6 +67,7 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
     , callMonitor_(std::make_unique<CallSessionMonitor>(scheduler))
     , inbox_(std::make_unique<NotificationInboxService>())
     , shelf_(std::make_unique<TrayStore>(scheduler))
+    , textRecognizer_(std::make_unique<TextRecognizer>())
     , focusTimer_(std::make_unique<FocusTimerService>(scheduler))
     , frontmostApp_(std::make_unique<FrontmostAppMonitor>(scheduler, platform_.activeWindow,
                                                           &FrontmostAppMonitor::resolveByDesktopEntry))
@@ -106,6 +111,13 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
         absentPermissions_ = std::make_unique<UnavailableDesktopPermissions>();
         platform_.permissions = absentPermissions_.get();
     }
+    if (!platform_.clipboard) {
+        absentClipboard_ = std::make_unique<UnavailableClipboard>();
+        platform_.clipboard = absentClipboard_.get();
+    }
+    clipboardCapture_ = std::make_unique<ClipboardCapture>(
+        *shelf_, *platform_.clipboard, *textRecognizer_,
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Halvern/Tray/blobs"));
     privacy_ = std::make_unique<PrivacyUseMonitor>(*platform_.captureDevices);
     mediaKeys_ = std::make_unique<MediaKeyInterceptor>(
         scheduler,
@@ -160,8 +172,10 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
              [this](bool on) {
                  if (on) {
                      shelf_->startMonitoring();
+                     clipboardCapture_->start();
                  } else {
                      shelf_->stopMonitoring();
+                     clipboardCapture_->stop();
                  }
              },
              Delivery::changesLater(), &AppSettings::shelfEnabledChanged, &AppSettings::clipboardCaptureEnabledChanged);
@@ -234,7 +248,19 @@ void AppServices::wire()
         if (self && self->settings_.downloadsToTray() && self->settings_.shelfEnabled()) self->shelf_->addFiles({file});
     };
     screenCaptureMonitor_->onCapture = [self](const QUrl& file, TrayItemKind kind) {
-        if (self && self->settings_.shelfEnabled()) self->shelf_->captureScreenCapture(file, kind);
+        if (!self || !self->settings_.shelfEnabled()) return;
+        if (const std::optional<TrayItem> item = self->shelf_->captureScreenCapture(file, kind))
+            self->clipboardCapture_->recognizeText(*item);
+    };
+    // The settings file's own key; there is no page for it.
+    screenCaptureMonitor_->configuredFolder = [self] {
+        return self ? self->settings_.defaults().value(QStringLiteral("screenshotFolder")).toString() : QString();
+    };
+    clipboardCapture_->sourceApp = [self]() -> CaptureSource {
+        if (!self || !self->frontmostApp_->app()) return {};
+        const FrontmostApp& app = *self->frontmostApp_->app();
+        return {app.bundleID.isEmpty() ? std::nullopt : std::optional(app.bundleID),
+                app.name.isEmpty() ? std::nullopt : std::optional(app.name)};
     };
     transcription_->onFinalizedText = [self](const QString& text) {
         if (self && self->settings_.dictationInsertEnabled()) self->textInserter_->insert(text);
@@ -323,6 +349,7 @@ void AppServices::stop()
     claudeUsage_->stop();
     agentPermissions_->stop();
     shelf_->stopMonitoring();
+    clipboardCapture_->stop();
     screenCaptureMonitor_->stop();
     hotKeys_->stop();
     trackpadGestures_->stop();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Scheduler.h"
+#include "tray/CapturedItems.h"
 #include "tray/TrayItem.h"
 
 #include <QList>
@@ -37,26 +38,35 @@ public:
     // already in the tray and locations where nothing exists are skipped; only the item
     // inserted first (the last addable file of the list) is reported.
     void addFiles(const QList<QUrl>& files);
-    // Adds a screenshot or a screen recording that exists and is not yet held for that kind.
-    void captureScreenCapture(const QUrl& file, TrayItemKind kind);
+    // Adds a screenshot or a screen recording that exists and is not yet held for that kind;
+    // returns the item added.
+    std::optional<TrayItem> captureScreenCapture(const QUrl& file, TrayItemKind kind);
 
     // The one entry point of captures: a new item goes to the front (then the cap applies);
     // a repeat of a text, link, colour or file item moves the existing entry to the front,
     // keeping its identity. Returns the item now at the front, or none when nothing changed.
     std::optional<TrayItem> insert(TrayItem item);
 
+    // A copied image already in the tray (by `contentHash`) moves to the front, taking the
+    // source app's parts that are known; its capture time stays and nothing is reported.
+    // Returns whether there was one.
+    bool moveImageToFront(const QString& contentHash, const CaptureSource& source);
+    // Gives the item `id` the words recognised in its image; false when the item is gone.
+    bool setRecognizedText(const QUuid& id, const QString& text);
+
     void remove(const TrayItem& item);
     void togglePin(const TrayItem& item);
     void clear();
+
+    // The wall time given to new captures.
+    QDateTime now() const { return scheduler_.clock().wallNow(); }
 
 signals:
     void itemsChanged(const QList<TrayItem>& items);
 
 private:
-    std::optional<TrayItem> makeFileItem(const QString& path) const;
     bool holds(TrayItemKind kind, const QString& path) const;
     void trim();
-    QDateTime now() const { return scheduler_.clock().wallNow(); }
 
     Scheduler& scheduler_;
     QList<TrayItem> items_;

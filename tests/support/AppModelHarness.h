@@ -26,6 +26,7 @@
 #include "sensing/MediaKeyInterceptor.h"
 #include "updates/UpdateService.h"
 #include "foundation/Haptics.h"
+#include "support/FakeClipboard.h"
 #include "support/RecordingSoundEffects.h"
 #include "support/SettingsFixture.h"
 
@@ -143,6 +144,7 @@ public:
         p.services.bluetoothDevices = &bluetoothDevices;
         p.services.activeWindow = &activeWindow;
         p.services.mediaPlayers = &mediaPlayers;
+        p.services.clipboard = &clipboard;
         return p;
     }
 
@@ -182,5 +184,6 @@ public:
     FakeBluetoothDevices bluetoothDevices;
     FakeActiveWindow activeWindow;  // nothing in front until the test brings a window
     FakeMediaPlayers mediaPlayers;  // no player until the test adds one
+    FakeClipboard clipboard;        // empty until the test copies something
     AppModel model;
 };
