@@ -159,6 +159,7 @@ public:
     NotificationInboxService& inbox() const { return *inbox_; }
     TrayStore& shelf() const { return *shelf_; }
     ClipboardCapture& clipboardCapture() const { return *clipboardCapture_; }
+    TextRecognizer& textRecognizer() const { return *textRecognizer_; }
     FocusTimerService& focusTimer() const { return *focusTimer_; }
     FrontmostAppMonitor& frontmostApp() const { return *frontmostApp_; }
     PrivacyUseMonitor& privacy() const { return *privacy_; }
