@@ -6,7 +6,9 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLoggingCategory>
+#include <QThread>
 
+#include <omp.h>
 #include <tesseract/baseapi.h>
 
 #include <memory>
@@ -35,6 +37,7 @@ TextRecognizer::TextRecognizer(QString dataPath)
 {
     pool_.setMaxThreadCount(1);
     pool_.setExpiryTimeout(0);  // the worker thread ends with its last job
+    pool_.setThreadPriority(QThread::LowPriority);
 }
 
 TextRecognizer::~TextRecognizer() { pool_.waitForDone(); }
@@ -81,6 +84,9 @@ QString TextRecognizer::recognizeNow(QIODevice& device, const QString& dataPath,
     const QImage image = recognitionImage(device, kMaxSide);
     if (image.isNull()) return {};
 
+    // One thread: the engine's parallel parts spin on idle cores, which costs more than it
+    // saves for a background job and starves a busy machine.
+    omp_set_num_threads(1);
     tesseract::TessBaseAPI engine;
     const QByteArray path = dataPath.toLocal8Bit();
     if (engine.Init(dataPath.isEmpty() ? nullptr : path.constData(), "eng", tesseract::OEM_LSTM_ONLY) != 0) {
