@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLoggingCategory>
-#include <QThread>
 
 #include <omp.h>
 #include <tesseract/baseapi.h>
@@ -37,7 +36,6 @@ TextRecognizer::TextRecognizer(QString dataPath)
 {
     pool_.setMaxThreadCount(1);
     pool_.setExpiryTimeout(0);  // the worker thread ends with its last job
-    pool_.setThreadPriority(QThread::LowPriority);
 }
 
 TextRecognizer::~TextRecognizer() { pool_.waitForDone(); }

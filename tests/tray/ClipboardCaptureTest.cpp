@@ -43,11 +43,11 @@ QByteArray smallPicture(QRgb colour, const char* format = "PNG")
 // Black words on white, large enough for any recogniser.
 QByteArray pictureOfWords(const QString& words)
 {
-    QImage image(900, 160, QImage::Format_RGB32);
+    QImage image(520, 90, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(64);
+    font.setPixelSize(40);
     painter.setFont(font);
     painter.setPen(Qt::black);
     painter.drawText(image.rect(), Qt::AlignCenter, words);
