@@ -82,8 +82,10 @@ QString TextRecognizer::recognizeNow(QIODevice& device, const QString& dataPath,
     const QImage image = recognitionImage(device, kMaxSide);
     if (image.isNull()) return {};
 
-    // One thread: the engine's parallel parts spin on idle cores, which costs more than it
-    // saves for a background job and starves a busy machine.
+    // The engine asks its OpenMP runtime for ten threads in places, whose waiting threads spin;
+    // letting the runtime size each team by the machine's load keeps a background job from
+    // starving a busy machine.
+    omp_set_dynamic(1);
     omp_set_num_threads(1);
     tesseract::TessBaseAPI engine;
     const QByteArray path = dataPath.toLocal8Bit();
