@@ -7,6 +7,7 @@
 #include "app/MenuBarExtra.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "platform/ActiveWindow.h"
+#include "platform/Clipboard.h"
 #include "platform/AudioOutput.h"
 #include "platform/BluetoothDevices.h"
 #include "platform/MediaPlayers.h"
@@ -60,6 +61,7 @@ struct AppDelegate::Desktop {
         , mediaPlayers(MediaPlayers::create())
         , position(PositionSource::create())
         , calendarFiles(scheduler, CalendarLocations::fromEnvironment(AppSettings::shared().calendarSourcePaths()))
+        , clipboard(Clipboard::create())
     {
         platform.sounds = &sounds;
         platform.batteryReader = &batteryReader;
@@ -84,6 +86,7 @@ struct AppDelegate::Desktop {
         platform.services.mediaPlayers = mediaPlayers.get();
         platform.services.position = position.get();
         platform.services.calendarFiles = &calendarFiles;
+        platform.services.clipboard = clipboard.get();
     }
 
     ResourceSoundEffects sounds;
@@ -107,6 +110,7 @@ struct AppDelegate::Desktop {
     std::unique_ptr<MediaPlayers> mediaPlayers;
     std::unique_ptr<PositionSource> position;
     CalendarFileStore calendarFiles;
+    std::unique_ptr<Clipboard> clipboard;
     AppModel::Platform platform;
 };
 

@@ -3,6 +3,7 @@
 #include "foundation/AppSettings.h"
 #include "platform/AudioOutput.h"
 #include "platform/Backlight.h"
+#include "platform/Clipboard.h"
 #include "platform/CaptureDeviceUse.h"
 #include "platform/DesktopPermissions.h"
 #include "platform/InputDeviceWatch.h"
@@ -40,6 +41,8 @@
 #include "tray/AirDropService.h"
 #include "tray/CloudShareService.h"
 #include "tray/ScreenCaptureMonitor.h"
+#include "tray/ClipboardCapture.h"
+#include "tray/TextRecognizer.h"
 #include "tray/TrayStore.h"
 #include "updates/UpdateService.h"
 
@@ -67,6 +70,7 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
     , inbox_(std::make_unique<NotificationInboxService>())
     , shelf_(platform_.trayFolder.isEmpty() ? std::make_unique<TrayStore>(scheduler)
                                             : std::make_unique<TrayStore>(scheduler, platform_.trayFolder))
+    , textRecognizer_(std::make_unique<TextRecognizer>())
     , focusTimer_(std::make_unique<FocusTimerService>(scheduler))
     , frontmostApp_(std::make_unique<FrontmostAppMonitor>(scheduler, platform_.activeWindow,
                                                           &FrontmostAppMonitor::resolveByDesktopEntry))
@@ -114,6 +118,11 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
         platform_.position = absentPosition_.get();
     }
     weather_ = std::make_unique<WeatherService>(scheduler, settings, platform_.position);
+    if (!platform_.clipboard) {
+        absentClipboard_ = std::make_unique<UnavailableClipboard>();
+        platform_.clipboard = absentClipboard_.get();
+    }
+    clipboardCapture_ = std::make_unique<ClipboardCapture>(*shelf_, *platform_.clipboard, *textRecognizer_);
     privacy_ = std::make_unique<PrivacyUseMonitor>(*platform_.captureDevices);
     mediaKeys_ = std::make_unique<MediaKeyInterceptor>(
         scheduler,
@@ -169,8 +178,10 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
              [this](bool on) {
                  if (on) {
                      shelf_->startMonitoring();
+                     clipboardCapture_->start();
                  } else {
                      shelf_->stopMonitoring();
+                     clipboardCapture_->stop();
                  }
              },
              Delivery::changesLater(), &AppSettings::shelfEnabledChanged, &AppSettings::clipboardCaptureEnabledChanged);
@@ -243,7 +254,19 @@ void AppServices::wire()
         if (self && self->settings_.downloadsToTray() && self->settings_.shelfEnabled()) self->shelf_->addFiles({file});
     };
     screenCaptureMonitor_->onCapture = [self](const QUrl& file, TrayItemKind kind) {
-        if (self && self->settings_.shelfEnabled()) self->shelf_->captureScreenCapture(file, kind);
+        if (!self || !self->settings_.shelfEnabled()) return;
+        if (const std::optional<TrayItem> item = self->shelf_->captureScreenCapture(file, kind))
+            self->clipboardCapture_->recognizeText(*item);
+    };
+    // The settings file's own key; there is no page for it.
+    screenCaptureMonitor_->configuredFolder = [self] {
+        return self ? self->settings_.defaults().value(QStringLiteral("screenshotFolder")).toString() : QString();
+    };
+    clipboardCapture_->sourceApp = [self]() -> CaptureSource {
+        if (!self || !self->frontmostApp_->app()) return {};
+        const FrontmostApp& app = *self->frontmostApp_->app();
+        return {app.bundleID.isEmpty() ? std::nullopt : std::optional(app.bundleID),
+                app.name.isEmpty() ? std::nullopt : std::optional(app.name)};
     };
     transcription_->onFinalizedText = [self](const QString& text) {
         if (self && self->settings_.dictationInsertEnabled()) self->textInserter_->insert(text);
@@ -265,7 +288,8 @@ void AppServices::wire()
         calendar_->attachStore(platform_.calendarFiles);
         observe(
             &settings_, &AppSettings::calendarSourcePathsChanged, [this] { return settings_.calendarSourcePaths(); },
-            this, scheduler_, Delivery::everyValueNow(), [this](const QStringList& paths) {
+            this, scheduler_, Delivery::everyValueNow(),
+            [this](const QStringList& paths) {
                 platform_.calendarFiles->setPaths(paths);
                 if (isRunning_) calendar_->refresh();
             });
@@ -373,6 +397,7 @@ void AppServices::stop()
     claudeUsage_->stop();
     agentPermissions_->stop();
     shelf_->stopMonitoring();
+    clipboardCapture_->stop();
     screenCaptureMonitor_->stop();
     hotKeys_->stop();
     trackpadGestures_->stop();

@@ -45,6 +45,8 @@ class DownloadsMonitor;
 class FocusModeMonitor;
 class FocusTimerService;
 class ActiveWindow;
+class Clipboard;
+class ClipboardCapture;
 class FrontmostAppMonitor;
 class HIDDeviceMonitor;
 class HotKeyService;
@@ -60,6 +62,7 @@ class ScreenCaptureMonitor;
 class SystemTelemetryService;
 class TextInserter;
 class TrackpadGestureService;
+class TextRecognizer;
 class TranscriptionService;
 class TrayStore;
 class UpdateService;
@@ -120,6 +123,8 @@ public:
         CalendarFileStore* calendarFiles = nullptr;
         // The folder the tray is kept in; empty, the tray lives in memory only.
         QString trayFolder;
+        // The clipboard; none given, nothing copied is ever seen.
+        Clipboard* clipboard = nullptr;
     };
 
     // Where the services that are made lazily report; set once, before the first use.
@@ -161,6 +166,8 @@ public:
     CallSessionMonitor& callMonitor() const { return *callMonitor_; }
     NotificationInboxService& inbox() const { return *inbox_; }
     TrayStore& shelf() const { return *shelf_; }
+    ClipboardCapture& clipboardCapture() const { return *clipboardCapture_; }
+    TextRecognizer& textRecognizer() const { return *textRecognizer_; }
     FocusTimerService& focusTimer() const { return *focusTimer_; }
     FrontmostAppMonitor& frontmostApp() const { return *frontmostApp_; }
     PrivacyUseMonitor& privacy() const { return *privacy_; }
@@ -214,6 +221,7 @@ private:
     std::unique_ptr<InputDeviceWatch> absentInputDevices_;
     std::unique_ptr<DesktopPermissions> absentPermissions_;
     std::unique_ptr<PositionSource> absentPosition_;
+    std::unique_ptr<Clipboard> absentClipboard_;
     Platform platform_;
     Reports reports_;
     bool isRunning_ = false;
@@ -231,6 +239,8 @@ private:
     std::unique_ptr<CallSessionMonitor> callMonitor_;
     std::unique_ptr<NotificationInboxService> inbox_;
     std::unique_ptr<TrayStore> shelf_;
+    std::unique_ptr<TextRecognizer> textRecognizer_;  // outlives the capture that uses it
+    std::unique_ptr<ClipboardCapture> clipboardCapture_;
     std::unique_ptr<FocusTimerService> focusTimer_;
     std::unique_ptr<FrontmostAppMonitor> frontmostApp_;
     std::unique_ptr<PrivacyUseMonitor> privacy_;

@@ -67,7 +67,7 @@ void TrayStore::addFiles(const QList<QUrl>& files)
     for (auto it = files.crbegin(); it != files.crend(); ++it) {
         const QString path = it->toLocalFile();
         if (path.isEmpty() || holds(TrayItemKind::file, path)) continue;
-        std::optional<TrayItem> item = makeFileItem(path);
+        std::optional<TrayItem> item = CapturedItems::makeFileItem(path, {}, now());
         if (!item) continue;
         std::optional<TrayItem> inserted = insert(std::move(*item));
         if (inserted && !reported) reported = inserted;
@@ -76,19 +76,19 @@ void TrayStore::addFiles(const QList<QUrl>& files)
     if (reported && onCapture) onCapture(*reported);
 }
 
-void TrayStore::captureScreenCapture(const QUrl& file, TrayItemKind kind)
+std::optional<TrayItem> TrayStore::captureScreenCapture(const QUrl& file, TrayItemKind kind)
 {
-    if (!isScreenCapture(kind)) return;
+    if (!isScreenCapture(kind)) return std::nullopt;
     const QString path = file.toLocalFile();
-    if (path.isEmpty() || holds(kind, path)) return;
-    std::optional<TrayItem> item = makeFileItem(path);
-    if (!item) return;
+    if (path.isEmpty() || holds(kind, path)) return std::nullopt;
+    std::optional<TrayItem> item = CapturedItems::makeFileItem(path, {}, now());
+    if (!item) return std::nullopt;
     item->kind = kind;
-    // Text recognition of screenshots arrives with the recogniser backend.
     std::optional<TrayItem> inserted = insert(std::move(*item));
-    if (!inserted) return;
+    if (!inserted) return std::nullopt;
     schedulePersist();
     if (onCapture) onCapture(*inserted);
+    return inserted;
 }
 
 std::optional<TrayItem> TrayStore::insert(TrayItem item)
@@ -112,8 +112,8 @@ std::optional<TrayItem> TrayStore::insert(TrayItem item)
         for (const TrayItem& gone : removed) deleteBlob(gone);
         // With more than the cap of pinned items the new one goes again at once: nothing was
         // kept, so nothing is reported.
-        const bool kept = std::none_of(removed.cbegin(), removed.cend(),
-                                       [&](const TrayItem& gone) { return gone.id == item.id; });
+        const bool kept =
+            std::none_of(removed.cbegin(), removed.cend(), [&](const TrayItem& gone) { return gone.id == item.id; });
         if (!kept) return std::nullopt;
         changed();
         return item;
@@ -130,6 +130,31 @@ std::optional<TrayItem> TrayStore::insert(TrayItem item)
     schedulePersist();
     changed();
     return refreshed;
+}
+
+bool TrayStore::moveImageToFront(const QString& contentHash, const CaptureSource& source)
+{
+    const auto match = std::find_if(items_.begin(), items_.end(), [&](const TrayItem& existing) {
+        return existing.kind == TrayItemKind::image && existing.contentHash == contentHash;
+    });
+    if (match == items_.end()) return false;
+    TrayItem moved = *match;
+    if (source.bundleID) moved.sourceBundleID = source.bundleID;
+    if (source.name) moved.sourceAppName = source.name;
+    items_.erase(match);
+    items_.prepend(std::move(moved));
+    emit itemsChanged(items_);
+    return true;
+}
+
+bool TrayStore::setRecognizedText(const QUuid& id, const QString& text)
+{
+    const auto it =
+        std::find_if(items_.begin(), items_.end(), [&](const TrayItem& existing) { return existing.id == id; });
+    if (it == items_.end()) return false;
+    it->ocrText = text;
+    emit itemsChanged(items_);
+    return true;
 }
 
 void TrayStore::remove(const TrayItem& item)
@@ -198,7 +223,10 @@ void TrayStore::injectPreview()
     };
     const QList<Sample> samples{
         {TrayItemKind::color, QStringLiteral("#F34B38"), {}, QStringLiteral("Figma")},
-        {TrayItemKind::link, QString::fromLatin1(productSite) + QStringLiteral("/changelog"), {}, QStringLiteral("Safari")},
+        {TrayItemKind::link,
+         QString::fromLatin1(productSite) + QStringLiteral("/changelog"),
+         {},
+         QStringLiteral("Safari")},
         {TrayItemKind::text, QStringLiteral("Standup at 10:30, demo the notch tray"), {}, QStringLiteral("Notes")},
         {TrayItemKind::text, QStringLiteral("git switch -c release/0.2.35"), {}, QStringLiteral("Terminal")},
         {TrayItemKind::screenshot, {}, QStringLiteral("/tmp/hv-shot-sample.png"), {}},
@@ -280,19 +308,6 @@ void TrayStore::flushPendingSave()
 void TrayStore::deleteBlob(const TrayItem& item) const
 {
     if (folder_) folder_->deleteBlob(item);
-}
-
-std::optional<TrayItem> TrayStore::makeFileItem(const QString& path) const
-{
-    const QFileInfo info(path);
-    if (!info.exists()) return std::nullopt;
-    TrayItem item;
-    item.id = QUuid::createUuid();
-    item.kind = TrayItemKind::file;
-    item.filePath = path;
-    item.capturedAt = now();
-    item.byteSize = info.size();  // for a folder: the entry's own size
-    return item;
 }
 
 bool TrayStore::holds(TrayItemKind kind, const QString& path) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Scheduler.h"
+#include "tray/CapturedItems.h"
 #include "tray/TrayItem.h"
 
 #include <QImage>
@@ -60,8 +61,9 @@ public:
     // already in the tray and locations where nothing exists are skipped; only the item
     // inserted first (the last addable file of the list) is reported.
     void addFiles(const QList<QUrl>& files);
-    // Adds a screenshot or a screen recording that exists and is not yet held for that kind.
-    void captureScreenCapture(const QUrl& file, TrayItemKind kind);
+    // Adds a screenshot or a screen recording that exists and is not yet held for that kind;
+    // returns the item added.
+    std::optional<TrayItem> captureScreenCapture(const QUrl& file, TrayItemKind kind);
 
     // The one entry point of captures: a new item goes to the front (then the cap applies);
     // a repeat of a text, link, colour or file item moves the existing entry to the front,
@@ -69,6 +71,13 @@ public:
     // also when the cap took the new item away at once (every other item pinned): its blob
     // is deleted then. While the demo shows its sample items, captures go to the real list.
     std::optional<TrayItem> insert(TrayItem item);
+
+    // A copied image already in the tray (by `contentHash`) moves to the front, taking the
+    // source app's parts that are known; its capture time stays and nothing is reported.
+    // Returns whether there was one.
+    bool moveImageToFront(const QString& contentHash, const CaptureSource& source);
+    // Gives the item `id` the words recognised in its image; false when the item is gone.
+    bool setRecognizedText(const QUuid& id, const QString& text);
 
     void remove(const TrayItem& item);
     void togglePin(const TrayItem& item);
@@ -100,18 +109,20 @@ public:
     // Writes a pending save now and waits until every save is on disk.
     void flushPendingSave();
     bool hasPendingSave() const { return persistTask_.isActive(); }
+    // The wall time given to new captures.
+    QDateTime now() const { return scheduler_.clock().wallNow(); }
 
 signals:
     void itemsChanged(const QList<TrayItem>& items);
 
 private:
-    std::optional<TrayItem> makeFileItem(const QString& path) const;
     bool holds(TrayItemKind kind, const QString& path) const;
     // Applies the cap to `list`; returns the items it removed.
     QList<TrayItem> trim(QList<TrayItem>& list) const;
     void deleteBlob(const TrayItem& item) const;
     void put(std::unique_ptr<QMimeData> data);
     QDateTime now() const { return scheduler_.clock().wallNow(); }
+    void trim();
 
     Scheduler& scheduler_;
     std::unique_ptr<TrayFolder> folder_;

@@ -27,6 +27,7 @@
 #include "updates/UpdateService.h"
 #include "foundation/Haptics.h"
 #include "support/FakePositionSource.h"
+#include "support/FakeClipboard.h"
 #include "support/RecordingSoundEffects.h"
 #include "support/SettingsFixture.h"
 
@@ -147,6 +148,7 @@ public:
         p.services.mediaPlayers = playersSource;
         p.services.position = &position;
         p.services.trayFolder = dir.filePath("Tray");
+        p.services.clipboard = &clipboard;
         return p;
     }
 
@@ -188,5 +190,6 @@ public:
     FakeMediaPlayers mediaPlayers;  // no player until the test adds one
     MediaPlayers* playersSource;
     FakePositionSource position;  // requests wait until the test answers
+    FakeClipboard clipboard;      // empty until the test copies something
     AppModel model;
 };

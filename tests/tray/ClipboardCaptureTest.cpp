@@ -1,0 +1,304 @@
+#include "foundation/VirtualScheduler.h"
+#include "support/FakeClipboard.h"
+#include "tray/ClipboardCapture.h"
+#include "tray/TextRecognizer.h"
+#include "tray/TrayStore.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+namespace {
+
+using Content = QMap<QString, QByteArray>;
+
+const QString kText = QStringLiteral("text/plain");
+const QString kPng = QStringLiteral("image/png");
+const QString kUris = QStringLiteral("text/uri-list");
+
+QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QByteArray smallPicture(QRgb colour, const char* format = "PNG")
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(colour);
+    return encoded(image, format);
+}
+
+// Black words on white, large enough for any recogniser.
+QByteArray pictureOfWords(const QString& words)
+{
+    QImage image(520, 90, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(40);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(image.rect(), Qt::AlignCenter, words);
+    painter.end();
+    return encoded(image, "PNG");
+}
+
+class ClipboardCaptureTest : public ::testing::Test {
+protected:
+    ClipboardCaptureTest()
+    {
+        store.onCapture = [this](const TrayItem& item) { captures.append(item); };
+        capture->sourceApp = [] {
+            return CaptureSource{QStringLiteral("org.example.editor"), QStringLiteral("Editor")};
+        };
+    }
+
+    QString existingFile(const QString& name)
+    {
+        QFile out(folder.filePath(name));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("x");
+        return out.fileName();
+    }
+
+    QList<TrayItemKind> kinds() const
+    {
+        QList<TrayItemKind> result;
+        for (const TrayItem& item : store.items()) result.append(item.kind);
+        return result;
+    }
+
+    QStringList blobs() const { return QDir(blobDir()).entryList(QDir::Files | QDir::Hidden); }
+    QString blobDir() const { return folder.filePath(QStringLiteral("blobs")); }
+
+    // The recogniser's jobs end and their results are handed over.
+    void finishRecognition()
+    {
+        ASSERT_TRUE(recognizer.waitForDone(60'000));
+        QCoreApplication::sendPostedEvents();
+    }
+
+    QTemporaryDir folder;
+    VirtualScheduler scheduler;
+    TrayStore store{scheduler, folder.path()};
+    FakeClipboard clipboard;
+    TextRecognizer recognizer;
+    std::unique_ptr<ClipboardCapture> capture = std::make_unique<ClipboardCapture>(store, clipboard, recognizer);
+    QList<TrayItem> captures;
+};
+
+struct RuleCase {
+    const char* name;
+    Content content;
+    QList<TrayItemKind> kinds;  // the tray afterwards, front first
+};
+
+// Which copies are filed, and as what. Each copy comes after one plain text already captured.
+TEST_F(ClipboardCaptureTest, CaptureRules)
+{
+    const QString file = existingFile(QStringLiteral("report.pdf"));
+    const QByteArray fileUri = QUrl::fromLocalFile(file).toEncoded() + "\r\n";
+    const QByteArray missingUri = QUrl::fromLocalFile(folder.filePath(QStringLiteral("gone.pdf"))).toEncoded();
+    const QByteArray text = "copied words";
+    const int limit = CapturedItems::kMaxTextLength;
+    const TrayItemKind before = TrayItemKind::text;
+    const RuleCase cases[] = {
+        {"plain text", {{kText, text}}, {TrayItemKind::text, before}},
+        {"our own marker", {{ClipboardCapture::selfMarkerType, "1"}, {kText, text}}, {before}},
+        {"concealed", {{ClipboardCapture::concealedType, ""}, {kText, text}}, {before}},
+        {"transient", {{ClipboardCapture::transientType, ""}, {kText, text}}, {before}},
+        {"password manager hint", {{ClipboardCapture::passwordManagerHintType, "secret"}, {kText, text}}, {before}},
+        {"other hint",
+         {{ClipboardCapture::passwordManagerHintType, "plain"}, {kText, text}},
+         {TrayItemKind::text, before}},
+        {"files before text", {{kUris, fileUri}, {kText, file.toUtf8()}}, {TrayItemKind::file, before}},
+        {"missing files fall to text", {{kUris, missingUri}, {kText, text}}, {TrayItemKind::text, before}},
+        {"web address list falls to text",
+         {{kUris, "https://example.com/"}, {kText, "https://example.com/"}},
+         {TrayItemKind::link, before}},
+        {"image before text", {{kPng, smallPicture(qRgb(1, 2, 3))}, {kText, text}}, {TrayItemKind::image, before}},
+        {"undecodable image falls to text",
+         {{kPng, "\x89PNG not really"}, {kText, text}},
+         {TrayItemKind::text, before}},
+        {"BMP image",
+         {{QStringLiteral("image/bmp"), smallPicture(qRgb(4, 5, 6), "BMP")}},
+         {TrayItemKind::image, before}},
+        {"text at the limit", {{kText, QByteArray(limit, 'a')}}, {TrayItemKind::text, before}},
+        {"text over the limit", {{kText, QByteArray(limit + 1, 'a')}}, {before}},
+        {"empty clipboard", {}, {before}},
+    };
+    for (const RuleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        capture->stop();
+        clipboard.copy({});
+        store.clear();
+        capture->start();
+        clipboard.copyText(QStringLiteral("earlier"));
+        captures.clear();
+
+        clipboard.copy(c.content);
+
+        EXPECT_EQ(kinds(), c.kinds);
+        EXPECT_EQ(captures.size(), c.kinds.size() - 1);
+        if (!captures.isEmpty()) {
+            EXPECT_EQ(captures.first().id, store.items().first().id);
+            EXPECT_EQ(store.items().first().sourceAppName, QStringLiteral("Editor"));
+        }
+    }
+}
+
+// One read of the chosen type per change, and nothing read that is not filed.
+TEST_F(ClipboardCaptureTest, ReadsOnlyTheChosenTypeOncePerChange)
+{
+    capture->start();
+    clipboard.reads.clear();
+    clipboard.copy({{kPng, smallPicture(qRgb(9, 9, 9))}, {kText, "caption"}, {QStringLiteral("text/html"), "<b>"}});
+    EXPECT_EQ(clipboard.reads, (QMap<QString, int>{{kPng, 1}}));
+
+    clipboard.reads.clear();
+    clipboard.copy({{ClipboardCapture::concealedType, ""}, {kText, "hunter2"}});
+    EXPECT_TRUE(clipboard.reads.isEmpty());
+}
+
+// Starting files what is on the clipboard; changes while stopped are not seen, and our own
+// writes never count as changes.
+TEST_F(ClipboardCaptureTest, StartCapturesTheCurrentContentAndStoppedChangesAreMissed)
+{
+    clipboard.copyText(QStringLiteral("before start"));
+    capture->start();
+    ASSERT_EQ(captures.size(), 1);
+    EXPECT_EQ(store.items().first().text, QStringLiteral("before start"));
+    EXPECT_EQ(scheduler.pendingCount(), 0u);  // nothing polls
+
+    capture->stop();
+    clipboard.copyText(QStringLiteral("while stopped"));
+    EXPECT_EQ(store.items().size(), 1);
+
+    auto* own = new QMimeData;
+    own->setData(ClipboardCapture::selfMarkerType, "1");
+    own->setText(QStringLiteral("copied back"));
+    const quint64 count = clipboard.changeCount();
+    clipboard.setContent(own);
+    EXPECT_EQ(clipboard.changeCount(), count);
+}
+
+// Copied files stand in the copy's order, the first in front, and the copy is reported once.
+TEST_F(ClipboardCaptureTest, CopiedFilesKeepTheirOrder)
+{
+    const QStringList files{existingFile("a"), existingFile("b"), existingFile("c")};
+    QByteArray list;
+    for (const QString& file : files) list += QUrl::fromLocalFile(file).toEncoded() + "\r\n";
+    capture->start();
+    clipboard.copy({{kUris, list}});
+
+    QStringList paths;
+    for (const TrayItem& item : store.items()) paths.append(item.filePath.value_or(QString()));
+    EXPECT_EQ(paths, files);
+    ASSERT_EQ(captures.size(), 1);
+    EXPECT_EQ(captures.first().filePath, files.first());
+}
+
+// An image copied again is the same item: moved to the front with its capture time, no second
+// blob and no report, and a text beside it is filed on its own.
+TEST_F(ClipboardCaptureTest, ARepeatedImageMovesToTheFrontAndItsCaptionIsFiled)
+{
+    const QByteArray png = smallPicture(qRgb(200, 10, 10));
+    capture->start();
+    clipboard.copy({{kPng, png}});
+    ASSERT_EQ(store.items().size(), 1);
+    const TrayItem image = store.items().first();
+    EXPECT_EQ(image.contentHash,
+              QString::fromLatin1(QCryptographicHash::hash(png, QCryptographicHash::Sha256).toHex()));
+    EXPECT_EQ(blobs(), QStringList{image.id.toString(QUuid::WithoutBraces).toUpper() + ".png"});
+    QFile blob(*image.filePath);
+    ASSERT_TRUE(blob.open(QIODevice::ReadOnly));
+    EXPECT_EQ(blob.readAll(), png);
+    EXPECT_EQ(blob.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+
+    clipboard.copyText(QStringLiteral("in between"));
+    scheduler.advance(5);
+    captures.clear();
+    clipboard.copy({{kPng, png}, {kText, "the caption"}});
+
+    ASSERT_EQ(store.items().size(), 3);
+    EXPECT_EQ(store.items()[0].text, QStringLiteral("the caption"));
+    EXPECT_EQ(store.items()[1].id, image.id);
+    EXPECT_EQ(store.items()[1].capturedAt, image.capturedAt);
+    ASSERT_EQ(captures.size(), 1);
+    EXPECT_EQ(captures.first().text, QStringLiteral("the caption"));
+    EXPECT_EQ(blobs().size(), 1);
+}
+
+// A blob that cannot be written makes no image item: the text beside it is filed instead.
+TEST_F(ClipboardCaptureTest, AnUnwritableBlobFolderFallsThroughToText)
+{
+    ASSERT_TRUE(QDir(blobDir()).removeRecursively());
+    QFile blocker(blobDir());  // a file where the folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    capture->start();
+    clipboard.copy({{kPng, smallPicture(qRgb(1, 1, 1))}, {kText, "fallback"}});
+    EXPECT_EQ(kinds(), QList<TrayItemKind>{TrayItemKind::text});
+}
+
+// Words in a copied image are read by the recogniser and found by the tray search.
+TEST_F(ClipboardCaptureTest, WordsInACopiedImageBecomeSearchable)
+{
+    capture->start();
+    clipboard.copy({{kPng, pictureOfWords(QStringLiteral("HELLO TRAY 42"))}});
+    ASSERT_EQ(store.items().size(), 1);
+    EXPECT_FALSE(store.items().first().ocrText);
+
+    finishRecognition();
+
+    ASSERT_TRUE(store.items().first().ocrText) << "recognition found nothing";
+    EXPECT_TRUE(store.items().first().ocrText->contains(QStringLiteral("TRAY")))
+        << store.items().first().ocrText->toStdString();
+    EXPECT_TRUE(store.items().first().matches(QStringLiteral("hello")));
+}
+
+// Recognised words for an item that has left the tray, or for a capture that is gone, are dropped.
+TEST_F(ClipboardCaptureTest, RecognitionForAGoneItemIsDropped)
+{
+    capture->start();
+    clipboard.copy({{kPng, pictureOfWords(QStringLiteral("GONE BEFORE"))}});
+    ASSERT_EQ(store.items().size(), 1);
+    store.remove(store.items().first());
+    clipboard.copy({{kPng, pictureOfWords(QStringLiteral("CAPTURE ENDS"))}});
+    ASSERT_EQ(store.items().size(), 1);
+    capture.reset();
+
+    finishRecognition();
+
+    EXPECT_FALSE(store.items().first().ocrText);
+}
+
+// Without language data recognition is unavailable: items are filed without words.
+TEST_F(ClipboardCaptureTest, WithoutLanguageDataRecognitionIsUnavailable)
+{
+    QTemporaryDir noData;
+    TextRecognizer bare(noData.path());
+    ClipboardCapture bareCapture(store, clipboard, bare);
+    bareCapture.start();
+    clipboard.copy({{kPng, pictureOfWords(QStringLiteral("NO DATA"))}});
+    ASSERT_TRUE(bare.waitForDone(60'000));
+    QCoreApplication::sendPostedEvents();
+
+    EXPECT_TRUE(bare.isUnavailable());
+    ASSERT_EQ(store.items().size(), 1);
+    EXPECT_FALSE(store.items().first().ocrText);
+}
+
+}  // namespace
