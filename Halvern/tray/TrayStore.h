@@ -121,7 +121,6 @@ private:
     QList<TrayItem> trim(QList<TrayItem>& list) const;
     void deleteBlob(const TrayItem& item) const;
     void put(std::unique_ptr<QMimeData> data);
-    QDateTime now() const { return scheduler_.clock().wallNow(); }
     void trim();
 
     Scheduler& scheduler_;
