@@ -38,12 +38,7 @@ const QList<KnownApp>& knownApps()
 
 // A desktop id or class as the table compares it (ignoring case): trimmed, without a trailing
 // ".desktop".
-QString withoutSuffix(const QString& name)
-{
-    QString key = name.trimmed();
-    if (key.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive)) key.chop(8);
-    return key;
-}
+QString withoutSuffix(const QString& name) { return AppIdentity::withoutDesktopSuffix(name.trimmed()); }
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -79,4 +74,10 @@ QStringList AppIdentity::desktopIdsFor(const QString& bundleIdentifier)
         if (sameName(app.bundleID, bundleIdentifier)) return app.names;
     }
     return {};
+}
+
+QString AppIdentity::withoutDesktopSuffix(QString desktopId)
+{
+    if (desktopId.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive)) desktopId.chop(8);
+    return desktopId;
 }

@@ -19,4 +19,7 @@ QString bundleIdentifier(const QString& desktopId, const QString& wmClass, const
 // empty for an identifier the table does not know.
 QStringList desktopIdsFor(const QString& bundleIdentifier);
 
+// A desktop id without its trailing ".desktop" (in any case), as the entries and the table name apps.
+QString withoutDesktopSuffix(QString desktopId);
+
 }  // namespace AppIdentity

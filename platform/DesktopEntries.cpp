@@ -1,12 +1,7 @@
 #include "platform/DesktopEntries.h"
 
 #include "platform/AppIdentity.h"
-
-// GIO's headers name struct fields "signals", which Qt defines as a keyword.
-#pragma push_macro("signals")
-#undef signals
-#include <gio/gdesktopappinfo.h>
-#pragma pop_macro("signals")
+#include "platform/Gio.h"
 
 #include <QList>
 #include <QStringList>
@@ -46,16 +41,10 @@ QString plainName(const QString& raw)
     return name.simplified();
 }
 
-QString withoutSuffix(QString id)
-{
-    if (id.endsWith(QLatin1String(".desktop"))) id.chop(8);
-    return id;
-}
-
 DesktopEntry entryOf(GDesktopAppInfo* info)
 {
     DesktopEntry entry;
-    entry.id = withoutSuffix(fromGChars(g_app_info_get_id(G_APP_INFO(info))));
+    entry.id = AppIdentity::withoutDesktopSuffix(fromGChars(g_app_info_get_id(G_APP_INFO(info))));
     entry.name = plainName(fromGChars(g_app_info_get_name(G_APP_INFO(info))));
     const QString icon = ownedString(g_desktop_app_info_get_string(info, "Icon")).trimmed();
     if (icon.size() <= kMaxIconLength && !icon.contains(QChar(u'\0'))) entry.icon = icon;

@@ -1,10 +1,6 @@
 #include "platform/GnomeBannersSource.h"
 
-// GIO names a struct field `signals`, one of Qt's keywords.
-#pragma push_macro("signals")
-#undef signals
-#include <gio/gio.h>
-#pragma pop_macro("signals")
+#include "platform/Gio.h"
 
 namespace {
 

@@ -250,7 +250,7 @@ void PulseAudioClient::removeWatcher(Watcher* watcher)
     const MainloopLock lock(mainloop_);
     if (std::erase(watchers_, watcher) == 0) return;
     if (isReady(context_)) updateSubscription();
-    watcher->removed(context_);
+    watcher->removed();
 }
 
 void PulseAudioClient::connectToServer()

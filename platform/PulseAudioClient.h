@@ -51,9 +51,9 @@ public:
         // The server went away, or refused us; `error` is libpulse's code for why (PA_ERR_ACCESS:
         // it will not serve this client). `ready` comes again when it returns.
         virtual void lost(int error) = 0;
-        // Taken off the connection (`context` null while there is none): the time to cancel the
-        // operations it still has running, whose callbacks would otherwise outlive it.
-        virtual void removed(pa_context* context) { (void)context; }
+        // Taken off the connection: the time to cancel the operations it still has running,
+        // whose callbacks would otherwise outlive it.
+        virtual void removed() {}
     };
 
     static constexpr int kFirstRetryDelayMs = 250;

@@ -39,7 +39,7 @@ public:
         publish();
     }
 
-    void removed(pa_context*) override { requests_.cancel(); }
+    void removed() override { requests_.cancel(); }
 
 private:
     void forgetAll()

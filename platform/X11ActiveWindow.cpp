@@ -6,7 +6,6 @@
 #include <QScreen>
 
 #include <cmath>
-#include <cstdlib>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcActiveWindow, "com.ardwent.halvern.activewindow")
@@ -20,17 +19,6 @@ constexpr double kCoverTolerance = 3.0;
 constexpr qsizetype kMaxClients = 4096;
 
 constexpr std::uint32_t kClientEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-// A reply, with its error (a window that vanished) dropped quietly.
-template <typename T>
-Reply<T> reply(T* raw, xcb_generic_error_t* error)
-{
-    std::free(error);
-    return Reply<T>(raw, &std::free);
-}
 
 double devicePixelRatio() { return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0; }
 
@@ -235,7 +223,7 @@ bool X11ActiveWindow::isNormalViewable(xcb_window_t window)
     xcb_connection_t* c = connection_.get();
     xcb_generic_error_t* error = nullptr;
     const auto attributes =
-        reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), &error), error);
+        X11Connection::reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), &error), error);
     if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return false;
     if (const auto state = read(window, "_NET_WM_STATE")) {
         if (WindowProperties::atoms(*state).contains(connection_.atom("_NET_WM_STATE_HIDDEN"))) return false;
@@ -252,10 +240,10 @@ std::optional<QRect> X11ActiveWindow::outerRect(xcb_window_t window)
 {
     xcb_connection_t* c = connection_.get();
     xcb_generic_error_t* error = nullptr;
-    const auto geometry = reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), &error), error);
+    const auto geometry = X11Connection::reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), &error), error);
     if (!geometry) return std::nullopt;
     error = nullptr;
-    const auto origin = reply(
+    const auto origin = X11Connection::reply(
         xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, connection_.root(), 0, 0), &error),
         error);
     if (!origin) return std::nullopt;
@@ -278,7 +266,8 @@ QList<QRect> X11ActiveWindow::screens()
     if (!rects.isEmpty()) return rects;
     xcb_connection_t* c = connection_.get();
     xcb_generic_error_t* error = nullptr;
-    const auto root = reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, connection_.root()), &error), error);
+    const auto root =
+        X11Connection::reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, connection_.root()), &error), error);
     if (root) rects.append(QRect(0, 0, root->width, root->height));
     return rects;
 }

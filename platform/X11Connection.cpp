@@ -15,15 +15,6 @@ Q_LOGGING_CATEGORY(lcX11Connection, "com.ardwent.halvern.x11")
 
 namespace {
 
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T>
-Reply<T> reply(T* raw)
-{
-    return Reply<T>(raw, &std::free);
-}
-
 // What xcb_connection_has_error's codes mean.
 QString connectionError(int code)
 {
@@ -119,10 +110,11 @@ std::optional<X11Connection::Property> X11Connection::readProperty(xcb_window_t 
 {
     if (!isOpen() || window == XCB_WINDOW_NONE || property == XCB_ATOM_NONE) return std::nullopt;
     xcb_generic_error_t* error = nullptr;
-    auto read = reply(xcb_get_property_reply(
-        connection_,
-        xcb_get_property(connection_, remove, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, maxBytes / 4), &error));
-    std::free(error);
+    auto read = reply(xcb_get_property_reply(connection_,
+                                             xcb_get_property(connection_, remove, window, property,
+                                                              XCB_GET_PROPERTY_TYPE_ANY, 0, maxBytes / 4),
+                                             &error),
+                      error);
     if (!read || read->type == XCB_ATOM_NONE) return std::nullopt;
     // The value's length as the reply's own size allows, whatever its fields claim.
     const qsizetype length = std::min<qsizetype>(

@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <initializer_list>
@@ -52,6 +53,17 @@ public:
 
     xcb_connection_t* get() const { return connection_; }
     xcb_window_t root() const { return root_; }
+
+    // A reply (or an event) xcb allocated, freed with it.
+    template <typename T>
+    using Reply = std::unique_ptr<T, decltype(&std::free)>;
+    // Takes `raw` over, dropping `error` quietly: most are another client's window that vanished.
+    template <typename T>
+    static Reply<T> reply(T* raw, xcb_generic_error_t* error = nullptr)
+    {
+        std::free(error);
+        return Reply<T>(raw, &std::free);
+    }
 
     // Receives every event read, in the server's order.
     void setEventHandler(std::function<void(const xcb_generic_event_t&)> handler)

@@ -106,8 +106,9 @@ public:
         SoundEffects* sounds = nullptr;
         BluetoothBatteryReader* batteryReader = nullptr;
         DesktopShell* desktop = nullptr;  // the pointer among the screens, the file manager
-        // What the services take of the desktop: their own state keys, the session (lock, unlock,
-        // wake and accent changes), the devices and the desktop's reports.
+        // Handed to the services whole: their state keys, what the process may use, the session
+        // (lock, unlock, wake and accent changes), the devices, the window in front, the media
+        // players, the position and the calendar files.
         AppServices::Platform services = {};
     };
 

@@ -72,8 +72,8 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
                                             : std::make_unique<TrayStore>(scheduler, platform_.trayFolder))
     , textRecognizer_(std::make_unique<TextRecognizer>())
     , focusTimer_(std::make_unique<FocusTimerService>(scheduler))
-    , frontmostApp_(std::make_unique<FrontmostAppMonitor>(scheduler, platform_.activeWindow,
-                                                          &FrontmostAppMonitor::resolveByDesktopEntry))
+    , frontmostApp_(
+          std::make_unique<FrontmostAppMonitor>(platform_.activeWindow, &FrontmostAppMonitor::resolveByDesktopEntry))
     , downloads_(std::make_unique<DownloadsMonitor>(scheduler))
     , updates_(std::make_unique<UpdateService>(scheduler, *platform_.state))
     , screenCaptureMonitor_(std::make_unique<ScreenCaptureMonitor>(scheduler))

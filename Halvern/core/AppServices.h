@@ -81,7 +81,9 @@ struct SystemTelemetryEvent;
 class AppServices final : public QObject {
     Q_OBJECT
 public:
-    // What the services need of the desktop beyond their own platform layers.
+    // The desktop objects the services follow and drive, and what this process may use; handed
+    // in so tests give fakes. Lookups of files and desktop tables (desktop entries, icons) are
+    // made by the services themselves.
     struct Platform {
         QSettings* state = nullptr;  // the services' own state keys
         // Whether the process may use the Bluetooth stack.

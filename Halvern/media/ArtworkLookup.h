@@ -49,6 +49,7 @@ public:
                                          const QString& album);
     // The cover address in a search reply, rewritten to the large size; none for anything else.
     static std::optional<QUrl> coverFromSearchReply(const QByteArray& body);
+    // A cover file the player named, read whole when it is a regular file of up to maxImageBytes.
     static std::optional<QByteArray> readLocalFile(const QString& path);
     static bool decodesAsImage(const QByteArray& bytes);
 

@@ -67,7 +67,6 @@ public:
     // ignored. Titles are compared by the lookup, not here.
     void updateArtwork(const QByteArray& image);
     void setArtworkSearchBaseURL(const QUrl& url);
-    ArtworkLookup& artwork() const { return *artwork_; }
 
 signals:
     void stateChanged(const MediaState& state);

@@ -2,7 +2,9 @@
 
 #include "platform/AppIdentity.h"
 #include "platform/DesktopEntries.h"
+#include "platform/LocalFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -97,11 +99,14 @@ std::optional<QImage> namedIcon(const QString& name, int side, qreal pixelRatio)
 std::optional<QImage> AppIconProvider::readIconFile(const QString& path, int side)
 {
     const QFileInfo info(path);
-    // Only a regular file: a FIFO or a device would block the read.
-    if (!info.isAbsolute() || !info.exists() || !info.isFile() || info.size() <= 0 || info.size() > kMaxIconFileBytes) {
-        return std::nullopt;
-    }
-    QImageReader reader(path);
+    if (!info.isAbsolute()) return std::nullopt;
+    // Only a regular file, checked on the file that is read: a FIFO or a device would block it.
+    std::optional<QByteArray> bytes = LocalFile::readRegular(path, kMaxIconFileBytes);
+    if (!bytes) return std::nullopt;
+    QBuffer buffer(&*bytes);
+    buffer.open(QIODevice::ReadOnly);
+    // The suffix hints the format, as it would for the file read by its name.
+    QImageReader reader(&buffer, info.suffix().toLatin1());
     const QSize size = reader.size();
     // A scalable picture is drawn at the size asked for, whatever size it declares.
     const bool scalable = reader.format().startsWith("svg");

@@ -84,7 +84,6 @@ public:
     // Also clears `active` and forgets what was in flight.
     void stop();
     bool isRunning() const { return running_; }
-    const QString& folder() const { return folder_; }
 
     // None while nothing downloads.
     std::optional<DownloadProgress> active() const { return active_; }

@@ -90,7 +90,9 @@ private:
     Statuses read() const;
     void requestAccessibility();
     void requestCalendar();
-    // A change of the desktop or the calendar: re-read while watched or while a request waits.
+    // A change of the desktop's permissions or of the calendar's status: re-read while watched.
+    // The answer to a pending calendar request is re-read by the calendar-status handler,
+    // watched or not.
     void changed();
 
     Scheduler& scheduler_;  // for the accessibility re-check

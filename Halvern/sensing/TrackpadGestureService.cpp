@@ -57,11 +57,6 @@ void TrackpadGestureService::fire()
     onSwipeDown();
 }
 
-bool TrackpadGestureService::systemOwnsVerticalSwipe()
-{
-    return desktopOwnsVerticalSwipe(qgetenv("XDG_CURRENT_DESKTOP"));
-}
-
 bool TrackpadGestureService::desktopOwnsVerticalSwipe(const QByteArray& currentDesktop)
 {
     // GNOME Flashback names GNOME too, but runs no GNOME Shell.

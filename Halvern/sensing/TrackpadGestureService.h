@@ -34,11 +34,10 @@ public:
     void stop();
     bool isRunning() const { return running_; }
 
-    // Whether the desktop itself acts on three-finger vertical swipes, so both would respond:
-    // GNOME Shell switches workspaces and opens the overview with them.
-    static bool systemOwnsVerticalSwipe();
-    // The rule, on an XDG_CURRENT_DESKTOP value: a list of names parted by ':' that names GNOME,
-    // and not GNOME Flashback, whose window manager takes no swipes.
+    // Whether the desktop itself acts on three-finger vertical swipes, so both would respond
+    // (GNOME Shell switches workspaces and opens the overview with them), given an
+    // XDG_CURRENT_DESKTOP value: a list of names parted by ':' that names GNOME, and not
+    // GNOME Flashback, whose window manager takes no swipes.
     static bool desktopOwnsVerticalSwipe(const QByteArray& currentDesktop);
 
 private:

@@ -6,10 +6,8 @@
 
 #include <QCoreApplication>
 
-FrontmostAppMonitor::FrontmostAppMonitor(Scheduler& scheduler, ActiveWindow* activeWindow, Resolver resolver,
-                                         QObject* parent)
+FrontmostAppMonitor::FrontmostAppMonitor(ActiveWindow* activeWindow, Resolver resolver, QObject* parent)
     : QObject(parent)
-    , scheduler_(scheduler)
     , activeWindow_(activeWindow)
     , resolver_(resolver ? std::move(resolver) : Resolver(&FrontmostAppMonitor::resolveByClass))
     , ownProcessID_(QCoreApplication::applicationPid())

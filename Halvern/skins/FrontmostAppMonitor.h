@@ -1,7 +1,6 @@
 #pragma once
 
 #include "agents/AgentStatus.h"
-#include "foundation/Scheduler.h"
 #include "platform/ActiveWindow.h"
 #include "skins/FrontmostApp.h"
 
@@ -38,7 +37,7 @@ public:
 
     // Follows `activeWindow` (nothing is followed without one) while started; `resolver` names
     // the apps, by their WM_CLASS class when none is given.
-    explicit FrontmostAppMonitor(Scheduler& scheduler, ActiveWindow* activeWindow = nullptr, Resolver resolver = {},
+    explicit FrontmostAppMonitor(ActiveWindow* activeWindow = nullptr, Resolver resolver = {},
                                  QObject* parent = nullptr);
 
     // The lower-cased WM_CLASS class as bundle identifier and the class as name; none without
@@ -96,7 +95,6 @@ private:
     void refreshWindowTitle();
     void refreshFullscreen();
 
-    Scheduler& scheduler_;  // the background-agent timer runs on it
     ActiveWindow* activeWindow_;
     Resolver resolver_;
     qint64 ownProcessID_;

@@ -31,7 +31,7 @@ protected:
 
     VirtualScheduler scheduler;
     FakeActiveWindow window;
-    FrontmostAppMonitor monitor{scheduler, &window, &resolve};
+    FrontmostAppMonitor monitor{&window, &resolve};
 };
 
 TEST_F(FrontmostAppMonitorTest, CapturesEachAppOnceAndNeverItself)
@@ -135,9 +135,8 @@ TEST(FrontmostAppMonitorResolverTest, ClassNamesTheAppByDefault)
     EXPECT_EQ(FrontmostAppMonitor::resolveByClass({"Slack", "slack", 1})->name, "Slack");
     EXPECT_EQ(FrontmostAppMonitor::resolveByClass({"", "slack", 1}), std::nullopt);
 
-    VirtualScheduler scheduler;
     UnavailableActiveWindow none;
-    FrontmostAppMonitor monitor(scheduler, &none);
+    FrontmostAppMonitor monitor(&none);
     monitor.start();
     EXPECT_FALSE(monitor.app());
     EXPECT_FALSE(monitor.frontmostWindowCoversTheScreen());
