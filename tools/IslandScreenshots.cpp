@@ -843,6 +843,9 @@ int main(int argc, char* argv[])
          },
          IslandPresentation::compact(),
          accessoryShows({IslandTheme::systemRed(), QColor::fromRgbF(0.0f, 0.51f, 0.18f)})},
+        {"incoming-call", [&] { model.showIncomingCall("Ada Byron King", "from iPhone"); },
+         IslandPresentation::expanded(IslandActivity::call),
+         cardShowsColours({QColor::fromRgbF(1.0f, 0.24f, 0.21f), QColor::fromRgbF(0.18f, 0.84f, 0.31f)}, 200)},
     };
 
     Photographer photographer(model, island, prefix);

@@ -458,3 +458,134 @@ void CompactCallIslandView::showEvent(QShowEvent*)
 }
 
 void CompactCallIslandView::hideEvent(QHideEvent*) { tick_.cancel(); }
+
+// ---- The incoming call ------------------------------------------------------------------------------
+
+namespace {
+
+constexpr double kRingPadding = 7;
+constexpr double kAvatar = 54;
+constexpr double kRingSpacing = 14;
+constexpr double kActionCircle = 40;
+constexpr double kActionSpacing = 4;
+constexpr double kActionLabelSize = 10;
+
+// A round call button with its label under it; it acts at once, without a tap.
+class CallActionButton final : public QAbstractButton {
+public:
+    CallActionButton(QString symbol, const QString& label, QColor color, QWidget* parent)
+        : QAbstractButton(parent)
+        , symbol_(std::move(symbol))
+        , color_(std::move(color))
+    {
+        setText(label);
+        setToolTip(label);
+        setAccessibleName(label);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(IslandLabel::font(kActionLabelSize, QFont::DemiBold));
+        return {int(std::ceil(std::max(kActionCircle, metrics.horizontalAdvance(text())))),
+                int(std::ceil(kActionCircle + kActionSpacing + metrics.height()))};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        const QRectF circle(width() / 2.0 - kActionCircle / 2, 0, kActionCircle, kActionCircle);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(isDown() ? color_.darker(120) : color_);
+        painter.drawEllipse(circle);
+        SymbolIcon::paint(painter, symbol_, circle, 14, IslandTheme::primary(), QFont::Bold);
+        painter.setFont(IslandLabel::font(kActionLabelSize, QFont::DemiBold));
+        painter.setPen(IslandTheme::white(0.48));
+        painter.drawText(QRectF(0, kActionCircle + kActionSpacing, width(), height() - kActionCircle - kActionSpacing),
+                         Qt::AlignHCenter | Qt::AlignTop, text());
+    }
+
+private:
+    QString symbol_;
+    QColor color_;
+};
+
+}  // namespace
+
+IncomingCallActivityView::IncomingCallActivityView(AppModel& model, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , decline_(new CallActionButton(QStringLiteral("phone.down.fill"), localised("Decline"),
+                                    QColor::fromRgbF(1.0f, 0.24f, 0.21f), this))
+    , accept_(new CallActionButton(QStringLiteral("phone.fill"), localised("Accept"),
+                                   QColor::fromRgbF(0.18f, 0.84f, 0.31f), this))
+{
+    connect(decline_, &QAbstractButton::clicked, this, &IncomingCallActivityView::dismiss);
+    connect(accept_, &QAbstractButton::clicked, this, &IncomingCallActivityView::dismiss);
+    connect(&model_, &AppModel::incomingCallChanged, this, qOverload<>(&QWidget::update));
+}
+
+void IncomingCallActivityView::dismiss()
+{
+    model_.clearIncomingCall();
+    model_.closeExpanded();
+}
+
+QString IncomingCallActivityView::avatarText() const
+{
+    const QString initials = model_.incomingCall().value_or(IncomingCall{localised("Incoming Call"), {}}).initials();
+    return initials.isEmpty() ? QStringLiteral("?") : initials;
+}
+
+void IncomingCallActivityView::place()
+{
+    const double bottom = height() - kRingPadding;
+    double right = width() - kRingPadding;
+    for (QAbstractButton* button : {accept_, decline_}) {
+        const QSize size = button->sizeHint();
+        right -= size.width();
+        button->setGeometry(int(right), int((bottom - size.height()) / 2), size.width(), size.height());
+        right -= kRingSpacing;
+    }
+}
+
+void IncomingCallActivityView::resizeEvent(QResizeEvent*) { place(); }
+
+void IncomingCallActivityView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    const double bottom = height() - kRingPadding;
+    const QRectF avatar(kRingPadding, (bottom - kAvatar) / 2, kAvatar, kAvatar);
+    QLinearGradient fill(avatar.topLeft(), avatar.bottomRight());
+    fill.setColorAt(0, QColor::fromRgbF(0.26f, 0.68f, 0.94f));
+    fill.setColorAt(1, QColor::fromRgbF(0.28f, 0.82f, 0.64f));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawEllipse(avatar);
+    painter.setFont(IslandLabel::font(17, QFont::Bold));
+    painter.setPen(IslandTheme::primary());
+    painter.drawText(avatar, Qt::AlignCenter, avatarText());
+
+    const std::optional<IncomingCall>& call = model_.incomingCall();
+    const QFont source = IslandLabel::font(10, QFont::DemiBold);
+    const QFont name = IslandLabel::font(17, QFont::Bold);
+    const double sourceHeight = QFontMetricsF(source).height();
+    const double nameHeight = QFontMetricsF(name).height();
+    const double left = avatar.right() + kRingSpacing;
+    const double textWidth = std::max(0.0, decline_->x() - kRingSpacing - left);
+    const double top = avatar.center().y() - (sourceHeight + 2 + nameHeight) / 2;
+    painter.setFont(source);
+    painter.setPen(IslandTheme::secondaryText());
+    painter.drawText(QRectF(left, top, textWidth, sourceHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(source).elidedText(call ? call->source : localised("from iPhone"), Qt::ElideRight,
+                                                      textWidth));
+    painter.setFont(name);
+    painter.setPen(IslandTheme::primary());
+    painter.drawText(QRectF(left, top + sourceHeight + 2, textWidth, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(name).elidedText(call ? call->name : localised("Incoming Call"), Qt::ElideRight,
+                                                    textWidth));
+}

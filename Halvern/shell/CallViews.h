@@ -160,3 +160,29 @@ private:
     std::optional<CallSessionMonitor::Session> session_;
     TaskHandle tick_;
 };
+
+// The ringing-call card of the settings' preview: the caller's initials in a round avatar, where
+// the call comes from, the name, and Decline and Accept, which both put the card away (no
+// telephone call is ever answered here).
+class IncomingCallActivityView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit IncomingCallActivityView(AppModel& model, QWidget* parent = nullptr);
+
+    // "?" when the name gives none.
+    QString avatarText() const;
+    QAbstractButton* declineButton() const { return decline_; }
+    QAbstractButton* acceptButton() const { return accept_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void place();
+    void dismiss();
+
+    AppModel& model_;
+    QAbstractButton* decline_;
+    QAbstractButton* accept_;
+};

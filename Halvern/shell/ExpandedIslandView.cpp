@@ -91,6 +91,7 @@ QWidget* activityView(IslandActivity card, AppModel& model, Scheduler& scheduler
     case IslandActivity::home: return new HomeActivityView(model, scheduler);
     case IslandActivity::calendar: return new CalendarActivityView(model.services().calendar(), scheduler);
     case IslandActivity::meeting: return new CallExpandedView(model.services().callMonitor(), scheduler);
+    case IslandActivity::call: return new IncomingCallActivityView(model);
     default: return nullptr;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/VirtualScheduler.h"
 #include "shell/IslandTheme.h"
+#include "support/AppModelHarness.h"
 
 #include <QApplication>
 
@@ -148,4 +149,28 @@ TEST(CallExpandedViewTest, FollowsTheMonitorAndTicksOnlyWhileShownWithACall)
     monitor.setActive(std::nullopt);
     EXPECT_FALSE(card.isTicking());
     EXPECT_TRUE(card.elapsedText().isEmpty());
+}
+
+TEST(IncomingCallActivityViewTest, AvatarInitialsAndBothButtonsPutTheCardAway)
+{
+    AppModelHarness h;
+    IncomingCallActivityView card(h.model);
+    card.resize(470, 110);
+    card.show();
+    EXPECT_EQ(card.avatarText(), "IC");  // no call: the card's own "Incoming Call"
+    const struct {
+        const char* name;
+        const char* avatar;
+    } names[] = {{"Ada Byron King", "AB"}, {"ada lovelace", "al"}, {"", "?"}, {"   ", "?"}};
+    for (const auto& c : names) {
+        h.model.showIncomingCall(c.name, "from iPhone");
+        EXPECT_EQ(card.avatarText(), c.avatar) << c.name;
+    }
+    for (QAbstractButton* button : {card.declineButton(), card.acceptButton()}) {
+        h.model.showIncomingCall("Ada Byron King", "from iPhone");
+        ASSERT_EQ(h.model.presentation(), island::IslandPresentation::expanded(island::IslandActivity::call));
+        button->click();
+        EXPECT_FALSE(h.model.incomingCall().has_value());
+        EXPECT_NE(h.model.presentation().kind(), island::IslandPresentation::Kind::expanded);
+    }
 }
