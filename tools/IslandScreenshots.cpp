@@ -19,6 +19,7 @@
 // island from it.
 
 #include "calendar/CalendarService.h"
+#include "calendar/CallSessionMonitor.h"
 #include "core/AppModel.h"
 #include "foundation/AppSettings.h"
 #include "foundation/Scheduler.h"
@@ -529,6 +530,33 @@ int main(int argc, char* argv[])
             return QString();
         };
     };
+    // A day of the calendar: a meeting with a link `meetingIn` seconds away, then `others` events
+    // through the day and tomorrow, every second one with a link.
+    const QColor kPlanningBlue = QColor::fromRgbF(0.35f, 0.55f, 1.0f);
+    const auto calendarDay = [&](int meetingIn, int others) {
+        const QDateTime now = scheduler.clock().wallNow();
+        CalendarEventItem meeting;
+        meeting.id = "standup";
+        meeting.title = "Design review with the platform team";
+        meeting.startDate = now.addSecs(meetingIn);
+        meeting.endDate = meeting.startDate.addSecs(30 * 60);
+        meeting.colorComponents = {0.35, 0.55, 1.0, 1.0};
+        meeting.meetingURL = QUrl("https://meet.example.com/abc-defg-hij");
+        QList<CalendarEventItem> day{meeting};
+        const char* titles[] = {"Lunch with Ada", "Roadmap planning", "1:1 with Sam", "Release checklist",
+                                "Dentist", "Book club", "Quarterly numbers"};
+        for (int i = 0; i < others; ++i) {
+            CalendarEventItem item;
+            item.id = QStringLiteral("event-%1").arg(i);
+            item.title = titles[i % 7];
+            item.startDate = now.addSecs(3600 * (2 + 3 * i));
+            item.endDate = item.startDate.addSecs(45 * 60);
+            item.colorComponents = i % 2 ? ColorComponents{1.0, 0.62, 0.2, 1.0} : ColorComponents{0.35, 0.55, 1.0, 1.0};
+            if (i % 2 == 0) item.meetingURL = QUrl("https://meet.example.com/xyz-" + QString::number(i));
+            day.append(item);
+        }
+        return day;
+    };
     const auto openHome = [&] {
         if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
         model.select(IslandActivity::home);
@@ -736,6 +764,88 @@ int main(int argc, char* argv[])
              openHome();
          },
          IslandPresentation::expanded(IslandActivity::home), homeShows(true)},
+        {"calendar-prompt",
+         [&] {
+             model.services().calendar().setAuthorizationStatus(CalendarAuthorization::notDetermined);
+             model.services().calendar().setEvents({});
+             model.select(IslandActivity::calendar);
+         },
+         IslandPresentation::expanded(IslandActivity::calendar),
+         cardShowsColours({IslandTheme::systemRed(), IslandTheme::accentBlue()}, 40)},
+        {"calendar-empty",
+         [&] {
+             model.services().calendar().setAuthorizationStatus(CalendarAuthorization::fullAccess);
+             model.services().calendar().setEvents({});
+             model.select(IslandActivity::calendar);
+         },
+         IslandPresentation::expanded(IslandActivity::calendar),
+         cardShowsColours({IslandTheme::systemRed(), whiteOnBody(0.45)}, 20)},
+        {"calendar-countdown",
+         [&] {
+             model.services().calendar().setAuthorizationStatus(CalendarAuthorization::fullAccess);
+             model.services().calendar().setEvents(calendarDay(300, 2));
+             model.select(IslandActivity::calendar);
+         },
+         IslandPresentation::expanded(IslandActivity::calendar),
+         cardShowsColours({IslandTheme::systemRed(), kPlanningBlue, IslandTheme::joinButton()}, 40)},
+        {"calendar-join",
+         [&] {
+             model.services().calendar().setAuthorizationStatus(CalendarAuthorization::fullAccess);
+             model.services().calendar().setEvents(calendarDay(60, 1));
+             model.select(IslandActivity::calendar);
+         },
+         IslandPresentation::expanded(IslandActivity::calendar),
+         cardShowsColours({IslandTheme::joinButton(), kPlanningBlue}, 200)},
+        {"calendar-scrolling",
+         [&] {
+             model.services().calendar().setAuthorizationStatus(CalendarAuthorization::fullAccess);
+             model.services().calendar().setEvents(calendarDay(300, 6));
+             model.select(IslandActivity::calendar);
+         },
+         IslandPresentation::expanded(IslandActivity::calendar),
+         cardShowsColours({IslandTheme::systemRed(), kPlanningBlue, IslandTheme::joinButton()}, 40)},
+        {"call-zoom",
+         [&] {
+             CallSessionMonitor::Session call;
+             call.provider = CallSessionMonitor::Provider::zoom();
+             call.title = "Weekly platform sync";
+             call.startedAt = scheduler.clock().wallNow().addSecs(-754);
+             call.micMuted = false;
+             call.cameraOn = true;
+             call.participants = 6;
+             model.services().callMonitor().setActive(call);
+             model.select(IslandActivity::meeting);
+         },
+         IslandPresentation::expanded(IslandActivity::meeting),
+         cardShowsColours({IslandTheme::systemRed(), QColor::fromRgbF(1.0f, 0.23f, 0.21f)}, 40)},
+        {"call-meet",
+         [&] {
+             CallSessionMonitor::Session call;
+             call.provider = CallSessionMonitor::Provider::googleMeet("com.google.Chrome");
+             call.title = "Hiring debrief";
+             call.startedAt = scheduler.clock().wallNow().addSecs(-3725);
+             call.participants = 1;
+             model.services().callMonitor().setActive(call);
+             model.select(IslandActivity::meeting);
+         },
+         IslandPresentation::expanded(IslandActivity::meeting),
+         cardShowsColours({QColor::fromRgbF(0.0f, 0.51f, 0.18f)}, 200)},
+        {"call-compact",
+         [&] {
+             CallSessionMonitor::Session call;
+             call.provider = CallSessionMonitor::Provider::googleMeet("com.google.Chrome");
+             call.startedAt = scheduler.clock().wallNow().addSecs(-95);
+             call.micMuted = false;
+             model.services().callMonitor().setActive(call);
+             model.closeExpanded();
+             pointAway();
+             model.refreshCompactAccessory();
+         },
+         IslandPresentation::compact(),
+         accessoryShows({IslandTheme::systemRed(), QColor::fromRgbF(0.0f, 0.51f, 0.18f)})},
+        {"incoming-call", [&] { model.showIncomingCall("Ada Byron King", "from iPhone"); },
+         IslandPresentation::expanded(IslandActivity::call),
+         cardShowsColours({QColor::fromRgbF(1.0f, 0.24f, 0.21f), QColor::fromRgbF(0.18f, 0.84f, 0.31f)}, 200)},
     };
 
     Photographer photographer(model, island, prefix);

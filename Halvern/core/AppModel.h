@@ -226,6 +226,8 @@ public:
     void showForPreview(island::IslandActivity activity);
     // Opens the island pinned on the incoming-call card.
     void showIncomingCall(const QString& name, const QString& source);
+    // The ringing card's buttons: the call is gone (nothing is answered or rejected).
+    void clearIncomingCall();
     const std::optional<IncomingCall>& incomingCall() const { return incomingCall_; }
 
     // ---- File drops and transfers ------------------------------------------------------

@@ -49,6 +49,13 @@ void AppModel::showIncomingCall(const QString& name, const QString& source)
     expandPinned(IslandActivity::call, true);
 }
 
+void AppModel::clearIncomingCall()
+{
+    if (!incomingCall_) return;
+    incomingCall_.reset();
+    emit incomingCallChanged();
+}
+
 void AppModel::presentPreviewPeek(IslandActivity activity)
 {
     struct Content {

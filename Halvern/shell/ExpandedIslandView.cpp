@@ -2,6 +2,8 @@
 
 #include "core/AppModel.h"
 #include "foundation/AppSettings.h"
+#include "shell/CalendarActivityView.h"
+#include "shell/CallViews.h"
 #include "shell/FocusActivityView.h"
 #include "shell/HomeActivityView.h"
 #include "shell/IslandLabel.h"
@@ -87,6 +89,9 @@ QWidget* activityView(IslandActivity card, AppModel& model, Scheduler& scheduler
     case IslandActivity::focus:
         return new FocusActivityView(model.services().focusTimer(), scheduler, model.settings().animationSpeed());
     case IslandActivity::home: return new HomeActivityView(model, scheduler);
+    case IslandActivity::calendar: return new CalendarActivityView(model.services().calendar(), scheduler);
+    case IslandActivity::meeting: return new CallExpandedView(model.services().callMonitor(), scheduler);
+    case IslandActivity::call: return new IncomingCallActivityView(model);
     default: return nullptr;
     }
 }

@@ -1,6 +1,7 @@
 #include "shell/IslandRootView.h"
 
 #include "core/AppModel.h"
+#include "shell/CallViews.h"
 #include "shell/CompactAccessoryChip.h"
 #include "shell/CompactAccessoryViews.h"
 #include "shell/CompactIslandViews.h"
@@ -267,6 +268,8 @@ QWidget* IslandRootView::compactContent(CompactAccessory accessory, QWidget* par
     case CompactAccessory::none: return new CompactIslandView(model_, parent);
     case CompactAccessory::media: return new CompactMediaIslandView(model_, gap, parent);
     case CompactAccessory::calendarEvent: return new CompactMeetingIslandView(model_, gap, joinMeeting, parent);
+    case CompactAccessory::call:
+        return new CompactCallIslandView(model_, model_.services().callMonitor(), gap, parent);
     case CompactAccessory::timer:
         return new CompactTimerIslandView(model_, model_.services().focusTimer(), gap, parent);
     case CompactAccessory::privacy: return new CompactPrivacyIslandView(model_, gap, parent);

@@ -1,0 +1,188 @@
+#pragma once
+
+#include "calendar/CallSessionMonitor.h"
+#include "foundation/Scheduler.h"
+#include "shell/CompactAccessoryViews.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QDateTime>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+class QPainter;
+
+// ---- What the call views show ------------------------------------------------------------------
+
+// The time since the call began, "m:ss" or "h:mm:ss"; 0:00 for a start in the future.
+QString callElapsedText(const QDateTime& startedAt, const QDateTime& now);
+// "Zoom" or "Google Meet", then " · just you" or " · 3 in call" once the count is known.
+QString callSubtitle(const CallSessionMonitor::Session& session);
+
+struct CallLabel {
+    QString text;
+    QColor color;
+    friend bool operator==(const CallLabel&, const CallLabel&) = default;
+};
+// "on air" in red while the microphone is live, else "sharing" while the screen is shared.
+std::optional<CallLabel> callStatusLabel(const CallSessionMonitor::Session& session);
+
+struct CallChipLook {
+    QString symbol;
+    QColor tint;
+    QString label;
+    friend bool operator==(const CallChipLook&, const CallChipLook&) = default;
+};
+// The compact microphone chip: red while live, a dimmed white while muted or unknown.
+CallChipLook callMicChip(std::optional<bool> micMuted);
+
+// How a round button of the call card is filled.
+enum class CallButtonStyle { active, idle, destructive };
+
+struct CallButtonLook {
+    CallSessionMonitor::ControlKind kind;
+    QString symbol;
+    QString caption;
+    CallButtonStyle style;
+    QString hint;  // the tooltip; the caption when empty
+    bool enabled;  // what the call application cannot be asked for here is drawn dimmed and inert
+    friend bool operator==(const CallButtonLook&, const CallButtonLook&) = default;
+};
+// The card's four buttons, microphone, video, share and leave, for the session.
+std::array<CallButtonLook, 4> callButtons(const CallSessionMonitor::Session& session);
+
+// The provider's tile: Meet's green square with a camera, Zoom's own icon from its desktop entry,
+// else a camera glyph.
+void paintCallProviderIcon(QPainter& painter, const CallSessionMonitor::Provider& provider, const QRectF& frame);
+
+// ---- The views -------------------------------------------------------------------------------------
+
+class CallCircleButton;
+
+// The expanded meeting card: the provider, the call's title and who is in it, the elapsed time
+// and whether the microphone is live, over four round buttons that go to the monitor. Without a
+// call, "No active call". The elapsed time is read each second while the card is on screen.
+class CallExpandedView final : public QWidget {
+    Q_OBJECT
+public:
+    CallExpandedView(CallSessionMonitor& monitor, Scheduler& scheduler, QWidget* parent = nullptr);
+    ~CallExpandedView() override;
+
+    const QString& elapsedText() const { return elapsed_; }
+    const std::array<CallCircleButton*, 4>& buttons() const { return buttons_; }
+    bool isTicking() const { return tick_.isActive(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void follow();
+    void readClock();
+    void place();
+    void startTicking();
+
+    CallSessionMonitor& monitor_;
+    Scheduler& scheduler_;
+    std::optional<CallSessionMonitor::Session> session_;
+    std::array<CallCircleButton*, 4> buttons_{};
+    QString elapsed_;
+    TaskHandle tick_;
+};
+
+// A round button of the call card: a 44 pt circle with the symbol over a caption.
+class CallCircleButton final : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit CallCircleButton(QWidget* parent = nullptr);
+
+    void setLook(const CallButtonLook& look);
+    const CallButtonLook& look() const { return look_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    CallButtonLook look_{CallSessionMonitor::ControlKind::mic, {}, {}, CallButtonStyle::idle, {}, true};
+    bool hovering_ = false;
+};
+
+// A small chip of the compact call accessory: the symbol on a faint rounded plate.
+class CallChipButton final : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit CallChipButton(QWidget* parent = nullptr);
+
+    void setLook(const CallChipLook& look);
+    const CallChipLook& look() const { return look_; }
+    QSize sizeHint() const override { return {30, 26}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    CallChipLook look_;
+};
+
+// The running call beside the notch: the provider and the elapsed time on the left, the
+// microphone and leave chips on the right. The time is read each second while on screen.
+class CompactCallIslandView final : public CompactAccessoryView {
+    Q_OBJECT
+public:
+    CompactCallIslandView(AppModel& model, CallSessionMonitor& monitor, double notchGapWidth,
+                          QWidget* parent = nullptr);
+
+    QString elapsedText() const;
+    CallChipButton* micChip() const { return mic_; }
+    bool isTicking() const { return tick_.isActive(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void follow();
+    void readClock();
+
+    CallSessionMonitor& monitor_;
+    IslandLabel* elapsed_;
+    QWidget* icon_;
+    CallChipButton* mic_;
+    CallChipButton* leave_;
+    std::optional<CallSessionMonitor::Session> session_;
+    TaskHandle tick_;
+};
+
+// The ringing-call card of the settings' preview: the caller's initials in a round avatar, where
+// the call comes from, the name, and Decline and Accept, which both put the card away (no
+// telephone call is ever answered here).
+class IncomingCallActivityView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit IncomingCallActivityView(AppModel& model, QWidget* parent = nullptr);
+
+    // "?" when the name gives none.
+    QString avatarText() const;
+    QAbstractButton* declineButton() const { return decline_; }
+    QAbstractButton* acceptButton() const { return accept_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void place();
+    void dismiss();
+
+    AppModel& model_;
+    QAbstractButton* decline_;
+    QAbstractButton* accept_;
+};

@@ -1,0 +1,176 @@
+#include "shell/CallViews.h"
+
+#include "foundation/VirtualScheduler.h"
+#include "shell/IslandTheme.h"
+#include "support/AppModelHarness.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+using Session = CallSessionMonitor::Session;
+using Provider = CallSessionMonitor::Provider;
+using ControlKind = CallSessionMonitor::ControlKind;
+
+namespace {
+
+Session session(Provider provider, std::optional<bool> micMuted = std::nullopt,
+                std::optional<bool> cameraOn = std::nullopt, std::optional<bool> sharing = std::nullopt,
+                std::optional<std::int64_t> participants = std::nullopt)
+{
+    Session s;
+    s.provider = provider;
+    s.micMuted = micMuted;
+    s.cameraOn = cameraOn;
+    s.sharing = sharing;
+    s.participants = participants;
+    return s;
+}
+
+const Provider kZoom = Provider::zoom();
+const Provider kMeet = Provider::googleMeet(QStringLiteral("com.google.Chrome"));
+
+}  // namespace
+
+TEST(CallViewText, ElapsedSubtitleAndStatus)
+{
+    const QDateTime start(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC);
+    const struct {
+        qint64 seconds;
+        const char* text;
+    } elapsed[] = {{-30, "0:00"}, {0, "0:00"}, {59, "0:59"}, {605, "10:05"}, {3725, "1:02:05"}};
+    for (const auto& c : elapsed) EXPECT_EQ(callElapsedText(start, start.addSecs(c.seconds)), c.text) << c.seconds;
+
+    const struct {
+        Session session;
+        const char* subtitle;
+    } subtitles[] = {
+        {session(kZoom), "Zoom"},
+        {session(kMeet), "Google Meet"},
+        {session(kZoom, {}, {}, {}, 1), "Zoom · just you"},
+        {session(kZoom, {}, {}, {}, 3), "Zoom · 3 in call"},
+        {session(kZoom, {}, {}, {}, 0), "Zoom · 0 in call"},
+    };
+    for (const auto& c : subtitles) EXPECT_EQ(callSubtitle(c.session), QString::fromUtf8(c.subtitle));
+
+    // A live microphone outranks sharing; unknown says nothing.
+    EXPECT_EQ(callStatusLabel(session(kZoom, false, {}, true))->text, "on air");
+    EXPECT_EQ(callStatusLabel(session(kZoom, false))->color, IslandTheme::systemRed());
+    EXPECT_EQ(callStatusLabel(session(kZoom, true, {}, true))->text, "sharing");
+    EXPECT_FALSE(callStatusLabel(session(kZoom, std::nullopt, {}, false)).has_value());
+    EXPECT_FALSE(callStatusLabel(session(kZoom)).has_value());
+}
+
+TEST(CallViewText, MicChipByMutedState)
+{
+    const struct {
+        std::optional<bool> muted;
+        CallChipLook look;
+    } cases[] = {
+        {std::nullopt, {"mic.fill", IslandTheme::white(0.85), "Mute"}},
+        {false, {"mic.fill", IslandTheme::systemRed(), "Mute"}},
+        {true, {"mic.slash.fill", IslandTheme::white(0.85), "Unmute"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(callMicChip(c.muted), c.look);
+}
+
+TEST(CallViewText, CardButtonsFollowTheSession)
+{
+    using Style = CallButtonStyle;
+    const struct {
+        const char* what;
+        Session session;
+        const char* micSymbol;
+        const char* micCaption;
+        Style mic;
+        const char* videoSymbol;
+        Style video;
+        const char* shareCaption;
+        Style share;
+        bool shareAndLeaveWork;
+    } cases[] = {
+        {"all unknown", session(kZoom), "mic.fill", "Mic", Style::idle, "video.fill", Style::idle, "Share", Style::idle,
+         true},
+        {"live, camera off", session(kZoom, false, false, false), "mic.fill", "Mute", Style::active,
+         "video.slash.fill", Style::idle, "Share", Style::idle, true},
+        {"muted, camera on, sharing", session(kZoom, true, true, true), "mic.slash.fill", "Unmute", Style::idle,
+         "video.fill", Style::active, "Stop Share", Style::active, true},
+        // Meet's tab takes the microphone and camera shortcuts only.
+        {"meet", session(kMeet, false, true), "mic.fill", "Mute", Style::active, "video.fill", Style::active, "Share",
+         Style::idle, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto buttons = callButtons(c.session);
+        EXPECT_EQ(buttons[0].kind, ControlKind::mic);
+        EXPECT_EQ(buttons[0].symbol, c.micSymbol);
+        EXPECT_EQ(buttons[0].caption, c.micCaption);
+        EXPECT_EQ(buttons[0].style, c.mic);
+        EXPECT_EQ(buttons[1].symbol, c.videoSymbol);
+        EXPECT_EQ(buttons[1].style, c.video);
+        EXPECT_EQ(buttons[2].caption, c.shareCaption);
+        EXPECT_EQ(buttons[2].style, c.share);
+        EXPECT_EQ(buttons[3].kind, ControlKind::leave);
+        EXPECT_EQ(buttons[3].style, Style::destructive);
+        EXPECT_TRUE(buttons[0].enabled && buttons[1].enabled);
+        EXPECT_EQ(buttons[2].enabled, c.shareAndLeaveWork);
+        EXPECT_EQ(buttons[3].enabled, c.shareAndLeaveWork);
+    }
+    EXPECT_EQ(callButtons(session(kZoom))[2].hint, "Opens Zoom to pick what to share");
+    EXPECT_TRUE(callButtons(session(kZoom, {}, {}, true))[2].hint.isEmpty());
+}
+
+TEST(CallExpandedViewTest, FollowsTheMonitorAndTicksOnlyWhileShownWithACall)
+{
+    VirtualScheduler scheduler;
+    CallSessionMonitor monitor(scheduler);
+    CallExpandedView card(monitor, scheduler);
+    card.resize(470, 160);
+    card.show();
+    EXPECT_FALSE(card.isTicking());
+    EXPECT_FALSE(card.buttons()[0]->isVisible());
+
+    Session call = session(kMeet, false);
+    call.startedAt = scheduler.clock().wallNow();
+    monitor.setActive(call);
+    EXPECT_TRUE(card.isTicking());
+    EXPECT_TRUE(card.buttons()[0]->isVisible());
+    EXPECT_FALSE(card.buttons()[3]->isEnabled());  // Meet's leave is inert
+    scheduler.advance(65);
+    EXPECT_EQ(card.elapsedText(), "1:05");
+
+    card.hide();
+    EXPECT_FALSE(card.isTicking());
+    scheduler.advance(10);
+    EXPECT_EQ(card.elapsedText(), "1:05");
+    card.show();
+    EXPECT_EQ(card.elapsedText(), "1:15");
+
+    monitor.setActive(std::nullopt);
+    EXPECT_FALSE(card.isTicking());
+    EXPECT_TRUE(card.elapsedText().isEmpty());
+}
+
+TEST(IncomingCallActivityViewTest, AvatarInitialsAndBothButtonsPutTheCardAway)
+{
+    AppModelHarness h;
+    IncomingCallActivityView card(h.model);
+    card.resize(470, 110);
+    card.show();
+    EXPECT_EQ(card.avatarText(), "IC");  // no call: the card's own "Incoming Call"
+    const struct {
+        const char* name;
+        const char* avatar;
+    } names[] = {{"Ada Byron King", "AB"}, {"ada lovelace", "al"}, {"", "?"}, {"   ", "?"}};
+    for (const auto& c : names) {
+        h.model.showIncomingCall(c.name, "from iPhone");
+        EXPECT_EQ(card.avatarText(), c.avatar) << c.name;
+    }
+    for (QAbstractButton* button : {card.declineButton(), card.acceptButton()}) {
+        h.model.showIncomingCall("Ada Byron King", "from iPhone");
+        ASSERT_EQ(h.model.presentation(), island::IslandPresentation::expanded(island::IslandActivity::call));
+        button->click();
+        EXPECT_FALSE(h.model.incomingCall().has_value());
+        EXPECT_NE(h.model.presentation().kind(), island::IslandPresentation::Kind::expanded);
+    }
+}
