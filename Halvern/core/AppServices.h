@@ -45,6 +45,7 @@ class DownloadsMonitor;
 class FocusModeMonitor;
 class FocusTimerService;
 class ActiveWindow;
+class WindowList;
 class FrontmostAppMonitor;
 class HIDDeviceMonitor;
 class HotKeyService;
@@ -112,6 +113,8 @@ public:
         BluetoothDevices* bluetoothDevices = nullptr;
         // The window in front; the app in front is not followed when not given.
         ActiveWindow* activeWindow = nullptr;
+        // The desktop's windows, where calls are seen; none given, no call is ever found.
+        WindowList* windowList = nullptr;
         // The media players; none given, nothing is ever playing.
         MediaPlayers* mediaPlayers = nullptr;
         // Where the machine is; none given, only a pinned city has weather.

@@ -2,6 +2,7 @@
 
 #include "core/AppModel.h"
 #include "platform/ActiveWindow.h"
+#include "platform/WindowList.h"
 #include "platform/AudioOutput.h"
 #include "platform/Backlight.h"
 #include "platform/BluetoothDevices.h"
@@ -143,6 +144,7 @@ public:
         p.services.permissions = &permissions;
         p.services.bluetoothDevices = &bluetoothDevices;
         p.services.activeWindow = &activeWindow;
+        p.services.windowList = &windowList;
         p.services.mediaPlayers = &mediaPlayers;
         p.services.position = &position;
         return p;
@@ -183,6 +185,7 @@ public:
     FakeDesktopPermissions permissions;
     FakeBluetoothDevices bluetoothDevices;
     FakeActiveWindow activeWindow;  // nothing in front until the test brings a window
+    FakeWindowList windowList;      // no windows until the test opens one
     FakeMediaPlayers mediaPlayers;  // no player until the test adds one
     FakePositionSource position;    // requests wait until the test answers
     AppModel model;
