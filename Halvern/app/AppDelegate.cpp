@@ -7,7 +7,6 @@
 #include "app/MenuBarExtra.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "platform/ActiveWindow.h"
-#include "platform/WindowList.h"
 #include "platform/AudioOutput.h"
 #include "platform/BluetoothDevices.h"
 #include "platform/MediaPlayers.h"
@@ -57,7 +56,6 @@ struct AppDelegate::Desktop {
         , inputDevices(InputDeviceWatch::create())
         , permissions(DesktopPermissions::create())
         , activeWindow(ActiveWindow::create())
-        , windowList(WindowList::create())
         , mediaPlayers(MediaPlayers::create())
         , position(PositionSource::create())
         , calendarFiles(scheduler, CalendarLocations::fromEnvironment(AppSettings::shared().calendarSourcePaths()))
@@ -81,7 +79,6 @@ struct AppDelegate::Desktop {
         platform.services.permissions = permissions.get();
         platform.services.bluetoothDevices = bluetoothDevices.get();
         platform.services.activeWindow = activeWindow.get();
-        platform.services.windowList = windowList.get();
         platform.services.mediaPlayers = mediaPlayers.get();
         platform.services.position = position.get();
         platform.services.calendarFiles = &calendarFiles;
@@ -105,7 +102,6 @@ struct AppDelegate::Desktop {
     std::unique_ptr<InputDeviceWatch> inputDevices;
     std::unique_ptr<DesktopPermissions> permissions;
     std::unique_ptr<ActiveWindow> activeWindow;
-    std::unique_ptr<WindowList> windowList;
     std::unique_ptr<MediaPlayers> mediaPlayers;
     std::unique_ptr<PositionSource> position;
     CalendarFileStore calendarFiles;
