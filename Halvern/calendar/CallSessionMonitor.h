@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/Scheduler.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -8,11 +10,14 @@
 #include <functional>
 #include <optional>
 
-class Scheduler;
+class WindowList;
 
 // Notices a video call the user takes part in (a Zoom meeting or a Google Meet call in a
-// browser tab), publishes it as `active` and offers its controls. The call backends are not
-// built yet: a running monitor finds no call, and the demo tour (or a test) publishes one.
+// browser tab), publishes it as `active` and offers its controls. Calls are read from the
+// desktop's window list: a Zoom window titled as a meeting, or a supported browser's window
+// whose page is a Meet call while a microphone is in use. Neither tells the call's microphone,
+// camera or share state, so those stay unknown. Without a call nothing is polled: changes of
+// the window list and of the microphone's use run a look; during a call one runs every 2 s.
 class CallSessionMonitor final : public QObject {
     Q_OBJECT
     Q_PROPERTY(std::optional<CallSessionMonitor::Session> active READ active NOTIFY activeChanged)
@@ -67,7 +72,12 @@ public:
     // Whether some microphone is in use on the machine.
     std::function<bool()> micHot;
 
-    // Nothing while running.
+    // The windows the calls are read from; none finds no call. Set before start().
+    void setWindowList(WindowList* windows);
+    // Tells the monitor that some microphone started or stopped being used.
+    void microphoneUseChanged();
+
+    // Looks once; nothing while running.
     void start();
     // Clears the session, calling `onChange` when there was one.
     void stop();
@@ -87,11 +97,37 @@ public:
     void toggleShare() {}
     void leave() {}
 
+    // Consecutive looks that may miss a call before it counts as ended.
+    static constexpr int kZoomMissesTolerated = 2;
+    static constexpr int kMeetMissesTolerated = 1;
+    // Looks at a Meet window retitled away from its call before the idle microphone is asked,
+    // and before the session ends regardless.
+    static constexpr int kUnreadableBeforeMicCheck = 2;
+    static constexpr int kUnreadableTolerated = 14;
+    static constexpr double kPollSeconds = 2;
+
 signals:
     void activeChanged(const std::optional<CallSessionMonitor::Session>& session);
 
 private:
+    void poll();
+    void pollZoom();
+    void pollMeet();
+    void detectMeet();
+    void schedulePoll();
+    void commit(const Session& session);
+    void endSession();
+    // The session to update, or a new one of `provider` starting now.
+    Session current(const Provider& provider) const;
+
     Scheduler& scheduler_;  // for the poll, the re-polls and the leave sequence
+    WindowList* windows_ = nullptr;
+    TaskHandle pollTimer_;
+    // The Meet call's window and its page title as detected; the call is that window so titled.
+    std::optional<std::uint32_t> meetWindow_;
+    QString meetPageTitle_;
+    int missedPolls_ = 0;
+    int unreadablePolls_ = 0;
     bool running_ = false;
     bool demoFrozen_ = false;
     std::optional<Session> active_;

@@ -282,6 +282,9 @@ void AppServices::wire()
         return meeting->title;
     };
     callMonitor_->micHot = [self] { return self && self->privacy_->microphoneOn(); };
+    callMonitor_->setWindowList(platform_.windowList);
+    connect(privacy_.get(), &PrivacyUseMonitor::microphoneOnChanged, callMonitor_.get(),
+            &CallSessionMonitor::microphoneUseChanged);
 
     // The calendar reads the files and folders the user chose besides the desktop's own.
     if (platform_.calendarFiles) {

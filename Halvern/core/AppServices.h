@@ -47,6 +47,7 @@ class FocusTimerService;
 class ActiveWindow;
 class Clipboard;
 class ClipboardCapture;
+class WindowList;
 class FrontmostAppMonitor;
 class HIDDeviceMonitor;
 class HotKeyService;
@@ -117,6 +118,8 @@ public:
         BluetoothDevices* bluetoothDevices = nullptr;
         // The window in front; the app in front is not followed when not given.
         ActiveWindow* activeWindow = nullptr;
+        // The desktop's windows, where calls are seen; none given, no call is ever found.
+        WindowList* windowList = nullptr;
         // The media players; none given, nothing is ever playing.
         MediaPlayers* mediaPlayers = nullptr;
         // Where the machine is; none given, only a pinned city has weather.

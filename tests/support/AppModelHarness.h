@@ -2,6 +2,7 @@
 
 #include "core/AppModel.h"
 #include "platform/ActiveWindow.h"
+#include "platform/WindowList.h"
 #include "platform/AudioOutput.h"
 #include "platform/Backlight.h"
 #include "platform/BluetoothDevices.h"
@@ -145,6 +146,7 @@ public:
         p.services.permissions = &permissions;
         p.services.bluetoothDevices = &bluetoothDevices;
         p.services.activeWindow = &activeWindow;
+        p.services.windowList = &windowList;
         p.services.mediaPlayers = playersSource;
         p.services.position = &position;
         p.services.trayFolder = dir.filePath("Tray");
@@ -187,6 +189,7 @@ public:
     FakeDesktopPermissions permissions;
     FakeBluetoothDevices bluetoothDevices;
     FakeActiveWindow activeWindow;  // nothing in front until the test brings a window
+    FakeWindowList windowList;      // no windows until the test opens one
     FakeMediaPlayers mediaPlayers;  // no player until the test adds one
     MediaPlayers* playersSource;
     FakePositionSource position;  // requests wait until the test answers

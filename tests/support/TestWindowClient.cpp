@@ -93,6 +93,13 @@ void TestWindowClient::setStacking(const QList<xcb_window_t>& windows)
                            static_cast<qsizetype>(windows.size() * sizeof(xcb_window_t))));
 }
 
+void TestWindowClient::setClientList(const QList<xcb_window_t>& windows)
+{
+    setProperty(root(), "_NET_CLIENT_LIST", XCB_ATOM_WINDOW, 32,
+                QByteArray(reinterpret_cast<const char*>(windows.constData()),
+                           static_cast<qsizetype>(windows.size() * sizeof(xcb_window_t))));
+}
+
 void TestWindowClient::setCurrentDesktop(std::uint32_t desktop)
 {
     setProperty(root(), "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL, 32,

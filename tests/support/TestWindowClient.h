@@ -45,6 +45,8 @@ public:
     // xprop does.
     void activate(xcb_window_t window, bool asCardinal = false);
     void setStacking(const QList<xcb_window_t>& windows);
+    // _NET_CLIENT_LIST on the root, the window manager's list of managed windows.
+    void setClientList(const QList<xcb_window_t>& windows);
     void setCurrentDesktop(std::uint32_t desktop);
 
     // Asks a running window manager, as pagers and programs do, to activate `window` or to

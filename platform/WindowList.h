@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/ActiveWindow.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+// One window the window manager lists as a client: its id, who it says it belongs to, and its
+// untrimmed title (none when it has none).
+struct ListedWindow {
+    std::uint32_t id = 0;
+    WindowIdentity identity;
+    std::optional<QString> title;
+    friend bool operator==(const ListedWindow&, const ListedWindow&) = default;
+};
+
+// The desktop's top-level windows as the window manager lists them, with each one's class, title
+// and process, followed through the window system's reports rather than polled.
+class WindowList : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~WindowList() override = default;
+
+    virtual bool isAvailable() const = 0;
+    // In the window manager's order (oldest first).
+    virtual QList<ListedWindow> windows() const = 0;
+
+    // The X11 layer on a connection of its own, or an unavailable one without an X display or in
+    // a Wayland session.
+    static std::unique_ptr<WindowList> create();
+
+signals:
+    // A window came or went, or a listed window changed its title, class or process.
+    void windowsChanged();
+};
+
+// No window system to ask: no windows.
+class UnavailableWindowList final : public WindowList {
+public:
+    using WindowList::WindowList;
+    bool isAvailable() const override { return false; }
+    QList<ListedWindow> windows() const override { return {}; }
+};
+
+// A desktop whose windows the test opens, renames and closes.
+class FakeWindowList final : public WindowList {
+public:
+    using WindowList::WindowList;
+    bool isAvailable() const override { return true; }
+    QList<ListedWindow> windows() const override { return windows_; }
+
+    // Opens a window and answers its id.
+    std::uint32_t open(const QString& wmClass, const QString& title, qint32 pid = 0)
+    {
+        const std::uint32_t id = nextId_++;
+        windows_.append({id, {wmClass, wmClass.toLower(), pid}, title});
+        emit windowsChanged();
+        return id;
+    }
+    void retitle(std::uint32_t id, const QString& title)
+    {
+        for (ListedWindow& window : windows_) {
+            if (window.id == id) window.title = title;
+        }
+        emit windowsChanged();
+    }
+    void close(std::uint32_t id)
+    {
+        windows_.removeIf([id](const ListedWindow& window) { return window.id == id; });
+        emit windowsChanged();
+    }
+
+private:
+    QList<ListedWindow> windows_;
+    std::uint32_t nextId_ = 1;
+};
