@@ -101,7 +101,9 @@ void ClipboardCapture::capture()
                 captured = store_.insert(std::move(*item));
         }
     }
-    if (captured && store_.onCapture) store_.onCapture(*captured);
+    if (!captured) return;
+    store_.schedulePersist();
+    if (store_.onCapture) store_.onCapture(*captured);
 }
 
 QStringList ClipboardCapture::existingLocalFiles() const

@@ -143,6 +143,7 @@ bool TrayStore::moveImageToFront(const QString& contentHash, const CaptureSource
     if (source.name) moved.sourceAppName = source.name;
     items_.erase(match);
     items_.prepend(std::move(moved));
+    schedulePersist();
     emit itemsChanged(items_);
     return true;
 }
@@ -153,6 +154,7 @@ bool TrayStore::setRecognizedText(const QUuid& id, const QString& text)
         std::find_if(items_.begin(), items_.end(), [&](const TrayItem& existing) { return existing.id == id; });
     if (it == items_.end()) return false;
     it->ocrText = text;
+    schedulePersist();
     emit itemsChanged(items_);
     return true;
 }

@@ -2,6 +2,7 @@
 #include "support/FakeClipboard.h"
 #include "tray/ClipboardCapture.h"
 #include "tray/TextRecognizer.h"
+#include "tray/TrayFolder.h"
 #include "tray/TrayStore.h"
 
 #include <gtest/gtest.h>
@@ -180,7 +181,8 @@ TEST_F(ClipboardCaptureTest, StartCapturesTheCurrentContentAndStoppedChangesAreM
     capture->start();
     ASSERT_EQ(captures.size(), 1);
     EXPECT_EQ(store.items().first().text, QStringLiteral("before start"));
-    EXPECT_EQ(scheduler.pendingCount(), 0u);  // nothing polls
+    scheduler.advance(TrayStore::persistDelay);  // the capture is saved, and then nothing polls
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
 
     capture->stop();
     clipboard.copyText(QStringLiteral("while stopped"));
@@ -239,6 +241,30 @@ TEST_F(ClipboardCaptureTest, ARepeatedImageMovesToTheFrontAndItsCaptionIsFiled)
     ASSERT_EQ(captures.size(), 1);
     EXPECT_EQ(captures.first().text, QStringLiteral("the caption"));
     EXPECT_EQ(blobs().size(), 1);
+}
+
+// Every change a capture makes reaches the index on disk shortly after: a new copy, an image
+// copied again (moved to the front) and the words recognised in it.
+TEST_F(ClipboardCaptureTest, EveryCaptureIsSavedShortlyAfter)
+{
+    const auto saved = [this] {
+        scheduler.advance(TrayStore::persistDelay);
+        store.folder()->waitForWrites();
+        return TrayStore(scheduler, folder.path()).items();
+    };
+    capture->start();
+
+    clipboard.copy({{kPng, pictureOfWords(QStringLiteral("SAVED WORDS"))}});
+    clipboard.copyText(QStringLiteral("a text"));
+    ASSERT_EQ(saved().size(), 2);
+    EXPECT_EQ(saved().first().text, QStringLiteral("a text"));
+
+    clipboard.copy({{kPng, pictureOfWords(QStringLiteral("SAVED WORDS"))}});
+    EXPECT_EQ(saved().first().kind, TrayItemKind::image);
+
+    finishRecognition();
+    ASSERT_TRUE(saved().first().ocrText);
+    EXPECT_TRUE(saved().first().ocrText->contains(QStringLiteral("SAVED")));
 }
 
 // A blob that cannot be written makes no image item: the text beside it is filed instead.
