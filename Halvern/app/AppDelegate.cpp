@@ -7,6 +7,7 @@
 #include "app/MenuBarExtra.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "platform/ActiveWindow.h"
+#include "platform/WindowList.h"
 #include "platform/Clipboard.h"
 #include "platform/AudioOutput.h"
 #include "platform/BluetoothDevices.h"
@@ -62,6 +63,7 @@ struct AppDelegate::Desktop {
         , position(PositionSource::create())
         , calendarFiles(scheduler, CalendarLocations::fromEnvironment(AppSettings::shared().calendarSourcePaths()))
         , clipboard(Clipboard::create())
+        , windowList(WindowList::create())
     {
         platform.sounds = &sounds;
         platform.batteryReader = &batteryReader;
@@ -87,6 +89,7 @@ struct AppDelegate::Desktop {
         platform.services.position = position.get();
         platform.services.calendarFiles = &calendarFiles;
         platform.services.clipboard = clipboard.get();
+        platform.services.windowList = windowList.get();
     }
 
     ResourceSoundEffects sounds;
@@ -111,6 +114,7 @@ struct AppDelegate::Desktop {
     std::unique_ptr<PositionSource> position;
     CalendarFileStore calendarFiles;
     std::unique_ptr<Clipboard> clipboard;
+    std::unique_ptr<WindowList> windowList;
     AppModel::Platform platform;
 };
 
