@@ -151,6 +151,18 @@ TEST(CallExpandedViewTest, FollowsTheMonitorAndTicksOnlyWhileShownWithACall)
     EXPECT_TRUE(card.elapsedText().isEmpty());
 }
 
+TEST(CompactCallIslandViewTest, LeaveChipIsInertForMeetWhoseTabTakesNoLeaveShortcut)
+{
+    AppModelHarness h;
+    CallSessionMonitor& monitor = h.model.services().callMonitor();
+    CompactCallIslandView view(h.model, monitor, 0);
+    for (const auto& [provider, canLeave] : {std::pair{kZoom, true}, std::pair{kMeet, false}}) {
+        monitor.setActive(session(provider));
+        EXPECT_EQ(view.leaveChip()->isEnabled(), canLeave);
+        EXPECT_EQ(view.leaveChip()->look().label, canLeave ? "Leave meeting" : "Leave from the Meet tab");
+    }
+}
+
 TEST(IncomingCallActivityViewTest, AvatarInitialsAndBothButtonsPutTheCardAway)
 {
     AppModelHarness h;
