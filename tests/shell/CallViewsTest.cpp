@@ -91,8 +91,8 @@ TEST(CallViewText, CardButtonsFollowTheSession)
     } cases[] = {
         {"all unknown", session(kZoom), "mic.fill", "Mic", Style::idle, "video.fill", Style::idle, "Share", Style::idle,
          true},
-        {"live, camera off", session(kZoom, false, false, false), "mic.fill", "Mute", Style::active,
-         "video.slash.fill", Style::idle, "Share", Style::idle, true},
+        {"live, camera off", session(kZoom, false, false, false), "mic.fill", "Mute", Style::active, "video.slash.fill",
+         Style::idle, "Share", Style::idle, true},
         {"muted, camera on, sharing", session(kZoom, true, true, true), "mic.slash.fill", "Unmute", Style::idle,
          "video.fill", Style::active, "Stop Share", Style::active, true},
         // Meet's tab takes the microphone and camera shortcuts only.
