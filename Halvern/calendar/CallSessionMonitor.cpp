@@ -3,9 +3,51 @@
 #include "calendar/CallTexts.h"
 #include "calendar/CallWindows.h"
 #include "foundation/Publish.h"
+#include "platform/WindowKeystrokes.h"
 #include "platform/WindowList.h"
 
+#include <QPointer>
+
 #include <algorithm>
+
+namespace {
+
+using ControlKind = CallSessionMonitor::ControlKind;
+using ProviderKind = CallSessionMonitor::Provider::Kind;
+using Afterwards = WindowKeystrokes::Afterwards;
+
+// A control as the call application's own keyboard shortcut.
+struct CallShortcut {
+    Keystroke key;
+    Afterwards afterwards;
+    // Zoom rebuilds its meeting window once the shortcut went.
+    bool rebuilds = false;
+};
+
+// The shortcut each provider's window takes for a control; none for what it takes no key for.
+std::optional<CallShortcut> shortcutFor(ProviderKind provider, ControlKind kind)
+{
+    if (provider == ProviderKind::zoom) {
+        switch (kind) {
+        case ControlKind::mic: return CallShortcut{Keystroke::altPlus('a'), Afterwards::restorePrevious};
+        case ControlKind::camera: return CallShortcut{Keystroke::altPlus('v'), Afterwards::restorePrevious};
+        // Share opens Zoom's picker and leave its confirmation: Zoom stays in front for the answer.
+        case ControlKind::share: return CallShortcut{Keystroke::altPlus('s'), Afterwards::leaveTargetInFront, true};
+        case ControlKind::leave: return CallShortcut{Keystroke::altPlus('q'), Afterwards::leaveTargetInFront, true};
+        }
+        return std::nullopt;
+    }
+    // Meet's tab takes no shortcut to present or to leave.
+    switch (kind) {
+    case ControlKind::mic: return CallShortcut{Keystroke::controlPlus('d'), Afterwards::restorePrevious};
+    case ControlKind::camera: return CallShortcut{Keystroke::controlPlus('e'), Afterwards::restorePrevious};
+    case ControlKind::share:
+    case ControlKind::leave: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 CallSessionMonitor::CallSessionMonitor(Scheduler& scheduler, QObject* parent)
     : QObject(parent)
@@ -33,6 +75,9 @@ void CallSessionMonitor::stop()
 {
     running_ = false;
     pollTimer_.cancel();
+    verifyTask_.cancel();
+    dropControl();
+    zoomRebuildingUntil_.reset();
     meetWindow_.reset();
     missedPolls_ = unreadablePolls_ = 0;
     if (!active_) return;
@@ -97,6 +142,8 @@ void CallSessionMonitor::pollZoom()
         return;
     }
     if (!active_) return;
+    // Zoom is rebuilding its windows after a share or leave: a missing one is no miss.
+    if (zoomRebuilding()) return;
     if (++missedPolls_ > kZoomMissesTolerated) endSession();
 }
 
@@ -155,8 +202,116 @@ void CallSessionMonitor::commit(const Session& session)
 void CallSessionMonitor::endSession()
 {
     if (!active_) return;
+    dropControl();
+    zoomRebuildingUntil_.reset();
     meetWindow_.reset();
     missedPolls_ = unreadablePolls_ = 0;
     setActive(std::nullopt);
     if (onChange) onChange();
+}
+
+bool CallSessionMonitor::canControl(const Provider& provider, ControlKind kind)
+{
+    return shortcutFor(provider.kind, kind).has_value();
+}
+
+void CallSessionMonitor::control(ControlKind kind)
+{
+    if (!active_ || controlInFlight_) return;
+    const std::optional<CallShortcut> shortcut = shortcutFor(active_->provider.kind, kind);
+    if (!shortcut) return;
+    // A Meet session this monitor did not detect (the demo's) has no call window to reach.
+    if (active_->provider.kind == ProviderKind::googleMeet && !meetWindow_) return;
+    const std::optional<std::uint32_t> window = controlWindow();
+    if (!window || !keystrokes_) {
+        flagFailure(*active_, kind);
+        scheduleVerify();
+        return;
+    }
+    controlInFlight_ = true;
+    Session flipped = *active_;
+    flipKnownState(flipped, kind);
+    commit(flipped);
+    const std::uint64_t serial = ++controlSerial_;
+    const QPointer<CallSessionMonitor> self(this);
+    keystrokes_->send(
+        *window, {shortcut->key}, shortcut->afterwards,
+        // The window may have closed or turned to another page while it came to the front.
+        [self, target = *window] { return self && self->isControlWindow(target); },
+        [self, kind, serial](bool sent) {
+            if (self && self->controlSerial_ == serial) self->controlDone(kind, sent);
+        });
+}
+
+void CallSessionMonitor::controlDone(ControlKind kind, bool sent)
+{
+    controlInFlight_ = false;
+    if (!active_) return;
+    if (sent) {
+        if (shortcutFor(active_->provider.kind, kind)->rebuilds) {
+            zoomRebuildingUntil_ = scheduler_.now() + kZoomRebuildingSeconds;
+        }
+    } else {
+        // The flip is undone and the failure published in one change.
+        Session restored = *active_;
+        flipKnownState(restored, kind);
+        flagFailure(restored, kind);
+    }
+    scheduleVerify();
+}
+
+std::optional<std::uint32_t> CallSessionMonitor::controlWindow() const
+{
+    if (!active_ || !windows_) return std::nullopt;
+    if (active_->provider.kind == ProviderKind::zoom) {
+        const std::optional<ListedWindow> meeting = callWindows::zoomMeetingWindow(windows_->windows());
+        return meeting ? std::optional(meeting->id) : std::nullopt;
+    }
+    return meetWindow_ && isControlWindow(*meetWindow_) ? meetWindow_ : std::nullopt;
+}
+
+bool CallSessionMonitor::isControlWindow(std::uint32_t window) const
+{
+    if (!active_ || !windows_) return false;
+    const QList<ListedWindow> windows = windows_->windows();
+    const auto listed = std::find_if(windows.cbegin(), windows.cend(),
+                                     [&](const ListedWindow& candidate) { return candidate.id == window; });
+    if (listed == windows.cend()) return false;
+    if (active_->provider.kind == ProviderKind::zoom) return callWindows::isZoomMeetingWindow(*listed);
+    const std::optional<callWindows::MeetWindow> meet = callWindows::meetWindow(*listed);
+    return meetWindow_ == window && meet && meet->bundleID == active_->provider.bundleID &&
+           meet->pageTitle == meetPageTitle_;
+}
+
+void CallSessionMonitor::flipKnownState(Session& session, ControlKind kind)
+{
+    std::optional<bool>& state = kind == ControlKind::mic ? session.micMuted : session.cameraOn;
+    if ((kind == ControlKind::mic || kind == ControlKind::camera) && state) state = !*state;
+}
+
+void CallSessionMonitor::flagFailure(Session session, ControlKind kind)
+{
+    session.failure = ControlFailure{kind, ++failureNonce_};
+    commit(session);
+}
+
+void CallSessionMonitor::scheduleVerify(std::size_t step)
+{
+    if (step >= kVerifySeconds.size()) return;
+    verifyTask_ = scheduler_.after(kVerifySeconds[step], [this, step] {
+        poll();
+        scheduleVerify(step + 1);
+    });
+}
+
+void CallSessionMonitor::dropControl()
+{
+    ++controlSerial_;
+    if (controlInFlight_ && keystrokes_) keystrokes_->cancel();
+    controlInFlight_ = false;
+}
+
+bool CallSessionMonitor::zoomRebuilding() const
+{
+    return zoomRebuildingUntil_ && scheduler_.now() < *zoomRebuildingUntil_;
 }

@@ -6,10 +6,12 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 
+class WindowKeystrokes;
 class WindowList;
 
 // Notices a video call the user takes part in (a Zoom meeting or a Google Meet call in a
@@ -18,6 +20,11 @@ class WindowList;
 // whose page is a Meet call while a microphone is in use. Neither tells the call's microphone,
 // camera or share state, so those stay unknown. Without a call nothing is polled: changes of
 // the window list and of the microphone's use run a look; during a call one runs every 2 s.
+//
+// The controls are the call application's own keyboard shortcuts, typed into the call's window
+// once the window manager has brought it to the front: Zoom takes all four, Meet's tab the
+// microphone and camera ones only. Every action is followed by looks 0.25 s, 0.9 s and 2 s
+// apart; one that could not be carried out is published as a new `Session.failure`.
 class CallSessionMonitor final : public QObject {
     Q_OBJECT
     Q_PROPERTY(std::optional<CallSessionMonitor::Session> active READ active NOTIFY activeChanged)
@@ -91,11 +98,19 @@ public:
     bool demoFrozen() const { return demoFrozen_; }
     void setDemoFrozen(bool frozen) { demoFrozen_ = frozen; }
 
-    // The call's controls; there is no call application to reach yet.
-    void toggleMute() {}
-    void toggleCamera() {}
-    void toggleShare() {}
-    void leave() {}
+    // Where the controls' shortcuts are typed; none given, every control fails. Set before start().
+    void setKeystrokes(WindowKeystrokes* keystrokes) { keystrokes_ = keystrokes; }
+
+    // The call's controls. Without a session, while a shortcut is still on its way, or for a
+    // control the provider does not take here, each does nothing.
+    void toggleMute() { control(ControlKind::mic); }
+    void toggleCamera() { control(ControlKind::camera); }
+    void toggleShare() { control(ControlKind::share); }
+    void leave() { control(ControlKind::leave); }
+    // Whether the provider's call takes the control from here; the others are drawn inert.
+    static bool canControl(const Provider& provider, ControlKind kind);
+    // A control's shortcut is on its way to the call.
+    bool controlInFlight() const { return controlInFlight_; }
 
     // Consecutive looks that may miss a call before it counts as ended.
     static constexpr int kZoomMissesTolerated = 2;
@@ -105,6 +120,10 @@ public:
     static constexpr int kUnreadableBeforeMicCheck = 2;
     static constexpr int kUnreadableTolerated = 14;
     static constexpr double kPollSeconds = 2;
+    // The looks after a control, each counted from the one before.
+    static constexpr std::array<double, 3> kVerifySeconds = {0.25, 0.9, 2.0};
+    // After a Zoom share or leave, missing meeting windows mean Zoom is rebuilding them.
+    static constexpr double kZoomRebuildingSeconds = 6;
 
 signals:
     void activeChanged(const std::optional<CallSessionMonitor::Session>& session);
@@ -120,9 +139,34 @@ private:
     // The session to update, or a new one of `provider` starting now.
     Session current(const Provider& provider) const;
 
+    void control(ControlKind kind);
+    void controlDone(ControlKind kind, bool sent);
+    // The window the session's shortcuts go to: Zoom's meeting window, or Meet's call window
+    // while still titled as the call; none when it is gone.
+    std::optional<std::uint32_t> controlWindow() const;
+    bool isControlWindow(std::uint32_t window) const;
+    // Flips the session's known microphone or camera state; an unknown one stays unknown.
+    static void flipKnownState(Session& session, ControlKind kind);
+    // Publishes `session` (the running one, maybe amended) with a failure of `kind` under a new
+    // nonce, so that every failure is a change.
+    void flagFailure(Session session, ControlKind kind);
+    // Restarts the series of looks that follows a control.
+    void scheduleVerify(std::size_t step = 0);
+    // Drops a shortcut on its way; its answer is not waited for.
+    void dropControl();
+    bool zoomRebuilding() const;
+
     Scheduler& scheduler_;  // for the poll, the re-polls and the leave sequence
     WindowList* windows_ = nullptr;
+    WindowKeystrokes* keystrokes_ = nullptr;
     TaskHandle pollTimer_;
+    TaskHandle verifyTask_;
+    // Set from a control's start until its shortcut went or failed; one control at a time.
+    bool controlInFlight_ = false;
+    // Tells a shortcut's answer from the answer of one dropped meanwhile.
+    std::uint64_t controlSerial_ = 0;
+    std::int64_t failureNonce_ = 0;
+    std::optional<double> zoomRebuildingUntil_;  // continuous clock
     // The Meet call's window and its page title as detected; the call is that window so titled.
     std::optional<std::uint32_t> meetWindow_;
     QString meetPageTitle_;

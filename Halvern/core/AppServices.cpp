@@ -283,6 +283,7 @@ void AppServices::wire()
     };
     callMonitor_->micHot = [self] { return self && self->privacy_->microphoneOn(); };
     callMonitor_->setWindowList(platform_.windowList);
+    callMonitor_->setKeystrokes(platform_.windowKeystrokes);
     connect(privacy_.get(), &PrivacyUseMonitor::microphoneOnChanged, callMonitor_.get(),
             &CallSessionMonitor::microphoneUseChanged);
 

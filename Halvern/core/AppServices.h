@@ -48,6 +48,7 @@ class ActiveWindow;
 class Clipboard;
 class ClipboardCapture;
 class WindowList;
+class WindowKeystrokes;
 class FrontmostAppMonitor;
 class HIDDeviceMonitor;
 class HotKeyService;
@@ -120,6 +121,8 @@ public:
         ActiveWindow* activeWindow = nullptr;
         // The desktop's windows, where calls are seen; none given, no call is ever found.
         WindowList* windowList = nullptr;
+        // Types the call controls' shortcuts into the call's window; none given, every control fails.
+        WindowKeystrokes* windowKeystrokes = nullptr;
         // The media players; none given, nothing is ever playing.
         MediaPlayers* mediaPlayers = nullptr;
         // Where the machine is; none given, only a pinned city has weather.

@@ -93,19 +93,28 @@ std::array<CallButtonLook, 4> callButtons(const CallSessionMonitor::Session& ses
     QString shareHint;
     if (!sharing)
         shareHint = meet ? localised("Opens the Meet tab to pick what to share") : localised("Opens Zoom to pick what to share");
-    // Meet's tab cannot be asked to present or to leave from here: those two stay inert.
+    // What the call's window takes no shortcut for stays inert: Meet's present and leave.
+    const auto takes = [&](ControlKind kind) { return CallSessionMonitor::canControl(session.provider, kind); };
     return {{
-        {ControlKind::mic, session.micMuted == true ? QStringLiteral("mic.slash.fill") : QStringLiteral("mic.fill"), mic,
-         session.micMuted == false ? CallButtonStyle::active : CallButtonStyle::idle, {}, true},
+        {ControlKind::mic,
+         session.micMuted == true ? QStringLiteral("mic.slash.fill") : QStringLiteral("mic.fill"),
+         mic,
+         session.micMuted == false ? CallButtonStyle::active : CallButtonStyle::idle,
+         {},
+         takes(ControlKind::mic)},
         {ControlKind::camera,
          session.cameraOn == false ? QStringLiteral("video.slash.fill") : QStringLiteral("video.fill"),
-         localised("Video"), session.cameraOn == true ? CallButtonStyle::active : CallButtonStyle::idle, {}, true},
+         localised("Video"),
+         session.cameraOn == true ? CallButtonStyle::active : CallButtonStyle::idle,
+         {},
+         takes(ControlKind::camera)},
         {ControlKind::share,
          sharing ? QStringLiteral("rectangle.fill.on.rectangle.fill") : QStringLiteral("rectangle.on.rectangle"),
-         sharing ? localised("Stop Share") : localised("Share"), sharing ? CallButtonStyle::active : CallButtonStyle::idle,
-         meet ? localised("Present from the Meet tab") : shareHint, !meet},
+         sharing ? localised("Stop Share") : localised("Share"),
+         sharing ? CallButtonStyle::active : CallButtonStyle::idle,
+         meet ? localised("Present from the Meet tab") : shareHint, takes(ControlKind::share)},
         {ControlKind::leave, QStringLiteral("phone.down.fill"), localised("Leave"), CallButtonStyle::destructive,
-         meet ? localised("Leave from the Meet tab") : QString(), !meet},
+         meet ? localised("Leave from the Meet tab") : QString(), takes(ControlKind::leave)},
     }};
 }
 
@@ -363,8 +372,9 @@ void CallChipButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QRectF face(0, 0, 26, 22);
     face.moveCenter(QRectF(rect()).center());
+    painter.setOpacity(isEnabled() ? 1.0 : kDisabledOpacity);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(IslandTheme::white(isDown() ? 0.18 : 0.09));
+    painter.setBrush(IslandTheme::white(isDown() && isEnabled() ? 0.18 : 0.09));
     painter.drawRoundedRect(face, 7, 7);
     SymbolIcon::paint(painter, look_.symbol, face, 11, look_.tint, QFont::Bold);
 }
@@ -418,7 +428,6 @@ CompactCallIslandView::CompactCallIslandView(AppModel& model, CallSessionMonitor
     , mic_(new CallChipButton)
     , leave_(new CallChipButton)
 {
-    leave_->setLook({QStringLiteral("phone.down.fill"), IslandTheme::systemRed(), localised("Leave meeting")});
     connect(mic_, &CallChipButton::clicked, this, [this] {
         Haptics::tick();
         monitor_.toggleMute();
@@ -443,6 +452,11 @@ void CompactCallIslandView::follow()
     }
     static_cast<ProviderIconView*>(icon_)->setProvider(session_->provider);
     mic_->setLook(callMicChip(session_->micMuted));
+    // Meet's tab cannot be asked to leave from here: the chip stays, dimmed and inert.
+    const bool canLeave = CallSessionMonitor::canControl(session_->provider, ControlKind::leave);
+    leave_->setLook({QStringLiteral("phone.down.fill"), IslandTheme::systemRed(),
+                     canLeave ? localised("Leave meeting") : localised("Leave from the Meet tab")});
+    leave_->setEnabled(canLeave);
     readClock();
 }
 

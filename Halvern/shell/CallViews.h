@@ -142,6 +142,7 @@ public:
 
     QString elapsedText() const;
     CallChipButton* micChip() const { return mic_; }
+    CallChipButton* leaveChip() const { return leave_; }
     bool isTicking() const { return tick_.isActive(); }
 
 protected:

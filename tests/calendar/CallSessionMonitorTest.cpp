@@ -1,11 +1,17 @@
 #include "calendar/CallSessionMonitor.h"
 
 #include "foundation/VirtualScheduler.h"
+#include "platform/WindowKeystrokes.h"
 #include "platform/WindowList.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 using Provider = CallSessionMonitor::Provider;
+using ControlKind = CallSessionMonitor::ControlKind;
+using Afterwards = WindowKeystrokes::Afterwards;
 
 TEST(CallSessionProvider, ZoomIsOneProviderAndMeetDiffersByBrowser)
 {
@@ -212,6 +218,276 @@ TEST_F(CallSessionMonitorWindowsTest, StoppedOrFrozenMonitorLooksAtNothing)
     monitor.stop();
     EXPECT_FALSE(monitor.active());
     EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+// The fake desktop's windows, noting when the monitor reads them, counted from the recorder's start.
+class LookRecorder final : public WindowList {
+public:
+    LookRecorder(FakeWindowList& windows, const Scheduler& scheduler)
+        : windows_(windows)
+        , scheduler_(scheduler)
+        , origin_(scheduler.now())
+    {
+        connect(&windows_, &WindowList::windowsChanged, this, &WindowList::windowsChanged);
+    }
+    bool isAvailable() const override { return true; }
+    QList<ListedWindow> windows() const override
+    {
+        if (looks.empty() || looks.back() != scheduler_.now()) looks.push_back(scheduler_.now());
+        return windows_.windows();
+    }
+    std::vector<long> milliseconds() const
+    {
+        std::vector<long> rounded;
+        for (const double look : looks) rounded.push_back(std::lround((look - origin_) * 1000));
+        return rounded;
+    }
+
+    mutable std::vector<double> looks;
+
+private:
+    FakeWindowList& windows_;
+    const Scheduler& scheduler_;
+    double origin_;
+};
+
+// A running monitor whose controls type into the fake desktop's windows.
+class CallControlsTest : public CallSessionMonitorWindowsTest {
+protected:
+    void SetUp() override
+    {
+        monitor.setKeystrokes(&keystrokes);
+        CallSessionMonitorWindowsTest::SetUp();
+    }
+
+    void tap(ControlKind kind)
+    {
+        switch (kind) {
+        case ControlKind::mic: monitor.toggleMute(); break;
+        case ControlKind::camera: monitor.toggleCamera(); break;
+        case ControlKind::share: monitor.toggleShare(); break;
+        case ControlKind::leave: monitor.leave(); break;
+        }
+    }
+
+    std::optional<CallSessionMonitor::ControlFailure> failure() const
+    {
+        return monitor.active() ? monitor.active()->failure : std::nullopt;
+    }
+
+    // A Meet call in Chrome's window, heard on the microphone.
+    std::uint32_t openMeetCall()
+    {
+        micInUse = true;
+        const std::uint32_t tab = windows.open("Google-chrome", meetTitle);
+        EXPECT_EQ(provider(), Provider::googleMeet("com.google.Chrome"));
+        return tab;
+    }
+
+    const QString meetTitle = u"Meet - abc-defg-hij - Google Chrome"_qs;
+    FakeWindowKeystrokes keystrokes;
+};
+
+TEST_F(CallControlsTest, ZoomControlsTypeZoomsShortcutsIntoItsMeetingWindow)
+{
+    windows.open("zoom", "Zoom Workplace");
+    const std::uint32_t meeting = windows.open("zoom", "Zoom Meeting");
+    ASSERT_EQ(provider(), Provider::zoom());
+    const struct {
+        ControlKind kind;
+        char key;
+        Afterwards afterwards;  // share and leave leave Zoom's picker or confirmation in front
+    } cases[] = {
+        {ControlKind::mic, 'a', Afterwards::restorePrevious},
+        {ControlKind::camera, 'v', Afterwards::restorePrevious},
+        {ControlKind::share, 's', Afterwards::leaveTargetInFront},
+        {ControlKind::leave, 'q', Afterwards::leaveTargetInFront},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        keystrokes.typed.clear();
+        tap(c.kind);
+        ASSERT_TRUE(keystrokes.pending());
+        EXPECT_TRUE(monitor.controlInFlight());
+        ASSERT_TRUE(keystrokes.confirm());
+        EXPECT_EQ(keystrokes.typed,
+                  (QList<FakeWindowKeystrokes::Typed>{{meeting, {Keystroke::altPlus(c.key)}, c.afterwards}}));
+        EXPECT_FALSE(monitor.controlInFlight());
+    }
+    // Nothing tells the states here, so none was guessed, and nothing failed.
+    EXPECT_EQ(monitor.active()->micMuted, std::nullopt);
+    EXPECT_EQ(monitor.active()->cameraOn, std::nullopt);
+    EXPECT_EQ(failure(), std::nullopt);
+}
+
+TEST_F(CallControlsTest, AShortcutThatCannotGoFlagsItsControlWithANewNonceEachTime)
+{
+    const std::uint32_t meeting = windows.open("zoom", "Zoom Meeting");
+    const struct {
+        const char* why;
+        ControlKind kind;
+        std::function<void()> answer;
+    } cases[] = {
+        {"not confirmed in time", ControlKind::mic, [&] { keystrokes.timeOut(); }},
+        {"the same again", ControlKind::mic, [&] { keystrokes.timeOut(); }},
+        {"retitled while coming to the front", ControlKind::camera,
+         [&] {
+             windows.retitle(meeting, "Zoom");
+             EXPECT_FALSE(keystrokes.confirm());
+             windows.retitle(meeting, "Zoom Meeting");
+         }},
+        {"refused by the desktop", ControlKind::leave, [&] { keystrokes.timeOut(); }},
+    };
+    std::int64_t lastNonce = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        tap(c.kind);
+        c.answer();
+        ASSERT_TRUE(failure());
+        EXPECT_EQ(failure()->kind, c.kind);
+        EXPECT_GT(failure()->nonce, lastNonce);
+        lastNonce = failure()->nonce;
+        EXPECT_FALSE(monitor.controlInFlight());
+    }
+    EXPECT_TRUE(keystrokes.typed.isEmpty());
+
+    // Without any way to type, a control fails at once.
+    monitor.setKeystrokes(nullptr);
+    monitor.toggleShare();
+    EXPECT_EQ(failure(), (CallSessionMonitor::ControlFailure{ControlKind::share, lastNonce + 1}));
+}
+
+TEST_F(CallControlsTest, KnownStatesFlipAtOnceAndFlipBackWhenTheShortcutFails)
+{
+    windows.open("zoom", "Zoom Meeting");
+    CallSessionMonitor::Session known = *monitor.active();
+    known.micMuted = true;
+    monitor.setActive(known);
+    const int before = changes;
+    monitor.toggleMute();
+    EXPECT_EQ(monitor.active()->micMuted, false);
+    keystrokes.timeOut();
+    EXPECT_EQ(monitor.active()->micMuted, true);
+    EXPECT_EQ(failure()->kind, ControlKind::mic);
+    EXPECT_EQ(changes, before + 2) << "the flip, then its undoing together with the failure";
+}
+
+TEST_F(CallControlsTest, EachControlRestartsTheLooksThatFollowIt)
+{
+    LookRecorder recorder(windows, scheduler);
+    monitor.setWindowList(&recorder);
+    windows.open("zoom", "Zoom Meeting");  // the call starts at 0, the regular poll every 2 s
+    ASSERT_TRUE(monitor.active());
+    scheduler.advance(0.5);
+    monitor.toggleMute();
+    ASSERT_TRUE(keystrokes.confirm());
+    recorder.looks.clear();
+    scheduler.advance(1.4);
+    EXPECT_EQ(recorder.milliseconds(), (std::vector<long>{750, 1650}));
+
+    // A failed control at 1.9 s starts the series again; the first one's last look never comes.
+    monitor.toggleCamera();
+    keystrokes.timeOut();
+    recorder.looks.clear();
+    scheduler.advance(4.15);
+    EXPECT_EQ(recorder.milliseconds(), (std::vector<long>{2000, 2150, 3050, 4000, 5050, 6000}));
+}
+
+TEST_F(CallControlsTest, MeetTakesMicrophoneAndCameraShortcutsOnlyInItsWindowStillTitledAsTheCall)
+{
+    const std::uint32_t tab = openMeetCall();
+    monitor.toggleMute();
+    ASSERT_TRUE(keystrokes.confirm());
+    monitor.toggleCamera();
+    ASSERT_TRUE(keystrokes.confirm());
+    EXPECT_EQ(keystrokes.typed, (QList<FakeWindowKeystrokes::Typed>{
+                                    {tab, {Keystroke::controlPlus('d')}, Afterwards::restorePrevious},
+                                    {tab, {Keystroke::controlPlus('e')}, Afterwards::restorePrevious},
+                                }));
+    keystrokes.typed.clear();
+
+    // The window turned to another tab while it came to the front: nothing is typed.
+    monitor.toggleMute();
+    windows.retitle(tab, "Inbox - Google Chrome");
+    EXPECT_FALSE(keystrokes.confirm());
+    EXPECT_EQ(failure()->kind, ControlKind::mic);
+    // Still on the other tab: the control fails without bringing the window forward.
+    monitor.toggleCamera();
+    EXPECT_FALSE(keystrokes.pending());
+    EXPECT_EQ(failure()->kind, ControlKind::camera);
+    EXPECT_TRUE(keystrokes.typed.isEmpty());
+}
+
+TEST_F(CallControlsTest, MeetsShareAndLeaveDoNothing)
+{
+    openMeetCall();
+    const CallSessionMonitor::Session before = *monitor.active();
+    const int changesBefore = changes;
+    for (const ControlKind kind : {ControlKind::share, ControlKind::leave}) {
+        EXPECT_FALSE(CallSessionMonitor::canControl(before.provider, kind));
+        EXPECT_TRUE(CallSessionMonitor::canControl(Provider::zoom(), kind));
+        tap(kind);
+    }
+    EXPECT_FALSE(keystrokes.pending());
+    EXPECT_EQ(*monitor.active(), before);
+    EXPECT_EQ(changes, changesBefore);
+    EXPECT_EQ(scheduler.pendingCount(), 1u) << "the regular poll alone: no looks follow";
+}
+
+TEST_F(CallControlsTest, ATapWhileAShortcutIsOnItsWayDoesNothing)
+{
+    windows.open("zoom", "Zoom Meeting");
+    monitor.toggleMute();
+    const std::uint32_t window = keystrokes.pending()->window;
+    const int changesBefore = changes;
+    for (const ControlKind kind : {ControlKind::mic, ControlKind::camera, ControlKind::share, ControlKind::leave})
+        tap(kind);
+    EXPECT_EQ(keystrokes.refused, 0);
+    EXPECT_EQ(keystrokes.pending()->keys, QList<Keystroke>{Keystroke::altPlus('a')});
+    EXPECT_EQ(changes, changesBefore);
+    EXPECT_EQ(failure(), std::nullopt);
+    ASSERT_TRUE(keystrokes.confirm());
+    EXPECT_EQ(keystrokes.typed.size(), 1);
+    EXPECT_EQ(keystrokes.typed.front().window, window);
+}
+
+TEST_F(CallControlsTest, StopOrTheCallsEndDropsTheShortcutOnItsWay)
+{
+    windows.open("zoom", "Zoom Meeting");
+    monitor.toggleMute();
+    ASSERT_TRUE(keystrokes.pending());
+    monitor.stop();
+    EXPECT_FALSE(keystrokes.pending());
+    EXPECT_EQ(keystrokes.cancelled, 1);
+    EXPECT_FALSE(monitor.controlInFlight());
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+
+    // A new session starts free to act; Zoom quitting ends it and drops its shortcut too.
+    monitor.start();
+    ASSERT_TRUE(monitor.active());
+    monitor.toggleCamera();
+    ASSERT_TRUE(keystrokes.pending());
+    for (const ListedWindow& window : windows.windows()) windows.close(window.id);
+    EXPECT_FALSE(monitor.active());
+    EXPECT_EQ(keystrokes.cancelled, 2);
+    EXPECT_FALSE(monitor.controlInFlight());
+}
+
+TEST_F(CallControlsTest, ZoomStaysInACallWhileItRebuildsItsWindowAfterLeave)
+{
+    const std::uint32_t meeting = windows.open("zoom", "Zoom Meeting");
+    windows.open("zoom", "Zoom Workplace");
+    monitor.leave();
+    ASSERT_TRUE(keystrokes.confirm());
+    // The user answers Zoom's confirmation; its meeting window goes.
+    windows.close(meeting);
+    scheduler.advance(CallSessionMonitor::kZoomRebuildingSeconds - 0.1);
+    EXPECT_TRUE(monitor.active());
+    // Then the third look that misses it ends the call.
+    scheduler.advance(2 * 2);
+    EXPECT_TRUE(monitor.active());
+    scheduler.advance(2);
+    EXPECT_FALSE(monitor.active());
 }
 
 }  // namespace

@@ -91,8 +91,8 @@ TEST(CallViewText, CardButtonsFollowTheSession)
     } cases[] = {
         {"all unknown", session(kZoom), "mic.fill", "Mic", Style::idle, "video.fill", Style::idle, "Share", Style::idle,
          true},
-        {"live, camera off", session(kZoom, false, false, false), "mic.fill", "Mute", Style::active,
-         "video.slash.fill", Style::idle, "Share", Style::idle, true},
+        {"live, camera off", session(kZoom, false, false, false), "mic.fill", "Mute", Style::active, "video.slash.fill",
+         Style::idle, "Share", Style::idle, true},
         {"muted, camera on, sharing", session(kZoom, true, true, true), "mic.slash.fill", "Unmute", Style::idle,
          "video.fill", Style::active, "Stop Share", Style::active, true},
         // Meet's tab takes the microphone and camera shortcuts only.
@@ -149,6 +149,18 @@ TEST(CallExpandedViewTest, FollowsTheMonitorAndTicksOnlyWhileShownWithACall)
     monitor.setActive(std::nullopt);
     EXPECT_FALSE(card.isTicking());
     EXPECT_TRUE(card.elapsedText().isEmpty());
+}
+
+TEST(CompactCallIslandViewTest, LeaveChipIsInertForMeetWhoseTabTakesNoLeaveShortcut)
+{
+    AppModelHarness h;
+    CallSessionMonitor& monitor = h.model.services().callMonitor();
+    CompactCallIslandView view(h.model, monitor, 0);
+    for (const auto& [provider, canLeave] : {std::pair{kZoom, true}, std::pair{kMeet, false}}) {
+        monitor.setActive(session(provider));
+        EXPECT_EQ(view.leaveChip()->isEnabled(), canLeave);
+        EXPECT_EQ(view.leaveChip()->look().label, canLeave ? "Leave meeting" : "Leave from the Meet tab");
+    }
 }
 
 TEST(IncomingCallActivityViewTest, AvatarInitialsAndBothButtonsPutTheCardAway)

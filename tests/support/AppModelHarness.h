@@ -2,6 +2,7 @@
 
 #include "core/AppModel.h"
 #include "platform/ActiveWindow.h"
+#include "platform/WindowKeystrokes.h"
 #include "platform/WindowList.h"
 #include "platform/AudioOutput.h"
 #include "platform/Backlight.h"
@@ -147,6 +148,7 @@ public:
         p.services.bluetoothDevices = &bluetoothDevices;
         p.services.activeWindow = &activeWindow;
         p.services.windowList = &windowList;
+        p.services.windowKeystrokes = &windowKeystrokes;
         p.services.mediaPlayers = playersSource;
         p.services.position = &position;
         p.services.trayFolder = dir.filePath("Tray");
@@ -188,9 +190,10 @@ public:
     FakeInputDeviceWatch inputDevices;
     FakeDesktopPermissions permissions;
     FakeBluetoothDevices bluetoothDevices;
-    FakeActiveWindow activeWindow;  // nothing in front until the test brings a window
-    FakeWindowList windowList;      // no windows until the test opens one
-    FakeMediaPlayers mediaPlayers;  // no player until the test adds one
+    FakeActiveWindow activeWindow;          // nothing in front until the test brings a window
+    FakeWindowList windowList;              // no windows until the test opens one
+    FakeWindowKeystrokes windowKeystrokes;  // holds each shortcut until the test answers it
+    FakeMediaPlayers mediaPlayers;          // no player until the test adds one
     MediaPlayers* playersSource;
     FakePositionSource position;  // requests wait until the test answers
     FakeClipboard clipboard;      // empty until the test copies something

@@ -1,0 +1,119 @@
+#include "calendar/CallSessionMonitor.h"
+
+#include "foundation/VirtualScheduler.h"
+#include "platform/X11WindowKeystrokes.h"
+#include "platform/X11WindowList.h"
+#include "support/KeyPressRecorder.h"
+#include "support/PrivateWindowManager.h"
+#include "support/PrivateXServer.h"
+#include "support/TestWindowClient.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+namespace {
+
+using Press = KeyPressRecorder::Press;
+using ControlKind = CallSessionMonitor::ControlKind;
+
+// The monitor over a private desktop under a real window manager: calls come from the windows the
+// test opens, and its controls' keys reach them as a program's windows receive keys.
+class CallControlsOnX11Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!server.isRunning()) GTEST_SKIP() << "no private X server: " << server.error().toStdString();
+        windowManager.emplace(server.displayName());
+        if (!windowManager->isRunning()) GTEST_SKIP() << windowManager->error().toStdString();
+        client.emplace(server.displayName());
+        recorder.emplace(server.displayName());
+        windows.emplace(server.displayName());
+        keystrokes.emplace(server.displayName());
+        ASSERT_TRUE(client->isOpen() && recorder->isOpen() && windows->isAvailable() && keystrokes->isAvailable());
+        monitor.setWindowList(&*windows);
+        monitor.setKeystrokes(&*keystrokes);
+        monitor.micHot = [] { return true; };
+        monitor.start();
+        other = open("XTerm", u"Terminal"_qs);
+    }
+
+    // A window the window manager maps; the front is then given to the terminal again.
+    xcb_window_t open(const QByteArray& wmClass, const QString& title)
+    {
+        const xcb_window_t window = client->create({.wmClass = wmClass, .pid = 4242, .title = title});
+        recorder->watch(window);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return client->hasProperty(window, "WM_STATE"); }, 5000));
+        if (other != XCB_WINDOW_NONE) {
+            client->requestActivation(other);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return client->activeWindow() == other; }, 5000));
+        }
+        return window;
+    }
+
+    // Acts and waits until a key arrived or the monitor published a failure.
+    void act(ControlKind kind)
+    {
+        const qsizetype pressed = recorder->presses.size();
+        const auto failed = [&] { return monitor.active() ? monitor.active()->failure : std::nullopt; };
+        const auto failedBefore = failed();
+        kind == ControlKind::mic ? monitor.toggleMute() : monitor.toggleCamera();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !monitor.controlInFlight() && (recorder->presses.size() > pressed || failed() != failedBefore);
+            },
+            5000));
+    }
+
+    PrivateXServer server;
+    std::optional<PrivateWindowManager> windowManager;
+    std::optional<TestWindowClient> client;
+    std::optional<KeyPressRecorder> recorder;
+    std::optional<X11WindowList> windows;
+    std::optional<X11WindowKeystrokes> keystrokes;
+    VirtualScheduler scheduler;
+    CallSessionMonitor monitor{scheduler};
+    xcb_window_t other = XCB_WINDOW_NONE;
+};
+
+TEST_F(CallControlsOnX11Test, ZoomsMeetingWindowGetsAltAWhenItComesToTheFront)
+{
+    const xcb_window_t meeting = open("zoom", u"Zoom Meeting"_qs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.active().has_value(); }, 5000));
+    ASSERT_EQ(monitor.active()->provider, CallSessionMonitor::Provider::zoom());
+
+    act(ControlKind::mic);
+    EXPECT_EQ(recorder->presses, (QList<Press>{{meeting, XKB_KEY_a, XCB_MOD_MASK_1}}));
+    EXPECT_EQ(monitor.active()->failure, std::nullopt);
+    // The terminal the user was in gets the front back.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return client->activeWindow() == other; }, 5000));
+}
+
+TEST_F(CallControlsOnX11Test, MeetWindowGetsControlDOnlyWhileTitledAsTheCall)
+{
+    const QString callTitle = u"Meet - abc-defg-hij - Google Chrome"_qs;
+    const xcb_window_t tab = open("Google-chrome", callTitle);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.active().has_value(); }, 5000));
+    ASSERT_EQ(monitor.active()->provider, CallSessionMonitor::Provider::googleMeet("com.google.Chrome"));
+
+    act(ControlKind::mic);
+    EXPECT_EQ(recorder->presses, (QList<Press>{{tab, XKB_KEY_d, XCB_MOD_MASK_CONTROL}}));
+
+    // On another tab the window takes no shortcut: the microphone fails and nothing is typed.
+    client->setTitle(tab, u"Inbox - Google Chrome"_qs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows->windows().back().title == u"Inbox - Google Chrome"_qs; }, 5000));
+    act(ControlKind::mic);
+    ASSERT_TRUE(monitor.active()->failure);
+    EXPECT_EQ(monitor.active()->failure->kind, ControlKind::mic);
+
+    // Back on the call, the camera's shortcut is the next key the window receives.
+    client->setTitle(tab, callTitle);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows->windows().back().title == callTitle; }, 5000));
+    act(ControlKind::camera);
+    EXPECT_EQ(recorder->presses,
+              (QList<Press>{{tab, XKB_KEY_d, XCB_MOD_MASK_CONTROL}, {tab, XKB_KEY_e, XCB_MOD_MASK_CONTROL}}));
+}
+
+}  // namespace

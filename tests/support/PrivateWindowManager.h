@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+
+// A real window manager (openbox) on a test's private X display, for tests where windows are
+// framed, activated and focused as on a desktop and activation is asked of it as programs ask.
+// The constructor returns once it has started up; destroying it stops it.
+class PrivateWindowManager final {
+public:
+    explicit PrivateWindowManager(const QByteArray& displayName);
+    ~PrivateWindowManager();
+    PrivateWindowManager(const PrivateWindowManager&) = delete;
+    PrivateWindowManager& operator=(const PrivateWindowManager&) = delete;
+
+    bool isRunning() const { return error_.isEmpty(); }
+    // Why it did not start; empty when it runs.
+    QString error() const { return error_; }
+
+private:
+    QProcess openbox_;
+    QString error_;
+};
