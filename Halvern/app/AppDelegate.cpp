@@ -7,6 +7,7 @@
 #include "app/MenuBarExtra.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "platform/ActiveWindow.h"
+#include "platform/WindowKeystrokes.h"
 #include "platform/WindowList.h"
 #include "platform/Clipboard.h"
 #include "platform/AudioOutput.h"
@@ -64,6 +65,7 @@ struct AppDelegate::Desktop {
         , calendarFiles(scheduler, CalendarLocations::fromEnvironment(AppSettings::shared().calendarSourcePaths()))
         , clipboard(Clipboard::create())
         , windowList(WindowList::create())
+        , windowKeystrokes(WindowKeystrokes::create())
     {
         platform.sounds = &sounds;
         platform.batteryReader = &batteryReader;
@@ -90,6 +92,7 @@ struct AppDelegate::Desktop {
         platform.services.calendarFiles = &calendarFiles;
         platform.services.clipboard = clipboard.get();
         platform.services.windowList = windowList.get();
+        platform.services.windowKeystrokes = windowKeystrokes.get();
     }
 
     ResourceSoundEffects sounds;
@@ -115,6 +118,7 @@ struct AppDelegate::Desktop {
     CalendarFileStore calendarFiles;
     std::unique_ptr<Clipboard> clipboard;
     std::unique_ptr<WindowList> windowList;
+    std::unique_ptr<WindowKeystrokes> windowKeystrokes;
     AppModel::Platform platform;
 };
 

@@ -138,6 +138,39 @@ void paintCallProviderIcon(QPainter& painter, const CallSessionMonitor::Provider
     painter.restore();
 }
 
+// ---- The shake ----------------------------------------------------------------------------------------
+
+ShakeOn::ShakeOn(ControlKind kind, Scheduler& scheduler, std::function<void(double)> apply)
+    : kind_(kind)
+    , apply_(std::move(apply))
+    , ticker_(scheduler, [this](double seconds) { return step(seconds); })
+{
+}
+
+void ShakeOn::follow(const std::optional<CallSessionMonitor::ControlFailure>& failure)
+{
+    const bool first = !seen_.has_value();
+    if (!first && *seen_ == failure) return;
+    seen_ = failure;
+    if (first || !failure || failure->kind != kind_) return;
+    // A shake that is still running swings on to the next rest from where it is.
+    from_ = phase_;
+    target_ += 1;
+    elapsed_ = 0;
+    ticker_.start();
+}
+
+double ShakeOn::offset(double phase) { return 4 * std::sin(phase * M_PI * 6); }
+
+bool ShakeOn::step(double seconds)
+{
+    elapsed_ += seconds;
+    const double progress = std::min(1.0, elapsed_ / duration);
+    phase_ = from_ + (target_ - from_) * progress;
+    apply_(progress < 1 ? offset(phase_) : 0);
+    return progress < 1;
+}
+
 // ---- The card ----------------------------------------------------------------------------------------
 
 CallExpandedView::CallExpandedView(CallSessionMonitor& monitor, Scheduler& scheduler, QWidget* parent)
@@ -145,8 +178,12 @@ CallExpandedView::CallExpandedView(CallSessionMonitor& monitor, Scheduler& sched
     , monitor_(monitor)
     , scheduler_(scheduler)
 {
-    for (auto& button : buttons_) {
-        button = new CallCircleButton(this);
+    // The buttons stand in a fixed order: microphone, video, share, leave.
+    constexpr std::array kinds{ControlKind::mic, ControlKind::camera, ControlKind::share, ControlKind::leave};
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
+        CallCircleButton* button = buttons_[i] = new CallCircleButton(this);
+        shakes_[i] = std::make_unique<ShakeOn>(kinds[i], scheduler_,
+                                               [button](double offset) { button->setShakeOffset(offset); });
         connect(button, &CallCircleButton::clicked, this, [this, button] {
             Haptics::tick();
             switch (button->look().kind) {
@@ -169,6 +206,7 @@ void CallExpandedView::follow()
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
         buttons_[i]->setVisible(session_.has_value());
         if (session_) buttons_[i]->setLook(callButtons(*session_)[i]);
+        shakes_[i]->follow(session_ ? session_->failure : std::nullopt);
     }
     elapsed_.clear();
     readClock();
@@ -296,10 +334,17 @@ QSize CallCircleButton::sizeHint() const
     return {int(kCircle), int(std::ceil(kCircle + kCaptionSpacing + caption))};
 }
 
+void CallCircleButton::setShakeOffset(double offset)
+{
+    shakeOffset_ = offset;
+    update();
+}
+
 void CallCircleButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter.translate(shakeOffset_, 0);
     const bool enabled = isEnabled();
     painter.setOpacity(enabled ? 1.0 : kDisabledOpacity);
     QRectF circle(width() / 2.0 - kCircle / 2, 0, kCircle, kCircle);
@@ -366,10 +411,17 @@ void CallChipButton::setLook(const CallChipLook& look)
     update();
 }
 
+void CallChipButton::setShakeOffset(double offset)
+{
+    shakeOffset_ = offset;
+    update();
+}
+
 void CallChipButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(shakeOffset_, 0);
     QRectF face(0, 0, 26, 22);
     face.moveCenter(QRectF(rect()).center());
     painter.setOpacity(isEnabled() ? 1.0 : kDisabledOpacity);
@@ -427,6 +479,8 @@ CompactCallIslandView::CompactCallIslandView(AppModel& model, CallSessionMonitor
     , icon_(new ProviderIconView(18))
     , mic_(new CallChipButton)
     , leave_(new CallChipButton)
+    , micShake_(ControlKind::mic, model.scheduler(), [this](double offset) { mic_->setShakeOffset(offset); })
+    , leaveShake_(ControlKind::leave, model.scheduler(), [this](double offset) { leave_->setShakeOffset(offset); })
 {
     connect(mic_, &CallChipButton::clicked, this, [this] {
         Haptics::tick();
@@ -446,6 +500,9 @@ QString CompactCallIslandView::elapsedText() const { return elapsed_->text(); }
 void CompactCallIslandView::follow()
 {
     session_ = monitor_.active();
+    const std::optional<CallSessionMonitor::ControlFailure> failure = session_ ? session_->failure : std::nullopt;
+    micShake_.follow(failure);
+    leaveShake_.follow(failure);
     if (!session_) {
         tick_.cancel();
         return;

@@ -3,6 +3,7 @@
 #include "calendar/CallSessionMonitor.h"
 #include "foundation/Scheduler.h"
 #include "shell/CompactAccessoryViews.h"
+#include "shell/FrameTicker.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -11,6 +12,8 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QPainter;
@@ -58,6 +61,36 @@ std::array<CallButtonLook, 4> callButtons(const CallSessionMonitor::Session& ses
 // else a camera glyph.
 void paintCallProviderIcon(QPainter& painter, const CallSessionMonitor::Provider& provider, const QRectF& frame);
 
+// Shakes one control sideways each time the call reports that a command of its kind failed:
+// three swings of 4 pt either side over 0.4 s, coming to rest in place. Only changes count: the
+// failure already there when the view is made, a failure cleared to none and another control's
+// failure shake nothing. Every failure carries a new nonce, so a second one shakes again.
+class ShakeOn {
+public:
+    // `apply` receives the control's sideways offset in points on every frame of a shake.
+    ShakeOn(CallSessionMonitor::ControlKind kind, Scheduler& scheduler, std::function<void(double offset)> apply);
+
+    // The session's failure as it stands now.
+    void follow(const std::optional<CallSessionMonitor::ControlFailure>& failure);
+    bool isShaking() const { return ticker_.isTicking(); }
+
+    static constexpr double duration = 0.4;
+    // The offset at `phase`: 0 at every whole phase, three swings between two.
+    static double offset(double phase);
+
+private:
+    bool step(double seconds);
+
+    CallSessionMonitor::ControlKind kind_;
+    std::function<void(double)> apply_;
+    FrameTicker ticker_;
+    std::optional<std::optional<CallSessionMonitor::ControlFailure>> seen_;  // none before the first
+    double phase_ = 0;
+    double from_ = 0;
+    double target_ = 0;
+    double elapsed_ = 0;
+};
+
 // ---- The views -------------------------------------------------------------------------------------
 
 class CallCircleButton;
@@ -91,6 +124,7 @@ private:
     Scheduler& scheduler_;
     std::optional<CallSessionMonitor::Session> session_;
     std::array<CallCircleButton*, 4> buttons_{};
+    std::array<std::unique_ptr<ShakeOn>, 4> shakes_;
     QString elapsed_;
     TaskHandle tick_;
 };
@@ -104,6 +138,9 @@ public:
     void setLook(const CallButtonLook& look);
     const CallButtonLook& look() const { return look_; }
     QSize sizeHint() const override;
+    // Draws the face this many points to the right (a shake).
+    void setShakeOffset(double offset);
+    double shakeOffset() const { return shakeOffset_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -113,6 +150,7 @@ protected:
 private:
     CallButtonLook look_{CallSessionMonitor::ControlKind::mic, {}, {}, CallButtonStyle::idle, {}, true};
     bool hovering_ = false;
+    double shakeOffset_ = 0;
 };
 
 // A small chip of the compact call accessory: the symbol on a faint rounded plate.
@@ -124,12 +162,16 @@ public:
     void setLook(const CallChipLook& look);
     const CallChipLook& look() const { return look_; }
     QSize sizeHint() const override { return {30, 26}; }
+    // Draws the face this many points to the right (a shake).
+    void setShakeOffset(double offset);
+    double shakeOffset() const { return shakeOffset_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     CallChipLook look_;
+    double shakeOffset_ = 0;
 };
 
 // The running call beside the notch: the provider and the elapsed time on the left, the
@@ -158,6 +200,8 @@ private:
     QWidget* icon_;
     CallChipButton* mic_;
     CallChipButton* leave_;
+    ShakeOn micShake_;
+    ShakeOn leaveShake_;
     std::optional<CallSessionMonitor::Session> session_;
     TaskHandle tick_;
 };

@@ -163,6 +163,57 @@ TEST(CompactCallIslandViewTest, LeaveChipIsInertForMeetWhoseTabTakesNoLeaveShort
     }
 }
 
+// A failure shakes the control of its kind, once per new failure, and the control comes to rest
+// in place after 0.4 s; the failure a view finds when it is made, a cleared failure and another
+// control's failure shake nothing.
+TEST(CallFailureShakeTest, OnlyNewFailuresOfItsControlShakeIt)
+{
+    AppModelHarness h;
+    CallSessionMonitor& monitor = h.model.services().callMonitor();
+    Session call = session(kZoom);
+    call.failure = CallSessionMonitor::ControlFailure{ControlKind::mic, 1};
+    monitor.setActive(call);
+    CompactCallIslandView compact(h.model, monitor, 0);
+    CallExpandedView card(monitor, h.scheduler);
+    const auto shaking = [&] {
+        std::vector<bool> result{compact.micChip()->shakeOffset() != 0, compact.leaveChip()->shakeOffset() != 0};
+        for (CallCircleButton* button : card.buttons()) result.push_back(button->shakeOffset() != 0);
+        return result;  // compact mic, compact leave, card mic, video, share, leave
+    };
+    const auto fail = [&](std::optional<CallSessionMonitor::ControlFailure> failure) {
+        call.failure = failure;
+        monitor.setActive(call);
+        h.scheduler.advance(0.05);
+    };
+    using Failure = CallSessionMonitor::ControlFailure;
+
+    h.scheduler.advance(0.05);
+    EXPECT_EQ(shaking(), std::vector<bool>(6, false)) << "the failure found at the start";
+
+    fail(Failure{ControlKind::mic, 2});
+    EXPECT_EQ(shaking(), (std::vector<bool>{true, false, true, false, false, false}));
+    double widest = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        h.scheduler.advance(FrameTicker::frameInterval);
+        widest = std::max(widest, std::abs(compact.micChip()->shakeOffset()));
+    }
+    EXPECT_LE(widest, 4.0);
+    EXPECT_GT(widest, 3.0);
+    EXPECT_EQ(shaking(), std::vector<bool>(6, false)) << "at rest in place after the shake";
+    EXPECT_EQ(h.scheduler.pendingCount(), 0u) << "nothing ticks at rest";
+
+    fail(Failure{ControlKind::leave, 3});
+    EXPECT_EQ(shaking(), (std::vector<bool>{false, true, false, false, false, true}));
+    h.scheduler.advance(1);
+
+    fail(Failure{ControlKind::share, 4});
+    EXPECT_EQ(shaking(), (std::vector<bool>{false, false, false, false, true, false}));
+    h.scheduler.advance(1);
+
+    fail(std::nullopt);
+    EXPECT_EQ(shaking(), std::vector<bool>(6, false)) << "a cleared failure";
+}
+
 TEST(IncomingCallActivityViewTest, AvatarInitialsAndBothButtonsPutTheCardAway)
 {
     AppModelHarness h;
