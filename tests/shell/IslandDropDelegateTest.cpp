@@ -171,6 +171,7 @@ TEST_F(IslandDropDelegateTest, DropsBesideTheZonesWaitOnTheCardAndDropsOfNothing
     const QUrl report = file("report.pdf");
     std::unique_ptr<QMimeData> mime(urls({report}));
     send(QEvent::DragEnter, islandCentre(), mime.get());
+    settle();  // the card has opened: its middle lies above the zones
     EXPECT_TRUE(send(QEvent::Drop, islandCentre(), mime.get()));
     h.advance(1);
     EXPECT_EQ(h.model.drops().pendingURLs(), QList<QUrl>{report});
