@@ -4,6 +4,7 @@
 #include "foundation/AppSettings.h"
 #include "shell/CardButton.h"
 #include "shell/CompactAccessoryViews.h"
+#include "shell/ExpandedMoreMenu.h"
 #include "shell/FileIcon.h"
 #include "shell/IslandLabel.h"
 #include "shell/IslandRootView.h"
@@ -34,6 +35,10 @@ constexpr double kTitleSize = 15;
 constexpr double kSummarySize = 11;
 constexpr double kTitleSpacing = 2;
 constexpr double kRowSpacing = 10;
+// Room at the row's ends for a lit zone, which grows beyond its place.
+constexpr double kZoneRowInset = 6;
+// Between the thumbnails and the island's ⋯ button when they would meet.
+constexpr double kMenuClearance = 6;
 constexpr double kStackStartScale = 0.6;
 constexpr double kTileRadius = 9;
 constexpr double kTileInset = 5;
@@ -181,8 +186,9 @@ FileDropActivityView::~FileDropActivityView() { withdrawFrames(); }
 
 QRectF FileDropActivityView::zoneRect(int index) const
 {
-    const double share = std::max(0.0, (width() - 2 * kRowSpacing) / 3);
-    return {index * (share + kRowSpacing), height() - kBottom - DropZone::height, share, DropZone::height};
+    const double share = std::max(0.0, (width() - 2 * kZoneRowInset - 2 * kRowSpacing) / 3);
+    return {kZoneRowInset + index * (share + kRowSpacing), height() - kBottom - DropZone::height, share,
+            DropZone::height};
 }
 
 bool FileDropActivityView::zonesLive() const { return drops_ && isVisible() && !retired_ && !pending_; }
@@ -371,7 +377,7 @@ void FileDropActivityView::paintEvent(QPaintEvent*)
 
     // The header: title and summary, and the thumbnails in the corner.
     const double stack = thumbs_.empty() ? 0 : stackWidth(thumbCount_);
-    const double textWidth = std::max(0.0, width() - (stack > 0 ? stack + kHeaderSpacing : 0));
+    const double textWidth = std::max(0.0, headerRight() - (stack > 0 ? stack + kHeaderSpacing : 0));
     const QFont titleFont = IslandLabel::font(kTitleSize, QFont::DemiBold);
     const QFont summaryFont = IslandLabel::font(kSummarySize, QFont::Normal);
     const double titleHeight = QFontMetricsF(titleFont).height();
@@ -396,13 +402,26 @@ void FileDropActivityView::paintEvent(QPaintEvent*)
     }
 }
 
+double FileDropActivityView::headerRight() const
+{
+    // The island's ⋯ button sits in its top corner: the header ends before it where they meet.
+    const std::optional<QRectF> inIsland = IslandRootView::islandFrame(*this, rect());
+    if (!inIsland) return width();
+    const island::IslandDimensions island = model_.islandDimensions();
+    const QRectF menu =
+        ExpandedMoreMenu::frameOn(QRectF(0, 0, island.width, island.height), model_.usesNotchAttachedShape())
+            .translated(-inIsland->topLeft());
+    if (menu.bottom() <= 0 || menu.top() >= ThumbStack::tileSide || menu.left() >= width()) return width();
+    return std::max(0.0, menu.left() - kMenuClearance);
+}
+
 void FileDropActivityView::paintThumbs(QPainter& painter)
 {
     const double presence = std::clamp(thumbPresence_.value(), 0.0, 1.0);
     if (presence <= 0) return;
     const double side = ThumbStack::tileSide;
     const double width = stackWidth(thumbCount_);
-    const QRectF area(this->width() - width, 0, width, side);
+    const QRectF area(headerRight() - width, 0, width, side);
     const double scale = kStackStartScale + (1 - kStackStartScale) * thumbPresence_.value();
 
     painter.save();

@@ -100,6 +100,8 @@ private:
     void placeButtons();
     bool step(double seconds);
     void paintThumbs(QPainter& painter);
+    // Where the header ends on the right.
+    double headerRight() const;
 
     AppModel& model_;
     Scheduler& scheduler_;
