@@ -10,6 +10,7 @@
 #include "shell/IslandRootView.h"
 #include "shell/IslandTheme.h"
 #include "shell/SoftBlur.h"
+#include "tray/TrayThumbnails.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -266,6 +267,23 @@ void FileDropActivityView::setThumbs(const QList<QUrl>& urls)
         thumbs.push_back(kept != thumbs_.end() ? *kept : FileThumb{url, std::nullopt});
     }
     thumbs_ = std::move(thumbs);
+    for (const FileThumb& thumb : thumbs_) {
+        if (!thumb.thumbnail) loadThumbnail(thumb.url);
+    }
+}
+
+void FileDropActivityView::loadThumbnail(const QUrl& url)
+{
+    // Pictures show themselves; every other file its icon.
+    const QString path = url.toLocalFile();
+    if (path.isEmpty() || !FileIcon::isImage(path)) return;
+    model_.services().trayThumbnails().load(path, this, [this, url](const std::optional<QImage>& image) {
+        if (!image) return;  // the icon stays
+        for (FileThumb& thumb : thumbs_) {
+            if (thumb.url == url) thumb.thumbnail = image;
+        }
+        update();
+    });
 }
 
 void FileDropActivityView::enterZones()

@@ -93,6 +93,7 @@ private:
     void followPresentation();
     void setTexts(const QString& title, const QString& summary, Spring spring);
     void setThumbs(const QList<QUrl>& urls);
+    void loadThumbnail(const QUrl& url);
     void enterZones();
     void reportFrames();
     void withdrawFrames();

@@ -23,6 +23,8 @@ QMimeType typeOf(const QString& path)
 
 }  // namespace
 
+bool isImage(const QString& path) { return typeOf(path).name().startsWith(u"image/"); }
+
 QString kindSymbol(const QString& path)
 {
     const QMimeType type = typeOf(path);

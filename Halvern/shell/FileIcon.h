@@ -13,6 +13,9 @@ class QPainter;
 // the name alone: nothing of the file is read.
 namespace FileIcon {
 
+// Whether the file's type is a still picture.
+bool isImage(const QString& path);
+
 // The system symbol standing for the file's kind: folder, picture, film, sound or document.
 QString kindSymbol(const QString& path);
 

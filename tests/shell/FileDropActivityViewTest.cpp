@@ -9,6 +9,7 @@
 #include "support/AppModelHarness.h"
 #include "support/PassFrames.h"
 #include "tray/TrayStore.h"
+#include "tray/TrayThumbnails.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTest>
 
 using island::IslandActivity;
 using island::IslandPresentation;
@@ -257,17 +259,31 @@ TEST_F(FileDropActivityViewTest, TheButtonsSendThePendingFilesToTheirZone)
     EXPECT_TRUE(h.model.drops().pendingURLs().isEmpty());
 }
 
-TEST_F(FileDropActivityViewTest, FiveFilesShowThreeTilesAndTheRestAsACount)
+TEST_F(FileDropActivityViewTest, FiveFilesShowThreeTilesPicturesByTheirThumbnailAndTheRestAsACount)
 {
-    QList<QUrl> files;
-    for (const char* name : {"a.png", "b.pdf", "c.txt", "d.txt", "e.txt"}) files.append(file(name));
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(dir.filePath("a.png")));
+    QList<QUrl> files{QUrl::fromLocalFile(dir.filePath("a.png"))};
+    for (const char* name : {"b.png", "c.txt", "d.txt", "e.txt"}) files.append(file(name));  // b.png is empty
     openWithDrag(files);
     ASSERT_NE(card(), nullptr);
     FileDropActivityView& view = *card();
     ASSERT_EQ(view.thumbs().size(), 3u);
     EXPECT_EQ(view.thumbs()[0].url, files[0]);
-    EXPECT_EQ(view.summary(), "5 files · 0 bytes");
+    EXPECT_TRUE(view.summary().startsWith("5 files · ")) << view.summary().toStdString();
     EXPECT_EQ(ThumbStack::moreLabel(int(view.files().size())), "+2");
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            h.advance(0);
+            return view.thumbs()[0].thumbnail.has_value() &&
+                   !h.model.services().trayThumbnails().isLoading(files[1].toLocalFile());
+        },
+        10'000));
+    EXPECT_EQ(view.thumbs()[0].thumbnail->pixelColor(10, 10), QColor(Qt::red));
+    EXPECT_FALSE(view.thumbs()[1].thumbnail) << "a picture that cannot be read keeps its icon";
+    EXPECT_FALSE(view.thumbs()[2].thumbnail) << "other files show their icon";
 }
 
 TEST_F(FileDropActivityViewTest, TheZonesPopInSixtyMillisecondsApartAndThenTheCardRests)
