@@ -127,7 +127,11 @@ void AirDropActivityView::follow()
     setAccessibleDescription(look_.subtitle);
 
     if (!sameButtons) {
-        qDeleteAll(buttons_);
+        // A button may be the one whose click brought this change: it goes once the click is over.
+        for (CardButton* button : buttons_) {
+            button->hide();
+            button->deleteLater();
+        }
         buttons_.clear();
         for (const AirDropPanelLook::Button& each : look_.buttons) {
             auto* button = new CardButton({}, each.title, each.prominent ? IslandTheme::accent() : borderedFill(),
