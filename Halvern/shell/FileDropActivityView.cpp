@@ -192,7 +192,7 @@ QRectF FileDropActivityView::zoneRect(int index) const
             DropZone::height};
 }
 
-bool FileDropActivityView::zonesLive() const { return drops_ && isVisible() && !retired_ && !pending_; }
+bool FileDropActivityView::zonesLive() const { return drops_ && isVisible() && !retired_ && !pending_ && onCard(); }
 
 void FileDropActivityView::followFiles(bool fromPending)
 {
@@ -236,11 +236,22 @@ void FileDropActivityView::followZones()
 
 void FileDropActivityView::followPresentation()
 {
+    // The card may be built just before the island presents it (the activity is chosen first).
+    if (onCard()) {
+        presented_ = true;
+        reportFrames();
+        return;
+    }
     // Once the island leaves the file-drop card, this card only fades away: its zones are no
     // longer targets, even should a new file-drop card open while it is still fading.
-    if (retired_ || model_.presentation() == IslandPresentation::expanded(IslandActivity::fileDrop)) return;
+    if (!presented_ || retired_) return;
     retired_ = true;
     withdrawFrames();
+}
+
+bool FileDropActivityView::onCard() const
+{
+    return model_.presentation() == IslandPresentation::expanded(IslandActivity::fileDrop);
 }
 
 void FileDropActivityView::setTexts(const QString& title, const QString& summary, Spring spring)

@@ -113,7 +113,10 @@ private:
     std::array<QGraphicsOpacityEffect*, 3> buttonFades_{};
     QList<QUrl> files_;
     bool pending_ = false;
-    // The island left the file-drop card: this card is on its way out and reports nothing more.
+    bool onCard() const;
+    // The island has shown this card, and has since left it: the card is on its way out and
+    // reports nothing more.
+    bool presented_ = false;
     bool retired_ = false;
     bool reported_ = false;
     QList<QPointer<QWidget>> watched_;

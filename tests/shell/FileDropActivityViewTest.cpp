@@ -178,6 +178,10 @@ protected:
 
 TEST_F(FileDropActivityViewTest, TheZonesTellWhereTheyAreAndTheDragLightsTheOneUnderIt)
 {
+    // From another card: the file-drop card is built as the activity changes, a moment before
+    // the island presents it.
+    h.model.select(IslandActivity::home);
+    settle();
     const QList<QUrl> files{file("report.pdf")};
     openWithDrag(files);
     ASSERT_NE(card(), nullptr);
