@@ -38,7 +38,9 @@
 #include "shell/IslandTheme.h"
 #include "sensing/DownloadsMonitor.h"
 #include "shell/ExpandedMoreMenu.h"
+#include "shell/FileDropActivityView.h"
 #include "shell/HomeActivityView.h"
+#include "tray/AirDropService.h"
 #include "shell/HudVisuals.h"
 #include "shell/SmoothSystemSlider.h"
 #include "shell/SystemHUDPeekView.h"
@@ -50,6 +52,7 @@
 #include <QBuffer>
 #include <QCursor>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QLinearGradient>
 #include <QMenu>
@@ -543,8 +546,8 @@ int main(int argc, char* argv[])
         meeting.colorComponents = {0.35, 0.55, 1.0, 1.0};
         meeting.meetingURL = QUrl("https://meet.example.com/abc-defg-hij");
         QList<CalendarEventItem> day{meeting};
-        const char* titles[] = {"Lunch with Ada", "Roadmap planning", "1:1 with Sam", "Release checklist",
-                                "Dentist", "Book club", "Quarterly numbers"};
+        const char* titles[] = {"Lunch with Ada", "Roadmap planning", "1:1 with Sam",     "Release checklist",
+                                "Dentist",        "Book club",        "Quarterly numbers"};
         for (int i = 0; i < others; ++i) {
             CalendarEventItem item;
             item.id = QStringLiteral("event-%1").arg(i);
@@ -560,6 +563,35 @@ int main(int argc, char* argv[])
     const auto openHome = [&] {
         if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
         model.select(IslandActivity::home);
+    };
+    // Files to drag onto the island and send: a picture, a document and a note.
+    const auto sampleFile = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+        return QUrl::fromLocalFile(file.fileName());
+    };
+    const QList<QUrl> droppedFiles{sampleFile("Harbour at dusk.png", sampleCover()),
+                                   sampleFile("Quarterly Brief.pdf", QByteArray(248'000, 'x')),
+                                   sampleFile("Notes.txt", QByteArray(1'200, 'n'))};
+    // The card's key texts are what its widgets tell assistive technology.
+    const auto namesShow = [&](QStringList texts) {
+        return [&, texts](const QImage&) {
+            QStringList names;
+            for (QWidget* widget : island.panel().findChildren<QWidget*>()) {
+                if (!widget->isVisible()) continue;
+                names << widget->accessibleName() << widget->accessibleDescription();
+            }
+            for (const QString& text : texts) {
+                if (!names.contains(text)) return QStringLiteral("no widget is named \"%1\"").arg(text);
+            }
+            return QString();
+        };
+    };
+    const auto both = [](ContentCheck first, ContentCheck second) {
+        return [first, second](const QImage& shot) {
+            const QString wrong = first(shot);
+            return wrong.isEmpty() ? second(shot) : wrong;
+        };
     };
     const State states[] = {
         {"compact", [] {}, IslandPresentation::compact()},
@@ -620,9 +652,9 @@ int main(int argc, char* argv[])
          IslandPresentation::peek(IslandActivity::connectivity), hudShows(false)},
         {"airdrop-sending", airDrop(AirDropPhase::sending()), IslandPresentation::peek(IslandActivity::airdrop),
          hudShows(false)},
-        {"airdrop-complete", airDrop(AirDropPhase::completed()), IslandPresentation::peek(IslandActivity::airdrop),
+        {"airdrop-complete-peek", airDrop(AirDropPhase::completed()), IslandPresentation::peek(IslandActivity::airdrop),
          hudShows(false)},
-        {"airdrop-failed", airDrop(AirDropPhase::failed("AirDrop is not available on this computer")),
+        {"airdrop-failed-peek", airDrop(AirDropPhase::failed("AirDrop is not available on this computer")),
          IslandPresentation::peek(IslandActivity::airdrop), hudShows(false)},
         {"focus",
          [&] {
@@ -846,6 +878,31 @@ int main(int argc, char* argv[])
         {"incoming-call", [&] { model.showIncomingCall("Ada Byron King", "from iPhone"); },
          IslandPresentation::expanded(IslandActivity::call),
          cardShowsColours({QColor::fromRgbF(1.0f, 0.24f, 0.21f), QColor::fromRgbF(0.18f, 0.84f, 0.31f)}, 200)},
+        {"file-drop",
+         [&] {
+             model.drops().beginDrag();
+             model.drops().setDraggingPreviewURLs(droppedFiles);
+             model.drops().setActiveZone(FileDropController::Zone::tray);
+         },
+         IslandPresentation::expanded(IslandActivity::fileDrop),
+         both(cardShowsColours({IslandTheme::accent()}, 40),
+              namesShow({"Drop to…", fileDropSummary(droppedFiles)}))},
+        {"file-drop-choose", [&] { model.drops().completeDrop(droppedFiles, std::nullopt); },
+         IslandPresentation::expanded(IslandActivity::fileDrop),
+         both(cardShowsColours({IslandTheme::accentBlue()}, 400),
+              namesShow({"Choose an action", fileDropSummary(droppedFiles), "AirDrop", "Copy Link", "Add to Tray"}))},
+        {"airdrop-failed", [&] { model.airDropTrayItem(droppedFiles.first(1)); },
+         IslandPresentation::expanded(IslandActivity::airdrop),
+         both(cardShowsColours({IslandTheme::systemRed()}, 40),
+              namesShow({"AirDrop Failed", "AirDrop is unavailable on this computer.", "Try Again"}))},
+        {"airdrop-complete",
+         [&] {
+             model.services().airDrop().preview(droppedFiles);
+             model.services().airDrop().sharingCompleted();
+         },
+         IslandPresentation::expanded(IslandActivity::airdrop),
+         both(cardShowsColours({IslandTheme::systemGreen()}, 40),
+              namesShow({"AirDrop Complete", "3 files were sent", "Show in File Manager", "Done"}))},
     };
 
     Photographer photographer(model, island, prefix);

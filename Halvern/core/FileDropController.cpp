@@ -92,6 +92,20 @@ void FileDropController::setZoneFrame(Zone zone, const QRectF& frame)
     emit zoneFramesChanged();
 }
 
+void FileDropController::removeZoneFrame(Zone zone)
+{
+    if (zoneFrames_.erase(zone) > 0) emit zoneFramesChanged();
+}
+
+std::optional<FileDropController::Zone> FileDropController::zoneAt(QPointF point) const
+{
+    if (island_.presentation() != IslandPresentation::expanded(IslandActivity::fileDrop)) return std::nullopt;
+    for (const auto& [zone, frame] : zoneFrames_) {
+        if (frame.contains(point)) return zone;
+    }
+    return std::nullopt;
+}
+
 void FileDropController::clear()
 {
     exitTask_.cancel();
@@ -99,6 +113,10 @@ void FileDropController::clear()
     // its files. Otherwise whoever closed the card took the absorbing files back.
     if (!handingOver_) absorbs_.clear();
     sampleURLs_.clear();
+    if (!zoneFrames_.empty()) {
+        zoneFrames_.clear();
+        emit zoneFramesChanged();
+    }
     if (!pendingURLs_.isEmpty()) setPendingURLs({});
     if (!draggingPreviewURLs_.isEmpty()) setDraggingPreviewURLs({});
     setActiveZone(std::nullopt);

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointF>
 #include <QRectF>
 #include <QUrl>
 
@@ -47,9 +48,14 @@ public:
     std::optional<Zone> activeZone() const { return activeZone_; }
     void setActiveZone(std::optional<Zone> zone);
     std::optional<Zone> absorbingZone() const { return absorbingZone_; }
-    // The zones' frames in the island's coordinates, recorded by the zone views.
+    // The zones' frames in the island's coordinates, recorded by the zone views while they are
+    // on screen and dropped when they go.
     const std::map<Zone, QRectF>& zoneFrames() const { return zoneFrames_; }
     void setZoneFrame(Zone zone, const QRectF& frame);
+    void removeZoneFrame(Zone zone);
+    // The zone under `point` (island coordinates): the first whose frame contains it, and none
+    // unless the island shows the file-drop card, so no frame of an earlier card can be hit.
+    std::optional<Zone> zoneAt(QPointF point) const;
 
     // Files are dragged near the island: it opens on the file-drop card.
     void beginDrag();
@@ -66,7 +72,8 @@ public:
     // A zone's action on the pending files no other zone is absorbing (the zone's button).
     void runZone(Zone zone);
 
-    // The island left the file-drop card: nothing of the drop outlives it.
+    // The island left the file-drop card: nothing of the drop outlives it, its zones' frames
+    // neither.
     void clear();
 
 signals:

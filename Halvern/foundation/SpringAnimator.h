@@ -59,5 +59,11 @@ constexpr Spring tray(double speed) { return {speed * 0.62, 0.86}; }
 inline constexpr Spring progress{0.35, 0.85};
 // The download accessory following the bytes received: brisk, with a small bounce.
 constexpr Spring download(double speed) { return {speed * 0.7, 0.8}; }
+// A drop zone lighting up or stepping back as a drag moves over the file-drop card, and the
+// dragged files' preview coming and going.
+constexpr Spring dropZone(double speed) { return {speed * 0.7, 0.8}; }
+// A drop zone swallowing the files let go on it: short and springy, whatever the speed setting,
+// since the zone's action follows it at once.
+inline constexpr Spring absorb{0.28, 0.65};
 
 }  // namespace Springs

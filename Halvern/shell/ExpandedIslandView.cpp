@@ -2,8 +2,10 @@
 
 #include "core/AppModel.h"
 #include "foundation/AppSettings.h"
+#include "shell/AirDropActivityView.h"
 #include "shell/CalendarActivityView.h"
 #include "shell/CallViews.h"
+#include "shell/FileDropActivityView.h"
 #include "shell/FocusActivityView.h"
 #include "shell/HomeActivityView.h"
 #include "shell/IslandLabel.h"
@@ -92,6 +94,8 @@ QWidget* activityView(IslandActivity card, AppModel& model, Scheduler& scheduler
     case IslandActivity::calendar: return new CalendarActivityView(model.services().calendar(), scheduler);
     case IslandActivity::meeting: return new CallExpandedView(model.services().callMonitor(), scheduler);
     case IslandActivity::call: return new IncomingCallActivityView(model);
+    case IslandActivity::airdrop: return new AirDropActivityView(model, model.services().airDrop(), scheduler);
+    case IslandActivity::fileDrop: return new FileDropActivityView(model, scheduler);
     default: return nullptr;
     }
 }

@@ -25,15 +25,6 @@ bool IslandDropDelegate::carriesFiles(const QMimeData* mime)
     return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
 }
 
-std::optional<FileDropController::Zone> IslandDropDelegate::zone(
-    QPointF point, const std::map<FileDropController::Zone, QRectF>& frames)
-{
-    for (const auto& [zone, frame] : frames) {
-        if (frame.contains(point)) return zone;
-    }
-    return std::nullopt;
-}
-
 bool IslandDropDelegate::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != &view_) return false;
@@ -76,7 +67,7 @@ void IslandDropDelegate::follow(const QDropEvent& event)
     const bool inside = view_.isInsideIsland(event.position());
     if (inside && !inside_) enter(event.mimeData());
     if (!inside && inside_) leave();
-    if (inside) model_.drops().setActiveZone(zone(inIsland(event.position()), model_.drops().zoneFrames()));
+    if (inside) model_.drops().setActiveZone(zoneAt(event.position()));
 }
 
 void IslandDropDelegate::enter(const QMimeData* mime)
@@ -100,8 +91,12 @@ void IslandDropDelegate::drop(const QDropEvent& event)
     inside_ = false;
     // Dropping cancels a close the drag may have asked for on its way; files that turn out
     // not to exist count as the drag leaving.
-    model_.drops().completeDrop(event.mimeData()->urls(),
-                                zone(inIsland(event.position()), model_.drops().zoneFrames()));
+    model_.drops().completeDrop(event.mimeData()->urls(), zoneAt(event.position()));
 }
 
 QPointF IslandDropDelegate::inIsland(QPointF position) const { return position - view_.islandRect().topLeft(); }
+
+std::optional<FileDropController::Zone> IslandDropDelegate::zoneAt(QPointF position) const
+{
+    return model_.drops().zoneAt(inIsland(position));
+}

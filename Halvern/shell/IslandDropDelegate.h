@@ -25,9 +25,6 @@ public:
 
     // Whether a drag offers at least one file.
     static bool carriesFiles(const QMimeData* mime);
-    // The zone whose frame (island coordinates) contains `point`, if any.
-    static std::optional<FileDropController::Zone> zone(QPointF point,
-                                                        const std::map<FileDropController::Zone, QRectF>& frames);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,6 +37,8 @@ private:
     void leave();
     void drop(const QDropEvent& event);
     QPointF inIsland(QPointF position) const;
+    // The zone under a point of the view.
+    std::optional<FileDropController::Zone> zoneAt(QPointF position) const;
 
     AppModel& model_;
     IslandRootView& view_;

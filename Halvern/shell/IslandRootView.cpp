@@ -177,6 +177,16 @@ IslandRootView::IslandRootView(AppModel& model, IslandMotion& motion, Scheduler&
 
 QRectF IslandRootView::islandRect() const { return motion_.currentRect(QRectF(rect())); }
 
+std::optional<QRectF> IslandRootView::islandFrame(const QWidget& widget, const QRectF& rect)
+{
+    for (const QWidget* ancestor = widget.parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        if (const auto* root = qobject_cast<const IslandRootView*>(ancestor)) {
+            return QRectF(widget.mapTo(root, rect.topLeft()) - root->islandRect().topLeft(), rect.size());
+        }
+    }
+    return std::nullopt;
+}
+
 bool IslandRootView::isInsideIsland(QPointF point) const
 {
     return motion_.silhouette().path(islandRect()).contains(point);
@@ -277,6 +287,7 @@ QWidget* IslandRootView::compactContent(CompactAccessory accessory, QWidget* par
     case CompactAccessory::dnd: return new CompactDNDIslandView(model_, gap, parent);
     case CompactAccessory::download: return new CompactDownloadIslandView(model_, gap, parent);
     case CompactAccessory::locked: return new CompactLockedIslandView(model_, gap, parent);
+    case CompactAccessory::tray: return new CompactTrayIslandView(model_, gap, parent);
     default: return new CompactAccessoryChip(model_, accessory, gap, parent);
     }
 }

@@ -109,6 +109,9 @@ public:
     // view lies inside its outline.
     QRectF islandRect() const;
     bool isInsideIsland(QPointF point) const;
+    // Where `rect` of `widget`, a widget inside an island's root view, lies in that island's
+    // coordinates (origin at the island's top left, as drops are located); none outside one.
+    static std::optional<QRectF> islandFrame(const QWidget& widget, const QRectF& rect);
 
     // A swipe over the island; the swipes made with the touchpad or the wheel come here.
     SwipeTrackingView& swipeTracking() const { return *swipeTracking_; }

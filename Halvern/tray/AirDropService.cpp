@@ -1,7 +1,7 @@
 #include "tray/AirDropService.h"
 #include "foundation/Publish.h"
 
-const QString AirDropService::unavailableMessage = QStringLiteral("AirDrop is unavailable on this Mac.");
+const QString AirDropService::unavailableMessage = QStringLiteral("AirDrop is unavailable on this computer.");
 const QString AirDropService::refusedItemsMessage = QStringLiteral("These items cannot be shared with AirDrop.");
 
 void AirDropService::send(const QList<QUrl>& files)

@@ -208,3 +208,31 @@ TEST_F(FileDropControllerTest, OnlyExistingLocalFilesAndFoldersAreTakenByTheirOw
         << "a file named twice is taken once";
     ::close(socket);
 }
+
+TEST_F(FileDropControllerTest, ZonesAreHitOnlyWhileTheCardShowsThemAndNeverAfterItCloses)
+{
+    const QRectF airDropFrame(20, 120, 130, 58), trayFrame(320, 120, 130, 58);
+    drops.setZoneFrame(Zone::airDrop, airDropFrame);
+    drops.setZoneFrame(Zone::tray, trayFrame);
+    EXPECT_EQ(drops.zoneAt(trayFrame.center()), std::nullopt) << "no card on screen";
+
+    drops.beginDrag();
+    EXPECT_EQ(drops.zoneAt(airDropFrame.center()), Zone::airDrop);
+    EXPECT_EQ(drops.zoneAt(trayFrame.center()), Zone::tray);
+    EXPECT_EQ(drops.zoneAt({200, 150}), std::nullopt) << "between the zones";
+
+    // A zone that leaves the card takes its frame with it.
+    drops.removeZoneFrame(Zone::tray);
+    EXPECT_EQ(drops.zoneAt(trayFrame.center()), std::nullopt);
+
+    // The card goes: nothing of its zones stays behind for the next drag.
+    drops.clear();
+    island.closeExpanded();
+    EXPECT_TRUE(drops.zoneFrames().empty());
+    drops.beginDrag();
+    EXPECT_EQ(drops.zoneAt(airDropFrame.center()), std::nullopt);
+    drops.completeDrop({file("report.pdf")}, drops.zoneAt(airDropFrame.center()));
+    scheduler.advance(1);
+    EXPECT_TRUE(sent.empty()) << "the files wait on the card for a choice";
+    EXPECT_EQ(drops.pendingURLs().size(), 1);
+}

@@ -151,12 +151,14 @@ TEST_F(IslandDropDelegateTest, ADropOnAZoneRunsItsActionAfterTheAbsorb)
     std::unique_ptr<QMimeData> mime(urls({report, QUrl("https://example.com/x")}));
     send(QEvent::DragEnter, islandCentre(), mime.get());
     settle();
-    h.model.drops().setZoneFrame(Zone::tray, QRectF(300, 60, 100, 80));
+    // The card's Tray zone, where it lies on the island.
+    ASSERT_EQ(h.model.drops().zoneFrames().count(Zone::tray), 1u);
+    const QPointF tray = h.model.drops().zoneFrames().at(Zone::tray).center();
 
     // The drag left on its way and came back: the drop cancels the pending close.
     leave();
-    send(QEvent::DragEnter, inIsland({350, 100}), mime.get());
-    EXPECT_TRUE(send(QEvent::Drop, inIsland({350, 100}), mime.get()));
+    send(QEvent::DragEnter, inIsland(tray), mime.get());
+    EXPECT_TRUE(send(QEvent::Drop, inIsland(tray), mime.get()));
     EXPECT_EQ(h.model.drops().absorbingZone(), Zone::tray);
     h.advance(0.21);
     EXPECT_TRUE(h.model.services().shelf().items().isEmpty());
@@ -171,6 +173,7 @@ TEST_F(IslandDropDelegateTest, DropsBesideTheZonesWaitOnTheCardAndDropsOfNothing
     const QUrl report = file("report.pdf");
     std::unique_ptr<QMimeData> mime(urls({report}));
     send(QEvent::DragEnter, islandCentre(), mime.get());
+    settle();  // the card has opened: its middle lies above the zones
     EXPECT_TRUE(send(QEvent::Drop, islandCentre(), mime.get()));
     h.advance(1);
     EXPECT_EQ(h.model.drops().pendingURLs(), QList<QUrl>{report});

@@ -28,7 +28,8 @@ TEST_F(AirDropServiceTest, SendingNothingChangesNothing)
 TEST_F(AirDropServiceTest, WithoutAirDropASendFailsAtOnceAndKeepsTheFilesForARetry)
 {
     service.send(files);
-    const AirDropSnapshot failed{AirDropPhase::failed(QStringLiteral("AirDrop is unavailable on this Mac.")), files};
+    const AirDropSnapshot failed{AirDropPhase::failed(QStringLiteral("AirDrop is unavailable on this computer.")),
+                                 files};
     EXPECT_EQ(updates, QList<AirDropSnapshot>{failed});
     EXPECT_EQ(service.files(), files);
 }

@@ -108,9 +108,9 @@ TEST_F(IslandOnX11Drag, AFileDragOpensTheDropCardBeforeItReachesTheIslandAndDrop
     EXPECT_GT(200, resting.bottom() + 100);
     pass(1);
 
-    // Over a zone of the card, the drop goes to that zone.
-    h.model.drops().setZoneFrame(Zone::tray, QRectF(40, 60, 120, 80));
-    const QPoint overTray = (island().topLeft() + QPointF(100, 100)).toPoint();
+    // Over the card's Tray zone, the drop goes to that zone.
+    ASSERT_EQ(h.model.drops().zoneFrames().count(Zone::tray), 1u);
+    const QPoint overTray = (island().topLeft() + h.model.drops().zoneFrames().at(Zone::tray).center()).toPoint();
     hand->moveTo(overTray);
     const xcb_window_t panel = panelWindow();
     source->perform([&](XdndTestSource& s) {

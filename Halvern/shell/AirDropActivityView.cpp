@@ -1,0 +1,253 @@
+#include "shell/AirDropActivityView.h"
+
+#include "core/AppModel.h"
+#include "shell/CardButton.h"
+#include "shell/FileIcon.h"
+#include "shell/HudVisuals.h"
+#include "shell/IslandLabel.h"
+#include "shell/IslandTheme.h"
+#include "shell/SymbolIcon.h"
+
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+QString localised(const char* text) { return QCoreApplication::translate("AirDropActivityView", text); }
+
+constexpr double kBottom = 14;
+constexpr double kSymbolFrame = 28;
+constexpr double kSymbolSize = 20;
+constexpr double kHeaderSpacing = 12;
+constexpr double kTitleSize = 15;
+constexpr double kSubtitleSize = 11;
+constexpr double kTitleSpacing = 2;
+constexpr double kSpinnerSide = 18;
+constexpr double kRowSpacing = 8;
+constexpr double kIconSide = 24;
+constexpr double kNameSize = 12;
+constexpr double kCaptionSize = 11;
+constexpr double kNameSpacing = 1;
+constexpr double kWaitingSize = 11;
+
+QColor borderedFill() { return IslandTheme::white(0.12); }
+
+// A file name from elsewhere, on one line.
+QString oneLine(const QString& text) { return text.simplified(); }
+
+// What the small spinner shows: a transfer under way.
+TransientActivity sendingActivity()
+{
+    TransientActivity activity;
+    activity.kind = island::IslandActivity::airdrop;
+    activity.airDropPhase = AirDropPhase::Kind::sending;
+    return activity;
+}
+
+}  // namespace
+
+AirDropPanelLook airDropPanelLook(const AirDropPhase& phase, const QList<QUrl>& files)
+{
+    using Action = AirDropPanelLook::Action;
+    const QString waves = QStringLiteral("dot.radiowaves.left.and.right");
+    switch (phase.kind) {
+    case AirDropPhase::Kind::idle:
+        return {waves,
+                IslandTheme::accentBlue(),
+                QStringLiteral("AirDrop"),
+                QStringLiteral("Ready"),
+                false,
+                {},
+                {{Action::done, localised("Done"), false}}};
+    case AirDropPhase::Kind::sending:
+        return {waves,
+                IslandTheme::accentBlue(),
+                QStringLiteral("Sending with AirDrop"),
+                QStringLiteral("Select a nearby person in the native AirDrop window"),
+                true,
+                localised("Choose a recipient…"),
+                {}};
+    case AirDropPhase::Kind::completed:
+        return {QStringLiteral("checkmark"),
+                IslandTheme::systemGreen(),
+                QStringLiteral("AirDrop Complete"),
+                files.size() == 1 ? QStringLiteral("Your file was sent")
+                                  : QString::number(files.size()) + QStringLiteral(" files were sent"),
+                false,
+                {},
+                {{Action::reveal, localised("Show in File Manager"), false}, {Action::done, localised("Done"), true}}};
+    case AirDropPhase::Kind::failed:
+        return {QStringLiteral("exclamationmark"),
+                IslandTheme::systemRed(),
+                QStringLiteral("AirDrop Failed"),
+                phase.message,
+                false,
+                {},
+                {{Action::tryAgain, localised("Try Again"), true}}};
+    }
+    return {};
+}
+
+QString airDropFileName(const QList<QUrl>& files)
+{
+    if (files.isEmpty()) return localised("No file selected");
+    return oneLine(files.first().fileName());
+}
+
+QString airDropMoreFilesCaption(const QList<QUrl>& files)
+{
+    if (files.size() < 2) return {};
+    return localised("+%1 more").arg(files.size() - 1);
+}
+
+AirDropActivityView::AirDropActivityView(AppModel& model, AirDropService& service, Scheduler& scheduler,
+                                         QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , service_(service)
+    , spinner_(new AirDropCompactStatus(scheduler, sendingActivity(), this))
+{
+    connect(&service_, &AirDropService::phaseChanged, this, &AirDropActivityView::follow);
+    connect(&service_, &AirDropService::filesChanged, this, &AirDropActivityView::follow);
+    follow();
+}
+
+QList<CardButton*> AirDropActivityView::buttons() const { return buttons_; }
+
+void AirDropActivityView::follow()
+{
+    const AirDropPanelLook look = airDropPanelLook(service_.phase(), service_.files());
+    const bool sameButtons = look.buttons == look_.buttons && !buttons_.isEmpty();
+    look_ = look;
+    files_ = service_.files();
+    setAccessibleName(look_.title);
+    setAccessibleDescription(look_.subtitle);
+
+    if (!sameButtons) {
+        // A button may be the one whose click brought this change: it goes once the click is over.
+        for (CardButton* button : buttons_) {
+            button->hide();
+            button->deleteLater();
+        }
+        buttons_.clear();
+        for (const AirDropPanelLook::Button& each : look_.buttons) {
+            auto* button = new CardButton({}, each.title, each.prominent ? IslandTheme::accent() : borderedFill(),
+                                          IslandTheme::primary(), this);
+            button->setAccessibleName(each.title);
+            const AirDropPanelLook::Action action = each.action;
+            connect(button, &CardButton::clicked, this, [this, action] { trigger(action); });
+            button->show();
+            buttons_.append(button);
+        }
+    }
+    spinner_->setVisible(look_.spinner);
+    place();
+    update();
+}
+
+void AirDropActivityView::trigger(AirDropPanelLook::Action action)
+{
+    switch (action) {
+    case AirDropPanelLook::Action::done:
+        // Back to "Ready" with no files before the island closes, so a later opening starts afresh.
+        service_.reset();
+        model_.closeExpanded();
+        return;
+    case AirDropPanelLook::Action::reveal: model_.revealAirDropFiles(); return;
+    case AirDropPanelLook::Action::tryAgain: {
+        const QList<QUrl> files = service_.files();
+        if (!files.isEmpty()) service_.send(files);
+        return;
+    }
+    }
+}
+
+void AirDropActivityView::resizeEvent(QResizeEvent*) { place(); }
+
+void AirDropActivityView::place()
+{
+    const double rowCentre = height() - kBottom - CardButton::height / 2;
+    double right = width();
+    for (auto it = buttons_.rbegin(); it != buttons_.rend(); ++it) {
+        const QSize size = (*it)->sizeHint();
+        right -= size.width();
+        (*it)->setGeometry(QRectF(right, rowCentre - size.height() / 2.0, size.width(), size.height()).toRect());
+        right -= kRowSpacing;
+    }
+    const QFontMetricsF title(IslandLabel::font(kTitleSize, QFont::DemiBold));
+    const QFontMetricsF subtitle(IslandLabel::font(kSubtitleSize, QFont::Normal));
+    const double headerCentre = (title.height() + kTitleSpacing + subtitle.height()) / 2;
+    spinner_->setGeometry(
+        QRectF(width() - kSpinnerSide, headerCentre - kSpinnerSide / 2, kSpinnerSide, kSpinnerSide).toRect());
+}
+
+void AirDropActivityView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+
+    // The phase: its symbol beside the title over the explanation.
+    const QFont titleFont = IslandLabel::font(kTitleSize, QFont::DemiBold);
+    const QFont subtitleFont = IslandLabel::font(kSubtitleSize, QFont::Normal);
+    const QFontMetricsF title(titleFont);
+    const QFontMetricsF subtitle(subtitleFont);
+    const double headerHeight = title.height() + kTitleSpacing + subtitle.height();
+    SymbolIcon::paint(painter, look_.symbol, QRectF(0, 0, kSymbolFrame, headerHeight), kSymbolSize, look_.symbolColour,
+                      QFont::DemiBold);
+    const double textLeft = kSymbolFrame + kHeaderSpacing;
+    const double textRight = look_.spinner ? width() - kSpinnerSide - kHeaderSpacing : width();
+    const double textWidth = std::max(0.0, textRight - textLeft);
+    painter.setFont(titleFont);
+    painter.setPen(IslandTheme::primary());
+    painter.drawText(QRectF(textLeft, 0, textWidth, title.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     title.elidedText(look_.title, Qt::ElideRight, textWidth));
+    painter.setFont(subtitleFont);
+    painter.setPen(IslandTheme::secondaryText());
+    painter.drawText(QRectF(textLeft, title.height() + kTitleSpacing, textWidth, subtitle.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     subtitle.elidedText(oneLine(look_.subtitle), Qt::ElideRight, textWidth));
+
+    // The bottom row: the files on the left, the action area on the right.
+    const double rowCentre = height() - kBottom - CardButton::height / 2;
+    double actionsLeft = width();
+    if (!buttons_.isEmpty()) {
+        actionsLeft = buttons_.first()->geometry().left();
+    } else if (!look_.waitingText.isEmpty()) {
+        const QFont waitingFont = IslandLabel::font(kWaitingSize, QFont::Normal);
+        const QFontMetricsF waiting(waitingFont);
+        const double waitingWidth = std::min(waiting.horizontalAdvance(look_.waitingText) + 1, width() / 2.0);
+        actionsLeft = width() - waitingWidth;
+        painter.setFont(waitingFont);
+        painter.setPen(IslandTheme::secondaryText());
+        painter.drawText(QRectF(actionsLeft, rowCentre - waiting.height() / 2, waitingWidth, waiting.height()),
+                         Qt::AlignRight | Qt::AlignVCenter,
+                         waiting.elidedText(look_.waitingText, Qt::ElideRight, waitingWidth));
+    }
+    double left = 0;
+    if (!files_.isEmpty()) {
+        FileIcon::paint(painter, files_.first().toLocalFile(),
+                        QRectF(0, rowCentre - kIconSide / 2, kIconSide, kIconSide), IslandTheme::white(0.85));
+        left = kIconSide + kRowSpacing;
+    }
+    const QFont nameFont = IslandLabel::font(kNameSize, QFont::Medium);
+    const QFont captionFont = IslandLabel::font(kCaptionSize, QFont::Normal);
+    const QFontMetricsF name(nameFont);
+    const QFontMetricsF caption(captionFont);
+    const QString more = airDropMoreFilesCaption(files_);
+    const double namesHeight = name.height() + (more.isEmpty() ? 0 : kNameSpacing + caption.height());
+    const double namesWidth = std::max(0.0, actionsLeft - kRowSpacing - left);
+    const double namesTop = rowCentre - namesHeight / 2;
+    painter.setFont(nameFont);
+    painter.setPen(IslandTheme::primary());
+    painter.drawText(QRectF(left, namesTop, namesWidth, name.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     name.elidedText(airDropFileName(files_), Qt::ElideRight, namesWidth));
+    if (!more.isEmpty()) {
+        painter.setFont(captionFont);
+        painter.setPen(IslandTheme::white(0.4));
+        painter.drawText(QRectF(left, namesTop + name.height() + kNameSpacing, namesWidth, caption.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, caption.elidedText(more, Qt::ElideRight, namesWidth));
+    }
+}

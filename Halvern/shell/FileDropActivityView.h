@@ -1,0 +1,132 @@
+#pragma once
+
+#include "core/FileDropController.h"
+#include "foundation/Scheduler.h"
+#include "foundation/SpringAnimator.h"
+#include "shell/DropZone.h"
+#include "shell/FrameTicker.h"
+
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class AppModel;
+class CardButton;
+class QGraphicsOpacityEffect;
+
+// ---- What the file-drop card shows --------------------------------------------------------
+
+// "Choose an action" once files wait for a choice, "Drop to…" while they are dragged.
+QString fileDropTitle(bool filesPending);
+// The size a file counts for in the summary: a regular file's size, 0 for anything else (a
+// folder, a file that is gone or cannot be read).
+std::int64_t fileDropSize(const QUrl& url);
+// The line under the title: "name · size" for one file, "N files · size" for several (sizes
+// added up), or the hint to release when there are no files yet.
+QString fileDropSummary(const QList<QUrl>& files);
+
+// The small stack of dropped files in the card's corner: up to three tiles, each rotated a
+// little and overlapping the one before, the first on top, then "+N" for the rest.
+namespace ThumbStack {
+inline constexpr int maxTiles = 3;
+inline constexpr double tileSide = 38;
+inline constexpr double overlap = 12;
+// Turned about its centre, in degrees (clockwise): 0, 6 and −5.
+double rotation(int position);
+// "+2" for five files; empty for three or fewer.
+QString moreLabel(int count);
+}  // namespace ThumbStack
+
+// A dropped file's tile: its picture when it is an image whose thumbnail has been made, else its
+// icon.
+struct FileThumb {
+    QUrl url;
+    std::optional<QImage> thumbnail;
+};
+
+// ---- The card ----------------------------------------------------------------------------------
+
+// The expanded island's file-drop card. While files are dragged over the island it offers three
+// zones, AirDrop, Copy Link and Tray, that light up under the drag; once files are let go
+// elsewhere on the island the zones give way to three buttons with the same choices. Above, a
+// title and a line about the files, and their thumbnails. Each zone's frame goes to the drop
+// controller, in the island's coordinates, while the zones are on screen and whenever it moves;
+// the frames are taken back when the zones go, so a later drag can never land on a zone that is
+// not there.
+class FileDropActivityView final : public QWidget {
+    Q_OBJECT
+public:
+    FileDropActivityView(AppModel& model, Scheduler& scheduler, QWidget* parent = nullptr);
+    ~FileDropActivityView() override;
+
+    QString title() const { return title_; }
+    QString summary() const { return summary_; }
+    // The files shown: those waiting for a choice, else those being dragged.
+    const QList<QUrl>& files() const { return files_; }
+    const std::array<DropZone, 3>& zones() const { return zones_; }
+    // Where each zone rests, in this view's coordinates.
+    QRectF zoneRect(int index) const;
+    // Whether the zones are the card's targets (files are being dragged) and report their frames.
+    bool zonesLive() const;
+    const std::array<CardButton*, 3>& buttons() const { return buttons_; }
+    const std::vector<FileThumb>& thumbs() const { return thumbs_; }
+    bool isAnimating() const { return ticker_.isTicking(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void followFiles(bool fromPending);
+    void followZones();
+    void followPresentation();
+    void setTexts(const QString& title, const QString& summary, Spring spring);
+    void setThumbs(const QList<QUrl>& urls);
+    void loadThumbnail(const QUrl& url);
+    void enterZones();
+    void reportFrames();
+    void withdrawFrames();
+    void watchAncestors();
+    void placeButtons();
+    bool step(double seconds);
+    void paintThumbs(QPainter& painter);
+    // Where the header ends on the right.
+    double headerRight() const;
+
+    AppModel& model_;
+    Scheduler& scheduler_;
+    QPointer<FileDropController> drops_;
+    std::array<DropZone, 3> zones_;
+    std::array<TaskHandle, 3> entrances_;
+    std::array<CardButton*, 3> buttons_{};
+    std::array<QGraphicsOpacityEffect*, 3> buttonFades_{};
+    QList<QUrl> files_;
+    bool pending_ = false;
+    bool onCard() const;
+    // The island has shown this card, and has since left it: the card is on its way out and
+    // reports nothing more.
+    bool presented_ = false;
+    bool retired_ = false;
+    bool reported_ = false;
+    QList<QPointer<QWidget>> watched_;
+
+    QString title_, summary_;
+    QString oldTitle_, oldSummary_;
+    SpringAnimator textFade_{1};  // 0: the old texts, 1: the new ones
+    std::vector<FileThumb> thumbs_;
+    int thumbCount_ = 0;               // how many files the stack stands for
+    SpringAnimator thumbPresence_{0};  // the stack fading and growing in from 0.6
+    SpringAnimator zoneRow_{1};        // 1: the zones, 0: the buttons
+    FrameTicker ticker_;
+};

@@ -1,0 +1,316 @@
+#include "shell/FileDropActivityView.h"
+
+#include "core/AppServices.h"
+#include "shell/CardButton.h"
+#include "shell/IslandMotion.h"
+#include "shell/IslandRootView.h"
+#include "shell/IslandTheme.h"
+#include "shell/PaintCounter.h"
+#include "support/AppModelHarness.h"
+#include "support/PassFrames.h"
+#include "tray/TrayStore.h"
+#include "tray/TrayThumbnails.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragMoveEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+
+using island::IslandActivity;
+using island::IslandPresentation;
+using Zone = FileDropController::Zone;
+
+namespace {
+
+TEST(DropZoneRules, WhileOneZoneIsLitTheOthersRecede)
+{
+    const std::optional<Zone> none;
+    struct Row {
+        std::optional<Zone> active, absorbing;
+        Zone kind;
+        bool lit, receded;
+    };
+    const Row rows[] = {
+        {none, none, Zone::tray, false, false},
+        {Zone::tray, none, Zone::tray, true, false},
+        {Zone::tray, none, Zone::airDrop, false, true},
+        {none, Zone::link, Zone::link, true, false},
+        {none, Zone::link, Zone::tray, false, true},
+        {Zone::airDrop, Zone::link, Zone::link, true, false},  // absorbing while the next drag is elsewhere
+        {Zone::airDrop, Zone::link, Zone::tray, false, true},
+    };
+    for (const Row& row : rows) {
+        const DropZoneFlags flags = dropZoneFlags(row.kind, row.active, row.absorbing);
+        EXPECT_EQ(flags.lit, row.lit) << int(row.kind) << " active " << row.active.has_value();
+        EXPECT_EQ(flags.receded, row.receded) << int(row.kind) << " active " << row.active.has_value();
+    }
+}
+
+TEST(DropZoneRules, EachStateHasItsOwnLook)
+{
+    const DropZoneSpec tray = dropZoneSpecs()[2];
+    struct Row {
+        const char* name;
+        DropZoneFlags flags;
+        double fillAlpha, scale, opacity;
+        bool dashed, glows;
+    };
+    const Row rows[] = {
+        {"resting", {}, 0.04, 1, 1, true, false},
+        {"under the drag", {.active = true, .lit = true}, 0.14, 1.08, 1, false, true},
+        {"absorbing", {.absorbing = true, .lit = true}, 0.32, 1.16, 1, false, true},
+        {"receded", {.receded = true}, 0.04, 0.96, 0.55, true, false},
+    };
+    for (const Row& row : rows) {
+        const DropZoneLook look = dropZoneLook(tray, row.flags);
+        EXPECT_NEAR(look.fill.alphaF(), row.fillAlpha, 0.01) << row.name;
+        EXPECT_DOUBLE_EQ(look.scale, row.scale) << row.name;
+        EXPECT_DOUBLE_EQ(look.opacity, row.opacity) << row.name;
+        EXPECT_EQ(look.dashed, row.dashed) << row.name;
+        EXPECT_EQ(look.glow.alpha() > 0, row.glows) << row.name;
+        EXPECT_EQ(look.symbolColour == tray.tint, row.flags.lit) << row.name;
+    }
+    // The link's white tint is itself faint: its lit fill is fainter still.
+    EXPECT_NEAR(dropZoneLook(dropZoneSpecs()[1], {.absorbing = true, .lit = true}).fill.alphaF(), 0.85 * 0.32, 0.01);
+}
+
+TEST(FileDropSummary, NamesOneFileCountsSeveralAndAddsWhatCanBeRead)
+{
+    QTemporaryDir dir;
+    const auto file = [&](const QString& name, int bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(bytes, 'x'));
+        return QUrl::fromLocalFile(f.fileName());
+    };
+    const QUrl report = file("report.pdf", 2400);
+    const QUrl notes = file("notes\n.txt", 600);
+    ASSERT_TRUE(QDir(dir.path()).mkpath("photos"));
+    const QUrl folder = QUrl::fromLocalFile(dir.filePath("photos"));
+    const QUrl gone = QUrl::fromLocalFile(dir.filePath("gone.pdf"));
+
+    EXPECT_EQ(fileDropSummary({}), "Release on a target, or anywhere here to choose");
+    EXPECT_EQ(fileDropSummary({report}), "report.pdf · 2 KB");
+    EXPECT_EQ(fileDropSummary({notes}), "notes .txt · 600 bytes") << "a name from elsewhere stays on one line";
+    EXPECT_EQ(fileDropSummary({report, notes, folder, gone}), "4 files · 3 KB")
+        << "a folder and a file that is gone count nothing";
+    EXPECT_EQ(fileDropSummary({gone}), "gone.pdf · 0 bytes");
+}
+
+TEST(ThumbStack, ThreeTilesThenACount)
+{
+    EXPECT_EQ(ThumbStack::moreLabel(3), "");
+    EXPECT_EQ(ThumbStack::moreLabel(5), "+2");
+    EXPECT_EQ((std::array{ThumbStack::rotation(0), ThumbStack::rotation(1), ThumbStack::rotation(2)}),
+              (std::array{0.0, 6.0, -5.0}));
+}
+
+// The card in the island's root view, as the panel shows it, with drags played on the root.
+class FileDropActivityViewTest : public ::testing::Test {
+protected:
+    FileDropActivityViewTest()
+    {
+        motion = std::make_unique<IslandMotion>(h.model, h.scheduler);
+        root = std::make_unique<IslandRootView>(h.model, *motion, h.scheduler);
+        root->resize(780, 440);
+        root->show();
+        settle();
+    }
+
+    void settle() { passFrames(h, 1.5); }
+
+    QUrl file(const QString& name)
+    {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        return QUrl::fromLocalFile(f.fileName());
+    }
+
+    FileDropActivityView* card() const
+    {
+        for (FileDropActivityView* view : root->findChildren<FileDropActivityView*>())
+            if (view->isVisible()) return view;
+        return nullptr;
+    }
+
+    // A drag of `files` moved to a point of the island; `entering` when it comes onto the view.
+    void dragTo(QPointF inIsland, const QList<QUrl>& files, bool entering = false)
+    {
+        QMimeData mime;
+        mime.setUrls(files);
+        const QPoint at = (root->islandRect().topLeft() + inIsland).toPoint();
+        if (entering) {
+            QDragEnterEvent event(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(root.get(), &event);
+            return;
+        }
+        QDragMoveEvent event(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(root.get(), &event);
+    }
+    void dropAt(QPointF inIsland, const QList<QUrl>& files)
+    {
+        QMimeData mime;
+        mime.setUrls(files);
+        QDropEvent event(root->islandRect().topLeft() + inIsland, Qt::CopyAction, &mime, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(root.get(), &event);
+    }
+    // Opens the card with a drag of `files` over the middle of the island.
+    void openWithDrag(const QList<QUrl>& files)
+    {
+        dragTo(root->islandRect().center() - root->islandRect().topLeft(), files, true);
+        settle();
+        ASSERT_NE(card(), nullptr);
+    }
+
+    AppModelHarness h;
+    QTemporaryDir dir;
+    std::unique_ptr<IslandMotion> motion;
+    std::unique_ptr<IslandRootView> root;
+};
+
+}  // namespace
+
+TEST_F(FileDropActivityViewTest, TheZonesTellWhereTheyAreAndTheDragLightsTheOneUnderIt)
+{
+    // From another card: the file-drop card is built as the activity changes, a moment before
+    // the island presents it.
+    h.model.select(IslandActivity::home);
+    settle();
+    const QList<QUrl> files{file("report.pdf")};
+    openWithDrag(files);
+    ASSERT_NE(card(), nullptr);
+    FileDropActivityView& view = *card();
+    EXPECT_EQ(view.title(), "Drop to…");
+    EXPECT_EQ(view.summary(), "report.pdf · 0 bytes");
+
+    // Each zone's frame is where it lies on the island.
+    const auto& frames = h.model.drops().zoneFrames();
+    ASSERT_EQ(frames.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const Zone kind = view.zones()[i].spec().kind;
+        const QRectF expected = QRectF(view.mapTo(root.get(), view.zoneRect(i).topLeft()), view.zoneRect(i).size())
+                                    .translated(-root->islandRect().topLeft());
+        EXPECT_LT((frames.at(kind).topLeft() - expected.topLeft()).manhattanLength(), 1.0) << i;
+        EXPECT_EQ(frames.at(kind).size(), QSizeF(view.zoneRect(i).size())) << i;
+        EXPECT_TRUE(QRectF(QPointF(), root->islandRect().size()).contains(frames.at(kind))) << i;
+    }
+
+    // From AirDrop straight to Tray: Tray lights, the others recede, and both symbols bounce.
+    dragTo(frames.at(Zone::airDrop).center(), files);
+    EXPECT_EQ(h.model.drops().activeZone(), Zone::airDrop);
+    const auto bounces = [&] {
+        return std::array{view.zones()[0].bounces(), view.zones()[1].bounces(), view.zones()[2].bounces()};
+    };
+    const std::array before = bounces();
+    dragTo(frames.at(Zone::tray).center(), files);
+    EXPECT_EQ(h.model.drops().activeZone(), Zone::tray);
+    EXPECT_TRUE(view.zones()[2].flags().lit);
+    EXPECT_TRUE(view.zones()[0].flags().receded && view.zones()[1].flags().receded);
+    EXPECT_EQ(bounces(), (std::array{before[0] + 1, before[1], before[2] + 1}));
+
+    // Let go on Tray: the zone absorbs, then the tray takes the file.
+    dropAt(frames.at(Zone::tray).center(), files);
+    EXPECT_EQ(h.model.drops().absorbingZone(), Zone::tray);
+    h.advance(0.25);
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::shelf));
+    EXPECT_EQ(h.model.services().shelf().items().size(), 1);
+}
+
+TEST_F(FileDropActivityViewTest, FramesGoWithTheZonesSoNoLaterDragLandsOnAZoneThatIsNotThere)
+{
+    const QUrl report = file("report.pdf");
+    openWithDrag({report});
+    ASSERT_EQ(h.model.drops().zoneFrames().size(), 3u);
+    const QPointF overLink = h.model.drops().zoneFrames().at(Zone::link).center();
+
+    // Let go beside the zones: the buttons take their place, and the zones' frames go.
+    dropAt(QPointF(20, 20), {report});
+    EXPECT_TRUE(h.model.drops().zoneFrames().empty());
+    settle();
+    FileDropActivityView& view = *card();
+    EXPECT_EQ(view.title(), "Choose an action");
+    for (CardButton* button : view.buttons()) EXPECT_TRUE(button->isVisible()) << button->text().toStdString();
+    dragTo(overLink, {file("more.pdf")});
+    EXPECT_EQ(h.model.drops().activeZone(), std::nullopt);
+
+    // The card closes: while it fades, and after, nothing is hit where the zones were.
+    h.model.closeExpanded();
+    EXPECT_TRUE(h.model.drops().zoneFrames().empty());
+    passFrames(h, 0.05);
+    EXPECT_TRUE(h.model.drops().zoneFrames().empty());
+    settle();
+    h.model.drops().beginDrag();
+    EXPECT_EQ(h.model.drops().zoneAt(overLink), std::nullopt) << "the new card has not laid its zones out yet";
+    settle();
+    EXPECT_EQ(h.model.drops().zoneAt(overLink), Zone::link) << "once it has, they are hit again";
+}
+
+TEST_F(FileDropActivityViewTest, TheButtonsSendThePendingFilesToTheirZone)
+{
+    const QUrl report = file("report.pdf");
+    openWithDrag({report});
+    dropAt(QPointF(20, 20), {report});
+    settle();
+    card()->buttons()[2]->click();  // Add to Tray
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::shelf));
+    ASSERT_EQ(h.model.services().shelf().items().size(), 1);
+    EXPECT_TRUE(h.model.drops().pendingURLs().isEmpty());
+}
+
+TEST_F(FileDropActivityViewTest, FiveFilesShowThreeTilesPicturesByTheirThumbnailAndTheRestAsACount)
+{
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(dir.filePath("a.png")));
+    QList<QUrl> files{QUrl::fromLocalFile(dir.filePath("a.png"))};
+    for (const char* name : {"b.png", "c.txt", "d.txt", "e.txt"}) files.append(file(name));  // b.png is empty
+    openWithDrag(files);
+    ASSERT_NE(card(), nullptr);
+    FileDropActivityView& view = *card();
+    ASSERT_EQ(view.thumbs().size(), 3u);
+    EXPECT_EQ(view.thumbs()[0].url, files[0]);
+    EXPECT_TRUE(view.summary().startsWith("5 files · ")) << view.summary().toStdString();
+    EXPECT_EQ(ThumbStack::moreLabel(int(view.files().size())), "+2");
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            h.advance(0);
+            return view.thumbs()[0].thumbnail.has_value() &&
+                   !h.model.services().trayThumbnails().isLoading(files[1].toLocalFile());
+        },
+        10'000));
+    EXPECT_EQ(view.thumbs()[0].thumbnail->pixelColor(10, 10), QColor(Qt::red));
+    EXPECT_FALSE(view.thumbs()[1].thumbnail) << "a picture that cannot be read keeps its icon";
+    EXPECT_FALSE(view.thumbs()[2].thumbnail) << "other files show their icon";
+}
+
+TEST_F(FileDropActivityViewTest, TheZonesPopInSixtyMillisecondsApartAndThenTheCardRests)
+{
+    h.model.drops().beginDrag();
+    QCoreApplication::processEvents();
+    FileDropActivityView* view = card();
+    ASSERT_NE(view, nullptr);
+    const auto shown = [&] {
+        return std::array{view->zones()[0].isShown(), view->zones()[1].isShown(), view->zones()[2].isShown()};
+    };
+    h.advance(0.001);
+    EXPECT_EQ(shown(), (std::array{true, false, false}));
+    h.advance(0.058);
+    EXPECT_EQ(shown(), (std::array{true, false, false}));
+    h.advance(0.002);
+    EXPECT_EQ(shown(), (std::array{true, true, false}));
+    h.advance(0.06);
+    EXPECT_EQ(shown(), (std::array{true, true, true}));
+
+    settle();
+    EXPECT_FALSE(view->isAnimating());
+    PaintCounter paints(*root);
+    passFrames(h, 2);
+    EXPECT_EQ(paints.count, 0) << "a card left alone repaints nothing";
+}
