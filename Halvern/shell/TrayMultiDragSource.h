@@ -2,6 +2,7 @@
 
 #include "tray/TrayItem.h"
 
+#include <QDrag>
 #include <QImage>
 #include <QList>
 #include <QPoint>
@@ -69,7 +70,8 @@ QImage dragImage(const QList<TrayItem>& items, const TrayThumbnails& thumbnails,
 // Laid over each selected card while several cards are selected: a press and release without
 // moving more than `TrayDrag::threshold` is a click (with whether Ctrl was held at release);
 // moving further drags every selected item out at once as a copy. A right press passes to the
-// card below, whose menu opens as usual.
+// card below, whose menu opens as usual. Made a child of the card it covers, the card still sees
+// the pointer come and go.
 class TrayMultiDragSource final : public QWidget {
     Q_OBJECT
 public:
@@ -95,13 +97,19 @@ public:
     using DragRunner = std::function<Qt::DropAction(std::unique_ptr<QMimeData>, const QImage&, const QPoint& hotSpot)>;
     void setDragRunner(DragRunner runner) { runDrag_ = std::move(runner); }
 
+signals:
+    // A drag begins: the pointer now carries the items (`drag` is the drag under way; none when
+    // a runner stands in). Then it ended with this action.
+    void dragStarted(QDrag* drag);
+    void dragFinished(Qt::DropAction action);
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void dragEnded(Qt::DropAction action);
+    void reportDragEnd(Qt::DropAction action);
 
     TrayThumbnails& thumbnails_;
     Items items_;
