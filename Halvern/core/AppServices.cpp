@@ -44,6 +44,7 @@
 #include "tray/ClipboardCapture.h"
 #include "tray/TextRecognizer.h"
 #include "tray/TrayStore.h"
+#include "tray/TrayThumbnails.h"
 #include "updates/UpdateService.h"
 
 #include <QPointer>
@@ -462,6 +463,12 @@ AirDropService& AppServices::airDrop()
         airDrop_->onUpdate = reports_.airDrop;
     }
     return *airDrop_;
+}
+
+TrayThumbnails& AppServices::trayThumbnails()
+{
+    if (!trayThumbnails_) trayThumbnails_ = std::make_unique<TrayThumbnails>(scheduler_);
+    return *trayThumbnails_;
 }
 
 NotificationBannerObserver& AppServices::notificationObserver()

@@ -66,6 +66,7 @@ class TrackpadGestureService;
 class TextRecognizer;
 class TranscriptionService;
 class TrayStore;
+class TrayThumbnails;
 class UpdateService;
 class WeatherService;
 struct AirDropSnapshot;
@@ -171,6 +172,8 @@ public:
     CallSessionMonitor& callMonitor() const { return *callMonitor_; }
     NotificationInboxService& inbox() const { return *inbox_; }
     TrayStore& shelf() const { return *shelf_; }
+    // The pictures of the tray's images and recordings, made at first use.
+    TrayThumbnails& trayThumbnails();
     ClipboardCapture& clipboardCapture() const { return *clipboardCapture_; }
     TextRecognizer& textRecognizer() const { return *textRecognizer_; }
     FocusTimerService& focusTimer() const { return *focusTimer_; }
@@ -244,6 +247,7 @@ private:
     std::unique_ptr<CallSessionMonitor> callMonitor_;
     std::unique_ptr<NotificationInboxService> inbox_;
     std::unique_ptr<TrayStore> shelf_;
+    std::unique_ptr<TrayThumbnails> trayThumbnails_;
     std::unique_ptr<TextRecognizer> textRecognizer_;  // outlives the capture that uses it
     std::unique_ptr<ClipboardCapture> clipboardCapture_;
     std::unique_ptr<FocusTimerService> focusTimer_;

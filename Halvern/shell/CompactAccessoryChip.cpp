@@ -33,7 +33,8 @@ std::optional<AccessoryChip> accessoryChip(CompactAccessory accessory, AppModel&
     case CompactAccessory::capsLock:
     case CompactAccessory::dnd:
     case CompactAccessory::download:
-    case CompactAccessory::locked: return std::nullopt;
+    case CompactAccessory::locked:
+    case CompactAccessory::tray: return std::nullopt;
     case CompactAccessory::notifications: {
         const auto latest = model.services().inbox().latest();
         if (!latest) return std::nullopt;
@@ -60,12 +61,6 @@ std::optional<AccessoryChip> accessoryChip(CompactAccessory accessory, AppModel&
         const auto app = model.backgroundAgentApp();
         if (!app) return std::nullopt;
         return AccessoryChip{QStringLiteral("sparkles"), IslandTheme::accent(), app->name, IslandTheme::white(0.9)};
-    }
-    case CompactAccessory::tray: {
-        const auto& item = model.trayFlashItem();
-        if (!item) return std::nullopt;
-        return AccessoryChip{QStringLiteral("tray.full.fill"), IslandTheme::white(0.85), label(item->kind),
-                             IslandTheme::white(0.9)};
     }
     case CompactAccessory::upload: {
         const CloudShareService::Phase phase = model.services().cloudShare().phase();
@@ -108,7 +103,6 @@ void CompactAccessoryChip::followSources()
         on(&model_.services().frontmostApp(), &FrontmostAppMonitor::appChanged);
         on(&model_.services().frontmostApp(), &FrontmostAppMonitor::runningAgentChanged);
         break;
-    case CompactAccessory::tray:
     case CompactAccessory::updateAvailable: on(&model_, &AppModel::flashesChanged); break;
     case CompactAccessory::upload: on(&model_.services().cloudShare(), &CloudShareService::phaseChanged); break;
     default: break;  // accessories with views of their own

@@ -11,6 +11,8 @@
 #include "foundation/Haptics.h"
 #include "shell/IslandLabel.h"
 #include "shell/IslandTheme.h"
+#include "tray/TrayItemLook.h"
+#include "tray/TrayStore.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -140,6 +142,52 @@ protected:
         if (event->type() == QEvent::LayoutRequest) updateGeometry();
         return handled;
     }
+};
+
+// A small picture, fitted into a square of `side` and centred.
+class IconImage final : public QWidget {
+public:
+    IconImage(QImage image, int side)
+        : image_(std::move(image))
+    {
+        setFixedSize(side, side);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSizeF fitted = image_.deviceIndependentSize().scaled(size(), Qt::KeepAspectRatio);
+        painter.drawImage(QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted),
+                          image_);
+    }
+
+private:
+    QImage image_;
+};
+
+// A colour chip: a rounded square filled with the colour.
+class SwatchSquare final : public QWidget {
+public:
+    explicit SwatchSquare(QColor color)
+        : color_(std::move(color))
+    {
+        setFixedSize(14, 14);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color_);
+        painter.drawRoundedRect(rect(), 4, 4);
+    }
+
+private:
+    QColor color_;
 };
 
 }  // namespace
@@ -359,4 +407,36 @@ void JoinButton::mousePressEvent(QMouseEvent* event)
 void JoinButton::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+}
+
+CompactTrayIslandView::CompactTrayIslandView(AppModel& model, double notchGapWidth, QWidget* parent)
+    : CompactAccessoryView(model, CompactAccessory::tray, notchGapWidth, parent)
+{
+    connect(&model, &AppModel::flashesChanged, this, &CompactTrayIslandView::refresh);
+    refresh();
+}
+
+void CompactTrayIslandView::refresh()
+{
+    const std::optional<TrayItem>& next = model().trayFlashItem();
+    if (next.has_value() == item_.has_value() && (!next || next->id == item_->id)) return;
+    item_ = next;
+    if (!item_) {
+        hideFlanks();
+        return;
+    }
+    const TrayItemKind kind = item_->kind;
+    QWidget* left = new FlankRow(6, {symbolLabel(TrayItemLook::flashSymbol(kind), 11, IslandTheme::primary()),
+                                     textLabel(label(kind), 11, IslandTheme::white(0.85))});
+    QWidget* mark = nullptr;
+    if (kind == TrayItemKind::color) {
+        mark = new SwatchSquare(TrayItemLook::swatchColor(item_->text));
+    } else if (const std::optional<QImage> icon = TrayStore::sourceIconStatic(item_->sourceBundleID)) {
+        mark = new IconImage(*icon, 16);
+    } else {
+        mark = symbolLabel(TrayItemLook::kindSymbol(kind), 11, tint(kind));
+    }
+    mark->setAccessibleName(label(kind));
+    showFlanks(left, new FlankRow(6, {mark}));
+    left->setAccessibleName(label(kind));
 }

@@ -4,6 +4,7 @@
 #include "calendar/MeetingLink.h"  // isOpenableMeetingLink, the one allow-list for Join
 #include "core/CompactAccessory.h"
 #include "foundation/Scheduler.h"
+#include "tray/TrayItem.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -190,6 +191,22 @@ private:
     IslandLabel* lead_ = nullptr;
     IslandLabel* countdown_ = nullptr;
     JoinButton* join_ = nullptr;
+};
+
+// The flash of something that just entered the tray: what kind it is left of the notch, and
+// its colour, its source app's icon or its kind's symbol right of it. Follows the model's
+// flash item; shows nothing while there is none.
+class CompactTrayIslandView final : public CompactAccessoryView {
+    Q_OBJECT
+public:
+    CompactTrayIslandView(AppModel& model, double notchGapWidth, QWidget* parent = nullptr);
+
+    const std::optional<TrayItem>& item() const { return item_; }
+
+private:
+    void refresh();
+
+    std::optional<TrayItem> item_;
 };
 
 // The capsule that joins a meeting.

@@ -27,6 +27,7 @@ QColor systemPink() { return QColor(255, 55, 95); }
 QColor systemOrange() { return QColor(255, 159, 10); }
 QColor systemGreen() { return QColor(48, 209, 88); }
 QColor systemIndigo() { return QColor(94, 92, 230); }
+QColor systemYellow() { return QColor(255, 214, 10); }
 
 QColor focusTimer() { return QColor::fromRgbF(1.0f, 0.58f, 0.16f); }
 QColor joinButton() { return QColor::fromRgbF(0.2f, 0.7f, 0.38f); }

@@ -33,6 +33,7 @@ QColor systemPink();
 QColor systemOrange();  // the microphone in use
 QColor systemGreen();   // the camera in use, a call
 QColor systemIndigo();  // Focus on
+QColor systemYellow();  // a pinned tray item
 
 // Colours of single elements.
 QColor focusTimer();       // the running focus timer's symbol and countdown
