@@ -11,6 +11,7 @@
 #include "shell/IslandTheme.h"
 #include "shell/MorphIn.h"
 #include "shell/NowPlayingActivityView.h"
+#include "shell/TrayActivityView.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -92,6 +93,7 @@ QWidget* activityView(IslandActivity card, AppModel& model, Scheduler& scheduler
     case IslandActivity::calendar: return new CalendarActivityView(model.services().calendar(), scheduler);
     case IslandActivity::meeting: return new CallExpandedView(model.services().callMonitor(), scheduler);
     case IslandActivity::call: return new IncomingCallActivityView(model);
+    case IslandActivity::shelf: return new TrayActivityView(model, scheduler);
     default: return nullptr;
     }
 }
