@@ -320,8 +320,8 @@ public:
         const QColor content = chosen ? QColor(Qt::black) : IslandTheme::white(0.85);
         label_->setColor(content);
         count_->setColor(withAlpha(content, 0.55));
-        setChecked(chosen);
     }
+    bool isChosen() const { return chosen_; }
 
     QSize sizeHint() const override
     {
@@ -465,7 +465,7 @@ private:
 
     void moveCapsule(bool glide, Spring spring)
     {
-        const auto chosen = std::find_if(pills_.begin(), pills_.end(), [](Pill* pill) { return pill->isChecked(); });
+        const auto chosen = std::find_if(pills_.begin(), pills_.end(), [](Pill* pill) { return pill->isChosen(); });
         if (chosen == pills_.end()) return;
         const double x = (*chosen)->x() + scroll_;
         const double w = (*chosen)->width();
@@ -705,9 +705,11 @@ void TrayActivityView::refreshWith(bool glide)
         Springs::settle(animationSpeed()));
 
     copyButton_->setText(localised("Copy %1").arg(selection_.size()));
+    copyButton_->setAccessibleName(copyButton_->text());
     copyButton_->setVisible(selection_.size() >= 2);
     clearButton_->setVisible(!items.isEmpty());
     selectionCount_->setText(localised("%1 selected").arg(selection_.size()));
+    selectionCount_->setAccessibleName(selectionCount_->text());
     selectionFader_->setShown(!selection_.isEmpty() && !visible.isEmpty());
 
     const bool listed = !visible.isEmpty();
@@ -803,6 +805,7 @@ void TrayActivityView::setFocusedDay(const QString& day)
     if (day == focusedDay_) return;
     focusedDay_ = day;
     day_->setText(day);
+    day_->setAccessibleName(day);
     place();
 }
 
