@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -209,6 +210,42 @@ TEST(TrayActivityView, EscapeDropsTheSelectionAndOtherwisePassesOn)
     view.setSelection({item.id});
     EXPECT_TRUE(sendKey(view, Qt::Key_Escape));
     EXPECT_TRUE(view.selection().isEmpty());
+
+    // Typed into the search field, Escape still reaches the panel.
+    view.setSelection({item.id});
+    EXPECT_TRUE(sendKey(*view.searchField(), Qt::Key_Escape));
+    EXPECT_TRUE(view.selection().isEmpty());
+}
+
+TEST(TrayActivityView, TheChosenPillSitsOnTheWhiteCapsuleThatGlidesToATappedOne)
+{
+    TrayPanelFixture f;
+    f.add(K::text, "a", 1);
+    f.add(K::link, "https://a.example", 2);
+    TrayActivityView& view = f.show();
+    const auto whiteIn = [&](int pill) {
+        // On the island's black body.
+        QImage shot(view.size(), QImage::Format_RGB32);
+        shot.fill(Qt::black);
+        view.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QRect frame(view.pills()[pill]->mapTo(&view, QPoint(0, 0)), view.pills()[pill]->size());
+        int white = 0;
+        for (int y = frame.top(); y <= frame.bottom(); ++y)
+            for (int x = frame.left(); x <= frame.right(); ++x) white += qGray(shot.pixel(x, y)) > 230;
+        return white;
+    };
+    EXPECT_GT(whiteIn(0), 100);
+    EXPECT_EQ(whiteIn(1), 0);
+
+    const int ticks = f.haptics.ticks();
+    view.tapPill(K::text);
+    EXPECT_EQ(f.haptics.ticks(), ticks + 1);
+    f.advance(0.1);  // on its way
+    EXPECT_GT(whiteIn(0), 0);
+    EXPECT_GT(whiteIn(1), 0);
+    f.settle();
+    EXPECT_EQ(whiteIn(0), 0);
+    EXPECT_GT(whiteIn(1), 100);
 }
 
 TEST(TrayActivityView, ShowingPreselectsThePillTheAppInFrontTakes)
@@ -272,8 +309,16 @@ TEST(TrayActivityView, ShiftAndCtrlClicksSelectAndTheDayRowCountsThem)
     EXPECT_TRUE(view.selection().contains(items[3].id));
     EXPECT_EQ(f.copied.size(), 1u);
 
+    // A plain click on a selected card copies it and keeps the selection; Ctrl takes it out.
+    QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, centreOf(strip, items[1].id));
+    EXPECT_EQ(f.copied.back(), "1");
+    EXPECT_EQ(view.selection().size(), 4);
+    QTest::mouseClick(&strip, Qt::LeftButton, Qt::ControlModifier, centreOf(strip, items[1].id));
+    EXPECT_EQ(view.selection(), (QSet<QUuid>{items[0].id, items[2].id, items[3].id}));
+
     view.clearSelectionButton()->click();
     EXPECT_TRUE(view.selection().isEmpty());
+    EXPECT_EQ(strip.dragSource(items[0].id), nullptr);
     f.settle();
     EXPECT_FALSE(view.clearSelectionButton()->isVisible());
 }
