@@ -258,6 +258,16 @@ public:
             step(0);
         }
     }
+    // Shown or hidden at once, without a fade.
+    void setShownNow(bool shown)
+    {
+        frames_.stop();
+        shown_ = shown;
+        level_.jumpTo(shown ? 1 : 0);
+        effect_->setOpacity(level_.value());
+        effect_->setEnabled(!shown);
+        widget_.setVisible(shown);
+    }
     bool isShown() const { return shown_; }
     double level() const { return level_.value(); }
 
@@ -282,6 +292,57 @@ private:
     SpringAnimator level_;
     FrameTicker frames_;
     bool shown_ = false;
+};
+
+// A line whose text changes by a cross-fade: the old text fades out where it stood while the
+// new one fades in.
+class CrossFadeLabel final : public QWidget {
+public:
+    CrossFadeLabel(IslandLabel::Style style, Scheduler& scheduler, std::function<Spring()> spring, QWidget* parent)
+        : QWidget(parent)
+        , shown_(new IslandLabel({}, QString(), style, this))
+        , leaving_(new IslandLabel({}, QString(), style, this))
+        , shownFader_(new Fader(*shown_, scheduler, spring))
+        , leavingFader_(new Fader(*leaving_, scheduler, spring))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    const QString& text() const { return shown_->text(); }
+
+    void setText(const QString& text)
+    {
+        if (text == shown_->text()) return;
+        const QString old = shown_->text();
+        leaving_->setText(old);
+        leavingFader_->setShownNow(!old.isEmpty());
+        leavingFader_->setShown(false);
+        shown_->setText(text);
+        setAccessibleName(text);
+        shownFader_->setShownNow(false);
+        shownFader_->setShown(!text.isEmpty());
+        updateGeometry();
+        place();
+    }
+
+    QSize sizeHint() const override { return shown_->sizeHint().expandedTo(leaving_->sizeHint()); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(); }
+
+private:
+    void place()
+    {
+        for (IslandLabel* label : {shown_, leaving_}) {
+            const QSize hint = label->sizeHint();
+            label->setGeometry(0, (height() - hint.height()) / 2, std::min(hint.width(), width()), hint.height());
+        }
+    }
+
+    IslandLabel* shown_;
+    IslandLabel* leaving_;
+    Fader* shownFader_;
+    Fader* leavingFader_;
 };
 
 // One kind pill: its word and its count; black on the white capsule when chosen.
@@ -615,7 +676,9 @@ TrayActivityView::TrayActivityView(AppModel& model, Scheduler& scheduler, QWidge
     , copyButton_(new CopyButton(this))
     , clearButton_(new SymbolButton(QStringLiteral("trash"), kTrashSymbolSize, IslandTheme::white(0.4), this))
     , pills_(new PillRow(scheduler, this))
-    , day_(new IslandLabel({}, QString(), {kDayTextSize, QFont::DemiBold, IslandTheme::white(0.4)}, this))
+    , day_(new CrossFadeLabel(
+          {kDayTextSize, QFont::DemiBold, IslandTheme::white(0.4)}, scheduler,
+          [this] { return Springs::reveal(animationSpeed()); }, this))
     , selectionGroup_(new QWidget(this))
     , selectionCount_(new IslandLabel({}, QString(), {kDayTextSize, QFont::DemiBold, IslandTheme::white(0.55), true},
                                       selectionGroup_))
@@ -805,7 +868,6 @@ void TrayActivityView::setFocusedDay(const QString& day)
     if (day == focusedDay_) return;
     focusedDay_ = day;
     day_->setText(day);
-    day_->setAccessibleName(day);
     place();
 }
 
@@ -902,10 +964,8 @@ void TrayActivityView::place()
     pills_->setGeometry(QRectF(left, pillTop, right - left, pillHeight).toRect());
 
     // Day row: the day, space, and the selection's size with its clear button.
-    const QSize day = day_->sizeHint();
-    day_->setGeometry(QRectF(left, dayRowTop + (dayRowHeight - day.height()) / 2,
-                             std::min<double>(day.width(), right - left), day.height())
-                          .toRect());
+    day_->setGeometry(
+        QRectF(left, dayRowTop, std::min<double>(day_->sizeHint().width(), right - left), dayRowHeight).toRect());
     const QSize count = selectionCount_->sizeHint();
     const double symbolSide = kSelectionSymbolSize * SymbolIcon::kEmPerFontSize;
     const double groupWidth = count.width() + kSelectionSpacing + symbolSide;

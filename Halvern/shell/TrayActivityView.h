@@ -21,6 +21,7 @@ class TrayStore;
 
 namespace TrayActivityParts {
 class ClearConfirmation;
+class CrossFadeLabel;
 class DropOverlay;
 class Fader;
 class PillRow;
@@ -125,7 +126,7 @@ private:
     QAbstractButton* copyButton_;
     QAbstractButton* clearButton_;
     TrayActivityParts::PillRow* pills_;
-    IslandLabel* day_;
+    TrayActivityParts::CrossFadeLabel* day_;
     QWidget* selectionGroup_;
     IslandLabel* selectionCount_;
     QAbstractButton* clearSelection_;

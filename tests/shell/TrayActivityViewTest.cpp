@@ -382,13 +382,16 @@ TEST(TrayActivityView, WheelScrollsAndTheStripSnapsWhenTheWheelRests)
 {
     TrayPanelFixture f;
     QList<TrayItem> items;
-    for (int i = 0; i < 8; ++i) items.append(f.add(K::text, QString::number(i), i + 1));
+    // A day apart each, the first just now.
+    for (int i = 0; i < 8; ++i) items.append(f.add(K::text, QString::number(i), i == 0 ? 1 : 24 * 60 * i));
     TrayActivityView& view = f.show();
     TrayCarousel& strip = *view.carousel();
+    EXPECT_EQ(view.focusedDay(), "Today");
 
     wheel(strip, {0, -120});  // one notch down: one card on
     EXPECT_DOUBLE_EQ(strip.offset(), 142);
     EXPECT_EQ(strip.focusedID(), items[1].id);
+    EXPECT_EQ(view.focusedDay(), "Yesterday");
     wheel(strip, {}, {-50, 0});  // a touchpad nudge that leaves the strip between cards
     EXPECT_DOUBLE_EQ(strip.offset(), 192);
     EXPECT_TRUE(strip.isWaitingToSnap());
