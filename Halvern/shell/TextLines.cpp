@@ -8,7 +8,7 @@
 
 namespace TextLines {
 
-QStringList lines(const QString& text, const QFont& font, double width, int maxLines)
+QStringList lines(const QString& text, const QFont& font, double width, int maxLines, QTextOption::WrapMode wrap)
 {
     QStringList result;
     if (text.isEmpty() || maxLines <= 0 || width <= 0) return result;
@@ -19,7 +19,7 @@ QStringList lines(const QString& text, const QFont& font, double width, int maxL
 
     QTextLayout layout(flowing, font);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(wrap);
     layout.setTextOption(option);
     layout.beginLayout();
     const QFontMetricsF metrics(font);
@@ -47,19 +47,19 @@ QStringList lines(const QString& text, const QFont& font, double width, int maxL
     return result;
 }
 
-double height(const QString& text, const QFont& font, double width, int maxLines)
+double height(const QString& text, const QFont& font, double width, int maxLines, QTextOption::WrapMode wrap)
 {
-    return lines(text, font, width, maxLines).size() * QFontMetricsF(font).lineSpacing();
+    return lines(text, font, width, maxLines, wrap).size() * QFontMetricsF(font).lineSpacing();
 }
 
 void paint(QPainter& painter, const QRectF& box, const QString& text, const QFont& font, int maxLines,
-           Qt::Alignment horizontal)
+           Qt::Alignment horizontal, QTextOption::WrapMode wrap)
 {
     const QFontMetricsF metrics(font);
     const double step = metrics.lineSpacing();
     painter.setFont(font);
     double y = box.top();
-    for (const QString& line : lines(text, font, box.width(), maxLines)) {
+    for (const QString& line : lines(text, font, box.width(), maxLines, wrap)) {
         if (y + metrics.height() > box.bottom() + 0.5) break;
         painter.drawText(QRectF(box.left(), y, box.width(), step), horizontal | Qt::AlignTop | Qt::TextSingleLine,
                          line);

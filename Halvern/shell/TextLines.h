@@ -4,19 +4,22 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <QTextOption>
 
 class QPainter;
 
 // Plain text wrapped into a few lines: broken at word boundaries (anywhere inside a word too
-// long for a line), at most `maxLines` lines, the last one ending in "…" when text is left
-// over. Line breaks of the text are kept. Nothing is read as markup.
+// long for a line) unless another wrap is asked for, at most `maxLines` lines, the last one ending in "…" when text is
+// left over. Line breaks of the text are kept. Nothing is read as markup.
 namespace TextLines {
 
-QStringList lines(const QString& text, const QFont& font, double width, int maxLines);
+QStringList lines(const QString& text, const QFont& font, double width, int maxLines,
+                  QTextOption::WrapMode wrap = QTextOption::WrapAtWordBoundaryOrAnywhere);
 // The height of those lines.
-double height(const QString& text, const QFont& font, double width, int maxLines);
+double height(const QString& text, const QFont& font, double width, int maxLines,
+              QTextOption::WrapMode wrap = QTextOption::WrapAtWordBoundaryOrAnywhere);
 // Draws them from the top of `box` in the painter's pen, each aligned by `horizontal`.
 void paint(QPainter& painter, const QRectF& box, const QString& text, const QFont& font, int maxLines,
-           Qt::Alignment horizontal);
+           Qt::Alignment horizontal, QTextOption::WrapMode wrap = QTextOption::WrapAtWordBoundaryOrAnywhere);
 
 }  // namespace TextLines

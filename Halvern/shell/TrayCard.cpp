@@ -405,8 +405,9 @@ void TrayCard::paintContent(QPainter& painter, const QRectF& area)
                          domainMetrics.elidedText(TrayItemLook::domain(item_.text), Qt::ElideRight, box.width()));
         y += domainMetrics.height() + 6;
         painter.setPen(IslandTheme::white(0.45));
+        // An address has no words to keep whole: it runs on from line to line.
         TextLines::paint(painter, QRectF(box.left(), y, box.width(), box.bottom() - y), item_.text.value_or(QString()),
-                         font(10, QFont::Normal), 3, Qt::AlignLeft);
+                         font(10, QFont::Normal), 3, Qt::AlignLeft, QTextOption::WrapAnywhere);
         break;
     }
     case TrayItemKind::color: {

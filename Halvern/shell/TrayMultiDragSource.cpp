@@ -217,25 +217,31 @@ Qt::DropAction TrayMultiDragSource::startDrag()
     const TrayDrag::Payload what = TrayDrag::payload(list);
     if (what.isEmpty()) return Qt::IgnoreAction;
     const QImage image = TrayDrag::dragImage(list, thumbnails_, devicePixelRatioF());
-    const QPoint hotSpot(TrayDrag::previewCardSize.width() / 2, TrayDrag::previewCardSize.height() / 2);
+    // The pointer holds the first card by its middle, or the copy symbol.
+    const QPoint hotSpot = what.files.isEmpty()
+                               ? QPoint(TrayDrag::textImageSide / 2, TrayDrag::textImageSide / 2)
+                               : QPoint(TrayDrag::previewCardSize.width() / 2, TrayDrag::previewCardSize.height() / 2);
     Qt::DropAction action = Qt::IgnoreAction;
     QPointer<TrayMultiDragSource> self(this);
     if (runDrag_) {
+        emit dragStarted(nullptr);
         action = runDrag_(what.mimeData(), image, hotSpot);
     } else {
-        auto* drag = new QDrag(this);
+        QPointer<QDrag> drag = new QDrag(this);
         drag->setMimeData(what.mimeData().release());
         drag->setPixmap(QPixmap::fromImage(image));
-        drag->setHotSpot(what.files.isEmpty() ? QPoint(TrayDrag::textImageSide / 2, TrayDrag::textImageSide / 2)
-                                              : hotSpot);
+        drag->setHotSpot(hotSpot);
+        emit dragStarted(drag);
+        // Qt disposes of the drag; the platform may keep it a while to hand the data over.
         action = drag->exec(Qt::CopyAction, Qt::CopyAction);
     }
-    if (self) dragEnded(action);
+    if (self) reportDragEnd(action);
     return action;
 }
 
-void TrayMultiDragSource::dragEnded(Qt::DropAction action)
+void TrayMultiDragSource::reportDragEnd(Qt::DropAction action)
 {
+    emit dragFinished(action);
     if (action != Qt::CopyAction) return;
     // On a later turn: the owner usually clears its selection, which takes this overlay away,
     // and the mouse event that started the drag is still being handled.

@@ -2,6 +2,7 @@
 
 #include "tray/TrayItem.h"
 
+#include <QDrag>
 #include <QImage>
 #include <QList>
 #include <QPoint>
@@ -95,13 +96,19 @@ public:
     using DragRunner = std::function<Qt::DropAction(std::unique_ptr<QMimeData>, const QImage&, const QPoint& hotSpot)>;
     void setDragRunner(DragRunner runner) { runDrag_ = std::move(runner); }
 
+signals:
+    // A drag begins: the pointer now carries the items (`drag` is the drag under way; none when
+    // a runner stands in). Then it ended with this action.
+    void dragStarted(QDrag* drag);
+    void dragFinished(Qt::DropAction action);
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void dragEnded(Qt::DropAction action);
+    void reportDragEnd(Qt::DropAction action);
 
     TrayThumbnails& thumbnails_;
     Items items_;

@@ -84,10 +84,9 @@ bool swatchIsLight(const std::optional<QString>& text)
 {
     const std::optional<quint32> rgb = swatchRgb(text);
     if (!rgb) return false;
-    const double red = *rgb >> 16 & 0xff;
-    const double green = *rgb >> 8 & 0xff;
-    const double blue = *rgb & 0xff;
-    return 0.299 * red + 0.587 * green + 0.114 * blue > 150;
+    // In thousandths, so a grey right at the threshold is not tipped over by rounding.
+    const quint32 weighted = 299 * (*rgb >> 16 & 0xff) + 587 * (*rgb >> 8 & 0xff) + 114 * (*rgb & 0xff);
+    return weighted > 150'000;
 }
 
 QString relativeTime(const QDateTime& capturedAt, const QDateTime& now)

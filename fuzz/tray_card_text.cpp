@@ -1,0 +1,46 @@
+// The text of a tray item as another program copied it, read for its card: the link's domain,
+// the colour's swatch, and the lines the card wraps it into.
+#include "FuzzInput.h"
+
+#include "shell/TextLines.h"
+#include "tray/TrayItemLook.h"
+
+#include <QFont>
+#include <QGuiApplication>
+
+// Text layout needs fonts, so a GUI application, offscreen.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+    fuzz::silenceQtMessages();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QString text = fuzz::text(data, size);
+
+    // The domain is a host name, or the text itself.
+    const QString domain = TrayItemLook::domain(text);
+    LUMEVA_FUZZ_CHECK(domain == text || (!domain.contains(u'/') && !domain.startsWith(QLatin1String("www."))));
+
+    // A swatch exists exactly for six hex digits after one character, and is opaque either way.
+    const std::optional<quint32> rgb = TrayItemLook::swatchRgb(text);
+    const QColor swatch = TrayItemLook::swatchColor(text);
+    LUMEVA_FUZZ_CHECK(swatch.isValid() && swatch.alpha() == 255);
+    if (rgb) {
+        LUMEVA_FUZZ_CHECK(*rgb <= 0xFFFFFF);
+        LUMEVA_FUZZ_CHECK(swatch.rgb() == (0xFF000000u | *rgb));
+    } else {
+        LUMEVA_FUZZ_CHECK(swatch == TrayItemLook::unreadableSwatch());
+        LUMEVA_FUZZ_CHECK(!TrayItemLook::swatchIsLight(text));
+    }
+
+    // Wrapped for a card: never more lines than asked for.
+    QFont font;
+    font.setPixelSize(10);
+    const QStringList lines = TextLines::lines(text, font, 112, 7);
+    LUMEVA_FUZZ_CHECK(lines.size() <= 7);
+    return 0;
+}

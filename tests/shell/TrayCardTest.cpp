@@ -1,0 +1,253 @@
+#include "shell/TrayCard.h"
+
+#include "shell/CompactAccessoryViews.h"
+#include "shell/CompactFlanks.h"
+#include "shell/IslandLabel.h"
+#include "shell/IslandTheme.h"
+#include "support/AppModelHarness.h"
+#include "support/SettingsFixture.h"
+#include "tray/TrayThumbnails.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+TrayItem item(TrayItemKind kind, std::optional<QString> text = {}, std::optional<QString> path = {})
+{
+    TrayItem made;
+    made.id = QUuid::createUuid();
+    made.kind = kind;
+    made.text = std::move(text);
+    made.filePath = std::move(path);
+    made.capturedAt = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+    return made;
+}
+
+class TrayCardTest : public ::testing::Test {
+protected:
+    TrayCardTest() { Haptics::install(&f.settings, &haptics); }
+    ~TrayCardTest() override { Haptics::install(nullptr, nullptr); }
+
+    std::unique_ptr<TrayCard> card(const TrayItem& shown)
+    {
+        auto made = std::make_unique<TrayCard>(shown, thumbnails, f.scheduler, f.settings);
+        made->show();
+        return made;
+    }
+    // Runs the card's animations to their end.
+    void settle()
+    {
+        for (int i = 0; i < 120; ++i) f.scheduler.advance(1.0 / 60);
+    }
+    [[nodiscard]] bool loaded(const TrayCard& shown)
+    {
+        return QTest::qWaitFor([&] { return shown.thumbnail().has_value(); }, 10'000);
+    }
+    QString picture(const QString& name, const QColor& color)
+    {
+        QImage image(200, 100, QImage::Format_RGB32);
+        image.fill(color);
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+    QList<TrayCardHoverButton*> buttons(const TrayCard& shown) const
+    {
+        return shown.findChildren<TrayCardHoverButton*>();
+    }
+    static QImage rendered(TrayCard& shown)
+    {
+        QImage image(shown.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        shown.render(&image);
+        return image;
+    }
+
+    SettingsFixture f;
+    RecordingHaptics haptics;
+    TrayThumbnails thumbnails{f.scheduler};
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST(TrayCardRules, BorderFollowsSelectionThenCopiedThenFocus)
+{
+    const QColor accent = IslandTheme::accent();
+    const struct {
+        bool selected, copied, focused;
+        TrayCardBorder border;
+    } cases[] = {
+        {true, true, false, {withAlpha(accent, 0.75), 2}},   {true, true, true, {withAlpha(accent, 0.75), 2}},
+        {true, false, true, {withAlpha(accent, 0.75), 1.5}}, {false, true, true, {accent, 2}},
+        {false, false, true, {IslandTheme::white(0.38), 2}}, {false, false, false, {IslandTheme::white(0.16), 1}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(trayCardBorder(c.selected, c.copied, c.focused), c.border) << c.selected << c.copied << c.focused;
+    }
+}
+
+TEST_F(TrayCardTest, HoverButtonsPinAndRemoveOnlyWhileHoveredAndNotCopied)
+{
+    TrayItem pinned = item(TrayItemKind::text, "hello");
+    pinned.pinned = true;
+    const auto shown = card(pinned);
+    const QList<TrayCardHoverButton*> both = buttons(*shown);
+    ASSERT_EQ(both.size(), 2);
+    TrayCardHoverButton* pin = both[0]->symbol().contains("star") ? both[0] : both[1];
+    TrayCardHoverButton* remove = pin == both[0] ? both[1] : both[0];
+    EXPECT_EQ(pin->symbol(), "star.fill");
+    EXPECT_EQ(pin->toolTip(), "Pin") << "a pinned item's button still says Pin";
+    EXPECT_EQ(pin->accessibleName(), "Pin item");
+    EXPECT_EQ(remove->symbol(), "trash");
+    EXPECT_EQ(remove->toolTip(), "Remove");
+    EXPECT_EQ(remove->accessibleName(), "Remove item");
+    EXPECT_FALSE(pin->isVisible());
+
+    shown->setHovering(true);
+    settle();
+    ASSERT_TRUE(pin->isVisible() && remove->isVisible());
+    EXPECT_LT(pin->x(), remove->x()) << "pin, then remove, at the top trailing corner";
+    EXPECT_EQ(remove->geometry().topRight(), QPoint(TrayCard::cardWidth - 5 - 1, 5));
+    int pins = 0, deletes = 0;
+    QObject::connect(shown.get(), &TrayCard::pinRequested, [&] { ++pins; });
+    QObject::connect(shown.get(), &TrayCard::deleteRequested, [&] { ++deletes; });
+    QTest::mouseClick(pin, Qt::LeftButton);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_EQ(pins, 1);
+    EXPECT_EQ(deletes, 1);
+    EXPECT_EQ(haptics.ticks(), 2);
+
+    // Copied while hovered: the badge, and no buttons.
+    shown->setCopied(true);
+    settle();
+    EXPECT_TRUE(shown->isHovering());
+    EXPECT_FALSE(shown->showsHoverButtons());
+    EXPECT_FALSE(pin->isVisible());
+    EXPECT_TRUE(shown->accessibleName().contains("Copied"));
+
+    // At rest nothing keeps a timer.
+    EXPECT_FALSE(shown->isAnimating());
+    EXPECT_EQ(f.scheduler.pendingCount(), 0u);
+}
+
+TEST_F(TrayCardTest, EveryKindDrawsItsContent)
+{
+    const QString shot = picture("shot.png", QColor(40, 200, 90));
+    const struct {
+        TrayItem shown;
+        std::optional<QColor> contentColour;  // what fills the middle of the content
+    } cases[] = {
+        {item(TrayItemKind::text, "A note to self\nsecond line"), std::nullopt},
+        {item(TrayItemKind::link, "https://www.example.com/a/very/long/path"), std::nullopt},
+        {item(TrayItemKind::color, "#FFFFFF"), QColor(255, 255, 255)},
+        {item(TrayItemKind::color, "#000000"), QColor(0, 0, 0)},
+        {item(TrayItemKind::color, "#12"), std::nullopt},
+        {item(TrayItemKind::file, {}, dir.filePath("notes.txt")), std::nullopt},
+        {item(TrayItemKind::file), std::nullopt},
+        {item(TrayItemKind::screenshot, {}, shot), QColor(40, 200, 90)},
+        {item(TrayItemKind::image, {}, dir.filePath("missing.png")), std::nullopt},
+        {item(TrayItemKind::screenRecording, {}, dir.filePath("missing.mov")), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.text.value_or(c.shown.filePath.value_or(rawValue(c.shown.kind))).toStdString());
+        const auto shown = card(c.shown);
+        if (c.shown.kind == TrayItemKind::screenshot) {
+            ASSERT_TRUE(loaded(*shown));
+        }
+        const QImage image = rendered(*shown);
+        const QRect content(0, 0, TrayCard::cardWidth, TrayCard::cardHeight - TrayCard::footerHeight);
+        QSet<QRgb> colours;
+        for (int y = content.top() + 4; y < content.bottom() - 4; y += 2) {
+            for (int x = content.left() + 4; x < content.right() - 4; x += 2) colours.insert(image.pixel(x, y));
+        }
+        EXPECT_GT(colours.size(), 1) << "something is drawn in the content region";
+        if (c.contentColour) {
+            EXPECT_EQ(QColor(image.pixel(content.center())), *c.contentColour);
+        }
+    }
+}
+
+TEST_F(TrayCardTest, ALightSwatchTakesBlackTextAndADarkOneWhite)
+{
+    for (const auto& [hex, text] : {std::pair{"#FFFFFF", QColor(Qt::black)}, std::pair{"#000000", QColor(Qt::white)}}) {
+        const auto shown = card(item(TrayItemKind::color, hex));
+        const QImage image = rendered(*shown);
+        // The hex code sits in the bottom leading corner of the content.
+        bool found = false;
+        for (int y = 80; y < TrayCard::cardHeight - TrayCard::footerHeight - 4 && !found; ++y) {
+            for (int x = 8; x < 60 && !found; ++x) found = QColor(image.pixel(x, y)) == text;
+        }
+        EXPECT_TRUE(found) << hex;
+    }
+}
+
+TEST_F(TrayCardTest, APictureComesFromTheCacheAtOnceOrWhenLoadedAndAMissingOneKeepsThePlaceholder)
+{
+    const QString photo = picture("photo.png", Qt::red);
+    const auto first = card(item(TrayItemKind::image, {}, photo));
+    EXPECT_FALSE(first->thumbnail()) << "not loaded yet";
+    ASSERT_TRUE(loaded(*first));
+
+    // A card made again for the same picture shows it as soon as it is shown.
+    const auto again = card(item(TrayItemKind::image, {}, photo));
+    EXPECT_TRUE(again->thumbnail());
+
+    // The path changes: the new picture replaces the old.
+    const QString other = picture("other.png", Qt::blue);
+    TrayItem moved = again->item();
+    moved.filePath = other;
+    again->setItem(moved);
+    ASSERT_TRUE(loaded(*again));
+    EXPECT_EQ(QColor(again->thumbnail()->pixel(5, 5)), QColor(Qt::blue));
+
+    thumbnails.setPosterProgram({});
+    const auto broken = card(item(TrayItemKind::screenRecording, {}, dir.filePath("clip.mov")));
+    const auto text = card(item(TrayItemKind::text, "no picture"));
+    QTest::qWait(0);
+    f.scheduler.runPending();
+    EXPECT_FALSE(broken->thumbnail());
+    EXPECT_FALSE(thumbnails.isLoading(dir.filePath("clip.mov")));
+    EXPECT_FALSE(text->thumbnail());
+}
+
+TEST(CompactTrayIslandView, ShowsTheKindAndItsColourIconOrSymbol)
+{
+    AppModelHarness h;
+    CompactTrayIslandView view(h.model, 214);
+    view.resize(400, 32);
+    EXPECT_EQ(view.flanks(), nullptr) << "nothing while there is no flash";
+
+    const auto labels = [&](QWidget* side) {
+        QStringList texts;
+        for (const IslandLabel* label : side->findChildren<IslandLabel*>()) {
+            texts << (label->text().isEmpty() ? label->symbol() : label->text());
+        }
+        return texts;
+    };
+
+    TrayItem shot = item(TrayItemKind::screenshot, {}, "/tmp/shot.png");
+    h.model.flashTrayCapture(shot);
+    ASSERT_NE(view.flanks(), nullptr);
+    EXPECT_EQ(labels(view.flanks()->leftSide()), QStringList({"camera.viewfinder", "Screenshot"}));
+    EXPECT_EQ(labels(view.flanks()->rightSide()), QStringList({"camera.viewfinder"}));
+    EXPECT_EQ(view.flanks()->rightSide()->findChild<IslandLabel*>()->color(), tint(TrayItemKind::screenshot));
+
+    h.model.flashTrayCapture(item(TrayItemKind::color, "#F34B38"));
+    ASSERT_NE(view.flanks(), nullptr);
+    EXPECT_EQ(labels(view.flanks()->leftSide()), QStringList({"clipboard.fill", "Color"}));
+    QWidget* right = view.flanks()->rightSide();
+    EXPECT_TRUE(labels(right).isEmpty()) << "a swatch, no symbol";
+    const QImage swatch = right->grab().toImage();
+    EXPECT_EQ(QColor(swatch.pixel(swatch.rect().center())), QColor(0xF3, 0x4B, 0x38));
+}
