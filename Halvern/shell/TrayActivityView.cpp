@@ -726,6 +726,9 @@ TrayActivityView::TrayActivityView(AppModel& model, Scheduler& scheduler, QWidge
     carousel_->onSelectionChange = [this](const QSet<QUuid>& selection) { setSelection(selection); };
 
     connect(&tray_, &TrayStore::itemsChanged, this, &TrayActivityView::refresh);
+    // The strip's room for the cards' lift reaches under the day row, whose button stays on top.
+    day_->raise();
+    selectionGroup_->raise();
 
     // Shown: the pill that suits the app in front.
     const std::optional<FrontmostApp>& front = model_.services().frontmostApp().app();

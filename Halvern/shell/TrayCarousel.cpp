@@ -86,7 +86,11 @@ void TrayCarousel::setItems(const QList<TrayItem>& items)
     for (auto& slot : slots_) {
         if (!slot->leaving && !ids.contains(slot->id)) {
             slot->leaving = true;
-            if (slot->dragSource) slot->dragSource->deleteLater();
+            if (slot->dragSource) {
+                slot->dragSource->hide();
+                slot->dragSource->deleteLater();
+                slot->dragSource = nullptr;
+            }
             if (slot->card) slot->card->setAttribute(Qt::WA_TransparentForMouseEvents);
             slot->presence.animateTo(0, spring());
         }
@@ -205,7 +209,13 @@ void TrayCarousel::updateDragSources()
     for (const auto& slot : slots_) {
         const bool wanted = several && !slot->leaving && selection_.contains(slot->id) && slot->card;
         if (!wanted) {
-            if (slot->dragSource) delete slot->dragSource.data();
+            // The overlay may be the one whose click changed the selection: it goes once its
+            // event is over.
+            if (slot->dragSource) {
+                slot->dragSource->hide();
+                slot->dragSource->deleteLater();
+                slot->dragSource = nullptr;
+            }
             continue;
         }
         if (slot->dragSource) continue;

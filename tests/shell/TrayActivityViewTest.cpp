@@ -85,13 +85,13 @@ struct TrayPanelFixture : AppModelHarness {
     std::unique_ptr<TrayActivityView> view;
 };
 
-void clickAt(QWidget& widget, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+// A click at `at` in `root`, delivered as the window delivers it: to the widget under the point,
+// and on to its parents while they leave it.
+void clickAt(QWidget& root, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QMouseEvent press(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, modifiers);
-    QApplication::sendEvent(&widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        modifiers);
-    QApplication::sendEvent(&widget, &release);
+    QWidget* target = root.childAt(at);
+    if (!target) target = &root;
+    QTest::mouseClick(target, Qt::LeftButton, modifiers, target->mapFrom(&root, at));
 }
 
 QPoint centreOf(TrayCarousel& strip, const QUuid& id) { return strip.card(id)->geometry().center(); }
@@ -310,13 +310,15 @@ TEST(TrayActivityView, ShiftAndCtrlClicksSelectAndTheDayRowCountsThem)
     EXPECT_EQ(f.copied.size(), 1u);
 
     // A plain click on a selected card copies it and keeps the selection; Ctrl takes it out.
-    QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, centreOf(strip, items[1].id));
+    clickAt(strip, centreOf(strip, items[1].id));
     EXPECT_EQ(f.copied.back(), "1");
     EXPECT_EQ(view.selection().size(), 4);
-    QTest::mouseClick(&strip, Qt::LeftButton, Qt::ControlModifier, centreOf(strip, items[1].id));
+    clickAt(strip, centreOf(strip, items[1].id), Qt::ControlModifier);
     EXPECT_EQ(view.selection(), (QSet<QUuid>{items[0].id, items[2].id, items[3].id}));
 
-    view.clearSelectionButton()->click();
+    // The clear button takes a click down to its lower edge, just above the strip's cards.
+    QAbstractButton* clear = view.clearSelectionButton();
+    clickAt(view, clear->mapTo(&view, QPoint(clear->width() / 2, clear->height() - 1)));
     EXPECT_TRUE(view.selection().isEmpty());
     EXPECT_EQ(strip.dragSource(items[0].id), nullptr);
     f.settle();
