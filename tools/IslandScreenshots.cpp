@@ -604,14 +604,18 @@ int main(int argc, char* argv[])
                 QSet<QRgb> colours;
                 for (int y = frame.top(); y <= frame.bottom(); y += 2)
                     for (int x = frame.left(); x <= frame.right(); x += 2) colours.insert(shot.pixel(x, y));
-                if (colours.size() < 6)
-                    return QStringLiteral("the card at %1 is flat (%2 colours)").arg(describe(frame)).arg(colours.size());
+                if (colours.size() < 6) {
+                    return QStringLiteral("the card at %1 is flat (%2 colours)")
+                        .arg(describe(frame))
+                        .arg(colours.size());
+                }
             }
             TrayCard* first = cards.first();
             if (first->item().text.value_or(QString()) != firstText)
                 return QStringLiteral("the first card is %1").arg(first->item().preview());
             const int held = count(shot, onScreen(first), [&](QRgb p) { return near(p, firstColour, 30); });
-            if (held < 200) return QStringLiteral("the first card holds %1 pixels of %2").arg(held).arg(firstColour.name());
+            if (held < 200)
+                return QStringLiteral("the first card holds %1 pixels of %2").arg(held).arg(firstColour.name());
             if (const QString wrong = allPillLit(shot); !wrong.isEmpty()) return wrong;
             QStringList names;
             for (QWidget* part : view->findChildren<QWidget*>())
