@@ -691,7 +691,9 @@ TrayActivityView::TrayActivityView(AppModel& model, Scheduler& scheduler, QWidge
 {
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
-    setFocusProxy(searchBox_);
+    // The panel holds the keyboard itself: a search field focused at rest would blink its caret
+    // forever. Typing moves into the field.
+    search_->setFocusPolicy(Qt::ClickFocus);
 
     clearButton_->setToolTip(localised("Clear Tray"));
     clearButton_->setAccessibleName(localised("Clear tray"));
@@ -877,6 +879,12 @@ void TrayActivityView::setFocusedDay(const QString& day)
 void TrayActivityView::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() != Qt::Key_Escape) {
+        const QString typed = event->text();
+        if (!typed.isEmpty() && typed.at(0).isPrint() && !event->modifiers().testAnyFlags(Qt::ControlModifier)) {
+            search_->setFocus(Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(search_, event);
+            return;
+        }
         QWidget::keyPressEvent(event);
         return;
     }

@@ -211,6 +211,11 @@ TEST(TrayActivityView, EscapeDropsTheSelectionAndOtherwisePassesOn)
     EXPECT_TRUE(sendKey(view, Qt::Key_Escape));
     EXPECT_TRUE(view.selection().isEmpty());
 
+    // Typing on the panel searches.
+    QTest::keyClicks(&view, "on");
+    EXPECT_EQ(view.query(), "on");
+    EXPECT_TRUE(view.searchField()->hasFocus() || !view.isActiveWindow());
+
     // Typed into the search field, Escape still reaches the panel.
     view.setSelection({item.id});
     EXPECT_TRUE(sendKey(*view.searchField(), Qt::Key_Escape));
@@ -521,6 +526,10 @@ TEST(TrayActivityView, LeftAloneItPaintsNothing)
     TrayPanelFixture f;
     f.tray().injectPreview();
     TrayActivityView& view = f.show();
+    // Opened, the panel holds the keyboard without a blinking caret.
+    QApplication::setActiveWindow(&view);
+    view.setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), &view);
     const TrayItem first = view.carousel()->items().first();
     view.copy(first);  // a flash that ends by itself
     f.settle();
