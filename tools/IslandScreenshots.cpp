@@ -34,6 +34,7 @@
 #include "sensing/DeviceConnectionSnapshot.h"
 #include "sensing/PrivacyUseMonitor.h"
 #include "shell/CompactAccessoryViews.h"
+#include "shell/IslandLabel.h"
 #include "shell/CompactFlanks.h"
 #include "shell/IslandTheme.h"
 #include "sensing/DownloadsMonitor.h"
@@ -955,6 +956,42 @@ int main(int argc, char* argv[])
              if (!trayView() || trayView()->accessibleName() != hint) return QStringLiteral("no empty-tray hint");
              return allPillLit(shot);
          }},
+        // A copied colour flashes beside the notch: "Color" left of it, its swatch right of it.
+        {"tray-capture",
+         [&] {
+             // Calls, an imminent meeting and messages come before a flash beside the notch.
+             model.services().callMonitor().setActive(std::nullopt);
+             model.services().calendar().setEvents({});
+             model.services().inbox().setNotifications({});
+             model.clearIncomingCall();
+             model.closeExpanded();
+             pointAway();
+             TrayItem colour;
+             colour.id = QUuid::createUuid();
+             colour.kind = TrayItemKind::color;
+             colour.text = QStringLiteral("#F34B38");
+             colour.capturedAt = scheduler.clock().wallNow();
+             model.flashTrayCapture(colour);
+         },
+         IslandPresentation::compact(),
+         [&](const QImage& shot) {
+             CompactTrayIslandView* flash = nullptr;
+             for (CompactTrayIslandView* view : island.panel().findChildren<CompactTrayIslandView*>())
+                 if (view->isVisible() && view->flanks()) flash = view;
+             if (!flash) return QStringLiteral("no tray flash beside the notch");
+             QStringList words;
+             for (const IslandLabel* label : flash->flanks()->leftSide()->findChildren<IslandLabel*>())
+                 words << label->text();
+             if (!words.contains(QStringLiteral("Color")))
+                 return QStringLiteral("the flash says %1").arg(words.join(' '));
+             const QRect right = onScreen(flash->flanks()->rightSide());
+             const int swatch = count(shot, right, [](QRgb p) { return near(p, QColor(0xF3, 0x4B, 0x38), 30); });
+             if (swatch < 150)
+                 return QStringLiteral("the swatch at %1 holds %2 pixels").arg(describe(right)).arg(swatch);
+             return QString();
+         },
+         {},
+         kFlashSettleMilliseconds},
     };
 
     Photographer photographer(model, island, prefix);

@@ -189,6 +189,7 @@ TrayCard::TrayCard(const TrayItem& item, TrayThumbnails& thumbnails, Scheduler& 
     const double right = cardWidth - kButtonInset;
     remove->move(qRound(right - TrayCardHoverButton::side), qRound(top));
     pin->move(qRound(right - 2 * TrayCardHoverButton::side - kButtonSpacing), qRound(top));
+    sourceIcon_ = TrayStore::sourceIconStatic(item_.sourceBundleID);
     updateButtons();
     updateDescription();
 }
@@ -200,6 +201,7 @@ Spring TrayCard::spring() const { return Spring{0.7, 0.8}.scaled(settings_.anima
 void TrayCard::setItem(const TrayItem& item)
 {
     const bool newPath = item.filePath != item_.filePath || item.id != item_.id;
+    if (item.sourceBundleID != item_.sourceBundleID) sourceIcon_ = TrayStore::sourceIconStatic(item.sourceBundleID);
     item_ = item;
     static_cast<TrayCardHoverButton*>(pinButton_)
         ->setSymbol(item_.pinned ? QStringLiteral("star.fill") : QStringLiteral("star"));
@@ -503,7 +505,7 @@ void TrayCard::paintFooter(QPainter& painter, const QRectF& area)
     // disc grows in from half its size as it fades in.
     const double selected = std::clamp(selectedLevel_.value(), 0.0, 1.0);
     const double disc = 12;
-    const std::optional<QImage> icon = TrayStore::sourceIconStatic(item_.sourceBundleID);
+    const std::optional<QImage>& icon = sourceIcon_;
     const double markWidth = std::max(selected > kVisible ? disc : 0.0, icon ? 13.0 : symbolSide(8));
     if (selected < 1 - kVisible) {
         painter.save();

@@ -132,6 +132,7 @@ private:
     bool hovering_ = false;
     std::optional<QImage> thumbnail_;
     std::optional<QString> loadedPath_;
+    std::optional<QImage> sourceIcon_;  // looked up once per source app, not on every paint
     double presenceScale_ = 1;
     double presenceOpacity_ = 1;
     SpringAnimator hoverLevel_;

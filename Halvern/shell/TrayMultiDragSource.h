@@ -70,7 +70,8 @@ QImage dragImage(const QList<TrayItem>& items, const TrayThumbnails& thumbnails,
 // Laid over each selected card while several cards are selected: a press and release without
 // moving more than `TrayDrag::threshold` is a click (with whether Ctrl was held at release);
 // moving further drags every selected item out at once as a copy. A right press passes to the
-// card below, whose menu opens as usual.
+// card below, whose menu opens as usual. Made a child of the card it covers, the card still sees
+// the pointer come and go.
 class TrayMultiDragSource final : public QWidget {
     Q_OBJECT
 public:
