@@ -48,7 +48,13 @@
 #include "shell/IslandPanel.h"
 #include "shell/IslandMotion.h"
 #include "shell/IslandPanelController.h"
+#include "shell/TrayActivityView.h"
+#include "shell/TrayCard.h"
+#include "shell/TrayCarousel.h"
+#include "shell/TrayCarouselRules.h"
+#include "tray/TrayStore.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
 #include <QCursor>
@@ -61,6 +67,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QScreen>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -594,6 +601,58 @@ int main(int argc, char* argv[])
             return wrong.isEmpty() ? second(shot) : wrong;
         };
     };
+    // The expanded tray on show, and its strip's cards that lie whole inside the island, clear of
+    // the strip's faded ends.
+    const auto trayView = [&] { return island.panel().findChild<TrayActivityView*>(); };
+    const auto wholeCards = [&] {
+        QList<TrayCard*> whole;
+        TrayActivityView* view = trayView();
+        if (!view) return whole;
+        const QRect frame = island.currentIslandFrame().toRect();
+        const int fade = int(frame.width() * TrayCarouselRules::edgeFade);
+        const QRect clear = frame.adjusted(fade, 0, -fade, 0);
+        for (TrayCard* card : view->carousel()->cards()) {
+            if (clear.contains(onScreen(card))) whole.append(card);
+        }
+        return whole;
+    };
+    // The "All" pill, chosen, sits on its white capsule.
+    const auto allPillLit = [&](const QImage& shot) {
+        const QList<QAbstractButton*> pills = trayView() ? trayView()->pills() : QList<QAbstractButton*>();
+        const int capsule =
+            pills.isEmpty() ? 0 : count(shot, onScreen(pills.first()), [](QRgb p) { return lightness(p) > 230; });
+        return capsule < 100 ? QStringLiteral("the All pill shows %1 white pixels").arg(capsule) : QString();
+    };
+    // The tray: every whole card shows a picture of its own (not one flat colour), the first card
+    // is the item `firstText` and holds its `firstColour`, and `texts` are among the names the
+    // panel's parts give themselves.
+    const auto trayShows = [&](QString firstText, QColor firstColour, QStringList texts) {
+        return [&, firstText, firstColour, texts](const QImage& shot) {
+            TrayActivityView* view = trayView();
+            if (!view) return QStringLiteral("no tray panel");
+            const QList<TrayCard*> cards = wholeCards();
+            if (cards.size() < 3) return QStringLiteral("only %1 whole cards on the strip").arg(cards.size());
+            for (TrayCard* card : cards) {
+                const QRect frame = onScreen(card);
+                QSet<QRgb> colours;
+                for (int y = frame.top(); y <= frame.bottom(); y += 2)
+                    for (int x = frame.left(); x <= frame.right(); x += 2) colours.insert(shot.pixel(x, y));
+                if (colours.size() < 6) {
+                    return QStringLiteral("the card at %1 is flat (%2 colours)")
+                        .arg(describe(frame))
+                        .arg(colours.size());
+                }
+            }
+            TrayCard* first = cards.first();
+            if (first->item().text.value_or(QString()) != firstText)
+                return QStringLiteral("the first card is %1").arg(first->item().preview());
+            const int held = count(shot, onScreen(first), [&](QRgb p) { return near(p, firstColour, 30); });
+            if (held < 200)
+                return QStringLiteral("the first card holds %1 pixels of %2").arg(held).arg(firstColour.name());
+            if (const QString wrong = allPillLit(shot); !wrong.isEmpty()) return wrong;
+            return namesShow(texts)(shot);
+        };
+    };
     const State states[] = {
         {"compact", [] {}, IslandPresentation::compact()},
         {"hover", pointAtIsland, IslandPresentation::hover()},
@@ -904,6 +963,52 @@ int main(int argc, char* argv[])
          IslandPresentation::expanded(IslandActivity::airdrop),
          both(cardShowsColours({IslandTheme::systemGreen()}, 40),
               namesShow({"AirDrop Complete", "3 files were sent", "Show in File Manager", "Done"}))},
+        {"tray",
+         [&] {
+             model.services().shelf().injectPreview();
+             model.select(IslandActivity::shelf);
+         },
+         IslandPresentation::expanded(IslandActivity::shelf),
+         trayShows("#F34B38", QColor(0xF3, 0x4B, 0x38), {"All 7", "Colors 2", "Texts 2", "Search the tray", "⌃⌥"})},
+        {"tray-selection",
+         [&] {
+             const QList<TrayItem> shown = trayView()->visibleItems();
+             trayView()->setSelection({shown[0].id, shown[1].id});
+         },
+         IslandPresentation::expanded(IslandActivity::shelf),
+         trayShows("#F34B38", QColor(0xF3, 0x4B, 0x38), {"Copy 2", "2 selected"})},
+        {"tray-flash",
+         [&] {
+             trayView()->clearSelection();
+             trayView()->copy(trayView()->visibleItems().at(1));
+         },
+         IslandPresentation::expanded(IslandActivity::shelf),
+         [&](const QImage& shot) {
+             const QString wrong = trayShows("#F34B38", QColor(0xF3, 0x4B, 0x38), {})(shot);
+             if (!wrong.isEmpty()) return wrong;
+             TrayCard* copied = trayView()->carousel()->card(trayView()->visibleItems().at(1).id);
+             if (!copied) return QStringLiteral("the copied card is not on the strip");
+             const int accent = count(shot, onScreen(copied), [](QRgb p) { return near(p, IslandTheme::accent(), 40); });
+             if (!copied->isCopied() || accent < 150)
+                 return QStringLiteral("the copied card shows %1 accent pixels").arg(accent);
+             return QString();
+         },
+         {},
+         kFlashSettleMilliseconds},
+        {"tray-empty",
+         [&] {
+             model.services().shelf().endPreview();
+             model.services().shelf().setItems({});
+         },
+         IslandPresentation::expanded(IslandActivity::shelf),
+         [&](const QImage& shot) {
+             const QString wrong = cardShows(shot);
+             if (!wrong.isEmpty()) return wrong;
+             const QString hint = QStringLiteral(
+                 "Copy anything — it lands here. Press ⌃⌥ and let go, or hold ⌃ and swipe down over the notch.");
+             if (!trayView() || trayView()->accessibleName() != hint) return QStringLiteral("no empty-tray hint");
+             return allPillLit(shot);
+         }},
         // A copied colour flashes beside the notch: "Color" left of it, its swatch right of it.
         {"tray-capture",
          [&] {

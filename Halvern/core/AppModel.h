@@ -235,6 +235,8 @@ public:
     using DropZoneKind = FileDropController::Zone;
     void airDropTrayItem(const QList<QUrl>& urls);
     void revealAirDropFiles();
+    // Shows the files that still exist selected in the desktop's file manager.
+    void revealFiles(const QList<QUrl>& files);
     // The AirDrop peek for a transfer's state.
     void showAirDropHUD(const AirDropSnapshot& snapshot);
 

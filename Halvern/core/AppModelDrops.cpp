@@ -47,11 +47,13 @@ void AppModel::airDropTrayItem(const QList<QUrl>& urls)
     services_.airDrop().send(urls);
 }
 
-void AppModel::revealAirDropFiles()
+void AppModel::revealAirDropFiles() { revealFiles(services_.airDrop().files()); }
+
+void AppModel::revealFiles(const QList<QUrl>& files)
 {
-    const QList<QUrl> files = FileDropController::existingLocalFiles(services_.airDrop().files());
-    if (files.isEmpty()) return;
-    if (platform_.desktop) platform_.desktop->revealFiles(files);
+    const QList<QUrl> existing = FileDropController::existingLocalFiles(files);
+    if (existing.isEmpty()) return;
+    if (platform_.desktop) platform_.desktop->revealFiles(existing);
 }
 
 void AppModel::showAirDropHUD(const AirDropSnapshot& snapshot)

@@ -65,5 +65,8 @@ constexpr Spring dropZone(double speed) { return {speed * 0.7, 0.8}; }
 // A drop zone swallowing the files let go on it: short and springy, whatever the speed setting,
 // since the zone's action follows it at once.
 inline constexpr Spring absorb{0.28, 0.65};
+// Something appearing or vanishing in place (the tray's selection count, its drop overlay):
+// brisk, with a small bounce.
+constexpr Spring reveal(double speed) { return {speed * 0.7, 0.8}; }
 
 }  // namespace Springs

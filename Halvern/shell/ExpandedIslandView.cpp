@@ -13,6 +13,7 @@
 #include "shell/IslandTheme.h"
 #include "shell/MorphIn.h"
 #include "shell/NowPlayingActivityView.h"
+#include "shell/TrayActivityView.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -96,6 +97,7 @@ QWidget* activityView(IslandActivity card, AppModel& model, Scheduler& scheduler
     case IslandActivity::call: return new IncomingCallActivityView(model);
     case IslandActivity::airdrop: return new AirDropActivityView(model, model.services().airDrop(), scheduler);
     case IslandActivity::fileDrop: return new FileDropActivityView(model, scheduler);
+    case IslandActivity::shelf: return new TrayActivityView(model, scheduler);
     default: return nullptr;
     }
 }

@@ -449,7 +449,9 @@ TEST_F(IslandRootViewTest, TheTypingCardsTakeTheFocusAndEscapeClosesNothing)
         auto* expanded = dynamic_cast<ExpandedIslandView*>(root->content());
         ASSERT_NE(expanded, nullptr) << name;
         QWidget* card = expanded->card();
-        EXPECT_EQ(root->focusWidget(), card) << name;
+        // The card, or a field of its view (the tray's search), holds the focus.
+        QWidget* focused = root->focusWidget();
+        EXPECT_TRUE(focused == card || card->isAncestorOf(focused)) << name;
 
         KeyRecorder recorder;
         card->installEventFilter(&recorder);
