@@ -12,6 +12,7 @@
 #include "platform/AudioOutput.h"
 #include "platform/BluetoothDevices.h"
 #include "platform/MediaPlayers.h"
+#include "platform/NotificationMonitor.h"
 #include "calendar/CalendarFileStore.h"
 #include "platform/Backlight.h"
 #include "platform/CapsLockSource.h"
@@ -64,6 +65,7 @@ struct AppDelegate::Desktop {
         , calendarFiles(scheduler, CalendarLocations::fromEnvironment(AppSettings::shared().calendarSourcePaths()))
         , clipboard(Clipboard::create())
         , windowList(WindowList::create())
+        , notificationMonitor(NotificationMonitor::create())
     {
         platform.sounds = &sounds;
         platform.batteryReader = &batteryReader;
@@ -90,6 +92,7 @@ struct AppDelegate::Desktop {
         platform.services.calendarFiles = &calendarFiles;
         platform.services.clipboard = clipboard.get();
         platform.services.windowList = windowList.get();
+        platform.services.notificationMonitor = notificationMonitor.get();
     }
 
     ResourceSoundEffects sounds;
@@ -115,6 +118,7 @@ struct AppDelegate::Desktop {
     CalendarFileStore calendarFiles;
     std::unique_ptr<Clipboard> clipboard;
     std::unique_ptr<WindowList> windowList;
+    std::unique_ptr<NotificationMonitor> notificationMonitor;
     AppModel::Platform platform;
 };
 

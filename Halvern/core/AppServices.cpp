@@ -467,7 +467,7 @@ AirDropService& AppServices::airDrop()
 NotificationBannerObserver& AppServices::notificationObserver()
 {
     if (!notificationObserver_) {
-        notificationObserver_ = std::make_unique<NotificationBannerObserver>(scheduler_);
+        notificationObserver_ = std::make_unique<NotificationBannerObserver>(scheduler_, platform_.notificationMonitor);
         notificationObserver_->onNotification = reports_.banner;
     }
     return *notificationObserver_;
