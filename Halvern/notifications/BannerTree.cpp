@@ -220,6 +220,17 @@ bool BannerTree::closeBanner(const Element& banner)
     return pressed;
 }
 
+int BannerTree::dismissFocusBanners(const std::vector<Element>& windows)
+{
+    int closed = 0;
+    for (const Element& window : windows) {
+        for (const Element& banner : bannerElements(window)) {
+            if (isFocusBanner(banner) && closeBanner(banner)) ++closed;
+        }
+    }
+    return closed;
+}
+
 QString BannerTree::dumpText(const std::vector<Element>& windows, const QDateTime& at)
 {
     QString out = QStringLiteral("\n===== scan ") + at.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +

@@ -43,6 +43,9 @@ bool isFocusBanner(const Element& banner);
 // Closes the banner through its close action or close button; whether a close went through.
 bool closeBanner(const Element& banner);
 
+// One pass of the Focus sweep: closes every Focus banner of the windows; how many closed.
+int dismissFocusBanners(const std::vector<Element>& windows);
+
 // The debugging dump of one scan: a heading with the time (UTC) and the number of windows, then
 // one line per element down to depth 12.
 QString dumpText(const std::vector<Element>& windows, const QDateTime& at);

@@ -151,6 +151,17 @@ TEST(BannerTree, TellsFocusBannersAndClosesThem)
     EXPECT_FALSE(BannerTree::closeBanner(withButtons));
     EXPECT_EQ(close->presses, 0);
     EXPECT_FALSE(BannerTree::closeBanner(banner({nested(button("Close"), 6)}))) << "deeper than five levels";
+
+    // The sweep closes the Focus banners of every window and leaves the messages.
+    Element focusClose = button("Close");
+    Element messageClose = button("Close");
+    const std::vector<Element> windows{
+        node("AXWindow", {banner({text("Anna"), text("On"), messageClose}, "Messages, Anna")}),
+        node("AXWindow", {banner({text("Work"), focusClose}, "Focus, Work")}),
+    };
+    EXPECT_EQ(BannerTree::dismissFocusBanners(windows), 1);
+    EXPECT_EQ(focusClose->presses, 1);
+    EXPECT_EQ(messageClose->presses, 0);
 }
 
 TEST(BannerTree, DumpsTheTreeIntoAPrivateBoundedFile)
