@@ -62,15 +62,19 @@ TEST_F(NotificationBannerObserverTest, ReportsEachNotificationOnceUntilTwelveSec
     monitor.post(post("Zapzap", "Ada", "hello"));
     monitor.post(post("WhatsApp", "Ada", "hello", "com.rtosta.zapzap"));
     EXPECT_EQ(reported.size(), 5u);
+    // Fields are told apart whatever they hold.
+    monitor.post(post("WhatsApp|Ada", "x", "hello"));
+    monitor.post(post("WhatsApp", "Ada|x", "hello"));
+    EXPECT_EQ(reported.size(), 7u);
 
     scheduler.advance(NotificationBannerObserver::seenFor);
     monitor.post(post("WhatsApp", "Ada", "hello"));
-    EXPECT_EQ(reported.size(), 5u) << "twelve seconds exactly still counts as seen";
+    EXPECT_EQ(reported.size(), 7u) << "twelve seconds exactly still counts as seen";
     scheduler.advance(0.01);
     monitor.post(post("WhatsApp", "Ada", "hello"));
-    EXPECT_EQ(reported.size(), 6u);
+    EXPECT_EQ(reported.size(), 8u);
     monitor.post(post("WhatsApp", "Ada", "hello"));
-    EXPECT_EQ(reported.size(), 6u) << "seen anew from its second report";
+    EXPECT_EQ(reported.size(), 8u) << "seen anew from its second report";
     EXPECT_EQ(reported.back(), (CapturedBanner{"", "WhatsApp", "Ada", "hello"}));
 }
 
