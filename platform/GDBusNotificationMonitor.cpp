@@ -192,7 +192,8 @@ void GDBusNotificationMonitor::opened(const std::shared_ptr<Link>& link, bool ok
 
 void GDBusNotificationMonitor::deliver(const std::shared_ptr<Link>& link, const PostedNotification& notification)
 {
-    // Posts still queued from a connection that was stopped are not reported.
-    if (link != link_ || state_ != State::listening) return;
+    // Posts still queued from a connection that was stopped are not reported; one heard just
+    // before the news that the bus made this a monitor is.
+    if (link != link_) return;
     emit posted(notification);
 }
