@@ -67,6 +67,25 @@ TEST(NotificationMirroring, MessagingClientsReachTheInboxAndTheCompactIslandOthe
     EXPECT_EQ(h.model.compactAccessory(), C::none) << "at rest again";
 }
 
+TEST(NotificationMirroring, AMonitorTheBusRefusedIsTriedAgainAtTheNextChoiceOfBackend)
+{
+    AppModelHarness h;
+    h.notificationMonitor.refuses = true;
+    h.model.start();
+    EXPECT_EQ(h.notificationMonitor.starts, 1);
+    h.notificationMonitor.refuses = false;
+    h.advance(14);
+    EXPECT_EQ(h.notificationMonitor.starts, 1) << "unavailable until then";
+    h.advance(1);
+    EXPECT_EQ(h.notificationMonitor.starts, 2);
+    EXPECT_TRUE(h.model.services().notificationObserver().isListening());
+
+    h.notificationMonitor.drop();
+    h.advance(15);
+    EXPECT_TRUE(h.model.services().notificationObserver().isListening());
+    EXPECT_EQ(h.notificationMonitor.starts, 3);
+}
+
 TEST(NotificationMirroring, ListeningAddsNoTimer)
 {
     AppModelHarness on;
