@@ -134,7 +134,11 @@ std::optional<PostedNotification> NotifyPayload::decode(GVariant* arguments)
 
 std::optional<PostedNotification> NotifyPayload::decodeSerialized(const QByteArray& data, const QByteArray& typeString)
 {
-    if (!g_variant_type_string_is_valid(typeString.constData())) return std::nullopt;
+    // A value has a definite type: "?" or "*" stand for any type and make none.
+    if (!g_variant_type_string_is_valid(typeString.constData()) ||
+        !g_variant_type_is_definite(G_VARIANT_TYPE(typeString.constData()))) {
+        return std::nullopt;
+    }
     // GVariant reads the bytes in place; a copy it owns keeps them aligned and alive.
     GBytes* bytes = g_bytes_new(data.constData(), gsize(data.size()));
     const VariantPtr arguments(

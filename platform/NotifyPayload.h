@@ -28,7 +28,7 @@ inline constexpr qsizetype maxBodyMarkup = 4 * maxBody;
 std::optional<PostedNotification> decode(GVariant* arguments);
 
 // The same from the arguments in GVariant's serialized form, of the type `typeString`: data
-// from outside, checked as untrusted.
+// from outside, checked as untrusted. A type string that names no definite type gives none.
 std::optional<PostedNotification> decodeSerialized(const QByteArray& data, const QByteArray& typeString);
 
 // The text of a notification body in the server's markup: the tags b, i, u, a, img and br are

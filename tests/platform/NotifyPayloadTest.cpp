@@ -66,6 +66,11 @@ TEST(NotifyPayload, DecodesTheCallsArgumentsAndItsDesktopEntryHint)
         EXPECT_EQ(got->body, c.expected->body);
     }
     EXPECT_EQ(NotifyPayload::decode(nullptr), std::nullopt);
+    // Serialized arguments come with their type string; one that is no type, or no definite
+    // type, gives nothing.
+    for (const char* type : {"(susssasa{sv}i", "(?ss)", "*"}) {
+        EXPECT_EQ(NotifyPayload::decodeSerialized(QByteArray("a\0b\0\2", 5), type), std::nullopt) << type;
+    }
 }
 
 TEST(NotifyPayload, LongFieldsAreCutAtTheirBoundsWithoutSplittingACharacter)
