@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 namespace {
 
 // One app with a Linux build: its bundle identifier and the names it goes by on Linux. The
@@ -32,6 +34,12 @@ const QList<KnownApp>& knownApps()
         {QStringLiteral("com.tinyspeck.slackmacgap"), {QStringLiteral("slack"), QStringLiteral("com.slack.Slack")}},
         {QStringLiteral("com.hnc.Discord"), {QStringLiteral("discord"), QStringLiteral("com.discordapp.Discord")}},
         {QStringLiteral("us.zoom.xos"), {QStringLiteral("zoom"), QStringLiteral("us.zoom.Zoom")}},
+        // Messaging clients, known by their desktop ids and the app names they post notifications
+        // under.
+        {QStringLiteral("net.whatsapp.WhatsApp"),
+         {QStringLiteral("com.rtosta.zapzap"), QStringLiteral("zapzap"), QStringLiteral("com.ktechpit.whatsie"),
+          QStringLiteral("whatsie"), QStringLiteral("com.github.xeco23.wasistlos"), QStringLiteral("wasistlos")}},
+        {QStringLiteral("com.apple.MobileSMS"), {QStringLiteral("sm.puri.chatty"), QStringLiteral("org.kde.spacebar")}},
     };
     return apps;
 }
@@ -66,6 +74,20 @@ QString AppIdentity::bundleIdentifier(const QString& desktopId, const QString& w
     if (const QString ownId = withoutSuffix(desktopId); !ownId.isEmpty()) return ownId;
     const QString byClass = wmClass.trimmed().toLower();
     return byClass.isEmpty() ? wmInstance.trimmed().toLower() : byClass;
+}
+
+QString AppIdentity::knownBundleIdentifier(const QString& name)
+{
+    const KnownApp* app = knownApp(name);
+    return app ? app->bundleID : QString();
+}
+
+bool AppIdentity::isPlainDesktopId(const QString& id)
+{
+    if (id.isEmpty() || id.startsWith(u'.') || id.contains(QLatin1String(".."))) return false;
+    return std::all_of(id.begin(), id.end(), [](QChar c) {
+        return c.unicode() < 0x80 && (c.isLetterOrNumber() || c == u'.' || c == u'_' || c == u'-');
+    });
 }
 
 QStringList AppIdentity::desktopIdsFor(const QString& bundleIdentifier)

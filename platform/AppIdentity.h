@@ -15,6 +15,14 @@ namespace AppIdentity {
 // lower-cased instance; with none of the three it has no identifier (empty).
 QString bundleIdentifier(const QString& desktopId, const QString& wmClass, const QString& wmInstance);
 
+// The table's bundle identifier for one name (a desktop id or an app name, compared as above);
+// empty for a name the table does not know.
+QString knownBundleIdentifier(const QString& name);
+
+// Whether `id`, from another program, may be used as a desktop id to look an installed entry up:
+// only ASCII letters, digits, ".", "_" and "-", not starting with "." and without "..".
+bool isPlainDesktopId(const QString& id);
+
 // The desktop ids under which an app of the table installs its entry, most common first;
 // empty for an identifier the table does not know.
 QStringList desktopIdsFor(const QString& bundleIdentifier);

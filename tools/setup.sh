@@ -11,7 +11,7 @@ packages=(
   libpulse-dev libudev-dev qt6-multimedia-dev qt6-svg-dev
   libxcb-xinput-dev libxcb-xfixes0-dev libxcb-xtest0-dev libxcb-xkb-dev libxkbcommon-dev
   libglib2.0-dev libglib2.0-bin gsettings-desktop-schemas
-  fonts-inter sox pulseaudio pulseaudio-utils python3-dbusmock ffmpegthumbnailer
+  fonts-inter sox pulseaudio pulseaudio-utils python3-dbusmock ffmpegthumbnailer libnotify-bin
   fonts-materialdesignicons-webfont
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev

@@ -13,6 +13,7 @@
 #include "platform/AudioOutput.h"
 #include "platform/BluetoothDevices.h"
 #include "platform/MediaPlayers.h"
+#include "platform/NotificationMonitor.h"
 #include "calendar/CalendarFileStore.h"
 #include "platform/Backlight.h"
 #include "platform/CapsLockSource.h"
@@ -66,6 +67,7 @@ struct AppDelegate::Desktop {
         , clipboard(Clipboard::create())
         , windowList(WindowList::create())
         , windowKeystrokes(WindowKeystrokes::create())
+        , notificationMonitor(NotificationMonitor::create())
     {
         platform.sounds = &sounds;
         platform.batteryReader = &batteryReader;
@@ -93,6 +95,7 @@ struct AppDelegate::Desktop {
         platform.services.clipboard = clipboard.get();
         platform.services.windowList = windowList.get();
         platform.services.windowKeystrokes = windowKeystrokes.get();
+        platform.services.notificationMonitor = notificationMonitor.get();
     }
 
     ResourceSoundEffects sounds;
@@ -119,6 +122,7 @@ struct AppDelegate::Desktop {
     std::unique_ptr<Clipboard> clipboard;
     std::unique_ptr<WindowList> windowList;
     std::unique_ptr<WindowKeystrokes> windowKeystrokes;
+    std::unique_ptr<NotificationMonitor> notificationMonitor;
     AppModel::Platform platform;
 };
 

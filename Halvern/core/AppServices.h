@@ -56,6 +56,7 @@ class MediaKeyInterceptor;
 class MediaRemoteService;
 class ModifierChordMonitor;
 class NotificationBannerObserver;
+class NotificationMonitor;
 class NotificationDBReader;
 class NotificationInboxService;
 class PrivacyUseMonitor;
@@ -134,6 +135,8 @@ public:
         QString trayFolder;
         // The clipboard; none given, nothing copied is ever seen.
         Clipboard* clipboard = nullptr;
+        // The notifications programs post; none given, no notification is ever heard.
+        NotificationMonitor* notificationMonitor = nullptr;
     };
 
     // Where the services that are made lazily report; set once, before the first use.

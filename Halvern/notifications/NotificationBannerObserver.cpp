@@ -1,13 +1,57 @@
 #include "notifications/NotificationBannerObserver.h"
 
-NotificationBannerObserver::NotificationBannerObserver(Scheduler& scheduler, QObject* parent)
+#include "platform/NotificationMonitor.h"
+
+#include <algorithm>
+
+NotificationBannerObserver::NotificationBannerObserver(Scheduler& scheduler, NotificationMonitor* monitor,
+                                                       QObject* parent)
     : QObject(parent)
     , scheduler_(scheduler)
+    , monitor_(monitor)
 {
+    if (monitor_) connect(monitor_, &NotificationMonitor::posted, this, &NotificationBannerObserver::take);
 }
 
-void NotificationBannerObserver::start() { running_ = true; }
+void NotificationBannerObserver::start()
+{
+    running_ = true;
+    // A monitor already opening or listening is left alone; a stopped or failed one (re)opens.
+    if (monitor_) monitor_->start();
+}
 
-void NotificationBannerObserver::stop() { running_ = false; }
+void NotificationBannerObserver::stop()
+{
+    running_ = false;
+    if (monitor_) monitor_->stop();
+}
+
+bool NotificationBannerObserver::isListening() const
+{
+    return running_ && monitor_ && monitor_->state() == NotificationMonitor::State::listening;
+}
 
 void NotificationBannerObserver::setFocusSuppressionEnabled(bool enabled) { focusSuppression_ = enabled; }
+
+std::optional<CapturedBanner> NotificationBannerObserver::banner(const PostedNotification& notification)
+{
+    if (notification.body.trimmed().isEmpty()) return std::nullopt;
+    const QString name =
+        notification.appName.trimmed().isEmpty() ? QStringLiteral("Notification") : notification.appName;
+    const QString title = notification.summary.trimmed().isEmpty() ? name : notification.summary;
+    return CapturedBanner{notification.desktopEntry, name, title, notification.body};
+}
+
+void NotificationBannerObserver::take(const PostedNotification& notification)
+{
+    if (!running_) return;
+    const std::optional<CapturedBanner> captured = banner(notification);
+    if (!captured) return;
+
+    const double now = scheduler_.now();
+    std::erase_if(seen_, [now](const Seen& entry) { return now - entry.at > seenFor; });
+    const QStringList key{notification.desktopEntry, captured->appName, captured->title, captured->body};
+    if (std::any_of(seen_.begin(), seen_.end(), [&](const Seen& entry) { return entry.key == key; })) return;
+    seen_.push_back({key, now});
+    if (onNotification) onNotification(*captured);
+}

@@ -4,30 +4,63 @@
 #include "notifications/CapturedBanner.h"
 
 #include <QObject>
+#include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
-// The notification backend that reads banners off the screen. Reading banners, and closing
-// Focus banners while the sweep is on, arrive with the desktop backend; for now the observer
-// only records whether it scans and whether the sweep is on.
+class NotificationMonitor;
+struct PostedNotification;
+
+// The notification backend that needs no access to the notification database: it hears the
+// notifications that programs post to the desktop's notification server and reports each
+// once. It does no work of its own while nothing is posted: no timer, no scan. Reading banners
+// off the screen and closing the desktop's Focus banners have no counterpart here (their rules
+// are in BannerTree); the Focus sweep is only recorded.
 class NotificationBannerObserver final : public QObject {
     Q_OBJECT
 
 public:
-    explicit NotificationBannerObserver(Scheduler& scheduler, QObject* parent = nullptr);
+    // The same notification is reported once until this many seconds after it was reported.
+    static constexpr double seenFor = 12;
 
-    // Receives each newly seen banner.
+    // `monitor` outlives the observer; none: nothing is ever heard.
+    explicit NotificationBannerObserver(Scheduler& scheduler, NotificationMonitor* monitor = nullptr,
+                                        QObject* parent = nullptr);
+
+    // Receives each newly seen notification.
     std::function<void(const CapturedBanner&)> onNotification;
 
+    // Begins listening; while running, a monitor that failed (the bus refused it or dropped it)
+    // is tried again, so it stays unavailable until the owner's next choice of backend.
     void start();
+    // Stops listening; what was reported stays remembered.
     void stop();
     bool isRunning() const { return running_; }
+    // Whether posts are heard now.
+    bool isListening() const;
 
     void setFocusSuppressionEnabled(bool enabled);
     bool isFocusSuppressionEnabled() const { return focusSuppression_; }
 
+    // The notification a program posted, as a captured banner: its desktop entry as the bundle
+    // identifier, its app name (else "Notification"), its summary as the title (else the app
+    // name) and its body; none without a body.
+    static std::optional<CapturedBanner> banner(const PostedNotification& notification);
+
 private:
-    Scheduler& scheduler_;  // the scan, trust and sweep timers run on it
+    void take(const PostedNotification& notification);
+
+    struct Seen {
+        QStringList key;  // desktop entry, app name, title, body
+        double at = 0;    // when it was reported, on the continuous clock
+    };
+
+    Scheduler& scheduler_;
+    NotificationMonitor* monitor_ = nullptr;
     bool running_ = false;
     bool focusSuppression_ = false;
+    std::vector<Seen> seen_;  // oldest first
 };

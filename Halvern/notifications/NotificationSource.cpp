@@ -1,14 +1,25 @@
 #include "notifications/NotificationSource.h"
 
+#include "platform/AppIdentity.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
 NotificationSource NotificationSource::from(const QString& bundleID, const QString& appName)
 {
-    const QString id = bundleID.toLower();
+    // Linux apps post under their own desktop ids and names; the identity table gives the
+    // identifiers of those it knows, which count beside the identifier as given.
+    const QStringList ids{bundleID.toLower(), AppIdentity::knownBundleIdentifier(bundleID).toLower(),
+                          AppIdentity::knownBundleIdentifier(appName).toLower()};
     const QString name = appName.toLower();
     auto either = [&](const char* needle) {
-        return id.contains(QLatin1String(needle)) || name.contains(QLatin1String(needle));
+        return name.contains(QLatin1String(needle)) || std::any_of(ids.begin(), ids.end(), [&](const QString& id) {
+                   return id.contains(QLatin1String(needle));
+               });
     };
     auto exactly = [&](const char* identifier, const char* appWord) {
-        return id == QLatin1String(identifier) || name == QLatin1String(appWord);
+        return name == QLatin1String(appWord) || ids.contains(QLatin1String(identifier));
     };
 
     if (exactly("com.apple.mobilesms", "messages")) return {Kind::messages};

@@ -10,7 +10,8 @@ struct NotificationSource {
     Kind kind = Kind::other;
 
     // Classifies by the lower-cased bundle identifier and app name; the first matching source
-    // in the order of `Kind` wins.
+    // in the order of `Kind` wins. A desktop id or app name that the app identity table knows
+    // (a Linux messaging client) also counts as the table's identifier for it.
     static NotificationSource from(const QString& bundleID, const QString& appName);
 
     // Only Messages and WhatsApp notifications reach the island's inbox.

@@ -24,6 +24,18 @@ TEST(NotificationSource, ClassifiesByBundleIdentifierAndAppNameInTableOrder)
         {"com.apple.mail", "", Kind::mail},
         {"", "FaceTime", Kind::faceTime},
         {"org.example.chat", "Chat", Kind::other},
+        // Linux messaging clients, by desktop id or by app name, through the app identity table.
+        {"com.rtosta.zapzap", "ZapZap", Kind::whatsApp},
+        {"", "zapzap", Kind::whatsApp},
+        {"com.ktechpit.whatsie", "", Kind::whatsApp},
+        {"", "Whatsie", Kind::whatsApp},
+        {"com.github.xeco23.WasIstLos", "", Kind::whatsApp},
+        {"", "wasistlos", Kind::whatsApp},
+        {"sm.puri.Chatty", "Chats", Kind::messages},
+        {"org.kde.spacebar", "", Kind::messages},
+        {"com.slack.Slack", "", Kind::slack},
+        {"", "chatty", Kind::other},             // only the desktop id is known
+        {"com.apple.mail", "zoom", Kind::mail},  // a known name adds an identifier, it takes none away
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.bundleID) + " / " + c.appName);

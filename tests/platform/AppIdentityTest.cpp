@@ -26,6 +26,16 @@ TEST(AppIdentity, MapsLinuxNamesToBundleIdentifiers)
         {"", "Slack", "slack", "com.tinyspeck.slackmacgap"},
         {"", "discord", "discord", "com.hnc.Discord"},
         {"", "zoom", "zoom", "us.zoom.xos"},
+        // Messaging clients, by desktop id (any case) or by the app name they post under.
+        {"com.rtosta.zapzap", "", "", "net.whatsapp.WhatsApp"},
+        {"", "", "ZapZap", "net.whatsapp.WhatsApp"},
+        {"com.ktechpit.whatsie.desktop", "", "", "net.whatsapp.WhatsApp"},
+        {"", "whatsie", "", "net.whatsapp.WhatsApp"},
+        {"com.github.xeco23.WasIstLos", "", "", "net.whatsapp.WhatsApp"},
+        {"", "", "wasistlos", "net.whatsapp.WhatsApp"},
+        {"sm.puri.Chatty", "", "", "com.apple.MobileSMS"},
+        {"org.kde.spacebar", "", "", "com.apple.MobileSMS"},
+        {"zapzap-beta", "", "", "zapzap-beta"},                    // names match exactly
         {"ZOOM.DESKTOP", "", "", "us.zoom.xos"},                   // keys ignore case
         {"com.microsoft.vscode", "", "", "com.microsoft.VSCode"},  // the identifier itself, as the table spells it
         // The desktop id wins over the class, the class over the instance.
@@ -56,14 +66,31 @@ TEST(AppIdentity, ReverseLookupGivesDesktopIdsThatMapBack)
     EXPECT_TRUE(AppIdentity::desktopIdsFor(QStringLiteral("org.gnome.Terminal")).isEmpty());
     EXPECT_TRUE(AppIdentity::desktopIdsFor(QString()).isEmpty());
 
-    for (const char* bundleID :
-         {"com.google.Chrome", "com.brave.Browser", "com.microsoft.edgemac", "com.vivaldi.Vivaldi",
-          "org.mozilla.firefox", "com.operasoftware.Opera", "com.google.antigravity", "com.microsoft.VSCode",
-          "com.tinyspeck.slackmacgap", "com.hnc.Discord", "us.zoom.xos"}) {
+    for (const char* bundleID : {"com.google.Chrome", "com.brave.Browser", "com.microsoft.edgemac",
+                                 "com.vivaldi.Vivaldi", "org.mozilla.firefox", "com.operasoftware.Opera",
+                                 "com.google.antigravity", "com.microsoft.VSCode", "com.tinyspeck.slackmacgap",
+                                 "com.hnc.Discord", "us.zoom.xos", "net.whatsapp.WhatsApp", "com.apple.MobileSMS"}) {
         const QStringList ids = AppIdentity::desktopIdsFor(QString::fromLatin1(bundleID));
         ASSERT_FALSE(ids.isEmpty()) << bundleID;
         for (const QString& id : ids) {
             EXPECT_EQ(AppIdentity::bundleIdentifier(id, {}, {}), QString::fromLatin1(bundleID)) << id.toStdString();
         }
+    }
+}
+
+TEST(AppIdentity, KnownIdentifierOfOneNameAndWhichIdsMayBeLookedUp)
+{
+    EXPECT_EQ(AppIdentity::knownBundleIdentifier(QStringLiteral(" Whatsie ")), QStringLiteral("net.whatsapp.WhatsApp"));
+    EXPECT_EQ(AppIdentity::knownBundleIdentifier(QStringLiteral("org.kde.spacebar.desktop")),
+              QStringLiteral("com.apple.MobileSMS"));
+    EXPECT_EQ(AppIdentity::knownBundleIdentifier(QStringLiteral("org.gnome.Terminal")), QString());
+    EXPECT_EQ(AppIdentity::knownBundleIdentifier(QString()), QString());
+
+    for (const char* id : {"firefox", "org.gnome.Terminal", "com.rtosta.zapzap", "my_app-2"}) {
+        EXPECT_TRUE(AppIdentity::isPlainDesktopId(QString::fromUtf8(id))) << id;
+    }
+    for (const char* id :
+         {"", ".hidden", "..", "a..b", "../x", "a/b", "a b", "a;b", "/usr/bin/x", "caf\xc3\xa9", "a\nb"}) {
+        EXPECT_FALSE(AppIdentity::isPlainDesktopId(QString::fromUtf8(id))) << id;
     }
 }

@@ -8,6 +8,7 @@
 #include "platform/Backlight.h"
 #include "platform/BluetoothDevices.h"
 #include "platform/MediaPlayers.h"
+#include "platform/NotificationMonitor.h"
 #include "platform/CapsLockSource.h"
 #include "platform/DoNotDisturbSource.h"
 #include "platform/HotKeyGrab.h"
@@ -106,14 +107,17 @@ inline void startCall(AppModel& model)
 }
 
 // An AppModel on a virtual clock with recording fakes around it; the session's events come
-// from `session` and the media players from `mediaPlayers` unless other sources are given.
+// from `session`, the media players from `mediaPlayers` and the posted notifications from
+// `notificationMonitor` unless other sources are given.
 class AppModelHarness : public SettingsFixture {
 public:
-    explicit AppModelHarness(SessionEvents* sessionSource = nullptr, MediaPlayers* playersSource = nullptr)
+    explicit AppModelHarness(SessionEvents* sessionSource = nullptr, MediaPlayers* playersSource = nullptr,
+                             NotificationMonitor* notificationSource = nullptr)
         : state(dir.filePath("state.ini"), QSettings::IniFormat)
         , batteryReader(scheduler)
         , sessionSource(sessionSource ? sessionSource : &session)
         , playersSource(playersSource ? playersSource : &mediaPlayers)
+        , notificationSource(notificationSource ? notificationSource : &notificationMonitor)
         , model(settings, scheduler, platform())
     {
         Haptics::install(&settings, &haptics);
@@ -153,6 +157,7 @@ public:
         p.services.position = &position;
         p.services.trayFolder = dir.filePath("Tray");
         p.services.clipboard = &clipboard;
+        p.services.notificationMonitor = notificationSource;
         return p;
     }
 
@@ -195,7 +200,9 @@ public:
     FakeWindowKeystrokes windowKeystrokes;  // holds each shortcut until the test answers it
     FakeMediaPlayers mediaPlayers;          // no player until the test adds one
     MediaPlayers* playersSource;
-    FakePositionSource position;  // requests wait until the test answers
-    FakeClipboard clipboard;      // empty until the test copies something
+    FakePositionSource position;                  // requests wait until the test answers
+    FakeClipboard clipboard;                      // empty until the test copies something
+    FakeNotificationMonitor notificationMonitor;  // nothing posted until the test posts
+    NotificationMonitor* notificationSource;
     AppModel model;
 };

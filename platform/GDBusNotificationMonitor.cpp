@@ -1,0 +1,199 @@
+#include "platform/GDBusNotificationMonitor.h"
+
+#include "platform/Gio.h"
+#include "platform/NotifyPayload.h"
+
+#include <QMetaObject>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace {
+
+constexpr auto kInterface = "org.freedesktop.Notifications";
+constexpr auto kPath = "/org/freedesktop/Notifications";
+constexpr auto kMember = "Notify";
+constexpr auto kNotifyRule = "type='method_call',interface='org.freedesktop.Notifications',member='Notify'";
+constexpr int kBecomeMonitorTimeoutMs = 5000;
+
+}  // namespace
+
+// What the opening thread and the filter share with the monitor: the monitor to wake (cleared,
+// under the lock, when it stops or goes) and the connection once it is open.
+struct GDBusNotificationMonitor::Link {
+    std::mutex mutex;
+    GDBusNotificationMonitor* receiver = nullptr;
+    GDBusConnection* connection = nullptr;  // owned once open and handed over
+    std::atomic<bool> monitoring{false};
+
+    // A decoded post, and the end of opening, reach the monitor on its thread later, unless it
+    // has let go of this link by then.
+    void report(const std::shared_ptr<Link>& self, const PostedNotification& notification)
+    {
+        post([self, notification](GDBusNotificationMonitor& monitor) { monitor.deliver(self, notification); });
+    }
+    void reportOpened(const std::shared_ptr<Link>& self)
+    {
+        post([self, ok = monitoring.load()](GDBusNotificationMonitor& monitor) { monitor.opened(self, ok); });
+    }
+
+private:
+    template <typename Fn>
+    void post(Fn fn)
+    {
+        const std::lock_guard lock(mutex);
+        if (!receiver) return;
+        GDBusNotificationMonitor* target = receiver;
+        QMetaObject::invokeMethod(
+            target, [target, fn = std::move(fn)] { fn(*target); }, Qt::QueuedConnection);
+    }
+};
+
+namespace {
+
+using LinkPtr = std::shared_ptr<GDBusNotificationMonitor::Link>;
+
+GDBusMessage* takeEveryMessage(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer data)
+{
+    if (!incoming) return message;
+    const LinkPtr& link = *static_cast<LinkPtr*>(data);
+    const GDBusMessageType type = g_dbus_message_get_message_type(message);
+    // Until the bus has answered BecomeMonitor, its reply must pass; from then on nothing does.
+    if (!link->monitoring && (type == G_DBUS_MESSAGE_TYPE_METHOD_RETURN || type == G_DBUS_MESSAGE_TYPE_ERROR)) {
+        return message;
+    }
+    if (type == G_DBUS_MESSAGE_TYPE_METHOD_CALL && g_strcmp0(g_dbus_message_get_interface(message), kInterface) == 0 &&
+        g_strcmp0(g_dbus_message_get_member(message), kMember) == 0 &&
+        g_strcmp0(g_dbus_message_get_path(message), kPath) == 0) {
+        if (std::optional<PostedNotification> notification = NotifyPayload::decode(g_dbus_message_get_body(message))) {
+            link->report(link, *notification);
+        }
+    }
+    g_object_unref(message);
+    return nullptr;
+}
+
+// Opens a connection to the bus at `address` (the session bus when empty) and makes it a
+// monitor of the Notify calls; the connection, or nothing.
+GDBusConnection* openMonitor(const QByteArray& address, const LinkPtr& link)
+{
+    GError* error = nullptr;
+    gchar* sessionAddress = address.isEmpty() ? g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error)
+                                              : g_strdup(address.constData());
+    g_clear_error(&error);
+    if (!sessionAddress) return nullptr;
+    GDBusConnection* connection =
+        g_dbus_connection_new_for_address_sync(sessionAddress,
+                                               GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                               nullptr, nullptr, &error);
+    g_free(sessionAddress);
+    g_clear_error(&error);
+    if (!connection) return nullptr;
+
+    // The filter comes first, so no call reaching this connection is ever answered.
+    g_dbus_connection_add_filter(connection, takeEveryMessage, new LinkPtr(link),
+                                 [](gpointer data) { delete static_cast<LinkPtr*>(data); });
+    const gchar* rules[] = {kNotifyRule, nullptr};
+    GVariant* reply = g_dbus_connection_call_sync(
+        connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.Monitoring", "BecomeMonitor",
+        g_variant_new("(^asu)", rules, 0u), nullptr, G_DBUS_CALL_FLAGS_NONE, kBecomeMonitorTimeoutMs, nullptr, &error);
+    g_clear_error(&error);
+    if (!reply) {
+        g_dbus_connection_close(connection, nullptr, nullptr, nullptr);
+        g_object_unref(connection);
+        return nullptr;
+    }
+    g_variant_unref(reply);
+    link->monitoring = true;
+    return connection;
+}
+
+void closeConnection(GDBusConnection* connection)
+{
+    if (!connection) return;
+    g_dbus_connection_close(connection, nullptr, nullptr, nullptr);
+    g_object_unref(connection);
+}
+
+}  // namespace
+
+std::unique_ptr<NotificationMonitor> NotificationMonitor::create()
+{
+    return std::make_unique<GDBusNotificationMonitor>();
+}
+
+GDBusNotificationMonitor::GDBusNotificationMonitor(QString busAddress, QObject* parent)
+    : NotificationMonitor(parent)
+    , busAddress_(std::move(busAddress))
+{
+}
+
+GDBusNotificationMonitor::~GDBusNotificationMonitor() { stop(); }
+
+void GDBusNotificationMonitor::start()
+{
+    const State now = state();
+    if (now == State::opening || now == State::listening) return;
+    stop();
+    auto link = std::make_shared<Link>();
+    link->receiver = this;
+    link_ = link;
+    state_ = State::opening;
+    emit stateChanged();
+    std::thread([link, address = busAddress_.toUtf8()] {
+        GDBusConnection* connection = openMonitor(address, link);
+        {
+            const std::lock_guard lock(link->mutex);
+            // A monitor that stopped meanwhile wants no connection.
+            if (link->receiver) {
+                link->connection = connection;
+                connection = nullptr;
+            }
+        }
+        closeConnection(connection);
+        link->reportOpened(link);
+    }).detach();
+}
+
+void GDBusNotificationMonitor::stop()
+{
+    if (!link_) return;
+    GDBusConnection* connection = nullptr;
+    {
+        const std::lock_guard lock(link_->mutex);
+        link_->receiver = nullptr;
+        connection = std::exchange(link_->connection, nullptr);
+    }
+    closeConnection(connection);
+    link_.reset();
+    if (state_ != State::stopped) {
+        state_ = State::stopped;
+        emit stateChanged();
+    }
+}
+
+NotificationMonitor::State GDBusNotificationMonitor::state() const
+{
+    if (state_ != State::listening) return state_;
+    // The bus may have dropped the connection since; that is seen at the next question.
+    const std::lock_guard lock(link_->mutex);
+    return link_->connection && !g_dbus_connection_is_closed(link_->connection) ? State::listening : State::failed;
+}
+
+void GDBusNotificationMonitor::opened(const std::shared_ptr<Link>& link, bool ok)
+{
+    if (link != link_) return;
+    state_ = ok ? State::listening : State::failed;
+    emit stateChanged();
+}
+
+void GDBusNotificationMonitor::deliver(const std::shared_ptr<Link>& link, const PostedNotification& notification)
+{
+    // Posts still queued from a connection that was stopped are not reported; one heard just
+    // before the news that the bus made this a monitor is.
+    if (link != link_) return;
+    emit posted(notification);
+}

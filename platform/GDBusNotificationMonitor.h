@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/NotificationMonitor.h"
+
+#include <memory>
+
+// The notifications posted on a message bus, heard through a connection of its own that the
+// bus has made a monitor of the Notify calls (org.freedesktop.DBus.Monitoring.BecomeMonitor):
+// it sees each call to the server whatever name it was sent to, the server's well-known name or
+// its unique one. A filter takes every message the connection receives, so nothing is ever
+// answered; it runs on GDBus's worker thread and wakes this object (by a queued call) only for a
+// Notify that decodes. Opening the connection happens on a thread of its own, so start() does
+// not block.
+class GDBusNotificationMonitor final : public NotificationMonitor {
+    Q_OBJECT
+public:
+    // `busAddress` empty: the session bus, as the environment names it when listening starts.
+    explicit GDBusNotificationMonitor(QString busAddress = {}, QObject* parent = nullptr);
+    ~GDBusNotificationMonitor() override;
+
+    void start() override;
+    void stop() override;
+    State state() const override;
+
+    // What the opening thread and the filter share with the monitor.
+    struct Link;
+
+private:
+    void opened(const std::shared_ptr<Link>& link, bool ok);
+    void deliver(const std::shared_ptr<Link>& link, const PostedNotification& notification);
+
+    QString busAddress_;
+    std::shared_ptr<Link> link_;  // the current connection's, shared with its threads
+    State state_ = State::stopped;
+};

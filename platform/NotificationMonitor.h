@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+// A notification as a program of the session posted it to the notification server. It comes
+// from any client, so every field is bounded and the body is plain text.
+struct PostedNotification {
+    QString appName;       // the name the program gave itself
+    QString desktopEntry;  // its desktop id, without ".desktop"; empty when absent or not a plain id
+    QString summary;
+    QString body;
+
+    friend bool operator==(const PostedNotification&, const PostedNotification&) = default;
+};
+
+// The notifications that programs post on the session bus, overheard. It only listens: it never
+// answers, sends or delays anything, so the server and its clients are unaffected.
+Q_DECLARE_METATYPE(PostedNotification)
+
+class NotificationMonitor : public QObject {
+    Q_OBJECT
+public:
+    enum class State {
+        stopped,    // not asked to listen
+        opening,    // asked; the bus has not answered yet
+        listening,  // each post is reported
+        failed,     // the bus refused to let it listen, or dropped it; start() tries again
+    };
+
+    using QObject::QObject;
+
+    // Begins listening; no effect while opening or listening.
+    virtual void start() = 0;
+    // Ends listening; nothing is reported once it returns.
+    virtual void stop() = 0;
+    virtual State state() const = 0;
+
+    // The Linux monitor on the session bus.
+    static std::unique_ptr<NotificationMonitor> create();
+
+signals:
+    // One post; on the thread the monitor lives on.
+    void posted(const PostedNotification& notification);
+    void stateChanged();
+};
+
+// A monitor the test plays: it listens at once unless told to refuse.
+class FakeNotificationMonitor final : public NotificationMonitor {
+    Q_OBJECT
+public:
+    using NotificationMonitor::NotificationMonitor;
+
+    bool refuses = false;  // the next starts fail
+    int starts = 0;        // start() calls that opened or retried
+
+    void start() override
+    {
+        if (state_ == State::opening || state_ == State::listening) return;
+        ++starts;
+        state_ = refuses ? State::failed : State::listening;
+        emit stateChanged();
+    }
+    void stop() override { state_ = State::stopped; }
+    State state() const override { return state_; }
+
+    // A program posts; heard only while listening.
+    void post(const PostedNotification& notification)
+    {
+        if (state_ == State::listening) emit posted(notification);
+    }
+    // The bus drops the connection.
+    void drop()
+    {
+        state_ = State::failed;
+        emit stateChanged();
+    }
+
+private:
+    State state_ = State::stopped;
+};

@@ -1,0 +1,146 @@
+// Notifications posted by the desktop's programs, from the bus to the island's inbox and its
+// compact accessory.
+#include "support/AppModelHarness.h"
+#include "support/DBusMock.h"
+#include "support/PrivateSessionBus.h"
+
+#include "notifications/NotificationBannerObserver.h"
+#include "notifications/NotificationInboxService.h"
+#include "platform/GDBusNotificationMonitor.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <memory>
+
+using C = CompactAccessory;
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+QStringList senders(AppModel& model)
+{
+    QStringList names;
+    for (const IslandNotification& notification : model.services().inbox().notifications())
+        names.append(notification.sender);
+    return names;
+}
+
+}  // namespace
+
+TEST(NotificationMirroring, MessagingClientsReachTheInboxAndTheCompactIslandOthersDoNot)
+{
+    AppModelHarness h;
+    h.model.start();
+    ASSERT_TRUE(h.model.services().notificationObserver().isListening());
+
+    struct Post {
+        PostedNotification posted;
+        const char* sender;  // who reaches the inbox; none when nobody does
+    };
+    const Post posts[] = {
+        {{"Slack", "com.slack.Slack", "Bob", "hi"}, nullptr},
+        {{"Telegram Desktop", "org.telegram.desktop", "Cy", "yo"}, nullptr},
+        {{"ZapZap", "com.rtosta.zapzap", "Ada", "hello\nthere"}, "Ada"},
+        {{"Chats", "sm.puri.Chatty", "Dee", "sms"}, "Dee"},
+        {{"wasistlos", "", "Eve", "hey"}, "Eve"},
+    };
+    QStringList expected;
+    for (const Post& post : posts) {
+        h.notificationMonitor.post(post.posted);
+        if (post.sender) expected.prepend(QString::fromUtf8(post.sender));
+        EXPECT_EQ(senders(h.model), expected) << post.posted.appName.toStdString();
+    }
+    const IslandNotification ada = h.model.services().inbox().notifications().back();
+    EXPECT_EQ(ada.bundleID, "com.rtosta.zapzap");
+    EXPECT_EQ(ada.appName, "ZapZap");
+    EXPECT_EQ(ada.message, "hello there");
+    EXPECT_EQ(h.model.compactAccessory(), C::notifications);
+
+    h.advance(11);
+    EXPECT_TRUE(h.model.services().inbox().notifications().isEmpty());
+    EXPECT_EQ(h.model.compactAccessory(), C::none) << "at rest again";
+}
+
+TEST(NotificationMirroring, AMonitorTheBusRefusedIsTriedAgainAtTheNextChoiceOfBackend)
+{
+    AppModelHarness h;
+    h.notificationMonitor.refuses = true;
+    h.model.start();
+    EXPECT_EQ(h.notificationMonitor.starts, 1);
+    h.notificationMonitor.refuses = false;
+    h.advance(14);
+    EXPECT_EQ(h.notificationMonitor.starts, 1) << "unavailable until then";
+    h.advance(1);
+    EXPECT_EQ(h.notificationMonitor.starts, 2);
+    EXPECT_TRUE(h.model.services().notificationObserver().isListening());
+
+    h.notificationMonitor.drop();
+    h.advance(15);
+    EXPECT_TRUE(h.model.services().notificationObserver().isListening());
+    EXPECT_EQ(h.notificationMonitor.starts, 3);
+}
+
+TEST(NotificationMirroring, ListeningAddsNoTimer)
+{
+    AppModelHarness on;
+    AppModelHarness off;
+    off.settings.setNotificationsEnabled(false);
+    on.model.start();
+    off.model.start();
+    on.scheduler.runPending();
+    off.scheduler.runPending();
+    EXPECT_TRUE(on.model.services().notificationObserver().isListening());
+    EXPECT_EQ(on.scheduler.pendingCount(), off.scheduler.pendingCount());
+}
+
+// The same through the session bus: python-dbusmock's notification server on a private bus,
+// the desktop's notification tool posting, the app's monitor listening.
+TEST(NotificationMirroringOnTheBus, ANotificationToolPostReachesTheIsland)
+{
+    const QString tool = QStandardPaths::findExecutable("notify-send");
+    if (tool.isEmpty()) GTEST_SKIP() << "notify-send is not installed (tools/setup.sh installs libnotify-bin)";
+    PrivateSessionBus bus;
+    if (!bus.isRunning()) GTEST_SKIP() << bus.error().toStdString();
+    QDBusConnection watch = QDBusConnection::connectToBus(bus.address(), "mirroring-watch");
+    QProcess server;
+    const DBusMockStart started = startDBusMock(server, bus.address(), "org.freedesktop.Notifications",
+                                                {"--template", "notification_daemon"}, watch);
+    if (started.missing) GTEST_SKIP() << started.error.toStdString();
+    ASSERT_TRUE(started.ok()) << started.error.toStdString();
+
+    GDBusNotificationMonitor monitor(bus.address());
+    {
+        AppModelHarness h(nullptr, nullptr, &monitor);
+        h.model.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return h.model.services().notificationObserver().isListening(); }, kWaitMs));
+
+        auto send = [&](const QStringList& arguments) {
+            QProcess process;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+            process.setProcessEnvironment(environment);
+            process.start(tool, arguments);
+            ASSERT_TRUE(process.waitForFinished(kWaitMs));
+            ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        };
+        send({"-a", "WhatsApp", "Ada", "hello"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !h.model.services().inbox().notifications().isEmpty(); }, kWaitMs));
+        EXPECT_EQ(senders(h.model), QStringList{"Ada"});
+        EXPECT_EQ(h.model.services().inbox().notifications().front().message, "hello");
+        EXPECT_EQ(h.model.compactAccessory(), C::notifications);
+
+        send({"-a", "Slack", "Bob", "hi"});
+        send({"-a", "WhatsApp", "Cy", "last"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return h.model.services().inbox().notifications().size() == 2; }, kWaitMs));
+        EXPECT_EQ(senders(h.model), (QStringList{"Cy", "Ada"})) << "Slack's post changes nothing";
+        h.model.stop();
+    }
+    QDBusConnection::disconnectFromBus("mirroring-watch");
+    stopDBusMock(server);
+}

@@ -1,0 +1,137 @@
+#include "notifications/NotificationBannerObserver.h"
+
+#include "foundation/VirtualScheduler.h"
+#include "platform/NotificationMonitor.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+PostedNotification post(const char* app, const char* summary, const char* body, const char* entry = "")
+{
+    return {QString::fromUtf8(app), QString::fromUtf8(entry), QString::fromUtf8(summary), QString::fromUtf8(body)};
+}
+
+class NotificationBannerObserverTest : public ::testing::Test {
+protected:
+    NotificationBannerObserverTest()
+    {
+        observer.onNotification = [this](const CapturedBanner& banner) { reported.push_back(banner); };
+    }
+
+    VirtualScheduler scheduler;
+    FakeNotificationMonitor monitor;
+    NotificationBannerObserver observer{scheduler, &monitor};
+    std::vector<CapturedBanner> reported;
+};
+
+}  // namespace
+
+TEST_F(NotificationBannerObserverTest, APostBecomesABannerWithItsFallbacks)
+{
+    struct Case {
+        PostedNotification posted;
+        std::optional<CapturedBanner> expected;
+    };
+    const Case cases[] = {
+        {post("ZapZap", "Ada", "hello", "com.rtosta.zapzap"),
+         CapturedBanner{"com.rtosta.zapzap", "ZapZap", "Ada", "hello"}},
+        {post("WhatsApp", "", "hello"), CapturedBanner{"", "WhatsApp", "WhatsApp", "hello"}},
+        {post("", "", "hello"), CapturedBanner{"", "Notification", "Notification", "hello"}},
+        {post("WhatsApp", "Ada", ""), std::nullopt},
+        {post("WhatsApp", "Ada", " \t"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.posted.appName.toStdString() + " / " + c.posted.summary.toStdString());
+        EXPECT_EQ(NotificationBannerObserver::banner(c.posted), c.expected);
+    }
+}
+
+TEST_F(NotificationBannerObserverTest, ReportsEachNotificationOnceUntilTwelveSecondsAfterItWasReported)
+{
+    observer.start();
+    monitor.post(post("WhatsApp", "Ada", "hello"));
+    monitor.post(post("WhatsApp", "Ada", "hello"));
+    ASSERT_EQ(reported.size(), 1u);
+
+    // Any field that differs makes another notification.
+    monitor.post(post("WhatsApp", "Ada", "hello again"));
+    monitor.post(post("WhatsApp", "Bob", "hello"));
+    monitor.post(post("Zapzap", "Ada", "hello"));
+    monitor.post(post("WhatsApp", "Ada", "hello", "com.rtosta.zapzap"));
+    EXPECT_EQ(reported.size(), 5u);
+    // Fields are told apart whatever they hold.
+    monitor.post(post("WhatsApp|Ada", "x", "hello"));
+    monitor.post(post("WhatsApp", "Ada|x", "hello"));
+    EXPECT_EQ(reported.size(), 7u);
+
+    scheduler.advance(NotificationBannerObserver::seenFor);
+    monitor.post(post("WhatsApp", "Ada", "hello"));
+    EXPECT_EQ(reported.size(), 7u) << "twelve seconds exactly still counts as seen";
+    scheduler.advance(0.01);
+    monitor.post(post("WhatsApp", "Ada", "hello"));
+    EXPECT_EQ(reported.size(), 8u);
+    monitor.post(post("WhatsApp", "Ada", "hello"));
+    EXPECT_EQ(reported.size(), 8u) << "seen anew from its second report";
+    EXPECT_EQ(reported.back(), (CapturedBanner{"", "WhatsApp", "Ada", "hello"}));
+}
+
+TEST_F(NotificationBannerObserverTest, ListensOnlyWhileRunningAndRemembersWhatItReportedAcrossAStop)
+{
+    monitor.post(post("WhatsApp", "Ada", "hello"));
+    EXPECT_TRUE(reported.empty());
+    EXPECT_FALSE(observer.isListening());
+
+    observer.start();
+    EXPECT_TRUE(observer.isListening());
+    monitor.post(post("WhatsApp", "Ada", "hello"));
+    observer.stop();
+    EXPECT_FALSE(observer.isListening());
+    EXPECT_EQ(monitor.state(), NotificationMonitor::State::stopped);
+    monitor.post(post("WhatsApp", "Bob", "hi"));
+    EXPECT_EQ(reported.size(), 1u);
+
+    observer.start();
+    monitor.post(post("WhatsApp", "Ada", "hello"));
+    EXPECT_EQ(reported.size(), 1u) << "reported before the stop";
+    EXPECT_EQ(scheduler.pendingCount(), 0u) << "no timer while nothing is posted";
+}
+
+TEST_F(NotificationBannerObserverTest, AFailedMonitorIsTriedAgainAtTheNextStartOnly)
+{
+    monitor.refuses = true;
+    observer.start();
+    EXPECT_TRUE(observer.isRunning());
+    EXPECT_FALSE(observer.isListening());
+    EXPECT_EQ(monitor.starts, 1);
+
+    monitor.refuses = false;
+    scheduler.advance(60);
+    EXPECT_EQ(monitor.starts, 1) << "nothing retries on its own";
+    observer.start();  // the owner's next choice of backend
+    EXPECT_EQ(monitor.starts, 2);
+    EXPECT_TRUE(observer.isListening());
+    observer.start();
+    EXPECT_EQ(monitor.starts, 2) << "a listening monitor is left alone";
+
+    monitor.drop();
+    EXPECT_FALSE(observer.isListening());
+    observer.start();
+    EXPECT_EQ(monitor.starts, 3);
+    monitor.post(post("WhatsApp", "Ada", "hello"));
+    EXPECT_EQ(reported.size(), 1u);
+}
+
+TEST(NotificationBannerObserverWithoutMonitor, RunsAndHearsNothing)
+{
+    VirtualScheduler scheduler;
+    NotificationBannerObserver observer(scheduler);
+    observer.start();
+    EXPECT_TRUE(observer.isRunning());
+    EXPECT_FALSE(observer.isListening());
+    observer.setFocusSuppressionEnabled(true);
+    EXPECT_TRUE(observer.isFocusSuppressionEnabled());
+    EXPECT_EQ(scheduler.pendingCount(), 0u) << "the Focus sweep has nothing to sweep here";
+}
