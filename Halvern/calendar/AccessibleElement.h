@@ -17,17 +17,29 @@
 struct AccessibleElement {
     using Ptr = std::shared_ptr<AccessibleElement>;
 
-    QString role;  // "AXButton", "AXMenuItem", ...
+    QString role;  // "AXButton", "AXMenuItem", ...; empty for an element without one
+    std::optional<QString> subrole;
+    std::optional<QString> identifier;
     std::optional<QString> title;
     std::optional<QString> description;
     std::optional<QString> value;
-    std::optional<QString> menuItemCmdChar;   // a menu item's key equivalent
-    std::optional<QString> menuItemMarkChar;  // a menu item's check mark; empty or none when unticked
+    std::optional<QString> attributedDescription;  // the plain text of a rich description
+    std::optional<QString> menuItemCmdChar;        // a menu item's key equivalent
+    std::optional<QString> menuItemMarkChar;       // a menu item's check mark; empty or none when unticked
     std::vector<Ptr> children;
     std::vector<Ptr> windows;  // an application's
     Ptr menuBar;               // an application's
     bool pressable = false;
     bool alive = true;
+
+    // Named actions besides the press, with their descriptions; a refused one fails when performed.
+    struct Action {
+        QString name;
+        QString description;
+        bool refused = false;
+    };
+    std::vector<Action> actions;
+    std::vector<QString> performed;  // the named actions performed, in order
 
     // Run on every accepted press (a menu item flips its mark, a button rebuilds a window).
     std::function<void(AccessibleElement&)> onPress;
@@ -35,7 +47,12 @@ struct AccessibleElement {
 
     std::optional<QString> readRole() const { return alive ? std::optional<QString>(role) : std::nullopt; }
     std::optional<QString> readTitle() const { return alive ? title : std::nullopt; }
+    std::optional<QString> readSubrole() const { return alive ? subrole : std::nullopt; }
+    std::optional<QString> readIdentifier() const { return alive ? identifier : std::nullopt; }
     std::optional<QString> readDescription() const { return alive ? description : std::nullopt; }
+    std::optional<QString> readValue() const { return alive ? value : std::nullopt; }
+    std::optional<QString> readAttributedDescription() const { return alive ? attributedDescription : std::nullopt; }
+    std::vector<Action> readActions() const { return alive ? actions : std::vector<Action>{}; }
     std::optional<QString> readMenuItemCmdChar() const { return alive ? menuItemCmdChar : std::nullopt; }
     std::optional<QString> readMenuItemMarkChar() const { return alive ? menuItemMarkChar : std::nullopt; }
     std::vector<Ptr> readChildren() const { return alive ? children : std::vector<Ptr>{}; }
@@ -49,6 +66,16 @@ struct AccessibleElement {
         return mark && !mark->isEmpty();
     }
 
+    // Whether the value may be set, as a text field's may; a fixed one refuses.
+    bool valueSettable = false;
+    // Sets the value; false when the element is gone or its value is fixed.
+    bool setValue(const QString& text)
+    {
+        if (!alive || !valueSettable) return false;
+        value = text;
+        return true;
+    }
+
     // The press action; false when the element is gone or offers no press.
     bool press()
     {
@@ -56,5 +83,18 @@ struct AccessibleElement {
         ++presses;
         if (onPress) onPress(*this);
         return true;
+    }
+
+    // Performs the named action; false when the element is gone, lacks it or refuses it.
+    bool perform(const QString& name)
+    {
+        if (!alive) return false;
+        for (const Action& action : actions) {
+            if (action.name != name) continue;
+            if (action.refused) return false;
+            performed.push_back(name);
+            return true;
+        }
+        return false;
     }
 };
