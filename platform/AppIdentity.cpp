@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 namespace {
 
 // One app with a Linux build: its bundle identifier and the names it goes by on Linux. The
@@ -66,6 +68,14 @@ QString AppIdentity::bundleIdentifier(const QString& desktopId, const QString& w
     if (const QString ownId = withoutSuffix(desktopId); !ownId.isEmpty()) return ownId;
     const QString byClass = wmClass.trimmed().toLower();
     return byClass.isEmpty() ? wmInstance.trimmed().toLower() : byClass;
+}
+
+bool AppIdentity::isPlainDesktopId(const QString& id)
+{
+    if (id.isEmpty() || id.startsWith(u'.') || id.contains(QLatin1String(".."))) return false;
+    return std::all_of(id.begin(), id.end(), [](QChar c) {
+        return c.unicode() < 0x80 && (c.isLetterOrNumber() || c == u'.' || c == u'_' || c == u'-');
+    });
 }
 
 QStringList AppIdentity::desktopIdsFor(const QString& bundleIdentifier)

@@ -15,6 +15,10 @@ namespace AppIdentity {
 // lower-cased instance; with none of the three it has no identifier (empty).
 QString bundleIdentifier(const QString& desktopId, const QString& wmClass, const QString& wmInstance);
 
+// Whether `id`, from another program, may be used as a desktop id to look an installed entry up:
+// only ASCII letters, digits, ".", "_" and "-", not starting with "." and without "..".
+bool isPlainDesktopId(const QString& id);
+
 // The desktop ids under which an app of the table installs its entry, most common first;
 // empty for an identifier the table does not know.
 QStringList desktopIdsFor(const QString& bundleIdentifier);
