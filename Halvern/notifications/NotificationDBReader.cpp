@@ -46,20 +46,8 @@ Statement prepare(sqlite3* connection, const char* sql)
 // authority, so one starting with "//" names no host.
 QByteArray databaseUri(const QString& path)
 {
-    QByteArray uri = path.startsWith(u'/') ? QByteArrayLiteral("file://") : QByteArrayLiteral("file:");
-    for (const char byte : QFile::encodeName(path)) {
-        const auto c = static_cast<unsigned char>(byte);
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                                c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-        if (unreserved) {
-            uri.append(byte);
-        } else {
-            uri.append('%');
-            uri.append(QByteArray::number(c, 16).rightJustified(2, '0').toUpper());
-        }
-    }
-    uri.append("?mode=ro");
-    return uri;
+    const QByteArray scheme = path.startsWith(u'/') ? QByteArrayLiteral("file://") : QByteArrayLiteral("file:");
+    return scheme + QFile::encodeName(path).toPercentEncoding("/") + "?mode=ro";
 }
 
 QString capitalized(const QString& word)

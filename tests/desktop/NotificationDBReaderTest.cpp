@@ -282,6 +282,11 @@ TEST(NotificationRecord, OutsideTextCostsBoundedWork)
     ASSERT_TRUE(banner);
     EXPECT_EQ(banner->title.size(), 256);
     EXPECT_EQ(banner->body.size(), 2048);
+    const std::string emojiAtTheCut = std::string(255, 'a') + "\U0001F600";
+    const std::optional<CapturedBanner> cut =
+        NotificationDBReader::decode(record({.title = emojiAtTheCut.c_str(), .body = "b"}));
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->title, QString(255, u'a')) << "a character is kept whole or not at all";
 
     // Arrays that hold the same array twice, forty deep: expanding them would never end.
     QElapsedTimer timer;
