@@ -1,5 +1,6 @@
 #include "foundation/VirtualScheduler.h"
 #include "notifications/NotificationDBReader.h"
+#include "notifications/NotificationText.h"
 #include "notifications/PropertyList.h"
 
 #include <QDir>
@@ -280,13 +281,14 @@ TEST(NotificationRecord, OutsideTextCostsBoundedWork)
     const std::optional<CapturedBanner> banner =
         NotificationDBReader::decode(record({.title = longTitle.c_str(), .body = longBody.c_str()}));
     ASSERT_TRUE(banner);
-    EXPECT_EQ(banner->title.size(), 256);
-    EXPECT_EQ(banner->body.size(), 2048);
-    const std::string emojiAtTheCut = std::string(255, 'a') + "\U0001F600";
+    EXPECT_EQ(banner->title.size(), NotificationText::maxTitleLength);
+    EXPECT_EQ(banner->body.size(), NotificationText::maxBodyLength);
+    const std::string emojiAtTheCut = std::string(NotificationText::maxTitleLength - 1, 'a') + "\U0001F600";
     const std::optional<CapturedBanner> cut =
         NotificationDBReader::decode(record({.title = emojiAtTheCut.c_str(), .body = "b"}));
     ASSERT_TRUE(cut);
-    EXPECT_EQ(cut->title, QString(255, u'a')) << "a character is kept whole or not at all";
+    EXPECT_EQ(cut->title, QString(NotificationText::maxTitleLength - 1, u'a'))
+        << "a character is kept whole or not at all";
 
     // Arrays that hold the same array twice, forty deep: expanding them would never end.
     QElapsedTimer timer;
