@@ -13,10 +13,10 @@ packages=(
   libglib2.0-dev libglib2.0-bin gsettings-desktop-schemas
   fonts-inter sox pulseaudio pulseaudio-utils python3-dbusmock
   fonts-materialdesignicons-webfont
-  libsqlite3-dev libplist-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   dbus dbus-x11 gnome-keyring
+  libsqlite3-dev libplist-dev
   xvfb xauth x11-apps x11-utils xdotool imagemagick openbox
 )
 
