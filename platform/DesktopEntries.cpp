@@ -53,10 +53,9 @@ DesktopEntry entryOf(GDesktopAppInfo* info)
 
 AppInfoPtr infoById(const QString& desktopId)
 {
-    if (desktopId.isEmpty() || desktopId.contains(u'/')) return nullptr;
-    QString id = desktopId;
-    if (!id.endsWith(QLatin1String(".desktop"))) id += QLatin1String(".desktop");
-    return AppInfoPtr(g_desktop_app_info_new(id.toUtf8().constData()));
+    const QString id = AppIdentity::withoutDesktopSuffix(desktopId);
+    if (!AppIdentity::isPlainDesktopId(id)) return nullptr;
+    return AppInfoPtr(g_desktop_app_info_new((id + QLatin1String(".desktop")).toUtf8().constData()));
 }
 
 // Every installed entry with its StartupWMClass, read once and again only after GIO reports a
@@ -149,6 +148,28 @@ std::optional<DesktopEntry> DesktopEntries::byName(const QString& name)
     if (wanted.isEmpty()) return std::nullopt;
     return firstIndexed(
         [&](const IndexedEntry& indexed) { return indexed.entry.name.compare(wanted, Qt::CaseInsensitive) == 0; });
+}
+
+std::optional<DesktopEntry> DesktopEntries::forApp(const QString& bundleID, const QString& appName)
+{
+    if (!bundleID.isEmpty()) {
+        QStringList ids = AppIdentity::desktopIdsFor(bundleID);
+        if (!ids.contains(bundleID)) ids.append(bundleID);
+        for (const QString& id : ids) {
+            if (std::optional<DesktopEntry> entry = byId(id)) return entry;
+        }
+    }
+    return byName(appName);
+}
+
+bool DesktopEntries::launch(const QString& desktopId)
+{
+    const AppInfoPtr info = infoById(desktopId);
+    if (!info) return false;
+    GError* error = nullptr;
+    const bool started = g_app_info_launch(G_APP_INFO(info.get()), nullptr, nullptr, &error);
+    if (error) g_error_free(error);
+    return started;
 }
 
 DesktopEntries::WindowApp DesktopEntries::identify(const QString& wmClass, const QString& wmInstance)

@@ -33,10 +33,22 @@ struct WindowApp {
 };
 WindowApp identify(const QString& wmClass, const QString& wmInstance);
 
-// The entry with this desktop id; a trailing ".desktop" is optional.
+// The entry with this desktop id; a trailing ".desktop" is optional. Ids come from other
+// programs too (a notification's hints, a window's class): one that is not a plain desktop id
+// (AppIdentity::isPlainDesktopId) names nothing, and no path is made of it.
 std::optional<DesktopEntry> byId(const QString& desktopId);
 
 // The first entry whose localised Name equals `name`, ignoring case.
 std::optional<DesktopEntry> byName(const QString& name);
+
+// The entry of an app known by a bundle identifier or a desktop id, and by its name: the
+// identifier's desktop ids in the identity table (AppIdentity), then the identifier itself as a
+// desktop id, then the entry named `appName`.
+std::optional<DesktopEntry> forApp(const QString& bundleID, const QString& appName);
+
+// Starts the app of the installed entry `desktopId` as the entry's Exec line says, as a list of
+// arguments (no shell), or by D-Bus activation when the entry asks for it. Whether a launch
+// started; false for an invalid id or one that is not installed.
+bool launch(const QString& desktopId);
 
 }  // namespace DesktopEntries

@@ -16,6 +16,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   dbus dbus-x11 gnome-keyring
+  libsqlite3-dev libplist-dev
   xvfb xauth x11-apps x11-utils xdotool imagemagick openbox
 )
 

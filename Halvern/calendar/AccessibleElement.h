@@ -66,6 +66,16 @@ struct AccessibleElement {
         return mark && !mark->isEmpty();
     }
 
+    // Whether the value may be set, as a text field's may; a fixed one refuses.
+    bool valueSettable = false;
+    // Sets the value; false when the element is gone or its value is fixed.
+    bool setValue(const QString& text)
+    {
+        if (!alive || !valueSettable) return false;
+        value = text;
+        return true;
+    }
+
     // The press action; false when the element is gone or offers no press.
     bool press()
     {

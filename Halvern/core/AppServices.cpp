@@ -418,7 +418,9 @@ void AppServices::stop()
 void AppServices::reevaluateNotificationBackend()
 {
     if (isRunning_ && settings_.notificationsEnabled()) {
-        if (platform_.canReadNotificationDatabase()) {
+        const bool databaseReadable = platform_.canReadNotificationDatabase ? platform_.canReadNotificationDatabase()
+                                                                            : notificationDBReader().canReadDatabase();
+        if (databaseReadable) {
             notificationObserver().stop();
             notificationDBReader().start();
         } else {

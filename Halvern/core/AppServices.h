@@ -92,8 +92,9 @@ public:
         QSettings* state = nullptr;  // the services' own state keys
         // Whether the process may use the Bluetooth stack.
         bool canUseBluetooth = true;
-        // Whether the notification database can be read; none reads it here.
-        std::function<bool()> canReadNotificationDatabase = [] { return false; };
+        // Whether the notification database can be read; when not given, the database reader
+        // answers (never, on a desktop that keeps no such database).
+        std::function<bool()> canReadNotificationDatabase = nullptr;
         // The desktop's sound output, backlight and power source; each outlives the services.
         // One not given is taken as absent, so nothing reaches the real desktop unasked. The
         // media keys are taken with the grab; missing devices leave their keys alone.

@@ -1,6 +1,5 @@
 #include "notifications/AppIconProvider.h"
 
-#include "platform/AppIdentity.h"
 #include "platform/DesktopEntries.h"
 #include "platform/LocalFile.h"
 
@@ -25,19 +24,6 @@ constexpr qint64 kMaxIconFileBytes = 8 * 1024 * 1024;
 // No app icon is wider or taller; a file that claims more would cost a large decode (Qt's own
 // allocation limit still guards a file whose header lies).
 constexpr int kMaxIconPixels = 4096;
-
-std::optional<DesktopEntry> entryFor(const QString& bundleID, const QString& appName)
-{
-    if (!bundleID.isEmpty()) {
-        QStringList ids = AppIdentity::desktopIdsFor(bundleID);
-        if (!ids.contains(bundleID)) ids.append(bundleID);
-        for (const QString& id : ids) {
-            if (std::optional<DesktopEntry> entry = DesktopEntries::byId(id)) return entry;
-        }
-    }
-    if (appName.isEmpty()) return std::nullopt;
-    return DesktopEntries::byName(appName);
-}
 
 // An icon file in one of the data folders: "icons/hicolor/..." or "pixmaps/...".
 std::optional<QImage> dataFileIcon(const QString& relativePath, int side)
@@ -127,7 +113,7 @@ std::optional<QImage> AppIconProvider::icon(const QString& bundleID, const QStri
     if (key.isEmpty()) return std::nullopt;
     if (const auto cached = cache.constFind(key); cached != cache.constEnd()) return *cached;
 
-    const std::optional<DesktopEntry> entry = entryFor(bundleID, appName);
+    const std::optional<DesktopEntry> entry = DesktopEntries::forApp(bundleID, appName);
     if (!entry || entry->icon.isEmpty()) return std::nullopt;
     const qreal pixelRatio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
     const int side = qRound(kIconPoints * pixelRatio);

@@ -4,7 +4,8 @@
 #include <QString>
 
 // The sender's photo from the user's contacts, looked up only while Contacts access is
-// granted. The contacts backend is not there yet: access stays refused and no photo is found.
+// granted. This desktop has no contacts store that apps are granted access to: access stays
+// refused, no photo is found, and the avatars show the sender's initials.
 class ContactPhotoProvider final {
 public:
     bool authorized() const { return authorized_; }

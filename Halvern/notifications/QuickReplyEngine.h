@@ -1,15 +1,46 @@
 #pragma once
 
+#include "calendar/AccessibleElement.h"
 #include "notifications/IslandNotification.h"
 
 #include <QString>
 
-// Delivers a reply from the island's reply bar: through the notification banner when it can,
-// else by opening the messaging app. Both need the desktop backend, which is not there yet, so
-// no reply goes through the banner and no app opens.
+#include <functional>
+
+// Delivers a reply from the island's reply bar: through the notification's banner when the
+// banners can be driven (the one banner window whose title is the sender, its Reply action, the
+// reply field that opens, confirmed), else by opening the messaging app, where the user
+// finishes the reply. This desktop offers no tree of its banners, so every reply opens the app;
+// the banner rules run on trees built by tests and by any backend that can read one.
 class QuickReplyEngine final {
 public:
-    // Whether `text` was typed into the banner of `notification` and confirmed.
+    // The notification banners as an accessibility tree.
+    struct Banners {
+        // The banner server's application element while it runs and may be driven; none
+        // otherwise. Not given: banners cannot be reached.
+        std::function<AccessibleElement::Ptr()> server;
+        // Run after Reply was pressed: the reply field needs a moment to appear.
+        std::function<void()> awaitReplyField;
+    };
+    // Starts the app of a notification; whether a launch started.
+    using Launcher = std::function<bool(const QString& bundleID, const QString& appName)>;
+
+    QuickReplyEngine();
+    explicit QuickReplyEngine(Banners banners, Launcher launcher = launchInstalledApp);
+
+    // Whether `text` was typed into the banner of `notification` and confirmed. Only a banner
+    // window showing the sender as a whole text (ignoring case) qualifies, and only when exactly
+    // one does: a reply never goes to a conversation that merely contains the name.
     bool replyViaBanner(const QString& text, const IslandNotification& notification);
-    void openApp(const IslandNotification& notification);
+
+    // Starts the notification's app; whether a launch started.
+    bool openApp(const IslandNotification& notification);
+
+    // Starts the installed app with this bundle identifier or desktop id (through the identity
+    // table), else the one named `appName`; whether a launch started.
+    static bool launchInstalledApp(const QString& bundleID, const QString& appName);
+
+private:
+    Banners banners_;
+    Launcher launcher_;
 };

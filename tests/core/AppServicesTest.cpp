@@ -2,6 +2,8 @@
 
 #include "calendar/CallSessionMonitor.h"
 #include "media/WeatherService.h"
+#include "notifications/NotificationBannerObserver.h"
+#include "notifications/NotificationDBReader.h"
 #include "platform/AudioOutput.h"
 #include "platform/MediaKeyGrab.h"
 #include "sensing/CapsLockMonitor.h"
@@ -92,6 +94,21 @@ TEST_F(AppServicesTest, TheSystemHUDSettingTakesTheMediaKeysOfThePlatformsDevice
     settings.setReplaceSystemHUD(true);
     withKeys.stop();
     EXPECT_EQ(grab.held(), MediaKeys());
+}
+
+// This desktop keeps no notification database: the reader says so without a file, so the banner
+// observer runs and the reader's poll never starts.
+TEST_F(AppServicesTest, WithoutANotificationDatabaseTheBannersAreRead)
+{
+    AppServices desktop{settings, scheduler, {.state = &state}, {}};
+    settings.setNotificationsEnabled(true);
+    desktop.start();
+    EXPECT_FALSE(desktop.notificationDBReader().canReadDatabase());
+    EXPECT_FALSE(desktop.notificationDBReader().isRunning());
+    EXPECT_TRUE(desktop.notificationObserver().isRunning());
+    desktop.reevaluateNotificationBackend();
+    EXPECT_FALSE(desktop.notificationDBReader().isRunning());
+    desktop.stop();
 }
 
 TEST_F(AppServicesTest, AConditionOnTwoSettingsFollowsEitherOfThem)

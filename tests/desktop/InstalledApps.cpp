@@ -66,6 +66,7 @@ void writeSystemEntry(const QString& desktopId, const QString& lines)
 
 QString InstalledApps::systemDataDir() { return root().path() + QStringLiteral("/system"); }
 QString InstalledApps::userDataDir() { return root().path() + QStringLiteral("/user"); }
+QString InstalledApps::messengerLaunchMarker() { return root().path() + QStringLiteral("/launched/messenger"); }
 
 void InstalledApps::writeEntry(const QString& desktopId, const QString& lines)
 {
@@ -122,7 +123,19 @@ void InstalledApps::install()
     // A name that is not one line of text.
     writeSystemEntry(QStringLiteral("org.example.Odd"), QStringLiteral("Name=Two\\nLines\\tand a tab\nIcon=odd\n"));
 
+    // Messaging apps: one that says when it was started, one whose id names WhatsApp.
+    QDir().mkpath(QFileInfo(messengerLaunchMarker()).path());
+    writeFile(system + QStringLiteral("/applications/org.example.Messenger.desktop"),
+              QStringLiteral("[Desktop Entry]\nType=Application\nName=Example Messenger\nIcon=%1/pixmaps/editor.png\n"
+                             "Exec=touch %2\n")
+                  .arg(system, messengerLaunchMarker())
+                  .toUtf8());
+    writeSystemEntry(QStringLiteral("org.example.WhatsAppClient"), QStringLiteral("Name=Chat Window\nIcon=firefox\n"));
+
     QDir().mkpath(userDataDir() + QStringLiteral("/applications"));
+    // GIO announces each app it launches on the session bus, and would start a bus to do so
+    // (dbus-launch) where none is given: these tests give one that never answers.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(root().path()) + "/no-session-bus");
     qputenv("XDG_DATA_DIRS", QFile::encodeName(system));
     qputenv("XDG_DATA_HOME", QFile::encodeName(userDataDir()));
 }

@@ -16,4 +16,8 @@ QString userDataDir();
 // Writes an entry into the user's applications folder: "[Desktop Entry]" and the lines.
 void writeEntry(const QString& desktopId, const QString& lines);
 
+// The messaging app "org.example.Messenger" ("Example Messenger"), whose Exec line creates this
+// file when it is started.
+QString messengerLaunchMarker();
+
 }  // namespace InstalledApps

@@ -1,0 +1,3 @@
+#include "platform/NotificationDatabase.h"
+
+QString NotificationDatabase::location() { return {}; }
