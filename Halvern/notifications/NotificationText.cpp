@@ -74,11 +74,3 @@ QString NotificationText::sanitize(const QString& text)
     }
     return result;
 }
-
-QString NotificationText::truncated(const QString& text, qsizetype maxLength)
-{
-    if (text.size() <= maxLength) return text;
-    qsizetype end = std::max<qsizetype>(maxLength, 0);
-    if (end > 0 && text.at(end - 1).isHighSurrogate()) --end;
-    return text.left(end);
-}

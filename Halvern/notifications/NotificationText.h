@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/NotifyPayload.h"
+
 #include <QString>
 
 namespace NotificationText {
@@ -12,10 +14,7 @@ QString sanitize(const QString& text);
 
 // The longest title and body kept of a notification, in UTF-16 units: text from other apps is
 // cut to these before it is cleaned, so it costs bounded work and memory.
-inline constexpr qsizetype maxTitleLength = 512;
-inline constexpr qsizetype maxBodyLength = 4096;
-
-// `text` cut to at most `maxLength` UTF-16 units, never between the halves of a surrogate pair.
-QString truncated(const QString& text, qsizetype maxLength);
+inline constexpr qsizetype maxTitleLength = NotifyPayload::maxSummary;
+inline constexpr qsizetype maxBodyLength = NotifyPayload::maxBody;
 
 }  // namespace NotificationText

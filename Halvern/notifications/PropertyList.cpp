@@ -1,6 +1,6 @@
 #include "notifications/PropertyList.h"
 
-#include "notifications/NotificationText.h"
+#include "platform/NotifyPayload.h"
 
 #include <plist/plist.h>
 
@@ -111,7 +111,7 @@ QString PropertyList::Dictionary::string(const char* key, qsizetype maxLength) c
     if (!text) return {};
     // A UTF-16 unit takes at most three bytes of UTF-8: more bytes are never needed.
     const auto bytes = qsizetype(std::min<uint64_t>(length, uint64_t(maxLength) * 3 + 3));
-    return NotificationText::truncated(QString::fromUtf8(text, bytes), maxLength);
+    return NotifyPayload::bounded(QString::fromUtf8(text, bytes), maxLength);
 }
 
 PropertyList::Dictionary PropertyList::Dictionary::dictionary(const char* key) const

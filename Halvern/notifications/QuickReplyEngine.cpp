@@ -1,24 +1,16 @@
 #include "notifications/QuickReplyEngine.h"
 
+#include "notifications/BannerTree.h"
 #include "platform/DesktopEntries.h"
 
 #include <vector>
 
 namespace {
 
-using Element = AccessibleElement::Ptr;
+using Element = BannerTree::Element;
 
 // Every search starts at a banner window and goes this deep.
 constexpr int kMaxDepth = 6;
-
-// Depth-first, pre-order: `visit` sees each element down to `maxDepth` and answers whether to
-// descend below it.
-void visit(const Element& element, int depth, int maxDepth, const std::function<bool(const Element&)>& visitor)
-{
-    if (!element || depth > maxDepth) return;
-    if (!visitor(element)) return;
-    for (const Element& child : element->readChildren()) visit(child, depth + 1, maxDepth, visitor);
-}
 
 bool mentionsReply(const std::optional<QString>& text)
 {
@@ -30,7 +22,7 @@ bool showsSender(const Element& window, const QString& sender)
 {
     if (sender.isEmpty()) return false;
     bool found = false;
-    visit(window, 0, kMaxDepth, [&](const Element& element) {
+    BannerTree::walk(window, 0, kMaxDepth, [&](const Element& element) {
         if (found) return false;
         if (element->readRole() == QLatin1String("AXStaticText")) {
             const std::optional<QString> value = element->readValue();
@@ -49,7 +41,7 @@ bool pressReply(const Element& window)
     }
     bool pressed = false;
     bool done = false;
-    visit(window, 0, kMaxDepth, [&](const Element& element) {
+    BannerTree::walk(window, 0, kMaxDepth, [&](const Element& element) {
         if (done) return false;
         if (element->readRole() != QLatin1String("AXButton")) return true;
         if (!mentionsReply(element->readTitle()) && !mentionsReply(element->readDescription())) return true;
@@ -63,7 +55,7 @@ bool pressReply(const Element& window)
 Element findTextField(const Element& window)
 {
     Element field;
-    visit(window, 0, kMaxDepth, [&](const Element& element) {
+    BannerTree::walk(window, 0, kMaxDepth, [&](const Element& element) {
         if (field) return false;
         const std::optional<QString> role = element->readRole();
         if (role == QLatin1String("AXTextField") || role == QLatin1String("AXTextArea")) field = element;
