@@ -2,4 +2,4 @@
 
 bool QuickReplyEngine::replyViaBanner(const QString&, const IslandNotification&) { return false; }
 
-void QuickReplyEngine::openApp(const IslandNotification&) {}
+bool QuickReplyEngine::openApp(const IslandNotification&) { return false; }

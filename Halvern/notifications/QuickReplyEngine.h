@@ -11,5 +11,6 @@ class QuickReplyEngine final {
 public:
     // Whether `text` was typed into the banner of `notification` and confirmed.
     bool replyViaBanner(const QString& text, const IslandNotification& notification);
-    void openApp(const IslandNotification& notification);
+    // Opens the app of `notification`; tells whether a launch started.
+    bool openApp(const IslandNotification& notification);
 };
