@@ -59,5 +59,8 @@ constexpr Spring tray(double speed) { return {speed * 0.62, 0.86}; }
 inline constexpr Spring progress{0.35, 0.85};
 // The download accessory following the bytes received: brisk, with a small bounce.
 constexpr Spring download(double speed) { return {speed * 0.7, 0.8}; }
+// Something appearing or vanishing in place (the tray's selection count, its drop overlay):
+// brisk, with a small bounce.
+constexpr Spring reveal(double speed) { return {speed * 0.7, 0.8}; }
 
 }  // namespace Springs

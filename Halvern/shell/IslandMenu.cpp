@@ -25,7 +25,10 @@ QString rgba(const QColor& colour)
         .arg(colour.alphaF(), 0, 'f', 3);
 }
 
-// A dark sheet like the island's body: light text, a hairline edge, rounded highlights.
+}  // namespace
+
+namespace IslandMenu {
+
 void styleDark(QMenu& menu)
 {
     QPalette palette = menu.palette();
@@ -45,10 +48,6 @@ void styleDark(QMenu& menu)
                            .arg(rgba(IslandTheme::menuSurface()), rgba(IslandTheme::white(0.12)),
                                 rgba(IslandTheme::primary()), rgba(IslandTheme::white(0.14))));
 }
-
-}  // namespace
-
-namespace IslandMenu {
 
 QIcon icon(QStringView symbol, const QPalette& palette)
 {

@@ -52,6 +52,10 @@ namespace IslandMenu {
 // A menu of `rows` whose items act on `model`; the caller shows it (popup) and owns it.
 QMenu* create(const std::vector<IslandMenuRow>& rows, AppModel& model, QWidget* parent);
 
+// Dresses a menu as a dark sheet like the island's body: light text, a hairline edge,
+// rounded highlights.
+void styleDark(QMenu& menu);
+
 // A system symbol as a menu icon, in the menu's text colour.
 QIcon icon(QStringView symbol, const QPalette& palette);
 
