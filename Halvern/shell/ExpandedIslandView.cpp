@@ -10,6 +10,7 @@
 #include "shell/IslandRootView.h"
 #include "shell/IslandTheme.h"
 #include "shell/MorphIn.h"
+#include "shell/NotificationsActivityView.h"
 #include "shell/NowPlayingActivityView.h"
 
 #include <QFontMetricsF>
@@ -92,6 +93,7 @@ QWidget* activityView(IslandActivity card, AppModel& model, Scheduler& scheduler
     case IslandActivity::calendar: return new CalendarActivityView(model.services().calendar(), scheduler);
     case IslandActivity::meeting: return new CallExpandedView(model.services().callMonitor(), scheduler);
     case IslandActivity::call: return new IncomingCallActivityView(model);
+    case IslandActivity::notification: return new NotificationsActivityView(model, scheduler);
     default: return nullptr;
     }
 }

@@ -449,7 +449,9 @@ TEST_F(IslandRootViewTest, TheTypingCardsTakeTheFocusAndEscapeClosesNothing)
         auto* expanded = dynamic_cast<ExpandedIslandView*>(root->content());
         ASSERT_NE(expanded, nullptr) << name;
         QWidget* card = expanded->card();
-        EXPECT_EQ(root->focusWidget(), card) << name;
+        // The card, or the field inside it that types for it.
+        QWidget* focus = root->focusWidget();
+        EXPECT_TRUE(focus && (focus == card || card->isAncestorOf(focus))) << name;
 
         KeyRecorder recorder;
         card->installEventFilter(&recorder);
