@@ -528,7 +528,6 @@ ReplyBar::ReplyBar(ReplyComposer& composer, Scheduler& scheduler, double animati
     palette.setColor(QPalette::HighlightedText, IslandTheme::primary());
     palette.setColor(QPalette::Base, Qt::transparent);
     field_->setPalette(palette);
-    field_->installEventFilter(this);
     field_->setText(composer_.text());
     connect(field_, &QLineEdit::textEdited, &composer_, &ReplyComposer::setText);
     connect(&composer_, &ReplyComposer::textChanged, this, [this](const QString& text) {
@@ -548,12 +547,12 @@ void ReplyBar::setPlaceholder(const QString& placeholder)
 double ReplyBar::sideWidth() const
 {
     const double p = std::clamp(statusShown_.value(), 0.0, 1.0);
-    return height + (statusWidth - height) * p;
+    return controlHeight + (statusWidth - controlHeight) * p;
 }
 
 QRectF ReplyBar::capsuleFrame() const
 {
-    return QRectF(0, (QWidget::height() - height) / 2, std::max(0.0, width() - kBarSpacing - sideWidth()), height);
+    return QRectF(0, (height() - controlHeight) / 2, std::max(0.0, width() - kBarSpacing - sideWidth()), controlHeight);
 }
 
 QRectF ReplyBar::sendButtonFrame() const
@@ -565,12 +564,13 @@ QRectF ReplyBar::sendButtonFrame() const
 
 QRectF ReplyBar::clearButtonFrame() const
 {
-    return QRectF(width() - sideWidth() + (sideWidth() - height) / 2, (QWidget::height() - height) / 2, height, height);
+    return QRectF(width() - sideWidth() + (sideWidth() - controlHeight) / 2, (height() - controlHeight) / 2,
+                  controlHeight, controlHeight);
 }
 
 QRectF ReplyBar::statusFrame() const
 {
-    return QRectF(width() - sideWidth(), (QWidget::height() - height) / 2, sideWidth(), height);
+    return QRectF(width() - sideWidth(), (height() - controlHeight) / 2, sideWidth(), controlHeight);
 }
 
 void ReplyBar::place()
@@ -688,15 +688,6 @@ void ReplyBar::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
 }
 
-bool ReplyBar::eventFilter(QObject* watched, QEvent* event)
-{
-    // The island's panel takes the keyboard only once it is the active window: a click into the
-    // field asks for that.
-    if (watched == field_ && event->type() == QEvent::MouseButtonPress && window() && !window()->isActiveWindow())
-        window()->activateWindow();
-    return QWidget::eventFilter(watched, event);
-}
-
 // ---- The view ------------------------------------------------------------------------------
 
 namespace {
@@ -783,8 +774,8 @@ void NotificationsActivityView::refresh()
 
 void NotificationsActivityView::place()
 {
-    const double barTop = height() - bottomInset - ReplyBar::height;
-    bar_->setGeometry(QRectF(0, barTop, width(), ReplyBar::height).toRect());
+    const double barTop = height() - bottomInset - ReplyBar::controlHeight;
+    bar_->setGeometry(QRectF(0, barTop, width(), ReplyBar::controlHeight).toRect());
     const double listTop = topInset;
     const double listBottom = barTop - spacing;
     list_->setGeometry(QRectF(0, listTop, width(), std::max(0.0, listBottom - listTop)).toRect());

@@ -181,7 +181,8 @@ private:
 class ReplyBar final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr double height = 33;
+    // The capsule and the clear button are this tall.
+    static constexpr double controlHeight = 33;
     static constexpr double statusWidth = 60;
 
     ReplyBar(ReplyComposer& composer, Scheduler& scheduler, double animationSpeed, QWidget* parent = nullptr);
@@ -206,7 +207,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void follow();

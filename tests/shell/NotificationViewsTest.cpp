@@ -5,13 +5,16 @@
 #include "notifications/NotificationSource.h"
 #include "shell/CompactAccessoryViews.h"
 #include "shell/CompactFlanks.h"
+#include "shell/ExpandedIslandView.h"
 #include "shell/IslandLabel.h"
 #include "shell/KitRendering.h"
 #include "shell/NotificationFaces.h"
 #include "support/AppModelHarness.h"
 #include "support/PassFrames.h"
 
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -394,6 +397,35 @@ TEST_F(NotificationsActivityViewTest, TheMarkFollowsTheClickedRowAndFallsBackToT
     EXPECT_FALSE(NotificationListRules::showsSelectionMark(true, rows->rowIds().size()));
     view->dismiss(list[0].id);
     EXPECT_FALSE(expanded());
+}
+
+TEST_F(NotificationsActivityViewTest, ARowsMenuDismissesJustThatRow)
+{
+    const auto list = receive({"Ada", "Bob"});
+    makeView();
+    NotificationListView* rows = view->list();
+    const QPoint at = rows->rowFrame(list[1].id).center().toPoint();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, rows->mapToGlobal(at));
+    QCoreApplication::sendEvent(rows, &event);
+    auto* menu = rows->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().first()->text(), "Dismiss");
+    menu->actions().first()->trigger();
+    menu->close();
+    EXPECT_EQ(h.model.services().inbox().notifications(), QList<IslandNotification>{list[0]});
+    EXPECT_TRUE(expanded());
+}
+
+TEST_F(NotificationsActivityViewTest, TheExpandedIslandShowsTheListForMessages)
+{
+    receive({"Ada"});
+    h.model.select(IslandActivity::notification);
+    ExpandedIslandView expanded(h.model, h.scheduler);
+    expanded.resize(422, 244);
+    auto* shown = expanded.card()->findChild<NotificationsActivityView*>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->placeholder(), "Reply to Ada\u2026");
 }
 
 TEST_F(NotificationsActivityViewTest, TheClearButtonEmptiesTheInboxAndClosesTheIsland)
