@@ -1,12 +1,16 @@
 #include "shell/NotificationsActivityView.h"
 
 #include "foundation/VirtualScheduler.h"
+#include "notifications/CapturedBanner.h"
 #include "notifications/NotificationInboxService.h"
 #include "notifications/NotificationSource.h"
 #include "shell/CompactAccessoryViews.h"
 #include "shell/CompactFlanks.h"
 #include "shell/ExpandedIslandView.h"
+#include "shell/CompactIslandViews.h"
 #include "shell/IslandLabel.h"
+#include "shell/IslandMotion.h"
+#include "shell/IslandRootView.h"
 #include "shell/KitRendering.h"
 #include "shell/NotificationFaces.h"
 #include "support/AppModelHarness.h"
@@ -559,4 +563,32 @@ TEST(CompactNotificationIslandView, TheFaceGoesLeftAndTheBadgeWithTheCountFromTw
 
     inbox.setNotifications({});
     EXPECT_EQ(view.flanks(), nullptr);
+}
+
+TEST(CompactNotificationIslandView, AWhatsAppMessageWidensTheRestingIslandUntilItExpires)
+{
+    noIcons();
+    AppModelHarness h;
+    IslandMotion motion(h.model, h.scheduler);
+    IslandRootView root(h.model, motion, h.scheduler);
+    root.resize(780, 440);
+    root.show();
+    h.model.start();
+    passFrames(h, 2);
+    const double resting = root.islandRect().width();
+
+    h.model.pushBanner({"com.tinyspeck.slackmacgap", "Slack", "Bob", "hi"});
+    passFrames(h, 2);
+    EXPECT_NE(dynamic_cast<CompactIslandView*>(root.content()), nullptr);
+
+    h.model.pushBanner({kWhatsApp, "WhatsApp", "Ada", "hello"});
+    passFrames(h, 2);
+    auto* shown = dynamic_cast<CompactNotificationIslandView*>(root.content());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->avatar()->notification().sender, "Ada");
+    EXPECT_GT(root.islandRect().width(), resting);
+
+    passFrames(h, 10);
+    EXPECT_NE(dynamic_cast<CompactIslandView*>(root.content()), nullptr);
+    EXPECT_DOUBLE_EQ(root.islandRect().width(), resting);
 }
