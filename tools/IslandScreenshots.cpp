@@ -14,7 +14,10 @@
 // its outline, and nothing drawn outside it but an open menu. The ⋯ button must show as a
 // faint glyph on the body, and the open menu as a dark sheet with light text just below it; a
 // level bar must be lit along its level, both sides of a peek beside the notch and a device's
-// level strip must show something, a card its text. Each state prints "ok" or
+// level strip must show something, a card its text. The messages beside the notch (one and
+// three), their peek, their list (three rows, a typed reply, a reply's status) and its empty
+// state must show the source's green where the faces and badges are and read what they say:
+// the count, the senders, "Reply to …", the typed text, the status. Each state prints "ok" or
 // "mismatch", and the program exits with 1 after any mismatch. A notch from LUMEVA_SIMULATED_NOTCH ("200x32") hangs the
 // island from it.
 
@@ -29,6 +32,7 @@
 #include "media/FocusTimerService.h"
 #include "media/MediaRemoteService.h"
 #include "media/WeatherService.h"
+#include "notifications/CapturedBanner.h"
 #include "notifications/NotificationInboxService.h"
 #include "sensing/BluetoothBatteryReader.h"
 #include "sensing/DeviceConnectionSnapshot.h"
@@ -43,6 +47,9 @@
 #include "shell/HomeActivityView.h"
 #include "tray/AirDropService.h"
 #include "shell/HudVisuals.h"
+#include "shell/IslandLabel.h"
+#include "shell/NotificationFaces.h"
+#include "shell/NotificationsActivityView.h"
 #include "shell/SmoothSystemSlider.h"
 #include "shell/SystemHUDPeekView.h"
 #include "shell/IslandPanel.h"
@@ -61,6 +68,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
@@ -200,6 +208,79 @@ QRect onScreen(const QWidget* widget)
 {
     return widget && widget->isVisible() ? QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()) : QRect();
 }
+
+// How closely `text`, drawn `shift` pixels right of a whole pixel, follows its best place in
+// `area` of `shot`: the normalised correlation of their grey levels, 1 for a perfect match.
+double textMatch(const QImage& shot, const QRect& area, const QString& text, const QFont& font, const QColor& colour,
+                 double shift)
+{
+    const QFontMetricsF metrics(font);
+    QImage drawn(int(metrics.horizontalAdvance(text)) + 8, int(metrics.height()) + 8, QImage::Format_RGB32);
+    drawn.fill(Qt::black);
+    {
+        QPainter painter(&drawn);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(font);
+        painter.setPen(colour);
+        painter.drawText(QPointF(4 + shift, 4 + metrics.ascent()), text);
+    }
+    // The drawn text's box, a pixel of black around it.
+    QRect box;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (qGray(drawn.pixel(x, y)) > 24) box |= QRect(x, y, 1, 1);
+    if (box.isEmpty()) return -1;
+    box = box.adjusted(-1, -1, 1, 1).intersected(drawn.rect());
+    std::vector<double> glyphs;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) glyphs.push_back(qGray(drawn.pixel(x, y)));
+    double mean = 0;
+    for (const double g : glyphs) mean += g;
+    mean /= double(glyphs.size());
+    double spread = 0;
+    for (double& g : glyphs) {
+        g -= mean;
+        spread += g * g;
+    }
+    const QRect inside = area.intersected(shot.rect());
+    std::vector<double> window(glyphs.size());
+    double best = -1;
+    for (int top = inside.top(); top + box.height() <= inside.bottom() + 1; ++top) {
+        for (int left = inside.left(); left + box.width() <= inside.right() + 1; ++left) {
+            double sum = 0;
+            std::size_t i = 0;
+            for (int y = 0; y < box.height(); ++y) {
+                const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(top + y));
+                for (int x = 0; x < box.width(); ++x, ++i) sum += window[i] = qGray(line[left + x]);
+            }
+            const double windowMean = sum / double(window.size());
+            double cross = 0, windowSpread = 0;
+            for (i = 0; i < window.size(); ++i) {
+                const double w = window[i] - windowMean;
+                cross += glyphs[i] * w;
+                windowSpread += w * w;
+            }
+            if (windowSpread > 0) best = std::max(best, cross / std::sqrt(spread * windowSpread));
+        }
+    }
+    return best;
+}
+
+// Whether `text`, set in `font` and `colour` on the island's black, is legible somewhere in
+// `area` of `shot`: the text is drawn on black (at each quarter-pixel offset, as a centred
+// text may fall) and slid over the area, and at its best place its grey levels must follow
+// the picture's closely (normalised correlation), glyph for glyph, not merely show some light.
+// Another text of the same size scores well below.
+bool textShows(const QImage& shot, const QRect& area, const QString& text, const QFont& font, const QColor& colour)
+{
+    double best = -1;
+    for (const double shift : {0.0, 0.25, 0.5, 0.75})
+        best = std::max(best, textMatch(shot, area, text, font, colour, shift));
+    return best >= 0.9;
+}
+
+// The green of Messages and WhatsApp, at any of the opacities a face's gradient gives it.
+bool isSourceGreen(QRgb p) { return qGreen(p) > qRed(p) + 45 && qGreen(p) > qBlue(p) + 25; }
 
 // A made-up album cover: a diagonal wash from deep blue to coral, as PNG bytes.
 QByteArray sampleCover()
@@ -653,6 +734,99 @@ int main(int argc, char* argv[])
             return namesShow(texts)(shot);
         };
     };
+    // Messages arrive as the desktop's notifications would bring them, newest last.
+    const auto receive = [&](QList<std::pair<QString, QString>> messages) {
+        model.services().inbox().setNotifications({});
+        for (const auto& [sender, text] : messages)
+            model.pushBanner({"net.whatsapp.WhatsApp", "WhatsApp", sender, text});
+    };
+    const QList<std::pair<QString, QString>> threeMessages{
+        {"Grace Hopper", "Found the bug: a moth in relay 70, panel F. Taping it into the log book."},
+        {"Alan Turing", "Can we move the review to Thursday?"},
+        {"Ada", "hello"},
+    };
+    // The compact island's messages: the sender's face in the source's green left of the notch,
+    // the badge right of it, and the count from two on.
+    const auto compactMessagesShow = [&](int messages) {
+        return [&, messages](const QImage& shot) {
+            CompactNotificationIslandView* view = nullptr;
+            for (auto* each : island.panel().findChildren<CompactNotificationIslandView*>())
+                if (each->isVisible() && each->flanks()) view = each;
+            if (!view) return QStringLiteral("no messages beside the notch");
+            const QRect left = onScreen(view->flanks()->leftSide());
+            const QRect right = onScreen(view->flanks()->rightSide());
+            const int face = count(shot, left, isSourceGreen);
+            const int badge = count(shot, right, isSourceGreen);
+            if (face < 150 || badge < 80)
+                return QStringLiteral("the face at %1 holds %2 and the badge at %3 %4 green pixels")
+                    .arg(describe(left))
+                    .arg(face)
+                    .arg(describe(right))
+                    .arg(badge);
+            const QFont countFont = IslandLabel::font(11, QFont::Bold);
+            const QColor countColour = IslandTheme::white(0.85);
+            if (messages >= 2 && !textShows(shot, right, QString::number(messages), countFont, countColour))
+                return QStringLiteral("the right flank at %1 does not read %2").arg(describe(right)).arg(messages);
+            if (messages < 2 &&
+                (view->count()->isVisible() || right.width() > CompactNotificationIslandView::badgeSize + 1))
+                return QStringLiteral("the right flank at %1 shows a count").arg(describe(right));
+            return QString();
+        };
+    };
+    const auto messagesView = [&] { return island.panel().findChild<NotificationsActivityView*>(); };
+    // The list: each sender legible on its row, the newest row's tinted mark, and the reply
+    // field's placeholder naming the newest sender.
+    const auto listShows = [&](QStringList senders, QString placeholder) {
+        return [&, senders, placeholder](const QImage& shot) {
+            NotificationsActivityView* view = messagesView();
+            if (!view) return QStringLiteral("no message list");
+            NotificationListView* list = view->list();
+            const QList<QUuid> ids = list->rowIds();
+            if (ids.size() != senders.size()) return QStringLiteral("%1 rows on the list").arg(ids.size());
+            for (qsizetype i = 0; i < ids.size(); ++i) {
+                const QRect row = list->rowFrame(ids[i]).toRect().translated(list->mapToGlobal(QPoint(0, 0)));
+                if (!textShows(shot, row, senders[i], NotificationListRules::senderFont(), IslandTheme::primary()))
+                    return QStringLiteral("the row at %1 does not read \"%2\"").arg(describe(row), senders[i]);
+                if (count(shot, row.adjusted(6, 0, -row.width() + 50, 0), isSourceGreen) < 150)
+                    return QStringLiteral("the row at %1 shows no face in the source's green").arg(describe(row));
+            }
+            const QRect first = list->rowFrame(ids.first()).toRect().translated(list->mapToGlobal(QPoint(0, 0)));
+            const QRect mark(first.left() - 2, first.top() + 8, 4, first.height() - 16);
+            if (count(shot, mark, isSourceGreen) < mark.height())
+                return QStringLiteral("no selection mark at %1").arg(describe(mark));
+            QLineEdit* field = view->replyBar()->field();
+            if (!placeholder.isEmpty() &&
+                !textShows(shot, onScreen(field), placeholder, field->font(), IslandTheme::white(0.35)))
+                return QStringLiteral("the reply field at %1 does not read \"%2\"")
+                    .arg(describe(onScreen(field)), placeholder);
+            return QString();
+        };
+    };
+    // The reply bar holding `typed` with the send button in the accent, and the status
+    // `status` in place of the clear button (none: the clear button).
+    const auto replyShows = [&](QString typed, QString status) {
+        return [&, typed, status](const QImage& shot) {
+            const QString wrong = listShows({"Ada", "Alan Turing", "Grace Hopper"}, {})(shot);
+            if (!wrong.isEmpty()) return wrong;
+            ReplyBar* bar = messagesView()->replyBar();
+            const QPoint origin = bar->mapToGlobal(QPoint(0, 0));
+            if (!textShows(shot, onScreen(bar->field()), typed, bar->field()->font(), IslandTheme::primary()))
+                return QStringLiteral("the field does not read \"%1\"").arg(typed);
+            const QRect send = bar->sendButtonFrame().toRect().translated(origin);
+            const int accent = count(shot, send, [](QRgb p) { return near(p, IslandTheme::accent(), 60); });
+            if (accent < 80)
+                return QStringLiteral("the send button at %1 holds %2 accent pixels").arg(describe(send)).arg(accent);
+            const QRect side = bar->statusFrame().toRect().translated(origin);
+            if (status.isEmpty()) {
+                if (count(shot, side, [](QRgb p) { return lightness(p) > 120; }) < 15)
+                    return QStringLiteral("no clear button at %1").arg(describe(side));
+            } else if (!textShows(shot, side, status, IslandLabel::font(11, QFont::Medium),
+                                  IslandTheme::secondaryText())) {
+                return QStringLiteral("the status at %1 does not read \"%2\"").arg(describe(side), status);
+            }
+            return QString();
+        };
+    };
     const State states[] = {
         {"compact", [] {}, IslandPresentation::compact()},
         {"hover", pointAtIsland, IslandPresentation::hover()},
@@ -896,6 +1070,59 @@ int main(int argc, char* argv[])
          },
          IslandPresentation::expanded(IslandActivity::calendar),
          cardShowsColours({IslandTheme::systemRed(), kPlanningBlue, IslandTheme::joinButton()}, 40)},
+        {"messages-one",
+         [&] {
+             model.services().calendar().setEvents({});
+             model.closeExpanded();
+             pointAway();
+             receive({{"Ada", "hello"}});
+         },
+         IslandPresentation::compact(), compactMessagesShow(1)},
+        {"messages-three", [&] { receive(threeMessages); }, IslandPresentation::compact(), compactMessagesShow(3)},
+        {"messages-peek",
+         [&] {
+             receive(threeMessages);
+             model.presentTransient({.kind = IslandActivity::notification,
+                                     .title = "Ada",
+                                     .subtitle = "hello",
+                                     .symbol = "bubble.left.fill",
+                                     .force = true,
+                                     .duration = 30});
+         },
+         IslandPresentation::peek(IslandActivity::notification),
+         [&](const QImage& shot) {
+             const QRect frame = island.currentIslandFrame().toRect();
+             if (count(shot, frame, isSourceGreen) < 400)
+                 return QStringLiteral("the peek holds %1 green pixels").arg(count(shot, frame, isSourceGreen));
+             if (!textShows(shot, frame, "Ada", IslandLabel::font(13, QFont::Bold), IslandTheme::primary()))
+                 return QStringLiteral("the peek does not read \"Ada\"");
+             return cardShows(shot);
+         }},
+        {"messages-list",
+         [&] {
+             receive(threeMessages);
+             model.openNotificationsActivity();
+         },
+         IslandPresentation::expanded(IslandActivity::notification),
+         listShows({"Ada", "Alan Turing", "Grace Hopper"}, QStringLiteral("Reply to Ada\u2026"))},
+        {"reply-typed", [&] { messagesView()->composer().setText("On my way, five minutes"); },
+         IslandPresentation::expanded(IslandActivity::notification), replyShows("On my way, five minutes", {})},
+        {"reply-status", [&] { messagesView()->sendReply(); }, IslandPresentation::expanded(IslandActivity::notification),
+         replyShows("On my way, five minutes", "Not sent")},
+        {"messages-empty",
+         [&] {
+             model.services().inbox().setNotifications({});
+             model.select(IslandActivity::notification);
+         },
+         IslandPresentation::expanded(IslandActivity::notification),
+         [&](const QImage& shot) {
+             const QString wrong = cardShows(shot);
+             if (!wrong.isEmpty()) return wrong;
+             if (!textShows(shot, island.currentIslandFrame().toRect(), "No new messages",
+                            IslandLabel::font(12, QFont::DemiBold), IslandTheme::white(0.5)))
+                 return QStringLiteral("the card does not read \"No new messages\"");
+             return QString();
+         }},
         {"call-zoom",
          [&] {
              CallSessionMonitor::Session call;

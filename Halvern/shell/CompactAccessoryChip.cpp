@@ -3,7 +3,6 @@
 #include "calendar/CallSessionMonitor.h"
 #include "core/AppModel.h"
 #include "dictation/TranscriptionService.h"
-#include "notifications/NotificationInboxService.h"
 #include "shell/CompactAccessoryViews.h"
 #include "shell/CompactFlanks.h"
 #include "shell/IslandLabel.h"
@@ -33,14 +32,9 @@ std::optional<AccessoryChip> accessoryChip(CompactAccessory accessory, AppModel&
     case CompactAccessory::capsLock:
     case CompactAccessory::dnd:
     case CompactAccessory::download:
+    case CompactAccessory::notifications:
     case CompactAccessory::locked:
     case CompactAccessory::tray: return std::nullopt;
-    case CompactAccessory::notifications: {
-        const auto latest = model.services().inbox().latest();
-        if (!latest) return std::nullopt;
-        return AccessoryChip{QStringLiteral("bubble.left.fill"), IslandTheme::accentBlue(), latest->sender,
-                             IslandTheme::white(0.9)};
-    }
     case CompactAccessory::call: {
         const auto session = model.services().callMonitor().active();
         if (!session) return std::nullopt;
@@ -91,9 +85,6 @@ void CompactAccessoryChip::followSources()
         connect(sender, signal, this, &CompactAccessoryChip::refresh);
     };
     switch (accessory_) {
-    case CompactAccessory::notifications:
-        on(&model_.services().inbox(), &NotificationInboxService::notificationsChanged);
-        break;
     case CompactAccessory::call: on(&model_.services().callMonitor(), &CallSessionMonitor::activeChanged); break;
     case CompactAccessory::transcribe:
         on(&model_.services().transcription(), &TranscriptionService::isListeningChanged);

@@ -17,11 +17,13 @@
 #include <functional>
 #include <optional>
 
+class AppBadgeIcon;
 class AppModel;
 class CompactFlanks;
 class FocusTimerService;
 class IslandLabel;
 class JoinButton;
+class NotificationAvatarView;
 
 // ---- Rules ---------------------------------------------------------------------------------
 
@@ -207,6 +209,29 @@ private:
     void refresh();
 
     std::optional<TrayItem> item_;
+};
+
+// The newest message: the sender's face left of the notch; the app's badge right of it, with
+// the number of messages from two on, rolling as it changes. Empty while the inbox is.
+class CompactNotificationIslandView final : public CompactAccessoryView {
+    Q_OBJECT
+public:
+    static constexpr double avatarSize = 23;
+    static constexpr double badgeSize = 19;
+
+    CompactNotificationIslandView(AppModel& model, double notchGapWidth, QWidget* parent = nullptr);
+
+    NotificationAvatarView* avatar() const { return avatar_; }
+    AppBadgeIcon* badge() const { return badge_; }
+    // The count; hidden below two messages.
+    IslandLabel* count() const { return count_; }
+
+private:
+    void refresh();
+
+    NotificationAvatarView* avatar_ = nullptr;
+    AppBadgeIcon* badge_ = nullptr;
+    IslandLabel* count_ = nullptr;
 };
 
 // The capsule that joins a meeting.

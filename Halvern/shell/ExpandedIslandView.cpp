@@ -12,6 +12,7 @@
 #include "shell/IslandRootView.h"
 #include "shell/IslandTheme.h"
 #include "shell/MorphIn.h"
+#include "shell/NotificationsActivityView.h"
 #include "shell/NowPlayingActivityView.h"
 #include "shell/TrayActivityView.h"
 
@@ -98,6 +99,7 @@ QWidget* activityView(IslandActivity card, AppModel& model, Scheduler& scheduler
     case IslandActivity::airdrop: return new AirDropActivityView(model, model.services().airDrop(), scheduler);
     case IslandActivity::fileDrop: return new FileDropActivityView(model, scheduler);
     case IslandActivity::shelf: return new TrayActivityView(model, scheduler);
+    case IslandActivity::notification: return new NotificationsActivityView(model, scheduler);
     default: return nullptr;
     }
 }

@@ -6,6 +6,8 @@
 #include "shell/CompactFlanks.h"
 #include "shell/IslandLabel.h"
 #include "shell/IslandTheme.h"
+#include "shell/NotificationFaces.h"
+#include "shell/NotificationsActivityView.h"
 #include "shell/ProgressCapsule.h"
 #include "shell/SystemHUDPeekView.h"
 
@@ -35,7 +37,7 @@ constexpr double kMessageGap = 2;
 
 constexpr double kGreetingSize = 22;
 
-// The newest message: the sender's initials in a round avatar, the sender and the message's
+// The newest message: the sender's face with the app's badge, the sender and the message's
 // age on one line, and up to two lines of the message.
 class MessagePeek final : public QWidget {
 public:
@@ -59,12 +61,7 @@ protected:
         const double midY = area.center().y();
 
         const QRectF avatar(area.left(), midY - kAvatarSize / 2, kAvatarSize, kAvatarSize);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(IslandTheme::accentBlue());
-        painter.drawEllipse(avatar);
-        painter.setFont(IslandLabel::font(16, QFont::DemiBold));
-        painter.setPen(IslandTheme::primary());
-        painter.drawText(avatar, Qt::AlignCenter, latest->initials());
+        NotificationFace::paintAvatar(painter, avatar, *latest, true);
 
         const QFont senderFont = IslandLabel::font(kSenderSize, QFont::Bold);
         const QFont ageFont = IslandLabel::font(kAgeSize, QFont::Medium);
@@ -76,23 +73,8 @@ protected:
         const double ageWidth = age.horizontalAdvance(ageText);
 
         // The message wraps to at most two lines; what does not fit ends in an ellipsis.
-        QStringList lines;
-        QString rest = latest->message.simplified();
-        for (int line = 0; line < 2 && !rest.isEmpty(); ++line) {
-            if (line == 1 || message.horizontalAdvance(rest) <= width) {
-                lines.append(message.elidedText(rest, Qt::ElideRight, width));
-                break;
-            }
-            int cut = rest.size();
-            while (cut > 0 && message.horizontalAdvance(rest.left(cut)) > width) cut = rest.lastIndexOf(' ', cut - 1);
-            if (cut <= 0) cut = std::max<qsizetype>(1, message.elidedText(rest, Qt::ElideNone, width).size());
-            if (cut <= 0 || message.horizontalAdvance(rest.left(cut)) > width) {
-                lines.append(message.elidedText(rest, Qt::ElideRight, width));
-                break;
-            }
-            lines.append(rest.left(cut));
-            rest = rest.mid(cut).trimmed();
-        }
+        const QStringList lines =
+            NotificationListRules::wrappedLines(latest->message.simplified(), messageFont, width, 2);
 
         const double height = sender.height() + kMessageGap + lines.size() * message.lineSpacing();
         const double top = midY - height / 2;

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "notifications/IslandNotification.h"
+#include "notifications/NotificationSource.h"
+
+#include <QImage>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QPainter;
+
+// Who wrote a message and through which app: the round face of the sender and the app's badge.
+// Both are drawn by free functions, so the list rows and the peek paint them in place, and
+// wrapped in small widgets for the compact island's flanks.
+
+// ---- Rules ---------------------------------------------------------------------------------
+
+namespace NotificationFace {
+
+// The face's text: the sender's initials, or "?" when the sender has none.
+QString avatarText(const IslandNotification& notification);
+// The initials' pixel size on a face `size` across.
+double initialsSize(double size);
+
+// Where the badge goes on a face drawn in `face`: `face`'s width × 0.46 square, pushed out past
+// the lower right corner by a tenth of the face's width each way.
+QRectF badgeFrame(const QRectF& face);
+// The room a face with its badge needs beyond its own square on the right and below.
+double badgeOverhang(double size);
+
+// The symbol on a badge drawn without the app's icon.
+QString badgeSymbol(NotificationSource source);
+// The symbol's pixel size on a badge `size` across.
+double badgeSymbolSize(double size);
+
+// The app's icon, as the desktop's entries give it; none when no installed app answers.
+// Tests and screenshots replace it; the app keeps the icon provider.
+using IconLookup = std::function<std::optional<QImage>(const QString& bundleID, const QString& appName)>;
+void setIconLookup(IconLookup lookup);
+std::optional<QImage> appIcon(const IslandNotification& notification);
+
+// Draws the face in the square `face`: the contact photo filling the circle, else the initials
+// on a diagonal gradient of the source's tint; with its badge when `showsBadge`.
+void paintAvatar(QPainter& painter, const QRectF& face, const IslandNotification& notification, bool showsBadge);
+// Draws the badge in the square `frame`: the app's icon, else a disc of the source's tint with
+// its symbol, over a small soft shadow.
+void paintBadge(QPainter& painter, const QRectF& frame, const IslandNotification& notification);
+
+}  // namespace NotificationFace
+
+// ---- Views ---------------------------------------------------------------------------------
+
+// A notification's face `size` across, with room for its badge when it shows one.
+class NotificationAvatarView final : public QWidget {
+    Q_OBJECT
+public:
+    NotificationAvatarView(IslandNotification notification, double size, bool showsBadge, QWidget* parent = nullptr);
+
+    void setNotification(const IslandNotification& notification);
+    const IslandNotification& notification() const { return notification_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    IslandNotification notification_;
+    double size_;
+    bool showsBadge_;
+};
+
+// A notification's app badge `size` across.
+class AppBadgeIcon final : public QWidget {
+    Q_OBJECT
+public:
+    AppBadgeIcon(IslandNotification notification, double size, QWidget* parent = nullptr);
+
+    void setNotification(const IslandNotification& notification);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    IslandNotification notification_;
+    double size_;
+};
