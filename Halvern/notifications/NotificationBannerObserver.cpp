@@ -1,5 +1,6 @@
 #include "notifications/NotificationBannerObserver.h"
 
+#include "notifications/BannerTree.h"
 #include "platform/NotificationMonitor.h"
 
 #include <algorithm>
@@ -39,7 +40,11 @@ std::optional<CapturedBanner> NotificationBannerObserver::banner(const PostedNot
     const QString name =
         notification.appName.trimmed().isEmpty() ? QStringLiteral("Notification") : notification.appName;
     const QString title = notification.summary.trimmed().isEmpty() ? name : notification.summary;
-    return CapturedBanner{notification.desktopEntry, name, title, notification.body};
+    // Without a desktop entry the app is known by its name, as a banner on screen names it: a
+    // reply can then open an installed client of that service.
+    const QString bundleID =
+        notification.desktopEntry.isEmpty() ? BannerTree::bundleID(name) : notification.desktopEntry;
+    return CapturedBanner{bundleID, name, title, notification.body};
 }
 
 void NotificationBannerObserver::take(const PostedNotification& notification)

@@ -38,7 +38,8 @@ TEST_F(NotificationBannerObserverTest, APostBecomesABannerWithItsFallbacks)
     const Case cases[] = {
         {post("ZapZap", "Ada", "hello", "com.rtosta.zapzap"),
          CapturedBanner{"com.rtosta.zapzap", "ZapZap", "Ada", "hello"}},
-        {post("WhatsApp", "", "hello"), CapturedBanner{"", "WhatsApp", "WhatsApp", "hello"}},
+        {post("WhatsApp", "", "hello"), CapturedBanner{"net.whatsapp.WhatsApp", "WhatsApp", "WhatsApp", "hello"}},
+        {post("Some Chat", "Bo", "hi"), CapturedBanner{"", "Some Chat", "Bo", "hi"}},
         {post("", "", "hello"), CapturedBanner{"", "Notification", "Notification", "hello"}},
         {post("WhatsApp", "Ada", ""), std::nullopt},
         {post("WhatsApp", "Ada", " \t"), std::nullopt},
@@ -75,7 +76,7 @@ TEST_F(NotificationBannerObserverTest, ReportsEachNotificationOnceUntilTwelveSec
     EXPECT_EQ(reported.size(), 8u);
     monitor.post(post("WhatsApp", "Ada", "hello"));
     EXPECT_EQ(reported.size(), 8u) << "seen anew from its second report";
-    EXPECT_EQ(reported.back(), (CapturedBanner{"", "WhatsApp", "Ada", "hello"}));
+    EXPECT_EQ(reported.back(), (CapturedBanner{"net.whatsapp.WhatsApp", "WhatsApp", "Ada", "hello"}));
 }
 
 TEST_F(NotificationBannerObserverTest, ListensOnlyWhileRunningAndRemembersWhatItReportedAcrossAStop)
