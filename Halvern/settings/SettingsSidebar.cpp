@@ -246,6 +246,7 @@ void SettingsSidebar::rebuild()
             holderLayout->setContentsMargins(10, 8, 0, 0);
             holderLayout->addWidget(noResults_);
             listLayout_->addWidget(holder);
+            holder->show();
         }
     }
     if (hadFocus && !rows_.empty()) rows_.front()->setFocus(Qt::OtherFocusReason);
@@ -256,6 +257,7 @@ void SettingsSidebar::addRow(SettingsPage page)
     auto* row = new SettingsSidebarRow(page, list_);
     row->setSelected(page == selection_);
     listLayout_->addWidget(row);
+    row->show();
     rows_.push_back(row);
     connect(row, &QAbstractButton::clicked, this, [this, page] { emit pageChosen(page); });
     connect(row, &SettingsSidebarRow::stepRequested, this, [this, row](int direction) { step(row, direction); });
@@ -270,6 +272,7 @@ void SettingsSidebar::addSectionLabel(const QString& text)
                                    SettingsText::Lines::one, holder);
     layout->addWidget(label);
     listLayout_->addWidget(holder);
+    holder->show();
     labels_.push_back(label);
 }
 

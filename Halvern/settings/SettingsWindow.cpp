@@ -73,9 +73,15 @@ bool takesTabFocus(const QWidget& widget, const QWidget& window)
 }  // namespace
 
 SettingsWindow::SettingsWindow(AppModel& model, QWidget* parent)
+    : SettingsWindow(model, &buildSettingsPage, parent)
+{
+}
+
+SettingsWindow::SettingsWindow(AppModel& model, PageFactory pages, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , model_(model)
     , context_{model, model.settings()}
+    , pages_(std::move(pages))
     , sidebar_(new SettingsSidebar(this))
     , tile_(new SettingsIconTile(symbol(selection_), tileColor(selection_), 24))
     , title_(new SettingsText(QString(), SettingsStyle::font(17, QFont::DemiBold), SettingsStyle::primaryText()))
@@ -189,10 +195,11 @@ void SettingsWindow::showHeader()
 void SettingsWindow::buildPage()
 {
     discardPage();
-    page_ = buildSettingsPage(selection_, context_);
+    page_ = pages_ ? pages_(selection_, context_) : nullptr;
     if (page_) {
         content_->insertWidget(0, page_);
         adoptFusion(*page_);
+        page_->show();
     }
     scroll_->verticalScrollBar()->setValue(0);
 }

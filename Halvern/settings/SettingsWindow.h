@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -34,7 +35,11 @@ class SettingsText;
 class SettingsWindow final : public QWidget {
     Q_OBJECT
 public:
+    // What builds a page's view: buildSettingsPage, or a stand-in of a test's.
+    using PageFactory = std::function<QWidget*(SettingsPage, SettingsContext&)>;
+
     explicit SettingsWindow(AppModel& model, QWidget* parent = nullptr);
+    SettingsWindow(AppModel& model, PageFactory pages, QWidget* parent = nullptr);
     ~SettingsWindow() override;
 
     SettingsPage selection() const { return selection_; }
@@ -68,6 +73,7 @@ private:
 
     AppModel& model_;
     SettingsContext context_;
+    PageFactory pages_;
     SettingsPage selection_ = SettingsPage::general;
     SettingsSidebar* sidebar_;
     SettingsIconTile* tile_;
