@@ -214,6 +214,28 @@ void blocks(const QString& prefix, Report& report)
         return QString();
     }());
 
+    // The keyboard's mark on a switch, a tile and a button.
+    sheet.activateWindow();
+    wait(kSettleMilliseconds);
+    const auto focusShot = [&](QWidget* control, const QString& name) {
+        control->setFocus(Qt::TabFocusReason);
+        wait(150);
+        const QImage focused = shoot();
+        focused.save(QStringLiteral("%1-%2.png").arg(prefix, name));
+        report.state(name, [&]() -> QString {
+            if (!control->hasFocus()) return QStringLiteral("the control did not take the focus");
+            // The mark: accent pixels just outside the control's shape, where there were none.
+            const QRect frame = frameOf(*control);
+            const int before = near(shot, frame, SettingsStyle::accent());
+            const int after = near(focused, frame, SettingsStyle::accent());
+            if (after < before + 30)
+                return QStringLiteral("no focus mark (%1 accent pixels, %2 before)").arg(after).arg(before);
+            return QString();
+        }());
+    };
+    focusShot(help->toggle(), QStringLiteral("focus-switch"));
+    focusShot(body->findChild<TilePicker*>()->tiles()[1], QStringLiteral("focus-tile"));
+
     help->setShowingHelp(true);
     wait(kSettleMilliseconds);
     const QImage open = sheet.screen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);

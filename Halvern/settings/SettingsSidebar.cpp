@@ -40,7 +40,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         SymbolIcon::paint(painter, u"xmark.circle.fill", QRectF(rect()), 11, SettingsStyle::white(0.4));
-        if (hasFocus()) SettingsStyle::paintFocusRing(painter, QRectF(rect()).adjusted(2, 2, -2, -2), 7);
+        if (hasFocus()) SettingsStyle::paintFocusRing(painter, QRectF(rect()).adjusted(4, 4, -4, -4), 5);
     }
 };
 
@@ -91,7 +91,8 @@ void SettingsSidebarRow::paintEvent(QPaintEvent*)
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(shape.adjusted(1, 1, -1, -1), kRowRadius - 1, kRowRadius - 1);
         } else {
-            SettingsStyle::paintFocusRing(painter, shape.adjusted(1.5, 1.5, -1.5, -1.5), kRowRadius - 1.5);
+            const double inset = SettingsStyle::kFocusReach + 0.5;
+            SettingsStyle::paintFocusRing(painter, shape.adjusted(inset, inset, -inset, -inset), kRowRadius - inset);
         }
     }
 }
@@ -154,7 +155,12 @@ void SettingsSearchField::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(shape, 8, 8);
     SymbolIcon::paint(painter, u"magnifyingglass", QRectF(7, 0, 13, height()), 11, SettingsStyle::white(0.45),
                       QFont::Medium);
-    if (edit_->hasFocus()) SettingsStyle::paintFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 7);
+    // Focused, the field's own border turns to the accent.
+    if (edit_->hasFocus()) {
+        painter.setPen(QPen(SettingsStyle::accent(), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 7, 7);
+    }
 }
 
 SettingsSidebar::SettingsSidebar(QWidget* parent)
