@@ -1,19 +1,23 @@
-// Photographs the settings window on each of its pages and in its search, and checks each
-// picture.
+// Photographs the settings window on each of its pages, its blocks and its search, and
+// checks each picture.
 //
 //   settings_screenshots OUTPUT_PREFIX
 //
 // Run it on a private X display (tools/screenshots.sh does). It opens the window on a
 // throw-away settings file, selects each page in turn and saves the window as
 // OUTPUT_PREFIX-<page>.png, scrolling a long page and saving each further stretch as
-// OUTPUT_PREFIX-<page>-2.png and so on. It then types "microphone" into the search and saves
-// OUTPUT_PREFIX-search-microphone.png, and a query no page matches for
-// OUTPUT_PREFIX-search-none.png. Checks, read from the pixels: the window is 720 × 800; the
-// page's title is legible in its header; every row of the page's cards shows its title in
-// one of the page's pictures; a page without rows is a mismatch. The search must list
-// Permissions, System HUD and Transcribe, legibly, and nothing else; the other query must read
-// "No results". Each state prints "ok" or "mismatch", and the program exits with 1 after any
-// mismatch.
+// OUTPUT_PREFIX-<page>-2.png and so on. Checks, read from the pixels: the window is 720 × 800
+// (less on a screen without the room); the page's title is legible in its header; every row
+// of the page's cards shows its title legibly in one of the page's pictures; a page without
+// rows is a mismatch.
+//
+// Then every block on one sheet ("blocks": row titles legible, an on switch lit in the
+// accent, an off one not), the keyboard's focus mark on a switch and on a tile
+// ("focus-switch", "focus-tile"), a row's help open below its info button ("help", at most
+// 260 wide plus padding, reading its text), and the search: "microphone" must list
+// Permissions, System HUD and Transcribe, legibly, and nothing else ("search-microphone"); a
+// query no page matches must read "No results" ("search-none"). Each state prints "ok" or
+// "mismatch", and the program exits with 1 after any mismatch.
 
 #include "core/AppModel.h"
 #include "foundation/AppSettings.h"
@@ -294,7 +298,9 @@ int main(int argc, char* argv[])
         wait(kSettleMilliseconds);
         const QString name = rawValue(page);
         report.state(name, [&]() -> QString {
-            if (window.size() != QSize(SettingsWindow::kWidth, SettingsWindow::kHeight))
+            // 720 × 800, or as tall as a smaller screen allows.
+            const int room = window.screen()->availableGeometry().height();
+            if (window.size() != QSize(SettingsWindow::kWidth, std::min(SettingsWindow::kHeight, room)))
                 return QStringLiteral("the window is %1 × %2").arg(window.width()).arg(window.height());
             // The page top to bottom, a viewport at a time, with a little overlap.
             QScrollBar* bar = window.scrollArea()->verticalScrollBar();
