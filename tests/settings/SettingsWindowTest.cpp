@@ -193,6 +193,26 @@ TEST_F(SettingsWindowTest, BuildsOnlyTheSelectedPageAndOnlyWhileShown)
     EXPECT_EQ(built[SettingsPage::general], 2);
 }
 
+TEST_F(SettingsWindowTest, APageMayAskForAnotherPageFromItsOwnButton)
+{
+    build([this](SettingsPage page, SettingsContext&) -> QWidget* {
+        if (page != SettingsPage::transcribe) return nullptr;
+        return new SettingsPageBody{new SettingsCard(
+            std::nullopt, {new ActionRow("mic.fill", Qt::white, "Microphone", "Not allowed.", "Open Permissions", false,
+                                         [this] { model.setPendingSettingsPage(QStringLiteral("permissions")); })})};
+    });
+    window->select(SettingsPage::transcribe);
+    window->show();
+    QPointer<QWidget> transcribe = window->pageView();
+    ASSERT_TRUE(transcribe);
+    // The button's own page is let go of while its click is still under way.
+    transcribe->findChild<ActionRow*>()->button()->click();
+    EXPECT_EQ(window->selection(), SettingsPage::permissions);
+    EXPECT_EQ(model.pendingSettingsPage(), std::nullopt);
+    settle();
+    EXPECT_FALSE(transcribe);
+}
+
 TEST_F(SettingsWindowTest, UpAndDownMoveBetweenSidebarRows)
 {
     showActive();
