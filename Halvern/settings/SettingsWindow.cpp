@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QChildEvent>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QVBoxLayout>
@@ -55,13 +56,40 @@ QStyle* fusionStyle()
     return style;
 }
 
-void adoptFusion(QWidget& root)
-{
-    QStyle* fusion = fusionStyle();
-    if (!fusion || QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0) return;
-    root.setStyle(fusion);
-    for (QWidget* child : root.findChildren<QWidget*>()) child->setStyle(fusion);
-}
+// Gives a tree of widgets the Fusion style, and every widget added to it later too (a style
+// set on a widget does not pass to its children). Does nothing where Fusion is the
+// application's style anyway.
+class FusionKeeper final : public QObject {
+public:
+    using QObject::QObject;
+
+    void adopt(QWidget& root)
+    {
+        QStyle* fusion = fusionStyle();
+        if (!fusion || QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0) return;
+        adoptOne(root, *fusion);
+        for (QWidget* child : root.findChildren<QWidget*>()) adoptOne(*child, *fusion);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildPolished) {
+            if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) {
+                if (child->style() != fusionStyle()) adopt(*child);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void adoptOne(QWidget& widget, QStyle& fusion)
+    {
+        if (widget.style() != &fusion) widget.setStyle(&fusion);
+        widget.removeEventFilter(this);
+        widget.installEventFilter(this);
+    }
+};
 
 bool takesTabFocus(const QWidget& widget, const QWidget& window)
 {
@@ -82,6 +110,7 @@ SettingsWindow::SettingsWindow(AppModel& model, PageFactory pages, QWidget* pare
     , model_(model)
     , context_{model, model.settings()}
     , pages_(std::move(pages))
+    , styleKeeper_(new FusionKeeper(this))
     , sidebar_(new SettingsSidebar(this))
     , tile_(new SettingsIconTile(symbol(selection_), tileColor(selection_), 24))
     , title_(new SettingsText(QString(), SettingsStyle::font(17, QFont::DemiBold), SettingsStyle::primaryText()))
@@ -147,7 +176,7 @@ SettingsWindow::SettingsWindow(AppModel& model, PageFactory pages, QWidget* pare
 
     fitToScreen();
     showHeader();
-    adoptFusion(*this);
+    static_cast<FusionKeeper*>(styleKeeper_)->adopt(*this);
 }
 
 SettingsWindow::~SettingsWindow() { discardPage(); }
@@ -180,7 +209,7 @@ void SettingsWindow::showHeader()
     if (activity && !preview_) {
         preview_ = new SettingsButton(QStringLiteral("Preview"), header_);
         static_cast<QHBoxLayout*>(header_->layout())->addWidget(preview_, 0, Qt::AlignTop);
-        adoptFusion(*preview_);
+        static_cast<FusionKeeper*>(styleKeeper_)->adopt(*preview_);
     } else if (!activity && preview_) {
         delete preview_;
         preview_ = nullptr;
@@ -198,7 +227,7 @@ void SettingsWindow::buildPage()
     page_ = pages_ ? pages_(selection_, context_) : nullptr;
     if (page_) {
         content_->insertWidget(0, page_);
-        adoptFusion(*page_);
+        static_cast<FusionKeeper*>(styleKeeper_)->adopt(*page_);
         page_->show();
     }
     scroll_->verticalScrollBar()->setValue(0);

@@ -74,6 +74,7 @@ private:
     AppModel& model_;
     SettingsContext context_;
     PageFactory pages_;
+    QObject* styleKeeper_;
     SettingsPage selection_ = SettingsPage::general;
     SettingsSidebar* sidebar_;
     SettingsIconTile* tile_;

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSlider>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -211,6 +212,24 @@ TEST_F(SettingsWindowTest, APageMayAskForAnotherPageFromItsOwnButton)
     EXPECT_EQ(model.pendingSettingsPage(), std::nullopt);
     settle();
     EXPECT_FALSE(transcribe);
+}
+
+TEST_F(SettingsWindowTest, ItsControlsAreDrawnInFusionUnderAnyDesktopStyle)
+{
+    QApplication::setStyle(QStringLiteral("Windows"));
+    const std::shared_ptr<void> restore(nullptr, [](void*) { QApplication::setStyle(QStringLiteral("Fusion")); });
+    build(samplePage);
+    window->show();
+    QWidget* page = window->pageView();
+    ASSERT_TRUE(page);
+    const QString fusion = QStringLiteral("fusion");
+    EXPECT_EQ(page->findChild<QSlider*>()->style()->name().toLower(), fusion);
+    EXPECT_EQ(window->sidebar()->searchField()->edit()->style()->name().toLower(), fusion);
+    // A control a page adds once it is shown, as a list grows.
+    auto* added = new SettingsButton(QStringLiteral("Remove"));
+    page->findChild<SettingsCard*>()->addRow(new SettingsRow(QStringLiteral("Added"), std::nullopt, false, added));
+    QCoreApplication::sendPostedEvents();  // shows, and so polishes, the new row
+    EXPECT_EQ(added->style()->name().toLower(), fusion);
 }
 
 TEST_F(SettingsWindowTest, UpAndDownMoveBetweenSidebarRows)
