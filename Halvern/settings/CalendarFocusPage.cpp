@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr int kCalendarRowIndent = 14;
+
 // One calendar: its colour dot in the leading inset, its title, its account on the first
 // calendar of each account, and a switch that leaves it out of the island's events.
 class CalendarRow final : public SettingsRow {
@@ -35,7 +37,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(dot_);
         // The dot sits in the row's own left inset, before the title.
-        painter.drawEllipse(QRectF(5, height() / 2.0 - 4, 8, 8));
+        painter.drawEllipse(QRectF(4, height() / 2.0 - 4, 8, 8));
     }
 
 private:
@@ -88,8 +90,13 @@ private:
         const QList<CalendarChoice> calendars = calendar_.availableCalendars();
         card_ = new SettingsCard(QStringLiteral("Calendars"));
         for (qsizetype i = 0; i < calendars.size(); ++i) {
-            card_->addRow(
+            // Each row sits 14 further in, so its colour dot fits before the title.
+            auto* inset = new QWidget;
+            auto* insetLayout = new QHBoxLayout(inset);
+            insetLayout->setContentsMargins(kCalendarRowIndent, 0, 0, 0);
+            insetLayout->addWidget(
                 new CalendarRow(calendars[i], showsSourceLabel(calendars, i), i < calendars.size() - 1, settings_));
+            card_->addRow(inset);
         }
         layout_->addWidget(card_);
         follow();
