@@ -381,6 +381,20 @@ TEST_F(FeaturePagesTest, AppsPageCardsFollowTheSkinSwitches)
     settings.setSkinsEnabled(true);
     EXPECT_EQ(visibleCardHeaders(page.get()).size(), 4);
 
+    // An app's switch suppresses its identifier and every alias; a stay switch lists the agent.
+    QWidget* appRow = nullptr;
+    for (SettingsText* text : page->findChildren<SettingsText*>()) {
+        if (text->text() == "Antigravity") appRow = text->parentWidget();
+    }
+    ASSERT_NE(appRow, nullptr);
+    QTest::mouseClick(appRow->findChild<SettingsSwitch*>(), Qt::LeftButton);
+    EXPECT_EQ(settings.suppressedSkinBundleIDs(),
+              (QStringList{"com.google.antigravity", "com.google.antigravity-ide"}));
+    QTest::mouseClick(appRow->findChild<SettingsSwitch*>(), Qt::LeftButton);
+    EXPECT_TRUE(settings.suppressedSkinBundleIDs().isEmpty());
+    QTest::mouseClick(rowTitled<ToggleRow>(page.get(), "Codex stays while working")->toggle(), Qt::LeftButton);
+    EXPECT_EQ(settings.agentBackgroundSuppressedIDs().size(), 1);
+
     // The metric menus read "Tokens" by default and store the chosen metric under the agent.
     QComboBox* menu = page->findChild<QComboBox*>();
     ASSERT_NE(menu, nullptr);
