@@ -264,7 +264,9 @@ int main(int argc, char* argv[])
     // The calendar page with calendars of two accounts and a calendar file the user added.
     model.services().calendar().setAuthorizationStatus(CalendarAuthorization::fullAccess);
     model.services().calendar().setAvailableCalendars(
-        {{QStringLiteral("personal"), QStringLiteral("Personal"), QStringLiteral("On this computer"),
+        {{QStringLiteral("personal"),
+          QStringLiteral("Personal"),
+          QStringLiteral("On this computer"),
           {0.2, 0.5, 1.0, 1.0}},
          {QStringLiteral("birthdays"), QStringLiteral("Birthdays"), QStringLiteral("On this computer"), {}},
          {QStringLiteral("team"), QStringLiteral("Team rota"), QStringLiteral("Work"), {1.0, 0.6, 0.1, 1.0}}});
