@@ -353,6 +353,20 @@ TEST_F(FeaturePagesTest, TrayItemsAndDriveRow)
     EXPECT_TRUE(texts.contains("Not connected"));
     EXPECT_FALSE(connect->isEnabled()) << "no sign-in to offer";
 
+    // Items, pinned ones too, are cleared without asking.
+    TrayItem note;
+    note.id = QUuid::createUuid();
+    note.text = "a note";
+    TrayItem pinned = note;
+    pinned.id = QUuid::createUuid();
+    pinned.pinned = true;
+    TrayStore& tray = harness.model.services().shelf();
+    tray.setItems({note, pinned});
+    EXPECT_TRUE(clear->isEnabled());
+    QTest::mouseClick(clear, Qt::LeftButton);
+    EXPECT_TRUE(tray.items().isEmpty());
+    EXPECT_FALSE(clear->isEnabled());
+
     harness.model.services().cloudShare().setPhase(CloudShareService::Phase::connecting());
     texts.clear();
     for (SettingsText* text : page->findChildren<SettingsText*>()) texts.append(text->text());
