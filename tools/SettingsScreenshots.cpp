@@ -19,6 +19,7 @@
 // query no page matches must read "No results" ("search-none"). Each state prints "ok" or
 // "mismatch", and the program exits with 1 after any mismatch.
 
+#include "calendar/CalendarService.h"
 #include "core/AppModel.h"
 #include "foundation/AppSettings.h"
 #include "foundation/Scheduler.h"
@@ -286,6 +287,16 @@ int main(int argc, char* argv[])
     AppModel::Platform platform;
     platform.services.state = &state;
     AppModel model(settings, scheduler, platform);
+    // The calendar page with calendars of two accounts and a calendar file the user added.
+    model.services().calendar().setAuthorizationStatus(CalendarAuthorization::fullAccess);
+    model.services().calendar().setAvailableCalendars(
+        {{QStringLiteral("personal"),
+          QStringLiteral("Personal"),
+          QStringLiteral("On this computer"),
+          {0.2, 0.5, 1.0, 1.0}},
+         {QStringLiteral("birthdays"), QStringLiteral("Birthdays"), QStringLiteral("On this computer"), {}},
+         {QStringLiteral("team"), QStringLiteral("Team rota"), QStringLiteral("Work"), {1.0, 0.6, 0.1, 1.0}}});
+    settings.setCalendarSourcePaths({QStringLiteral("/srv/calendars/team-rota.ics")});
 
     SettingsWindow window(model);
     window.move(40, 40);

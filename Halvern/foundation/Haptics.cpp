@@ -25,4 +25,6 @@ void install(const AppSettings* settings, HapticPerformer* performer)
     gPerformer = performer;
 }
 
+bool available() { return gPerformer != nullptr; }
+
 }  // namespace Haptics

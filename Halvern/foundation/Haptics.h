@@ -23,5 +23,7 @@ void detent();
 
 // Where the feedback goes and which settings gate it; both may be null (no feedback).
 void install(const AppSettings* settings, HapticPerformer* performer);
+// Whether anything performs the feedback; not on a desktop without a haptic device.
+bool available();
 
 }  // namespace Haptics

@@ -21,23 +21,23 @@ QWidget* buildSettingsPage(SettingsPage page, SettingsContext& context)
 {
     (void)context;
     switch (page) {
-    case SettingsPage::general: return nullptr;
+    case SettingsPage::general: return buildGeneralPage(context);
 
     case SettingsPage::permissions: return nullptr;
 
     case SettingsPage::systemHUD: return nullptr;
 
-    case SettingsPage::nowPlaying: return nullptr;
+    case SettingsPage::nowPlaying: return buildNowPlayingPage(context);
 
-    case SettingsPage::calendar: return nullptr;
+    case SettingsPage::calendar: return buildCalendarFocusPage(context);
 
     case SettingsPage::messages: return nullptr;
 
-    case SettingsPage::tray: return nullptr;
+    case SettingsPage::tray: return buildTrayPage(context);
 
     case SettingsPage::transcribe: return nullptr;
 
-    case SettingsPage::apps: return nullptr;
+    case SettingsPage::apps: return buildSkinsPage(context);
 
     case SettingsPage::lockScreen: return nullptr;
 

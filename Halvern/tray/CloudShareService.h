@@ -51,6 +51,9 @@ public:
     // Whether both the effective client identifier and secret are non-empty; the secret is not
     // asked for without an identifier.
     bool clientConfigured() const;
+    // Whether `connect` can sign in at all: not until the Drive backend brings the browser
+    // sign-in, so nothing offers it before.
+    bool signInAvailable() const { return false; }
 
     // Called right after every assignment of `phase`; the callee reads `phase`.
     std::function<void()> onPhaseChange;
