@@ -134,6 +134,20 @@ PermissionsService::Statuses PermissionsService::read() const
     };
 }
 
+bool PermissionsService::isAvailable(Kind kind) const
+{
+    switch (kind) {
+    case Kind::calendar: return true;
+    case Kind::accessibility:
+    case Kind::microphone:
+    case Kind::screenRecording: return desktop_.permissions != nullptr;
+    case Kind::fullDisk:
+    case Kind::contacts:
+    case Kind::automation: return false;
+    }
+    return false;
+}
+
 void PermissionsService::refresh() { setStatuses(read()); }
 
 void PermissionsService::openSettings(Kind)

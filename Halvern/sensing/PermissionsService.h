@@ -65,6 +65,10 @@ public:
     // Publishes only when some entry differs, so observers hear only of real changes.
     void setStatuses(const Statuses& statuses);
 
+    // Whether this desktop has such a permission at all: none keeps files, contacts or the
+    // browser from the app, and without a desktop only the calendar's access is asked for.
+    bool isAvailable(Kind kind) const;
+
     // Set once Full Disk Access was requested; it takes effect at the next launch.
     bool fullDiskAwaitingRelaunch() const { return fullDiskAwaitingRelaunch_; }
     void setFullDiskAwaitingRelaunch(bool awaiting);
