@@ -1,0 +1,47 @@
+#include "settings/SettingsPages.h"
+
+#include <QVBoxLayout>
+
+SettingsPageBody::SettingsPageBody(std::initializer_list<QWidget*> cards, QWidget* parent)
+    : QWidget(parent)
+    , cards_(new QVBoxLayout(this))
+{
+    cards_->setContentsMargins(0, 0, 0, 0);
+    cards_->setSpacing(kCardSpacing);
+    for (QWidget* card : cards) addCard(card);
+}
+
+void SettingsPageBody::addCard(QWidget* card)
+{
+    if (card) cards_->addWidget(card);
+}
+
+// One case per page, each kept apart from the next so pages can be filled in independently.
+QWidget* buildSettingsPage(SettingsPage page, SettingsContext& context)
+{
+    (void)context;
+    switch (page) {
+    case SettingsPage::general: return nullptr;
+
+    case SettingsPage::permissions: return nullptr;
+
+    case SettingsPage::systemHUD: return nullptr;
+
+    case SettingsPage::nowPlaying: return nullptr;
+
+    case SettingsPage::calendar: return nullptr;
+
+    case SettingsPage::messages: return nullptr;
+
+    case SettingsPage::tray: return nullptr;
+
+    case SettingsPage::transcribe: return nullptr;
+
+    case SettingsPage::apps: return nullptr;
+
+    case SettingsPage::lockScreen: return nullptr;
+
+    case SettingsPage::about: return nullptr;
+    }
+    return nullptr;
+}

@@ -1,0 +1,81 @@
+#include "settings/SettingsStyle.h"
+
+#include "shell/IslandLabel.h"
+#include "shell/IslandTheme.h"
+
+#include <QPainter>
+#include <QPalette>
+#include <QWidget>
+
+namespace SettingsStyle {
+
+QFont font(double size, QFont::Weight weight) { return IslandLabel::font(size, weight); }
+
+QColor primaryText() { return white(0.92); }
+QColor secondaryText() { return white(0.55); }
+QColor rowTitle() { return white(0.92); }
+QColor white(double opacity) { return IslandTheme::white(opacity); }
+QColor accent() { return IslandTheme::accent(); }
+
+void paintDivider(QPainter& painter, const QWidget& row)
+{
+    painter.fillRect(QRectF(kRowInset, row.height() - 1, row.width() - kRowInset, 1), white(0.06));
+}
+
+void paintFocusRing(QPainter& painter, const QRectF& shape, double radius)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor ring = accent();
+    ring.setAlphaF(0.85);
+    painter.setPen(QPen(ring, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(shape.adjusted(-1.5, -1.5, 1.5, 1.5), radius + 1.5, radius + 1.5);
+    painter.restore();
+}
+
+QString literalButtonText(const QString& text)
+{
+    QString literal = text;
+    return literal.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+QString literalToolTip(const QString& text)
+{
+    if (text.isEmpty()) return text;
+    return QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(text.toHtmlEscaped());
+}
+
+void applyDarkPalette(QWidget& widget)
+{
+    QPalette palette;
+    const QColor window = QColor::fromRgbF(0.085, 0.085, 0.085);
+    const QColor base = QColor::fromRgbF(0.13, 0.13, 0.13);
+    const QColor text = white(0.92);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, QColor::fromRgbF(0.16, 0.16, 0.16));
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::PlaceholderText, white(0.4));
+    palette.setColor(QPalette::Button, QColor::fromRgbF(0.2, 0.2, 0.2));
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::BrightText, Qt::white);
+    palette.setColor(QPalette::ToolTipBase, QColor::fromRgbF(0.18, 0.18, 0.18));
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::Highlight, accent());
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, accent());
+    palette.setColor(QPalette::Light, QColor::fromRgbF(0.3, 0.3, 0.3));
+    palette.setColor(QPalette::Midlight, QColor::fromRgbF(0.25, 0.25, 0.25));
+    palette.setColor(QPalette::Mid, QColor::fromRgbF(0.16, 0.16, 0.16));
+    palette.setColor(QPalette::Dark, QColor::fromRgbF(0.06, 0.06, 0.06));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, white(0.35));
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, white(0.25));
+    widget.setPalette(palette);
+}
+
+}  // namespace SettingsStyle
