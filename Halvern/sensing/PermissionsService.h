@@ -35,6 +35,10 @@ public:
     static const std::array<Kind, 7>& allKinds();
     // The case name, also the launch switch's permission name: "fullDisk".
     static QString rawValue(Kind kind);
+    // How every window names a kind: its title, its symbol and what it is for.
+    static QString title(Kind kind);
+    static QString symbol(Kind kind);
+    static QString reason(Kind kind);
     // Exactly the seven case names, case-sensitive; none for any other text.
     static std::optional<Kind> kindFromRaw(QStringView raw);
 

@@ -38,7 +38,7 @@ UpdateRow updateRow(const std::optional<UpdateService::Info>& available, UpdateS
                                  : QStringLiteral("Lumeva checks ") + serviceHost +
                                        QStringLiteral(" for updates on launch and every few hours.");
     if (checkedSuccessfully)
-        return {{QStringLiteral("checkmark.circle.fill"), Tone::positive, QStringLiteral("You're up to date"), schedule,
+        return {{QStringLiteral("checkmark.circle.fill"), Tone::good, QStringLiteral("You're up to date"), schedule,
                  QStringLiteral("Check Now")},
                 UpdateRow::Action::check};
     return {{QStringLiteral("exclamationmark.circle.fill"), Tone::warning, QStringLiteral("Couldn't check for updates"),
@@ -107,3 +107,170 @@ QList<LinkRow> linkRows(const LinkSettings& links)
 }
 
 }  // namespace aboutpage
+
+// ---- The page ---------------------------------------------------------------------------
+
+#include "core/AppModel.h"
+#include "core/AppServices.h"
+#include "foundation/AppSettings.h"
+#include "settings/SettingsBlocks.h"
+#include "settings/SettingsPages.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+// Release notes of the newest versions, or a "Changelog" row that loads them.
+class ReleaseList final : public QWidget {
+public:
+    explicit ReleaseList(UpdateService& updates)
+        : updates_(updates)
+        , layout_(new QVBoxLayout(this))
+    {
+        layout_->setContentsMargins(0, 0, 0, 0);
+        layout_->setSpacing(0);
+        connect(&updates, &UpdateService::releasesChanged, this, [this] { rebuild(); });
+        rebuild();
+    }
+
+private:
+    void rebuild()
+    {
+        while (QLayoutItem* item = layout_->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        const auto releases = aboutpage::shownReleases(updates_.releases());
+        if (releases.isEmpty()) {
+            auto* load = new SettingsButton(QStringLiteral("Load"));
+            connect(load, &QPushButton::clicked, this, [this] { updates_.loadChangelog(); });
+            layout_->addWidget(new SettingsRow(QStringLiteral("Changelog"), std::nullopt, false, load));
+            return;
+        }
+        for (int i = 0; i < releases.size(); ++i) {
+            const auto& release = releases[i];
+            auto* block = new QWidget;
+            auto* column = new QVBoxLayout(block);
+            column->setContentsMargins(SettingsStyle::kRowInset, 12, SettingsStyle::kRowInset, 12);
+            column->setSpacing(5);
+            auto* head = new QHBoxLayout;
+            head->setSpacing(8);
+            QFont mono = SettingsStyle::font(11, QFont::DemiBold);
+            mono.setFamily(QStringLiteral("monospace"));
+            head->addWidget(new SettingsText(QStringLiteral("v") + release.version, mono, SettingsStyle::accent()));
+            head->addWidget(
+                new SettingsText(release.title, SettingsStyle::font(12, QFont::DemiBold), SettingsStyle::primaryText()),
+                1);
+            head->addWidget(new SettingsText(release.date, SettingsStyle::font(10.5), SettingsStyle::white(0.35)));
+            column->addLayout(head);
+            for (const QString& note : release.notes)
+                column->addWidget(new SettingsText(QStringLiteral("•  ") + note, SettingsStyle::font(11.5),
+                                                   SettingsStyle::secondaryText(), SettingsText::Lines::wrap));
+            layout_->addWidget(block);
+            if (i + 1 < releases.size()) {
+                auto* line = new QWidget;
+                line->setFixedHeight(1);
+                line->setContentsMargins(0, 0, 0, 0);
+                line->setAutoFillBackground(true);
+                QPalette palette = line->palette();
+                palette.setColor(QPalette::Window, SettingsStyle::white(0.06));
+                line->setPalette(palette);
+                auto* indent = new QHBoxLayout;
+                indent->setContentsMargins(SettingsStyle::kRowInset, 0, 0, 0);
+                indent->addWidget(line);
+                layout_->addLayout(indent);
+            }
+        }
+    }
+
+    UpdateService& updates_;
+    QVBoxLayout* layout_;
+};
+
+// A row that opens its address: the title, then the detail and an arrow at the trailing edge.
+QWidget* linkRow(const aboutpage::LinkRow& link)
+{
+    auto* open = new SettingsButton(link.detail + QStringLiteral("  ↗"));
+    open->setFlat(true);
+    QObject::connect(open, &QPushButton::clicked, open, [url = link.url] { QDesktopServices::openUrl(url); });
+    return new SettingsRow(link.title, std::nullopt, link.divider, open);
+}
+
+}  // namespace
+
+QWidget* buildAboutPage(SettingsContext& context)
+{
+    using namespace aboutpage;
+    AppSettings& s = context.settings;
+    UpdateService& updates = context.model.services().updates();
+    const auto links = buildLinkSettings();
+    const QString host = serviceHost(links.website);
+
+    // Identity.
+    auto* identity = new QWidget;
+    auto* idRow = new QHBoxLayout(identity);
+    idRow->setContentsMargins(16, 16, 16, 16);
+    idRow->setSpacing(14);
+    auto* icon = new QLabel;
+    icon->setPixmap(QApplication::windowIcon().pixmap(56, 56));
+    icon->setFixedSize(56, 56);
+    idRow->addWidget(icon);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    names->addWidget(
+        new SettingsText(QStringLiteral("Lumeva"), SettingsStyle::font(15, QFont::Bold), SettingsStyle::primaryText()));
+    names->addWidget(
+        new SettingsText(QStringLiteral("Halvern for Linux"), SettingsStyle::font(11), SettingsStyle::secondaryText()));
+    idRow->addLayout(names, 1);
+    idRow->addWidget(new ValueChip(versionText(QCoreApplication::applicationVersion(), QString())));
+
+    // Updates.
+    const auto currentRow = [&updates, host] {
+        return updateRow(updates.available(), updates.phase(), updates.lastCheckedAt().has_value(), host);
+    };
+    ActionRow* update = makeStatusRow(currentRow().look, false, [&updates, currentRow] {
+        if (currentRow().action == UpdateRow::Action::install)
+            updates.installAndRelaunch();
+        else
+            updates.check();
+    });
+    auto* error =
+        new SettingsText({}, SettingsStyle::font(11), QColor::fromRgbF(0.95f, 0.42f, 0.35f), SettingsText::Lines::wrap);
+    error->setContentsMargins(SettingsStyle::kRowInset, 0, SettingsStyle::kRowInset, 12);
+    const auto showUpdates = [update, error, &updates, currentRow] {
+        showStatus(*update, currentRow().look);
+        error->setText(updates.lastError().value_or(QString()));
+        error->setVisible(updates.lastError().has_value());
+    };
+    showUpdates();
+    QObject::connect(&updates, &UpdateService::phaseChanged, update, showUpdates);
+    QObject::connect(&updates, &UpdateService::availableChanged, update, showUpdates);
+    QObject::connect(&updates, &UpdateService::lastCheckedAtChanged, update, showUpdates);
+    QObject::connect(&updates, &UpdateService::lastErrorChanged, update, showUpdates);
+
+    auto* whatsNew = new SettingsCard(QStringLiteral("What's new"), {new ReleaseList(updates)});
+    // Each showing of the page asks for the changelog again.
+    updates.loadChangelog();
+
+    auto* body = new SettingsPageBody({
+        new SettingsCard(std::nullopt, {identity}),
+        new SettingsCard(QStringLiteral("Updates"), {update, error}),
+        whatsNew,
+    });
+    const auto rows = linkRows(links);
+    if (!rows.isEmpty()) {
+        auto* card = new SettingsCard(QStringLiteral("Links"));
+        for (const auto& link : rows) card->addRow(linkRow(link));
+        body->addCard(card);
+    }
+    auto* reset = new SettingsButton(QStringLiteral("Reset"));
+    QObject::connect(reset, &QPushButton::clicked, reset, [&s] { s.reset(); });
+    body->addCard(new SettingsCard(
+        std::nullopt, {new SettingsRow(QStringLiteral("Reset all settings"), std::nullopt, false, reset)}));
+    return body;
+}
