@@ -26,11 +26,10 @@ void paintFocusRing(QPainter& painter, const QRectF& shape, double radius)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor ring = accent();
-    ring.setAlphaF(0.85);
-    painter.setPen(QPen(ring, 2));
+    painter.setPen(QPen(accent(), 2));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(shape.adjusted(-1.5, -1.5, 1.5, 1.5), radius + 1.5, radius + 1.5);
+    painter.drawRoundedRect(shape.adjusted(-kFocusGap, -kFocusGap, kFocusGap, kFocusGap), radius + kFocusGap,
+                            radius + kFocusGap);
     painter.restore();
 }
 

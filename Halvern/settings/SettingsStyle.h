@@ -26,8 +26,11 @@ inline constexpr int kRowHeight = 44;
 
 // The hairline along a row's bottom edge, from `kRowInset` to the right edge.
 void paintDivider(QPainter& painter, const QWidget& row);
-// A focus mark: a ring in the accent colour around `shape`'s rounded rectangle.
+// A focus mark: a ring in the accent colour, 2 wide, around `shape`'s rounded rectangle with a
+// gap between them; it reaches `kFocusReach` beyond the shape.
 void paintFocusRing(QPainter& painter, const QRectF& shape, double radius);
+inline constexpr double kFocusGap = 2.5;
+inline constexpr double kFocusReach = kFocusGap + 1;
 
 // A text as a button or a menu shows it literally: an "&" stays an "&" rather than marking
 // a shortcut.

@@ -29,6 +29,7 @@ void SettingsText::setText(const QString& text)
 {
     if (text == text_) return;
     text_ = text;
+    claimHeight();
     updateGeometry();
     update();
 }
@@ -43,6 +44,7 @@ void SettingsText::setColor(const QColor& color)
 void SettingsText::setTextFont(const QFont& font)
 {
     font_ = font;
+    claimHeight();
     updateGeometry();
     update();
 }
@@ -77,6 +79,21 @@ int SettingsText::heightForWidth(int width) const
     if (lines_ == Lines::one) return int(std::ceil(metrics.height()));
     const QRectF bounds = metrics.boundingRect(QRectF(0, 0, std::max(width, 1), 100000), kTextFlags, text_);
     return std::max(int(std::ceil(bounds.height())), int(std::ceil(metrics.height())));
+}
+
+void SettingsText::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    claimHeight();
+}
+
+void SettingsText::claimHeight()
+{
+    // Layouts nested in layouts do not always ask for the height at the width they give, so a
+    // wrapping text claims it once it knows its width.
+    if (lines_ != Lines::wrap || width() <= 0) return;
+    const int needed = heightForWidth(width());
+    if (minimumHeight() != needed) setMinimumHeight(needed);
 }
 
 void SettingsText::paintEvent(QPaintEvent*)

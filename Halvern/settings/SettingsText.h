@@ -21,6 +21,8 @@ public:
     void setText(const QString& text);
     void setColor(const QColor& color);
     void setTextFont(const QFont& font);
+    const QFont& textFont() const { return font_; }
+    QColor color() const { return color_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -29,8 +31,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void claimHeight();
+
     QString text_;
     QFont font_;
     QColor color_;

@@ -14,6 +14,8 @@ namespace {
 
 constexpr double kBoxHeight = 44;
 constexpr double kCaptionGap = 7;
+// Room around a tile's box for the focus mark, taken from the picker's spacing and insets.
+constexpr int kPad = 4;
 
 QFont captionFont(bool chosen) { return SettingsStyle::font(12, chosen ? QFont::DemiBold : QFont::Normal); }
 
@@ -38,8 +40,8 @@ void TilePickerTile::setChosen(bool chosen)
 QSize TilePickerTile::sizeHint() const
 {
     const QFontMetricsF metrics(captionFont(true));
-    return {int(std::ceil(metrics.horizontalAdvance(option_.label))) + 8,
-            int(std::ceil(kBoxHeight + kCaptionGap + metrics.height()))};
+    return {int(std::ceil(metrics.horizontalAdvance(option_.label))) + 8 + 2 * kPad,
+            int(std::ceil(kPad + kBoxHeight + kCaptionGap + metrics.height()))};
 }
 
 QSize TilePickerTile::minimumSizeHint() const { return {40, sizeHint().height()}; }
@@ -49,7 +51,7 @@ void TilePickerTile::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled()) painter.setOpacity(0.45);
-    const QRectF box(0, 0, width(), kBoxHeight);
+    const QRectF box(kPad, kPad, width() - 2 * kPad, kBoxHeight);
     painter.setPen(Qt::NoPen);
     painter.setBrush(IslandTheme::black(0.35));
     painter.drawRoundedRect(box, 12, 12);
@@ -67,9 +69,9 @@ void TilePickerTile::paintEvent(QPaintEvent*)
     const QFont font = captionFont(chosen_);
     painter.setFont(font);
     painter.setPen(chosen_ ? QColor(Qt::white) : SettingsStyle::secondaryText());
-    const QRectF caption(0, kBoxHeight + kCaptionGap, width(), QFontMetricsF(font).height());
+    const QRectF caption(kPad, box.bottom() + kCaptionGap, box.width(), QFontMetricsF(font).height());
     painter.drawText(caption, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
-                     QFontMetricsF(font).elidedText(option_.label, Qt::ElideRight, width()));
+                     QFontMetricsF(font).elidedText(option_.label, Qt::ElideRight, caption.width()));
     painter.setOpacity(1);
     if (hasFocus()) SettingsStyle::paintFocusRing(painter, box, 12);
 }
@@ -79,8 +81,8 @@ TilePicker::TilePicker(std::vector<TileOption> options, SettingsBinding<QString>
     , selection_(std::move(selection))
 {
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(SettingsStyle::kRowInset, 13, SettingsStyle::kRowInset, 13);
-    layout->setSpacing(10);
+    layout->setContentsMargins(SettingsStyle::kRowInset - kPad, 13 - kPad, SettingsStyle::kRowInset - kPad, 13);
+    layout->setSpacing(10 - 2 * kPad);
     for (TileOption& option : options) {
         auto* tile = new TilePickerTile(std::move(option), this);
         layout->addWidget(tile, 1);

@@ -10,7 +10,7 @@ namespace {
 // The small switch: a 32 × 18 track with a 14-point knob, in a box with room for the focus
 // mark.
 constexpr QSizeF kTrack(32, 18);
-constexpr int kMargin = 3;
+constexpr int kMargin = 4;
 
 }  // namespace
 
