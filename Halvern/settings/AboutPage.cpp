@@ -115,6 +115,7 @@ QList<LinkRow> linkRows(const LinkSettings& links)
 #include "foundation/AppSettings.h"
 #include "settings/SettingsBlocks.h"
 #include "settings/SettingsPages.h"
+#include "shell/IslandTheme.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -216,10 +217,15 @@ QWidget* buildAboutPage(SettingsContext& context)
     auto* idRow = new QHBoxLayout(identity);
     idRow->setContentsMargins(16, 16, 16, 16);
     idRow->setSpacing(14);
-    auto* icon = new QLabel;
-    icon->setPixmap(QApplication::windowIcon().pixmap(56, 56));
-    icon->setFixedSize(56, 56);
-    idRow->addWidget(icon);
+    if (const QIcon appIcon = QApplication::windowIcon(); !appIcon.isNull()) {
+        auto* icon = new QLabel;
+        icon->setPixmap(appIcon.pixmap(56, 56));
+        icon->setFixedSize(56, 56);
+        idRow->addWidget(icon);
+    } else {
+        // No icon installed with the program: the island's own mark on its brand colour.
+        idRow->addWidget(new SettingsIconTile(QStringLiteral("sparkles"), IslandTheme::brand(), 56));
+    }
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
     names->addWidget(
@@ -227,7 +233,10 @@ QWidget* buildAboutPage(SettingsContext& context)
     names->addWidget(
         new SettingsText(QStringLiteral("Halvern for Linux"), SettingsStyle::font(11), SettingsStyle::secondaryText()));
     idRow->addLayout(names, 1);
-    idRow->addWidget(new ValueChip(versionText(QCoreApplication::applicationVersion(), QString())));
+    idRow->addWidget(new ValueChip(versionText(QCoreApplication::applicationVersion().isEmpty()
+                                                   ? QStringLiteral(LUMEVA_VERSION)
+                                                   : QCoreApplication::applicationVersion(),
+                                               QString())));
 
     // Updates.
     const auto currentRow = [&updates, host] {

@@ -139,8 +139,10 @@ public:
                           0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(
-            new SettingsText(PermissionsService::title(kind), SettingsStyle::font(13), SettingsStyle::primaryText()));
+        auto* title =
+            new SettingsText(PermissionsService::title(kind), SettingsStyle::font(13), SettingsStyle::primaryText());
+        title->setObjectName(QStringLiteral("rowTitle"));
+        texts->addWidget(title);
         texts->addWidget(new SettingsText(PermissionsService::reason(kind), SettingsStyle::font(11),
                                           SettingsStyle::secondaryText(), SettingsText::Lines::wrap));
         layout->addLayout(texts, 1);
