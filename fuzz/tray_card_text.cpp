@@ -8,11 +8,13 @@
 #include <QFont>
 #include <QGuiApplication>
 
-// Text layout needs fonts, so a GUI application, offscreen.
+// Text layout needs fonts, so a GUI application, offscreen. It lives until the process ends:
+// torn down at exit, the font libraries' caches would be reported as leaks.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
+    static QGuiApplication* app = new QGuiApplication(*argc, *argv);
+    (void)app;
     fuzz::silenceQtMessages();
     return 0;
 }

@@ -195,6 +195,7 @@ void GeoCluePositionSource::fail(quint64 session, Failure failure, const QString
     if (session != session_) return;
     // A refusal is the user's answer: asking again would only be refused again.
     if (failure == Failure::refused) refused_ = true;
+    absent_ = failure == Failure::absent;
     if (!saidWhy_) {
         saidWhy_ = true;
         switch (failure) {
@@ -217,6 +218,7 @@ void GeoCluePositionSource::fail(quint64 session, Failure failure, const QString
 
 void GeoCluePositionSource::finish(std::optional<GeoPosition> position)
 {
+    if (position) absent_ = false;
     listen(false);
     if (clientStarted_) bus_.send(clientCall(clientPath_, "Stop"));
     clientStarted_ = false;

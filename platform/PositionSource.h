@@ -40,6 +40,9 @@ public:
     // Asks for one position; `done` is called while `context` lives. Requests made while one
     // is under way share its answer.
     virtual void locate(QObject* context, Located done) = 0;
+    // What is known without asking: true once the location service was found missing or
+    // refused us (until a later request succeeds), false while it may still answer.
+    virtual bool isUnavailable() const { return false; }
 
     // The location service on the system bus.
     static std::unique_ptr<PositionSource> create();
@@ -69,6 +72,7 @@ public:
     void locate(QObject* context, Located done) override;
 
     bool isRefused() const { return refused_; }
+    bool isUnavailable() const override { return refused_ || absent_; }
     // Whether a request is under way.
     bool isLocating() const { return session_ != 0; }
 
@@ -102,6 +106,7 @@ private:
     bool listening_ = false;
     bool clientStarted_ = false;
     bool refused_ = false;
+    bool absent_ = false;   // the last request found no service
     bool saidWhy_ = false;  // the first failure is logged, later ones are not
 };
 
@@ -110,4 +115,5 @@ class UnavailablePositionSource final : public PositionSource {
 public:
     using PositionSource::PositionSource;
     void locate(QObject* context, Located done) override;
+    bool isUnavailable() const override { return true; }
 };

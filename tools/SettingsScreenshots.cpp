@@ -94,6 +94,8 @@ std::vector<SettingsText*> rowTitles(QWidget& page)
     for (SettingsRow* row : page.findChildren<SettingsRow*>()) titles.push_back(row->titleText());
     for (SliderRow* row : page.findChildren<SliderRow*>()) titles.push_back(row->titleText());
     for (ActionRow* row : page.findChildren<ActionRow*>()) titles.push_back(row->titleText());
+    // A page's own kind of row names its title so.
+    for (SettingsText* title : page.findChildren<SettingsText*>(QStringLiteral("rowTitle"))) titles.push_back(title);
     titles.erase(std::remove_if(titles.begin(), titles.end(),
                                 [](SettingsText* t) { return !t->isVisible() || t->text().isEmpty(); }),
                  titles.end());

@@ -54,3 +54,5 @@ void TranscriptionService::publishSnapshot()
 {
     if (onUpdate) onUpdate(TranscriptionSnapshot{isListening_, transcript_, level_});
 }
+
+QList<SpeechLocale> TranscriptionService::availableLocales() { return {}; }

@@ -23,6 +23,14 @@ struct TranscriptionSnapshot {
 // On-device dictation. The microphone capture and the speech recogniser arrive with their
 // backend; for now a start request starts nothing, and `stop()` ends whatever run a backend
 // published.
+// A dictation language the recogniser offers: its BCP 47 identifier ("en-US") and whether its
+// speech model is already on this computer.
+struct SpeechLocale {
+    QString identifier;
+    bool installed = false;
+    friend bool operator==(const SpeechLocale&, const SpeechLocale&) = default;
+};
+
 class TranscriptionService final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isListening READ isListening NOTIFY isListeningChanged)
@@ -34,6 +42,10 @@ class TranscriptionService final : public QObject {
 
 public:
     explicit TranscriptionService(Scheduler& scheduler, QObject* parent = nullptr);
+
+    // The languages the recogniser can take, sorted by name; empty until a recogniser backend
+    // lists its models, and then the picker offers only "Follow system".
+    static QList<SpeechLocale> availableLocales();
 
     bool isListening() const { return isListening_; }
     void setListening(bool listening);

@@ -134,6 +134,70 @@ PermissionsService::Statuses PermissionsService::read() const
     };
 }
 
+QString PermissionsService::title(Kind kind)
+{
+    switch (kind) {
+    case Kind::accessibility: return QStringLiteral("Accessibility");
+    case Kind::calendar: return QStringLiteral("Calendar");
+    case Kind::microphone: return QStringLiteral("Microphone");
+    case Kind::fullDisk: return QStringLiteral("Full Disk Access");
+    case Kind::screenRecording: return QStringLiteral("Screen Recording");
+    case Kind::contacts: return QStringLiteral("Contacts");
+    case Kind::automation: return QStringLiteral("Browser control");
+    }
+    return {};
+}
+
+QString PermissionsService::symbol(Kind kind)
+{
+    switch (kind) {
+    case Kind::accessibility: return QStringLiteral("hand.tap.fill");
+    case Kind::calendar: return QStringLiteral("calendar");
+    case Kind::microphone: return QStringLiteral("mic.fill");
+    case Kind::fullDisk: return QStringLiteral("externaldrive.fill");
+    case Kind::screenRecording: return QStringLiteral("rectangle.on.rectangle");
+    case Kind::contacts: return QStringLiteral("person.crop.circle.fill");
+    case Kind::automation: return QStringLiteral("macwindow");
+    }
+    return {};
+}
+
+QString PermissionsService::reason(Kind kind)
+{
+    switch (kind) {
+    case Kind::accessibility:
+        return QStringLiteral("Replaces the desktop's volume and brightness HUD with the island, and drives mute and "
+                              "camera during calls.");
+    case Kind::calendar:
+        return QStringLiteral("Shows your next meeting and puts a Join button in the notch. Events stay on this "
+                              "computer.");
+    case Kind::microphone: return QStringLiteral("Dictation. Speech is transcribed on this computer and never uploaded.");
+    case Kind::fullDisk: return QStringLiteral("Mirrors message notifications into the island instead of native banners.");
+    case Kind::screenRecording: return QStringLiteral("Live tab thumbnails on the browser card.");
+    case Kind::contacts:
+        return QStringLiteral("Puts the sender's photo on a mirrored message instead of a grey circle. Contacts are "
+                              "read on this computer and never leave it.");
+    case Kind::automation:
+        return QStringLiteral("Lists your open tabs in the notch and runs Google Meet controls. Asked for your default "
+                              "browser only.");
+    }
+    return {};
+}
+
+bool PermissionsService::isAvailable(Kind kind) const
+{
+    switch (kind) {
+    case Kind::calendar: return true;
+    case Kind::accessibility:
+    case Kind::microphone:
+    case Kind::screenRecording: return desktop_.permissions != nullptr;
+    case Kind::fullDisk:
+    case Kind::contacts:
+    case Kind::automation: return false;
+    }
+    return false;
+}
+
 void PermissionsService::refresh() { setStatuses(read()); }
 
 void PermissionsService::openSettings(Kind)

@@ -35,6 +35,10 @@ public:
     static const std::array<Kind, 7>& allKinds();
     // The case name, also the launch switch's permission name: "fullDisk".
     static QString rawValue(Kind kind);
+    // How every window names a kind: its title, its symbol and what it is for.
+    static QString title(Kind kind);
+    static QString symbol(Kind kind);
+    static QString reason(Kind kind);
     // Exactly the seven case names, case-sensitive; none for any other text.
     static std::optional<Kind> kindFromRaw(QStringView raw);
 
@@ -64,6 +68,10 @@ public:
     Status status(Kind kind) const;
     // Publishes only when some entry differs, so observers hear only of real changes.
     void setStatuses(const Statuses& statuses);
+
+    // Whether this desktop has such a permission at all: none keeps files, contacts or the
+    // browser from the app, and without a desktop only the calendar's access is asked for.
+    bool isAvailable(Kind kind) const;
 
     // Set once Full Disk Access was requested; it takes effect at the next launch.
     bool fullDiskAwaitingRelaunch() const { return fullDiskAwaitingRelaunch_; }

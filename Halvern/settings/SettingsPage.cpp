@@ -21,7 +21,7 @@ constexpr std::array<PageRow, 11> kPages{{
      "launch login startup spaces fullscreen floating island outline wallpaper animation speed smooth fast instant "
      "haptic feedback hover sound effects"},
     {SettingsPage::permissions, u"permissions", "Permissions",
-     "What macOS access each feature needs, and whether it's granted.", "hand.raised.fill",
+     "What desktop access each feature needs, and whether it's granted.", "hand.raised.fill",
      0.04, 0.52, 1.0,
      "permissions setup access accessibility calendar microphone full disk screen recording privacy grant allow"},
     {SettingsPage::systemHUD, u"systemHUD", "System HUD", "Volume, brightness, battery and device chips in the notch.",
@@ -53,7 +53,7 @@ constexpr std::array<PageRow, 11> kPages{{
      "App-aware chips: browser tabs, and AI agents like Claude and Codex.", "sparkles",
      0.28, 0.86, 0.68,
      "skins apps browser safari chrome tabs agent claude codex antigravity ai tokens context limits"},
-    {SettingsPage::lockScreen, u"lockScreen", "Lock Screen", "What the notch shows while your Mac is locked.",
+    {SettingsPage::lockScreen, u"lockScreen", "Lock Screen", "What the notch shows while your computer is locked.",
      "lock.fill",
      0.17, 0.17, 0.2,
      "lock screen weather city location temperature"},

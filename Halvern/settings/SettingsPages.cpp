@@ -23,25 +23,25 @@ QWidget* buildSettingsPage(SettingsPage page, SettingsContext& context)
     switch (page) {
     case SettingsPage::general: return buildGeneralPage(context);
 
-    case SettingsPage::permissions: return nullptr;
+    case SettingsPage::permissions: return buildPermissionsPage(context);
 
-    case SettingsPage::systemHUD: return nullptr;
+    case SettingsPage::systemHUD: return buildSystemHUDPage(context);
 
     case SettingsPage::nowPlaying: return buildNowPlayingPage(context);
 
     case SettingsPage::calendar: return buildCalendarFocusPage(context);
 
-    case SettingsPage::messages: return nullptr;
+    case SettingsPage::messages: return buildMessagesPage(context);
 
     case SettingsPage::tray: return buildTrayPage(context);
 
-    case SettingsPage::transcribe: return nullptr;
+    case SettingsPage::transcribe: return buildTranscribePage(context);
 
     case SettingsPage::apps: return buildSkinsPage(context);
 
-    case SettingsPage::lockScreen: return nullptr;
+    case SettingsPage::lockScreen: return buildLockScreenPage(context);
 
-    case SettingsPage::about: return nullptr;
+    case SettingsPage::about: return buildAboutPage(context);
     }
     return nullptr;
 }

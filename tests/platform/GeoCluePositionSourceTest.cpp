@@ -205,6 +205,7 @@ TEST_F(GeoCluePositionSourceTest, ARefusalAnswersNothingAndIsNotAskedAgain)
     ASSERT_TRUE(waitFor([&] { return answers.size() == 1; }));
     EXPECT_EQ(answers.front(), std::nullopt);
     EXPECT_TRUE(source->isRefused());
+    EXPECT_TRUE(source->isUnavailable());
 
     // Later requests are answered at once, without a word to the service.
     for (int i = 0; i < 3; ++i) locate();
@@ -220,6 +221,7 @@ TEST_F(GeoCluePositionSourceTest, WithoutTheServiceNothingIsStartedAndALaterRequ
     ASSERT_TRUE(waitFor([&] { return answers.size() == 1; }));
     EXPECT_EQ(answers.front(), std::nullopt);
     EXPECT_FALSE(source->isRefused());
+    EXPECT_TRUE(source->isUnavailable()) << "no service answers";
 
     service = std::make_unique<FakeGeoClue>(bus.address());
     locate();
@@ -227,6 +229,7 @@ TEST_F(GeoCluePositionSourceTest, WithoutTheServiceNothingIsStartedAndALaterRequ
     service->sendLocation();
     ASSERT_TRUE(waitFor([&] { return answers.size() == 2; }));
     EXPECT_TRUE(answers.back().has_value());
+    EXPECT_FALSE(source->isUnavailable()) << "found once it runs";
 }
 
 TEST_F(GeoCluePositionSourceTest, ALocationOffTheGlobeIsDroppedAndTheTimeOutEndsTheRequest)
@@ -247,4 +250,5 @@ TEST_F(GeoCluePositionSourceTest, ALocationOffTheGlobeIsDroppedAndTheTimeOutEnds
     EXPECT_EQ(answers.front(), std::nullopt);
     ASSERT_TRUE(waitForCall("Stop"));
     EXPECT_FALSE(source->isRefused()) << "a slow service is asked again next time";
+    EXPECT_FALSE(source->isUnavailable()) << "a slow service is not a missing one";
 }

@@ -250,3 +250,21 @@ TEST_F(PermissionsOnDesktop, CalendarAnswerIsReadWhenItComesEvenUnwatched)
     calendar.setAuthorizationStatus(CalendarAuthorization::denied);
     EXPECT_EQ(service->status(Kind::calendar), Status::granted);
 }
+
+TEST(PermissionsServiceAvailabilityTest, OnlyWhatThisDesktopCanGrantIsAvailable)
+{
+    VirtualScheduler scheduler;
+    FakeDesktopPermissions desktop;
+    PermissionsService withDesktop(scheduler, PermissionsService::Desktop{&desktop, nullptr, {}});
+    PermissionsService without(scheduler);
+    using K = PermissionsService::Kind;
+    const std::tuple<K, bool, bool> cases[] = {
+        {K::accessibility, true, false}, {K::calendar, true, true},         {K::microphone, true, false},
+        {K::fullDisk, false, false},     {K::screenRecording, true, false}, {K::contacts, false, false},
+        {K::automation, false, false},
+    };
+    for (const auto& [kind, withIt, withoutIt] : cases) {
+        EXPECT_EQ(withDesktop.isAvailable(kind), withIt) << PermissionsService::rawValue(kind).toStdString();
+        EXPECT_EQ(without.isAvailable(kind), withoutIt) << PermissionsService::rawValue(kind).toStdString();
+    }
+}
