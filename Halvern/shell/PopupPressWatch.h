@@ -15,11 +15,12 @@ public:
 
     // Whether the press at `time` (window-system milliseconds) went to a pop-up menu: one is
     // open now, or one received that very press.
-    bool tookPress(quint32 time) const;
+    bool tookPress(quint32 time);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::optional<quint32> lastPopupPress_;
+    std::optional<quint32> lastPopupPress_;        // a pop-up's press not yet reported by the desktop
+    std::optional<quint32> pressSeenDuringPopup_;  // a press the desktop reported while a pop-up was open
 };
