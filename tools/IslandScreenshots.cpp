@@ -581,6 +581,14 @@ int main(int argc, char* argv[])
         }
         return day;
     };
+    // The calendar card, allowed, showing such a day.
+    const auto openCalendarDay = [&](int meetingIn, int others) {
+        return [&, meetingIn, others] {
+            model.services().calendar().setAuthorizationStatus(CalendarAuthorization::fullAccess);
+            model.services().calendar().setEvents(calendarDay(meetingIn, others));
+            model.select(IslandActivity::calendar);
+        };
+    };
     const auto openHome = [&] {
         if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
         model.select(IslandActivity::home);
@@ -979,27 +987,15 @@ int main(int argc, char* argv[])
          IslandPresentation::expanded(IslandActivity::calendar),
          cardShowsColours({IslandTheme::systemRed(), whiteOnBody(0.45)}, 20)},
         {"calendar-countdown",
-         [&] {
-             model.services().calendar().setAuthorizationStatus(CalendarAuthorization::fullAccess);
-             model.services().calendar().setEvents(calendarDay(300, 2));
-             model.select(IslandActivity::calendar);
-         },
+         openCalendarDay(300, 2),
          IslandPresentation::expanded(IslandActivity::calendar),
          cardShowsColours({IslandTheme::systemRed(), kPlanningBlue, IslandTheme::joinButton()}, 40)},
         {"calendar-join",
-         [&] {
-             model.services().calendar().setAuthorizationStatus(CalendarAuthorization::fullAccess);
-             model.services().calendar().setEvents(calendarDay(60, 1));
-             model.select(IslandActivity::calendar);
-         },
+         openCalendarDay(60, 1),
          IslandPresentation::expanded(IslandActivity::calendar),
          cardShowsColours({IslandTheme::joinButton(), kPlanningBlue}, 200)},
         {"calendar-scrolling",
-         [&] {
-             model.services().calendar().setAuthorizationStatus(CalendarAuthorization::fullAccess);
-             model.services().calendar().setEvents(calendarDay(300, 6));
-             model.select(IslandActivity::calendar);
-         },
+         openCalendarDay(300, 6),
          IslandPresentation::expanded(IslandActivity::calendar),
          cardShowsColours({IslandTheme::systemRed(), kPlanningBlue, IslandTheme::joinButton()}, 40)},
         {"messages-one",
