@@ -315,6 +315,17 @@ private:
     QString prefix_;
 };
 
+// The compact view of type `View` shown with its flanks beside the notch; the last one when a
+// newer view is on its way in.
+template <typename View>
+View* shownBeside(const QWidget& panel)
+{
+    View* shown = nullptr;
+    for (View* view : panel.findChildren<View*>())
+        if (view->isVisible() && view->flanks()) shown = view;
+    return shown;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -471,9 +482,7 @@ int main(int argc, char* argv[])
     // glyph's worth of pixels in each of `colours` (the accessory's own colours).
     const auto accessoryShows = [&](QList<QColor> colours) {
         return [&, colours](const QImage& shot) {
-            CompactAccessoryView* shown = nullptr;
-            for (CompactAccessoryView* view : island.panel().findChildren<CompactAccessoryView*>())
-                if (view->isVisible() && view->flanks()) shown = view;
+            CompactAccessoryView* shown = shownBeside<CompactAccessoryView>(island.panel());
             if (!shown) return QStringLiteral("no accessory beside the notch");
             const QRect left = onScreen(shown->flanks()->leftSide());
             const QRect right = onScreen(shown->flanks()->rightSide());
@@ -689,9 +698,7 @@ int main(int argc, char* argv[])
     // the badge right of it, and the count from two on.
     const auto compactMessagesShow = [&](int messages) {
         return [&, messages](const QImage& shot) {
-            CompactNotificationIslandView* view = nullptr;
-            for (auto* each : island.panel().findChildren<CompactNotificationIslandView*>())
-                if (each->isVisible() && each->flanks()) view = each;
+            CompactNotificationIslandView* view = shownBeside<CompactNotificationIslandView>(island.panel());
             if (!view) return QStringLiteral("no messages beside the notch");
             const QRect left = onScreen(view->flanks()->leftSide());
             const QRect right = onScreen(view->flanks()->rightSide());
@@ -1183,9 +1190,7 @@ int main(int argc, char* argv[])
          },
          IslandPresentation::compact(),
          [&](const QImage& shot) {
-             CompactTrayIslandView* flash = nullptr;
-             for (CompactTrayIslandView* view : island.panel().findChildren<CompactTrayIslandView*>())
-                 if (view->isVisible() && view->flanks()) flash = view;
+             CompactTrayIslandView* flash = shownBeside<CompactTrayIslandView>(island.panel());
              if (!flash) return QStringLiteral("no tray flash beside the notch");
              QStringList words;
              for (const IslandLabel* label : flash->flanks()->leftSide()->findChildren<IslandLabel*>())

@@ -6,6 +6,7 @@
 #include "shell/CompactAccessoryViews.h"
 #include "shell/ExpandedIslandView.h"
 #include "support/AppModelHarness.h"
+#include "support/OpenedLinks.h"
 
 #include <IslandCore/IslandLayout.h>
 
@@ -48,27 +49,6 @@ CalendarEventItem event(QString id, QDateTime start, int minutes, std::optional<
     item.colorComponents = {0.2, 0.5, 1.0, 0.3};
     return item;
 }
-
-// The links the desktop was asked to open, by scheme, instead of opening them.
-class OpenedLinks final : public QObject {
-    Q_OBJECT
-public:
-    OpenedLinks()
-    {
-        for (const char* scheme : kSchemes) QDesktopServices::setUrlHandler(scheme, this, "open");
-    }
-    ~OpenedLinks() override
-    {
-        for (const char* scheme : kSchemes) QDesktopServices::unsetUrlHandler(scheme);
-    }
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-
-private:
-    static constexpr const char* kSchemes[] = {"https", "http", "file", "javascript", "smb"};
-};
 
 }  // namespace
 
@@ -314,4 +294,3 @@ TEST_F(CalendarActivityViewTest, EveryStateFitsTheIslandHeight)
     }
 }
 
-#include "CalendarActivityViewTest.moc"

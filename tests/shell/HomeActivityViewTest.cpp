@@ -6,6 +6,7 @@
 #include "shell/HomeIconButton.h"
 #include "shell/UpNextRow.h"
 #include "support/AppModelHarness.h"
+#include "support/OpenedLinks.h"
 #include "PaintCounter.h"
 #include "tray/TrayStore.h"
 
@@ -133,27 +134,6 @@ TEST(UpNextRowText, DotTakesTheCalendarColourOrADimmedWhite)
 }
 
 namespace {
-
-// The links the desktop was asked to open, by scheme, instead of opening them.
-class LinkRecorder final : public QObject {
-    Q_OBJECT
-public:
-    LinkRecorder()
-    {
-        for (const char* scheme : kSchemes) QDesktopServices::setUrlHandler(scheme, this, "open");
-    }
-    ~LinkRecorder() override
-    {
-        for (const char* scheme : kSchemes) QDesktopServices::unsetUrlHandler(scheme);
-    }
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-
-private:
-    static constexpr const char* kSchemes[] = {"https", "http", "file", "javascript"};
-};
 
 class HomeActivityViewTest : public ::testing::Test {
 protected:
@@ -327,7 +307,7 @@ TEST_F(HomeActivityViewTest, GlanceOnlyForAPlayingTrackWithATitle)
 
 TEST_F(HomeActivityViewTest, JoinAppearsAroundTheMeetingAndOpensOnlyWebLinks)
 {
-    LinkRecorder links;
+    OpenedLinks links;
     const struct {
         const char* link;
         bool opens;
@@ -401,4 +381,3 @@ TEST(HomeIconButton, TicksBeforeItActsAndNamesItsLabel)
     EXPECT_GT(button.sizeHint().width(), bare);  // the label takes room; without one, only the symbol does
 }
 
-#include "HomeActivityViewTest.moc"
