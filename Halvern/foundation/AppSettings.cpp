@@ -258,6 +258,10 @@ bool AppSettings::experimentalGlass(const QSettings& defaults)
     return defaults.contains(experimentalGlassKey) && boolReading(defaults.value(experimentalGlassKey));
 }
 
+QString AppSettings::builtInWebServiceBaseURL() { return QStringLiteral(LUMEVA_WEB_SERVICE_BASE_URL); }
+
+QString AppSettings::builtInUpdatePushHost() { return QStringLiteral(LUMEVA_UPDATE_PUSH_HOST); }
+
 QString AppSettings::cloudShareClientSecret()
 {
     loadCloudShareSecret();

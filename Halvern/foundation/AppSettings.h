@@ -99,6 +99,15 @@ class AppSettings final : public QObject {
     Q_PROPERTY(QString weatherForecastBaseURL READ weatherForecastBaseURL WRITE setWeatherForecastBaseURL NOTIFY
                    weatherForecastBaseURLChanged)
     Q_PROPERTY(QString geocodingBaseURL READ geocodingBaseURL WRITE setGeocodingBaseURL NOTIFY geocodingBaseURLChanged)
+    Q_PROPERTY(
+        QString webServiceBaseURL READ webServiceBaseURL WRITE setWebServiceBaseURL NOTIFY webServiceBaseURLChanged)
+    Q_PROPERTY(QString updatePushHost READ updatePushHost WRITE setUpdatePushHost NOTIFY updatePushHostChanged)
+    Q_PROPERTY(QString cloudShareAuthBaseURL READ cloudShareAuthBaseURL WRITE setCloudShareAuthBaseURL NOTIFY
+                   cloudShareAuthBaseURLChanged)
+    Q_PROPERTY(QString cloudShareTokenBaseURL READ cloudShareTokenBaseURL WRITE setCloudShareTokenBaseURL NOTIFY
+                   cloudShareTokenBaseURLChanged)
+    Q_PROPERTY(QString cloudShareAPIBaseURL READ cloudShareAPIBaseURL WRITE setCloudShareAPIBaseURL NOTIFY
+                   cloudShareAPIBaseURLChanged)
     Q_PROPERTY(bool showPercentages READ showPercentages WRITE setShowPercentages NOTIFY showPercentagesChanged)
     Q_PROPERTY(bool soundEffectsEnabled READ soundEffectsEnabled WRITE setSoundEffectsEnabled NOTIFY
                    soundEffectsEnabledChanged)
@@ -171,6 +180,10 @@ public:
     static AppSettings& shared();
     // The user's settings file: INI in the XDG config folder.
     static QString standardPath();
+    // The web service and push host this build was made for (build settings; empty in
+    // development and CI builds).
+    static QString builtInWebServiceBaseURL();
+    static QString builtInUpdatePushHost();
     // The store's file, opened as SettingsFile::open() does: a file that cannot be read is
     // left untouched and the store works on a copy of what could be read from it.
     static std::unique_ptr<QSettings> standardDefaults();
@@ -331,6 +344,18 @@ private:
                           "https://api.open-meteo.com");
     LUMEVA_STORED_SETTING(QString, geocodingBaseURL, setGeocodingBaseURL, "geocodingBaseURL",
                           "https://geocoding-api.open-meteo.com");
+    // The product's own web service (sign-up, update feed, check-in) and its push host. Their
+    // defaults are build settings, empty in development builds: empty means nothing is sent.
+    LUMEVA_STORED_SETTING(QString, webServiceBaseURL, setWebServiceBaseURL, "webServiceBaseURL",
+                          builtInWebServiceBaseURL());
+    LUMEVA_STORED_SETTING(QString, updatePushHost, setUpdatePushHost, "updatePushHost", builtInUpdatePushHost());
+    // Where the Drive sign-in, its tokens and its files are asked; a local stand-in may replace them.
+    LUMEVA_STORED_SETTING(QString, cloudShareAuthBaseURL, setCloudShareAuthBaseURL, "cloudShareAuthBaseURL",
+                          "https://accounts.google.com");
+    LUMEVA_STORED_SETTING(QString, cloudShareTokenBaseURL, setCloudShareTokenBaseURL, "cloudShareTokenBaseURL",
+                          "https://oauth2.googleapis.com");
+    LUMEVA_STORED_SETTING(QString, cloudShareAPIBaseURL, setCloudShareAPIBaseURL, "cloudShareAPIBaseURL",
+                          "https://www.googleapis.com");
     LUMEVA_STORED_SETTING(bool, showPercentages, setShowPercentages, "showPercentages", true);
     LUMEVA_STORED_SETTING(bool, soundEffectsEnabled, setSoundEffectsEnabled, "soundEffectsEnabled", true);
     LUMEVA_STORED_SETTING(bool, captureSoundEnabled, setCaptureSoundEnabled, "captureSoundEnabled", false,
@@ -409,6 +434,11 @@ signals:
     void artworkSearchBaseURLChanged(const QString& value);
     void weatherForecastBaseURLChanged(const QString& value);
     void geocodingBaseURLChanged(const QString& value);
+    void webServiceBaseURLChanged(const QString& value);
+    void updatePushHostChanged(const QString& value);
+    void cloudShareAuthBaseURLChanged(const QString& value);
+    void cloudShareTokenBaseURLChanged(const QString& value);
+    void cloudShareAPIBaseURLChanged(const QString& value);
     void showPercentagesChanged(bool value);
     void soundEffectsEnabledChanged(bool value);
     void captureSoundEnabledChanged(bool value);

@@ -1,6 +1,6 @@
 #include "media/ArtworkLookup.h"
 
-#include "media/WebServiceReply.h"
+#include "foundation/WebServiceReply.h"
 #include "platform/LocalFile.h"
 
 #include <QFutureWatcher>

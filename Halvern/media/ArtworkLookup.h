@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/Scheduler.h"
-#include "media/WebServiceReply.h"
+#include "foundation/WebServiceReply.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "media/Geocoder.h"
 
 #include "foundation/AppSettings.h"
-#include "media/WebServiceReply.h"
+#include "foundation/WebServiceReply.h"
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>

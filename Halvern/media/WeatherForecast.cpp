@@ -1,6 +1,6 @@
 #include "media/WeatherForecast.h"
 
-#include "media/WebServiceReply.h"
+#include "foundation/WebServiceReply.h"
 
 #include <QJsonValue>
 #include <QUrlQuery>

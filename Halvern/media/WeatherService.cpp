@@ -3,7 +3,7 @@
 #include "foundation/AppSettings.h"
 #include "foundation/Publish.h"
 #include "media/WeatherForecast.h"
-#include "media/WebServiceReply.h"
+#include "foundation/WebServiceReply.h"
 #include "platform/PositionSource.h"
 
 #include <QNetworkAccessManager>

@@ -1,5 +1,5 @@
 #include "media/WeatherForecast.h"
-#include "media/WebServiceReply.h"
+#include "foundation/WebServiceReply.h"
 
 #include <QJsonDocument>
 #include <QLocale>

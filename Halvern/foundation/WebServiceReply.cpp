@@ -1,4 +1,4 @@
-#include "media/WebServiceReply.h"
+#include "foundation/WebServiceReply.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>
