@@ -31,18 +31,61 @@ std::optional<QUrl> serviceBase(const QString& setting)
     return std::nullopt;
 }
 
-QNetworkReply* get(QNetworkAccessManager& network, const QUrl& url, const Limits& limits)
+std::optional<QUrl> socketURL(const QString& setting, const QString& path)
 {
-    QNetworkRequest request(url);
+    const QString text = setting.trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    QUrl url(text.contains(QLatin1String("://")) ? text : QLatin1String("wss://") + text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment() ||
+        (!url.path().isEmpty() && url.path() != QLatin1String("/")))
+        return std::nullopt;
+    const bool allowed =
+        url.scheme() == QLatin1String("wss") || (url.scheme() == QLatin1String("ws") && isLoopbackHost(url.host()));
+    if (!allowed) return std::nullopt;
+    url.setPath(path);
+    return url;
+}
+
+QUrl withPath(const QUrl& base, const QString& path)
+{
+    QUrl url = base;
+    QString basePath = url.path();
+    while (basePath.endsWith(u'/')) basePath.chop(1);
+    url.setPath(basePath + path);
+    return url;
+}
+
+namespace {
+
+void applyLimits(QNetworkRequest& request, const Limits& limits)
+{
     request.setTransferTimeout(limits.transferTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(limits.maxRedirects);
-    QNetworkReply* reply = network.get(request);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [reply, cap = limits.bodyCap](qint64 received, qint64 total) {
-                         if (received > cap || total > cap) reply->abort();
-                     });
+}
+
+QNetworkReply* capped(QNetworkReply* reply, qint64 cap)
+{
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, cap](qint64 received, qint64 total) {
+        if (received > cap || total > cap) reply->abort();
+    });
     return reply;
+}
+
+}  // namespace
+
+QNetworkReply* get(QNetworkAccessManager& network, const QUrl& url, const Limits& limits)
+{
+    QNetworkRequest request(url);
+    applyLimits(request, limits);
+    return capped(network.get(request), limits.bodyCap);
+}
+
+QNetworkReply* post(QNetworkAccessManager& network, QNetworkRequest request, const QByteArray& body,
+                    const Limits& limits)
+{
+    applyLimits(request, limits);
+    return capped(network.post(request, body), limits.bodyCap);
 }
 
 std::optional<QByteArray> bodyOf(QNetworkReply& reply, qint64 bodyCap)

@@ -9,6 +9,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QNetworkRequest;
 
 // The rules every reply from an outside web service (forecast, geocoding, cover art) passes
 // before its values reach the app: the base address the user may set is https, or http only to
@@ -28,8 +29,20 @@ struct Limits {
 // fragment) is refused.
 std::optional<QUrl> serviceBase(const QString& setting);
 
+// The WebSocket twin of `serviceBase`: "wss://host[:port]" anywhere, "ws://" only to the
+// loopback host, or a bare "host[:port]", which means wss. The URL's path is `path`.
+std::optional<QUrl> socketURL(const QString& setting, const QString& path);
+
+// `base` with `path` ("/version.json") added to its own path.
+QUrl withPath(const QUrl& base, const QString& path);
+
 // Starts a plain GET of `url` within `limits`; redirects never go from https to http.
 QNetworkReply* get(QNetworkAccessManager& network, const QUrl& url, const Limits& limits = {});
+
+// Starts a POST of `body` with `request`'s address and headers, within `limits`; redirects
+// never go from https to http.
+QNetworkReply* post(QNetworkAccessManager& network, QNetworkRequest request, const QByteArray& body,
+                    const Limits& limits = {});
 
 // The body of a finished reply, or nothing when the transfer failed, the status is not 200,
 // or the body is empty or larger than `bodyCap`.

@@ -1,6 +1,12 @@
 #include "updates/CheckInService.h"
 
+#include "foundation/WebServiceReply.h"
+
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QUuid>
 
 namespace {
@@ -21,7 +27,13 @@ std::optional<bool> storedBool(const QVariant& value)
 }  // namespace
 
 CheckInService::CheckInService(QSettings& settings)
+    : CheckInService(settings, Sending{})
+{
+}
+
+CheckInService::CheckInService(QSettings& settings, Sending sending)
     : settings_(settings)
+    , sending_(std::move(sending))
 {
     const QString stored = settings_.value(deviceIDKey).toString();
     if (!QUuid::fromString(stored).isNull()) {
@@ -44,9 +56,16 @@ void CheckInService::recordCleanExit() { settings_.setValue(cleanExitKey, true);
 
 void CheckInService::post(const QString& event, const std::optional<QString>& email)
 {
-    // Sending reportBody(deviceID_, event, appVersion(), email) belongs to the network backend.
-    Q_UNUSED(event);
-    Q_UNUSED(email);
+    if (!sending_.network || sending_.baseURL.trimmed().isEmpty()) return;
+    const auto base = webservice::serviceBase(sending_.baseURL);
+    if (!base) return;
+    QNetworkRequest request(webservice::withPath(*base, QStringLiteral("/api/app-event")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    const QByteArray body =
+        QJsonDocument(reportBody(deviceID_, event, appVersion(), email)).toJson(QJsonDocument::Compact);
+    QNetworkReply* reply = webservice::post(*sending_.network, request, body, {64 * 1024, transferTimeoutMs, 10});
+    // The answer is not read: the reply only has to go once it is done.
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
 }
 
 QStringList CheckInService::launchEvents(bool isFirstRun, std::optional<bool> previousRunEndedCleanly)

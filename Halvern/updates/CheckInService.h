@@ -7,13 +7,24 @@
 
 #include <optional>
 
+class QNetworkAccessManager;
+
 // Reports app events (install, launch, crash, e-mail sign-up) to the product's web service,
-// keyed by an anonymous installation identifier. Sending arrives with the network backend;
-// the identifier and the clean-exit bookkeeping are kept here already.
+// keyed by an anonymous installation identifier: one fire-and-forget POST each, its answer and
+// its errors ignored, nothing retried.
 class CheckInService final {
 public:
+    // Where reports go. Without a network or a usable base address nothing is sent, as in
+    // development and CI builds.
+    struct Sending {
+        QNetworkAccessManager* network = nullptr;
+        QString baseURL;  // the web service's base, as its setting holds it
+    };
+    static constexpr int transferTimeoutMs = 10'000;
+
     // Reads the installation identifier from `settings`, or makes and stores a new one.
     explicit CheckInService(QSettings& settings);
+    CheckInService(QSettings& settings, Sending sending);
 
     // The installation identifier: an upper-case UUID.
     const QString& deviceID() const { return deviceID_; }
@@ -39,6 +50,7 @@ public:
 
 private:
     QSettings& settings_;
+    Sending sending_;
     QString deviceID_;
     bool isFirstRun_ = false;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "foundation/Scheduler.h"
+#include "updates/UpdateArtefact.h"
+#include "updates/UpdateInstallation.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -11,11 +13,21 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <thread>
 
-// The app's updater: the newer version on offer, the installer's progress and the changelog.
-// The feed, the push channel and the installer arrive with the network backend; for now the
-// service publishes what a backend gives it and remembers which version's chip was shown.
+class QNetworkAccessManager;
+class QNetworkReply;
+class UpdatePushChannel;
+
+// The app's updater. It learns of newer versions from the web service's feed (at start, every
+// six hours and on request) and from the push channel, loads the changelog, and installs an
+// offered release: a signed tarball, downloaded into a private folder beside the installation,
+// verified before anything is unpacked, checked, swapped in for the running folder in one step
+// and started. A forced release from the push channel is staged in the background and swapped
+// in once the user has been idle for two minutes.
 class UpdateService final : public QObject {
     Q_OBJECT
 
@@ -53,8 +65,31 @@ public:
     Q_PROPERTY(std::optional<QDateTime> lastCheckedAt READ lastCheckedAt NOTIFY lastCheckedAtChanged)
     Q_PROPERTY(QList<UpdateService::Release> releases READ releases NOTIFY releasesChanged)
 
+    // What the service needs from outside; every part has a default that does nothing.
+    struct Setup {
+        std::function<QString()> webServiceBase;  // the setting's text; empty: no feed, no changelog
+        std::function<QString()> pushHost;        // the setting's text; empty: no push channel
+        QString publicKeyHex = builtInPublicKey();
+        // The folder this process runs from; by default the running program's.
+        std::optional<UpdateInstallation::Installation> installation;
+        // Starts `program` with `arguments` and ends this process; false when it could not start.
+        std::function<bool(const QString& program, const QStringList& arguments)> relaunch;
+        std::function<double()> idleSeconds;  // how long the user has been idle; 0 when unknown
+        std::function<bool()> appIsBusy;      // a window of the app the user works in is open
+        qint64 artefactCap = 512LL * 1024 * 1024;
+        UpdateArtefact::UnpackLimits unpackLimits;
+        UpdateInstallation::Renames renames = UpdateInstallation::Renames::system();
+    };
+
+    static constexpr double feedInterval = 21600;
+    static constexpr double idleCheckInterval = 20;
+    static constexpr double idleBeforeForcedInstall = 120;
+    static constexpr qint64 feedCap = 1024 * 1024;
+
     // `settings` keeps the version whose chip was last shown.
     UpdateService(Scheduler& scheduler, QSettings& settings, QObject* parent = nullptr);
+    UpdateService(Scheduler& scheduler, QSettings& settings, Setup setup, QObject* parent = nullptr);
+    ~UpdateService() override;
 
     // The newer version on offer; none when there is none.
     const std::optional<Info>& available() const { return available_; }
@@ -69,12 +104,31 @@ public:
     const QList<Release>& releases() const { return releases_; }
     void setReleases(QList<Release> releases);
 
-    // Starts the feed checks and the push channel; there is no stop.
+    // Starts the feed checks and the push channel, and clears what earlier updates left
+    // beside the installation; there is no stop.
     void start();
     bool isRunning() const { return running_; }
+    // Fetches the feed once.
     void check();
+    // Fetches the changelog once.
     void loadChangelog();
+    // Downloads, verifies and installs the offered release, then relaunches; failures end in
+    // `lastError`.
     void installAndRelaunch();
+    // Reads a feed object: from the feed (`fromPush` false) or the push channel.
+    void handleFeed(const QJsonObject& feed, bool fromPush);
+
+    // Set by the app once its windows and its relaunch exist.
+    void setRelaunch(std::function<bool(const QString&, const QStringList&)> relaunch)
+    {
+        setup_.relaunch = std::move(relaunch);
+    }
+    void setAppIsBusy(std::function<bool()> appIsBusy) { setup_.appIsBusy = std::move(appIsBusy); }
+
+    // The forced release staged and waiting for the user to be idle, if any.
+    std::optional<Info> stagedForced() const;
+    bool isIdleCheckRunning() const { return idleTimer_.isActive(); }
+    UpdatePushChannel* pushChannel() const { return push_.get(); }
 
     // Whether an update is on offer whose chip has not been shown yet.
     bool shouldShowChip() const;
@@ -86,6 +140,11 @@ public:
     // Compares dot-separated versions component by component; a missing or non-numeric
     // component counts as 0.
     static bool isVersionNewer(const QString& version, const QString& than);
+    // The changelog's entries, or none when it is not an object with a "releases" array of
+    // objects; entries without a string "version" are skipped.
+    static std::optional<QList<Release>> releasesFromChangelog(const QJsonObject& changelog);
+    // The build's public update key, hexadecimal; empty in builds that can't update.
+    static QString builtInPublicKey();
 
 signals:
     void availableChanged(const std::optional<UpdateService::Info>& available);
@@ -95,8 +154,29 @@ signals:
     void releasesChanged(const QList<UpdateService::Release>& releases);
 
 private:
+    struct Staged;
+    std::optional<QUrl> serviceBase() const;
+    QNetworkReply* fetch(const QString& path);
+    void stage(const Info& info, bool forced);
+    void download(QNetworkReply* reply, const QString& filePath, std::function<void(std::optional<QString>)> done);
+    void unpackStaged(const Info& info, bool forced);
+    void staged(const Info& info, bool forced, const UpdateArtefact::Verified& result);
+    void swapAndRelaunch();
+    void fail(const QString& message);
+    void dropStaged();
+    void applyForcedIfIdle();
+
     Scheduler& scheduler_;  // the feed timer and the push reconnects run on it
     QSettings& settings_;
+    Setup setup_;
+    UpdateInstallation::Installation installation_;
+    std::unique_ptr<QNetworkAccessManager> network_;
+    std::unique_ptr<UpdatePushChannel> push_;
+    TaskHandle feedTimer_;
+    TaskHandle idleTimer_;
+    std::unique_ptr<Staged> staged_;  // the release being staged or staged
+    quint64 generation_ = 0;          // counts stagings; late replies of an earlier one are dropped
+    std::thread worker_;              // verifies and unpacks; joined before the service goes
     std::optional<Info> available_;
     Phase phase_ = Phase::idle;
     std::optional<QString> lastError_;

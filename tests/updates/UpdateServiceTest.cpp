@@ -30,6 +30,8 @@ TEST(UpdateService, VersionComparisonComponentByComponent)
         {"1.x", "1.0", false},
         {"99999999999999999999", "1", false},  // out of range counts as 0
         {"", "", false},
+        {"5\n", "4", false},  // the whole piece is the number: "5\n" is none and counts as 0
+        {"2. 1", "2.0", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.version) + " vs " + c.than);

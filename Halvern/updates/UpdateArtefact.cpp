@@ -1,0 +1,242 @@
+#include "updates/UpdateArtefact.h"
+
+#include "updates/UpdateService.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <openssl/evp.h>
+
+#include <sys/stat.h>
+
+#include <memory>
+
+namespace UpdateArtefact {
+
+QString downloadFailedMessage() { return QStringLiteral("The update could not be downloaded. Try again later."); }
+QString unreadableMessage() { return QStringLiteral("The downloaded update could not be read."); }
+QString badSignatureMessage()
+{
+    return QStringLiteral("The downloaded update failed its signature check and was not installed.");
+}
+QString noKeyMessage() { return QStringLiteral("The update check could not run."); }
+QString wrongVersionMessage()
+{
+    return QStringLiteral("The downloaded update is not the version that was offered and was not installed.");
+}
+QString notNewerMessage()
+{
+    return QStringLiteral("The downloaded update is not newer than this version and was not installed.");
+}
+
+std::optional<QByteArray> publicKeyFromHex(const QString& hex)
+{
+    const QString trimmed = hex.trimmed();
+    if (trimmed.size() != 64) return std::nullopt;
+    for (const QChar c : trimmed) {
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))) return std::nullopt;
+    }
+    return QByteArray::fromHex(trimmed.toLatin1());
+}
+
+SignatureCheck verifySignature(const QByteArray& message, const QByteArray& signature, const QByteArray& publicKey)
+{
+    if (publicKey.size() != 32) return SignatureCheck::noKey;
+    if (signature.size() != signatureSize) return SignatureCheck::unreadable;
+    const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(publicKey.data()),
+                                    static_cast<size_t>(publicKey.size())),
+        &EVP_PKEY_free);
+    if (!key) return SignatureCheck::noKey;
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+        return SignatureCheck::noKey;
+    const int verdict = EVP_DigestVerify(
+        context.get(), reinterpret_cast<const unsigned char*>(signature.data()), static_cast<size_t>(signature.size()),
+        reinterpret_cast<const unsigned char*>(message.data()), static_cast<size_t>(message.size()));
+    return verdict == 1 ? SignatureCheck::holds : SignatureCheck::fails;
+}
+
+namespace {
+
+// The pieces of a relative path, with "." pieces and empty ones dropped.
+QStringList pathPieces(const QString& path)
+{
+    QStringList pieces;
+    for (const QString& piece : path.split(u'/', Qt::SkipEmptyParts)) {
+        if (piece != QLatin1String(".")) pieces.append(piece);
+    }
+    return pieces;
+}
+
+// Whether a symlink at `linkPieces` pointing at `target` stays inside the top folder
+// (linkPieces[0]) when its target is followed lexically.
+bool symlinkStaysInside(const QStringList& linkPieces, const QString& target)
+{
+    if (target.isEmpty() || target.startsWith(u'/')) return false;
+    QStringList resolved = linkPieces.mid(0, linkPieces.size() - 1);  // the link's folder
+    for (const QString& piece : target.split(u'/', Qt::SkipEmptyParts)) {
+        if (piece == QLatin1String(".")) continue;
+        if (piece == QLatin1String("..")) {
+            resolved.removeLast();
+            if (resolved.isEmpty()) return false;  // left the top folder
+            continue;
+        }
+        resolved.append(piece);
+    }
+    return !resolved.isEmpty();
+}
+
+}  // namespace
+
+std::optional<QString> checkedEntryPath(const Entry& entry, QString& topFolder)
+{
+    if (entry.path.isEmpty() || entry.path.startsWith(u'/') || entry.path.contains(QChar(0))) return std::nullopt;
+    if (entry.isHardLink || entry.kind == Entry::Kind::other) return std::nullopt;
+    if (entry.mode & (S_ISUID | S_ISGID)) return std::nullopt;
+    const QStringList pieces = pathPieces(entry.path);
+    if (pieces.isEmpty() || pieces.contains(QLatin1String(".."))) return std::nullopt;
+    if (topFolder.isEmpty()) topFolder = pieces.first();
+    if (pieces.first() != topFolder) return std::nullopt;
+    if (entry.kind == Entry::Kind::symlink && !symlinkStaysInside(pieces, entry.linkTarget)) return std::nullopt;
+    if (entry.kind != Entry::Kind::directory && pieces.size() < 2) return std::nullopt;  // the top is a folder
+    if (entry.size < 0) return std::nullopt;
+    return pieces.join(u'/');
+}
+
+namespace {
+
+using ArchivePtr = std::unique_ptr<struct archive, int (*)(struct archive*)>;
+
+Entry entryOf(struct archive_entry* header)
+{
+    Entry entry;
+    const char* path = archive_entry_pathname(header);
+    entry.path = path ? QString::fromUtf8(path) : QString();
+    switch (archive_entry_filetype(header)) {
+    case AE_IFREG: entry.kind = Entry::Kind::file; break;
+    case AE_IFDIR: entry.kind = Entry::Kind::directory; break;
+    case AE_IFLNK: entry.kind = Entry::Kind::symlink; break;
+    default: entry.kind = Entry::Kind::other; break;
+    }
+    const char* target = archive_entry_symlink(header);
+    entry.linkTarget = target ? QString::fromUtf8(target) : QString();
+    entry.isHardLink = archive_entry_hardlink(header) != nullptr;
+    entry.mode = static_cast<std::uint32_t>(archive_entry_perm(header)) |
+                 static_cast<std::uint32_t>(archive_entry_mode(header) & (S_ISUID | S_ISGID));
+    entry.size = archive_entry_size_is_set(header) ? archive_entry_size(header) : 0;
+    return entry;
+}
+
+}  // namespace
+
+std::optional<QString> unpack(const QString& archivePath, const QString& into, const UnpackLimits& limits)
+{
+    ArchivePtr reader(archive_read_new(), &archive_read_free);
+    ArchivePtr writer(archive_write_disk_new(), &archive_write_free);
+    if (!reader || !writer) return std::nullopt;
+    archive_read_support_filter_gzip(reader.get());
+    archive_read_support_format_tar(reader.get());
+    // The checks below come first; the writer's own guards stand behind them. No owners, no
+    // set-uid bits, nothing written through a symlink or over something already unpacked. Each
+    // checked path is made absolute under `into` here, so the writer never uses the working
+    // folder (which is the whole process's).
+    archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
+                                                     ARCHIVE_EXTRACT_NO_OVERWRITE | ARCHIVE_EXTRACT_TIME);
+    if (archive_read_open_filename(reader.get(), QFile::encodeName(archivePath).constData(), 64 * 1024) != ARCHIVE_OK)
+        return std::nullopt;
+
+    const QString canonicalInto = QFileInfo(into).canonicalFilePath();
+    if (canonicalInto.isEmpty()) return std::nullopt;
+    const QByteArray base = QFile::encodeName(canonicalInto) + '/';
+    QString topFolder;
+    std::int64_t written = 0;
+    int count = 0;
+    struct archive_entry* header = nullptr;
+    while (true) {
+        const int status = archive_read_next_header(reader.get(), &header);
+        if (status == ARCHIVE_EOF) break;
+        if (status != ARCHIVE_OK) return std::nullopt;
+        if (++count > limits.entries) return std::nullopt;
+        const Entry entry = entryOf(header);
+        const auto path = checkedEntryPath(entry, topFolder);
+        if (!path) return std::nullopt;
+        if (entry.size > limits.totalBytes - written) return std::nullopt;
+        const QByteArray target = base + path->toUtf8();
+        archive_entry_set_pathname(header, target.constData());
+        archive_entry_set_perm(header, entry.mode & 0777);
+        if (archive_write_header(writer.get(), header) != ARCHIVE_OK) return std::nullopt;
+        if (entry.kind == Entry::Kind::file) {
+            const void* block = nullptr;
+            size_t size = 0;
+            la_int64_t offset = 0;
+            int read = ARCHIVE_OK;
+            while ((read = archive_read_data_block(reader.get(), &block, &size, &offset)) == ARCHIVE_OK) {
+                written += static_cast<std::int64_t>(size);
+                if (written > limits.totalBytes) return std::nullopt;
+                if (archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK) return std::nullopt;
+            }
+            if (read != ARCHIVE_EOF) return std::nullopt;
+        }
+        if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK) return std::nullopt;
+    }
+    if (archive_write_close(writer.get()) != ARCHIVE_OK) return std::nullopt;
+    if (topFolder.isEmpty()) return std::nullopt;
+    return topFolder;
+}
+
+std::optional<QString> checkReleaseFolder(const QString& folder, const Expectation& expected)
+{
+    QFile versionFile(folder + QLatin1String("/VERSION"));
+    const QFileInfo versionInfo(versionFile.fileName());
+    if (versionInfo.isSymLink() || !versionInfo.isFile() || versionInfo.size() > 256 ||
+        !versionFile.open(QIODevice::ReadOnly)) {
+        return unreadableMessage();
+    }
+    const QString version = QString::fromUtf8(versionFile.readAll()).trimmed();
+    if (version != expected.offeredVersion) return wrongVersionMessage();
+    if (!UpdateService::isVersionNewer(version, expected.runningVersion)) return notNewerMessage();
+
+    struct stat program {};
+    const QByteArray programPath = QFile::encodeName(folder + QLatin1String("/bin/lumeva"));
+    if (lstat(programPath.constData(), &program) != 0 || !S_ISREG(program.st_mode) || !(program.st_mode & S_IXUSR))
+        return unreadableMessage();
+    const QFileInfo share(folder + QLatin1String("/share/lumeva"));
+    if (share.isSymLink() || !share.isDir()) return unreadableMessage();
+    return std::nullopt;
+}
+
+Verified verifyAndUnpack(const QString& artefactPath, const QByteArray& signature, const QString& publicKeyHex,
+                         const QString& into, const Expectation& expected, const UnpackLimits& limits)
+{
+    const auto key = publicKeyFromHex(publicKeyHex);
+    if (!key) return {{}, noKeyMessage()};
+    QFile artefact(artefactPath);
+    if (!artefact.open(QIODevice::ReadOnly)) return {{}, unreadableMessage()};
+    // Ed25519 signs the message whole; a mapping keeps a large artefact out of the heap.
+    const qint64 size = artefact.size();
+    uchar* mapped = size > 0 ? artefact.map(0, size) : nullptr;
+    if (!mapped) return {{}, unreadableMessage()};
+    const QByteArray message = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size);
+    const SignatureCheck check = verifySignature(message, signature, *key);
+    artefact.unmap(mapped);
+    artefact.close();
+    switch (check) {
+    case SignatureCheck::holds: break;
+    case SignatureCheck::fails: return {{}, badSignatureMessage()};
+    case SignatureCheck::unreadable: return {{}, unreadableMessage()};
+    case SignatureCheck::noKey: return {{}, noKeyMessage()};
+    }
+
+    const auto top = unpack(artefactPath, into, limits);
+    if (!top) return {{}, unreadableMessage()};
+    const QString folder = QDir(into).absoluteFilePath(*top);
+    if (const auto refusal = checkReleaseFolder(folder, expected)) return {{}, *refusal};
+    return {folder, {}};
+}
+
+}  // namespace UpdateArtefact
