@@ -1205,6 +1205,26 @@ int main(int argc, char* argv[])
          },
          {},
          kFlashSettleMilliseconds},
+        // An offered update flashes beside the notch: "Update" left of it, "v2.1" and an orange
+        // dot right of it.
+        {"update-chip", [&] { model.flashUpdate(QStringLiteral("2.1")); }, IslandPresentation::compact(),
+         [&](const QImage& shot) {
+             CompactUpdateIslandView* chip = shownBeside<CompactUpdateIslandView>(island.panel());
+             if (!chip) return QStringLiteral("no update chip beside the notch");
+             const QRect left = onScreen(chip->flanks()->leftSide());
+             const QRect right = onScreen(chip->flanks()->rightSide());
+             const QFont font = IslandLabel::font(11, QFont::DemiBold);
+             // A line's box is tighter than its glyphs with their edges: a little room around it.
+             const QMargins room(3, 4, 3, 4);
+             if (!textShows(shot, left + room, QStringLiteral("Update"), font, IslandTheme::white(0.9)))
+                 return QStringLiteral("the left side at %1 does not read \"Update\"").arg(describe(left));
+             if (!textShows(shot, onScreen(chip->version()) + room, QStringLiteral("v2.1"), font,
+                            IslandTheme::secondaryText()))
+                 return QStringLiteral("the right side at %1 does not read \"v2.1\"").arg(describe(right));
+             const int dot = count(shot, right, [](QRgb p) { return near(p, IslandTheme::systemOrange(), 40); });
+             if (dot < 12) return QStringLiteral("the dot at %1 holds %2 orange pixels").arg(describe(right)).arg(dot);
+             return QString();
+         }},
     };
 
     Photographer photographer(model, island, prefix);

@@ -1,5 +1,8 @@
 #include "app/AppDelegate.h"
 
+#include "app/AppRelaunch.h"
+#include "platform/IdleTime.h"
+
 #include "app/AppBus.h"
 #include "app/AppLog.h"
 #include "foundation/AppSettings.h"
@@ -34,6 +37,7 @@
 #include "settings/SettingsWindow.h"
 #include "tray/TrayStore.h"
 #include "updates/CheckInService.h"
+#include "updates/UpdateService.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -123,6 +127,7 @@ struct AppDelegate::Desktop {
     std::unique_ptr<WindowList> windowList;
     std::unique_ptr<WindowKeystrokes> windowKeystrokes;
     std::unique_ptr<NotificationMonitor> notificationMonitor;
+    DesktopIdleTime idleTime;
     AppModel::Platform platform;
 };
 
@@ -152,6 +157,14 @@ AppDelegate::AppDelegate(std::unique_ptr<Desktop> desktop, AppSettings& settings
     , onboarding_(std::make_unique<OnboardingWindowController>(*model_))
 {
     model_->openSettings = [this](std::optional<QString> page) { openSettings(page); };
+    // A forced update waits while the settings or the onboarding window is open; the island's
+    // own panel does not count.
+    model_->services().updates().setAppIsBusy([this] { return hasVisibleWindows(); });
+    model_->services().updates().setRelaunch(&AppRelaunch::relaunchProgram);
+    if (desktop_) {
+        model_->services().updates().setIdleSeconds(
+            [idle = &desktop_->idleTime] { return idle->idleSeconds().value_or(0); });
+    }
     if (QCoreApplication* app = QCoreApplication::instance()) {
         connect(app, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
     }

@@ -7,13 +7,16 @@
 
 namespace AppRelaunch {
 
-void relaunch(const QStringList& arguments)
+void relaunch(const QStringList& arguments) { relaunchProgram(QCoreApplication::applicationFilePath(), arguments); }
+
+bool relaunchProgram(const QString& program, const QStringList& arguments)
 {
-    if (!startRelaunch(QCoreApplication::applicationFilePath(), arguments)) {
+    if (!startRelaunch(program, arguments)) {
         qCWarning(lcApp) << "the relaunch could not start a new instance; Lumeva keeps running";
-        return;
+        return false;
     }
     QCoreApplication::quit();
+    return true;
 }
 
 bool startRelaunch(const QString& program, const QStringList& arguments)

@@ -15,6 +15,10 @@ inline constexpr char markVariable[] = "LUMEVA_RELAUNCH";
 // keeps running and says so in the log.
 void relaunch(const QStringList& arguments);
 
+// Starts `program` (the updater names the freshly installed one) with `arguments` and quits
+// this process once it has started. False, with the app still running, when it did not start.
+bool relaunchProgram(const QString& program, const QStringList& arguments);
+
 // Starts `program` detached with `arguments`, each handed over unchanged (no shell), marked as
 // a relaunch. Whether it started.
 bool startRelaunch(const QString& program, const QStringList& arguments);

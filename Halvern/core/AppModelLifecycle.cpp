@@ -67,7 +67,8 @@ void AppModel::checkIn()
 {
     if (hasCheckedIn_) return;
     hasCheckedIn_ = true;
-    CheckInService(*platform_.services.state).appLaunched();
+    CheckInService(*platform_.services.state, {&services_.updates().network(), settings_.webServiceBaseURL()})
+        .appLaunched();
 }
 
 void AppModel::tick()

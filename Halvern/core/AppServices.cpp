@@ -76,7 +76,12 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
     , frontmostApp_(
           std::make_unique<FrontmostAppMonitor>(platform_.activeWindow, &FrontmostAppMonitor::resolveByDesktopEntry))
     , downloads_(std::make_unique<DownloadsMonitor>(scheduler))
-    , updates_(std::make_unique<UpdateService>(scheduler, *platform_.state))
+    , updates_(
+          std::make_unique<UpdateService>(scheduler, *platform_.state,
+                                          UpdateService::Setup{
+                                              .webServiceBase = [&settings] { return settings.webServiceBaseURL(); },
+                                              .pushHost = [&settings] { return settings.updatePushHost(); },
+                                          }))
     , screenCaptureMonitor_(std::make_unique<ScreenCaptureMonitor>(scheduler))
     , hotKeys_(std::make_unique<HotKeyService>(scheduler, platform_.hotKeyGrab))
     , modifierChord_(std::make_unique<ModifierChordMonitor>(scheduler, platform_.modifierKeys))

@@ -34,6 +34,7 @@ std::optional<AccessoryChip> accessoryChip(CompactAccessory accessory, AppModel&
     case CompactAccessory::download:
     case CompactAccessory::notifications:
     case CompactAccessory::locked:
+    case CompactAccessory::updateAvailable:
     case CompactAccessory::tray: return std::nullopt;
     case CompactAccessory::call: {
         const auto session = model.services().callMonitor().active();
@@ -61,9 +62,6 @@ std::optional<AccessoryChip> accessoryChip(CompactAccessory accessory, AppModel&
         if (!phase.isUploading()) return std::nullopt;
         return chip(QStringLiteral("arrow.up.circle"), IslandTheme::accentBlue(), percentText(phase.fraction));
     }
-    case CompactAccessory::updateAvailable:
-        return chip(QStringLiteral("arrow.down.circle.fill"), IslandTheme::accent(),
-                    model.updateFlash().value_or(QString()));
     }
     return std::nullopt;
 }
@@ -94,7 +92,6 @@ void CompactAccessoryChip::followSources()
         on(&model_.services().frontmostApp(), &FrontmostAppMonitor::appChanged);
         on(&model_.services().frontmostApp(), &FrontmostAppMonitor::runningAgentChanged);
         break;
-    case CompactAccessory::updateAvailable: on(&model_, &AppModel::flashesChanged); break;
     case CompactAccessory::upload: on(&model_.services().cloudShare(), &CloudShareService::phaseChanged); break;
     default: break;  // accessories with views of their own
     }

@@ -487,3 +487,41 @@ void CompactTrayIslandView::refresh()
     showFlanks(left, new FlankRow(6, {mark}));
     left->setAccessibleName(label(kind));
 }
+
+// ---- Update chip ---------------------------------------------------------------------------
+
+namespace {
+
+// The update chip's dot: a 6-point circle in the system orange.
+class UpdateDot final : public QWidget {
+public:
+    UpdateDot() { setFixedSize(6, 6); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(IslandTheme::systemOrange());
+        painter.drawEllipse(QRectF(rect()));
+    }
+};
+
+}  // namespace
+
+CompactUpdateIslandView::CompactUpdateIslandView(AppModel& model, double notchGapWidth, QWidget* parent)
+    : CompactAccessoryView(model, CompactAccessory::updateAvailable, notchGapWidth, parent)
+{
+    version_ = textLabel({}, 11, IslandTheme::secondaryText());
+    showFlanks(textLabel(QStringLiteral("Update"), 11, IslandTheme::white(0.9)),
+               new FlankRow(6, {version_, new UpdateDot}));
+    connect(&model, &AppModel::flashesChanged, this, &CompactUpdateIslandView::refresh);
+    refresh();
+}
+
+void CompactUpdateIslandView::refresh()
+{
+    // A retired flash keeps its version on the chip while the island moves on.
+    if (const auto version = model().updateFlash()) version_->setText(u'v' + *version);
+}

@@ -253,3 +253,20 @@ protected:
 // Joins a meeting from the island: a tick, then its link opens in the browser. Events without
 // a web link are left alone.
 void joinMeeting(const CalendarEventItem& event);
+
+// ---- Update chip ---------------------------------------------------------------------------
+
+// A newer version is on offer: "Update" left of the notch; its version and an orange dot right
+// of it. Shows the version the model flashes, following it while it is up.
+class CompactUpdateIslandView final : public CompactAccessoryView {
+    Q_OBJECT
+public:
+    CompactUpdateIslandView(AppModel& model, double notchGapWidth, QWidget* parent = nullptr);
+
+    IslandLabel* version() const { return version_; }
+
+private:
+    void refresh();
+
+    IslandLabel* version_ = nullptr;
+};

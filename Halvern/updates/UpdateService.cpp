@@ -163,21 +163,26 @@ void UpdateService::start()
     }
 }
 
-QNetworkReply* UpdateService::fetch(const QString& path)
+QNetworkAccessManager& UpdateService::network()
 {
-    const auto base = serviceBase();
-    if (!base) return nullptr;
     if (!network_) {
         network_ = std::make_unique<QNetworkAccessManager>();
         network_->setCookieJar(new NoCookies);
     }
-    return webservice::get(*network_, webservice::withPath(*base, path), {feedCap, transferTimeoutMs, 10});
+    return *network_;
 }
 
-void UpdateService::check()
+QNetworkReply* UpdateService::fetch(const QString& path)
+{
+    const auto base = serviceBase();
+    if (!base) return nullptr;
+    return webservice::get(network(), webservice::withPath(*base, path), {feedCap, transferTimeoutMs, 10});
+}
+
+QNetworkReply* UpdateService::check()
 {
     QNetworkReply* reply = fetch(QStringLiteral("/version.json"));
-    if (!reply) return;
+    if (!reply) return nullptr;
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
         const auto feed = webservice::jsonObjectOf(*reply);
@@ -185,18 +190,20 @@ void UpdateService::check()
         setLastCheckedAt(QDateTime::currentDateTimeUtc());
         handleFeed(*feed, false);
     });
+    return reply;
 }
 
-void UpdateService::loadChangelog()
+QNetworkReply* UpdateService::loadChangelog()
 {
     QNetworkReply* reply = fetch(QStringLiteral("/changelog.json"));
-    if (!reply) return;
+    if (!reply) return nullptr;
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
         const auto changelog = webservice::jsonObjectOf(*reply);
         if (!changelog) return;
         if (auto releases = releasesFromChangelog(*changelog)) setReleases(std::move(*releases));
     });
+    return reply;
 }
 
 std::optional<QList<UpdateService::Release>> UpdateService::releasesFromChangelog(const QJsonObject& changelog)
@@ -269,14 +276,10 @@ void UpdateService::stage(const Info& info, bool forced)
         fail(error);
         return;
     }
-    if (!network_) {
-        network_ = std::make_unique<QNetworkAccessManager>();
-        network_->setCookieJar(new NoCookies);
-    }
     staged_ = std::make_unique<Staged>(Staged{info, forced, std::move(folder), {}, {}, false});
     const quint64 generation = ++generation_;
     const QString artefactPath = staged_->folder->filePath(QStringLiteral("artefact.tar.gz"));
-    QNetworkReply* reply = webservice::get(*network_, info.downloadURL, {setup_.artefactCap, transferTimeoutMs, 10});
+    QNetworkReply* reply = webservice::get(network(), info.downloadURL, {setup_.artefactCap, transferTimeoutMs, 10});
     download(reply, artefactPath, [this, generation, info, forced](std::optional<QString> failure) {
         if (generation != generation_) return;
         if (failure) {
@@ -284,7 +287,7 @@ void UpdateService::stage(const Info& info, bool forced)
             return;
         }
         QNetworkReply* signature =
-            webservice::get(*network_, signatureURL(info.downloadURL), {signatureCap, transferTimeoutMs, 10});
+            webservice::get(network(), signatureURL(info.downloadURL), {signatureCap, transferTimeoutMs, 10});
         connect(signature, &QNetworkReply::finished, this, [this, generation, signature, info, forced] {
             signature->deleteLater();
             if (generation != generation_) return;

@@ -108,10 +108,11 @@ public:
     // beside the installation; there is no stop.
     void start();
     bool isRunning() const { return running_; }
-    // Fetches the feed once.
-    void check();
-    // Fetches the changelog once.
-    void loadChangelog();
+    // Fetches the feed once. Returns the request under way (it goes once it has finished), or
+    // none when there is no web service to ask.
+    QNetworkReply* check();
+    // Fetches the changelog once; returns the request as `check` does.
+    QNetworkReply* loadChangelog();
     // Downloads, verifies and installs the offered release, then relaunches; failures end in
     // `lastError`.
     void installAndRelaunch();
@@ -124,6 +125,11 @@ public:
         setup_.relaunch = std::move(relaunch);
     }
     void setAppIsBusy(std::function<bool()> appIsBusy) { setup_.appIsBusy = std::move(appIsBusy); }
+    void setIdleSeconds(std::function<double()> idleSeconds) { setup_.idleSeconds = std::move(idleSeconds); }
+
+    // The connection to the web service: no cookies kept, no cache. The check-in sends its
+    // reports through it too.
+    QNetworkAccessManager& network();
 
     // The forced release staged and waiting for the user to be idle, if any.
     std::optional<Info> stagedForced() const;

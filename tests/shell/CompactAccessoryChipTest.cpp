@@ -1,6 +1,8 @@
 #include "shell/CompactAccessoryChip.h"
 
+#include "shell/CompactAccessoryViews.h"
 #include "shell/CompactFlanks.h"
+#include "shell/IslandLabel.h"
 #include "shell/IslandPixels.h"
 #include "shell/KitRendering.h"
 #include "support/AppModelHarness.h"
@@ -30,13 +32,9 @@ TEST(AccessoryChip, ShowsTheModelsOwnDataOrNothing)
     AppModel& m = h.model;
     using A = CompactAccessory;
 
-    EXPECT_EQ(shown(A::updateAvailable, m)->label, "");
-    m.flashUpdate("2.4.1");
-    EXPECT_EQ(shown(A::updateAvailable, m)->label, "2.4.1");
-
     // Accessories whose data is missing show nothing, nor do those with views of their own.
     for (A a : {A::none, A::media, A::call, A::tray, A::upload, A::agent, A::calendarEvent, A::timer, A::privacy,
-                A::capsLock, A::dnd, A::download, A::locked}) {
+                A::capsLock, A::dnd, A::download, A::locked, A::updateAvailable}) {
         EXPECT_FALSE(accessoryChip(a, m)) << accessoryName(a);
     }
 
@@ -64,4 +62,26 @@ TEST(CompactAccessoryChip, AppearsWithItsDataAndReportsItsFlanks)
 
     h.model.services().cloudShare().setPhase(CloudShareService::Phase::idle());
     EXPECT_EQ(chip.findChild<CompactFlanks*>(), nullptr);
+}
+
+TEST(CompactUpdateIslandView, FlashesTheOfferedVersionBesideTheNotch)
+{
+    AppModelHarness h;
+    h.model.flashUpdate("2.4.1");
+    CompactUpdateIslandView view(h.model, 214);
+    view.resize(430, 34);
+    view.show();
+    ASSERT_NE(view.flanks(), nullptr);
+    EXPECT_TRUE(h.model.measuredFlanks().contains(FlankKey::accessory(CompactAccessory::updateAvailable)));
+    const auto* left = qobject_cast<IslandLabel*>(view.flanks()->leftSide());
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->text(), "Update");
+    EXPECT_EQ(view.version()->text(), "v2.4.1");
+    const QImage picture = rendered(view);
+    const QRect painted = paintedBox(picture);
+    EXPECT_LT(painted.left(), 108);
+    EXPECT_GT(painted.right(), 322);
+
+    h.model.flashUpdate("2.5");
+    EXPECT_EQ(view.version()->text(), "v2.5");
 }

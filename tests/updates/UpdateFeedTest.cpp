@@ -10,6 +10,7 @@
 
 #include <QHostAddress>
 #include <QJsonDocument>
+#include <QNetworkReply>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -34,15 +35,14 @@ protected:
 
     void feed(int status, const QByteArray& body) { server.routes["/version.json"] = {status, body}; }
 
-    // Checks the feed once and waits for its answer to be handled.
-    void checkOnce(UpdateService& service)
+    // Waits until `reply` has finished; the service has handled it by then.
+    static void waitFor(QNetworkReply* reply)
     {
-        const qsizetype before = server.requests().size();
-        QSignalSpy handled(&service, &UpdateService::availableChanged);
-        service.check();
-        ASSERT_TRUE(server.waitForRequests(int(before + 1)));
-        QTest::qWait(30);  // the reply's end reaches the service
+        ASSERT_NE(reply, nullptr);
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        ASSERT_TRUE(finished.wait(5000));
     }
+    void checkOnce(UpdateService& service) { waitFor(service.check()); }
 
     QTemporaryDir folder;
     QSettings settings{folder.filePath("state.ini"), QSettings::IniFormat};
@@ -77,8 +77,8 @@ TEST_F(UpdateFeed, AnEmptyOrUnsafeAddressAsksNothing)
         SCOPED_TRACE(base.toStdString());
         auto service = makeService(base, base.isEmpty() ? QString() : QStringLiteral("ws://lumeva.example"));
         service->start();
-        service->check();
-        service->loadChangelog();
+        EXPECT_EQ(service->check(), nullptr);
+        EXPECT_EQ(service->loadChangelog(), nullptr);
         QTest::qWait(30);
         EXPECT_EQ(scheduler.pendingCount(), 0u) << "no feed timer, no push socket";
         EXPECT_EQ(service->pushChannel(), nullptr);
@@ -130,11 +130,7 @@ TEST_F(UpdateFeed, TheChangelogReplacesTheListOnlyWhenItReads)
     auto service = makeService(server.base().toString());
     const auto load = [&](int status, const QByteArray& body) {
         server.routes["/changelog.json"] = {status, body};
-        QSignalSpy changed(service.get(), &UpdateService::releasesChanged);
-        const qsizetype before = server.requests().size();
-        service->loadChangelog();
-        EXPECT_TRUE(server.waitForRequests(int(before + 1)));
-        QTest::qWait(30);
+        waitFor(service->loadChangelog());
     };
     load(200, R"({"releases":[{"version":"2.1","date":"May 4","title":"Spring","notes":["One",2,"Two"]},)"
               R"({"title":"no version"},{"version":"2.0"}]})");
