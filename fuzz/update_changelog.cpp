@@ -3,6 +3,7 @@
 
 #include "updates/UpdateService.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
