@@ -8,7 +8,6 @@
 #include "shell/IslandLabel.h"
 #include "shell/IslandTheme.h"
 #include "skins/FrontmostAppMonitor.h"
-#include "tray/CloudShareService.h"
 
 namespace {
 
@@ -34,6 +33,7 @@ std::optional<AccessoryChip> accessoryChip(CompactAccessory accessory, AppModel&
     case CompactAccessory::download:
     case CompactAccessory::notifications:
     case CompactAccessory::locked:
+    case CompactAccessory::upload:
     case CompactAccessory::tray: return std::nullopt;
     case CompactAccessory::call: {
         const auto session = model.services().callMonitor().active();
@@ -55,11 +55,6 @@ std::optional<AccessoryChip> accessoryChip(CompactAccessory accessory, AppModel&
         const auto app = model.backgroundAgentApp();
         if (!app) return std::nullopt;
         return AccessoryChip{QStringLiteral("sparkles"), IslandTheme::accent(), app->name, IslandTheme::white(0.9)};
-    }
-    case CompactAccessory::upload: {
-        const CloudShareService::Phase phase = model.services().cloudShare().phase();
-        if (!phase.isUploading()) return std::nullopt;
-        return chip(QStringLiteral("arrow.up.circle"), IslandTheme::accentBlue(), percentText(phase.fraction));
     }
     case CompactAccessory::updateAvailable:
         return chip(QStringLiteral("arrow.down.circle.fill"), IslandTheme::accent(),
@@ -95,7 +90,6 @@ void CompactAccessoryChip::followSources()
         on(&model_.services().frontmostApp(), &FrontmostAppMonitor::runningAgentChanged);
         break;
     case CompactAccessory::updateAvailable: on(&model_, &AppModel::flashesChanged); break;
-    case CompactAccessory::upload: on(&model_.services().cloudShare(), &CloudShareService::phaseChanged); break;
     default: break;  // accessories with views of their own
     }
 }
