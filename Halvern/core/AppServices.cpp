@@ -328,8 +328,10 @@ CloudShareService::Environment AppServices::cloudShareEnvironment()
     environment.secrets = &settings_.secretStore();
     environment.clipboard = platform_.clipboard;
     environment.state = platform_.state;
-    environment.openBrowser = platform_.openBrowser ? platform_.openBrowser
-                                                    : [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    environment.openBrowser = platform_.openBrowser;
+    if (!environment.openBrowser) {
+        environment.openBrowser = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    }
     environment.authBaseURL = [this] { return settings_.cloudShareAuthBaseURL(); };
     environment.tokenBaseURL = [this] { return settings_.cloudShareTokenBaseURL(); };
     environment.apiBaseURL = [this] { return settings_.cloudShareAPIBaseURL(); };

@@ -30,6 +30,6 @@ QString byteCountText(std::int64_t bytes)
         value /= 1000;
         ++unit;
     }
-    return QStringLiteral("%1 %2").arg(locale.toString(value, 'f', units[unit].decimals), byteLocalised(units[unit].name));
+    return QStringLiteral("%1 %2").arg(locale.toString(value, 'f', units[unit].decimals),
+                                       byteLocalised(units[unit].name));
 }
-

@@ -321,10 +321,10 @@ void UploadActivityView::paintEvent(QPaintEvent*)
                          scan.elidedText(QStringLiteral("Scan on your phone"), Qt::ElideRight, scanWidth));
         painter.setFont(subtitleFont);
         painter.setPen(IslandTheme::secondaryText());
-        painter.drawText(QRectF(scanLeft, scanTop + scan.height() + kScanSpacing, scanWidth, subtitle.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter,
-                         subtitle.elidedText(QStringLiteral("Opens the link directly. No typing."), Qt::ElideRight,
-                                             scanWidth));
+        painter.drawText(
+            QRectF(scanLeft, scanTop + scan.height() + kScanSpacing, scanWidth, subtitle.height()),
+            Qt::AlignLeft | Qt::AlignVCenter,
+            subtitle.elidedText(QStringLiteral("Opens the link directly. No typing."), Qt::ElideRight, scanWidth));
 
         // The link capsule: the Drive mark and the link's short form, elided in the middle.
         const QRectF plate = capsule();

@@ -311,17 +311,17 @@ void CloudShareService::upload(quint64 run, const QList<QUrl>& files)
     const auto publish = [this, run](const QString& item) {
         driveRequest(run, "POST", QStringLiteral("/drive/v3/files/%1/permissions").arg(item), {},
                      QJsonObject{{"role", "reader"}, {"type", "anyone"}}, [this, run, item](const QJsonObject&) {
-                         driveRequest(
-                             run, "GET", QStringLiteral("/drive/v3/files/%1").arg(item),
-                             {{QStringLiteral("fields"), QStringLiteral("webViewLink")}}, std::nullopt,
-                             [this, run](const QJsonObject& answer) {
-                                 const auto link = drive::stringField(answer, QStringLiteral("webViewLink"));
-                                 if (!link) return finish(run, QStringLiteral("Drive didn't return a share link."));
-                                 putOnClipboard(*link);
-                                 Haptics::tap();
-                                 running_ = false;
-                                 setPhase(Phase::completed(*link));
-                             });
+                         driveRequest(run, "GET", QStringLiteral("/drive/v3/files/%1").arg(item),
+                                      {{QStringLiteral("fields"), QStringLiteral("webViewLink")}}, std::nullopt,
+                                      [this, run](const QJsonObject& answer) {
+                                          const auto link = drive::stringField(answer, QStringLiteral("webViewLink"));
+                                          if (!link)
+                                              return finish(run, QStringLiteral("Drive didn't return a share link."));
+                                          putOnClipboard(*link);
+                                          Haptics::tap();
+                                          running_ = false;
+                                          setPhase(Phase::completed(*link));
+                                      });
                      });
     };
 
@@ -372,8 +372,8 @@ void CloudShareService::authorize(quint64 run, Step next)
         // The listener has closed; it goes once its call is over.
         if (listener_) listener_.release()->deleteLater();
         if (redirect.kind == drive::Redirect::Kind::declined) {
-            const QString support = environment_.supportAddress.isEmpty() ? defaultSupportAddress
-                                                                          : environment_.supportAddress;
+            const QString support =
+                environment_.supportAddress.isEmpty() ? defaultSupportAddress : environment_.supportAddress;
             return finish(run, drive::declinedMessage(redirect.value, support));
         }
         exchange(run, redirect.value, port, verifier, next);
@@ -401,7 +401,7 @@ void CloudShareService::exchange(quint64 run, const QString& code, quint16 port,
         const double answeredAt = scheduler_.now();
         const quint64 changes = ++accountChanges_;
         storeRefreshToken(*tokens->refreshToken, [this, run, changes, tokens = *tokens, answeredAt,
-                                                   next](const std::optional<QString>& failure) {
+                                                  next](const std::optional<QString>& failure) {
             if (failure) {
                 // Without the keyring the sign-in is not kept anywhere else.
                 if (changes == accountChanges_) setConnected(false);
@@ -474,7 +474,8 @@ void CloudShareService::send(quint64 run, QNetworkReply* reply, Then<Answer> nex
 void CloudShareService::jsonRequest(quint64 run, QNetworkReply* reply, Then<QJsonObject> next)
 {
     send(run, reply, [this, run, next](const Answer& answer) {
-        if (answer.status < 200 || answer.status > 299) return finish(run, drive::apiErrorMessage(answer.status, answer.object));
+        if (answer.status < 200 || answer.status > 299)
+            return finish(run, drive::apiErrorMessage(answer.status, answer.object));
         next(answer.object);
     });
 }
@@ -524,8 +525,8 @@ void CloudShareService::driveRequest(quint64 run, const QByteArray& method, cons
 void CloudShareService::productFolder(quint64 run, Then<QString> next)
 {
     const auto search = [this, run, next] {
-        const QString q = QStringLiteral("(name = '%1') and mimeType = '%2' and trashed = false")
-                              .arg(productFolderName, folderType);
+        const QString q =
+            QStringLiteral("(name = '%1') and mimeType = '%2' and trashed = false").arg(productFolderName, folderType);
         driveRequest(run, "GET", QStringLiteral("/drive/v3/files"),
                      {{QStringLiteral("q"), q}, {QStringLiteral("fields"), QStringLiteral("files(id)")}}, std::nullopt,
                      [this, run, next](const QJsonObject& answer) {
@@ -544,8 +545,8 @@ void CloudShareService::productFolder(quint64 run, Then<QString> next)
     withAccessToken(run, [this, run, id, next, search](const QString& token) {
         const std::optional<QUrl> apiBase = base(environment_.apiBaseURL);
         if (!apiBase) return finish(run, QStringLiteral("The Google Drive address in the settings isn't allowed."));
-        QUrl url = drive::endpoint(*apiBase, QStringLiteral("/drive/v3/files/") +
-                                                 QString::fromLatin1(QUrl::toPercentEncoding(id)));
+        QUrl url = drive::endpoint(
+            *apiBase, QStringLiteral("/drive/v3/files/") + QString::fromLatin1(QUrl::toPercentEncoding(id)));
         url.setQuery(QStringLiteral("fields=id%2C%20trashed"), QUrl::StrictMode);
         QNetworkRequest request(url);
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
@@ -587,8 +588,8 @@ void CloudShareService::uploadFile(quint64 run, const QUrl& file, const QString&
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=UTF-8"));
         const QJsonObject body{{"name", file.fileName()}, {"parents", QJsonArray{folder}}};
-        QNetworkReply* reply = webservice::post(network_, request, QJsonDocument(body).toJson(QJsonDocument::Compact),
-                                                requestLimits());
+        QNetworkReply* reply =
+            webservice::post(network_, request, QJsonDocument(body).toJson(QJsonDocument::Compact), requestLimits());
         send(run, reply, [this, run, file, apiBase = *apiBase, next](const Answer& answer) {
             // A refusal says why before anything is sent.
             if (answer.status < 200 || answer.status > 299)
@@ -638,8 +639,8 @@ void CloudShareService::readRefreshToken(std::function<void(const SecretLookup&)
         then(SecretLookup::missing());
         return;
     }
-    onKeyringWorker<SecretLookup>(
-        [secrets] { return secrets->read(drive::keyringService, drive::keyringAccount); }, std::move(then));
+    onKeyringWorker<SecretLookup>([secrets] { return secrets->read(drive::keyringService, drive::keyringAccount); },
+                                  std::move(then));
 }
 
 void CloudShareService::storeRefreshToken(const QString& token, std::function<void(const std::optional<QString>&)> then)

@@ -162,8 +162,9 @@ private:
     // A 2xx JSON answer, or the run ends with Google's message.
     void jsonRequest(quint64 run, QNetworkReply* reply, Then<QJsonObject> next);
     void tokenRequest(quint64 run, const QByteArray& form, Then<QJsonObject> next);
-    void driveRequest(quint64 run, const QByteArray& method, const QString& path, const QList<QPair<QString, QString>>& query,
-                      const std::optional<QJsonObject>& body, Then<QJsonObject> next);
+    void driveRequest(quint64 run, const QByteArray& method, const QString& path,
+                      const QList<QPair<QString, QString>>& query, const std::optional<QJsonObject>& body,
+                      Then<QJsonObject> next);
     void productFolder(quint64 run, Then<QString> next);
     void createFolder(quint64 run, const QString& name, const std::optional<QString>& parent, Then<QString> next);
     void uploadFile(quint64 run, const QUrl& file, const QString& folder, Then<QString> next);

@@ -47,11 +47,12 @@ QByteArray page(const QByteArray& pill, const QByteArray& column)
 
 QByteArray connectedPage()
 {
-    return page("<div class=\"dot\"><svg width=\"14\" height=\"14\" viewBox=\"0 0 14 14\" fill=\"none\">"
-                "<path d=\"M2.5 7.5l3 3 6-7\" stroke=\"#fff\" stroke-width=\"2.4\" stroke-linecap=\"round\" "
-                "stroke-linejoin=\"round\"/></svg></div>Google Drive connected",
-                "<div class=\"lead\">You&rsquo;re all set.</div><div class=\"body\">Drop a file on the notch and "
-                "choose <b>Copy Link</b>.<br>A share link lands on your clipboard. You can close this tab.</div>");
+    return page(
+        "<div class=\"dot\"><svg width=\"14\" height=\"14\" viewBox=\"0 0 14 14\" fill=\"none\">"
+        "<path d=\"M2.5 7.5l3 3 6-7\" stroke=\"#fff\" stroke-width=\"2.4\" stroke-linecap=\"round\" "
+        "stroke-linejoin=\"round\"/></svg></div>Google Drive connected",
+        "<div class=\"lead\">You&rsquo;re all set.</div><div class=\"body\">Drop a file on the notch and "
+        "choose <b>Copy Link</b>.<br>A share link lands on your clipboard. You can close this tab.</div>");
 }
 
 QByteArray notCompletedPage()
@@ -62,8 +63,8 @@ QByteArray notCompletedPage()
 
 QByteArray httpAnswer(const QByteArray& status, const QByteArray& type, const QByteArray& body)
 {
-    return "HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nConnection: close\r\nContent-Length: " +
-           QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    return "HTTP/1.1 " + status + "\r\nContent-Type: " + type +
+           "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
 bool isLoopbackHost(const QString& host)
@@ -191,8 +192,9 @@ QString declinedMessage(const QString& error, const QString& supportAddress)
 {
     QString message = QStringLiteral("Sign-in was declined (") + error + QStringLiteral(").");
     if (error == QLatin1String("access_denied")) {
-        message += QStringLiteral(" Google blocked the sign-in. If you didn't cancel, this Google project is limited "
-                                  "to test users — tell ") +
+        message += QStringLiteral(
+                       " Google blocked the sign-in. If you didn't cancel, this Google project is limited "
+                       "to test users — tell ") +
                    supportAddress + QStringLiteral(".");
     }
     return message;
@@ -254,8 +256,8 @@ std::optional<QUrl> uploadSessionURL(const QByteArray& location, const QUrl& api
     const QUrl url(QString::fromUtf8(location), QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty()) return std::nullopt;
     if (url.scheme() == QLatin1String("https")) return url;
-    const bool localStandIn = apiBase.scheme() == QLatin1String("http") && isLoopbackHost(apiBase.host()) &&
-                              url.host() == apiBase.host();
+    const bool localStandIn =
+        apiBase.scheme() == QLatin1String("http") && isLoopbackHost(apiBase.host()) && url.host() == apiBase.host();
     if (url.scheme() == QLatin1String("http") && localStandIn) return url;
     return std::nullopt;
 }

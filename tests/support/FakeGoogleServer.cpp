@@ -101,7 +101,8 @@ void FakeGoogleServer::read(QTcpSocket* socket)
     request.method = requestLine.at(0);
     const QUrl target(QString::fromLatin1(requestLine.at(1)));
     request.path = target.path(QUrl::FullyDecoded);
-    for (const auto& [name, value] : QUrlQuery(target).queryItems(QUrl::FullyDecoded)) request.query.insert(name, value);
+    for (const auto& [name, value] : QUrlQuery(target).queryItems(QUrl::FullyDecoded))
+        request.query.insert(name, value);
     request.headers = headers;
     request.body = buffer.mid(headEnd + 4, length);
     buffer.clear();
@@ -152,7 +153,7 @@ std::optional<FakeGoogleServer::Reply> FakeGoogleServer::route(Request& request)
         request.route = QStringLiteral("permission");
     } else if (request.method == "GET" && path.startsWith(QLatin1String("/drive/v3/files/"))) {
         request.route = request.query.value("fields").contains(QLatin1String("webViewLink")) ? QStringLiteral("link")
-                                                                                            : QStringLiteral("check");
+                                                                                             : QStringLiteral("check");
     } else {
         return Reply{404, "{}", {}};
     }
@@ -207,14 +208,15 @@ FakeGoogleServer::Reply FakeGoogleServer::driveRoute(Request& request)
     const QString route = request.route;
     const QString id = request.path.section(QLatin1Char('/'), 4, 4);  // /drive/v3/files/<id>[/permissions]
     if (route == QLatin1String("create")) {
-        const QString folder = addFolder(body.value("name").toString(), false,
-                                         body.value("parents").toVariant().toStringList());
+        const QString folder =
+            addFolder(body.value("name").toString(), false, body.value("parents").toVariant().toStringList());
         return json({{"id", folder}});
     }
     if (route == QLatin1String("search")) {
         QJsonArray files;
         for (const Item& item : drive) {
-            if (item.folder && !item.trashed && item.name == QLatin1String("Lumeva")) files.append(QJsonObject{{"id", item.id}});
+            if (item.folder && !item.trashed && item.name == QLatin1String("Lumeva"))
+                files.append(QJsonObject{{"id", item.id}});
         }
         return json({{"files", files}});
     }

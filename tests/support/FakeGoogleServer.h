@@ -44,7 +44,7 @@ public:
         int status = 200;
         QByteArray body;  // sent as is
         bool stall = false;
-        QString dropField;  // the normal answer without this field
+        QString dropField;                   // the normal answer without this field
         std::optional<QByteArray> location;  // the upload start's Location instead of its own
 
         static Override answer(int status, QByteArray body)

@@ -112,9 +112,9 @@ TEST_F(CloudShareKeyringTest, TheSignInLandsInTheKeyringAndNowhereOnDisk)
     report.write("report");
     report.close();
     service->share({QUrl::fromLocalFile(report.fileName())});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return service->phase().kind == Phase::Kind::completed ||
-                                             service->phase().kind == Phase::Kind::failed; },
-                                10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return service->phase().kind == Phase::Kind::completed || service->phase().kind == Phase::Kind::failed; },
+        10000));
     ASSERT_EQ(service->phase().kind, Phase::Kind::completed) << service->phase().text.toStdString();
     EXPECT_TRUE(service->isConnected());
 

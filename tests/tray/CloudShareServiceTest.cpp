@@ -49,13 +49,16 @@ public:
         port = quint16(QUrl(query.queryItemValue("redirect_uri", QUrl::FullyDecoded)).port());
         state = query.queryItemValue("state", QUrl::FullyDecoded);
         if (answer == Answer::wait) return true;
-        const QString ending = answer == Answer::approve
-                                   ? "code=" + google_.issueCode(query.queryItemValue("code_challenge"),
-                                                                 query.queryItemValue("redirect_uri", QUrl::FullyDecoded))
-                                   : "error=" + declineWith;
-        QList<QByteArray> lines{"GET /favicon.ico HTTP/1.1", "GET /?state=wrong&code=stolen HTTP/1.1",
-                                ("GET /?state=" + QUrl::toPercentEncoding(state) + "&" + ending.toUtf8() + " HTTP/1.1")};
-        QMetaObject::invokeMethod(this, [this, lines] { visit(lines); }, Qt::QueuedConnection);
+        const QString ending =
+            answer == Answer::approve
+                ? "code=" + google_.issueCode(query.queryItemValue("code_challenge"),
+                                              query.queryItemValue("redirect_uri", QUrl::FullyDecoded))
+                : "error=" + declineWith;
+        QList<QByteArray> lines{
+            "GET /favicon.ico HTTP/1.1", "GET /?state=wrong&code=stolen HTTP/1.1",
+            ("GET /?state=" + QUrl::toPercentEncoding(state) + "&" + ending.toUtf8() + " HTTP/1.1")};
+        QMetaObject::invokeMethod(
+            this, [this, lines] { visit(lines); }, Qt::QueuedConnection);
         return true;
     }
 
@@ -72,7 +75,8 @@ public:
             socket->deleteLater();
             visit(lines.mid(1));
         });
-        connect(socket, &QTcpSocket::errorOccurred, this, [socket](QAbstractSocket::SocketError) { socket->deleteLater(); });
+        connect(socket, &QTcpSocket::errorOccurred, this,
+                [socket](QAbstractSocket::SocketError) { socket->deleteLater(); });
         socket->connectToHost(QHostAddress::LocalHost, port);
         socket->write(lines.first() + "\r\nHost: 127.0.0.1\r\n\r\n");
     }
@@ -134,10 +138,7 @@ public:
         google.requests.clear();
     }
 
-    QString storedToken() const
-    {
-        return secrets.secrets.value({drive::keyringService, drive::keyringAccount});
-    }
+    QString storedToken() const { return secrets.secrets.value({drive::keyringService, drive::keyringAccount}); }
 
     VirtualScheduler scheduler;
     FakeGoogleServer google;
@@ -159,6 +160,10 @@ TEST_F(CloudShareServiceTest, SignsInThroughTheBrowserAndKeepsOnlyTheRefreshToke
 
     ASSERT_EQ(browser.opened.size(), 1);
     const QUrlQuery consent(browser.opened.first());
+    QStringList names;
+    for (const auto& [name, value] : consent.queryItems()) names << name;
+    EXPECT_EQ(names, (QStringList{"client_id", "redirect_uri", "response_type", "scope", "code_challenge",
+                                  "code_challenge_method", "access_type", "prompt", "state"}));
     EXPECT_EQ(consent.queryItemValue("client_id"), "client-1.apps.example");
     EXPECT_EQ(browser.state.size(), 24);
     // The icon and the stranger got a plain 404 and left the wait going; the redirect, the page.
@@ -193,25 +198,25 @@ TEST_F(CloudShareServiceTest, EachSignInFailureEndsInFailedWithItsMessage)
         bool opensBrowser = true;
     };
     const QList<Case> cases{
-        {"no client", [](auto& t) { t.service->clientID.clear(); }, "Add your Google OAuth client in Settings → Sharing.",
-         false},
-        {"declined",
-         [](auto& t) { t.browser.answer = TestBrowser::Answer::decline; },
+        {"no client", [](auto& t) { t.service->clientID.clear(); },
+         "Add your Google OAuth client in Settings → Sharing.", false},
+        {"declined", [](auto& t) { t.browser.answer = TestBrowser::Answer::decline; },
          "Sign-in was declined (access_denied). Google blocked the sign-in. If you didn't cancel, this Google "
          "project is limited to test users — tell help@example.com."},
         {"token refused with Google's message",
          [](auto& t) {
-             t.google.overrides["token"] = FakeGoogleServer::Override::answer(401, R"({"error":{"code":401,"message":"The OAuth client was not found."}})");
+             t.google.overrides["token"] = FakeGoogleServer::Override::answer(
+                 401, R"({"error":{"code":401,"message":"The OAuth client was not found."}})");
          },
          "The OAuth client was not found."},
         {"token refused in OAuth's form",
-         [](auto& t) { t.google.overrides["token"] = FakeGoogleServer::Override::answer(400, R"({"error":"invalid_client"})"); },
+         [](auto& t) {
+             t.google.overrides["token"] = FakeGoogleServer::Override::answer(400, R"({"error":"invalid_client"})");
+         },
          "Google returned HTTP 400."},
-        {"no refresh token",
-         [](auto& t) { t.google.overrides["token"].dropField = "refresh_token"; },
+        {"no refresh token", [](auto& t) { t.google.overrides["token"].dropField = "refresh_token"; },
          "Google didn't return tokens — check the OAuth client ID and secret."},
-        {"the keyring refuses",
-         [](auto& t) { t.secrets.writeError = "The keyring is locked."; },
+        {"the keyring refuses", [](auto& t) { t.secrets.writeError = "The keyring is locked."; },
          "Couldn't keep the Google sign-in: The keyring is locked."},
     };
     for (const Case& c : cases) {
@@ -383,8 +388,8 @@ TEST_F(CloudShareServiceTest, SeveralFilesGoIntoADropFolderOneAfterTheOther)
     const QList<QUrl> files{file("a.txt", "aaa"), file("b.txt", "bb"), file("a copy.txt", "a")};
     service->share(files);
     ASSERT_TRUE(waitForPhase(Phase::Kind::completed));
-    EXPECT_EQ(google.routes(), (QStringList{"search", "create", "create", "start", "put", "start", "put", "start", "put",
-                                            "permission", "link"}));
+    EXPECT_EQ(google.routes(), (QStringList{"search", "create", "create", "start", "put", "start", "put", "start",
+                                            "put", "permission", "link"}));
     EXPECT_TRUE(phases.contains(Phase::uploading("3 files", 0)));
 
     const QString product = state.value("cloudShareFolderID").toString();
@@ -395,7 +400,8 @@ TEST_F(CloudShareServiceTest, SeveralFilesGoIntoADropFolderOneAfterTheOther)
     EXPECT_TRUE(drops.first().name.contains("2.05")) << drops.first().name.toStdString();
     QStringList names;
     for (const FakeGoogleServer::Request& request : google.requests) {
-        if (request.route == "start") names.append(QJsonDocument::fromJson(request.body).object().value("name").toString());
+        if (request.route == "start")
+            names.append(QJsonDocument::fromJson(request.body).object().value("name").toString());
     }
     EXPECT_EQ(names, (QStringList{"a.txt", "b.txt", "a copy.txt"}));
     EXPECT_EQ(google.children(drops.first().id).size(), 3);
@@ -413,21 +419,28 @@ TEST_F(CloudShareServiceTest, AStoredFolderIsReusedWhileItExistsElseSearchedForO
         bool keepsStored;
     };
     const QList<Case> cases{
-        {"stored and there", [](auto& g) { return g.addFolder("Lumeva"); },
-         {"check", "start", "put", "permission", "link"}, true},
+        {"stored and there",
+         [](auto& g) { return g.addFolder("Lumeva"); },
+         {"check", "start", "put", "permission", "link"},
+         true},
         {"stored but trashed, another found",
          [](auto& g) {
              g.addFolder("Lumeva");
              return g.addFolder("Lumeva", true);
          },
-         {"check", "search", "start", "put", "permission", "link"}, false},
-        {"unknown, nothing found", [](auto&) { return QStringLiteral("gone-folder"); },
-         {"check", "search", "create", "start", "put", "permission", "link"}, false},
-        {"check refused", [](auto& g) {
+         {"check", "search", "start", "put", "permission", "link"},
+         false},
+        {"unknown, nothing found",
+         [](auto&) { return QStringLiteral("gone-folder"); },
+         {"check", "search", "create", "start", "put", "permission", "link"},
+         false},
+        {"check refused",
+         [](auto& g) {
              g.overrides["check"] = FakeGoogleServer::Override::answer(500, "{}");
              return g.addFolder("Lumeva");
          },
-         {"check", "search", "start", "put", "permission", "link"}, true},
+         {"check", "search", "start", "put", "permission", "link"},
+         true},
     };
     for (const Case& c : cases) {
         google.drive.clear();
@@ -455,19 +468,28 @@ TEST_F(CloudShareServiceTest, EachUploadFailureEndsInFailedWithItsMessage)
         FakeGoogleServer::Override change;
         QString message;
     } cases[] = {
-        {"search refused", "search", FakeGoogleServer::Override::answer(403, R"({"error":{"code":403,"message":"Insufficient Permission"}})"),
+        {"search refused", "search",
+         FakeGoogleServer::Override::answer(403, R"({"error":{"code":403,"message":"Insufficient Permission"}})"),
          "Insufficient Permission"},
-        {"search in another form", "search", FakeGoogleServer::Override::answer(500, "<html>oops</html>"), "Google returned HTTP 500."},
+        {"search in another form", "search", FakeGoogleServer::Override::answer(500, "<html>oops</html>"),
+         "Google returned HTTP 500."},
         {"folder without id", "create", FakeGoogleServer::Override::without("id"), "Couldn't create the Drive folder."},
-        {"start refused", "start", FakeGoogleServer::Override::answer(403, R"({"error":{"message":"The user's Drive storage quota has been exceeded."}})"),
+        {"start refused", "start",
+         FakeGoogleServer::Override::answer(
+             403, R"({"error":{"message":"The user's Drive storage quota has been exceeded."}})"),
          "The user's Drive storage quota has been exceeded."},
-        {"start without Location", "start", FakeGoogleServer::Override::withLocation(QByteArray()), "Drive refused the upload session."},
+        {"start without Location", "start", FakeGoogleServer::Override::withLocation(QByteArray()),
+         "Drive refused the upload session."},
         {"Location elsewhere", "start", FakeGoogleServer::Override::withLocation("http://192.0.2.7/upload-session/x"),
          "Drive refused the upload session."},
-        {"Location not a URL", "start", FakeGoogleServer::Override::withLocation("::::"), "Drive refused the upload session."},
-        {"send refused", "put", FakeGoogleServer::Override::answer(503, R"({"error":{"message":"Backend Error"}})"), "Upload failed (HTTP 503)."},
+        {"Location not a URL", "start", FakeGoogleServer::Override::withLocation("::::"),
+         "Drive refused the upload session."},
+        {"send refused", "put", FakeGoogleServer::Override::answer(503, R"({"error":{"message":"Backend Error"}})"),
+         "Upload failed (HTTP 503)."},
         {"send without id", "put", FakeGoogleServer::Override::without("id"), "Drive didn't confirm the upload."},
-        {"permission refused", "permission", FakeGoogleServer::Override::answer(404, R"({"error":{"message":"File not found: x."}})"), "File not found: x."},
+        {"permission refused", "permission",
+         FakeGoogleServer::Override::answer(404, R"({"error":{"message":"File not found: x."}})"),
+         "File not found: x."},
         {"no link", "link", FakeGoogleServer::Override::without("webViewLink"), "Drive didn't return a share link."},
     };
     for (const auto& c : cases) {

@@ -40,8 +40,8 @@ TEST(DriveSignIn, FormBodiesEncodeEverythingButLettersAndDigits)
 
 TEST(DriveSignIn, TheConsentAddressCarriesItsNineItemsInOrder)
 {
-    const QUrl url = drive::authorizationURL(QUrl("https://accounts.google.com"), "id 1.apps", 41234, "chal-lenge",
-                                             "st~ate");
+    const QUrl url =
+        drive::authorizationURL(QUrl("https://accounts.google.com"), "id 1.apps", 41234, "chal-lenge", "st~ate");
     EXPECT_EQ(url.toString(QUrl::RemoveQuery), "https://accounts.google.com/o/oauth2/v2/auth");
     const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
     const QList<QPair<QString, QString>> expected{
@@ -182,7 +182,8 @@ TEST(DriveSignIn, TheCapsuleShowsTheLinkWithoutItsQueryOrScheme)
 {
     EXPECT_EQ(drive::linkDisplayForm("https://drive.google.com/file/d/abc/view?usp=drivesdk"),
               "drive.google.com/file/d/abc/view");
-    EXPECT_EQ(drive::linkDisplayForm("https://drive.google.com/drive/folders/xyz"), "drive.google.com/drive/folders/xyz");
+    EXPECT_EQ(drive::linkDisplayForm("https://drive.google.com/drive/folders/xyz"),
+              "drive.google.com/drive/folders/xyz");
     EXPECT_EQ(drive::linkDisplayForm("not a link https://x"), "not a link x");
 }
 
