@@ -2,6 +2,7 @@
 
 #include "core/AppServices.h"
 #include "shell/CardButton.h"
+#include "shell/CompactAccessoryViews.h"
 #include "shell/QRCodeImage.h"
 #include "support/AppModelHarness.h"
 
