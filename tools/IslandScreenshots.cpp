@@ -1226,7 +1226,7 @@ int main(int argc, char* argv[])
                  CloudShareService::Phase::completed("https://drive.google.com/file/d/1AbCdEfGhIjKlMnOp/view?usp=drivesdk"));
          },
          IslandPresentation::expanded(IslandActivity::upload),
-         both(cardShowsColours({IslandTheme::systemGreen(), IslandTheme::accentBlue(), QColor(Qt::white)}, 300),
+         both(cardShowsColours({IslandTheme::systemGreen(), IslandTheme::accentBlue(), QColor(Qt::white)}, 150),
               namesShow({"Link Copied", "On your clipboard — paste it anywhere", "QR code for the share link",
                          "Copy again", "Done"}))},
         {"upload-failed",
