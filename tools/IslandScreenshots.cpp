@@ -41,6 +41,7 @@
 #include "shell/IslandLabel.h"
 #include "shell/CompactFlanks.h"
 #include "shell/IslandTheme.h"
+#include "tray/CloudShareService.h"
 #include "sensing/DownloadsMonitor.h"
 #include "shell/ExpandedMoreMenu.h"
 #include "shell/FileDropActivityView.h"
@@ -1224,6 +1225,49 @@ int main(int argc, char* argv[])
              const int dot = count(shot, right, [](QRgb p) { return near(p, IslandTheme::systemOrange(), 40); });
              if (dot < 12) return QStringLiteral("the dot at %1 holds %2 orange pixels").arg(describe(right)).arg(dot);
              return QString();
+         }},
+        // Drive link sharing: the upload card's phases, then the ring beside the notch.
+        {"upload-connecting",
+         [&] {
+             model.services().cloudShare().setPhase(CloudShareService::Phase::connecting());
+             model.select(IslandActivity::upload);
+         },
+         IslandPresentation::expanded(IslandActivity::upload),
+         both(cardShowsColours({}),
+              namesShow({"Connecting Google Drive", "Finish the sign-in in your browser", "Cancel"}))},
+        {"upload-progress",
+         [&] { model.services().cloudShare().setPhase(CloudShareService::Phase::uploading("Quarterly report.pdf", 0.426)); },
+         IslandPresentation::expanded(IslandActivity::upload),
+         both(cardShowsColours({IslandTheme::accentBlue()}, 300),
+              namesShow({"Uploading Quarterly report.pdf", "To your Drive · anyone with the link can view"}))},
+        {"upload-completed",
+         [&] {
+             model.services().cloudShare().setPhase(
+                 CloudShareService::Phase::completed("https://drive.google.com/file/d/1AbCdEfGhIjKlMnOp/view?usp=drivesdk"));
+         },
+         IslandPresentation::expanded(IslandActivity::upload),
+         both(cardShowsColours({IslandTheme::systemGreen(), IslandTheme::accentBlue(), QColor(Qt::white)}, 150),
+              namesShow({"Link Copied", "On your clipboard — paste it anywhere", "QR code for the share link",
+                         "Copy again", "Done"}))},
+        {"upload-failed",
+         [&] { model.services().cloudShare().setPhase(CloudShareService::Phase::failed("Drive refused the upload session.")); },
+         IslandPresentation::expanded(IslandActivity::upload),
+         both(cardShowsColours({IslandTheme::systemRed()}, 40),
+              namesShow({"Share Failed", "Drive refused the upload session.", "Try Again", "Done"}))},
+        {"upload-compact",
+         [&] {
+             model.closeExpanded();
+             pointAway();
+             model.services().cloudShare().setPhase(CloudShareService::Phase::uploading("Quarterly report.pdf", 0.62));
+             model.refreshCompactAccessory();
+         },
+         IslandPresentation::compact(),
+         [&](const QImage& shot) {
+             CompactUploadIslandView* ring = shownBeside<CompactUploadIslandView>(island.panel());
+             if (!ring || !ring->percent()) return QStringLiteral("no upload ring beside the notch");
+             if (ring->percent()->text() != QStringLiteral("62%"))
+                 return QStringLiteral("the ring says %1").arg(ring->percent()->text());
+             return accessoryShows({IslandTheme::accentBlue()})(shot);
          }},
     };
 

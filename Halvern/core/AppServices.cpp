@@ -47,6 +47,7 @@
 #include "tray/TrayThumbnails.h"
 #include "updates/UpdateService.h"
 
+#include <QDesktopServices>
 #include <QPointer>
 #include <QUrl>
 
@@ -66,7 +67,6 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
     , media_(std::make_unique<MediaRemoteService>(scheduler, reports_.mediaChange, platform_.mediaPlayers))
     , calendar_(std::make_unique<CalendarService>(scheduler))
     , transcription_(std::make_unique<TranscriptionService>(scheduler))
-    , cloudShare_(std::make_unique<CloudShareService>())
     , callMonitor_(std::make_unique<CallSessionMonitor>(scheduler))
     , inbox_(std::make_unique<NotificationInboxService>())
     , shelf_(platform_.trayFolder.isEmpty() ? std::make_unique<TrayStore>(scheduler)
@@ -129,6 +129,7 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
         platform_.clipboard = absentClipboard_.get();
     }
     clipboardCapture_ = std::make_unique<ClipboardCapture>(*shelf_, *platform_.clipboard, *textRecognizer_);
+    cloudShare_ = std::make_unique<CloudShareService>(scheduler, cloudShareEnvironment());
     privacy_ = std::make_unique<PrivacyUseMonitor>(*platform_.captureDevices);
     mediaKeys_ = std::make_unique<MediaKeyInterceptor>(
         scheduler,
@@ -324,6 +325,22 @@ void AppServices::wire()
         &settings_, &AppSettings::cloudShareClientIDChanged, [this] { return settings_.cloudShareClientID(); }, this,
         scheduler_, Delivery::everyValueNow(), [this](const QString& id) { cloudShare_->clientID = id; });
     cloudShare_->clientSecret = [this] { return settings_.cloudShareClientSecret(); };
+}
+
+CloudShareService::Environment AppServices::cloudShareEnvironment()
+{
+    CloudShareService::Environment environment;
+    environment.secrets = &settings_.secretStore();
+    environment.clipboard = platform_.clipboard;
+    environment.state = platform_.state;
+    environment.openBrowser = platform_.openBrowser;
+    if (!environment.openBrowser) {
+        environment.openBrowser = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    }
+    environment.authBaseURL = [this] { return settings_.cloudShareAuthBaseURL(); };
+    environment.tokenBaseURL = [this] { return settings_.cloudShareTokenBaseURL(); };
+    environment.apiBaseURL = [this] { return settings_.cloudShareAPIBaseURL(); };
+    return environment;
 }
 
 void AppServices::wireWeather()

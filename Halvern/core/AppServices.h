@@ -2,6 +2,7 @@
 
 #include "foundation/Observe.h"
 #include "foundation/Scheduler.h"
+#include "tray/CloudShareService.h"
 
 #include <QObject>
 #include <QSettings>
@@ -138,6 +139,8 @@ public:
         Clipboard* clipboard = nullptr;
         // The notifications programs post; none given, no notification is ever heard.
         NotificationMonitor* notificationMonitor = nullptr;
+        // Opens the Drive sign-in page; none given, the desktop's browser.
+        std::function<bool(const QUrl&)> openBrowser;
     };
 
     // Where the services that are made lazily report; set once, before the first use.
@@ -219,6 +222,7 @@ private:
                   Changes... changes);
     void wire();
     void wireWeather();
+    CloudShareService::Environment cloudShareEnvironment();
 
     struct Binding {
         std::function<bool()> condition;

@@ -194,6 +194,8 @@ public:
 
     // The settings file, for the services' own state keys.
     QSettings& defaults() const { return *defaults_; }
+    // The secret store the settings keep their secrets in, for the services' own secrets.
+    SecretStore& secretStore() const { return secrets_; }
 
     // The first call of either reads the secret store (and moves a secret that an older version
     // left in the settings file into it), unless a secret was assigned before.

@@ -19,6 +19,21 @@ bool isLoopbackHost(const QString& host)
     return !address.isNull() && address.isLoopback();
 }
 
+void limit(QNetworkRequest& request, const Limits& limits)
+{
+    request.setTransferTimeout(limits.transferTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(limits.maxRedirects);
+}
+
+QNetworkReply* capped(QNetworkReply* reply, qint64 cap)
+{
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, cap](qint64 received, qint64 total) {
+        if (received > cap || total > cap) reply->abort();
+    });
+    return reply;
+}
+
 }  // namespace
 
 std::optional<QUrl> serviceBase(const QString& setting)
@@ -55,37 +70,28 @@ QUrl withPath(const QUrl& base, const QString& path)
     return url;
 }
 
-namespace {
-
-void applyLimits(QNetworkRequest& request, const Limits& limits)
-{
-    request.setTransferTimeout(limits.transferTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(limits.maxRedirects);
-}
-
-QNetworkReply* capped(QNetworkReply* reply, qint64 cap)
-{
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, cap](qint64 received, qint64 total) {
-        if (received > cap || total > cap) reply->abort();
-    });
-    return reply;
-}
-
-}  // namespace
-
 QNetworkReply* get(QNetworkAccessManager& network, const QUrl& url, const Limits& limits)
 {
-    QNetworkRequest request(url);
-    applyLimits(request, limits);
+    return get(network, QNetworkRequest(url), limits);
+}
+
+QNetworkReply* get(QNetworkAccessManager& network, QNetworkRequest request, const Limits& limits)
+{
+    limit(request, limits);
     return capped(network.get(request), limits.bodyCap);
 }
 
 QNetworkReply* post(QNetworkAccessManager& network, QNetworkRequest request, const QByteArray& body,
                     const Limits& limits)
 {
-    applyLimits(request, limits);
+    limit(request, limits);
     return capped(network.post(request, body), limits.bodyCap);
+}
+
+QNetworkReply* put(QNetworkAccessManager& network, QNetworkRequest request, QIODevice* body, const Limits& limits)
+{
+    limit(request, limits);
+    return capped(network.put(request, body), limits.bodyCap);
 }
 
 std::optional<QByteArray> bodyOf(QNetworkReply& reply, qint64 bodyCap)

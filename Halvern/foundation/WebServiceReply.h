@@ -3,13 +3,14 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <QNetworkRequest>
 #include <QUrl>
 
 #include <optional>
 
+class QIODevice;
 class QNetworkAccessManager;
 class QNetworkReply;
-class QNetworkRequest;
 
 // The rules every reply from an outside web service (forecast, geocoding, cover art) passes
 // before its values reach the app: the base address the user may set is https, or http only to
@@ -39,10 +40,14 @@ QUrl withPath(const QUrl& base, const QString& path);
 // Starts a plain GET of `url` within `limits`; redirects never go from https to http.
 QNetworkReply* get(QNetworkAccessManager& network, const QUrl& url, const Limits& limits = {});
 
-// Starts a POST of `body` with `request`'s address and headers, within `limits`; redirects
-// never go from https to http.
+// The same with `request`'s headers.
+QNetworkReply* get(QNetworkAccessManager& network, QNetworkRequest request, const Limits& limits = {});
+// Starts a POST of `body` with `request`'s headers within `limits` (its time-out, redirects and
+// answer cap), as `get` does.
 QNetworkReply* post(QNetworkAccessManager& network, QNetworkRequest request, const QByteArray& body,
                     const Limits& limits = {});
+// Starts a PUT streaming `body` (which must stay open until the reply finishes) within `limits`.
+QNetworkReply* put(QNetworkAccessManager& network, QNetworkRequest request, QIODevice* body, const Limits& limits = {});
 
 // The body of a finished reply, or nothing when the transfer failed, the status is not 200,
 // or the body is empty or larger than `bodyCap`.

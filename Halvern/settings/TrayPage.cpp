@@ -97,6 +97,7 @@ QWidget* driveControls(CloudShareService& share, AppSettings& settings)
         connectButton->setEnabled(share.signInAvailable() && share.clientConfigured());
     };
     follow();
+    share.refreshConnection();
     QObject::connect(&share, &CloudShareService::isConnectedChanged, box, follow);
     QObject::connect(&share, &CloudShareService::phaseChanged, box, follow);
     QObject::connect(&settings, &AppSettings::cloudShareClientIDChanged, box, follow);

@@ -8,7 +8,6 @@
 #include "shell/IslandLabel.h"
 #include "shell/IslandTheme.h"
 #include "skins/FrontmostAppMonitor.h"
-#include "tray/CloudShareService.h"
 
 namespace {
 
@@ -35,6 +34,7 @@ std::optional<AccessoryChip> accessoryChip(CompactAccessory accessory, AppModel&
     case CompactAccessory::notifications:
     case CompactAccessory::locked:
     case CompactAccessory::updateAvailable:
+    case CompactAccessory::upload:
     case CompactAccessory::tray: return std::nullopt;
     case CompactAccessory::call: {
         const auto session = model.services().callMonitor().active();
@@ -56,11 +56,6 @@ std::optional<AccessoryChip> accessoryChip(CompactAccessory accessory, AppModel&
         const auto app = model.backgroundAgentApp();
         if (!app) return std::nullopt;
         return AccessoryChip{QStringLiteral("sparkles"), IslandTheme::accent(), app->name, IslandTheme::white(0.9)};
-    }
-    case CompactAccessory::upload: {
-        const CloudShareService::Phase phase = model.services().cloudShare().phase();
-        if (!phase.isUploading()) return std::nullopt;
-        return chip(QStringLiteral("arrow.up.circle"), IslandTheme::accentBlue(), percentText(phase.fraction));
     }
     }
     return std::nullopt;
@@ -92,7 +87,6 @@ void CompactAccessoryChip::followSources()
         on(&model_.services().frontmostApp(), &FrontmostAppMonitor::appChanged);
         on(&model_.services().frontmostApp(), &FrontmostAppMonitor::runningAgentChanged);
         break;
-    case CompactAccessory::upload: on(&model_.services().cloudShare(), &CloudShareService::phaseChanged); break;
     default: break;  // accessories with views of their own
     }
 }

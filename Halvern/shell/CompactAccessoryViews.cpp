@@ -16,6 +16,8 @@
 #include "tray/TrayStore.h"
 #include "shell/MorphIn.h"
 #include "shell/NotificationFaces.h"
+#include "shell/ProgressRing.h"
+#include "tray/CloudShareService.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -60,25 +62,12 @@ QString downloadLabel(int count)
     return count < 2 ? localised("Download") : localised("%1 downloads").arg(QLocale().toString(count));
 }
 
-QString byteCountText(std::int64_t bytes)
+QString uploadPercentText(double fraction)
 {
+    const double percent = fraction * 100;
+    const qint64 whole = std::isfinite(percent) ? std::llround(std::clamp(percent, 0.0, 100.0)) : 0;
     const QLocale locale;
-    if (bytes < 1000)
-        return (bytes == 1 ? localised("%1 byte") : localised("%1 bytes")).arg(locale.toString(qint64(bytes)));
-    struct Unit {
-        const char* name;
-        int decimals;
-    };
-    static constexpr std::array<Unit, 5> units{{{"KB", 0}, {"MB", 1}, {"GB", 2}, {"TB", 2}, {"PB", 2}}};
-    double value = double(bytes) / 1000;
-    std::size_t unit = 0;
-    // Move up a unit when the value would round to 1000 of this one.
-    while (unit + 1 < units.size() &&
-           std::round(value * std::pow(10, units[unit].decimals)) >= 1000 * std::pow(10, units[unit].decimals)) {
-        value /= 1000;
-        ++unit;
-    }
-    return QStringLiteral("%1 %2").arg(locale.toString(value, 'f', units[unit].decimals), localised(units[unit].name));
+    return locale.toString(whole) + locale.percent();
 }
 
 std::optional<QString> lockScreenTemperature(bool showWeather, std::optional<int> temperatureC)
@@ -524,4 +513,37 @@ void CompactUpdateIslandView::refresh()
 {
     // A retired flash keeps its version on the chip while the island moves on.
     if (const auto version = model().updateFlash()) version_->setText(u'v' + *version);
+}
+
+// ---- Upload chip ---------------------------------------------------------------------------
+
+CompactUploadIslandView::CompactUploadIslandView(AppModel& model, double notchGapWidth, QWidget* parent)
+    : CompactAccessoryView(model, CompactAccessory::upload, notchGapWidth, parent)
+{
+    connect(&model.services().cloudShare(), &CloudShareService::phaseChanged, this, &CompactUploadIslandView::refresh);
+    refresh();
+}
+
+void CompactUploadIslandView::refresh()
+{
+    const CloudShareService::Phase& phase = model().services().cloudShare().phase();
+    if (!phase.isUploading()) {
+        if (name_) hideFlanks();
+        name_ = percent_ = nullptr;
+        ring_ = nullptr;
+        return;
+    }
+    const QColor blue = IslandTheme::accentBlue();
+    const Spring spring = Spring{0.7, 0.8}.scaled(model().settings().animationSpeed());
+    if (!name_) {
+        name_ = textLabel(phase.text, 11, IslandTheme::white(0.9));
+        percent_ = digitsLabel(uploadPercentText(phase.fraction), 11, blue);
+        ring_ = new ProgressRing(model().scheduler(), phase.fraction, blue, 15, 2);
+        showFlanks(new FlankRow(6, {symbolLabel(QStringLiteral("arrow.up.circle"), 11, blue), name_}),
+                   new FlankRow(6, {percent_, ring_}));
+        return;
+    }
+    name_->setText(phase.text);
+    percent_->rollText(uploadPercentText(phase.fraction), model().scheduler(), spring);
+    ring_->setProgress(phase.fraction);
 }

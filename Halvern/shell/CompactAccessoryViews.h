@@ -3,6 +3,7 @@
 #include "calendar/CalendarEventItem.h"
 #include "calendar/MeetingLink.h"  // isOpenableMeetingLink, the one allow-list for Join
 #include "core/CompactAccessory.h"
+#include "foundation/ByteCountText.h"
 #include "foundation/Scheduler.h"
 #include "tray/TrayItem.h"
 
@@ -24,6 +25,7 @@ class FocusTimerService;
 class IslandLabel;
 class JoinButton;
 class NotificationAvatarView;
+class ProgressRing;
 
 // ---- Rules ---------------------------------------------------------------------------------
 
@@ -55,9 +57,6 @@ QColor privacyLabelColor(bool cameraOn);
 
 // "Download" for a single download, else the count: "3 downloads".
 QString downloadLabel(int count);
-// A byte count as file sizes are written, in powers of 1000: "512 bytes", "940 KB",
-// "12.4 MB", "1.23 GB".
-QString byteCountText(std::int64_t bytes);
 
 // The temperature the lock screen shows, "7°": only with the setting on and a reading.
 std::optional<QString> lockScreenTemperature(bool showWeather, std::optional<int> temperatureC);
@@ -233,6 +232,29 @@ private:
     AppBadgeIcon* badge_ = nullptr;
     IslandLabel* count_ = nullptr;
 };
+
+// A running Drive share: the upload symbol and the name left of the notch; the percentage,
+// rolling as it changes, and a ring filled to the fraction right of it. Follows the service's
+// uploading phase and shows nothing in any other.
+class CompactUploadIslandView final : public CompactAccessoryView {
+    Q_OBJECT
+public:
+    CompactUploadIslandView(AppModel& model, double notchGapWidth, QWidget* parent = nullptr);
+
+    IslandLabel* name() const { return name_; }
+    IslandLabel* percent() const { return percent_; }
+    ProgressRing* ring() const { return ring_; }
+
+private:
+    void refresh();
+
+    IslandLabel* name_ = nullptr;
+    IslandLabel* percent_ = nullptr;
+    ProgressRing* ring_ = nullptr;
+};
+
+// A fraction as a whole percentage in the current locale: 0.426 reads "43%".
+QString uploadPercentText(double fraction);
 
 // The capsule that joins a meeting.
 class JoinButton final : public QWidget {

@@ -15,6 +15,7 @@
 #include "shell/NotificationsActivityView.h"
 #include "shell/NowPlayingActivityView.h"
 #include "shell/TrayActivityView.h"
+#include "shell/UploadActivityView.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -100,6 +101,7 @@ QWidget* activityView(IslandActivity card, AppModel& model, Scheduler& scheduler
     case IslandActivity::fileDrop: return new FileDropActivityView(model, scheduler);
     case IslandActivity::shelf: return new TrayActivityView(model, scheduler);
     case IslandActivity::notification: return new NotificationsActivityView(model, scheduler);
+    case IslandActivity::upload: return new UploadActivityView(model, model.services().cloudShare(), scheduler);
     default: return nullptr;
     }
 }

@@ -290,6 +290,7 @@ QWidget* IslandRootView::compactContent(CompactAccessory accessory, QWidget* par
     case CompactAccessory::tray: return new CompactTrayIslandView(model_, gap, parent);
     case CompactAccessory::notifications: return new CompactNotificationIslandView(model_, gap, parent);
     case CompactAccessory::updateAvailable: return new CompactUpdateIslandView(model_, gap, parent);
+    case CompactAccessory::upload: return new CompactUploadIslandView(model_, gap, parent);
     default: return new CompactAccessoryChip(model_, accessory, gap, parent);
     }
 }

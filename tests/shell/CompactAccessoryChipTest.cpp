@@ -3,6 +3,7 @@
 #include "shell/CompactAccessoryViews.h"
 #include "shell/CompactFlanks.h"
 #include "shell/IslandLabel.h"
+#include "shell/ProgressRing.h"
 #include "shell/IslandPixels.h"
 #include "shell/KitRendering.h"
 #include "support/AppModelHarness.h"
@@ -37,16 +38,13 @@ TEST(AccessoryChip, ShowsTheModelsOwnDataOrNothing)
                 A::capsLock, A::dnd, A::download, A::locked, A::updateAvailable}) {
         EXPECT_FALSE(accessoryChip(a, m)) << accessoryName(a);
     }
-
-    m.services().cloudShare().setPhase(CloudShareService::Phase::uploading("notes.pdf", 0.425));
-    EXPECT_EQ(shown(A::upload, m)->label, "43%");
 }
 
-TEST(CompactAccessoryChip, AppearsWithItsDataAndReportsItsFlanks)
+TEST(CompactUploadIslandView, AppearsWhileUploadingAndReportsItsFlanks)
 {
     AppModelHarness h;
     const FlankKey key = FlankKey::accessory(CompactAccessory::upload);
-    CompactAccessoryChip chip(h.model, CompactAccessory::upload, 214);
+    CompactUploadIslandView chip(h.model, 214);
     chip.resize(430, 34);
     chip.show();
     EXPECT_EQ(chip.findChild<CompactFlanks*>(), nullptr);
@@ -59,6 +57,11 @@ TEST(CompactAccessoryChip, AppearsWithItsDataAndReportsItsFlanks)
     const QRect painted = paintedBox(rendered(chip));
     EXPECT_LT(painted.left(), 108);   // left of the notch's gap
     EXPECT_GT(painted.right(), 322);  // and right of it
+    EXPECT_EQ(chip.name()->text(), "notes.pdf");
+
+    h.model.services().cloudShare().setPhase(CloudShareService::Phase::uploading("notes.pdf", 0.426));
+    EXPECT_EQ(chip.percent()->text(), "43%");
+    EXPECT_DOUBLE_EQ(chip.ring()->progress(), 0.426);
 
     h.model.services().cloudShare().setPhase(CloudShareService::Phase::idle());
     EXPECT_EQ(chip.findChild<CompactFlanks*>(), nullptr);

@@ -125,6 +125,10 @@ public:
         settings.setArtworkSearchBaseURL(QString());
         settings.setWeatherForecastBaseURL(QString());
         settings.setGeocodingBaseURL(QString());
+        // Nor Google: a share that gets as far as asking finds no Drive there.
+        settings.setCloudShareAuthBaseURL(QString());
+        settings.setCloudShareTokenBaseURL(QString());
+        settings.setCloudShareAPIBaseURL(QString());
     }
     ~AppModelHarness() { Haptics::install(nullptr, nullptr); }
 
@@ -157,6 +161,10 @@ public:
         p.services.position = &position;
         p.services.trayFolder = dir.filePath("Tray");
         p.services.clipboard = &clipboard;
+        p.services.openBrowser = [this](const QUrl& url) {  // a sign-in never reaches the desktop's browser
+            openedSignIns.append(url);
+            return true;
+        };
         p.services.notificationMonitor = notificationSource;
         return p;
     }
@@ -202,6 +210,7 @@ public:
     MediaPlayers* playersSource;
     FakePositionSource position;                  // requests wait until the test answers
     FakeClipboard clipboard;                      // empty until the test copies something
+    QList<QUrl> openedSignIns;                    // the Drive sign-in pages asked for
     FakeNotificationMonitor notificationMonitor;  // nothing posted until the test posts
     NotificationMonitor* notificationSource;
     AppModel model;

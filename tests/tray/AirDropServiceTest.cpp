@@ -1,4 +1,5 @@
 #include "tray/AirDropService.h"
+#include "foundation/VirtualScheduler.h"
 #include "tray/CloudShareService.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +61,8 @@ TEST(AirDropPhase, FailuresAreEqualOnlyWithTheSameMessage)
 
 TEST(CloudShareService, EveryPhaseAssignmentCallsTheOwnerAndCancelReturnsToIdle)
 {
-    CloudShareService service;
+    VirtualScheduler scheduler;
+    CloudShareService service(scheduler, {});
     QList<CloudShareService::Phase> seen;
     service.onPhaseChange = [&] { seen.append(service.phase()); };
 
@@ -76,7 +78,8 @@ TEST(CloudShareService, EveryPhaseAssignmentCallsTheOwnerAndCancelReturnsToIdle)
 
 TEST(CloudShareService, AClientCountsAsConfiguredOnlyWithBothIdentifierAndSecret)
 {
-    CloudShareService service;
+    VirtualScheduler scheduler;
+    CloudShareService service(scheduler, {});
     EXPECT_FALSE(service.clientConfigured());
     QString secret;
     int secretReads = 0;

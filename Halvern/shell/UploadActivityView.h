@@ -1,0 +1,84 @@
+#pragma once
+
+#include "tray/CloudShareService.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class AppModel;
+class CardButton;
+class FrameTicker;
+class QRCodeImage;
+class Scheduler;
+
+// What the upload card shows for the share's phase.
+struct UploadPanelLook {
+    enum class Mark { drive, completed, failed };
+    enum class Action { done, tryAgain, connect, openSettings, cancel };
+    struct Button {
+        Action action;
+        QString title;
+        bool prominent;
+        QColor tint;
+        friend bool operator==(const Button&, const Button&) = default;
+    };
+
+    Mark mark = Mark::drive;
+    QString title;
+    QString subtitle;
+    bool spinner = false;
+    QList<Button> buttons;
+
+    friend bool operator==(const UploadPanelLook&, const UploadPanelLook&) = default;
+};
+UploadPanelLook uploadPanelLook(const CloudShareService::Phase& phase, bool isConnected, bool clientConfigured,
+                                const std::optional<QString>& progressText);
+
+// The expanded island's upload card: the share's phase with the Drive mark, a check or a
+// warning, a line of explanation, and below it the progress bar with its percentage, or the
+// finished link with its QR code, copy button and "Done", or the buttons of the phase. It keeps
+// nothing of its own and follows the service.
+class UploadActivityView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double qrSide = 104;
+    static constexpr double linkCapsuleHeight = 30;
+
+    UploadActivityView(AppModel& model, CloudShareService& service, Scheduler& scheduler, QWidget* parent = nullptr);
+    ~UploadActivityView() override;
+
+    const UploadPanelLook& look() const { return look_; }
+    QList<CardButton*> buttons() const { return buttons_; }
+    CardButton* copyButton() const { return copy_; }
+    QRCodeImage* qrCode() const { return qr_; }
+    bool isSpinning() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void follow();
+    void place();
+    void trigger(UploadPanelLook::Action action);
+    void spin();
+    QRectF bottomRow() const;
+    QRectF capsule() const;
+
+    AppModel& model_;
+    CloudShareService& service_;
+    UploadPanelLook look_;
+    CloudShareService::Phase phase_;
+    QList<CardButton*> buttons_;
+    CardButton* copy_ = nullptr;
+    QRCodeImage* qr_ = nullptr;
+    QString qrLink_;
+    double turn_ = 0;
+    std::unique_ptr<FrameTicker> spinner_;
+};
