@@ -1,5 +1,6 @@
 #include "shell/IslandTheme.h"
 
+#include "calendar/CalendarService.h"
 #include "platform/SessionEvents.h"
 #include "shell/IslandLabel.h"
 #include "shell/IslandMotion.h"
@@ -71,7 +72,6 @@ TEST(IslandThemeTest, APortalAccentChangeRecoloursAndRepaintsTheIsland)
     IslandRootView root(h.model, motion, h.scheduler);
     root.resize(780, 440);
     root.show();
-    h.model.flashUpdate("2.0");  // the update chip shows its symbol in the accent
     h.scheduler.advance(1);
 
     // Every label of the island drawn in the accent, recognisable by its colour.
@@ -83,6 +83,15 @@ TEST(IslandThemeTest, APortalAccentChangeRecoloursAndRepaintsTheIsland)
         return count;
     };
     h.model.start();
+    // The imminent meeting beside the notch shows its symbol in the accent.
+    CalendarEventItem meeting;
+    meeting.id = QStringLiteral("m");
+    meeting.title = QStringLiteral("Standup");
+    meeting.startDate = h.scheduler.clock().wallNow().addSecs(300);
+    meeting.endDate = meeting.startDate.addSecs(1800);
+    meeting.meetingURL = QUrl(QStringLiteral("https://meet.example.com/abc"));
+    h.model.services().calendar().setEvents({meeting});
+    h.scheduler.advance(1);
     const QColor desktop = QColor::fromRgbF(0.2f, 0.4f, 0.8f);
     ASSERT_TRUE(waitUntil([&] { return IslandTheme::accent() == desktop; })) << "the accent is read at start";
     ASSERT_TRUE(waitUntil([&] { return labelsIn(desktop) > 0; }));
