@@ -47,6 +47,8 @@ class CloudShareKeyringTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        savedHome = qgetenv("HOME");
+        savedTemp = qgetenv("TMPDIR");
         root = std::make_unique<QTemporaryDir>();
         const QDir folder(root->path());
         for (const char* name : {"home", "tmp"}) folder.mkpath(name);
@@ -61,6 +63,12 @@ protected:
         LibSecretStore::disconnect();
         bus.reset();
         root.reset();
+        qputenv("HOME", savedHome);
+        if (savedTemp.isNull()) {
+            qunsetenv("TMPDIR");
+        } else {
+            qputenv("TMPDIR", savedTemp);
+        }
     }
 
     void SetUp() override
@@ -68,6 +76,8 @@ protected:
         if (!skipReason.isEmpty()) GTEST_SKIP() << "no Secret Service to test with: " << skipReason.toStdString();
     }
 
+    static inline QByteArray savedHome;
+    static inline QByteArray savedTemp;
     static inline std::unique_ptr<QTemporaryDir> root;
     static inline std::unique_ptr<PrivateSessionBus> bus;
     static inline QString skipReason;
