@@ -47,6 +47,7 @@
 #include "tray/TrayThumbnails.h"
 #include "updates/UpdateService.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QUrl>
 
@@ -271,6 +272,14 @@ void AppServices::wire()
     };
     transcription_->onFinalizedText = [self](const QString& text) {
         if (self && self->settings_.dictationInsertEnabled()) self->textInserter_->insert(text);
+    };
+    transcription_->preferredLocale = [self] { return self ? self->settings_.transcribeLocale() : QString(); };
+    // Dictation types into the app in front; this app's own windows are no target.
+    textInserter_->focusedAppName = [self]() -> std::optional<QString> {
+        if (!self || !self->frontmostApp_->app()) return std::nullopt;
+        const FrontmostApp& app = *self->frontmostApp_->app();
+        if (app.processID == QCoreApplication::applicationPid() || app.name.isEmpty()) return std::nullopt;
+        return app.name;
     };
     callMonitor_->calendarTitle = [self]() -> std::optional<QString> {
         if (!self || !self->settings_.calendarEnabled()) return std::nullopt;
