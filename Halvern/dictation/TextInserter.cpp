@@ -1,12 +1,31 @@
 #include "dictation/TextInserter.h"
 
+#include "platform/AccessibleText.h"
 #include "platform/TextTyping.h"
 
 TextInserter::TextInserter() = default;
 
-TextInserter::TextInserter(std::unique_ptr<TextTyping> typing)
+TextInserter::TextInserter(std::unique_ptr<TextTyping> typing, std::unique_ptr<AccessibleText> accessible)
     : typing_(std::move(typing))
+    , accessible_(accessible ? std::move(accessible) : std::make_unique<UnavailableAccessibleText>())
 {
+}
+
+void TextInserter::setBackends(std::unique_ptr<TextTyping> typing, std::unique_ptr<AccessibleText> accessible)
+{
+    typing_ = std::move(typing);
+    accessible_ = std::move(accessible);
+}
+
+void TextInserter::setFollowingFocus(bool on)
+{
+    if (on || accessible_) accessible().setTracking(on);
+}
+
+AccessibleText& TextInserter::accessible()
+{
+    if (!accessible_) accessible_ = AccessibleText::create();
+    return *accessible_;
 }
 
 TextInserter::~TextInserter() = default;
@@ -47,6 +66,7 @@ bool TextInserter::insert(const QString& text)
 {
     const QString clean = sanitized(text);
     if (clean.isEmpty()) return true;
+    if (accessible().insert(clean)) return true;
     TextTyping& keys = typing();
     if (!keys.isAvailable()) return false;
     for (const QString& piece : chunks(clean)) {
@@ -55,7 +75,8 @@ bool TextInserter::insert(const QString& text)
     return true;
 }
 
-std::optional<QString> TextInserter::insertionTargetAppName() const
+std::optional<QString> TextInserter::insertionTargetAppName()
 {
+    if (std::optional<QString> app = accessible().focusedFieldApp()) return app;
     return focusedAppName ? focusedAppName() : std::nullopt;
 }

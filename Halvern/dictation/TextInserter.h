@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/AccessibleText.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,17 +11,24 @@
 
 class TextTyping;
 
-// Puts dictated text into the focused field of another app, and names that app. The text is
-// typed as key presses, a few characters at a time; control characters (line breaks, tabs,
-// escapes) never leave here, so a phrase cannot press Return in a terminal.
+// Puts dictated text into the focused field of another app, and names that app. The field is
+// reached through the accessibility bus first, where the text goes in at the caret without a
+// key event; otherwise the text is typed as key presses, a few characters at a time. Control
+// characters (line breaks, tabs, escapes) never leave here, so a phrase cannot press Return in
+// a terminal. The desktop is reached at the first use, not before.
 class TextInserter final {
 public:
     static constexpr int kChunkUnits = 18;
 
-    // Types through XTest on the X display, when there is one.
+    // The accessibility bus and XTest on the X display, where there are.
     TextInserter();
-    explicit TextInserter(std::unique_ptr<TextTyping> typing);
+    explicit TextInserter(std::unique_ptr<TextTyping> typing, std::unique_ptr<AccessibleText> accessible = {});
     ~TextInserter();
+    // Replaces both ways in (the screenshot tool's and tests' fakes).
+    void setBackends(std::unique_ptr<TextTyping> typing, std::unique_ptr<AccessibleText> accessible);
+
+    // Follows the focus from program to program while dictation runs.
+    void setFollowingFocus(bool on);
 
     // The app whose window has the keyboard focus, by name; none when it is this app or not
     // known. Set by the owner.
@@ -28,7 +37,7 @@ public:
     // True when the text (without its control characters) was empty or was typed completely.
     bool insert(const QString& text);
     // The name of the app owning the focused field; none for this app or no field.
-    std::optional<QString> insertionTargetAppName() const;
+    std::optional<QString> insertionTargetAppName();
 
     // The text without C0 and C1 control characters (DEL included).
     static QString sanitized(const QString& text);
@@ -38,6 +47,8 @@ public:
 
 private:
     TextTyping& typing();
+    AccessibleText& accessible();
 
     std::unique_ptr<TextTyping> typing_;
+    std::unique_ptr<AccessibleText> accessible_;
 };
