@@ -18,6 +18,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSpacerItem>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -408,8 +409,9 @@ TranscribeActivityView::TranscribeActivityView(AppModel& model, TranscriptionSer
     stateRow->addWidget(stateDot_, 0, Qt::AlignVCenter);
     stateRow->addWidget(state_, 1);
     column->addLayout(stateRow);
-    column->addStretch(1);
-    column->addSpacing(8);
+    // Flexible room: 8 points above the main row and 6 below it where the card allows, less
+    // under a notch, where the card is shorter.
+    column->addSpacerItem(new QSpacerItem(0, 8, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
     auto* main = new QHBoxLayout;
     main->setSpacing(16);
@@ -426,7 +428,7 @@ TranscribeActivityView::TranscribeActivityView(AppModel& model, TranscriptionSer
     main->addLayout(texts, 1);
     main->addWidget(record_, 0, Qt::AlignVCenter);
     column->addLayout(main);
-    column->addSpacing(6);
+    column->addSpacerItem(new QSpacerItem(0, 6, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
     copy_->setToolTip(QStringLiteral("Copy the transcript (it also lands in the Tray)"));
     connect(copy_, &QAbstractButton::clicked, this, [this] {
