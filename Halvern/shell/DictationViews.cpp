@@ -73,6 +73,13 @@ public:
         update();
     }
     const QString& text() const { return text_; }
+    void setMaxLines(int lines)
+    {
+        if (lines == maxLines_) return;
+        maxLines_ = lines;
+        updateGeometry();
+        update();
+    }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return int(std::ceil(layoutFor(width).size() * lineHeight())); }
@@ -510,6 +517,11 @@ void TranscribeActivityView::refreshState()
 
 bool TranscribeActivityView::event(QEvent* event)
 {
+    // A card too short for two lines of transcript (under a notch) shows the newest line.
+    if (event->type() == QEvent::Resize) {
+        transcript_->setMaxLines(2);
+        if (layout()->totalHeightForWidth(width()) > height()) transcript_->setMaxLines(1);
+    }
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::Show || event->type() == QEvent::Hide) updateTicking();
     return handled;
