@@ -46,6 +46,12 @@ xcb_keysym_t X11KeyboardMap::keysym(xcb_keycode_t keycode)
     return symbols_ ? xcb_key_symbols_get_keysym(symbols_, keycode, 0) : XCB_NO_SYMBOL;
 }
 
+xcb_keysym_t X11KeyboardMap::keysymAt(xcb_keycode_t keycode, int column)
+{
+    loaded();
+    return symbols_ ? xcb_key_symbols_get_keysym(symbols_, keycode, column) : XCB_NO_SYMBOL;
+}
+
 bool X11KeyboardMap::followMappingChange(const xcb_generic_event_t& event)
 {
     const std::uint8_t type = event.response_type & ~0x80;

@@ -24,6 +24,8 @@ public:
     // The key's symbol at the base level of the first group: what the key is, whatever else is
     // held; XCB_NO_SYMBOL for a key without one.
     xcb_keysym_t keysym(xcb_keycode_t keycode);
+    // The key's symbol at a column of the mapping (0 plain, 1 Shift, 2 and 3 the second group's).
+    xcb_keysym_t keysymAt(xcb_keycode_t keycode, int column);
 
     std::uint16_t altMask() { return loaded().altMask_; }
     std::uint16_t superMask() { return loaded().superMask_; }

@@ -24,6 +24,10 @@
 #include "calendar/CalendarService.h"
 #include "calendar/CallSessionMonitor.h"
 #include "core/AppModel.h"
+#include "dictation/TextInserter.h"
+#include "dictation/TranscriptionService.h"
+#include "platform/AccessibleText.h"
+#include "platform/TextTyping.h"
 #include "foundation/AppSettings.h"
 #include "foundation/Scheduler.h"
 #include "platform/LoginItem.h"
@@ -519,6 +523,30 @@ int main(int argc, char* argv[])
     const auto whiteOnBody = [](double opacity) {
         const int level = qRound(255 * opacity);
         return QColor(level, level, level);
+    };
+    // Dictation as the service would publish it: listening with a minute on the clock and a
+    // lively waveform, the transcript, the app being typed into and the last failure.
+    const auto dictate = [&](bool listening, const QString& transcript, std::optional<QString> app,
+                             std::optional<QString> error) {
+        TranscriptionService& service = model.services().transcription();
+        // The field being typed into is the picture's, not the desktop's.
+        model.services().textInserter().setBackends(std::make_unique<FakeTextTyping>(),
+                                                    std::make_unique<FakeAccessibleText>());
+        model.services().textInserter().focusedAppName = [app] { return app; };
+        service.setTranscript(transcript);
+        service.setErrorMessage(error);
+        if (listening) {
+            QList<double> levels;
+            for (int i = 0; i < TranscriptionService::kHistoryLength; ++i)
+                levels.append(0.15 + 0.75 * std::abs(std::sin(i * 0.45)) * (0.5 + 0.5 * std::sin(i * 0.13)));
+            service.setLevelHistory(levels);
+            service.setStartedAt(scheduler.clock().wallNow().addSecs(-65));
+        } else {
+            service.setLevelHistory({});
+            service.setStartedAt(std::nullopt);
+        }
+        service.setListening(listening);
+        model.refreshCompactAccessory();
     };
     const auto downloading = [&](int count) {
         return [&, count] { model.services().downloads().setActive(DownloadProgress{3'400'000LL * count, count}); };
@@ -1269,6 +1297,45 @@ int main(int argc, char* argv[])
                  return QStringLiteral("the ring says %1").arg(ring->percent()->text());
              return accessoryShows({IslandTheme::accentBlue()})(shot);
          }},
+        // Dictation: the compact microphone and waveform, then the panel in each of its states.
+        {"dictation-compact",
+         [&] {
+             model.closeExpanded();
+             pointAway();
+             dictate(true, {}, std::nullopt, std::nullopt);
+         },
+         IslandPresentation::compact(),
+         accessoryShows({IslandTheme::systemRed(), whiteOnBody(0.75)})},
+        {"dictation-idle",
+         [&] {
+             dictate(false, {}, std::nullopt, std::nullopt);
+             model.select(IslandActivity::transcribe);
+         },
+         IslandPresentation::expanded(IslandActivity::transcribe), cardShowsColours({whiteOnBody(0.14)}, 200)},
+        {"dictation-listening", [&] { dictate(true, {}, std::nullopt, std::nullopt); },
+         IslandPresentation::expanded(IslandActivity::transcribe),
+         cardShowsColours({QColor::fromRgbF(0.93f, 0.27f, 0.24f)}, 200)},
+        {"dictation-typing",
+         [&] {
+             dictate(true, QStringLiteral("Meet me at the harbour at noon and bring the charts"), QStringLiteral("Text Editor"),
+                     std::nullopt);
+         },
+         IslandPresentation::expanded(IslandActivity::transcribe),
+         cardShowsColours({QColor::fromRgbF(0.93f, 0.27f, 0.24f), QColor::fromRgbF(0.24f, 0.78f, 0.42f)}, 10)},
+        {"dictation-error",
+         [&] {
+             dictate(false, {}, std::nullopt,
+                     QStringLiteral("Microphone not available: Connection refused"));
+         },
+         IslandPresentation::expanded(IslandActivity::transcribe), cardShowsColours({IslandTheme::systemRed()}, 40)},
+        {"dictation-stopped",
+         [&] {
+             dictate(false,
+                     QStringLiteral("Meet me at the harbour at noon and bring the charts. The tide turns at three, so we "
+                                    "should be out past the lighthouse before then, and back in time for supper tonight."),
+                     std::nullopt, std::nullopt);
+         },
+         IslandPresentation::expanded(IslandActivity::transcribe), cardShowsColours({IslandTheme::accent()}, 40)},
     };
 
     Photographer photographer(model, island, prefix);

@@ -48,6 +48,7 @@
 #include "updates/UpdateService.h"
 
 #include <QDesktopServices>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QUrl>
 
@@ -278,6 +279,18 @@ void AppServices::wire()
     transcription_->onFinalizedText = [self](const QString& text) {
         if (self && self->settings_.dictationInsertEnabled()) self->textInserter_->insert(text);
     };
+    transcription_->preferredLocale = [self] { return self ? self->settings_.transcribeLocale() : QString(); };
+    // Dictation types into the app in front; this app's own windows are no target.
+    textInserter_->focusedAppName = [self]() -> std::optional<QString> {
+        if (!self || !self->frontmostApp_->app()) return std::nullopt;
+        const FrontmostApp& app = *self->frontmostApp_->app();
+        if (app.processID == QCoreApplication::applicationPid() || app.name.isEmpty()) return std::nullopt;
+        return app.name;
+    };
+    // The field that has the focus is followed only while dictation listens.
+    connect(transcription_.get(), &TranscriptionService::isListeningChanged, this, [this](bool listening) {
+        textInserter_->setFollowingFocus(listening && settings_.dictationInsertEnabled());
+    });
     callMonitor_->calendarTitle = [self]() -> std::optional<QString> {
         if (!self || !self->settings_.calendarEnabled()) return std::nullopt;
         const auto meeting = self->calendar_->imminentMeeting(self->scheduler_.clock().wallNow());

@@ -1,10 +1,73 @@
 #include "dictation/TranscriptionService.h"
+
+#include "dictation/PocketSphinxEngine.h"
+#include "dictation/SpeechEngine.h"
 #include "foundation/Publish.h"
+#include "platform/AudioCapture.h"
+
+#include <QLocale>
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcTranscribe, "com.ardwent.halvern.transcribe")
+
+const QString kPreparingModel = QStringLiteral("Preparing on-device speech model…");
+
+QString languageOf(const QString& locale) { return locale.section(u'-', 0, 0); }
+
+QString systemLocale() { return QLocale::system().name().replace(u'_', u'-'); }
+
+// A locale's name in its own language: "English (United States)".
+QString nativeName(const QString& identifier)
+{
+    const QLocale locale(identifier);
+    if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage) return identifier;
+    QString name = locale.nativeLanguageName();
+    if (name.isEmpty()) return identifier;
+    if (identifier.contains(u'-') && !locale.nativeTerritoryName().isEmpty())
+        name += QStringLiteral(" (") + locale.nativeTerritoryName() + u')';
+    return name;
+}
+
+}  // namespace
 
 TranscriptionService::TranscriptionService(Scheduler& scheduler, QObject* parent)
-    : QObject(parent)
-    , scheduler_(scheduler)
+    : TranscriptionService(scheduler, std::make_unique<PocketSphinxEngine>(), AudioCapture::create(), parent)
 {
+}
+
+TranscriptionService::TranscriptionService(Scheduler& scheduler, std::unique_ptr<SpeechEngine> engine,
+                                           std::unique_ptr<AudioCapture> capture, QObject* parent)
+    : QObject(parent)
+    , currentLocale(&systemLocale)
+    , scheduler_(scheduler)
+    , engine_(std::move(engine))
+    , capture_(std::move(capture))
+{
+    connect(capture_.get(), &AudioCapture::buffer, this, &TranscriptionService::takeBuffer);
+    connect(capture_.get(), &AudioCapture::failed, this, &TranscriptionService::captureFailed);
+    connect(capture_.get(), &AudioCapture::opened, this, [this] {
+        if (!preparing_ || !transcriber_) return;
+        captureDeadline_.cancel();
+        const quint64 run = run_;
+        transcriber_->start([this, self = QPointer(this), run](const std::optional<QString>& failure) {
+            if (!self || run != run_ || !preparing_) return;
+            if (failure) {
+                failStart(*failure);
+            } else {
+                listen();
+            }
+        });
+    });
+}
+
+TranscriptionService::~TranscriptionService()
+{
+    if (transcriber_) transcriber_->cancel();
+    capture_->stop();
 }
 
 void TranscriptionService::setListening(bool listening)
@@ -34,19 +97,203 @@ void TranscriptionService::setStartedAt(std::optional<QDateTime> startedAt)
     publish(this, startedAt_, std::move(startedAt), &TranscriptionService::startedAtChanged);
 }
 
+QString TranscriptionService::resolveLocale(const QStringList& supported, const QString& setting,
+                                            const QString& current)
+{
+    if (!setting.isEmpty() && supported.contains(setting)) return setting;
+    if (supported.contains(current)) return current;
+    const QString language = languageOf(current);
+    for (const QString& locale : supported) {
+        if (languageOf(locale) == language) return locale;
+    }
+    return QStringLiteral("en-US");
+}
+
+QList<SpeechLocale> TranscriptionService::availableLocales() { return availableLocales(PocketSphinxEngine()); }
+
+QList<SpeechLocale> TranscriptionService::availableLocales(const SpeechEngine& engine)
+{
+    const QStringList installed = engine.installedLocales();
+    QList<std::pair<QString, SpeechLocale>> named;
+    for (const QString& locale : engine.supportedLocales())
+        named.append({nativeName(locale).toCaseFolded(), SpeechLocale{locale, installed.contains(locale)}});
+    std::stable_sort(named.begin(), named.end(),
+                     [](const auto& a, const auto& b) { return a.first.localeAwareCompare(b.first) < 0; });
+    QList<SpeechLocale> locales;
+    for (const auto& [name, locale] : named) locales.append(locale);
+    return locales;
+}
+
+std::function<void()> TranscriptionService::whilePreparing(quint64 run, std::function<void()> fn)
+{
+    return [this, self = QPointer(this), run, fn = std::move(fn)] {
+        if (self && run == run_ && preparing_) fn();
+    };
+}
+
 void TranscriptionService::requestAccessAndStart()
 {
+    // A second press while the first is still preparing means "never mind".
+    if (preparing_) {
+        qCInfo(lcTranscribe) << "start cancelled while preparing";
+        stop();
+        return;
+    }
     setErrorMessage(std::nullopt);
-    // Asking for the microphone and starting the recogniser belong to the speech backend.
+    qCInfo(lcTranscribe) << "start requested";
+    // Linux asks no permission for the microphone: a capture that opens is the grant.
+    startRecording();
+}
+
+void TranscriptionService::startRecording()
+{
+    stop();
+    preparing_ = true;
+    const quint64 run = ++run_;
+
+    locale_ = resolveLocale(engine_->supportedLocales(), preferredLocale ? preferredLocale() : QString(),
+                            currentLocale ? currentLocale() : QString());
+    qCInfo(lcTranscribe).noquote() << "locale resolved:" << locale_;
+    transcriber_ = engine_->makeTranscriber(locale_);
+    connect(transcriber_.get(), &SpeechTranscriber::result, this, &TranscriptionService::takeResult);
+    connect(transcriber_.get(), &SpeechTranscriber::failed, this, &TranscriptionService::resultsFailed);
+
+    const QStringList words = contextualStrings ? contextualStrings() : QStringList();
+    if (!words.isEmpty()) {
+        if (const std::optional<QString> failure = transcriber_->setContextualStrings(words)) {
+            qCWarning(lcTranscribe).noquote() << "contextual strings rejected:" << *failure;
+        } else {
+            qCInfo(lcTranscribe) << "biased toward" << words.size() << "known words";
+        }
+    }
+
+    if (!engine_->needsModelInstall(locale_)) {
+        continueAfterModel(run);
+        return;
+    }
+    qCInfo(lcTranscribe) << "downloading speech model asset";
+    setTranscript(kPreparingModel);
+    publishSnapshot();
+    engine_->installModel(locale_, [this, self = QPointer(this), run](const std::optional<QString>& failure) {
+        if (!self || run != run_ || !preparing_) return;
+        if (failure) {
+            failStart(*failure);
+            return;
+        }
+        qCInfo(lcTranscribe) << "speech model installed";
+        continueAfterModel(run);
+    });
+}
+
+void TranscriptionService::continueAfterModel(quint64 run)
+{
+    const std::optional<SpeechAudioFormat> format = transcriber_->bestAvailableAudioFormat();
+    if (!format) {
+        qCWarning(lcTranscribe) << "no compatible analyzer format";
+        failStart(QStringLiteral("On-device speech model unavailable for ") + locale_ + u'.');
+        return;
+    }
+    qCInfo(lcTranscribe) << "analyzer format ready:" << format->sampleRate << "Hz," << format->channels << "channel";
+    inputOpen_ = true;
+    // The microphone is recorded in the recogniser's own format, so no conversion is needed.
+    capture_->start(format->sampleRate, kFramesPerBuffer);
+    captureDeadline_ =
+        scheduler_.after(kCaptureOpenSeconds,
+                         whilePreparing(run, [this] { captureFailed(QStringLiteral("no sound server answered")); }));
+}
+
+void TranscriptionService::listen()
+{
+    preparing_ = false;
+    qCInfo(lcTranscribe) << "listening (capture + recogniser running)";
+    setListening(true);
+    finalizedTranscript_.clear();
+    setTranscript(QString());
+    setStartedAt(scheduler_.clock().wallNow());
+    setLevelHistory(QList<double>(kHistoryLength, 0.0));
+    publishSnapshot();
+}
+
+void TranscriptionService::failStart(const QString& message)
+{
+    qCWarning(lcTranscribe).noquote() << "start failed:" << message;
+    stop();
+    setErrorMessage(message);
+    setTranscript(QString());
+    publishSnapshot();
+}
+
+void TranscriptionService::captureFailed(const QString& reason)
+{
+    if (!preparing_ && !isListening_) return;
+    const QString message = QStringLiteral("Microphone not available: ") + reason;
+    if (preparing_) {
+        failStart(message);
+        return;
+    }
+    qCWarning(lcTranscribe).noquote() << "capture failed:" << reason;
+    setErrorMessage(message);
+    stop();
+}
+
+void TranscriptionService::takeBuffer(const QByteArray& samples, double level)
+{
+    setLevel(level);
+    QList<double> history = levelHistory_;
+    if (!history.isEmpty()) history.removeFirst();
+    history.append(level);
+    setLevelHistory(std::move(history));
+    publishSnapshot();
+    if (inputOpen_ && transcriber_) transcriber_->append(samples);
+}
+
+void TranscriptionService::takeResult(const QString& text, bool isFinal)
+{
+    if (!isListening_ || sender() != transcriber_.get()) return;
+    if (isFinal) {
+        finalizedTranscript_ += text;
+        setTranscript(finalizedTranscript_);
+        if (!text.isEmpty() && onFinalizedText) onFinalizedText(text);
+    } else {
+        setTranscript(finalizedTranscript_ + text);
+    }
+    publishSnapshot();
+}
+
+void TranscriptionService::resultsFailed(const QString& description)
+{
+    if (sender() != transcriber_.get()) return;
+    qCInfo(lcTranscribe) << "results stream ended";
+    if (preparing_) {
+        failStart(description);
+        return;
+    }
+    if (!isListening_) return;
+    qCWarning(lcTranscribe).noquote() << "results stream failed:" << description;
+    setErrorMessage(description);
+    stop();
 }
 
 void TranscriptionService::stop()
 {
-    if (!isListening_) return;
+    if (!isListening_ && !preparing_ && !capture_->isRunning()) return;
+    preparing_ = false;
+    ++run_;
+    captureDeadline_.cancel();
+    capture_->stop();
+    if (transcriber_) {
+        if (inputOpen_) transcriber_->finishInput();
+        transcriber_->disconnect(this);
+        transcriber_->cancel();
+        // Let go of it on a later turn: it may be the sender of the signal being handled.
+        transcriber_.release()->deleteLater();
+    }
+    inputOpen_ = false;
     setListening(false);
     setLevel(0);
     setStartedAt(std::nullopt);
     setLevelHistory({});
+    qCInfo(lcTranscribe) << "stopped";
     publishSnapshot();
 }
 
@@ -54,5 +301,3 @@ void TranscriptionService::publishSnapshot()
 {
     if (onUpdate) onUpdate(TranscriptionSnapshot{isListening_, transcript_, level_});
 }
-
-QList<SpeechLocale> TranscriptionService::availableLocales() { return {}; }

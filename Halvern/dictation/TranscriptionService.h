@@ -5,11 +5,18 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class AudioCapture;
+class SpeechEngine;
+class SpeechTranscriber;
+struct SpeechAudioFormat;
 
 // What the dictation service hands its owner after each published change.
 struct TranscriptionSnapshot {
@@ -20,9 +27,6 @@ struct TranscriptionSnapshot {
     friend bool operator==(const TranscriptionSnapshot&, const TranscriptionSnapshot&) = default;
 };
 
-// On-device dictation. The microphone capture and the speech recogniser arrive with their
-// backend; for now a start request starts nothing, and `stop()` ends whatever run a backend
-// published.
 // A dictation language the recogniser offers: its BCP 47 identifier ("en-US") and whether its
 // speech model is already on this computer.
 struct SpeechLocale {
@@ -31,6 +35,13 @@ struct SpeechLocale {
     friend bool operator==(const SpeechLocale&, const SpeechLocale&) = default;
 };
 
+// On-device dictation: the microphone is recorded and fed to the speech recogniser, whose
+// interim and final results make the live transcript; each final phrase goes to the owner.
+//
+// A run is prepared (locale, recogniser, model, audio format, microphone, recogniser start) and
+// then listens until stop(). One preparation at a time: a start request while one prepares, or
+// a stop, cancels it. Any failure on the way ends where stop() ends, with `errorMessage` set
+// and the transcript emptied. Between runs nothing is recorded, decoded or timed.
 class TranscriptionService final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isListening READ isListening NOTIFY isListeningChanged)
@@ -41,11 +52,24 @@ class TranscriptionService final : public QObject {
     Q_PROPERTY(std::optional<QDateTime> startedAt READ startedAt NOTIFY startedAtChanged)
 
 public:
-    explicit TranscriptionService(Scheduler& scheduler, QObject* parent = nullptr);
+    static constexpr int kHistoryLength = 110;
+    static constexpr int kFramesPerBuffer = 1024;
+    // How long the microphone may take to open before the start gives up.
+    static constexpr double kCaptureOpenSeconds = 5;
 
-    // The languages the recogniser can take, sorted by name; empty until a recogniser backend
-    // lists its models, and then the picker offers only "Follow system".
+    // PocketSphinx with the installed models, recording PulseAudio's default source.
+    explicit TranscriptionService(Scheduler& scheduler, QObject* parent = nullptr);
+    TranscriptionService(Scheduler& scheduler, std::unique_ptr<SpeechEngine> engine,
+                         std::unique_ptr<AudioCapture> capture, QObject* parent = nullptr);
+    ~TranscriptionService() override;
+
+    // The languages of the installed models, each installed, sorted by its name in its own
+    // language, case-insensitively.
     static QList<SpeechLocale> availableLocales();
+    static QList<SpeechLocale> availableLocales(const SpeechEngine& engine);
+    // The locale a run uses: the first supported one equal to the setting, else to the current
+    // locale, else of the current locale's language; "en-US" when none is.
+    static QString resolveLocale(const QStringList& supported, const QString& setting, const QString& current);
 
     bool isListening() const { return isListening_; }
     void setListening(bool listening);
@@ -62,6 +86,8 @@ public:
     void setLevelHistory(QList<double> history);
     const std::optional<QDateTime>& startedAt() const { return startedAt_; }
     void setStartedAt(std::optional<QDateTime> startedAt);
+    // A run is being prepared: asked for, not yet listening.
+    bool isPreparing() const { return preparing_; }
 
     // Called after each published change of the listening flag, transcript or level.
     std::function<void(const TranscriptionSnapshot&)> onUpdate;
@@ -69,11 +95,16 @@ public:
     std::function<void(const QString&)> onFinalizedText;
     // Words the recogniser should expect; read once per start.
     std::function<QStringList()> contextualStrings = [] { return QStringList(); };
+    // The chosen dictation language (a BCP 47 identifier, empty to follow the system); read at
+    // every start.
+    std::function<QString()> preferredLocale = [] { return QString(); };
+    // The system's locale as a BCP 47 identifier ("en-GB").
+    std::function<QString()> currentLocale;
 
-    // Asks for the microphone and starts dictation.
+    // Starts dictation; while a run prepares, cancels it instead.
     void requestAccessAndStart();
-    // Ends the run and resets the listening state; the transcript and the error message stay.
-    // Nothing happens while idle.
+    // Ends the run or the preparation and resets the listening state; the transcript and the
+    // error message stay. Nothing happens while idle.
     void stop();
 
 signals:
@@ -86,12 +117,34 @@ signals:
 
 private:
     void publishSnapshot();
+    void startRecording();
+    void continueAfterModel(quint64 run);
+    void listen();
+    void failStart(const QString& message);
+    void takeBuffer(const QByteArray& samples, double level);
+    void takeResult(const QString& text, bool isFinal);
+    void resultsFailed(const QString& description);
+    void captureFailed(const QString& reason);
+    // Runs `fn` only while run `run` is still being prepared.
+    std::function<void()> whilePreparing(quint64 run, std::function<void()> fn);
 
     Scheduler& scheduler_;  // run start times come from its clock
+    std::unique_ptr<SpeechEngine> engine_;
+    std::unique_ptr<AudioCapture> capture_;
+
     bool isListening_ = false;
     QString transcript_;
     double level_ = 0;
     std::optional<QString> errorMessage_;
     QList<double> levelHistory_;
     std::optional<QDateTime> startedAt_;
+
+    // The run.
+    bool preparing_ = false;
+    quint64 run_ = 0;  // raised by every start and stop; late answers of another run are dropped
+    QString locale_;
+    std::unique_ptr<SpeechTranscriber> transcriber_;
+    bool inputOpen_ = false;
+    QString finalizedTranscript_;
+    TaskHandle captureDeadline_;
 };

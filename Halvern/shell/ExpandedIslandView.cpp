@@ -5,6 +5,7 @@
 #include "shell/AirDropActivityView.h"
 #include "shell/CalendarActivityView.h"
 #include "shell/CallViews.h"
+#include "shell/DictationViews.h"
 #include "shell/FileDropActivityView.h"
 #include "shell/FocusActivityView.h"
 #include "shell/HomeActivityView.h"
@@ -102,6 +103,7 @@ QWidget* activityView(IslandActivity card, AppModel& model, Scheduler& scheduler
     case IslandActivity::shelf: return new TrayActivityView(model, scheduler);
     case IslandActivity::notification: return new NotificationsActivityView(model, scheduler);
     case IslandActivity::upload: return new UploadActivityView(model, model.services().cloudShare(), scheduler);
+    case IslandActivity::transcribe: return new TranscribeActivityView(model, model.services().transcription());
     default: return nullptr;
     }
 }

@@ -3,6 +3,7 @@
 #include "core/AppModel.h"
 #include "shell/CallViews.h"
 #include "shell/CompactAccessoryChip.h"
+#include "shell/DictationViews.h"
 #include "shell/CompactAccessoryViews.h"
 #include "shell/CompactIslandViews.h"
 #include "shell/ExpandedIslandView.h"
@@ -291,6 +292,8 @@ QWidget* IslandRootView::compactContent(CompactAccessory accessory, QWidget* par
     case CompactAccessory::notifications: return new CompactNotificationIslandView(model_, gap, parent);
     case CompactAccessory::updateAvailable: return new CompactUpdateIslandView(model_, gap, parent);
     case CompactAccessory::upload: return new CompactUploadIslandView(model_, gap, parent);
+    case CompactAccessory::transcribe:
+        return new CompactTranscribeIslandView(model_, model_.services().transcription(), gap, parent);
     default: return new CompactAccessoryChip(model_, accessory, gap, parent);
     }
 }

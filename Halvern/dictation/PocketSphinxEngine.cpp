@@ -1,0 +1,311 @@
+#include "dictation/PocketSphinxEngine.h"
+
+#include <QDir>
+#include <QMutex>
+#include <QPointer>
+#include <QRegularExpression>
+
+#include <pocketsphinx.h>
+#include <sphinxbase/err.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Where one locale's model files are; empty paths when the folder lacks them.
+struct ModelFiles {
+    QString acoustic;
+    QString languageModel;
+    QString dictionary;
+    bool complete() const { return !acoustic.isEmpty() && !languageModel.isEmpty() && !dictionary.isEmpty(); }
+};
+
+ModelFiles modelFilesIn(const QString& folder)
+{
+    ModelFiles files;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (QFileInfo(dir.filePath(name + QStringLiteral("/mdef"))).isFile()) {
+            files.acoustic = dir.filePath(name);
+            break;
+        }
+    }
+    // The word model, not the phone-loop one beside it.
+    for (const QString& name :
+         dir.entryList({QStringLiteral("*.lm.bin"), QStringLiteral("*.lm"), QStringLiteral("*.lm.DMP")}, QDir::Files,
+                       QDir::Name)) {
+        if (name.contains(QStringLiteral("phone"))) continue;
+        files.languageModel = dir.filePath(name);
+        break;
+    }
+    const QStringList dictionaries = dir.entryList({QStringLiteral("*.dict")}, QDir::Files, QDir::Name);
+    if (!dictionaries.isEmpty()) files.dictionary = dir.filePath(dictionaries.first());
+    return files;
+}
+
+// The queue between the main thread and the decoding thread, and the way back. The thread holds
+// it, so it may outlive the transcriber that started it.
+struct DecoderShared {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<QByteArray> input;
+    bool inputFinished = false;
+    bool cancelled = false;
+    // Whom results go to; cleared, under the mutex, when the transcriber goes.
+    SpeechTranscriber* owner = nullptr;
+
+    // Runs `fn` with the owner on its thread, unless the owner is gone or the run cancelled by
+    // then. (A posted call dies with its owner, and the owner holds this state.)
+    template <typename Fn>
+    void post(Fn fn)
+    {
+        const std::lock_guard lock(mutex);
+        if (!owner || cancelled) return;
+        SpeechTranscriber* target = owner;
+        QMetaObject::invokeMethod(
+            target,
+            [this, target, fn = std::move(fn)] {
+                if (!isCancelled()) fn(target);
+            },
+            Qt::QueuedConnection);
+    }
+
+    // The next piece of audio; none once the input ends or the run is cancelled.
+    std::optional<QByteArray> next()
+    {
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [this] { return cancelled || inputFinished || !input.empty(); });
+        if (cancelled || input.empty()) return std::nullopt;
+        QByteArray samples = std::move(input.front());
+        input.pop_front();
+        return samples;
+    }
+
+    bool isCancelled()
+    {
+        const std::lock_guard lock(mutex);
+        return cancelled;
+    }
+};
+
+class PocketSphinxTranscriber final : public SpeechTranscriber {
+public:
+    explicit PocketSphinxTranscriber(ModelFiles files)
+        : files_(std::move(files))
+        , shared_(std::make_shared<DecoderShared>())
+    {
+        shared_->owner = this;
+    }
+
+    ~PocketSphinxTranscriber() override { cancel(); }
+
+    std::optional<QString> setContextualStrings(const QStringList&) override
+    {
+        return QStringLiteral("this recogniser takes no word hints");
+    }
+
+    std::optional<SpeechAudioFormat> bestAvailableAudioFormat() override
+    {
+        if (!files_.complete()) return std::nullopt;
+        return SpeechAudioFormat{PocketSphinxEngine::kSampleRate, 1, 16};
+    }
+
+    void start(Started started) override
+    {
+        if (started_) return;
+        started_ = true;
+        std::thread([shared = shared_, files = files_, started = std::move(started)] {
+            decode(*shared, files, started);
+        }).detach();
+    }
+
+    void append(const QByteArray& samples) override
+    {
+        {
+            const std::lock_guard lock(shared_->mutex);
+            if (shared_->inputFinished || shared_->cancelled) return;
+            shared_->input.push_back(samples);
+        }
+        shared_->wake.notify_one();
+    }
+
+    void finishInput() override
+    {
+        {
+            const std::lock_guard lock(shared_->mutex);
+            shared_->inputFinished = true;
+        }
+        shared_->wake.notify_one();
+    }
+
+    void cancel() override
+    {
+        {
+            const std::lock_guard lock(shared_->mutex);
+            shared_->cancelled = true;
+            shared_->owner = nullptr;
+            shared_->input.clear();
+        }
+        shared_->wake.notify_one();
+    }
+
+private:
+    // The decoding thread: loads the model, then turns the queued audio into results until the
+    // input ends or the run is cancelled.
+    static void decode(DecoderShared& shared, const ModelFiles& files, const Started& started)
+    {
+        static std::once_flag quiet;
+        std::call_once(quiet, [] { err_set_logfp(nullptr); });
+
+        const QByteArray acoustic = files.acoustic.toLocal8Bit();
+        const QByteArray languageModel = files.languageModel.toLocal8Bit();
+        const QByteArray dictionary = files.dictionary.toLocal8Bit();
+        // Dither: stretches of digital silence (a muted input, a monitor of an idle output) would
+        // otherwise upset the decoder's noise estimate.
+        cmd_ln_t* config =
+            cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", acoustic.constData(), "-lm", languageModel.constData(),
+                        "-dict", dictionary.constData(), "-dither", "yes", nullptr);
+        ps_decoder_t* decoder = config ? ps_init(config) : nullptr;
+        if (!decoder) {
+            if (config) cmd_ln_free_r(config);
+            shared.post(
+                [started](SpeechTranscriber*) { started(QStringLiteral("The speech model could not be loaded.")); });
+            return;
+        }
+        shared.post([started](SpeechTranscriber*) { started(std::nullopt); });
+
+        Utterance utterance(shared, decoder);
+        while (const std::optional<QByteArray> samples = shared.next()) {
+            utterance.process(*samples);
+        }
+        if (!shared.isCancelled()) utterance.end();
+        ps_free(decoder);
+        cmd_ln_free_r(config);
+    }
+
+    // One stretch of speech at a time: interim hypotheses while it lasts, a final result when
+    // the decoder's in-speech flag falls or the silence grows long.
+    class Utterance {
+    public:
+        static constexpr double kSilenceSeconds = 0.7;
+
+        Utterance(DecoderShared& shared, ps_decoder_t* decoder)
+            : shared_(shared)
+            , decoder_(decoder)
+        {
+            ps_start_utt(decoder_);
+        }
+
+        void process(const QByteArray& bytes)
+        {
+            const auto* samples = reinterpret_cast<const int16*>(bytes.constData());
+            const auto count = std::size_t(bytes.size()) / sizeof(int16);
+            if (count == 0) return;
+            ps_process_raw(decoder_, samples, count, FALSE, FALSE);
+            const bool inSpeech = ps_get_in_speech(decoder_) != 0;
+            if (inSpeech) {
+                heardSpeech_ = true;
+                silentSamples_ = 0;
+            } else if (heardSpeech_) {
+                silentSamples_ += qint64(count);
+            }
+            if (!heardSpeech_) return;
+            const QString hypothesis = currentHypothesis();
+            if (!hypothesis.isEmpty() && hypothesis != shownHypothesis_) {
+                shownHypothesis_ = hypothesis;
+                give(separator() + hypothesis, false);
+            }
+            if (!inSpeech || silentSamples_ >= qint64(kSilenceSeconds * PocketSphinxEngine::kSampleRate)) {
+                end();
+                ps_start_utt(decoder_);
+            }
+        }
+
+        // Ends the current stretch, giving its final text.
+        void end()
+        {
+            ps_end_utt(decoder_);
+            const QString text = heardSpeech_ ? currentHypothesis() : QString();
+            if (!text.isEmpty()) {
+                give(separator() + text, true);
+                gaveFinal_ = true;
+            } else if (!shownHypothesis_.isEmpty()) {
+                give(QString(), true);  // takes back the interim text shown
+            }
+            heardSpeech_ = false;
+            silentSamples_ = 0;
+            shownHypothesis_.clear();
+        }
+
+    private:
+        QString currentHypothesis() const
+        {
+            const char* text = ps_get_hyp(decoder_, nullptr);
+            return text ? QString::fromUtf8(text).simplified() : QString();
+        }
+        // Every final after the first starts with a space, so that finals join into sentences.
+        QString separator() const { return gaveFinal_ ? QStringLiteral(" ") : QString(); }
+
+        void give(const QString& text, bool isFinal)
+        {
+            shared_.post([text, isFinal](SpeechTranscriber* owner) { emit owner->result(text, isFinal); });
+        }
+
+        DecoderShared& shared_;
+        ps_decoder_t* decoder_;
+        bool heardSpeech_ = false;
+        bool gaveFinal_ = false;
+        qint64 silentSamples_ = 0;
+        QString shownHypothesis_;
+    };
+
+    ModelFiles files_;
+    std::shared_ptr<DecoderShared> shared_;
+    bool started_ = false;
+};
+
+}  // namespace
+
+PocketSphinxEngine::PocketSphinxEngine(QString modelRoot)
+    : modelRoot_(std::move(modelRoot))
+{
+}
+
+QString PocketSphinxEngine::localeOfFolder(const QString& folderName)
+{
+    static const QRegularExpression tag(QStringLiteral("^([a-z]{2,3})(?:-([a-z]{2}|[0-9]{3}))?$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = tag.match(folderName);
+    if (!match.hasMatch()) return {};
+    QString locale = match.captured(1).toLower();
+    if (match.hasCaptured(2) && !match.captured(2).isEmpty()) locale += u'-' + match.captured(2).toUpper();
+    return locale;
+}
+
+QStringList PocketSphinxEngine::supportedLocales() const
+{
+    QStringList locales;
+    for (const QString& name : QDir(modelRoot_).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString locale = localeOfFolder(name);
+        if (!locale.isEmpty() && !locales.contains(locale)) locales.append(locale);
+    }
+    return locales;
+}
+
+void PocketSphinxEngine::installModel(const QString&, Installed done)
+{
+    // Every model offered is on this computer already.
+    if (done) done(std::nullopt);
+}
+
+std::unique_ptr<SpeechTranscriber> PocketSphinxEngine::makeTranscriber(const QString& locale)
+{
+    for (const QString& name : QDir(modelRoot_).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (localeOfFolder(name) == locale)
+            return std::make_unique<PocketSphinxTranscriber>(modelFilesIn(QDir(modelRoot_).filePath(name)));
+    }
+    return std::make_unique<PocketSphinxTranscriber>(ModelFiles{});
+}

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "foundation/Scheduler.h"
+#include "shell/CompactAccessoryViews.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QDateTime>
+#include <QList>
+#include <QWidget>
+
+#include <optional>
+
+class AppModel;
+class IslandLabel;
+class TranscriptionService;
+class DictationText;
+
+// The microphone's level history as a row of rounded bars, the newest on the right; each bar
+// is level × the height tall, at least 2. Only a new history repaints it.
+class AmplitudeWaveform final : public QWidget {
+    Q_OBJECT
+public:
+    struct Style {
+        int barCount = 20;
+        double barWidth = 2;
+        double spacing = 2;
+        double maxHeight = 15;
+        QColor tint;
+        bool edgeFade = false;
+    };
+    // The compact island's and the dictation panel's.
+    static Style compactStyle();
+    static Style panelStyle();
+
+    explicit AmplitudeWaveform(Style style, QWidget* parent = nullptr);
+
+    void setLevels(const QList<double>& levels);
+    const Style& style() const { return style_; }
+
+    // The last `count` levels, zeros in front when there are fewer.
+    static QList<double> normalized(const QList<double>& levels, int count);
+    // A bar's height: level × the maximum, at least 2; levels above 1 are not clamped.
+    static double barHeight(double level, double maxHeight);
+    // Bars that fit a width: at least 8.
+    static int barCountFor(double width, double barWidth, double spacing);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Style style_;
+    QList<double> bars_;
+};
+
+// How long a run has been listening, "m:ss" in fixed-cell digits, read again every second only
+// while it is on screen and has a start.
+class ElapsedTimeLabel final : public QWidget {
+    Q_OBJECT
+public:
+    ElapsedTimeLabel(Scheduler& scheduler, double fontSize, double opacity, QWidget* parent = nullptr);
+
+    void setStart(const std::optional<QDateTime>& start);
+    QString text() const;
+    // The text at `now` for a run started at `start`: 0:00 for a start still to come.
+    static QString textFor(const QDateTime& start, const QDateTime& now);
+
+    QSize sizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void refresh();
+    void updateTicking();
+
+    Scheduler& scheduler_;
+    IslandLabel* label_;
+    std::optional<QDateTime> start_;
+    TaskHandle tick_;
+};
+
+// Dictation in the compact island: a red microphone and the elapsed time left of the notch,
+// the live waveform right of it.
+class CompactTranscribeIslandView final : public CompactAccessoryView {
+    Q_OBJECT
+public:
+    CompactTranscribeIslandView(AppModel& model, TranscriptionService& service, double notchGapWidth,
+                                QWidget* parent = nullptr);
+
+    AmplitudeWaveform* waveform() const { return waveform_; }
+    ElapsedTimeLabel* elapsed() const { return elapsed_; }
+
+private:
+    AmplitudeWaveform* waveform_;
+    ElapsedTimeLabel* elapsed_;
+};
+
+// The round record button of the dictation panel: a microphone on a dim disc while idle, a
+// stop square on red while listening.
+class DictationRecordButton final : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr int diameter = 46;
+
+    explicit DictationRecordButton(QWidget* parent = nullptr);
+    void setListening(bool listening);
+    bool isListening() const { return listening_; }
+    QSize sizeHint() const override { return {diameter, diameter}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool listening_ = false;
+};
+
+// The expanded island's dictation panel: header with the elapsed time, the state line, the
+// live waveform and transcript, the copy button and the record button.
+class TranscribeActivityView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int shownCharacters = 160;
+
+    TranscribeActivityView(AppModel& model, TranscriptionService& service, QWidget* parent = nullptr);
+
+    // What the transcript area shows: the last 160 characters, or the placeholder.
+    static QString displayTranscript(const QString& transcript, bool listening);
+    // The state line while listening: "Typing into <app>" or the plain one.
+    static QString listeningState(const std::optional<QString>& appName);
+
+    QString stateText() const;
+    QString transcriptText() const;
+    bool showsCopyButton() const;
+    bool showsWaveform() const;
+    QAbstractButton* copyButton() const { return copy_; }
+    DictationRecordButton* recordButton() const { return record_; }
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void refresh();
+    void refreshState();
+    void updateTicking();
+
+    AppModel& model_;
+    TranscriptionService& service_;
+    IslandLabel* microphone_;
+    ElapsedTimeLabel* elapsed_;
+    QWidget* stateDot_;
+    DictationText* state_;
+    AmplitudeWaveform* waveform_;
+    DictationText* transcript_;
+    QAbstractButton* copy_;
+    DictationRecordButton* record_;
+    std::optional<QString> appName_;
+    TaskHandle stateTick_;
+};

@@ -1,0 +1,127 @@
+#include "shell/DictationViews.h"
+
+#include "core/AppServices.h"
+#include "dictation/TextInserter.h"
+#include "dictation/TranscriptionService.h"
+#include "platform/AccessibleText.h"
+#include "platform/TextTyping.h"
+#include "support/AppModelHarness.h"
+
+#include <QApplication>
+#include <QClipboard>
+
+#include <gtest/gtest.h>
+
+TEST(AmplitudeWaveform, DrawsTheNewestLevelsRightmostAndNeverFlat)
+{
+    EXPECT_EQ(AmplitudeWaveform::normalized({}, 20), QList<double>(20, 0.0));
+    QList<double> history;
+    for (int i = 0; i < 110; ++i) history.append(i / 110.0);
+    EXPECT_EQ(AmplitudeWaveform::normalized(history, 44), history.mid(66));
+    EXPECT_EQ(AmplitudeWaveform::normalized({0.3, 0.4}, 4), (QList<double>{0, 0, 0.3, 0.4}));
+    EXPECT_EQ(AmplitudeWaveform::barHeight(0.5, 15), 7.5);
+    EXPECT_EQ(AmplitudeWaveform::barHeight(0.1, 15), 2);
+    EXPECT_EQ(AmplitudeWaveform::barHeight(1.5, 20), 30);
+    EXPECT_EQ(AmplitudeWaveform::barCountFor(100, 2, 2), 25);
+    EXPECT_EQ(AmplitudeWaveform::barCountFor(20, 2, 2), 8);
+}
+
+TEST(ElapsedTimeLabel, CountsFromTheStartAndNeverBelowZero)
+{
+    const QDateTime start(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC);
+    EXPECT_EQ(ElapsedTimeLabel::textFor(start, start.addSecs(-3)), "0:00");
+    EXPECT_EQ(ElapsedTimeLabel::textFor(start, start.addSecs(65)), "1:05");
+    EXPECT_EQ(ElapsedTimeLabel::textFor(start, start.addSecs(3725)), "1:02:05");
+}
+
+namespace {
+
+class DictationViewsTest : public ::testing::Test {
+protected:
+    AppModelHarness h;
+    TranscriptionService& service = h.model.services().transcription();
+
+    DictationViewsTest()
+    {
+        h.model.services().textInserter().setBackends(std::make_unique<FakeTextTyping>(),
+                                                      std::make_unique<FakeAccessibleText>());
+    }
+
+    void listen()
+    {
+        service.setLevelHistory(QList<double>(110, 0.5));
+        service.setStartedAt(h.scheduler.clock().wallNow().addSecs(-65));
+        service.setListening(true);
+    }
+};
+
+}  // namespace
+
+TEST_F(DictationViewsTest, ThePanelShowsEachStateOfTheService)
+{
+    TranscribeActivityView panel(h.model, service);
+    panel.resize(420, 150);
+    panel.show();
+
+    EXPECT_EQ(panel.stateText(), "On device · nothing leaves this computer");
+    EXPECT_EQ(panel.transcriptText(), "Click into a text field, press the button, and speak.");
+    EXPECT_FALSE(panel.showsWaveform());
+    EXPECT_FALSE(panel.showsCopyButton());
+    EXPECT_FALSE(panel.recordButton()->isListening());
+    EXPECT_EQ(panel.recordButton()->toolTip(), "Start transcribing");
+
+    listen();
+    EXPECT_EQ(panel.stateText(), "Listening · nothing leaves this computer");
+    EXPECT_EQ(panel.transcriptText(), "Speak — words land at the cursor of the focused text field.");
+    EXPECT_TRUE(panel.showsWaveform());
+    EXPECT_FALSE(panel.showsCopyButton());
+    EXPECT_EQ(panel.recordButton()->toolTip(), "Stop transcribing");
+
+    // The app being typed into is looked up once a second while listening.
+    h.model.services().textInserter().focusedAppName = [] { return std::optional<QString>("Text Editor"); };
+    h.scheduler.advance(1);
+    EXPECT_EQ(panel.stateText(), "Typing into Text Editor");
+    h.settings.setDictationInsertEnabled(false);
+    h.scheduler.advance(1);
+    EXPECT_EQ(panel.stateText(), "Listening · nothing leaves this computer");
+
+    service.setErrorMessage(QStringLiteral("Microphone not available: Connection refused"));
+    EXPECT_EQ(panel.stateText(), "Microphone not available: Connection refused");
+
+    // Stopped with a long transcript: its last 160 characters, and a copy of all of it.
+    const QString transcript = QString(40, u'a') + QString(161, u'b');
+    service.setTranscript(transcript);
+    panel.recordButton()->click();
+    EXPECT_FALSE(service.isListening());
+    EXPECT_EQ(panel.transcriptText(), QString(160, u'b'));
+    ASSERT_TRUE(panel.showsCopyButton());
+    EXPECT_FALSE(panel.showsWaveform());
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    panel.copyButton()->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), transcript);
+}
+
+TEST_F(DictationViewsTest, TranscriptCutsKeepWholeCharacters)
+{
+    const QString emoji = QString::fromUtf8("👍🏽");  // one character of four units
+    const QString shown = TranscribeActivityView::displayTranscript(emoji + QString(160, u'x'), true);
+    EXPECT_EQ(shown, QString(160, u'x'));
+    const QString withEmoji =
+        TranscribeActivityView::displayTranscript(QString(5, u'y') + emoji + QString(159, u'x'), true);
+    EXPECT_EQ(withEmoji, emoji + QString(159, u'x'));
+}
+
+TEST_F(DictationViewsTest, TheCompactViewFollowsTheLevelsAndTheClock)
+{
+    CompactTranscribeIslandView compact(h.model, service, 200);
+    compact.resize(420, 32);
+    compact.show();
+    EXPECT_FALSE(compact.elapsed()->isVisibleTo(&compact));
+    listen();
+    EXPECT_TRUE(compact.elapsed()->isVisibleTo(&compact));
+    EXPECT_EQ(compact.elapsed()->text(), "1:05");
+    h.scheduler.advance(1);
+    EXPECT_EQ(compact.elapsed()->text(), "1:06");
+    EXPECT_EQ(compact.waveform()->style().barCount, 20);
+    EXPECT_EQ(compact.accessibleName(), "Transcribing");
+}
