@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "agents/AgentPermissionService.h"
 #include "app/AppBus.h"
 #include "app/AppLog.h"
 #include "foundation/AppSettings.h"
@@ -35,6 +36,7 @@
 #include "tray/TrayStore.h"
 #include "updates/CheckInService.h"
 
+#include <QDir>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -82,6 +84,8 @@ struct AppDelegate::Desktop {
         platform.services.modifierKeys = modifierKeys.get();
         platform.services.doNotDisturb = doNotDisturb.get();
         platform.services.trayFolder = TrayStore::defaultFolder();
+        platform.services.agentHome = QDir::homePath();
+        platform.services.agentPermissionFolder = AgentPermissionService::defaultRequestFolder();
         platform.services.power = power.get();
         platform.services.captureDevices = captureDevices.get();
         platform.services.touchpadGestures = touchpadGestures.get();

@@ -2,6 +2,7 @@
 
 #include "core/AppModel.h"
 #include "shell/CallViews.h"
+#include "shell/AgentViews.h"
 #include "shell/CompactAccessoryChip.h"
 #include "shell/CompactAccessoryViews.h"
 #include "shell/CompactIslandViews.h"
@@ -289,6 +290,7 @@ QWidget* IslandRootView::compactContent(CompactAccessory accessory, QWidget* par
     case CompactAccessory::locked: return new CompactLockedIslandView(model_, gap, parent);
     case CompactAccessory::tray: return new CompactTrayIslandView(model_, gap, parent);
     case CompactAccessory::notifications: return new CompactNotificationIslandView(model_, gap, parent);
+    case CompactAccessory::agent: return new CompactAgentIslandView(model_, gap, parent);
     default: return new CompactAccessoryChip(model_, accessory, gap, parent);
     }
 }
