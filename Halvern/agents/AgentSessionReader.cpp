@@ -140,8 +140,9 @@ AgentSessionReader::Reading AgentSessionReader::readLog(AgentSource source, cons
     if (cached == cache_.end() || cached->path != log.path) return readFresh(source, log, now);
 
     CacheEntry& entry = *cached;
-    if (entry.mtime != log.mtime) {
-        const QFileInfo info(log.path);
+    const QFileInfo info(log.path);
+    // A date that moves, or a size that does (dates may be coarser than two quick appends).
+    if (entry.mtime != log.mtime || (info.exists() && info.size() != entry.size)) {
         // A log cut below what was read, or replaced by another file, is read again from the start.
         if (quint64(info.size()) < entry.acc.byteOffset || inodeOf(log.path) != entry.inode)
             return readFresh(source, log, now);
@@ -156,6 +157,7 @@ AgentSessionReader::Reading AgentSessionReader::readLog(AgentSource source, cons
             consume(appended.left(keep), source, entry.acc, now);
             entry.acc.byteOffset += quint64(keep);
             entry.mtime = log.mtime;
+            entry.size = info.size();
         } else {
             return {buildStatus(source, entry.acc, log.mtime, now), nextStateEdge(entry.acc, log.mtime, now), std::nullopt};
         }
@@ -180,7 +182,7 @@ AgentSessionReader::Reading AgentSessionReader::readFresh(AgentSource source, co
     const QByteArray bytes = file.read(readLimit);
     const quint64 inode = inodeOf(log.path);
     file.close();
-    CacheEntry entry{log.path, log.mtime, inode, {}};
+    CacheEntry entry{log.path, log.mtime, inode, size, {}};
     const qsizetype keep = bytes.lastIndexOf('\n') + 1;
     consume(bytes.left(keep), source, entry.acc, now);
     entry.acc.byteOffset = quint64(start + keep);

@@ -118,6 +118,7 @@ private:
         QString path;
         QDateTime mtime;
         quint64 inode = 0;
+        qint64 size = 0;  // the file's size when it was read
         Accumulator acc;
     };
 

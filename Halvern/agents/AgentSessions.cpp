@@ -10,6 +10,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 
@@ -190,13 +191,15 @@ void AgentSessions::watchSource(AgentSource source)
         return;
     }
     // The tree is not there yet: watch the nearest folder above it that is, up to the home folder.
-    QString folder = root;
-    while (folder.size() > home_.size()) {
+    QString folder = QFileInfo(root).path();
+    while (true) {
+        if (QFileInfo(folder).isDir()) {
+            const int wd = inotify_add_watch(inotify_, QFile::encodeName(folder).constData(), ancestorEvents);
+            if (wd >= 0) watches_.insert(wd, {source, folder, false});
+            return;
+        }
+        if (folder.size() <= home_.size()) return;
         folder = QFileInfo(folder).path();
-        if (!QFileInfo(folder).isDir()) continue;
-        const int wd = inotify_add_watch(inotify_, QFile::encodeName(folder).constData(), ancestorEvents);
-        if (wd >= 0) watches_.insert(wd, {source, folder, false});
-        return;
     }
 }
 
@@ -254,19 +257,26 @@ void AgentSessions::readEvents()
                 watchTree(where.source, path, 1);
         }
     }
-    for (AgentSource source : std::as_const(rewatch)) {
-        if (inotify_ < 0) break;
+    if (!rewatch.isEmpty() && inotify_ >= 0) {
+        // An ancestor saw a folder arrive: the trees not yet watched are looked for again. Both
+        // agents may share one ancestor, and so one watch.
         for (auto it = watches_.begin(); it != watches_.end();) {
-            if (it->source == source && !it->insideTree) {
+            if (!it->insideTree) {
                 inotify_rm_watch(inotify_, it.key());
                 it = watches_.erase(it);
             } else {
                 ++it;
             }
         }
-        watchSource(source);
-        needsWalk_[source] = true;
-        changed = true;
+        for (AgentSource source : polledSources) {
+            const bool treeWatched = std::any_of(watches_.cbegin(), watches_.cend(), [&](const Watched& watched) {
+                return watched.source == source && watched.insideTree;
+            });
+            if (treeWatched) continue;
+            watchSource(source);
+            needsWalk_[source] = true;
+            changed = true;
+        }
     }
     if (inotify_ < 0 && started_) {
         // The watch broke down: poll from now on.

@@ -28,7 +28,8 @@ protected:
         ASSERT_TRUE(root.isValid());
         home = root.filePath("home of sam");
         QDir().mkpath(home + "/.claude");
-        scheduler.manualClock().setWallStart(QDateTime::currentDateTimeUtc());
+        // The virtual wall clock reads the real time, as the files written here do.
+        scheduler.manualClock().setWallStart(QDateTime::currentDateTimeUtc().addMSecs(-qRound64(scheduler.now() * 1000)));
     }
     AgentPermissionService::Paths paths() const { return {home, root.filePath("data/Lumeva/permissions")}; }
     QString settingsPath() const { return home + "/.claude/settings.json"; }
@@ -338,7 +339,7 @@ protected:
 TEST_F(RequestFolder, ScanShowsOpenRequestsOnceAndSweepsLeftovers)
 {
     drop("1-a.request.json", R"({"tool_name":"Bash","tool_input":{"command":"ls"}})", 2);
-    drop("2-b.request.json", R"({"tool_name":"Read"})", 29);
+    drop("2-b.request.json", R"({"tool_name":"Read"})", 20);
     drop("3-old.request.json", R"({"tool_name":"Read"})", 31);
     drop("4-decided.request.json", R"({"tool_name":"Read"})", 1);
     drop("4-decided.decision.json", "{}", 1);

@@ -30,7 +30,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home.isValid());
-        scheduler.manualClock().setWallStart(QDateTime::currentDateTimeUtc());
+        // The virtual wall clock reads the real time, as the files written here do.
+        scheduler.manualClock().setWallStart(QDateTime::currentDateTimeUtc().addMSecs(-qRound64(scheduler.now() * 1000)));
         QDir(home.path()).mkpath(".claude/projects/p");
     }
     QString log() const { return home.filePath(".claude/projects/p/s.jsonl"); }

@@ -124,8 +124,11 @@ TEST_F(UsageLogs, OldFilesStayShutAndTheWeekFollowsTheStateFile)
     write("old.jsonl", reply(now.addDays(-40), "x", 10), now.addDays(-40));
     write("a.jsonl", reply(now.addSecs(-600), "m1", 6000000));
     writeState(R"({"cachedGrowthBookFeatures":{"tengu_saffron_lattice":{"planLimitsEndDate":")" +
-               now.addDays(3).toString(Qt::ISODate).toUtf8() + R"("}}},"other":1})");
+               now.addDays(3).toString(Qt::ISODate).toUtf8() + R"("}},"other":1})");
     Reader reader(home.path());
+    QFile state(home.filePath(".claude.json"));
+    ASSERT_TRUE(state.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Reader::planLimitsEndDate(state.readAll()), now.addDays(3));
     const auto windows = reader.read(now);
     ASSERT_TRUE(windows);
     EXPECT_EQ(windows->fiveHour.fraction, 1);  // the record block is its own ceiling
