@@ -105,8 +105,10 @@ std::optional<QString> writeExecutable(const QString& path, const QByteArray& co
 bool isOurHook(const QJsonValue& hook)
 {
     return hook.isObject() && hook.toObject().value(QLatin1String("command")).isString() &&
-           hook.toObject().value(QLatin1String("command")).toString().contains(
-               QLatin1String(AgentPermissionService::hookMarker));
+           hook.toObject()
+               .value(QLatin1String("command"))
+               .toString()
+               .contains(QLatin1String(AgentPermissionService::hookMarker));
 }
 
 // The entries of a "PermissionRequest" list without our hook object; an entry left with no hook
@@ -145,11 +147,13 @@ QJsonArray withoutOurs(const QJsonArray& entries)
 std::optional<QString> unsafeFolder(const QString& folder)
 {
     struct stat info {};
-    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0) return folder + QStringLiteral(": ") + systemError(errno);
+    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0)
+        return folder + QStringLiteral(": ") + systemError(errno);
     if (S_ISLNK(info.st_mode)) return folder + QStringLiteral(" is a link; permission requests are not read from it");
     if (!S_ISDIR(info.st_mode)) return folder + QStringLiteral(" is not a folder");
     if (info.st_uid != ::getuid()) return folder + QStringLiteral(" belongs to another user");
-    if (info.st_mode & 022) return folder + QStringLiteral(" can be written by others; permission requests are not read from it");
+    if (info.st_mode & 022)
+        return folder + QStringLiteral(" can be written by others; permission requests are not read from it");
     return std::nullopt;
 }
 
@@ -354,7 +358,8 @@ void AgentPermissionService::decide(const AgentPermissionRequest& request, bool 
         if (fd >= 0) {
             const bool written = ::write(fd, document.constData(), size_t(document.size())) == document.size();
             ::close(fd);
-            if (!written || ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0)
+            if (!written ||
+                ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0)
                 ::unlink(QFile::encodeName(temporary).constData());
         }
     }
@@ -391,8 +396,9 @@ std::optional<QString> AgentPermissionService::hookScript(const QString& request
     QStringList lines = {
         QStringLiteral("#!/bin/bash"),
         QLatin1String(hookMarker),
-        QStringLiteral("# Installed by Lumeva (Settings \u203A Apps & AI \u203A Approve Claude Code permissions from the "
-                       "notch)."),
+        QStringLiteral(
+            "# Installed by Lumeva (Settings \u203A Apps & AI \u203A Approve Claude Code permissions from the "
+            "notch)."),
         QStringLiteral("# Hands a Claude Code permission prompt to the island and prints the answer."),
         QStringLiteral("DIR=") + shellQuoted(requestFolder),
         QStringLiteral("APP=") + shellQuoted(processName),

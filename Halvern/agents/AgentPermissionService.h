@@ -33,10 +33,10 @@ public:
     };
 
     static constexpr const char* hookMarker = "# lumeva-permission-hook";
-    static constexpr int pollCount = 150;        // the script's polls, 0.2 s apart
-    static constexpr double openFor = 30;        // a request older than this is not shown
-    static constexpr double keptFor = 90;        // leftovers older than this are deleted
-    static constexpr double sweepInterval = 5;   // while files are in the folder
+    static constexpr int pollCount = 150;       // the script's polls, 0.2 s apart
+    static constexpr double openFor = 30;       // a request older than this is not shown
+    static constexpr double keptFor = 90;       // leftovers older than this are deleted
+    static constexpr double sweepInterval = 5;  // while files are in the folder
     static constexpr qint64 maxRequestSize = 1024 * 1024;
 
     explicit AgentPermissionService(Scheduler& scheduler, Paths paths = {}, QObject* parent = nullptr);

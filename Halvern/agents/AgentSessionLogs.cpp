@@ -94,8 +94,8 @@ bool startsWithAny(const QString& text, std::initializer_list<const char*> prefi
 std::optional<QDateTime> AgentSessionReader::islandDate(const QString& text)
 {
     // A zone designator is required: a bare local time is no timestamp.
-    static const QRegularExpression shape(QStringLiteral(
-        "^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(\\.\\d{1,9})?(Z|[+-]\\d{2}:\\d{2})$"));
+    static const QRegularExpression shape(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(\\.\\d{1,9})?(Z|[+-]\\d{2}:\\d{2})$"));
     if (text.size() > 40 || !shape.match(text).hasMatch()) return std::nullopt;
     QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!at.isValid()) return std::nullopt;
@@ -181,9 +181,9 @@ bool AgentSessionReader::isHumanPrompt(const QString& text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) return false;
-    return !startsWithAny(trimmed, {"[Image", "[Request interrupted", "<system-reminder", "<local-command",
-                                    "<command-name", "<task-notification", "<ci-monitor", "Caveat:",
-                                    "<tool_use_error"});
+    return !startsWithAny(trimmed,
+                          {"[Image", "[Request interrupted", "<system-reminder", "<local-command", "<command-name",
+                           "<task-notification", "<ci-monitor", "Caveat:", "<tool_use_error"});
 }
 
 void AgentSessionReader::resolveToolResults(const QJsonObject& message, Accumulator& acc)
@@ -202,8 +202,7 @@ std::optional<QString> AgentSessionReader::toolDetail(const QString& name, const
 {
     const auto member = [&](const char* key) { return text(input, QLatin1String(key)); };
     if (name == QLatin1String("Bash")) {
-        if (const auto description = member("description"); description && !description->isEmpty())
-            return description;
+        if (const auto description = member("description"); description && !description->isEmpty()) return description;
         const auto command = member("command");
         if (!command) return std::nullopt;
         QString line;
@@ -354,11 +353,11 @@ std::optional<AgentStatus::RateWindow> AgentSessionReader::rateWindow(const QJso
     AgentStatus::RateWindow window;
     window.usedPercent = used.toDouble();
     const QJsonValue resets = object.value(QLatin1String("resets_at"));
-    if (resets.isDouble() && std::isfinite(resets.toDouble()) && resets.toDouble() > 0 &&
-        resets.toDouble() < 1.0e11) {
+    if (resets.isDouble() && std::isfinite(resets.toDouble()) && resets.toDouble() > 0 && resets.toDouble() < 1.0e11) {
         window.resetsAt = QDateTime::fromMSecsSinceEpoch(qRound64(resets.toDouble() * 1000), Qt::UTC);
     }
-    if (const auto minutes = integer(object, QLatin1String("window_minutes")); minutes && std::abs(*minutes) < (1 << 30))
+    if (const auto minutes = integer(object, QLatin1String("window_minutes"));
+        minutes && std::abs(*minutes) < (1 << 30))
         window.windowMinutes = static_cast<int>(*minutes);
     return window;
 }
@@ -381,8 +380,9 @@ void AgentSessionReader::consumeCodex(const QJsonObject& entry, Accumulator& acc
         const QJsonObject info = objectOf(payload, QLatin1String("info")).value_or(QJsonObject());
         if (const auto window = integer(info, QLatin1String("model_context_window"))) acc.contextWindow = *window;
         if (const auto last = objectOf(info, QLatin1String("last_token_usage"))) {
-            const qint64 context = std::max<qint64>(0, integer(*last, QLatin1String("input_tokens")).value_or(0)) +
-                                   std::max<qint64>(0, integer(*last, QLatin1String("cached_input_tokens")).value_or(0));
+            const qint64 context =
+                std::max<qint64>(0, integer(*last, QLatin1String("input_tokens")).value_or(0)) +
+                std::max<qint64>(0, integer(*last, QLatin1String("cached_input_tokens")).value_or(0));
             if (context > 0) acc.contextTokens = context;
         }
         const QJsonObject limits = objectOf(payload, QLatin1String("rate_limits"))

@@ -159,7 +159,8 @@ AgentSessionReader::Reading AgentSessionReader::readLog(AgentSource source, cons
             entry.mtime = log.mtime;
             entry.size = info.size();
         } else {
-            return {buildStatus(source, entry.acc, log.mtime, now), nextStateEdge(entry.acc, log.mtime, now), std::nullopt};
+            return {buildStatus(source, entry.acc, log.mtime, now), nextStateEdge(entry.acc, log.mtime, now),
+                    std::nullopt};
         }
     }
     return {buildStatus(source, entry.acc, entry.mtime, now), nextStateEdge(entry.acc, entry.mtime, now), std::nullopt};

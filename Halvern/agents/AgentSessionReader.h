@@ -99,8 +99,7 @@ public:
     static std::optional<AgentStatus> buildStatus(AgentSource source, const Accumulator& acc, const QDateTime& mtime,
                                                   const QDateTime& now);
     // When the status built from `acc` next changes by the clock alone; none when never.
-    static std::optional<QDateTime> nextStateEdge(const Accumulator& acc, const QDateTime& mtime,
-                                                  const QDateTime& now);
+    static std::optional<QDateTime> nextStateEdge(const Accumulator& acc, const QDateTime& mtime, const QDateTime& now);
 
     static std::optional<QString> clean(const QString& text);
     static std::optional<QString> userText(const QJsonObject& message);

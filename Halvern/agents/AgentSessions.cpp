@@ -16,16 +16,13 @@
 
 namespace {
 
-constexpr uint32_t treeEvents = IN_CREATE | IN_MODIFY | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE | IN_DELETE_SELF |
-                                IN_MOVE_SELF | IN_ONLYDIR;
+constexpr uint32_t treeEvents =
+    IN_CREATE | IN_MODIFY | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 constexpr uint32_t ancestorEvents = IN_CREATE | IN_MOVED_TO | IN_ONLYDIR;
 constexpr int maxTreeDepth = 12;
 constexpr AgentSource polledSources[] = {AgentSource::claude, AgentSource::codex};
 
-QString treeRoot(const QString& home, AgentSource source)
-{
-    return AgentSessionReader(home).logFolder(source);
-}
+QString treeRoot(const QString& home, AgentSource source) { return AgentSessionReader(home).logFolder(source); }
 
 }  // namespace
 
@@ -253,8 +250,7 @@ void AgentSessions::readEvents()
             const bool isModify = (event->mask & IN_MODIFY) && !(event->mask & IN_ISDIR);
             // An append to the log already known needs no walk; anything else might bring a newer log.
             if (!isModify || path != knownLog_.value(where.source)) needsWalk_[where.source] = true;
-            if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO)))
-                watchTree(where.source, path, 1);
+            if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO))) watchTree(where.source, path, 1);
         }
     }
     if (!rewatch.isEmpty() && inotify_ >= 0) {

@@ -60,7 +60,6 @@ private:
         AgentSessionReader::Reading codex;
     };
 
-
     // Asks for both agents' statuses again (walking the trees of `walk`) and publishes the newer
     // busy one. Runs once at a time; what comes in meanwhile is gathered for the next.
     void refreshRunning();

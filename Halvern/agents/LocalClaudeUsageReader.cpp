@@ -25,8 +25,8 @@ template <typename Visit>
 void walkLogs(const QString& folder, int depth, Visit&& visit)
 {
     if (depth > maxDepth) return;
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::NoSort);
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::NoSort);
     for (const QFileInfo& entry : entries) {
         if (entry.isDir()) {
             walkLogs(entry.filePath(), depth + 1, visit);
@@ -217,9 +217,10 @@ std::optional<LocalClaudeUsageReader::Windows> LocalClaudeUsageReader::read(cons
     const Block last = anchoredBlocks(turns, 5).back();
     const qint64 age = last.start.secsTo(now);
     const bool current = age < fiveHours;
-    ClaudePlanUsage::Window fiveHour{ClaudePlanUsage::fiveHourLabel(),
-                                     std::clamp((current ? last.used : 0) / std::max(ceiling5h_, minCeiling5h), 0.0, 1.0),
-                                     current ? std::optional(last.start.addSecs(fiveHours)) : std::nullopt};
+    ClaudePlanUsage::Window fiveHour{
+        ClaudePlanUsage::fiveHourLabel(),
+        std::clamp((current ? last.used : 0) / std::max(ceiling5h_, minCeiling5h), 0.0, 1.0),
+        current ? std::optional(last.start.addSecs(fiveHours)) : std::nullopt};
 
     const std::optional<QDateTime> reset = weeklyReset(now);
     double weekSum = 0;

@@ -21,13 +21,14 @@ void AppModel::wireAgents()
     // A request that came while the island was open on something else shows once it closes.
     observe(
         this, &AppModel::presentationChanged, [this] { return presentation_.isExpanded(); }, this, scheduler_,
-        Delivery::changesLater(), [this](bool expanded) {
+        Delivery::changesLater(),
+        [this](bool expanded) {
             if (!expanded && permissionAwaitsIsland_) surfacePendingPermission();
         });
     observe(
         &services_.agentPermissions(), &AgentPermissionService::pendingChanged,
-        [this] { return services_.agentPermissions().pending().isEmpty(); }, this, scheduler_,
-        Delivery::changesLater(), [this](bool empty) {
+        [this] { return services_.agentPermissions().pending().isEmpty(); }, this, scheduler_, Delivery::changesLater(),
+        [this](bool empty) {
             if (empty) permissionAwaitsIsland_ = false;
         });
 }

@@ -53,4 +53,3 @@ void AppModel::expireSeenNotifications()
     if (isPinnedOpen_ && selectedActivity_ == IslandActivity::notification) return;
     services_.inbox().pruneExpired(kNotificationLifetime, scheduler_.now());
 }
-

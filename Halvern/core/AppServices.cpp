@@ -369,8 +369,7 @@ void AppServices::start()
         if (binding.running) binding.run(true);
     }
     agentPermissions_->start();
-    if (settings_.agentPermissionsEnabled() && !agentPermissions_->isHookInstalled())
-        agentPermissions_->installHook();
+    if (settings_.agentPermissionsEnabled() && !agentPermissions_->isHookInstalled()) agentPermissions_->installHook();
     // From the first start on, the hook follows its setting at once, running or not.
     if (!followsHookSetting_) {
         followsHookSetting_ = true;

@@ -158,7 +158,8 @@ HeadlineParts headlineParts(const std::optional<AgentStatus>& status,
                             const std::optional<AgentPermissionRequest>& request)
 {
     if (request) return {QStringLiteral("Allow ") + request->tool + u'?', std::nullopt};
-    if (const auto activity = inFlight(status)) return {verb(activity->tool), activity->detail.value_or(activity->tool)};
+    if (const auto activity = inFlight(status))
+        return {verb(activity->tool), activity->detail.value_or(activity->tool)};
     if (!status) return {QStringLiteral("Idle"), std::nullopt};
     switch (status->state) {
     case AgentStatus::State::working: return {QStringLiteral("Thinking"), std::nullopt};
@@ -261,11 +262,13 @@ QString requestTooltip(const AgentPermissionRequest& request, const QString& hom
     QStringList lines;
     for (const QString& key : std::as_const(keys)) {
         const QJsonValue value = request.input.value(key);
-        QString text = value.isString() ? value.toString()
-                                        : QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{value.toVariant()})
-                                                                .toJson(QJsonDocument::Compact))
-                                              .mid(1)
-                                              .chopped(1);
+        QString text =
+            value.isString()
+                ? value.toString()
+                : QString::fromUtf8(
+                      QJsonDocument::fromVariant(QVariantList{value.toVariant()}).toJson(QJsonDocument::Compact))
+                      .mid(1)
+                      .chopped(1);
         lines << key + QStringLiteral(": ") + text.left(300);
     }
     return lines.join(u'\n');

@@ -81,8 +81,7 @@ QList<ClaudePlanUsage::Window> planUsage(std::optional<AgentSource> source, bool
                                          const std::optional<ClaudePlanUsage>& usage,
                                          const std::optional<AgentStatus>& status);
 std::optional<QString> usageHint(std::optional<AgentSource> source, bool usageEnabled,
-                                 const std::optional<ClaudePlanUsage>& usage,
-                                 const std::optional<QString>& lastError);
+                                 const std::optional<ClaudePlanUsage>& usage, const std::optional<QString>& lastError);
 QString windowDetail(std::optional<AgentSource> source, const ClaudePlanUsage::Window& window, const QDateTime& now);
 std::optional<QString> detailLine(std::optional<AgentSource> source, const std::optional<AgentStatus>& status,
                                   const QList<ClaudePlanUsage::Window>& windows, const std::optional<QString>& hint);

@@ -192,9 +192,9 @@ void AgentGlyphView::paintEvent(QPaintEvent*)
         painter.setPen(Qt::NoPen);
         painter.translate(0, (height() - side) / 2);
         for (const PetRect& rect : pet(state_, t)) {
-            painter.fillRect(QRectF(rect.rect.x() * unit, rect.rect.y() * unit, rect.rect.width() * unit,
-                                    rect.rect.height() * unit),
-                             rect.color);
+            painter.fillRect(
+                QRectF(rect.rect.x() * unit, rect.rect.y() * unit, rect.rect.width() * unit, rect.rect.height() * unit),
+                rect.color);
         }
         return;
     }
@@ -346,8 +346,8 @@ void CompactAgentIslandView::refresh()
         glyph_->setIcon(appIcon(app->bundleID, app->name));
         glyph_->setWorkingTint(accent);
         name_ = new IslandLabel({}, {}, {13, QFont::DemiBold, IslandTheme::white(1.0)});
-        metric_ = new AgentMetricFlank(model().settings(), model().services().agentPermissions(), app->bundleID,
-                                       accent, QStringLiteral("running"));
+        metric_ = new AgentMetricFlank(model().settings(), model().services().agentPermissions(), app->bundleID, accent,
+                                       QStringLiteral("running"));
         showFlanks(new Row(8, {glyph_, name_}), metric_);
     }
     glyph_->setState(status ? std::optional<State>(status->state) : std::nullopt);
@@ -362,8 +362,8 @@ BudgetBar::BudgetBar(QWidget* parent)
 {
 }
 
-void BudgetBar::setBar(const QString& label, std::optional<double> fraction, const QString& value,
-                       const QColor& tint, const QString& detail)
+void BudgetBar::setBar(const QString& label, std::optional<double> fraction, const QString& value, const QColor& tint,
+                       const QString& detail)
 {
     if (label == label_ && fraction == fraction_ && value == value_ && tint == tint_ && detail == toolTip()) return;
     label_ = label;
@@ -667,8 +667,8 @@ void AgentExpandedView::refresh()
     iconButtons_[1]->setVisible(!state->request && state->status && state->status->cwd);
     iconButtons_[2]->setVisible(!state->request);
 
-    const QList<ClaudePlanUsage::Window> windows = R::planUsage(
-        state->source, model_.settings().claudeUsageEnabled(), model_.services().claudeUsage().usage(), state->status);
+    const QList<ClaudePlanUsage::Window> windows = R::planUsage(state->source, model_.settings().claudeUsageEnabled(),
+                                                                model_.services().claudeUsage().usage(), state->status);
     const auto plan = empty ? std::nullopt : R::planBar(state->source, windows, state->accent, now);
     const auto context = empty ? std::nullopt : R::contextBar(state->status, state->accent);
     planBar_->setVisible(plan.has_value());
@@ -785,10 +785,11 @@ void AgentExpandedView::paintEvent(QPaintEvent*)
     const QString title = state->status && state->status->model ? *state->status->model : state->app.name;
     painter.drawText(QRectF(rightX, 0, usageWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetricsF(titleFont).elidedText(title, Qt::ElideRight, usageWidth));
-    const QList<ClaudePlanUsage::Window> windows = R::planUsage(
-        state->source, model_.settings().claudeUsageEnabled(), model_.services().claudeUsage().usage(), state->status);
-    const auto hint = R::usageHint(state->source, model_.settings().claudeUsageEnabled(),
-                                   model_.services().claudeUsage().usage(), model_.services().claudeUsage().lastError());
+    const QList<ClaudePlanUsage::Window> windows = R::planUsage(state->source, model_.settings().claudeUsageEnabled(),
+                                                                model_.services().claudeUsage().usage(), state->status);
+    const auto hint =
+        R::usageHint(state->source, model_.settings().claudeUsageEnabled(), model_.services().claudeUsage().usage(),
+                     model_.services().claudeUsage().lastError());
     const auto detail = R::detailLine(state->source, state->status, windows, hint);
     if (hovering_ && detail) {
         double y = 26;

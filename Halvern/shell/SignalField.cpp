@@ -85,8 +85,8 @@ SignalSim::Frame SignalSim::step(QSizeF size, double seconds, SignalMode mode, c
             const double y = y0 + spacing * r;
             const double a = 0.61 * r;
             const double u = 0.47 * c - drift_;
-            const double v = 0.5 + 0.5 * std::sin(0.7 * t + 1.3 * a + 1.9 * u) * std::sin(0.8 * u - 2.1 * a - 0.45 * t) *
-                                       std::sin(0.3 * t + 0.55 * (a + u));
+            const double v = 0.5 + 0.5 * std::sin(0.7 * t + 1.3 * a + 1.9 * u) *
+                                       std::sin(0.8 * u - 2.1 * a - 0.45 * t) * std::sin(0.3 * t + 0.55 * (a + u));
             double s = (v - 0.62) / 0.36;
             s = std::isfinite(s) ? std::clamp(s, 0.0, 1.0) : 0.0;
             double alpha = amplitude * s * s * (3 - 2 * s);

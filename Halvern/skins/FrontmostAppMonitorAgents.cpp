@@ -63,7 +63,9 @@ AgentStatus FrontmostAppMonitor::previewStatus(AgentStatus::State state, const Q
     status.turns = 3;
     status.state = state;
     status.startedAt = now.addSecs(-192);
-    status.lastActivity = state == State::working ? now : state == State::waiting ? now.addSecs(-240) : now.addSecs(-1900);
+    status.lastActivity = state == State::working   ? now
+                          : state == State::waiting ? now.addSecs(-240)
+                                                    : now.addSecs(-1900);
     status.contextTokens = 778000;
     status.contextLimit = 1000000;
     status.endedOnAssistant = state == State::waiting;
@@ -73,8 +75,8 @@ AgentStatus FrontmostAppMonitor::previewStatus(AgentStatus::State state, const Q
         status.samples.append({now.addSecs(-(40 - i) * 11), total});
     }
     if (state == State::working) {
-        status.activity = AgentStatus::Activity{QStringLiteral("Bash"), QStringLiteral("cmake --build build --parallel"),
-                                                now, true};
+        status.activity =
+            AgentStatus::Activity{QStringLiteral("Bash"), QStringLiteral("cmake --build build --parallel"), now, true};
     } else {
         status.activity = AgentStatus::Activity{QStringLiteral("Edit"), QStringLiteral("blog-auto-writer.md"),
                                                 now.addSecs(-240), false};
@@ -89,8 +91,8 @@ void FrontmostAppMonitor::injectAgentPreview(AgentStatus::State state)
 {
     debugFrozenAgent_ = true;
     const QDateTime now = QDateTime::currentDateTime();
-    setApp(FrontmostApp{QStringLiteral("com.anthropic.claudefordesktop"), QStringLiteral("Claude"), 0,
-                        now.addSecs(-192)});
+    setApp(
+        FrontmostApp{QStringLiteral("com.anthropic.claudefordesktop"), QStringLiteral("Claude"), 0, now.addSecs(-192)});
     // The made-up app has no window: titles are not followed for it.
     frontIsCapturedApp_ = false;
     setAgent(previewStatus(state, now));

@@ -29,7 +29,8 @@ protected:
         home = root.filePath("home of sam");
         QDir().mkpath(home + "/.claude");
         // The virtual wall clock reads the real time, as the files written here do.
-        scheduler.manualClock().setWallStart(QDateTime::currentDateTimeUtc().addMSecs(-qRound64(scheduler.now() * 1000)));
+        scheduler.manualClock().setWallStart(
+            QDateTime::currentDateTimeUtc().addMSecs(-qRound64(scheduler.now() * 1000)));
     }
     AgentPermissionService::Paths paths() const { return {home, root.filePath("data/Lumeva/permissions")}; }
     QString settingsPath() const { return home + "/.claude/settings.json"; }
@@ -52,8 +53,7 @@ protected:
     int ourEntries() const
     {
         int count = 0;
-        const QJsonArray entries =
-            json(readSettings()).value("hooks").toObject().value("PermissionRequest").toArray();
+        const QJsonArray entries = json(readSettings()).value("hooks").toObject().value("PermissionRequest").toArray();
         for (const QJsonValue& entry : entries) {
             for (const QJsonValue& hook : entry.toObject().value("hooks").toArray())
                 count += hook.toObject().value("command").toString().contains(AgentPermissionService::hookMarker);
@@ -390,7 +390,8 @@ TEST_F(RequestFolder, ScanShowsOpenRequestsOnceAndSweepsLeftovers)
     EXPECT_EQ(service.pending().size(), 1);
 
     // Once the folder is empty, the sweep stops.
-    for (const QString& name : QDir(paths().requestFolder).entryList(QDir::Files)) QFile::remove(paths().requestFolder + "/" + name);
+    for (const QString& name : QDir(paths().requestFolder).entryList(QDir::Files))
+        QFile::remove(paths().requestFolder + "/" + name);
     service.scan();
     EXPECT_FALSE(service.isSweeping());
     EXPECT_TRUE(service.pending().isEmpty());

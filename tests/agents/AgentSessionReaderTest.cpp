@@ -23,7 +23,8 @@ QJsonObject json(const QByteArray& text) { return QJsonDocument::fromJson(text).
 
 QByteArray assistantLine(const QDateTime& at, const QString& id, int output, const QByteArray& extra = "{}")
 {
-    QJsonObject message{{"id", id}, {"model", "claude-opus-4-1-20250805"},
+    QJsonObject message{{"id", id},
+                        {"model", "claude-opus-4-1-20250805"},
                         {"usage", QJsonObject{{"output_tokens", output}, {"input_tokens", 100}}}};
     const QJsonObject more = json(extra);
     for (auto it = more.begin(); it != more.end(); ++it) message.insert(it.key(), it.value());
@@ -33,7 +34,9 @@ QByteArray assistantLine(const QDateTime& at, const QString& id, int output, con
 
 QByteArray userLine(const QDateTime& at, const QString& text, const QByteArray& extra = "{}")
 {
-    QJsonObject entry{{"type", "user"}, {"timestamp", stamp(at)}, {"cwd", "/home/sam/code/lumen"},
+    QJsonObject entry{{"type", "user"},
+                      {"timestamp", stamp(at)},
+                      {"cwd", "/home/sam/code/lumen"},
                       {"message", QJsonObject{{"role", "user"}, {"content", text}}}};
     const QJsonObject more = json(extra);
     for (auto it = more.begin(); it != more.end(); ++it) entry.insert(it.key(), it.value());
@@ -59,8 +62,8 @@ TEST(AgentStatusRules, StateFollowsTheAgeOfTheLastEntry)
         State expected;
     };
     const Case cases[] = {
-        {-30, false, State::working}, {0, true, State::working},    {7.9, true, State::working},
-        {8, true, State::waiting},    {8, false, State::idle},      {1199, true, State::waiting},
+        {-30, false, State::working}, {0, true, State::working}, {7.9, true, State::working},
+        {8, true, State::waiting},    {8, false, State::idle},   {1199, true, State::waiting},
         {1200, true, State::idle},    {5000, true, State::idle},
     };
     for (const Case& c : cases) {
@@ -230,7 +233,8 @@ TEST(ClaudeLog, ToolCallsStayPendingUntilEveryResultArrives)
 
     // A call without an id clears at the next list of blocks, with nothing else outstanding.
     Reader::consumeClaude(
-        json(R"({"type":"assistant","message":{"content":[{"type":"tool_use","name":"Grep","input":{"pattern":"x"}}]}})"),
+        json(
+            R"({"type":"assistant","message":{"content":[{"type":"tool_use","name":"Grep","input":{"pattern":"x"}}]}})"),
         acc, t0.addSecs(9));
     EXPECT_TRUE(acc.activity->pending);
     EXPECT_EQ(acc.activity->at, t0.addSecs(9));  // no timestamp: the time of reading
@@ -480,8 +484,9 @@ TEST_F(SessionFiles, ACutOrReplacedLogIsReadAgainFromTheStart)
     write(log, report + report + report);
     EXPECT_EQ(reader.status(AgentSource::codex, now).status->tokens, 900);
 
-    write(log, R"({"type":"event_msg","payload":{"type":"token_count","input_tokens":7}})"
-               "\n",
+    write(log,
+          R"({"type":"event_msg","payload":{"type":"token_count","input_tokens":7}})"
+          "\n",
           QIODevice::Truncate);
     setModified(log, now.addSecs(3));
     EXPECT_EQ(reader.status(AgentSource::codex, now).status->tokens, 7);

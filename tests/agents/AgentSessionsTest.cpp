@@ -21,7 +21,8 @@ QByteArray assistant(const QDateTime& at, const QString& id, int output)
 {
     return line({{"type", "assistant"},
                  {"timestamp", at.toString(Qt::ISODateWithMs)},
-                 {"message", QJsonObject{{"id", id}, {"model", "claude-sonnet-4-20250514"},
+                 {"message", QJsonObject{{"id", id},
+                                         {"model", "claude-sonnet-4-20250514"},
                                          {"usage", QJsonObject{{"output_tokens", output}}}}}});
 }
 
@@ -31,7 +32,8 @@ protected:
     {
         ASSERT_TRUE(home.isValid());
         // The virtual wall clock reads the real time, as the files written here do.
-        scheduler.manualClock().setWallStart(QDateTime::currentDateTimeUtc().addMSecs(-qRound64(scheduler.now() * 1000)));
+        scheduler.manualClock().setWallStart(
+            QDateTime::currentDateTimeUtc().addMSecs(-qRound64(scheduler.now() * 1000)));
         QDir(home.path()).mkpath(".claude/projects/p");
     }
     QString log() const { return home.filePath(".claude/projects/p/s.jsonl"); }
@@ -70,7 +72,8 @@ TEST_F(Sessions, AnAppendPublishesTheSessionAndTheClockMovesItsState)
     ASSERT_TRUE(sessions.isWatching());
     EXPECT_EQ(sessions.running(), std::nullopt);
 
-    append(line({{"type", "user"}, {"timestamp", now().toString(Qt::ISODateWithMs)},
+    append(line({{"type", "user"},
+                 {"timestamp", now().toString(Qt::ISODateWithMs)},
                  {"message", QJsonObject{{"content", "Fix the flaky test"}}}}));
     ASSERT_TRUE(settle([&] { return sessions.running().has_value(); }));
     EXPECT_EQ(sessions.running()->task, QStringLiteral("Fix the flaky test"));

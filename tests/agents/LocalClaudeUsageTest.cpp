@@ -106,9 +106,10 @@ TEST_F(UsageLogs, EachMessageCountsOnceWithItsLargestOutput)
 TEST_F(UsageLogs, BlocksAreAnchoredOnWholeHoursAndNeverOverlap)
 {
     const QDateTime day(now.date(), QTime(0, 0), Qt::UTC);
-    const QList<Reader::Turn> turns = {
-        {day.addSecs(3600 + 600), 1}, {day.addSecs(5 * 3600 + 3599), 2}, {day.addSecs(6 * 3600 + 600), 4},
-        {day.addSecs(20 * 3600), 8}};
+    const QList<Reader::Turn> turns = {{day.addSecs(3600 + 600), 1},
+                                       {day.addSecs(5 * 3600 + 3599), 2},
+                                       {day.addSecs(6 * 3600 + 600), 4},
+                                       {day.addSecs(20 * 3600), 8}};
     const auto blocks = Reader::anchoredBlocks(turns, 5);
     ASSERT_EQ(blocks.size(), 3u);
     EXPECT_EQ(blocks[0].start, day.addSecs(3600));

@@ -12,8 +12,12 @@ namespace {
 
 AgentPermissionRequest bashRequest(const QString& id)
 {
-    return AgentPermissionRequest{id, {}, QStringLiteral("/home/sam/app"), QStringLiteral("Bash"),
-                                  QJsonObject{{"command", "npm test"}}, QDateTime::currentDateTimeUtc()};
+    return AgentPermissionRequest{id,
+                                  {},
+                                  QStringLiteral("/home/sam/app"),
+                                  QStringLiteral("Bash"),
+                                  QJsonObject{{"command", "npm test"}},
+                                  QDateTime::currentDateTimeUtc()};
 }
 
 // A request as the service announces it: listed, then handed to the model.

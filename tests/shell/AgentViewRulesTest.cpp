@@ -33,10 +33,17 @@ AgentPermissionRequest request(const QString& tool, const QJsonObject& input, st
 TEST(AgentViewRules, Verbs)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"Bash", "Running"},     {"NotebookEdit", "Editing"},   {"Write", "Writing"},
-        {"Glob", "Searching"},   {"WebSearch", "Browsing"},     {"Workflow", "Delegating"},
-        {"Skill", "Running skill"}, {"TaskUpdate", "Planning"}, {"mcp__playwright__browser_click", "Browsing"},
-        {"mcp__github__create_issue", "Using"}, {"bash", "Using"},
+        {"Bash", "Running"},
+        {"NotebookEdit", "Editing"},
+        {"Write", "Writing"},
+        {"Glob", "Searching"},
+        {"WebSearch", "Browsing"},
+        {"Workflow", "Delegating"},
+        {"Skill", "Running skill"},
+        {"TaskUpdate", "Planning"},
+        {"mcp__playwright__browser_click", "Browsing"},
+        {"mcp__github__create_issue", "Using"},
+        {"bash", "Using"},
     };
     for (const auto& [tool, verb] : cases) EXPECT_EQ(R::verb(QString::fromLatin1(tool)), QLatin1String(verb)) << tool;
 }
@@ -118,8 +125,8 @@ TEST(AgentViewRules, CompactFigures)
 TEST(AgentViewRules, CountdownsAndTints)
 {
     const std::pair<std::optional<qint64>, const char*> cases[] = {
-        {std::nullopt, "\u2014"}, {-5, "now"}, {0, "now"}, {40, "1m"}, {59, "1m"},
-        {3600, "1h 0m"}, {9000, "2h 30m"}, {172799, "47h 59m"}, {172800, "2d"},
+        {std::nullopt, "\u2014"}, {-5, "now"},      {0, "now"},          {40, "1m"},     {59, "1m"},
+        {3600, "1h 0m"},          {9000, "2h 30m"}, {172799, "47h 59m"}, {172800, "2d"},
     };
     for (const auto& [seconds, text] : cases) {
         const auto date = seconds ? std::optional(now.addSecs(*seconds)) : std::nullopt;
@@ -239,4 +246,75 @@ TEST(AgentGlyph, ThePetWalksBlinksAndRests)
     EXPECT_NEAR(*AgentGlyphView::nextPetChange(State::waiting, 1), 3.6, 1e-9);
     EXPECT_NEAR(*AgentGlyphView::nextPetChange(State::waiting, 3.7), 3.75, 1e-9);
     EXPECT_NEAR(*AgentGlyphView::nextPetChange(State::working, 0.1), 0.15, 1e-9);
+}
+
+// ---- The panel and the chip on a model --------------------------------------------------------------------
+
+#include "support/AppModelHarness.h"
+
+#include "agents/AgentPermissionService.h"
+#include "skins/FrontmostAppMonitor.h"
+
+namespace {
+
+AgentStatus busyClaude(const QDateTime& at)
+{
+    AgentStatus s;
+    s.source = AgentSource::claude;
+    s.state = State::working;
+    s.lastActivity = at;
+    s.task = "ship it";
+    s.tokens = 1200;
+    return s;
+}
+
+}  // namespace
+
+TEST(AgentPanel, AllowAnswersOnlyTheDrawnRequestAndOnlyAfterAMoment)
+{
+    AppModelHarness h;
+    h.settings.setAgentPermissionsEnabled(true);
+    h.model.start();
+    h.model.services().frontmostApp().setRunningAgent(busyClaude(h.scheduler.clock().wallNow()));
+    AgentPermissionService& service = h.model.services().agentPermissions();
+    const AgentPermissionRequest first{"1", {}, {}, "Bash", QJsonObject{{"command", "ls"}}, {}};
+    service.setPending({first});
+
+    AgentExpandedView panel(h.model, h.scheduler);
+    panel.resize(420, 120);
+    panel.show();
+    EXPECT_EQ(panel.headlineText(), QStringLiteral("Allow Bash?"));
+    EXPECT_EQ(panel.allowButton()->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(panel.isAllowArmed());
+    panel.allowButton()->click();
+    EXPECT_EQ(service.pending().size(), 1);  // too soon: nothing answered
+    h.advance(AgentExpandedView::armDelay);
+    EXPECT_TRUE(panel.isAllowArmed());
+
+    // Another request takes its place: Allow waits again.
+    const AgentPermissionRequest second{"2", {}, {}, "Read", QJsonObject{{"file_path", "/etc/hosts"}}, {}};
+    service.setPending({second});
+    EXPECT_FALSE(panel.isAllowArmed());
+    EXPECT_EQ(panel.sublineText(), QStringLiteral("/etc/hosts"));
+    h.advance(0.2);
+    panel.denyButton()->click();  // Deny needs no wait
+    EXPECT_TRUE(service.pending().isEmpty());
+}
+
+TEST(AgentChip, TheFigureGivesWayToThePrompt)
+{
+    AppModelHarness h;
+    h.model.start();
+    h.model.services().frontmostApp().setRunningAgent(busyClaude(h.scheduler.clock().wallNow()));
+    h.scheduler.runPending();
+    ASSERT_EQ(h.model.compactAccessory(), CompactAccessory::agent);
+    CompactAgentIslandView chip(h.model, 200);
+    ASSERT_TRUE(chip.metric());
+    EXPECT_EQ(chip.metric()->text(), QStringLiteral("1.2k"));
+    h.model.services().agentPermissions().setPending({{"1", {}, {}, "Bash", {}, {}}});
+    EXPECT_EQ(chip.metric()->text(), QStringLiteral("1.2k"));  // prompts are not routed here yet
+    h.settings.setAgentPermissionsEnabled(true);
+    EXPECT_EQ(chip.metric()->text(), QStringLiteral("Allow?"));
+    h.model.services().agentPermissions().setPending({});
+    EXPECT_EQ(chip.metric()->text(), QStringLiteral("1.2k"));
 }
