@@ -115,7 +115,11 @@ Figure figure(const QString& choice, const std::optional<AgentStatus>& status, c
 
 QString verb(const QString& tool)
 {
-    static const std::pair<std::initializer_list<const char*>, const char*> table[] = {
+    struct Row {
+        const char* names[3];
+        const char* verb;
+    };
+    static const Row table[] = {
         {{"Bash"}, "Running"},
         {{"Edit", "NotebookEdit"}, "Editing"},
         {{"Write"}, "Writing"},
@@ -126,9 +130,9 @@ QString verb(const QString& tool)
         {{"Skill"}, "Running skill"},
         {{"TaskCreate", "TaskUpdate"}, "Planning"},
     };
-    for (const auto& [names, verb] : table) {
-        for (const char* name : names) {
-            if (tool == QLatin1String(name)) return QString::fromLatin1(verb);
+    for (const Row& row : table) {
+        for (const char* name : row.names) {
+            if (name && tool == QLatin1String(name)) return QString::fromLatin1(row.verb);
         }
     }
     if (tool.startsWith(QLatin1String("mcp__")) && tool.toLower().contains(QLatin1String("browser")))

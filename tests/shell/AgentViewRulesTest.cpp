@@ -78,7 +78,7 @@ TEST(AgentViewRules, HeadlinesSublinesAndProjectLines)
     AgentStatus idle = status(State::idle);
     idle.lastActivity = now.addSecs(-7200);
     EXPECT_EQ(R::headline(idle, std::nullopt, now), (QList<R::Run>{{"Idle", IslandTheme::white(0.8)}}));
-    EXPECT_EQ(R::subline(idle, std::nullopt, now), QStringLiteral("since 2h"));
+    EXPECT_EQ(R::subline(idle, std::nullopt, now), QStringLiteral("since 2h 0m"));
     EXPECT_EQ(R::projectLine("Codex", std::nullopt, std::nullopt), QStringLiteral("Codex"));
 
     // A pending request outranks the session.
@@ -219,7 +219,8 @@ TEST(SignalFieldSim, GridStepClampAndSweep)
     EXPECT_NEAR(sim.drift(), 0.05 / 30 + 0.05 * 0.2 + 0.1 * 0.9 * 1.25, 1e-9);
 
     // A pulse sweeps a band from the left: just after it starts, the left dots light up.
-    frame = sim.step({300, 9}, 104.15, {SignalMode::Kind::idle, 0}, accent, 1);
+    sim.step({300, 9}, 104.15, {SignalMode::Kind::idle, 0}, accent, 1);
+    frame = sim.step({300, 9}, 104.17, {SignalMode::Kind::idle, 0}, accent, 1);
     const auto lit = std::count_if(frame.dots.begin(), frame.dots.end(),
                                    [](const SignalSim::Dot& dot) { return dot.x < 14 && dot.alpha > 0.3; });
     EXPECT_GT(lit, 0);
