@@ -57,6 +57,11 @@
 #include "shell/NotificationsActivityView.h"
 #include "shell/SmoothSystemSlider.h"
 #include "shell/SystemHUDPeekView.h"
+#include "shell/AgentViewRules.h"
+#include "shell/AgentViews.h"
+#include "agents/AgentPermissionService.h"
+#include "agents/ClaudeUsageService.h"
+#include "skins/FrontmostAppMonitor.h"
 #include "shell/IslandPanel.h"
 #include "shell/IslandMotion.h"
 #include "shell/IslandPanelController.h"
@@ -75,6 +80,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QMenu>
@@ -803,6 +809,128 @@ int main(int argc, char* argv[])
             return QString();
         };
     };
+    // ---- Coding agents ----------------------------------------------------------------------------
+    // A session as the log reader would publish it, busy in the background.
+    const auto agentStatus = [&](AgentSource source, AgentStatus::State state) {
+        const QDateTime now = scheduler.clock().wallNow();
+        AgentStatus status;
+        status.source = source;
+        status.state = state;
+        status.model = source == AgentSource::claude ? QStringLiteral("Sonnet 4") : QStringLiteral("GPT-5");
+        status.project = QStringLiteral("lumen");
+        status.branch = QStringLiteral("main");
+        status.task = QStringLiteral("make the release build green again");
+        status.tokens = 42100;
+        status.turns = 12;
+        status.startedAt = now.addSecs(-1500);
+        status.lastActivity = state == AgentStatus::State::working ? now : now.addSecs(-180);
+        status.endedOnAssistant = state == AgentStatus::State::waiting;
+        status.contextTokens = 84000;
+        status.contextLimit = 200000;
+        for (int i = 0; i < 10; ++i) status.samples.append({now.addSecs(-(10 - i) * 20), 30000 + i * 1200});
+        if (source == AgentSource::claude) {
+            status.cwd = QStringLiteral("/home/sam/code/lumen");
+            status.activity = AgentStatus::Activity{QStringLiteral("Bash"), QStringLiteral("ctest --output-on-failure"),
+                                                    now, state == AgentStatus::State::working};
+        }
+        return status;
+    };
+    const auto resetAgents = [&] {
+        // A focus timer left running by an earlier state goes before the agent's chip.
+        model.services().focusTimer().pause();
+        model.restoreAgentPreview();
+        model.services().frontmostApp().setApp(std::nullopt);
+        model.services().agentPermissions().setPending({});
+        settings.setAgentPermissionsEnabled(false);
+        model.services().frontmostApp().setRunningAgent(std::nullopt);
+        model.services().claudeUsage().stop();
+        if (model.presentation().isExpanded()) model.closeExpanded();
+    };
+    const auto runAgent = [&](AgentStatus status) {
+        return [&, status] {
+            resetAgents();
+            model.services().frontmostApp().setRunningAgent(status);
+        };
+    };
+    const auto openAgent = [&](AgentStatus status) {
+        return [&, status] {
+            runAgent(status)();
+            model.services().claudeUsage().injectPreview();
+            model.select(IslandActivity::skin);
+        };
+    };
+    const auto askPermission = [&](int requests) {
+        return [&, requests] {
+            runAgent(agentStatus(AgentSource::claude, AgentStatus::State::working))();
+            settings.setAgentPermissionsEnabled(true);
+            AgentPermissionService& service = model.services().agentPermissions();
+            QList<AgentPermissionRequest> pending;
+            for (int i = 0; i < requests; ++i) {
+                pending << AgentPermissionRequest{QStringLiteral("demo-%1").arg(i),
+                                                  {},
+                                                  QStringLiteral("/home/sam/code/lumen"),
+                                                  QStringLiteral("Bash"),
+                                                  QJsonObject{{"command", "rm -rf build && cmake -B build"}},
+                                                  scheduler.clock().wallNow()};
+            }
+            service.setPending(pending);
+            if (service.onNewRequest) service.onNewRequest(pending.first());
+        };
+    };
+    // The chip beside the notch: the model's name on the left, `figure` on the right.
+    const auto agentChipShows = [&](QString name, QString figure, QColor figureColour) {
+        return [&, name, figure, figureColour](const QImage& shot) {
+            CompactAgentIslandView* chip = shownBeside<CompactAgentIslandView>(island.panel());
+            if (!chip) return QStringLiteral("no agent chip beside the notch");
+            const QRect left = onScreen(chip->flanks()->leftSide());
+            const QRect right = onScreen(chip->flanks()->rightSide());
+            if (!textShows(shot, left, name, IslandLabel::font(13, QFont::DemiBold), IslandTheme::white(1.0)))
+                return QStringLiteral("the left flank at %1 does not read \"%2\"").arg(describe(left), name);
+            if (chip->metric()->text() != figure)
+                return QStringLiteral("the figure says \"%1\"").arg(chip->metric()->text());
+            const int tinted = count(shot, right, [&](QRgb p) { return near(p, figureColour, 60); });
+            if (tinted < 12)
+                return QStringLiteral("the right flank at %1 holds %2 pixels of its colour")
+                    .arg(describe(right))
+                    .arg(tinted);
+            return QString();
+        };
+    };
+    // The panel: its headline legible, and at least a glyph's worth of `colour` (a bar, a button).
+    const auto agentPanelShows = [&](QString headline, std::optional<QColor> colour) {
+        return [&, headline, colour](const QImage& shot) {
+            const QString wrong = cardShows(shot);
+            if (!wrong.isEmpty()) return wrong;
+            AgentExpandedView* panel = island.panel().findChild<AgentExpandedView*>();
+            if (!panel || !panel->isVisible()) return QStringLiteral("no agent panel");
+            const QString drawn = panel->showsEmptyState() ? QString() : panel->headlineText();
+            if (!panel->showsEmptyState() && !drawn.startsWith(headline))
+                return QStringLiteral("the headline says \"%1\"").arg(drawn);
+            // The headline's line holds a text's worth of light pixels.
+            const QRect line = onScreen(panel).adjusted(0, panel->showsEmptyState() ? 0 : 24, 0, 0);
+            const QRect headlineRow(line.left(), line.top(), line.width() - int(AgentExpandedView::usageWidth), 24);
+            const int light = count(shot, headlineRow, [](QRgb p) { return lightness(p) > 140; });
+            if (light < 60)
+                return QStringLiteral("the headline row at %1 holds only %2 light pixels")
+                    .arg(describe(headlineRow))
+                    .arg(light);
+            if (colour) {
+                const int held = count(shot, onScreen(panel), [&](QRgb p) { return near(p, *colour, 50); });
+                if (held < 20) return QStringLiteral("the panel holds %1 pixels of its colour").arg(held);
+            }
+            return QString();
+        };
+    };
+    AgentStatus emptyStatus = agentStatus(AgentSource::claude, AgentStatus::State::working);
+    emptyStatus.task.reset();
+    emptyStatus.tokens.reset();
+    emptyStatus.turns.reset();
+    AgentStatus codexStatus = agentStatus(AgentSource::codex, AgentStatus::State::working);
+    codexStatus.ratePrimary = AgentStatus::RateWindow{80, 300, scheduler.clock().wallNow().addSecs(5400)};
+    codexStatus.rateSecondary = AgentStatus::RateWindow{41, 10080, std::nullopt};
+    codexStatus.contextTokens = 246000;
+    codexStatus.contextLimit = 272000;
+
     const State states[] = {
         {"compact", [] {}, IslandPresentation::compact()},
         {"hover", pointAtIsland, IslandPresentation::hover()},
@@ -1336,6 +1464,37 @@ int main(int argc, char* argv[])
                      std::nullopt, std::nullopt);
          },
          IslandPresentation::expanded(IslandActivity::transcribe), cardShowsColours({IslandTheme::accent()}, 40)},
+        // Coding agents.
+        {"agent-chip-working", runAgent(agentStatus(AgentSource::claude, AgentStatus::State::working)),
+         IslandPresentation::compact(),
+         agentChipShows("Sonnet 4", "42.1k", AgentViewRules::accent("com.anthropic.claudefordesktop", "Claude"))},
+        {"agent-chip-waiting", runAgent(agentStatus(AgentSource::codex, AgentStatus::State::waiting)),
+         IslandPresentation::compact(),
+         agentChipShows("GPT-5", "42.1k", AgentViewRules::accent("com.openai.codex", "Codex"))},
+        {"agent-chip-allow",
+         [&] {
+             askPermission(1)();
+             model.closeExpanded();
+         },
+         IslandPresentation::compact(), agentChipShows("Sonnet 4", "Allow?", AgentViewRules::amber())},
+        {"agent-panel-working", openAgent(agentStatus(AgentSource::claude, AgentStatus::State::working)),
+         IslandPresentation::expanded(IslandActivity::skin),
+         agentPanelShows("Running", AgentViewRules::accent("com.anthropic.claudefordesktop", "Claude"))},
+        {"agent-panel-waiting", openAgent(agentStatus(AgentSource::claude, AgentStatus::State::waiting)),
+         IslandPresentation::expanded(IslandActivity::skin), agentPanelShows("Waiting for you", std::nullopt)},
+        {"agent-panel-idle",
+         [&] {
+             resetAgents();
+             model.injectAgentPreview(AgentStatus::State::idle);
+             model.select(IslandActivity::skin);
+         },
+         IslandPresentation::expanded(IslandActivity::skin), agentPanelShows("Idle", std::nullopt)},
+        {"agent-panel-prompt", askPermission(3), IslandPresentation::expanded(IslandActivity::skin),
+         agentPanelShows("Allow Bash?", AgentViewRules::amber())},
+        {"agent-panel-empty", openAgent(emptyStatus), IslandPresentation::expanded(IslandActivity::skin),
+         agentPanelShows("Claude", std::nullopt)},
+        {"agent-panel-codex", openAgent(codexStatus), IslandPresentation::expanded(IslandActivity::skin),
+         agentPanelShows("Thinking", AgentViewRules::red())},
     };
 
     Photographer photographer(model, island, prefix);

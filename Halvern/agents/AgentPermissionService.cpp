@@ -1,13 +1,223 @@
 #include "agents/AgentPermissionService.h"
+
 #include "foundation/Publish.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
 
-AgentPermissionService::AgentPermissionService(Scheduler& scheduler, QObject* parent)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr qint64 maxSettingsSize = 8 * 1024 * 1024;
+const QLatin1String requestSuffix(".request.json");
+const QLatin1String decisionSuffix(".decision.json");
+
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Claude Code's settings as read for an edit: the file to write (a link is followed to the
+// user's own regular file), its mode, and the object, or why it must be left alone.
+struct SettingsFile {
+    QString target;
+    mode_t mode = 0600;
+    QJsonObject object;
+    std::optional<QString> error;
+};
+
+SettingsFile readSettings(const QString& path)
+{
+    SettingsFile file{path, 0600, {}, std::nullopt};
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+        if (errno != ENOENT) file.error = path + QStringLiteral(": ") + systemError(errno);
+        return file;  // a missing file is an empty object
+    }
+    if (S_ISLNK(info.st_mode)) {
+        file.target = QFileInfo(path).canonicalFilePath();
+        if (file.target.isEmpty() || ::stat(QFile::encodeName(file.target).constData(), &info) != 0) {
+            file.error = path + QStringLiteral(" is a link to a missing file");
+            return file;
+        }
+    }
+    if (!S_ISREG(info.st_mode) || info.st_uid != ::getuid()) {
+        file.error = file.target + QStringLiteral(" is not a regular file of this user; left as it is");
+        return file;
+    }
+    file.mode = info.st_mode & 07777;
+    QFile handle(file.target);
+    if (!handle.open(QIODevice::ReadOnly)) {
+        file.error = file.target + QStringLiteral(": ") + handle.errorString();
+        return file;
+    }
+    const QByteArray bytes = handle.read(maxSettingsSize + 1);
+    if (bytes.size() > maxSettingsSize) {
+        file.error = file.target + QStringLiteral(" is too large to edit; left as it is");
+        return file;
+    }
+    if (bytes.trimmed().isEmpty()) return file;
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (!document.isObject()) {
+        file.error = file.target + QStringLiteral(" does not hold a JSON object; left as it is");
+        return file;
+    }
+    file.object = document.object();
+    return file;
+}
+
+std::optional<QString> writeSettings(const SettingsFile& file, const QJsonObject& object)
+{
+    const QString folder = QFileInfo(file.target).absolutePath();
+    if (!QDir().mkpath(folder)) return folder + QStringLiteral(": the folder can't be made");
+    QSaveFile save(file.target);
+    if (!save.open(QIODevice::WriteOnly)) return file.target + QStringLiteral(": ") + save.errorString();
+    // Members come out sorted: a JSON object keeps its keys in order.
+    save.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
+    ::fchmod(save.handle(), file.mode);
+    if (!save.commit()) return file.target + QStringLiteral(": ") + save.errorString();
+    return std::nullopt;
+}
+
+std::optional<QString> writeExecutable(const QString& path, const QByteArray& content)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return path + QStringLiteral(": the folder can't be made");
+    QSaveFile save(path);
+    if (!save.open(QIODevice::WriteOnly)) return path + QStringLiteral(": ") + save.errorString();
+    save.write(content);
+    if (::fchmod(save.handle(), 0755) != 0) return path + QStringLiteral(": ") + systemError(errno);
+    if (!save.commit()) return path + QStringLiteral(": ") + save.errorString();
+    return std::nullopt;
+}
+
+bool isOurHook(const QJsonValue& hook)
+{
+    return hook.isObject() && hook.toObject().value(QLatin1String("command")).isString() &&
+           hook.toObject()
+               .value(QLatin1String("command"))
+               .toString()
+               .contains(QLatin1String(AgentPermissionService::hookMarker));
+}
+
+// The entries of a "PermissionRequest" list without our hook object; an entry left with no hook
+// goes, entries of other shapes stay as they are.
+QJsonArray withoutOurs(const QJsonArray& entries)
+{
+    QJsonArray kept;
+    for (const QJsonValue& entry : entries) {
+        const QJsonValue hooks = entry.toObject().value(QLatin1String("hooks"));
+        if (!entry.isObject() || !hooks.isArray()) {
+            kept.append(entry);
+            continue;
+        }
+        QJsonArray remaining;
+        bool removed = false;
+        for (const QJsonValue& hook : hooks.toArray()) {
+            if (isOurHook(hook)) {
+                removed = true;
+            } else {
+                remaining.append(hook);
+            }
+        }
+        if (!removed) {
+            kept.append(entry);
+        } else if (!remaining.isEmpty()) {
+            QJsonObject changed = entry.toObject();
+            changed.insert(QLatin1String("hooks"), remaining);
+            kept.append(changed);
+        }
+    }
+    return kept;
+}
+
+// The request folder may be used only when it is a real folder of this user that nobody else
+// can write to.
+std::optional<QString> unsafeFolder(const QString& folder)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0)
+        return folder + QStringLiteral(": ") + systemError(errno);
+    if (S_ISLNK(info.st_mode)) return folder + QStringLiteral(" is a link; permission requests are not read from it");
+    if (!S_ISDIR(info.st_mode)) return folder + QStringLiteral(" is not a folder");
+    if (info.st_uid != ::getuid()) return folder + QStringLiteral(" belongs to another user");
+    if (info.st_mode & 022)
+        return folder + QStringLiteral(" can be written by others; permission requests are not read from it");
+    return std::nullopt;
+}
+
+double ageOf(const struct stat& info, const QDateTime& now)
+{
+    const qint64 modified = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+    return (now.toMSecsSinceEpoch() - modified) / 1000.0;
+}
+
+// A request file read without following links, regular files only, at most `limit` bytes.
+std::optional<QByteArray> readRequestFile(const QString& path, qint64 limit)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > limit) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n <= 0) break;
+        got += n;
+    }
+    ::close(fd);
+    bytes.truncate(got);
+    return bytes;
+}
+
+}  // namespace
+
+AgentPermissionService::AgentPermissionService(Scheduler& scheduler, Paths paths, QObject* parent)
     : QObject(parent)
     , scheduler_(scheduler)
+    , paths_(std::move(paths))
 {
+}
+
+AgentPermissionService::~AgentPermissionService() = default;
+
+QString AgentPermissionService::defaultRequestFolder()
+{
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (data.isEmpty() || !QDir::isAbsolutePath(data)) data = QDir::homePath() + QStringLiteral("/.local/share");
+    return data + QStringLiteral("/Lumeva/permissions");
+}
+
+QString AgentPermissionService::scriptPath() const
+{
+    return paths_.home + QStringLiteral("/.config/lumeva/claude-permission-hook.sh");
+}
+
+QString AgentPermissionService::settingsPath() const { return paths_.home + QStringLiteral("/.claude/settings.json"); }
+
+QString AgentPermissionService::processName()
+{
+    QFile comm(QStringLiteral("/proc/self/comm"));
+    if (comm.open(QIODevice::ReadOnly)) {
+        const QString name = QString::fromLocal8Bit(comm.read(64)).trimmed();
+        if (!name.isEmpty()) return name;
+    }
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15);
 }
 
 void AgentPermissionService::setPending(QList<AgentPermissionRequest> pending)
@@ -26,40 +236,136 @@ void AgentPermissionService::setInstallError(std::optional<QString> error)
     publish(this, installError_, std::move(error), &AgentPermissionService::installErrorChanged);
 }
 
+// ---- The request folder ----------------------------------------------------------------------------
+
+std::optional<QString> AgentPermissionService::prepareFolder() const
+{
+    const QByteArray folder = QFile::encodeName(paths_.requestFolder);
+    struct stat info {};
+    if (::lstat(folder.constData(), &info) != 0) {
+        QDir().mkpath(QFileInfo(paths_.requestFolder).absolutePath());
+        if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
+            return paths_.requestFolder + QStringLiteral(": ") + systemError(errno);
+    }
+    return unsafeFolder(paths_.requestFolder);
+}
+
 void AgentPermissionService::start()
 {
-    // Watching the request folder belongs to the file backend.
+    if (running_ || paths_.requestFolder.isEmpty()) return;
+    if (const auto problem = prepareFolder()) {
+        setInstallError(problem);
+        return;
+    }
     running_ = true;
+    watcher_ = new QFileSystemWatcher(this);
+    watcher_->addPath(paths_.requestFolder);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { scan(); });
+    scan();
 }
 
 void AgentPermissionService::stop()
 {
     running_ = false;
+    delete watcher_;
+    watcher_ = nullptr;
+    sweepTask_.cancel();
     setPending({});
 }
 
-void AgentPermissionService::decide(const AgentPermissionRequest& request, bool /*allow*/)
+void AgentPermissionService::updateSweep(bool filesPresent)
 {
-    // Writing the decision file (decisionDocument) belongs to the file backend.
+    if (!filesPresent) {
+        sweepTask_.cancel();
+    } else if (!sweepTask_.isActive() && running_) {
+        sweepTask_ = scheduler_.every(sweepInterval, [this] { scan(); });
+    }
+}
+
+void AgentPermissionService::scan()
+{
+    if (paths_.requestFolder.isEmpty()) return;
+    QDir folder(paths_.requestFolder);
+    if (!folder.exists()) return;
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    const QDateTime now = scheduler_.clock().wallNow();
+    const auto statOf = [&](const QString& name, struct stat& info) {
+        return ::lstat(QFile::encodeName(folder.filePath(name)).constData(), &info) == 0;
+    };
+
+    QList<AgentPermissionRequest> open;
+    bool filesPresent = false;
+    for (const QString& name : names) {
+        struct stat info {};
+        if (!statOf(name, info)) continue;
+        const double age = ageOf(info, now);
+        if (name.endsWith(requestSuffix)) {
+            filesPresent = true;
+            const QString id = name.chopped(requestSuffix.size());
+            const QString decision = id + decisionSuffix;
+            if (names.contains(decision) || age > openFor) {
+                if (age > keptFor) {
+                    folder.remove(name);
+                    folder.remove(decision);
+                }
+                continue;
+            }
+            const auto known = std::find_if(pending_.cbegin(), pending_.cend(),
+                                            [&](const AgentPermissionRequest& request) { return request.id == id; });
+            if (known != pending_.cend()) {
+                open.append(*known);
+                continue;
+            }
+            const auto bytes = readRequestFile(folder.filePath(name), maxRequestSize);
+            if (!bytes) continue;
+            auto request = AgentPermissionRequest::fromRequestFile(id, *bytes, now);
+            if (!request) continue;
+            open.append(*request);
+            if (onNewRequest) onNewRequest(*request);
+        } else if (name.endsWith(decisionSuffix) || name.endsWith(QLatin1String(".tmp"))) {
+            filesPresent = true;
+            // Leftovers of requests that are gone: a late decision, a half-written file.
+            const QString base = name.endsWith(QLatin1String(".tmp")) ? name.chopped(4) : name;
+            QString id = base;
+            for (const QLatin1String suffix : {decisionSuffix, requestSuffix}) {
+                if (id.endsWith(suffix)) id.chop(suffix.size());
+            }
+            if (age > keptFor && !names.contains(id + requestSuffix)) folder.remove(name);
+        }
+    }
+    std::stable_sort(open.begin(), open.end(), [](const AgentPermissionRequest& a, const AgentPermissionRequest& b) {
+        return a.receivedAt < b.receivedAt;
+    });
+    const auto ids = [](const QList<AgentPermissionRequest>& list) {
+        QStringList out;
+        for (const AgentPermissionRequest& request : list) out << request.id;
+        return out;
+    };
+    if (ids(open) != ids(pending_)) setPending(std::move(open));
+    updateSweep(filesPresent);
+}
+
+void AgentPermissionService::decide(const AgentPermissionRequest& request, bool allow)
+{
+    if (!paths_.requestFolder.isEmpty() && !request.id.contains(u'/') && !request.id.isEmpty()) {
+        const QDir folder(paths_.requestFolder);
+        const QString target = folder.filePath(request.id + decisionSuffix);
+        const QString temporary = target + QStringLiteral(".tmp");
+        const QByteArray document = decisionDocument(allow);
+        ::unlink(QFile::encodeName(temporary).constData());
+        const int fd = ::open(QFile::encodeName(temporary).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            const bool written = ::write(fd, document.constData(), size_t(document.size())) == document.size();
+            ::close(fd);
+            if (!written ||
+                ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0)
+                ::unlink(QFile::encodeName(temporary).constData());
+        }
+    }
     QList<AgentPermissionRequest> remaining = pending_;
     remaining.removeAll(request);
     setPending(std::move(remaining));
-}
-
-bool AgentPermissionService::isHookInstalled()
-{
-    // Reading the agent's settings file belongs to the file backend.
-    return false;
-}
-
-void AgentPermissionService::installHook()
-{
-    // Writing the hook script and the settings entry belongs to the file backend.
-}
-
-void AgentPermissionService::uninstallHook()
-{
-    // Removing the hook script and the settings entry belongs to the file backend.
 }
 
 QByteArray AgentPermissionService::decisionDocument(bool allow)
@@ -69,4 +375,170 @@ QByteArray AgentPermissionService::decisionDocument(bool allow)
     const QJsonObject output{{QStringLiteral("hookEventName"), QStringLiteral("PermissionRequest")},
                              {QStringLiteral("decision"), decision}};
     return QJsonDocument(QJsonObject{{QStringLiteral("hookSpecificOutput"), output}}).toJson(QJsonDocument::Compact);
+}
+
+// ---- The hook ---------------------------------------------------------------------------------------
+
+QString AgentPermissionService::shellQuoted(const QString& text)
+{
+    QString quoted = text;
+    quoted.replace(u'\'', QLatin1String("'\\''"));
+    return u'\'' + quoted + u'\'';
+}
+
+std::optional<QString> AgentPermissionService::hookScript(const QString& requestFolder, const QString& processName,
+                                                          int polls)
+{
+    for (const QString& value : {requestFolder, processName}) {
+        if (value.isEmpty() || value.contains(u'\n') || value.contains(u'\r') || value.contains(QChar(0)))
+            return std::nullopt;
+    }
+    QStringList lines = {
+        QStringLiteral("#!/bin/bash"),
+        QLatin1String(hookMarker),
+        QStringLiteral(
+            "# Installed by Lumeva (Settings \u203A Apps & AI \u203A Approve Claude Code permissions from the "
+            "notch)."),
+        QStringLiteral("# Hands a Claude Code permission prompt to the island and prints the answer."),
+        QStringLiteral("DIR=") + shellQuoted(requestFolder),
+        QStringLiteral("APP=") + shellQuoted(processName),
+        QStringLiteral("umask 077"),
+        QStringLiteral("mkdir -p -m 700 \"$DIR\" 2>/dev/null"),
+        // Only a real folder of this user that nobody else can write to.
+        QStringLiteral("[ -d \"$DIR\" ] && [ ! -L \"$DIR\" ] && [ -O \"$DIR\" ] && [ -z \"$(find \"$DIR\" -maxdepth 0 "
+                       "-perm /022 2>/dev/null)\" ] || exit 0"),
+        QStringLiteral("LOG=\"$DIR/hook.log\""),
+        QStringLiteral("if [ -f \"$LOG\" ] && [ \"$(stat -c %s \"$LOG\" 2>/dev/null || echo 0)\" -gt 1048576 ]; then "
+                       "tail -c 524288 \"$LOG\" > \"$LOG.tmp\" 2>/dev/null && mv -f \"$LOG.tmp\" \"$LOG\"; fi"),
+        QStringLiteral("echo \"$(date '+%F %T') invoked pid=$$\" >> \"$LOG\" 2>/dev/null"),
+        QStringLiteral("running() { pgrep -u \"$(id -u)\" -x \"$APP\" >/dev/null 2>&1; }"),
+        QStringLiteral("running || exit 0"),
+        QStringLiteral("ID=\"$(date +%s)-$$-$RANDOM\""),
+        QStringLiteral("REQ=\"$DIR/$ID.request.json\""),
+        QStringLiteral("DEC=\"$DIR/$ID.decision.json\""),
+        QStringLiteral("cat > \"$REQ.tmp\" && mv \"$REQ.tmp\" \"$REQ\" || { rm -f \"$REQ.tmp\"; exit 0; }"),
+        QStringLiteral("i=0"),
+        QStringLiteral("while [ $i -lt %1 ]; do").arg(polls),
+        QStringLiteral("  if [ -s \"$DEC\" ]; then cat \"$DEC\"; rm -f \"$REQ\" \"$DEC\"; exit 0; fi"),
+        QStringLiteral("  running || { rm -f \"$REQ\"; exit 0; }"),
+        QStringLiteral("  sleep 0.2; i=$((i+1))"),
+        QStringLiteral("done"),
+        QStringLiteral("rm -f \"$REQ\""),
+        QStringLiteral("exit 0"),
+    };
+    return lines.join(u'\n');
+}
+
+QJsonObject AgentPermissionService::withHook(QJsonObject settings, const QString& scriptPath)
+{
+    settings = withoutHook(settings);
+    QJsonObject hooks = settings.value(QLatin1String("hooks")).toObject();
+    QJsonArray entries = hooks.value(QLatin1String("PermissionRequest")).toArray();
+    for (const QJsonValue& entry : std::as_const(entries)) {
+        if (!entry.isObject()) {
+            entries = {};  // not a list of entries: replaced
+            break;
+        }
+    }
+    const QJsonObject hook{{QStringLiteral("type"), QStringLiteral("command")},
+                           {QStringLiteral("command"), shellQuoted(scriptPath) + u' ' + QLatin1String(hookMarker)},
+                           {QStringLiteral("timeout"), 40}};
+    entries.append(QJsonObject{{QStringLiteral("hooks"), QJsonArray{hook}}});
+    hooks.insert(QStringLiteral("PermissionRequest"), entries);
+    settings.insert(QStringLiteral("hooks"), hooks);
+    return settings;
+}
+
+QJsonObject AgentPermissionService::withoutHook(QJsonObject settings)
+{
+    const QJsonValue hooksValue = settings.value(QLatin1String("hooks"));
+    if (!hooksValue.isObject()) return settings;
+    QJsonObject hooks = hooksValue.toObject();
+    const QJsonValue entries = hooks.value(QLatin1String("PermissionRequest"));
+    if (!entries.isArray()) return settings;
+    const QJsonArray kept = withoutOurs(entries.toArray());
+    if (kept.isEmpty()) {
+        hooks.remove(QLatin1String("PermissionRequest"));
+    } else {
+        hooks.insert(QStringLiteral("PermissionRequest"), kept);
+    }
+    settings.insert(QStringLiteral("hooks"), hooks);
+    return settings;
+}
+
+bool AgentPermissionService::hasHook(const QJsonObject& settings)
+{
+    const QJsonArray entries =
+        settings.value(QLatin1String("hooks")).toObject().value(QLatin1String("PermissionRequest")).toArray();
+    for (const QJsonValue& entry : entries) {
+        for (const QJsonValue& hook : entry.toObject().value(QLatin1String("hooks")).toArray()) {
+            if (isOurHook(hook)) return true;
+        }
+    }
+    return false;
+}
+
+bool AgentPermissionService::isHookInstalled() const
+{
+    if (paths_.home.isEmpty()) return false;
+    const SettingsFile settings = readSettings(settingsPath());
+    if (settings.error || !hasHook(settings.object)) return false;
+    // The entry alone is not enough: the script must be there and be the one we'd write now.
+    const auto script = hookScript(paths_.requestFolder, processName());
+    QFile file(scriptPath());
+    if (!script || !file.open(QIODevice::ReadOnly)) return false;
+    return file.read(1024 * 1024) == script->toUtf8() && (QFileInfo(file).permissions() & QFileDevice::ExeUser);
+}
+
+void AgentPermissionService::installHook()
+{
+    setInstallError(std::nullopt);
+    if (paths_.home.isEmpty() || paths_.requestFolder.isEmpty()) return;
+    if (QStandardPaths::findExecutable(QStringLiteral("pgrep")).isEmpty()) {
+        setInstallError(QStringLiteral("pgrep is missing (it comes with the procps package)"));
+        return;
+    }
+    const auto script = hookScript(paths_.requestFolder, processName());
+    if (!script || scriptPath().contains(u'\n')) {
+        setInstallError(QStringLiteral("The hook's paths hold a line break; nothing was installed"));
+        return;
+    }
+    if (const auto problem = prepareFolder()) {
+        setInstallError(problem);
+        return;
+    }
+    // Checked before anything is written: an unusable settings file leaves everything as it was.
+    if (const SettingsFile check = readSettings(settingsPath()); check.error) {
+        setInstallError(check.error);
+        return;
+    }
+    if (const auto error = writeExecutable(scriptPath(), script->toUtf8())) {
+        setInstallError(error);
+        return;
+    }
+    // Read again right before the write, so an edit made meanwhile is kept.
+    const SettingsFile settings = readSettings(settingsPath());
+    if (settings.error) {
+        setInstallError(settings.error);
+        return;
+    }
+    if (const auto error = writeSettings(settings, withHook(settings.object, scriptPath()))) setInstallError(error);
+}
+
+void AgentPermissionService::uninstallHook()
+{
+    setInstallError(std::nullopt);
+    if (paths_.home.isEmpty()) return;
+    const SettingsFile settings = readSettings(settingsPath());
+    if (settings.error) {
+        setInstallError(settings.error);
+        return;
+    }
+    if (settings.object.value(QLatin1String("hooks")).isObject()) {
+        if (const auto error = writeSettings(settings, withoutHook(settings.object))) {
+            setInstallError(error);
+            return;
+        }
+    }
+    QFile::remove(scriptPath());
 }

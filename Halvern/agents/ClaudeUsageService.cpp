@@ -1,10 +1,21 @@
 #include "agents/ClaudeUsageService.h"
+
+#include "agents/LocalClaudeUsageReader.h"
 #include "foundation/Publish.h"
 
-ClaudeUsageService::ClaudeUsageService(Scheduler& scheduler, QObject* parent)
+ClaudeUsageService::ClaudeUsageService(Scheduler& scheduler, QString home, AgentWorker::Threading threading,
+                                       QObject* parent)
     : QObject(parent)
     , scheduler_(scheduler)
+    , reader_(std::make_unique<LocalClaudeUsageReader>(std::move(home)))
+    , worker_(std::make_unique<AgentWorker>(scheduler, threading, "claude-usage"))
 {
+}
+
+ClaudeUsageService::~ClaudeUsageService()
+{
+    // The read in hand finishes first; its reply is dropped with this object.
+    delete worker_.release();
 }
 
 void ClaudeUsageService::setUsage(std::optional<ClaudePlanUsage> usage)
@@ -19,22 +30,46 @@ void ClaudeUsageService::setLastError(std::optional<QString> error)
 
 void ClaudeUsageService::start()
 {
-    if (running_) return;
-    running_ = true;
+    if (pollTask_.isActive()) return;
     refresh();
+    pollTask_ = scheduler_.every(refreshInterval, [this] { refresh(); });
 }
 
 void ClaudeUsageService::stop()
 {
-    running_ = false;
+    pollTask_.cancel();
+    ++generation_;
+    isFetching_ = false;
     setUsage(std::nullopt);
     setLastError(std::nullopt);
 }
 
 void ClaudeUsageService::refresh()
 {
-    if (demoFrozen_) return;
-    // Reading the session logs belongs to the log reader.
+    if (demoFrozen_ || isFetching_) return;
+    isFetching_ = true;
+    const int generation = generation_;
+    const QDateTime now = scheduler_.clock().wallNow();
+    LocalClaudeUsageReader* reader = reader_.get();
+    AgentWorker* worker = worker_.get();
+    worker->post([this, reader, worker, generation, now] {
+        // Nothing changed since the last read: nothing is opened and nothing published.
+        const bool news = reader->hasNews(now);
+        std::optional<LocalClaudeUsageReader::Windows> windows;
+        if (news) windows = reader->read(now);
+        worker->deliver(this, [this, generation, news, windows, now] {
+            if (generation != generation_) return;
+            isFetching_ = false;
+            // A preview put up meanwhile stays.
+            if (!news || demoFrozen_) return;
+            if (windows) {
+                setUsage(ClaudePlanUsage{{windows->fiveHour, windows->weekly}, now});
+                setLastError(std::nullopt);
+            } else {
+                setLastError(QStringLiteral("No Claude Code sessions found yet"));
+            }
+        });
+    });
 }
 
 void ClaudeUsageService::injectPreview()

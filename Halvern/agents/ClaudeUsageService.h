@@ -1,22 +1,33 @@
 #pragma once
 
+#include "agents/AgentWorker.h"
 #include "agents/ClaudePlanUsage.h"
 #include "foundation/Scheduler.h"
 
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
-// Keeps the plan-usage estimate current while it runs. Reading the session logs arrives with
-// the log reader; for now the service runs, clears on stop and shows the demo preview.
+class LocalClaudeUsageReader;
+
+// Keeps the plan-usage estimate current while it runs: reads it from Claude Code's logs on a
+// worker at start and every 300 s (a tick that finds no log changed and no window reset opens
+// nothing), publishes it as `usage`, or why there is none as `lastError`.
 class ClaudeUsageService final : public QObject {
     Q_OBJECT
     Q_PROPERTY(std::optional<ClaudePlanUsage> usage READ usage NOTIFY usageChanged)
     Q_PROPERTY(std::optional<QString> lastError READ lastError NOTIFY lastErrorChanged)
 
 public:
-    explicit ClaudeUsageService(Scheduler& scheduler, QObject* parent = nullptr);
+    // Estimates from the logs below `home`; an empty `home` finds no session.
+    explicit ClaudeUsageService(Scheduler& scheduler, QString home = {},
+                                AgentWorker::Threading threading = AgentWorker::Threading::worker,
+                                QObject* parent = nullptr);
+    ~ClaudeUsageService() override;
+
+    static constexpr double refreshInterval = 300;
 
     const std::optional<ClaudePlanUsage>& usage() const { return usage_; }
     void setUsage(std::optional<ClaudePlanUsage> usage);
@@ -25,11 +36,13 @@ public:
     void setLastError(std::optional<QString> error);
 
     void start();
-    // Stops refreshing and forgets the estimate and the message.
+    // Stops refreshing and forgets the estimate and the message; a read in flight is dropped.
     void stop();
-    bool isRunning() const { return running_; }
+    bool isRunning() const { return pollTask_.isActive(); }
+    bool isFetching() const { return isFetching_; }
 
-    // Reads the estimate afresh; nothing while the demo preview is frozen in place.
+    // Reads the estimate afresh; nothing while the demo preview is frozen in place or a read
+    // is under way.
     void refresh();
 
     // Shows made-up windows for the guided demo and freezes them until `demoFrozen` is cleared.
@@ -43,8 +56,12 @@ signals:
 
 private:
     Scheduler& scheduler_;
+    std::unique_ptr<LocalClaudeUsageReader> reader_;
+    std::unique_ptr<AgentWorker> worker_;
     std::optional<ClaudePlanUsage> usage_;
     std::optional<QString> lastError_;
-    bool running_ = false;
+    TaskHandle pollTask_;
+    bool isFetching_ = false;
+    int generation_ = 0;
     bool demoFrozen_ = false;
 };

@@ -3,6 +3,7 @@
 #include "app/AppRelaunch.h"
 #include "platform/IdleTime.h"
 
+#include "agents/AgentPermissionService.h"
 #include "app/AppBus.h"
 #include "app/AppLog.h"
 #include "foundation/AppSettings.h"
@@ -39,6 +40,7 @@
 #include "updates/CheckInService.h"
 #include "updates/UpdateService.h"
 
+#include <QDir>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -86,6 +88,8 @@ struct AppDelegate::Desktop {
         platform.services.modifierKeys = modifierKeys.get();
         platform.services.doNotDisturb = doNotDisturb.get();
         platform.services.trayFolder = TrayStore::defaultFolder();
+        platform.services.agentHome = QDir::homePath();
+        platform.services.agentPermissionFolder = AgentPermissionService::defaultRequestFolder();
         platform.services.power = power.get();
         platform.services.captureDevices = captureDevices.get();
         platform.services.touchpadGestures = touchpadGestures.get();

@@ -89,6 +89,7 @@ AppModel::AppModel(AppSettings& settings, Scheduler& scheduler, Platform platfor
     wireDrops();
     wireServices();
     subscribe();
+    wireAgents();
     watchIslandDimensions();
 }
 

@@ -186,6 +186,14 @@ public:
     std::optional<DisplayedAgent> displayedAgent() const;
     std::optional<AgentStatus> backgroundAgentStatus() const;
     std::optional<FrontmostApp> backgroundAgentApp() const;
+    // The agent the expanded skin shows: the displayed agent, else, while a permission request
+    // is pending and answered from the island, the agent that asks (without a session).
+    std::optional<DisplayedAgent> agentForPanel() const;
+    // The pending permission request the island shows; none while requests are not answered here.
+    std::optional<AgentPermissionRequest> shownPermissionRequest() const;
+    // The guided tour's agent skin: a made-up Claude session in front, and its end.
+    void injectAgentPreview(AgentStatus::State state);
+    void restoreAgentPreview();
 
     // ---- System, device and media-key events ----------------------------------------
     void handleMediaKeyChange(MediaKeyHUDKind kind, double value, bool atLimit);
@@ -386,6 +394,10 @@ private:
     TaskHandle tickTimer_;
     bool hasCheckedIn_ = false;
     TaskHandle permissionCloseTask_;
+    // A permission request arrived while the island was open on something else.
+    bool permissionAwaitsIsland_ = false;
+    void surfacePendingPermission();
+    void wireAgents();
     int backendCheckCounter_ = 0;
     int calendarRefreshCounter_ = 0;
 

@@ -1,11 +1,10 @@
-// Mirrored notifications and coding-agent permission requests.
+// Mirrored notifications.
 
 #include "core/AppModel.h"
 
 #include "foundation/AppSettings.h"
 #include "foundation/Haptics.h"
 
-#include "agents/AgentPermissionService.h"
 #include "notifications/CapturedBanner.h"
 #include "notifications/ContactPhotoProvider.h"
 #include "notifications/NotificationInboxService.h"
@@ -19,7 +18,6 @@ using island::IslandPresentation;
 
 namespace {
 constexpr double kNotificationLifetime = 10.0;
-constexpr double kCloseAfterLastAnswer = 0.45;
 
 QString cleaned(const QString& text) { return NotificationText::sanitize(text).trimmed(); }
 }  // namespace
@@ -54,28 +52,4 @@ void AppModel::expireSeenNotifications()
     if (presentation_ == IslandPresentation::expanded(IslandActivity::notification)) return;
     if (isPinnedOpen_ && selectedActivity_ == IslandActivity::notification) return;
     services_.inbox().pruneExpired(kNotificationLifetime, scheduler_.now());
-}
-
-void AppModel::presentPermissionRequest(const AgentPermissionRequest&)
-{
-    if (!settings_.agentPermissionsEnabled()) return;
-    Haptics::tick();
-    // An open island is never taken over, and without an agent there is nothing to show.
-    if (presentation_.isExpanded() || !displayedAgent() || !lockAllows(IslandActivity::skin)) return;
-    dismissTask_.cancel();
-    setTransientActivity(std::nullopt);
-    setSelectedActivity(IslandActivity::skin);
-    setPinnedOpen(true);
-    setPresentation(IslandPresentation::expanded(IslandActivity::skin));
-}
-
-void AppModel::answerPermission(const AgentPermissionRequest& request, bool allow)
-{
-    services_.agentPermissions().decide(request, allow);
-    Haptics::tick();
-    if (!services_.agentPermissions().pending().isEmpty()) return;
-    if (presentation_ != IslandPresentation::expanded(IslandActivity::skin) || !isPinnedOpen_) return;
-    permissionCloseTask_ = scheduler_.after(kCloseAfterLastAnswer, [this] {
-        if (services_.agentPermissions().pending().isEmpty()) closeExpanded();
-    });
 }

@@ -10,6 +10,7 @@
 #include "platform/PowerSource.h"
 
 #include "agents/AgentPermissionService.h"
+#include "agents/AgentSessions.h"
 #include "agents/ClaudeUsageService.h"
 #include "calendar/CalendarFileStore.h"
 #include "calendar/CalendarService.h"
@@ -89,11 +90,19 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
     , trackpadGestures_(std::make_unique<TrackpadGestureService>(scheduler, platform_.touchpadGestures))
     , capsLock_(std::make_unique<CapsLockMonitor>(platform_.capsLock))
     , focusMode_(std::make_unique<FocusModeMonitor>(platform_.doNotDisturb))
-    , claudeUsage_(std::make_unique<ClaudeUsageService>(scheduler))
-    , agentPermissions_(std::make_unique<AgentPermissionService>(scheduler))
+    // Without a home there is nothing to read, and no thread is needed for it.
+    , agentSessions_(std::make_unique<AgentSessions>(
+          scheduler, platform_.agentHome,
+          platform_.agentHome.isEmpty() ? AgentWorker::Threading::inlined : AgentWorker::Threading::worker))
+    , claudeUsage_(std::make_unique<ClaudeUsageService>(
+          scheduler, platform_.agentHome,
+          platform_.agentHome.isEmpty() ? AgentWorker::Threading::inlined : AgentWorker::Threading::worker))
+    , agentPermissions_(std::make_unique<AgentPermissionService>(
+          scheduler, AgentPermissionService::Paths{platform_.agentHome, platform_.agentPermissionFolder}))
     , contactPhotos_(std::make_unique<ContactPhotoProvider>())
     , textInserter_(std::make_unique<TextInserter>())
 {
+    frontmostApp_->setAgentSessions(agentSessions_.get());
     if (!platform_.audio) {
         absentAudio_ = std::make_unique<FakeAudioOutput>();
         platform_.audio = absentAudio_.get();
@@ -395,8 +404,7 @@ void AppServices::start()
         if (binding.running) binding.run(true);
     }
     agentPermissions_->start();
-    if (settings_.agentPermissionsEnabled() && !AgentPermissionService::isHookInstalled())
-        agentPermissions_->installHook();
+    if (settings_.agentPermissionsEnabled() && !agentPermissions_->isHookInstalled()) agentPermissions_->installHook();
     // From the first start on, the hook follows its setting at once, running or not.
     if (!followsHookSetting_) {
         followsHookSetting_ = true;

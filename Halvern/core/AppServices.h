@@ -20,6 +20,7 @@ class InputDeviceWatch;
 class DesktopPermissions;
 
 class AgentPermissionService;
+class AgentSessions;
 class AudioOutput;
 class Backlight;
 class MediaKeyGrab;
@@ -135,6 +136,11 @@ public:
         CalendarFileStore* calendarFiles = nullptr;
         // The folder the tray is kept in; empty, the tray lives in memory only.
         QString trayFolder;
+        // The home folder of the coding agents' files (session logs, Claude Code's settings, the
+        // permission hook) and the folder permission requests arrive in; empty, no such file is
+        // touched.
+        QString agentHome;
+        QString agentPermissionFolder;
         // The clipboard; none given, nothing copied is ever seen.
         Clipboard* clipboard = nullptr;
         // The notifications programs post; none given, no notification is ever heard.
@@ -198,6 +204,7 @@ public:
     MediaKeyInterceptor& mediaKeys() const { return *mediaKeys_; }
     ClaudeUsageService& claudeUsage() const { return *claudeUsage_; }
     AgentPermissionService& agentPermissions() const { return *agentPermissions_; }
+    AgentSessions& agentSessions() const { return *agentSessions_; }
     NotificationBannerObserver& notificationObserver();
     NotificationDBReader& notificationDBReader();
     QuickReplyEngine& quickReply();
@@ -276,6 +283,7 @@ private:
     std::unique_ptr<CapsLockMonitor> capsLock_;
     std::unique_ptr<FocusModeMonitor> focusMode_;
     std::unique_ptr<MediaKeyInterceptor> mediaKeys_;
+    std::unique_ptr<AgentSessions> agentSessions_;
     std::unique_ptr<ClaudeUsageService> claudeUsage_;
     std::unique_ptr<AgentPermissionService> agentPermissions_;
     std::unique_ptr<NotificationBannerObserver> notificationObserver_;

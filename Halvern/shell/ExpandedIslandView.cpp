@@ -2,6 +2,7 @@
 
 #include "core/AppModel.h"
 #include "foundation/AppSettings.h"
+#include "shell/AgentViews.h"
 #include "shell/AirDropActivityView.h"
 #include "shell/CalendarActivityView.h"
 #include "shell/CallViews.h"
@@ -104,6 +105,10 @@ QWidget* activityView(IslandActivity card, AppModel& model, Scheduler& scheduler
     case IslandActivity::notification: return new NotificationsActivityView(model, scheduler);
     case IslandActivity::upload: return new UploadActivityView(model, model.services().cloudShare(), scheduler);
     case IslandActivity::transcribe: return new TranscribeActivityView(model, model.services().transcription());
+    case IslandActivity::skin:
+        // A coding agent in front, busy in the background, or asking for permission.
+        if (model.agentForPanel()) return new AgentExpandedView(model, scheduler);
+        return nullptr;
     default: return nullptr;
     }
 }

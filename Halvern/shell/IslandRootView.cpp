@@ -2,6 +2,7 @@
 
 #include "core/AppModel.h"
 #include "shell/CallViews.h"
+#include "shell/AgentViews.h"
 #include "shell/CompactAccessoryChip.h"
 #include "shell/DictationViews.h"
 #include "shell/CompactAccessoryViews.h"
@@ -294,6 +295,7 @@ QWidget* IslandRootView::compactContent(CompactAccessory accessory, QWidget* par
     case CompactAccessory::upload: return new CompactUploadIslandView(model_, gap, parent);
     case CompactAccessory::transcribe:
         return new CompactTranscribeIslandView(model_, model_.services().transcription(), gap, parent);
+    case CompactAccessory::agent: return new CompactAgentIslandView(model_, gap, parent);
     default: return new CompactAccessoryChip(model_, accessory, gap, parent);
     }
 }

@@ -58,6 +58,7 @@ void FrontmostAppMonitor::start()
 {
     if (running_) return;
     running_ = true;
+    startAgentSessions();
     if (!activeWindow_) return;
     // The window system reports every change; there is nothing to poll.
     connections_ = {
@@ -79,6 +80,7 @@ void FrontmostAppMonitor::stop()
     connections_.clear();
     frontIsCapturedApp_ = false;
     running_ = false;
+    stopAgentSessions();
 }
 
 void FrontmostAppMonitor::handleFrontChange()
@@ -138,11 +140,6 @@ void FrontmostAppMonitor::refreshFullscreen()
 void FrontmostAppMonitor::refreshBrowserState()
 {
     // Reading browser tabs belongs to the browser backend.
-}
-
-void FrontmostAppMonitor::refreshAgentState()
-{
-    // Reading agent sessions belongs to the session-log reader.
 }
 
 bool FrontmostAppMonitor::frontmostWindowCoversTheScreen() const

@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+class AgentSessions;
+
 // Knows which app is in front and what it shows, so the island can wear its skin. It follows
 // the desktop's active window: each window that comes to the front is captured as an app (by
 // the identity its resolver gives it), its title follows the window's renames, and whether a
@@ -75,6 +77,17 @@ public:
     // Reads the session status of the agent app in front.
     void refreshAgentState();
 
+    // The coding agents' sessions: `agent` and `runningAgent` come from them (none without).
+    // They follow their logs while this monitor runs.
+    void setAgentSessions(AgentSessions* sessions);
+    // The guided tour's agent skin: a made-up Claude session in front, kept while frozen.
+    void injectAgentPreview(AgentStatus::State state);
+    // Ends the tour's preview and reads the real agent state again.
+    void restoreAgentPreview();
+    bool debugFrozenAgent() const { return debugFrozenAgent_; }
+    // The made-up session of the preview at `now`.
+    static AgentStatus previewStatus(AgentStatus::State state, const QDateTime& now);
+
     // Whether a window of the app in front now (not this one, and not necessarily the captured
     // app) covers a whole screen. Asks the window system.
     bool frontmostWindowCoversTheScreen() const;
@@ -94,6 +107,8 @@ private:
     bool capture();
     void refreshWindowTitle();
     void refreshFullscreen();
+    void startAgentSessions();
+    void stopAgentSessions();
 
     ActiveWindow* activeWindow_;
     Resolver resolver_;
@@ -107,4 +122,7 @@ private:
     std::optional<AgentStatus> agent_;
     std::optional<AgentStatus> runningAgent_;
     bool running_ = false;
+    AgentSessions* agentSessions_ = nullptr;
+    bool debugFrozenAgent_ = false;
+    QMetaObject::Connection runningAgentConnection_;
 };

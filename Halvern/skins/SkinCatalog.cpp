@@ -1,5 +1,7 @@
 #include "skins/SkinCatalog.h"
 
+#include "agents/AgentModelName.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -92,21 +94,5 @@ std::optional<QString> SkinCatalog::context(const std::optional<QString>& title,
 
 std::optional<QString> SkinCatalog::prettyModel(const std::optional<QString>& raw)
 {
-    if (!raw) return std::nullopt;
-    const QString model = raw->toLower();
-    if (model.isEmpty()) return std::nullopt;
-
-    static const std::pair<const char*, const char*> families[] = {
-        {"opus", "Opus"},   {"sonnet", "Sonnet"}, {"haiku", "Haiku"}, {"fable", "Fable"},
-        {"gpt-5", "GPT-5"}, {"gpt5", "GPT-5"},    {"gpt", "GPT"},     {"o3", "o3"},
-    };
-    const auto family = std::find_if(std::begin(families), std::end(families),
-                                     [&](const auto& entry) { return model.contains(QLatin1String(entry.first)); });
-    if (family == std::end(families)) return model;
-
-    const QString label = QString::fromLatin1(family->second);
-    static const QRegularExpression version(QStringLiteral("(\\d+)-(\\d+)"));
-    const QRegularExpressionMatch match = version.match(model);
-    if (!match.hasMatch()) return label;
-    return label + u' ' + match.captured(0).replace(u'-', u'.');
+    return AgentModelName::pretty(raw);
 }

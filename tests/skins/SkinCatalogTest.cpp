@@ -78,6 +78,11 @@ TEST(SkinCatalog, ModelLabels)
     const Case cases[] = {
         {"model-opus-4-1", "Opus 4.1"},
         {"claude-opus-4-1-20250805", "Opus 4.1"},
+        // A date after the major number is no minor version.
+        {"claude-sonnet-4-20250514", "Sonnet 4"},
+        {"claude-3-5-sonnet-20241022", "Sonnet 3.5"},
+        {"claude-opus-4-10-x", "Opus 4.10"},
+        {"claude-opus-4-100", "Opus 4"},
         {"Sonnet-4-5-preview", "Sonnet 4.5"},
         {"model-3-5-haiku", "Haiku 3.5"},
         {"gpt-5-codex", "GPT-5"},

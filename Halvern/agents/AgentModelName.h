@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace AgentModelName {
+
+// A short label for a model identifier from an agent log: "Opus 4.1", "Sonnet 4", "GPT-5"...
+// The version is the first "major-minor" pair of the identifier; a minor part of more than two
+// digits is a date stamp, not a version, and leaves the major number alone.
+std::optional<QString> pretty(const std::optional<QString>& raw);
+
+}  // namespace AgentModelName

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "agents/AgentSource.h"
+#include "agents/AgentStatus.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QMap>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+// Reads the coding agents' own session logs (JSON Lines below ~/.claude/projects and
+// ~/.codex/sessions) into a condensed status of each agent's newest session. Only ever reads;
+// keeps one running summary per agent and reads only what was appended since its last look.
+// Not thread-bound, but not shared either: one thread at a time uses an instance (the
+// AgentSessions worker).
+class AgentSessionReader {
+public:
+    // The running summary of one log file.
+    struct Accumulator {
+        std::optional<QString> model;  // raw identifier of the latest entry that named one
+        std::optional<QString> project;
+        std::optional<QString> task;
+        qint64 outputTokens = 0;
+        int turns = 0;
+        std::optional<QDateTime> startedAt;
+        QString lastType;
+        std::optional<qint64> contextTokens;
+        qint64 maxContextTokens = 0;
+        std::optional<QDateTime> stretchStartedAt;
+        std::optional<QDateTime> lastEventAt;
+        QList<AgentStatus::TokenSample> samples;
+        std::optional<AgentStatus::Activity> activity;
+        QSet<QString> pendingToolIDs;
+        std::optional<QString> title;
+        std::optional<QString> lastPrompt;
+        std::optional<QString> cwd;
+        std::optional<QString> branch;
+        quint64 byteOffset = 0;
+        QHash<QString, qint64> outputByMessageID;
+        std::optional<AgentStatus::RateWindow> ratePrimary;
+        std::optional<AgentStatus::RateWindow> rateSecondary;
+        std::optional<qint64> contextWindow;
+    };
+
+    // A log to read: its path and modification date.
+    struct LogFile {
+        QString path;
+        QDateTime mtime;
+    };
+
+    // What one status request found: the status, and the next moment at which the same files
+    // give another status without being touched (a state edge, or the log growing too old).
+    struct Reading {
+        std::optional<AgentStatus> status;
+        std::optional<QDateTime> nextEdge;
+        std::optional<QString> logPath;  // the log the status came from
+    };
+
+    static constexpr int maxSamples = 160;
+    static constexpr double stretchGap = 1800;    // a longer pause starts a new stretch
+    static constexpr double workingFor = 8;       // an entry younger than this: working
+    static constexpr double waitingFor = 1200;    // an answer younger than this: waiting
+    static constexpr double logLifetime = 21600;  // older logs are not sessions any more
+    static constexpr qint64 interactivityProbe = 65536;
+    // The most read from a log in one go; a longer first read starts this far from the end.
+    static constexpr qint64 readLimit = 32 * 1024 * 1024;
+
+    // Reads below `home` (the user's home folder).
+    explicit AgentSessionReader(QString home);
+
+    // The status of `source`'s newest session at `now`. `walk` false reuses the log found last
+    // (only its modification date is looked at), for when nothing but that file changed.
+    Reading status(AgentSource source, const QDateTime& now, bool walk = true);
+
+    // The newest log of `source` modified less than six hours before `now`.
+    std::optional<LogFile> newestLog(AgentSource source, const QDateTime& now);
+    // Whether a Claude Code log is a session of a person rather than of a program (SDK).
+    bool isInteractive(const QString& path);
+    // The log folders of each agent (none for Antigravity).
+    QString logFolder(AgentSource source) const;
+
+    // How many times a log file was opened; for tests that prove quiet logs stay shut.
+    int filesOpened() const { return filesOpened_; }
+
+    // ---- The log formats: pure ----------------------------------------------------------------
+
+    // Applies whole lines of `bytes` to `acc` and runs the end-of-read step. A line that is not
+    // UTF-8 or not a JSON object is skipped; the others still count.
+    static void consume(const QByteArray& bytes, AgentSource source, Accumulator& acc, const QDateTime& now);
+    static void consumeClaude(const QJsonObject& entry, Accumulator& acc, const QDateTime& now);
+    static void consumeCodex(const QJsonObject& entry, Accumulator& acc);
+    static void trackStretch(const QDateTime& at, Accumulator& acc);
+    static void finishRead(Accumulator& acc, qint64 outputBefore, const QDateTime& now);
+    static std::optional<AgentStatus> buildStatus(AgentSource source, const Accumulator& acc, const QDateTime& mtime,
+                                                  const QDateTime& now);
+    // When the status built from `acc` next changes by the clock alone; none when never.
+    static std::optional<QDateTime> nextStateEdge(const Accumulator& acc, const QDateTime& mtime, const QDateTime& now);
+
+    static std::optional<QString> clean(const QString& text);
+    static std::optional<QString> userText(const QJsonObject& message);
+    static bool isHumanPrompt(const QString& text);
+    static void resolveToolResults(const QJsonObject& message, Accumulator& acc);
+    static std::optional<QString> toolDetail(const QString& name, const QJsonObject& input);
+    static std::optional<qint64> codexTokenTotal(const QJsonObject& payload);
+    static std::optional<QString> codexMessageText(const QJsonObject& payload);
+    static std::optional<AgentStatus::RateWindow> rateWindow(const QJsonValue& value);
+    // An ISO 8601 date and time with a zone, with or without fractional seconds.
+    static std::optional<QDateTime> islandDate(const QString& text);
+
+private:
+    struct CacheEntry {
+        QString path;
+        QDateTime mtime;
+        quint64 inode = 0;
+        qint64 size = 0;  // the file's size when it was read
+        Accumulator acc;
+    };
+
+    Reading readLog(AgentSource source, const LogFile& log, const QDateTime& now);
+    Reading readFresh(AgentSource source, const LogFile& log, const QDateTime& now);
+
+    QString home_;
+    QMap<AgentSource, CacheEntry> cache_;
+    QMap<AgentSource, LogFile> lastFound_;
+    QHash<QString, bool> interactivityCache_;
+    int filesOpened_ = 0;
+};

@@ -1,0 +1,285 @@
+#include "agents/AgentSessions.h"
+
+#include "foundation/Publish.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+namespace {
+
+constexpr uint32_t treeEvents =
+    IN_CREATE | IN_MODIFY | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+constexpr uint32_t ancestorEvents = IN_CREATE | IN_MOVED_TO | IN_ONLYDIR;
+constexpr int maxTreeDepth = 12;
+constexpr AgentSource polledSources[] = {AgentSource::claude, AgentSource::codex};
+
+QString treeRoot(const QString& home, AgentSource source) { return AgentSessionReader(home).logFolder(source); }
+
+}  // namespace
+
+AgentSessions::AgentSessions(Scheduler& scheduler, QString home, Threading threading, QObject* parent)
+    : QObject(parent)
+    , scheduler_(scheduler)
+    , home_(std::move(home))
+    , reader_(std::make_unique<AgentSessionReader>(home_))
+    , worker_(std::make_unique<AgentWorker>(scheduler, threading, "agent-sessions"))
+{
+}
+
+AgentSessions::~AgentSessions()
+{
+    closeWatch();
+    // The worker finishes the read in hand; its reply is dropped with this object.
+    AgentWorker* worker = worker_.release();
+    delete worker;
+}
+
+void AgentSessions::requestStatus(AgentSource source, StatusReply reply)
+{
+    const QDateTime now = scheduler_.clock().wallNow();
+    AgentSessionReader* reader = reader_.get();
+    AgentWorker* worker = worker_.get();
+    worker->post([this, reader, worker, source, now, reply = std::move(reply)] {
+        const AgentSessionReader::Reading reading = reader->status(source, now);
+        worker->deliver(this, [reply, status = reading.status] { reply(status); });
+    });
+}
+
+void AgentSessions::start()
+{
+    if (started_) return;
+    started_ = true;
+    needsWalk_ = {{AgentSource::claude, true}, {AgentSource::codex, true}};
+    if (!openWatch()) {
+        pollTask_ = scheduler_.every(pollInterval, [this] {
+            needsWalk_ = {{AgentSource::claude, true}, {AgentSource::codex, true}};
+            refreshRunning();
+        });
+    }
+    refreshRunning();
+}
+
+void AgentSessions::stop()
+{
+    if (!started_) return;
+    started_ = false;
+    closeWatch();
+    pollTask_.cancel();
+    edgeTask_.cancel();
+    refreshScheduled_ = false;
+    refreshQueued_ = false;
+}
+
+void AgentSessions::scheduleRefresh()
+{
+    // Events come in bursts: one refresh on the next turn takes them all.
+    if (refreshScheduled_) return;
+    refreshScheduled_ = true;
+    QPointer<AgentSessions> self(this);
+    scheduler_.later([self] {
+        if (!self || !self->refreshScheduled_) return;
+        self->refreshScheduled_ = false;
+        self->refreshRunning();
+    });
+}
+
+void AgentSessions::refreshRunning()
+{
+    if (!started_) return;
+    if (refreshing_) {
+        refreshQueued_ = true;
+        return;
+    }
+    refreshing_ = true;
+    const QDateTime now = scheduler_.clock().wallNow();
+    const bool walkClaude = needsWalk_.value(AgentSource::claude, true);
+    const bool walkCodex = needsWalk_.value(AgentSource::codex, true);
+    needsWalk_ = {{AgentSource::claude, false}, {AgentSource::codex, false}};
+    AgentSessionReader* reader = reader_.get();
+    AgentWorker* worker = worker_.get();
+    worker->post([this, reader, worker, now, walkClaude, walkCodex] {
+        Readings readings{reader->status(AgentSource::claude, now, walkClaude),
+                          reader->status(AgentSource::codex, now, walkCodex)};
+        worker->deliver(this, [this, readings] { applyReadings(readings); });
+    });
+}
+
+void AgentSessions::applyReadings(const Readings& readings)
+{
+    refreshing_ = false;
+    if (!started_) return;
+    knownLog_.insert(AgentSource::claude, readings.claude.logPath.value_or(QString()));
+    knownLog_.insert(AgentSource::codex, readings.codex.logPath.value_or(QString()));
+
+    // The newer busy session; on a tie Claude Code, asked first, stays.
+    std::optional<AgentStatus> candidate;
+    for (const AgentSessionReader::Reading* reading : {&readings.claude, &readings.codex}) {
+        const auto& status = reading->status;
+        if (!status || status->state == AgentStatus::State::idle) continue;
+        if (!candidate || status->lastActivity > candidate->lastActivity) candidate = status;
+    }
+    if (candidate != running_) publish(this, running_, std::move(candidate), &AgentSessions::runningChanged);
+
+    std::optional<QDateTime> edge = readings.claude.nextEdge;
+    if (readings.codex.nextEdge && (!edge || *readings.codex.nextEdge < *edge)) edge = readings.codex.nextEdge;
+    scheduleEdge(edge);
+
+    if (refreshQueued_) {
+        refreshQueued_ = false;
+        refreshRunning();
+    }
+}
+
+void AgentSessions::scheduleEdge(const std::optional<QDateTime>& edge)
+{
+    if (!edge || pollTask_.isActive()) {
+        edgeTask_.cancel();
+        return;
+    }
+    const qint64 msecs = scheduler_.clock().wallNow().msecsTo(*edge);
+    // One millisecond past the edge: the state rules compare strictly.
+    const double delay = std::max<qint64>(msecs, 0) / 1000.0 + 0.001;
+    edgeTask_ = scheduler_.after(delay, [this] {
+        // A log growing too old is an edge as well: the next walk finds the one before it.
+        refreshRunning();
+    });
+}
+
+// ---- inotify -----------------------------------------------------------------------------------
+
+bool AgentSessions::openWatch()
+{
+    if (home_.isEmpty()) return true;  // nothing to follow, nothing to poll
+    inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (inotify_ < 0) return false;
+    notifier_ = new QSocketNotifier(inotify_, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &AgentSessions::readEvents);
+    for (AgentSource source : polledSources) watchSource(source);
+    if (inotify_ < 0) return false;  // a watch could not be added: the poll takes over
+    return true;
+}
+
+void AgentSessions::closeWatch()
+{
+    if (notifier_) {
+        notifier_->setEnabled(false);
+        notifier_->deleteLater();
+        notifier_ = nullptr;
+    }
+    if (inotify_ >= 0) ::close(inotify_);
+    inotify_ = -1;
+    watches_.clear();
+}
+
+void AgentSessions::watchSource(AgentSource source)
+{
+    const QString root = treeRoot(home_, source);
+    if (QFileInfo(root).isDir()) {
+        watchTree(source, root, 0);
+        return;
+    }
+    // The tree is not there yet: watch the nearest folder above it that is, up to the home folder.
+    QString folder = QFileInfo(root).path();
+    while (true) {
+        if (QFileInfo(folder).isDir()) {
+            const int wd = inotify_add_watch(inotify_, QFile::encodeName(folder).constData(), ancestorEvents);
+            if (wd >= 0) watches_.insert(wd, {source, folder, false});
+            return;
+        }
+        if (folder.size() <= home_.size()) return;
+        folder = QFileInfo(folder).path();
+    }
+}
+
+void AgentSessions::watchTree(AgentSource source, const QString& folder, int depth)
+{
+    if (inotify_ < 0 || depth > maxTreeDepth) return;
+    const int wd = inotify_add_watch(inotify_, QFile::encodeName(folder).constData(), treeEvents | IN_DONT_FOLLOW);
+    if (wd < 0) {
+        if (errno == ENOSPC || errno == ENOMEM) {
+            // Out of watches: follow the folders by polling instead.
+            closeWatch();
+        }
+        return;
+    }
+    watches_.insert(wd, {source, folder, true});
+    const QFileInfoList children =
+        QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::NoSort);
+    for (const QFileInfo& child : children) watchTree(source, child.filePath(), depth + 1);
+}
+
+void AgentSessions::readEvents()
+{
+    alignas(inotify_event) char buffer[16384];
+    bool changed = false;
+    QList<AgentSource> rewatch;
+    while (inotify_ >= 0) {
+        const ssize_t length = ::read(inotify_, buffer, sizeof buffer);
+        if (length <= 0) break;
+        for (ssize_t offset = 0; offset + ssize_t(sizeof(inotify_event)) <= length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+            offset += ssize_t(sizeof(inotify_event)) + event->len;
+            if (event->mask & IN_Q_OVERFLOW) {
+                needsWalk_ = {{AgentSource::claude, true}, {AgentSource::codex, true}};
+                changed = true;
+                continue;
+            }
+            const auto watched = watches_.constFind(event->wd);
+            if (watched == watches_.constEnd()) continue;
+            const Watched where = *watched;
+            if (event->mask & IN_IGNORED) {
+                watches_.remove(event->wd);
+                continue;
+            }
+            const QString name = event->len ? QFile::decodeName(event->name) : QString();
+            if (!where.insideTree) {
+                if (!rewatch.contains(where.source)) rewatch << where.source;
+                continue;
+            }
+            changed = true;
+            const QString path = name.isEmpty() ? where.folder : where.folder + u'/' + name;
+            const bool isModify = (event->mask & IN_MODIFY) && !(event->mask & IN_ISDIR);
+            // An append to the log already known needs no walk; anything else might bring a newer log.
+            if (!isModify || path != knownLog_.value(where.source)) needsWalk_[where.source] = true;
+            if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO))) watchTree(where.source, path, 1);
+        }
+    }
+    if (!rewatch.isEmpty() && inotify_ >= 0) {
+        // An ancestor saw a folder arrive: the trees not yet watched are looked for again. Both
+        // agents may share one ancestor, and so one watch.
+        for (auto it = watches_.begin(); it != watches_.end();) {
+            if (!it->insideTree) {
+                inotify_rm_watch(inotify_, it.key());
+                it = watches_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (AgentSource source : polledSources) {
+            const bool treeWatched = std::any_of(watches_.cbegin(), watches_.cend(), [&](const Watched& watched) {
+                return watched.source == source && watched.insideTree;
+            });
+            if (treeWatched) continue;
+            watchSource(source);
+            needsWalk_[source] = true;
+            changed = true;
+        }
+    }
+    if (inotify_ < 0 && started_) {
+        // The watch broke down: poll from now on.
+        pollTask_ = scheduler_.every(pollInterval, [this] {
+            needsWalk_ = {{AgentSource::claude, true}, {AgentSource::codex, true}};
+            refreshRunning();
+        });
+    }
+    if (changed) scheduleRefresh();
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "agents/AgentSessionReader.h"
+#include "agents/AgentSource.h"
+#include "agents/AgentStatus.h"
+#include "agents/AgentWorker.h"
+#include "foundation/Scheduler.h"
+
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QSocketNotifier;
+
+// The coding agents' sessions as the island follows them: answers status requests from the
+// session reader on one worker thread (requests in turn, replies back on this thread), and
+// publishes the newest working or waiting session (`running`). `running` follows the log
+// folders through inotify (every folder of both trees) plus one single-shot timer at the next
+// moment the state changes by the clock alone; it polls only when the folders can't be watched.
+class AgentSessions final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(std::optional<AgentStatus> running READ running NOTIFY runningChanged)
+
+public:
+    using Threading = AgentWorker::Threading;
+
+    // Reads the logs below `home`; an empty `home` reads nothing and never has a session.
+    AgentSessions(Scheduler& scheduler, QString home, Threading threading = Threading::worker,
+                  QObject* parent = nullptr);
+    ~AgentSessions() override;
+
+    using StatusReply = std::function<void(std::optional<AgentStatus>)>;
+    // Reads the status of `source`'s newest session; `reply` runs on this thread unless this
+    // object is gone by then.
+    void requestStatus(AgentSource source, StatusReply reply);
+
+    // Follows the log folders and keeps `running` current.
+    void start();
+    void stop();
+    bool isRunning() const { return started_; }
+    // Whether the folders are followed by inotify (else they are polled every 3 s).
+    bool isWatching() const { return inotify_ >= 0; }
+
+    // The newest working or waiting session of Claude Code or Codex.
+    const std::optional<AgentStatus>& running() const { return running_; }
+
+    static constexpr double pollInterval = 3.0;
+
+signals:
+    void runningChanged(const std::optional<AgentStatus>& running);
+
+private:
+    struct Readings {
+        AgentSessionReader::Reading claude;
+        AgentSessionReader::Reading codex;
+    };
+
+    // Asks for both agents' statuses again (walking the trees of `walk`) and publishes the newer
+    // busy one. Runs once at a time; what comes in meanwhile is gathered for the next.
+    void refreshRunning();
+    void scheduleRefresh();
+    void applyReadings(const Readings& readings);
+    void scheduleEdge(const std::optional<QDateTime>& edge);
+
+    // inotify
+    bool openWatch();
+    void closeWatch();
+    void watchSource(AgentSource source);
+    void watchTree(AgentSource source, const QString& folder, int depth);
+    void readEvents();
+
+    Scheduler& scheduler_;
+    QString home_;
+    std::unique_ptr<AgentSessionReader> reader_;  // used on the worker only
+    std::unique_ptr<AgentWorker> worker_;         // last: it finishes its job before the reader goes
+
+    bool started_ = false;
+    std::optional<AgentStatus> running_;
+    bool refreshing_ = false;
+    bool refreshQueued_ = false;
+    QMap<AgentSource, bool> needsWalk_;
+    QMap<AgentSource, QString> knownLog_;
+    TaskHandle edgeTask_;
+    TaskHandle pollTask_;
+    bool refreshScheduled_ = false;
+
+    int inotify_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
+    struct Watched {
+        AgentSource source;
+        QString folder;
+        bool insideTree;  // false: an ancestor watched until the tree appears
+    };
+    QHash<int, Watched> watches_;
+};

@@ -1,0 +1,237 @@
+#include "agents/LocalClaudeUsageReader.h"
+
+#include "agents/AgentSessionReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr qint64 week = 604800;
+constexpr qint64 month = 2592000;
+constexpr qint64 fiveHours = 18000;
+constexpr double recalibrateAfter = 21600;
+constexpr qint64 maxStateFileSize = 16 * 1024 * 1024;
+constexpr int maxDepth = 12;
+
+template <typename Visit>
+void walkLogs(const QString& folder, int depth, Visit&& visit)
+{
+    if (depth > maxDepth) return;
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::NoSort);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isDir()) {
+            walkLogs(entry.filePath(), depth + 1, visit);
+        } else if (entry.suffix() == QLatin1String("jsonl")) {
+            visit(entry);
+        }
+    }
+}
+
+qint64 number(const QJsonObject& object, const char* key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (!value.isDouble() || !std::isfinite(value.toDouble())) return 0;
+    return qint64(std::clamp(value.toDouble(), 0.0, 1.0e15));
+}
+
+}  // namespace
+
+LocalClaudeUsageReader::LocalClaudeUsageReader(QString home)
+    : home_(std::move(home))
+{
+}
+
+QList<LocalClaudeUsageReader::Turn> LocalClaudeUsageReader::Turns::ordered() const
+{
+    QList<Turn> all;
+    all.reserve(best.size() + anonymous.size());
+    // The keyed ones in a fixed order, so equal times sort the same way every time.
+    QStringList keys = best.keys();
+    std::sort(keys.begin(), keys.end());
+    for (const QString& key : std::as_const(keys)) all.append(best.value(key));
+    all.append(anonymous);
+    std::stable_sort(all.begin(), all.end(), [](const Turn& a, const Turn& b) { return a.time < b.time; });
+    return all;
+}
+
+void LocalClaudeUsageReader::parseLine(QByteArrayView line, const QDateTime& since, Turns& turns)
+{
+    if (!line.contains(QByteArrayView("\"usage\"")) || !line.contains(QByteArrayView("\"assistant\""))) return;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(line);
+    if (utf8.hasError()) return;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    if (!document.isObject()) return;
+    const QJsonObject entry = document.object();
+    if (entry.value(QLatin1String("type")).toString() != QLatin1String("assistant")) return;
+    const QJsonValue stamp = entry.value(QLatin1String("timestamp"));
+    if (!stamp.isString()) return;
+    const auto time = AgentSessionReader::islandDate(stamp.toString());
+    if (!time || *time < since) return;
+    const QJsonValue messageValue = entry.value(QLatin1String("message"));
+    if (!messageValue.isObject()) return;
+    const QJsonObject message = messageValue.toObject();
+    const QJsonValue usageValue = message.value(QLatin1String("usage"));
+    if (!usageValue.isObject()) return;
+    const QJsonObject usage = usageValue.toObject();
+    const qint64 output = number(usage, "output_tokens");
+    const double weighted = double(output) + double(number(usage, "input_tokens")) +
+                            double(number(usage, "cache_creation_input_tokens")) +
+                            0.1 * double(number(usage, "cache_read_input_tokens"));
+    const Turn turn{*time, weighted};
+    QString key;
+    if (message.value(QLatin1String("id")).isString()) {
+        key = message.value(QLatin1String("id")).toString();
+    } else if (entry.value(QLatin1String("requestId")).isString()) {
+        key = entry.value(QLatin1String("requestId")).toString();
+    } else {
+        turns.anonymous.append(turn);
+        return;
+    }
+    if (output > turns.bestOutput.value(key, -1)) {
+        turns.best.insert(key, turn);
+        turns.bestOutput.insert(key, output);
+    }
+}
+
+std::vector<LocalClaudeUsageReader::Block> LocalClaudeUsageReader::anchoredBlocks(const QList<Turn>& turns, int hours)
+{
+    std::vector<Block> blocks;
+    if (turns.isEmpty()) return blocks;
+    const auto hourOf = [](const QDateTime& at) {
+        const qint64 seconds = at.toSecsSinceEpoch();
+        return QDateTime::fromSecsSinceEpoch(seconds - ((seconds % 3600) + 3600) % 3600, Qt::UTC);
+    };
+    Block current{hourOf(turns.first().time), 0};
+    for (const Turn& turn : turns) {
+        if (current.start.secsTo(turn.time) >= qint64(hours) * 3600) {
+            blocks.push_back(current);
+            current = {hourOf(turn.time), 0};
+        }
+        current.used += turn.weighted;
+    }
+    blocks.push_back(current);
+    return blocks;
+}
+
+std::optional<QDateTime> LocalClaudeUsageReader::planLimitsEndDate(const QByteArray& stateFile)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(stateFile);
+    if (!document.isObject()) return std::nullopt;
+    QJsonValue value = document.object();
+    for (const char* key : {"cachedGrowthBookFeatures", "tengu_saffron_lattice", "planLimitsEndDate"}) {
+        if (!value.isObject()) return std::nullopt;
+        value = value.toObject().value(QLatin1String(key));
+    }
+    if (!value.isString()) return std::nullopt;
+    return AgentSessionReader::islandDate(value.toString());
+}
+
+QList<LocalClaudeUsageReader::Turn> LocalClaudeUsageReader::loadTurns(const QDateTime& since)
+{
+    Turns turns;
+    if (home_.isEmpty()) return {};
+    walkLogs(home_ + QStringLiteral("/.claude/projects"), 0, [&](const QFileInfo& log) {
+        const QDateTime modified = log.lastModified().toUTC();
+        if (modified.isValid() && modified < since) return;  // not opened at all
+        QFile file(log.filePath());
+        ++filesOpened_;
+        if (!file.open(QIODevice::ReadOnly)) return;
+        if (file.size() > maxLogSize) file.seek(file.size() - maxLogSize);
+        const QByteArray bytes = file.read(maxLogSize);
+        qsizetype start = 0;
+        while (start < bytes.size()) {
+            qsizetype end = bytes.indexOf('\n', start);
+            if (end < 0) end = bytes.size();
+            parseLine(QByteArrayView(bytes.constData() + start, end - start), since, turns);
+            start = end + 1;
+        }
+    });
+    return turns.ordered();
+}
+
+void LocalClaudeUsageReader::recalibrateIfNeeded(const QDateTime& now)
+{
+    if (ceilingsComputedAt_ && ceilingsComputedAt_->msecsTo(now) < qint64(recalibrateAfter * 1000) && ceiling5h_ > 0)
+        return;
+    const QList<Turn> turns = loadTurns(now.addSecs(-month));
+    if (turns.isEmpty()) return;
+    const auto busiest = [](const std::vector<Block>& blocks) {
+        double most = 0;
+        for (const Block& block : blocks) most = std::max(most, block.used);
+        return most;
+    };
+    ceiling5h_ = busiest(anchoredBlocks(turns, 5));
+    ceilingWeek_ = busiest(anchoredBlocks(turns, 168));
+    ceilingsComputedAt_ = now;
+}
+
+std::optional<QDateTime> LocalClaudeUsageReader::weeklyReset(const QDateTime& now)
+{
+    if (weeklyResetCache_ && *weeklyResetCache_ > now) return weeklyResetCache_;
+    weeklyResetCache_.reset();
+    QFile state(home_ + QStringLiteral("/.claude.json"));
+    if (state.open(QIODevice::ReadOnly) && state.size() <= maxStateFileSize)
+        weeklyResetCache_ = planLimitsEndDate(state.read(maxStateFileSize));
+    if (weeklyResetCache_ && *weeklyResetCache_ > now) return weeklyResetCache_;
+    return std::nullopt;
+}
+
+QDateTime LocalClaudeUsageReader::newestLogChange() const
+{
+    QDateTime newest;
+    if (home_.isEmpty()) return newest;
+    walkLogs(home_ + QStringLiteral("/.claude/projects"), 0, [&](const QFileInfo& log) {
+        const QDateTime modified = log.lastModified().toUTC();
+        if (!newest.isValid() || modified > newest) newest = modified;
+    });
+    return newest;
+}
+
+bool LocalClaudeUsageReader::hasNews(const QDateTime& now)
+{
+    if (!lastRead_) return true;
+    if (nextReset_ && now >= *nextReset_) return true;
+    if (ceilingsComputedAt_ && ceilingsComputedAt_->msecsTo(now) >= qint64(recalibrateAfter * 1000)) return true;
+    return newestLogChange() != lastNewestChange_;
+}
+
+std::optional<LocalClaudeUsageReader::Windows> LocalClaudeUsageReader::read(const QDateTime& now)
+{
+    lastRead_ = now;
+    lastNewestChange_ = newestLogChange();
+    nextReset_.reset();
+    const QList<Turn> turns = loadTurns(now.addSecs(-week));
+    if (turns.isEmpty()) return std::nullopt;
+    recalibrateIfNeeded(now);
+
+    const Block last = anchoredBlocks(turns, 5).back();
+    const qint64 age = last.start.secsTo(now);
+    const bool current = age < fiveHours;
+    ClaudePlanUsage::Window fiveHour{
+        ClaudePlanUsage::fiveHourLabel(),
+        std::clamp((current ? last.used : 0) / std::max(ceiling5h_, minCeiling5h), 0.0, 1.0),
+        current ? std::optional(last.start.addSecs(fiveHours)) : std::nullopt};
+
+    const std::optional<QDateTime> reset = weeklyReset(now);
+    double weekSum = 0;
+    const QDateTime weekStart = reset ? reset->addSecs(-week) : QDateTime();
+    for (const Turn& turn : turns) {
+        if (!reset || turn.time >= weekStart) weekSum += turn.weighted;
+    }
+    ClaudePlanUsage::Window weekly{ClaudePlanUsage::weeklyLabel(),
+                                   std::clamp(weekSum / std::max(ceilingWeek_, minCeilingWeek), 0.0, 1.0), reset};
+    for (const auto& at : {fiveHour.resetsAt, weekly.resetsAt}) {
+        if (at && (!nextReset_ || *at < *nextReset_)) nextReset_ = at;
+    }
+    return Windows{fiveHour, weekly};
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "agents/ClaudePlanUsage.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Estimates the agent plan's 5-hour and weekly use from Claude Code's own session logs: the
+// replies' weighted tokens summed in hour-anchored blocks, against the busiest block of the last
+// 30 days. Opens only ~/.claude/projects (logs changed since the start of the window) and one
+// key of ~/.claude.json. Not thread-bound; one thread at a time uses an instance.
+class LocalClaudeUsageReader {
+public:
+    struct Windows {
+        ClaudePlanUsage::Window fiveHour;
+        ClaudePlanUsage::Window weekly;
+        friend bool operator==(const Windows&, const Windows&) = default;
+    };
+    // One counted reply.
+    struct Turn {
+        QDateTime time;
+        double weighted = 0;
+    };
+    // The replies of one load, each message counted once with its largest output.
+    struct Turns {
+        QHash<QString, Turn> best;
+        QHash<QString, qint64> bestOutput;
+        QList<Turn> anonymous;
+        QList<Turn> ordered() const;
+    };
+    struct Block {
+        QDateTime start;
+        double used = 0;
+    };
+
+    static constexpr double minCeiling5h = 5000000;
+    static constexpr double minCeilingWeek = 60000000;
+    static constexpr qint64 maxLogSize = 256 * 1024 * 1024;
+
+    explicit LocalClaudeUsageReader(QString home);
+
+    // The two windows at `now`; none without a counted reply in the last 7 days.
+    std::optional<Windows> read(const QDateTime& now);
+    // Whether a read at `now` could give anything new: a log changed since the last read, or a
+    // window's reset has passed.
+    bool hasNews(const QDateTime& now);
+
+    // ---- Pure parts -------------------------------------------------------------------------------
+    // One log line: a counted reply goes into `turns` when it is at or after `since`.
+    static void parseLine(QByteArrayView line, const QDateTime& since, Turns& turns);
+    static std::vector<Block> anchoredBlocks(const QList<Turn>& turns, int hours);
+    // "cachedGrowthBookFeatures" › "tengu_saffron_lattice" › "planLimitsEndDate" of the state file.
+    static std::optional<QDateTime> planLimitsEndDate(const QByteArray& stateFile);
+
+    double ceiling5h() const { return ceiling5h_; }
+    double ceilingWeek() const { return ceilingWeek_; }
+    int filesOpened() const { return filesOpened_; }
+
+private:
+    QList<Turn> loadTurns(const QDateTime& since);
+    void recalibrateIfNeeded(const QDateTime& now);
+    std::optional<QDateTime> weeklyReset(const QDateTime& now);
+    QDateTime newestLogChange() const;
+
+    QString home_;
+    double ceiling5h_ = 0;
+    double ceilingWeek_ = 0;
+    std::optional<QDateTime> ceilingsComputedAt_;
+    std::optional<QDateTime> weeklyResetCache_;
+    bool weeklyResetRead_ = false;
+    std::optional<QDateTime> lastRead_;
+    QDateTime lastNewestChange_;
+    std::optional<QDateTime> nextReset_;
+    int filesOpened_ = 0;
+};

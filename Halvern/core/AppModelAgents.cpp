@@ -1,0 +1,97 @@
+// The coding agents on the island: permission requests, the panel's agent and the tour's preview.
+
+#include "core/AppModel.h"
+
+#include "foundation/AppSettings.h"
+#include "foundation/Haptics.h"
+#include "foundation/Observe.h"
+
+#include "agents/AgentPermissionService.h"
+#include "skins/FrontmostAppMonitor.h"
+
+using island::IslandActivity;
+using island::IslandPresentation;
+
+namespace {
+constexpr double kCloseAfterLastAnswer = 0.45;
+}  // namespace
+
+void AppModel::wireAgents()
+{
+    // A request that came while the island was open on something else shows once it closes.
+    observe(
+        this, &AppModel::presentationChanged, [this] { return presentation_.isExpanded(); }, this, scheduler_,
+        Delivery::changesLater(),
+        [this](bool expanded) {
+            if (!expanded && permissionAwaitsIsland_) surfacePendingPermission();
+        });
+    observe(
+        &services_.agentPermissions(), &AgentPermissionService::pendingChanged,
+        [this] { return services_.agentPermissions().pending().isEmpty(); }, this, scheduler_, Delivery::changesLater(),
+        [this](bool empty) {
+            if (empty) permissionAwaitsIsland_ = false;
+        });
+}
+
+std::optional<AgentPermissionRequest> AppModel::shownPermissionRequest() const
+{
+    if (!settings_.agentPermissionsEnabled()) return std::nullopt;
+    return services_.agentPermissions().current();
+}
+
+std::optional<AppModel::DisplayedAgent> AppModel::agentForPanel() const
+{
+    if (auto agent = displayedAgent()) return agent;
+    if (!shownPermissionRequest()) return std::nullopt;
+    // Only Claude Code asks through the hook.
+    return DisplayedAgent{FrontmostApp{QStringLiteral("com.anthropic.claudefordesktop"), QStringLiteral("Claude"), 0,
+                                       scheduler_.clock().wallNow()},
+                          std::nullopt};
+}
+
+void AppModel::presentPermissionRequest(const AgentPermissionRequest&)
+{
+    if (!settings_.agentPermissionsEnabled()) return;
+    Haptics::tick();
+    surfacePendingPermission();
+}
+
+void AppModel::surfacePendingPermission()
+{
+    permissionAwaitsIsland_ = false;
+    if (services_.agentPermissions().pending().isEmpty() || !settings_.agentPermissionsEnabled()) return;
+    if (presentation_ == IslandPresentation::expanded(IslandActivity::skin)) return;
+    // An island open on something else is not taken over: the request waits for it to close.
+    if (presentation_.isExpanded() || !lockAllows(IslandActivity::skin)) {
+        permissionAwaitsIsland_ = true;
+        return;
+    }
+    dismissTask_.cancel();
+    setTransientActivity(std::nullopt);
+    setSelectedActivity(IslandActivity::skin);
+    setPinnedOpen(true);
+    setPresentation(IslandPresentation::expanded(IslandActivity::skin));
+}
+
+void AppModel::answerPermission(const AgentPermissionRequest& request, bool allow)
+{
+    services_.agentPermissions().decide(request, allow);
+    Haptics::tick();
+    if (!services_.agentPermissions().pending().isEmpty()) return;
+    if (presentation_ != IslandPresentation::expanded(IslandActivity::skin) || !isPinnedOpen_) return;
+    permissionCloseTask_ = scheduler_.after(kCloseAfterLastAnswer, [this] {
+        if (services_.agentPermissions().pending().isEmpty()) closeExpanded();
+    });
+}
+
+void AppModel::injectAgentPreview(AgentStatus::State state)
+{
+    services_.frontmostApp().injectAgentPreview(state);
+    refreshCompactAccessory();
+}
+
+void AppModel::restoreAgentPreview()
+{
+    services_.frontmostApp().restoreAgentPreview();
+    refreshCompactAccessory();
+}

@@ -1,0 +1,804 @@
+#include "shell/AgentViews.h"
+
+#include "agents/AgentPermissionService.h"
+#include "agents/ClaudeUsageService.h"
+#include "core/AppModel.h"
+#include "foundation/AppSettings.h"
+#include "foundation/Haptics.h"
+#include "notifications/AppIconProvider.h"
+#include "platform/DesktopEntries.h"
+#include "shell/AgentViewRules.h"
+#include "shell/CompactFlanks.h"
+#include "shell/IslandLabel.h"
+#include "shell/IslandTheme.h"
+#include "shell/SignalField.h"
+#include "shell/SymbolIcon.h"
+#include "skins/FrontmostAppMonitor.h"
+#include "skins/SkinCatalog.h"
+
+#include <QDir>
+#include <QEnterEvent>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QUrl>
+
+#include <cmath>
+
+namespace R = AgentViewRules;
+using State = AgentStatus::State;
+
+namespace {
+
+QColor petBody() { return QColor::fromRgbF(0.851f, 0.467f, 0.341f); }
+
+double textWidth(const QFont& font, const QString& text) { return QFontMetricsF(font).horizontalAdvance(text); }
+
+// The smallest boundary k·period + offset after t.
+double nextBoundary(double t, double period, double offset)
+{
+    const double k = std::floor((t - offset) / period) + 1;
+    return k * period + offset;
+}
+
+// A row of pieces beside each other, centred vertically, that asks its parent to measure
+// again when its natural size changes.
+class Row final : public QWidget {
+public:
+    Row(int spacing, std::initializer_list<QWidget*> items)
+    {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(spacing);
+        for (QWidget* item : items) layout->addWidget(item, 0, Qt::AlignVCenter);
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = QWidget::event(event);
+        if (event->type() == QEvent::LayoutRequest) updateGeometry();
+        return handled;
+    }
+};
+
+std::optional<QImage> appIcon(const QString& bundleID, const QString& name)
+{
+    return AppIconProvider::icon(bundleID, name);
+}
+
+}  // namespace
+
+// ---- Glyph ---------------------------------------------------------------------------------------
+
+AgentGlyphView::AgentGlyphView(Scheduler& scheduler, double side, QWidget* parent)
+    : QWidget(parent)
+    , scheduler_(scheduler)
+    , side_(side)
+{
+    setFixedSize(int(std::ceil(side)), int(std::ceil(side)));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QSize AgentGlyphView::sizeHint() const { return {int(std::ceil(side_)), int(std::ceil(side_))}; }
+
+void AgentGlyphView::setSource(std::optional<AgentSource> source)
+{
+    if (source == source_) return;
+    source_ = source;
+    update();
+    scheduleNext();
+}
+
+void AgentGlyphView::setState(std::optional<State> state)
+{
+    if (state == state_) return;
+    state_ = state;
+    update();
+    scheduleNext();
+}
+
+void AgentGlyphView::setIcon(std::optional<QImage> icon)
+{
+    icon_ = std::move(icon);
+    update();
+}
+
+void AgentGlyphView::setWorkingTint(const QColor& tint)
+{
+    if (tint == tint_) return;
+    tint_ = tint;
+    update();
+}
+
+std::vector<AgentGlyphView::PetRect> AgentGlyphView::pet(std::optional<State> state, double t)
+{
+    const bool still = !state || *state == State::idle;
+    QColor body = petBody();
+    body.setAlphaF(still ? 0.45f : 1.0f);
+    double dx = 0, dy = 0;
+    bool odd = false;
+    bool blinking = false;
+    if (state == State::working) {
+        odd = (qint64(std::trunc(t / 0.18)) % 2) != 0;
+        dx = odd ? 0.6 : -0.4;
+        dy = odd ? 1.4 : 0;
+        blinking = std::fmod(t, 2.4) < 0.15;
+    } else if (state == State::waiting) {
+        blinking = std::fmod(t, 3.6) < 0.15;
+    }
+    const bool working = state == State::working;
+    const double l13 = working && !odd ? 0.8763 : 2.921;
+    const double l24 = working && odd ? 0.8763 : 2.921;
+    const double d24 = working && odd ? dy : 0;
+    std::vector<PetRect> rects = {
+        {{3 + dx, 5 + dy, 18, 5.949}, body},
+        {{0 + dx, 10.949 + dy, 24, 3.102}, body},
+        {{3 + dx, 14.051 + dy, 18, 3.028}, body},
+        {{4.487 + dx, 17.079, 1.513, l13}, body},
+        {{7.488 + dx, 17.079 + d24, 1.512, l24}, body},
+        {{15 + dx, 17.079, 1.513, l13}, body},
+        {{18 + dx, 17.079 + d24, 1.513, l24}, body},
+    };
+    QColor eye = state == State::waiting ? R::amber() : QColor(Qt::black);
+    if (blinking) eye = body;
+    const double eyeY = still ? 9.6 + dy : 8.102 + dy;
+    const double eyeHeight = still ? 1.3 : 2.847;
+    rects.push_back({{6 + dx, eyeY, 1.5, eyeHeight}, eye});
+    rects.push_back({{16.5 + dx, eyeY, 1.5, eyeHeight}, eye});
+    return rects;
+}
+
+std::optional<double> AgentGlyphView::nextPetChange(std::optional<State> state, double t)
+{
+    if (state == State::waiting) return std::min(nextBoundary(t, 3.6, 0), nextBoundary(t, 3.6, 0.15));
+    if (state == State::working) {
+        return std::min({nextBoundary(t, 0.18, 0), nextBoundary(t, 2.4, 0), nextBoundary(t, 2.4, 0.15)});
+    }
+    return std::nullopt;
+}
+
+void AgentGlyphView::showEvent(QShowEvent*) { scheduleNext(); }
+
+void AgentGlyphView::hideEvent(QHideEvent*) { next_.cancel(); }
+
+void AgentGlyphView::scheduleNext()
+{
+    next_.cancel();
+    if (!isVisible()) return;
+    const double now = scheduler_.now();
+    std::optional<double> at;
+    if (source_ == AgentSource::claude) {
+        at = nextPetChange(state_, now);
+    } else if (state_ == State::working) {
+        at = now + 1.0 / 30;  // the ring grows and fades
+    }
+    if (!at) return;
+    next_ = scheduler_.after(std::max(0.001, *at - now + 0.0005), [this] {
+        update();
+        scheduleNext();
+    });
+}
+
+void AgentGlyphView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double t = scheduler_.now();
+    const double side = std::min(width(), height());
+    if (source_ == AgentSource::claude) {
+        const double unit = width() / 24.0;
+        painter.setPen(Qt::NoPen);
+        painter.translate(0, (height() - side) / 2);
+        for (const PetRect& rect : pet(state_, t)) {
+            painter.fillRect(
+                QRectF(rect.rect.x() * unit, rect.rect.y() * unit, rect.rect.width() * unit, rect.rect.height() * unit),
+                rect.color);
+        }
+        return;
+    }
+    const QRectF box((width() - side) / 2, (height() - side) / 2, side, side);
+    const bool working = state_ == State::working;
+    // One 1.1 s cycle, eased out: the ring grows and fades, the glow swells.
+    const double phase = std::fmod(t, 1.1) / 1.1;
+    const double eased = 1 - (1 - phase) * (1 - phase);
+    if (working) {
+        QColor glow = tint_;
+        glow.setAlphaF(float(0.3 + 0.55 * eased) * 0.35f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(glow);
+        const double grow = side * (0.12 + 0.22 * eased);
+        painter.drawRoundedRect(box.adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2), side * 0.3, side * 0.3);
+    }
+    if (icon_ && !icon_->isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(box, *icon_);
+    } else {
+        SymbolIcon::paint(painter, u"sparkles", box, side * 0.6, tint_, QFont::DemiBold);
+    }
+    if (working) {
+        QColor ring = tint_;
+        ring.setAlphaF(float(0.55 * (1 - eased)));
+        const double scale = 1 + 0.45 * eased;
+        const QPointF centre = box.center();
+        QRectF ringBox(0, 0, side * scale, side * scale);
+        ringBox.moveCenter(centre);
+        painter.setPen(QPen(ring, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(ringBox.adjusted(0.75, 0.75, -0.75, -0.75), side * 0.24 * scale, side * 0.24 * scale);
+    }
+}
+
+// ---- Metric flank -----------------------------------------------------------------------------------
+
+AgentMetricFlank::AgentMetricFlank(const AppSettings& settings, const AgentPermissionService& permissions,
+                                   QString bundleID, QColor accent, QString fallback, QWidget* parent)
+    : QWidget(parent)
+    , settings_(settings)
+    , permissions_(permissions)
+    , bundleID_(std::move(bundleID))
+    , accent_(std::move(accent))
+    , fallback_(std::move(fallback))
+{
+    connect(&settings_, &AppSettings::agentPermissionsEnabledChanged, this, &AgentMetricFlank::refresh);
+    connect(&settings_, &AppSettings::agentMetricByBundleIDChanged, this, &AgentMetricFlank::refresh);
+    connect(&permissions_, &AgentPermissionService::pendingChanged, this, &AgentMetricFlank::refresh);
+    refresh();
+}
+
+void AgentMetricFlank::setStatus(const std::optional<AgentStatus>& status)
+{
+    status_ = status;
+    refresh();
+}
+
+bool AgentMetricFlank::showsPrompt() const
+{
+    return settings_.agentPermissionsEnabled() && permissions_.current().has_value();
+}
+
+QString AgentMetricFlank::symbol() const { return shownSymbol_; }
+QString AgentMetricFlank::text() const { return shownText_; }
+
+void AgentMetricFlank::refresh()
+{
+    QString symbol;
+    QString text;
+    if (showsPrompt()) {
+        symbol = QStringLiteral("hand.raised.fill");
+        text = QStringLiteral("Allow?");
+    } else {
+        const R::Figure figure =
+            R::figure(R::metricChoice(settings_.agentMetricByBundleID(), bundleID_), status_, fallback_);
+        symbol = figure.symbol;
+        text = figure.text;
+    }
+    if (symbol == shownSymbol_ && text == shownText_) return;
+    shownSymbol_ = symbol;
+    shownText_ = text;
+    updateGeometry();
+    update();
+}
+
+QSize AgentMetricFlank::sizeHint() const
+{
+    const QFont font = IslandLabel::font(12, QFont::DemiBold);
+    double width = shownSymbol_.isEmpty() || showsPrompt() ? textWidth(font, shownText_)
+                                                           : IslandLabel::fixedDigitsWidth(font, shownText_);
+    if (!shownSymbol_.isEmpty()) width += 12 + (showsPrompt() ? 5 : 6);
+    return {int(std::ceil(width)) + 1, 18};
+}
+
+void AgentMetricFlank::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QFont font = IslandLabel::font(12, QFont::DemiBold);
+    painter.setFont(font);
+    double x = 0;
+    const bool prompt = showsPrompt();
+    if (!shownSymbol_.isEmpty()) {
+        const QColor color = prompt ? R::amber() : accent_;
+        SymbolIcon::paint(painter, shownSymbol_, QRectF(0, 0, 12, height()), 10, color, QFont::DemiBold);
+        x = 12 + (prompt ? 5 : 6);
+    }
+    const QRectF box(x, 0, width() - x, height());
+    if (prompt) {
+        painter.setPen(R::amber());
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, shownText_);
+    } else if (shownSymbol_.isEmpty()) {
+        painter.setPen(IslandTheme::white(0.6));
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, shownText_);
+    } else {
+        painter.setPen(IslandTheme::white(0.9));
+        IslandLabel::drawFixedDigits(painter, box, Qt::AlignLeft | Qt::AlignVCenter, shownText_);
+    }
+}
+
+// ---- Compact chip ---------------------------------------------------------------------------------------
+
+CompactAgentIslandView::CompactAgentIslandView(AppModel& model, double notchGapWidth, QWidget* parent)
+    : CompactAccessoryView(model, CompactAccessory::agent, notchGapWidth, parent)
+{
+    FrontmostAppMonitor& monitor = model.services().frontmostApp();
+    connect(&monitor, &FrontmostAppMonitor::runningAgentChanged, this, &CompactAgentIslandView::refresh);
+    refresh();
+}
+
+void CompactAgentIslandView::refresh()
+{
+    const auto app = model().backgroundAgentApp();
+    if (!app) {
+        hideFlanks();
+        bundleID_.reset();
+        glyph_ = nullptr;
+        name_ = nullptr;
+        metric_ = nullptr;
+        return;
+    }
+    const std::optional<AgentStatus> status = model().services().frontmostApp().runningAgent();
+    if (bundleID_ != app->bundleID) {
+        bundleID_ = app->bundleID;
+        const QColor accent = R::accent(app->bundleID, app->name);
+        glyph_ = new AgentGlyphView(model().scheduler(), 17);
+        glyph_->setSource(SkinCatalog::definition(app->bundleID, app->name).agentSource);
+        glyph_->setIcon(appIcon(app->bundleID, app->name));
+        glyph_->setWorkingTint(accent);
+        name_ = new IslandLabel({}, {}, {13, QFont::DemiBold, IslandTheme::white(1.0)});
+        metric_ = new AgentMetricFlank(model().settings(), model().services().agentPermissions(), app->bundleID, accent,
+                                       QStringLiteral("running"));
+        showFlanks(new Row(8, {glyph_, name_}), metric_);
+    }
+    glyph_->setState(status ? std::optional<State>(status->state) : std::nullopt);
+    name_->setText(status && status->model ? *status->model : app->name);
+    metric_->setStatus(status);
+}
+
+// ---- Budget bar ----------------------------------------------------------------------------------------
+
+BudgetBar::BudgetBar(QWidget* parent)
+    : QWidget(parent)
+{
+}
+
+void BudgetBar::setBar(const QString& label, std::optional<double> fraction, const QString& value, const QColor& tint,
+                       const QString& detail)
+{
+    if (label == label_ && fraction == fraction_ && value == value_ && tint == tint_ && detail == toolTip()) return;
+    label_ = label;
+    fraction_ = fraction;
+    value_ = value;
+    tint_ = tint;
+    setToolTip(detail);
+    update();
+}
+
+QSize BudgetBar::sizeHint() const { return {150, 19}; }
+
+void BudgetBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QFont labelFont = IslandLabel::font(10, QFont::Medium);
+    const QFont valueFont = IslandLabel::font(10, QFont::DemiBold);
+    painter.setFont(labelFont);
+    painter.setPen(IslandTheme::white(0.45));
+    const double valueWidth = IslandLabel::fixedDigitsWidth(valueFont, value_);
+    const QRectF textRow(0, 0, width(), 12);
+    painter.drawText(textRow.adjusted(0, 0, -valueWidth - 6, 0), Qt::AlignLeft | Qt::AlignBottom,
+                     QFontMetricsF(labelFont).elidedText(label_, Qt::ElideRight, width() - valueWidth - 6));
+    painter.setFont(valueFont);
+    painter.setPen(IslandTheme::white(0.75));
+    IslandLabel::drawFixedDigits(painter, textRow, Qt::AlignRight | Qt::AlignBottom, value_);
+
+    const QRectF track(0, 17, width(), 2);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(IslandTheme::white(0.12));
+    painter.drawRoundedRect(track, 1, 1);
+    QColor fill = tint_;
+    double fillWidth = width();
+    if (!fraction_) {
+        fill.setAlphaF(0.35f);
+    } else {
+        const double share = std::isfinite(*fraction_) ? std::clamp(*fraction_, 0.0, 1.0) : 0.0;
+        fillWidth = std::max(3.0, width() * share);
+    }
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(0, 17, fillWidth, 2), 1, 1);
+}
+
+// ---- Buttons ---------------------------------------------------------------------------------------------
+
+AgentButton::AgentButton(QString symbol, QString text, QColor fill, bool filled, QWidget* parent)
+    : QAbstractButton(parent)
+    , symbol_(std::move(symbol))
+    , fill_(std::move(fill))
+    , filled_(filled)
+{
+    setText(text);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void AgentButton::setDimmed(bool dimmed)
+{
+    if (dimmed == dimmed_) return;
+    dimmed_ = dimmed;
+    update();
+}
+
+QSize AgentButton::sizeHint() const
+{
+    if (text().isEmpty()) return {24, 20};
+    return {int(std::ceil(textWidth(IslandLabel::font(11.5, QFont::DemiBold), text()))) + 24, 22};
+}
+
+void AgentButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF plate = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const double opacity = dimmed_ ? 0.55 : (isDown() ? 0.8 : 1.0);
+    painter.setOpacity(opacity);
+    if (filled_) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill_);
+    } else {
+        painter.setPen(QPen(IslandTheme::white(underMouse() ? 0.45 : 0.3), 1));
+        painter.setBrush(IslandTheme::white(underMouse() ? 0.12 : 0.06));
+    }
+    painter.drawRoundedRect(plate, 6, 6);
+    const QColor ink = filled_ ? QColor(Qt::black) : IslandTheme::white(0.9);
+    if (text().isEmpty()) {
+        SymbolIcon::paint(painter, symbol_, plate, 11, ink, QFont::DemiBold);
+        return;
+    }
+    painter.setFont(IslandLabel::font(11.5, QFont::DemiBold));
+    painter.setPen(ink);
+    painter.drawText(plate, Qt::AlignCenter, text());
+}
+
+// ---- Expanded panel ----------------------------------------------------------------------------------
+
+namespace {
+
+struct PanelState {
+    FrontmostApp app;
+    std::optional<AgentStatus> status;
+    std::optional<AgentPermissionRequest> request;
+    std::optional<AgentSource> source;
+    QColor accent;
+};
+
+std::optional<PanelState> panelState(const AppModel& model)
+{
+    const auto agent = model.agentForPanel();
+    if (!agent) return std::nullopt;
+    return PanelState{agent->app, agent->status, model.shownPermissionRequest(),
+                      SkinCatalog::definition(agent->app.bundleID, agent->app.name).agentSource,
+                      R::accent(agent->app.bundleID, agent->app.name)};
+}
+
+constexpr double kColumnGap = 18;
+
+}  // namespace
+
+AgentExpandedView::AgentExpandedView(AppModel& model, Scheduler& scheduler, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , scheduler_(scheduler)
+    , field_(new SignalField(scheduler, this))
+    , glyph_(new AgentGlyphView(scheduler, 16, this))
+    , planBar_(new BudgetBar(this))
+    , contextBar_(new BudgetBar(this))
+    , deny_(new AgentButton({}, QStringLiteral("Deny"), {}, false, this))
+    , allow_(new AgentButton({}, QStringLiteral("Allow"), R::amber(), true, this))
+{
+    setMouseTracking(true);
+    connect(deny_, &QAbstractButton::clicked, this, [this] { answer(false); });
+    connect(allow_, &QAbstractButton::clicked, this, [this] { answer(true); });
+    const auto iconButton = [this](const char* symbol, std::function<void()> action) {
+        auto* button = new AgentButton(QString::fromLatin1(symbol), {}, {}, false, this);
+        connect(button, &QAbstractButton::clicked, this, std::move(action));
+        iconButtons_.push_back(button);
+    };
+    iconButton("arrow.up.forward.app", [this] {
+        Haptics::tick();
+        const auto state = panelState(model_);
+        if (!state) return;
+        // The app's desktop entry when it has one; otherwise the tick is all there is.
+        if (const auto entry = DesktopEntries::forApp(state->app.bundleID, state->app.name))
+            DesktopEntries::launch(entry->id);
+    });
+    iconButton("folder", [this] {
+        Haptics::tick();
+        const auto state = panelState(model_);
+        if (state && state->status && state->status->cwd)
+            model_.revealFiles({QUrl::fromLocalFile(*state->status->cwd)});
+    });
+    iconButton("eye.slash", [this] {
+        const auto state = panelState(model_);
+        if (!state) return;
+        model_.settings().setSkinSuppressed(true, state->app.bundleID);
+        Haptics::tick();
+        if (model_.presentation() == island::IslandPresentation::expanded(island::IslandActivity::skin))
+            model_.closeExpanded();
+        model_.refreshCompactAccessory();
+    });
+
+    FrontmostAppMonitor& monitor = model_.services().frontmostApp();
+    const auto follow = [this](auto* sender, auto signal) {
+        connect(sender, signal, this, &AgentExpandedView::refresh);
+    };
+    follow(&monitor, &FrontmostAppMonitor::agentChanged);
+    follow(&monitor, &FrontmostAppMonitor::runningAgentChanged);
+    follow(&monitor, &FrontmostAppMonitor::appChanged);
+    follow(&model_.services().agentPermissions(), &AgentPermissionService::pendingChanged);
+    follow(&model_.services().claudeUsage(), &ClaudeUsageService::usageChanged);
+    follow(&model_.services().claudeUsage(), &ClaudeUsageService::lastErrorChanged);
+    follow(&model_.settings(), &AppSettings::agentPermissionsEnabledChanged);
+    follow(&model_.settings(), &AppSettings::claudeUsageEnabledChanged);
+    refresh();
+}
+
+bool AgentExpandedView::isAllowArmed() const { return drawnRequest_ && armedRequest_ == drawnRequest_; }
+
+void AgentExpandedView::answer(bool allow)
+{
+    const auto request = model_.shownPermissionRequest();
+    // Only the request on screen is answered, and Allow only once it has been seen a moment.
+    if (!request || request->id != drawnRequest_) return;
+    if (allow && !isAllowArmed()) return;
+    model_.answerPermission(*request, allow);
+}
+
+void AgentExpandedView::showEvent(QShowEvent*)
+{
+    // The relative times advance every 30 s while the panel is on screen.
+    timeline_ = scheduler_.every(30, [this] { refresh(); });
+    refresh();
+}
+
+void AgentExpandedView::hideEvent(QHideEvent*) { timeline_.cancel(); }
+
+void AgentExpandedView::enterEvent(QEnterEvent*)
+{
+    hovering_ = true;
+    update();
+}
+
+void AgentExpandedView::leaveEvent(QEvent*)
+{
+    hovering_ = false;
+    update();
+}
+
+QString AgentExpandedView::headlineText() const
+{
+    const auto state = panelState(model_);
+    if (!state) return {};
+    QString text;
+    for (const R::Run& run : R::headline(state->status, state->request, scheduler_.clock().wallNow())) text += run.text;
+    return text;
+}
+
+std::optional<QString> AgentExpandedView::sublineText() const
+{
+    const auto state = panelState(model_);
+    if (!state) return std::nullopt;
+    return R::subline(state->status, state->request, scheduler_.clock().wallNow(), QDir::homePath());
+}
+
+QString AgentExpandedView::projectText() const
+{
+    const auto state = panelState(model_);
+    return state ? R::projectLine(state->app.name, state->status, state->request) : QString();
+}
+
+bool AgentExpandedView::showsEmptyState() const
+{
+    const auto state = panelState(model_);
+    return !state || R::isEmpty(state->status, state->request.has_value());
+}
+
+void AgentExpandedView::refresh()
+{
+    const auto state = panelState(model_);
+    const QDateTime now = scheduler_.clock().wallNow();
+    if (!state) {
+        for (QWidget* w : std::initializer_list<QWidget*>{planBar_, contextBar_, deny_, allow_, glyph_}) w->hide();
+        update();
+        return;
+    }
+    const bool empty = R::isEmpty(state->status, state->request.has_value());
+
+    // The field: waiting while a prompt is open, else the session's state.
+    SignalMode mode;
+    if (state->request) {
+        mode.kind = SignalMode::Kind::waiting;
+    } else if (state->status) {
+        switch (state->status->state) {
+        case State::working: mode = {SignalMode::Kind::working, R::intensity(state->status, now)}; break;
+        case State::waiting: mode.kind = SignalMode::Kind::waiting; break;
+        case State::idle: mode.kind = SignalMode::Kind::idle; break;
+        }
+    }
+    field_->setMode(mode);
+    field_->setAccent(state->accent);
+    const std::optional<QDateTime> activityAt =
+        state->status && state->status->activity ? std::optional(state->status->activity->at) : std::nullopt;
+    if (lastActivityAt_ && *lastActivityAt_ != activityAt) field_->setPulse(++pulse_);
+    lastActivityAt_ = activityAt;
+
+    glyph_->setSource(state->source);
+    glyph_->setState(empty ? std::optional(State::idle)
+                           : (state->status ? std::optional(state->status->state) : std::nullopt));
+    glyph_->setIcon(appIcon(state->app.bundleID, state->app.name));
+    glyph_->setWorkingTint(state->accent);
+    glyph_->setFixedSize(empty ? 30 : 16, empty ? 30 : 16);
+
+    // A new request on screen: Allow waits a moment before it answers.
+    const std::optional<QString> requestID = state->request ? std::optional(state->request->id) : std::nullopt;
+    if (requestID != drawnRequest_) {
+        drawnRequest_ = requestID;
+        armedRequest_.reset();
+        armTask_.cancel();
+        if (requestID) {
+            armTask_ = scheduler_.after(armDelay, [this, id = *requestID] {
+                if (drawnRequest_ == id) armedRequest_ = id;
+                allow_->setDimmed(false);
+            });
+        }
+    }
+    allow_->setDimmed(!isAllowArmed());
+    deny_->setVisible(state->request.has_value());
+    allow_->setVisible(state->request.has_value());
+    if (state->request) {
+        allow_->setToolTip(R::requestTooltip(*state->request, QDir::homePath()));
+        deny_->setToolTip(allow_->toolTip());
+    }
+    iconButtons_[0]->setToolTip(QStringLiteral("Open ") + state->app.name);
+    iconButtons_[1]->setToolTip(state->status && state->status->cwd
+                                    ? QStringLiteral("Reveal project \u00B7 ") + *state->status->cwd
+                                    : QString());
+    iconButtons_[2]->setToolTip(QStringLiteral("Turn off the ") + state->app.name + QStringLiteral(" skin"));
+    iconButtons_[0]->setVisible(!state->request);
+    iconButtons_[1]->setVisible(!state->request && state->status && state->status->cwd);
+    iconButtons_[2]->setVisible(!state->request);
+
+    const QList<ClaudePlanUsage::Window> windows = R::planUsage(state->source, model_.settings().claudeUsageEnabled(),
+                                                                model_.services().claudeUsage().usage(), state->status);
+    const auto plan = empty ? std::nullopt : R::planBar(state->source, windows, state->accent, now);
+    const auto context = empty ? std::nullopt : R::contextBar(state->status, state->accent);
+    planBar_->setVisible(plan.has_value());
+    if (plan) planBar_->setBar(plan->label, plan->fraction, plan->value, plan->tint, plan->detail);
+    contextBar_->setVisible(context.has_value());
+    if (context) contextBar_->setBar(context->label, context->fraction, context->value, context->tint, context->detail);
+    glyph_->show();
+    place();
+    update();
+}
+
+void AgentExpandedView::resizeEvent(QResizeEvent*) { place(); }
+
+void AgentExpandedView::place()
+{
+    field_->setGeometry(rect());
+    field_->lower();
+    const auto state = panelState(model_);
+    const bool empty = !state || R::isEmpty(state->status, state->request.has_value());
+    const double rightX = width() - usageWidth;
+    if (empty) {
+        glyph_->move(0, 0);
+    } else {
+        glyph_->move(0, 1);
+    }
+    // The right column: title, then the bars.
+    double y = 16 + 10;
+    for (BudgetBar* bar : {planBar_, contextBar_}) {
+        if (!bar->isVisible()) continue;
+        bar->setGeometry(int(rightX), int(y), int(usageWidth), 19);
+        y += 19 + 10;
+    }
+    // The actions along the bottom of the left column (or under the hint in the empty state).
+    const int buttonY = empty ? 58 : height() - 22;
+    int x = empty ? 42 : 0;
+    if (deny_->isVisible()) {
+        deny_->setGeometry(x, buttonY, deny_->sizeHint().width(), 22);
+        x += deny_->width() + 8;
+        allow_->setGeometry(x, buttonY, allow_->sizeHint().width(), 22);
+    }
+    for (AgentButton* button : iconButtons_) {
+        if (!button->isVisible()) continue;
+        button->setGeometry(x, buttonY + (empty ? 0 : 2), 24, 20);
+        x += 24 + 6;
+    }
+}
+
+void AgentExpandedView::paintEvent(QPaintEvent*)
+{
+    const auto state = panelState(model_);
+    if (!state) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QDateTime now = scheduler_.clock().wallNow();
+
+    if (R::isEmpty(state->status, state->request.has_value())) {
+        const double x = 42;
+        painter.setFont(IslandLabel::font(15, QFont::DemiBold));
+        painter.setPen(IslandTheme::primary());
+        painter.drawText(QRectF(x, 0, width() - x, 20), Qt::AlignLeft | Qt::AlignVCenter, state->app.name);
+        painter.setFont(IslandLabel::font(12, QFont::Normal));
+        painter.setPen(IslandTheme::secondaryText());
+        painter.drawText(QRectF(x, 23, width() - x, 32), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                         R::emptyHint(state->source));
+        return;
+    }
+
+    const double leftWidth = width() - usageWidth - kColumnGap;
+    // Project line beside the glyph.
+    const QFont projectFont = IslandLabel::font(11.5, QFont::DemiBold);
+    painter.setFont(projectFont);
+    painter.setPen(IslandTheme::white(0.55));
+    painter.drawText(QRectF(23, 0, leftWidth - 23, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(projectFont)
+                         .elidedText(R::projectLine(state->app.name, state->status, state->request), Qt::ElideMiddle,
+                                     leftWidth - 23));
+
+    // The headline: its runs on one line, cut at the end as a whole.
+    const QFont headlineFont = IslandLabel::font(15, QFont::DemiBold);
+    painter.setFont(headlineFont);
+    const QFontMetricsF headlineMetrics(headlineFont);
+    double x = 0;
+    const double headlineY = 26;
+    for (const R::Run& run : R::headline(state->status, state->request, now)) {
+        const double room = leftWidth - x;
+        if (room <= 4) break;
+        const QString shown = headlineMetrics.elidedText(run.text, Qt::ElideRight, room);
+        painter.setPen(run.color);
+        painter.drawText(QRectF(x, headlineY, room, 22), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        x += headlineMetrics.horizontalAdvance(shown);
+        if (shown != run.text) break;
+    }
+    if (const auto sub = R::subline(state->status, state->request, now, QDir::homePath())) {
+        const QFont subFont = IslandLabel::font(12, QFont::Medium);
+        painter.setFont(subFont);
+        painter.setPen(IslandTheme::white(0.5));
+        painter.drawText(QRectF(0, headlineY + 25, leftWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetricsF(subFont).elidedText(*sub, Qt::ElideMiddle, leftWidth));
+    }
+    if (state->request && model_.services().agentPermissions().pending().size() >= 2) {
+        painter.setFont(IslandLabel::font(11, QFont::Medium));
+        painter.setPen(IslandTheme::white(0.45));
+        const double after = allow_->geometry().right() + 10;
+        painter.drawText(QRectF(after, allow_->y(), leftWidth - after, allow_->height()),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("+%1 more").arg(model_.services().agentPermissions().pending().size() - 1));
+    }
+
+    // The usage column.
+    const double rightX = width() - usageWidth;
+    const QFont titleFont = IslandLabel::font(12, QFont::DemiBold);
+    painter.setFont(titleFont);
+    painter.setPen(IslandTheme::white(0.75));
+    const QString title = state->status && state->status->model ? *state->status->model : state->app.name;
+    painter.drawText(QRectF(rightX, 0, usageWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(titleFont).elidedText(title, Qt::ElideRight, usageWidth));
+    const QList<ClaudePlanUsage::Window> windows = R::planUsage(state->source, model_.settings().claudeUsageEnabled(),
+                                                                model_.services().claudeUsage().usage(), state->status);
+    const auto hint =
+        R::usageHint(state->source, model_.settings().claudeUsageEnabled(), model_.services().claudeUsage().usage(),
+                     model_.services().claudeUsage().lastError());
+    const auto detail = R::detailLine(state->source, state->status, windows, hint);
+    if (hovering_ && detail) {
+        double y = 26;
+        for (const BudgetBar* bar : {planBar_, contextBar_}) {
+            if (bar->isVisible()) y += 29;
+        }
+        painter.setFont(IslandLabel::font(10.5, QFont::Medium));
+        painter.setPen(IslandTheme::white(0.45));
+        painter.drawText(QRectF(rightX, y, usageWidth, height() - y), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                         *detail);
+    }
+}

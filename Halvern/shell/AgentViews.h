@@ -1,0 +1,205 @@
+#pragma once
+
+#include "agents/AgentPermissionRequest.h"
+#include "agents/AgentSource.h"
+#include "agents/AgentStatus.h"
+#include "foundation/Scheduler.h"
+#include "shell/CompactAccessoryViews.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class AppModel;
+class AppSettings;
+class AgentPermissionService;
+class BudgetBar;
+class IslandLabel;
+class SignalField;
+
+// The small square mark of a coding-agent app: for Claude Code a pixel creature that walks
+// while the session works, blinks amber-eyed while it waits and sits dimmed while idle; for
+// any other agent its icon (or sparkles), with a ring that grows and fades while it works.
+// It repaints only when its picture changes: never while idle, at the blinks while waiting.
+class AgentGlyphView final : public QWidget {
+    Q_OBJECT
+public:
+    AgentGlyphView(Scheduler& scheduler, double side, QWidget* parent = nullptr);
+
+    void setSource(std::optional<AgentSource> source);
+    void setState(std::optional<AgentStatus::State> state);
+    void setIcon(std::optional<QImage> icon);
+    void setWorkingTint(const QColor& tint);
+    bool isTicking() const { return next_.isActive(); }
+
+    // The pet's rectangles at clock time `t`, on its 24-unit grid, each with its colour.
+    struct PetRect {
+        QRectF rect;
+        QColor color;
+    };
+    static std::vector<PetRect> pet(std::optional<AgentStatus::State> state, double t);
+    // When the pet's picture next changes after `t`; none while it stands still.
+    static std::optional<double> nextPetChange(std::optional<AgentStatus::State> state, double t);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void scheduleNext();
+
+    Scheduler& scheduler_;
+    double side_;
+    std::optional<AgentSource> source_;
+    std::optional<AgentStatus::State> state_;
+    std::optional<QImage> icon_;
+    QColor tint_ = QColor::fromRgbF(0.85f, 0.47f, 0.30f);
+    TaskHandle next_;
+};
+
+// The agent's one compact figure beside the notch: the state, the context fill or the token
+// count, as chosen for the app; "Allow?" in amber while a permission prompt waits.
+class AgentMetricFlank final : public QWidget {
+    Q_OBJECT
+public:
+    AgentMetricFlank(const AppSettings& settings, const AgentPermissionService& permissions, QString bundleID,
+                     QColor accent, QString fallback, QWidget* parent = nullptr);
+
+    void setStatus(const std::optional<AgentStatus>& status);
+    // What it shows now: a symbol (or none) and a text.
+    QString symbol() const;
+    QString text() const;
+    bool showsPrompt() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+
+    const AppSettings& settings_;
+    const AgentPermissionService& permissions_;
+    QString bundleID_;
+    QColor accent_;
+    QString fallback_;
+    std::optional<AgentStatus> status_;
+    QString shownSymbol_;
+    QString shownText_;
+};
+
+// The chip of a coding agent busy in the background: its glyph and model left of the notch,
+// its figure right of it.
+class CompactAgentIslandView final : public CompactAccessoryView {
+    Q_OBJECT
+public:
+    CompactAgentIslandView(AppModel& model, double notchGapWidth, QWidget* parent = nullptr);
+
+    AgentMetricFlank* metric() const { return metric_; }
+
+private:
+    void refresh();
+
+    std::optional<QString> bundleID_;
+    AgentGlyphView* glyph_ = nullptr;
+    IslandLabel* name_ = nullptr;
+    AgentMetricFlank* metric_ = nullptr;
+};
+
+// A thin budget bar with its label and figure above it.
+class BudgetBar final : public QWidget {
+    Q_OBJECT
+public:
+    explicit BudgetBar(QWidget* parent = nullptr);
+    void setBar(const QString& label, std::optional<double> fraction, const QString& value, const QColor& tint,
+                const QString& detail);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString label_;
+    std::optional<double> fraction_;
+    QString value_;
+    QColor tint_;
+};
+
+// A small button of the agent panel: filled (Allow) or bordered (Deny, the icon buttons).
+// It never takes the keyboard focus, so no key answers a prompt.
+class AgentButton final : public QAbstractButton {
+    Q_OBJECT
+public:
+    AgentButton(QString symbol, QString text, QColor fill, bool filled, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    void setDimmed(bool dimmed);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString symbol_;
+    QColor fill_;
+    bool filled_;
+    bool dimmed_ = false;
+};
+
+// The expanded island for a coding agent: what it is doing and whether it needs the user, its
+// budgets, and Allow/Deny while a permission prompt waits; an empty state without a session.
+class AgentExpandedView final : public QWidget {
+    Q_OBJECT
+public:
+    AgentExpandedView(AppModel& model, Scheduler& scheduler, QWidget* parent = nullptr);
+
+    static constexpr double usageWidth = 150;
+    static constexpr double armDelay = 0.5;
+
+    // Whether Allow answers the request now drawn (it waits a moment after each new one).
+    bool isAllowArmed() const;
+    AgentButton* allowButton() const { return allow_; }
+    AgentButton* denyButton() const { return deny_; }
+    // The texts drawn now, for tests and the screenshot check.
+    QString headlineText() const;
+    std::optional<QString> sublineText() const;
+    QString projectText() const;
+    bool showsEmptyState() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void refresh();
+    void place();
+    void answer(bool allow);
+
+    AppModel& model_;
+    Scheduler& scheduler_;
+    SignalField* field_;
+    AgentGlyphView* glyph_;
+    BudgetBar* planBar_;
+    BudgetBar* contextBar_;
+    AgentButton* deny_;
+    AgentButton* allow_;
+    std::vector<AgentButton*> iconButtons_;
+    bool hovering_ = false;
+    int pulse_ = 0;
+    std::optional<std::optional<QDateTime>> lastActivityAt_;
+    std::optional<QString> drawnRequest_;
+    std::optional<QString> armedRequest_;
+    TaskHandle armTask_;
+    TaskHandle timeline_;
+};

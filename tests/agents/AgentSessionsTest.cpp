@@ -1,0 +1,163 @@
+#include "agents/AgentSessions.h"
+#include "foundation/VirtualScheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+using State = AgentStatus::State;
+
+namespace {
+
+QByteArray line(const QJsonObject& entry) { return QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n'; }
+
+QByteArray assistant(const QDateTime& at, const QString& id, int output)
+{
+    return line({{"type", "assistant"},
+                 {"timestamp", at.toString(Qt::ISODateWithMs)},
+                 {"message", QJsonObject{{"id", id},
+                                         {"model", "claude-sonnet-4-20250514"},
+                                         {"usage", QJsonObject{{"output_tokens", output}}}}}});
+}
+
+class Sessions : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        // The virtual wall clock reads the real time, as the files written here do.
+        scheduler.manualClock().setWallStart(
+            QDateTime::currentDateTimeUtc().addMSecs(-qRound64(scheduler.now() * 1000)));
+        QDir(home.path()).mkpath(".claude/projects/p");
+    }
+    QString log() const { return home.filePath(".claude/projects/p/s.jsonl"); }
+    void append(const QByteArray& bytes) const
+    {
+        QFile file(log());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+        file.write(bytes);
+    }
+    QDateTime now() const { return scheduler.clock().wallNow(); }
+    // Lets inotify's events in and runs what they schedule, until `condition` holds.
+    template <typename Condition>
+    bool settle(Condition condition)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            scheduler.runPending();
+            if (condition()) return true;
+        }
+        return false;
+    }
+
+    QTemporaryDir home;
+    VirtualScheduler scheduler;
+};
+
+}  // namespace
+
+TEST_F(Sessions, AnAppendPublishesTheSessionAndTheClockMovesItsState)
+{
+    AgentSessions sessions(scheduler, home.path(), AgentSessions::Threading::inlined);
+    sessions.start();
+    scheduler.runPending();
+    ASSERT_TRUE(sessions.isWatching());
+    EXPECT_EQ(sessions.running(), std::nullopt);
+
+    append(line({{"type", "user"},
+                 {"timestamp", now().toString(Qt::ISODateWithMs)},
+                 {"message", QJsonObject{{"content", "Fix the flaky test"}}}}));
+    ASSERT_TRUE(settle([&] { return sessions.running().has_value(); }));
+    EXPECT_EQ(sessions.running()->task, QStringLiteral("Fix the flaky test"));
+    EXPECT_EQ(sessions.running()->state, State::working);
+
+    append(assistant(now(), "m1", 40));
+    ASSERT_TRUE(settle([&] { return sessions.running()->tokens == 40; }));
+    EXPECT_EQ(sessions.running()->model, QStringLiteral("Sonnet 4"));
+
+    // No event from here on: the single-shot timer turns working into waiting at 8 s, and
+    // waiting into no session at 1200 s; never later.
+    scheduler.advance(7.9);
+    EXPECT_EQ(sessions.running()->state, State::working);
+    scheduler.advance(0.11);
+    ASSERT_TRUE(sessions.running());
+    EXPECT_EQ(sessions.running()->state, State::waiting);
+    scheduler.advance(1200 - 8.01 - 0.1);
+    EXPECT_TRUE(sessions.running());
+    scheduler.advance(0.12);
+    EXPECT_EQ(sessions.running(), std::nullopt);
+    // Only the 6-hour edge of the log is left.
+    EXPECT_EQ(scheduler.pendingCount(), 1u);
+}
+
+TEST_F(Sessions, ANewerCodexSessionWinsAndATieKeepsClaude)
+{
+    QDir(home.path()).mkpath(".codex/sessions/2026");
+    const QDateTime at = now();
+    append(assistant(at.addSecs(-10), "m1", 5));
+    QFile codex(home.filePath(".codex/sessions/2026/r.jsonl"));
+    ASSERT_TRUE(codex.open(QIODevice::WriteOnly));
+    codex.write(line({{"type", "event_msg"},
+                      {"timestamp", at.addSecs(-5).toString(Qt::ISODate)},
+                      {"payload", QJsonObject{{"type", "token_count"}, {"input_tokens", 9}}}}));
+    codex.close();
+    AgentSessions sessions(scheduler, home.path(), AgentSessions::Threading::inlined);
+    sessions.start();
+    scheduler.runPending();
+    ASSERT_TRUE(sessions.running());
+    EXPECT_EQ(sessions.running()->source, AgentSource::codex);
+}
+
+TEST_F(Sessions, ATreeThatAppearsLaterIsWatchedToo)
+{
+    QDir(home.filePath(".claude")).removeRecursively();
+    AgentSessions sessions(scheduler, home.path(), AgentSessions::Threading::inlined);
+    sessions.start();
+    scheduler.runPending();
+    EXPECT_EQ(sessions.running(), std::nullopt);
+    QDir(home.path()).mkpath(".claude/projects/p");
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        scheduler.runPending();
+    }
+    append(assistant(now(), "m1", 5));
+    EXPECT_TRUE(settle([&] { return sessions.running().has_value(); }));
+}
+
+TEST_F(Sessions, RepliesOnTheWorkerComeBackAndStopHaltsTheFollowing)
+{
+    append(assistant(now(), "m1", 5));
+    AgentSessions sessions(scheduler, home.path());
+    std::optional<AgentStatus> answer;
+    bool answered = false;
+    sessions.requestStatus(AgentSource::claude, [&](std::optional<AgentStatus> status) {
+        answer = std::move(status);
+        answered = true;
+    });
+    ASSERT_TRUE(settle([&] { return answered; }));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->tokens, 5);
+
+    sessions.start();
+    ASSERT_TRUE(settle([&] { return sessions.running().has_value(); }));
+    sessions.stop();
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+TEST(SessionsWithoutHome, NothingIsReadNorWatched)
+{
+    VirtualScheduler scheduler;
+    AgentSessions sessions(scheduler, QString(), AgentSessions::Threading::inlined);
+    sessions.start();
+    scheduler.runPending();
+    EXPECT_EQ(sessions.running(), std::nullopt);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+}

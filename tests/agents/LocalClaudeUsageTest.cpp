@@ -1,0 +1,174 @@
+#include "agents/ClaudeUsageService.h"
+#include "agents/LocalClaudeUsageReader.h"
+#include "foundation/VirtualScheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+using Reader = LocalClaudeUsageReader;
+
+namespace {
+
+QByteArray reply(const QDateTime& at, std::optional<QString> id, qint64 output, qint64 input = 0, qint64 cacheRead = 0,
+                 qint64 cacheCreation = 0)
+{
+    QJsonObject message{{"usage", QJsonObject{{"output_tokens", output},
+                                              {"input_tokens", input},
+                                              {"cache_read_input_tokens", cacheRead},
+                                              {"cache_creation_input_tokens", cacheCreation}}}};
+    if (id) message.insert("id", *id);
+    const QJsonObject entry{{"type", "assistant"}, {"timestamp", at.toString(Qt::ISODateWithMs)}, {"message", message}};
+    return QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
+}
+
+class UsageLogs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        QDir(home.path()).mkpath(".claude/projects/p");
+        // 11:00 UTC, today.
+        now = QDateTime(QDate::currentDate(), QTime(11, 0), Qt::UTC);
+    }
+    QString log(const QString& name) const { return home.filePath(".claude/projects/p/" + name); }
+    void write(const QString& name, const QByteArray& bytes, std::optional<QDateTime> modified = {}) const
+    {
+        QFile file(log(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+        file.write(bytes);
+        file.close();
+        const qint64 at = modified.value_or(now).toSecsSinceEpoch();
+        const struct timespec times[2] = {{at, 0}, {at, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(log(name)).constData(), times, 0), 0);
+    }
+    void writeState(const QByteArray& bytes) const
+    {
+        QFile file(home.filePath(".claude.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+
+    QTemporaryDir home;
+    QDateTime now;
+};
+
+}  // namespace
+
+TEST_F(UsageLogs, OneReplyFillsItsHourAnchoredBlock)
+{
+    Reader reader(home.path());
+    EXPECT_EQ(reader.read(now), std::nullopt);
+    EXPECT_EQ(reader.ceiling5h(), 0);
+
+    const QDateTime at = QDateTime(now.date(), QTime(10, 20), Qt::UTC);
+    write("a.jsonl", reply(at, "m1", 1000, 2000, 1000000, 500));
+    const auto windows = reader.read(now);
+    ASSERT_TRUE(windows);
+    const double weight = 1000 + 2000 + 500 + 100000;
+    EXPECT_DOUBLE_EQ(windows->fiveHour.fraction, weight / 5000000);
+    EXPECT_EQ(windows->fiveHour.resetsAt, QDateTime(now.date(), QTime(15, 0), Qt::UTC));
+    EXPECT_EQ(windows->fiveHour.label, ClaudePlanUsage::fiveHourLabel());
+    EXPECT_DOUBLE_EQ(windows->weekly.fraction, weight / 60000000);
+    EXPECT_EQ(windows->weekly.resetsAt, std::nullopt);
+
+    // Five hours after the block began it no longer counts.
+    const auto later = reader.read(QDateTime(now.date(), QTime(15, 0), Qt::UTC));
+    EXPECT_EQ(later->fiveHour.fraction, 0);
+    EXPECT_EQ(later->fiveHour.resetsAt, std::nullopt);
+}
+
+TEST_F(UsageLogs, EachMessageCountsOnceWithItsLargestOutput)
+{
+    Reader::Turns turns;
+    const QDateTime since = now.addDays(-7);
+    Reader::parseLine(reply(now, "m", 5), since, turns);
+    Reader::parseLine(reply(now, "m", 12), since, turns);
+    Reader::parseLine(reply(now, "m", 12, 999), since, turns);  // equal output: the first stays
+    Reader::parseLine(reply(now, std::nullopt, 3), since, turns);
+    Reader::parseLine(reply(now, std::nullopt, 3), since, turns);
+    Reader::parseLine(reply(now.addDays(-8), "old", 50), since, turns);
+    Reader::parseLine("{\"type\":\"assistant\",\"usage\":1,\"message\":\"\xC3\x28\"}", since, turns);
+    Reader::parseLine(R"({"type":"user","message":{"usage":{}},"x":"assistant"})", since, turns);
+    const QList<Reader::Turn> all = turns.ordered();
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(all[0].weighted, 12);
+    EXPECT_EQ(all[1].weighted, 3);
+}
+
+TEST_F(UsageLogs, BlocksAreAnchoredOnWholeHoursAndNeverOverlap)
+{
+    const QDateTime day(now.date(), QTime(0, 0), Qt::UTC);
+    const QList<Reader::Turn> turns = {{day.addSecs(3600 + 600), 1},
+                                       {day.addSecs(5 * 3600 + 3599), 2},
+                                       {day.addSecs(6 * 3600 + 600), 4},
+                                       {day.addSecs(20 * 3600), 8}};
+    const auto blocks = Reader::anchoredBlocks(turns, 5);
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(blocks[0].start, day.addSecs(3600));
+    EXPECT_EQ(blocks[0].used, 3);
+    EXPECT_EQ(blocks[1].start, day.addSecs(6 * 3600));
+    EXPECT_EQ(blocks[1].used, 4);
+    EXPECT_EQ(blocks[2].start, day.addSecs(20 * 3600));
+    EXPECT_TRUE(Reader::anchoredBlocks({}, 5).empty());
+}
+
+TEST_F(UsageLogs, OldFilesStayShutAndTheWeekFollowsTheStateFile)
+{
+    write("old.jsonl", reply(now.addDays(-40), "x", 10), now.addDays(-40));
+    write("a.jsonl", reply(now.addSecs(-600), "m1", 6000000));
+    writeState(R"({"cachedGrowthBookFeatures":{"tengu_saffron_lattice":{"planLimitsEndDate":")" +
+               now.addDays(3).toString(Qt::ISODate).toUtf8() + R"("}},"other":1})");
+    Reader reader(home.path());
+    QFile state(home.filePath(".claude.json"));
+    ASSERT_TRUE(state.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Reader::planLimitsEndDate(state.readAll()), now.addDays(3));
+    const auto windows = reader.read(now);
+    ASSERT_TRUE(windows);
+    EXPECT_EQ(windows->fiveHour.fraction, 1);  // the record block is its own ceiling
+    EXPECT_EQ(windows->weekly.resetsAt, now.addDays(3));
+    EXPECT_EQ(reader.filesOpened(), 2);  // a.jsonl for the week and again for the 30 days
+
+    EXPECT_FALSE(reader.hasNews(now.addSecs(300)));
+    write("a.jsonl", reply(now.addSecs(-60), "m2", 10), now.addSecs(290));
+    EXPECT_TRUE(reader.hasNews(now.addSecs(300)));
+
+    EXPECT_EQ(Reader::planLimitsEndDate(R"({"cachedGrowthBookFeatures":{"tengu_saffron_lattice":7}})"), std::nullopt);
+    EXPECT_EQ(Reader::planLimitsEndDate("[]"), std::nullopt);
+}
+
+TEST_F(UsageLogs, TheServiceRefreshesEveryFiveMinutesAndOnlyWithNews)
+{
+    VirtualScheduler scheduler;
+    scheduler.manualClock().setWallStart(now);
+    ClaudeUsageService service(scheduler, home.path(), AgentWorker::Threading::inlined);
+    service.start();
+    service.start();
+    scheduler.runPending();
+    EXPECT_EQ(service.lastError(), QStringLiteral("No Claude Code sessions found yet"));
+    EXPECT_EQ(scheduler.pendingCount(), 1u);  // one timer
+
+    write("a.jsonl", reply(now.addSecs(-60), "m1", 1000), now.addSecs(10));
+    scheduler.advance(ClaudeUsageService::refreshInterval);
+    ASSERT_TRUE(service.usage());
+    EXPECT_EQ(service.lastError(), std::nullopt);
+
+    // Stopped while a read is out: its answer is dropped.
+    service.refresh();
+    service.stop();
+    scheduler.runPending();
+    EXPECT_EQ(service.usage(), std::nullopt);
+    EXPECT_FALSE(service.isRunning());
+
+    service.injectPreview();
+    service.start();
+    scheduler.runPending();
+    EXPECT_EQ(service.usage()->windows.first().fraction, 0.54);
+}

@@ -1,0 +1,321 @@
+#include "shell/AgentViewRules.h"
+#include "shell/AgentViews.h"
+#include "shell/IslandTheme.h"
+#include "shell/SignalField.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonObject>
+#include <QLocale>
+
+namespace R = AgentViewRules;
+using State = AgentStatus::State;
+
+namespace {
+
+const QDateTime now = QDateTime(QDate(2026, 3, 2), QTime(15, 0), Qt::UTC);
+
+AgentStatus status(State state)
+{
+    AgentStatus s;
+    s.state = state;
+    s.lastActivity = now.addSecs(-180);
+    return s;
+}
+
+AgentPermissionRequest request(const QString& tool, const QJsonObject& input, std::optional<QString> cwd = {})
+{
+    return {QStringLiteral("r1"), {}, std::move(cwd), tool, input, now};
+}
+
+}  // namespace
+
+TEST(AgentViewRules, Verbs)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Bash", "Running"},
+        {"NotebookEdit", "Editing"},
+        {"Write", "Writing"},
+        {"Glob", "Searching"},
+        {"WebSearch", "Browsing"},
+        {"Workflow", "Delegating"},
+        {"Skill", "Running skill"},
+        {"TaskUpdate", "Planning"},
+        {"mcp__playwright__browser_click", "Browsing"},
+        {"mcp__github__create_issue", "Using"},
+        {"bash", "Using"},
+    };
+    for (const auto& [tool, verb] : cases) EXPECT_EQ(R::verb(QString::fromLatin1(tool)), QLatin1String(verb)) << tool;
+}
+
+TEST(AgentViewRules, HeadlinesSublinesAndProjectLines)
+{
+    AgentStatus working = status(State::working);
+    working.project = "lumen";
+    working.branch = "main";
+    working.title = "";
+    working.task = "  make\n the   build   green ";
+    EXPECT_EQ(R::projectLine("Claude", working, std::nullopt), QString::fromUtf16(u"lumen \u00B7 main"));
+    EXPECT_EQ(R::headlineKey(working, std::nullopt), QStringLiteral("Thinking"));
+    EXPECT_EQ(R::subline(working, std::nullopt, now), QString::fromUtf16(u"\u201Cmake the build green\u201D"));
+
+    working.activity = AgentStatus::Activity{"Bash", std::nullopt, now, true};
+    EXPECT_EQ(R::headline(working, std::nullopt, now),
+              (QList<R::Run>{{"Running", IslandTheme::white(1.0)}, {" Bash", IslandTheme::white(0.55)}}));
+    working.activity->pending = false;
+    EXPECT_EQ(R::headlineParts(working, std::nullopt).verb, QStringLiteral("Thinking"));
+
+    AgentStatus waiting = status(State::waiting);
+    waiting.branch = "fix";
+    EXPECT_EQ(R::projectLine("Claude", waiting, std::nullopt), QStringLiteral("fix"));
+    EXPECT_EQ(R::headline(waiting, std::nullopt, now),
+              (QList<R::Run>{{"Waiting for you", IslandTheme::white(1.0)},
+                             {QString::fromUtf16(u" \u00B7 3m"), IslandTheme::white(0.45)}}));
+    EXPECT_EQ(R::subline(waiting, std::nullopt, now), std::nullopt);
+    waiting.activity = AgentStatus::Activity{"Edit", "notes.md", now, false};
+    EXPECT_EQ(R::subline(waiting, std::nullopt, now), QStringLiteral("last editing notes.md"));
+
+    AgentStatus idle = status(State::idle);
+    idle.lastActivity = now.addSecs(-7200);
+    EXPECT_EQ(R::headline(idle, std::nullopt, now), (QList<R::Run>{{"Idle", IslandTheme::white(0.8)}}));
+    EXPECT_EQ(R::subline(idle, std::nullopt, now), QStringLiteral("since 2h 0m"));
+    EXPECT_EQ(R::projectLine("Codex", std::nullopt, std::nullopt), QStringLiteral("Codex"));
+
+    // A pending request outranks the session.
+    const auto bash = request("Bash", {{"command", "npm test"}}, QStringLiteral("/home/sam/shop"));
+    EXPECT_EQ(R::headline(working, bash, now), (QList<R::Run>{{"Allow Bash?", R::amber()}}));
+    EXPECT_EQ(R::projectLine("Claude", working, bash), QStringLiteral("shop"));
+    EXPECT_EQ(R::subline(std::nullopt, bash, now), QStringLiteral("npm test"));
+    EXPECT_EQ(R::subline(std::nullopt, request("Bash", {{"n", 1}}), now),
+              QStringLiteral("Claude Code is asking for permission"));
+    EXPECT_EQ(R::headlineKey(working, bash), QStringLiteral("Allow Bash?r1"));
+}
+
+TEST(AgentViewRules, PromptsNameWhatTheToolTouchesInFull)
+{
+    const QString home = QStringLiteral("/home/sam");
+    const auto edit = request("Edit", {{"file_path", "/home/sam/app/src/main.cpp"}});
+    EXPECT_EQ(R::requestLine(edit, home), QStringLiteral("~/app/src/main.cpp"));
+    EXPECT_EQ(R::requestTooltip(edit, home), QStringLiteral("~/app/src/main.cpp"));
+    const auto script = request("Bash", {{"command", "rm -rf build\nmake\n\nmake install"}});
+    EXPECT_EQ(R::requestLine(script, home), QStringLiteral("rm -rf build (+2 more lines)"));
+    EXPECT_EQ(R::requestTooltip(script, home), QStringLiteral("rm -rf build\nmake\n\nmake install"));
+    const auto other = request("mcp__db__query", {{"sql", "drop table x"}, {"db", "prod"}, {"n", 2}});
+    EXPECT_EQ(R::requestTooltip(other, home), QStringLiteral("db: prod\nn: 2\nsql: drop table x"));
+}
+
+TEST(AgentViewRules, CompactFigures)
+{
+    AgentStatus s = status(State::waiting);
+    s.contextTokens = 150000;
+    s.contextLimit = 200000;
+    s.tokens = 42100;
+    EXPECT_EQ(R::figure("context", s, "running"), (R::Figure{"gauge.with.needle", "75%"}));
+    s.contextTokens = 250000;
+    EXPECT_EQ(R::figure("context", s, "running").text, QStringLiteral("100%"));
+    s.contextLimit = 0;
+    EXPECT_EQ(R::figure("context", s, "running"), (R::Figure{"", "your turn"}));
+    EXPECT_EQ(R::figure("tokens", s, "running"), (R::Figure{"flame.fill", "42.1k"}));
+    EXPECT_EQ(R::figure("odd", s, "running").symbol, QStringLiteral("flame.fill"));
+    EXPECT_EQ(R::figure("state", s, "running").text, QStringLiteral("your turn"));
+    EXPECT_EQ(R::figure("tokens", std::nullopt, "ready").text, QStringLiteral("ready"));
+    EXPECT_EQ(R::metricChoice({}, "com.openai.codex"), QStringLiteral("tokens"));
+}
+
+TEST(AgentViewRules, CountdownsAndTints)
+{
+    const std::pair<std::optional<qint64>, const char*> cases[] = {
+        {std::nullopt, "\u2014"}, {-5, "now"},      {0, "now"},          {40, "1m"},     {59, "1m"},
+        {3600, "1h 0m"},          {9000, "2h 30m"}, {172799, "47h 59m"}, {172800, "2d"},
+    };
+    for (const auto& [seconds, text] : cases) {
+        const auto date = seconds ? std::optional(now.addSecs(*seconds)) : std::nullopt;
+        EXPECT_EQ(R::countdown(date, now), QString::fromUtf8(text));
+    }
+    const QColor accent(10, 20, 30);
+    EXPECT_EQ(R::levelTint(0.74, accent), accent);
+    EXPECT_EQ(R::levelTint(0.75, accent), R::amber());
+    EXPECT_EQ(R::levelTint(0.9, accent), R::red());
+}
+
+TEST(AgentViewRules, PlanBarsForBothAgents)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const ClaudePlanUsage usage{{{ClaudePlanUsage::fiveHourLabel(), 0.54, now.addSecs(9000)},
+                                 {ClaudePlanUsage::weeklyLabel(), 0.67, now.addDays(2)}},
+                                now};
+    const QColor accent(1, 2, 3);
+    auto windows = R::planUsage(AgentSource::claude, true, usage, std::nullopt);
+    const auto claude = R::planBar(AgentSource::claude, windows, accent, now);
+    ASSERT_TRUE(claude);
+    EXPECT_EQ(claude->label, QStringLiteral("5-hour"));
+    EXPECT_EQ(claude->value, QStringLiteral("2h 30m"));
+    EXPECT_EQ(claude->tint, accent);
+    EXPECT_EQ(claude->detail, QString::fromUtf16(u"54% of your busiest 5-hour window in 30 days \u00B7 estimated from "
+                                                 u"local session logs, not your plan limit \u00B7 resets in 2 hr."));
+    EXPECT_TRUE(R::planUsage(AgentSource::claude, false, usage, std::nullopt).isEmpty());
+    EXPECT_EQ(R::usageHint(AgentSource::claude, true, std::nullopt, std::nullopt),
+              QString::fromUtf16(u"Loading plan usage\u2026"));
+
+    AgentStatus codex = status(State::working);
+    codex.ratePrimary = AgentStatus::RateWindow{90, 300, std::nullopt};
+    codex.rateSecondary = AgentStatus::RateWindow{75, 10080, std::nullopt};
+    codex.tokens = 1500;
+    codex.turns = 1234;
+    windows = R::planUsage(AgentSource::codex, true, std::nullopt, codex);
+    ASSERT_EQ(windows.size(), 2);
+    const auto bar = R::planBar(AgentSource::codex, windows, accent, now);
+    EXPECT_EQ(bar->label, QStringLiteral("5-hour"));
+    EXPECT_EQ(bar->value, QStringLiteral("90%"));
+    EXPECT_EQ(bar->tint, R::red());
+    EXPECT_EQ(R::planBar(AgentSource::codex, {windows[1]}, accent, now)->tint, R::amber());
+    EXPECT_EQ(R::detailLine(AgentSource::codex, codex, windows, std::nullopt),
+              QString::fromUtf16(u"1.5k tokens \u00B7 1,234 turns \u00B7 weekly 75%"));
+    codex.ratePrimary->windowMinutes.reset();
+    EXPECT_EQ(R::planUsage(AgentSource::codex, true, std::nullopt, codex).first().label, QStringLiteral("Usage"));
+
+    AgentStatus context = status(State::working);
+    context.contextTokens = 180000;
+    context.contextLimit = 200000;
+    const auto full = R::contextBar(context, accent);
+    EXPECT_EQ(full->value, QStringLiteral("90%"));
+    EXPECT_EQ(full->tint, R::red());
+    EXPECT_EQ(full->detail, QStringLiteral("180,000 of 200.0k context window"));
+    context.contextLimit.reset();
+    EXPECT_EQ(R::contextBar(context, accent)->fraction, std::nullopt);
+    EXPECT_EQ(R::detailLine(AgentSource::claude, status(State::idle), {}, std::nullopt), std::nullopt);
+    QLocale::setDefault(QLocale::system());
+}
+
+TEST(AgentViewRules, IntensityFollowsTheTokensOfTheLastMinute)
+{
+    AgentStatus s = status(State::working);
+    EXPECT_EQ(R::intensity(s, now), 0.35);
+    s.samples = {{now.addSecs(-120), 1000}, {now.addSecs(-61), 2000}, {now.addSecs(-10), 5000}};
+    EXPECT_EQ(R::intensity(s, now), 1.0);
+    s.samples.last().total = 2100;
+    EXPECT_EQ(R::intensity(s, now), 0.15);
+    s.samples.last().total = 2000;
+    EXPECT_EQ(R::intensity(s, now), 0.35);
+    s.samples = {{now.addSecs(-10), 100}, {now.addSecs(-5), 850}};  // nothing a minute old: the first
+    EXPECT_EQ(R::intensity(s, now), 0.5);
+}
+
+TEST(SignalFieldSim, GridStepClampAndSweep)
+{
+    EXPECT_EQ(SignalSim::columns(300), 34);
+    EXPECT_EQ(SignalSim::columns(9), 2);
+
+    SignalSim sim;
+    const QColor accent(200, 100, 50);
+    auto frame = sim.step({300, 9}, 100, {SignalMode::Kind::idle, 0}, accent, 0);
+    EXPECT_NEAR(sim.drift(), 0.05 / 30, 1e-9);
+    for (const auto& dot : frame.dots) EXPECT_LE(dot.alpha, 0.16 + 1e-9);
+    sim.step({300, 9}, 105, {SignalMode::Kind::idle, 0}, accent, 0);  // a long stall moves 0.2 s worth
+    EXPECT_NEAR(sim.drift(), 0.05 / 30 + 0.05 * 0.2, 1e-9);
+    sim.step({300, 9}, 104, {SignalMode::Kind::idle, 0}, accent, 0);  // back in time: nothing
+    EXPECT_NEAR(sim.drift(), 0.05 / 30 + 0.05 * 0.2, 1e-9);
+    sim.step({300, 9}, 104.1, {SignalMode::Kind::working, 5}, accent, 0);
+    EXPECT_NEAR(sim.drift(), 0.05 / 30 + 0.05 * 0.2 + 0.1 * 0.9 * 1.25, 1e-9);
+
+    // A pulse sweeps a band from the left: just after it starts, the left dots light up.
+    sim.step({300, 9}, 104.15, {SignalMode::Kind::idle, 0}, accent, 1);
+    frame = sim.step({300, 9}, 104.17, {SignalMode::Kind::idle, 0}, accent, 1);
+    const auto lit = std::count_if(frame.dots.begin(), frame.dots.end(),
+                                   [](const SignalSim::Dot& dot) { return dot.x < 14 && dot.alpha > 0.3; });
+    EXPECT_GT(lit, 0);
+    frame = sim.step({300, 9}, 104.8, {SignalMode::Kind::idle, 0}, accent, 1);
+    for (const auto& dot : frame.dots) EXPECT_LE(dot.alpha, 0.16 + 1e-9);
+}
+
+TEST(AgentGlyph, ThePetWalksBlinksAndRests)
+{
+    const auto eyes = [](std::optional<State> state, double t) {
+        const auto rects = AgentGlyphView::pet(state, t);
+        return rects.back();
+    };
+    EXPECT_EQ(eyes(State::waiting, 0.1).color, AgentGlyphView::pet(State::waiting, 0.1).front().color);  // blink
+    EXPECT_EQ(eyes(State::waiting, 1.0).color, AgentViewRules::amber());
+    EXPECT_EQ(eyes(std::nullopt, 1.0).rect.height(), 1.3);  // closed
+    EXPECT_NEAR(AgentGlyphView::pet(std::nullopt, 1).front().color.alphaF(), 0.45, 0.01);
+    // Working: odd steps dip the body by 1.4 units.
+    EXPECT_EQ(AgentGlyphView::pet(State::working, 0.2).front().rect.y(), 5 + 1.4);
+    EXPECT_EQ(AgentGlyphView::pet(State::working, 0.4).front().rect.y(), 5);
+
+    EXPECT_EQ(AgentGlyphView::nextPetChange(State::idle, 3), std::nullopt);
+    EXPECT_EQ(AgentGlyphView::nextPetChange(std::nullopt, 3), std::nullopt);
+    EXPECT_NEAR(*AgentGlyphView::nextPetChange(State::waiting, 1), 3.6, 1e-9);
+    EXPECT_NEAR(*AgentGlyphView::nextPetChange(State::waiting, 3.7), 3.75, 1e-9);
+    EXPECT_NEAR(*AgentGlyphView::nextPetChange(State::working, 0.1), 0.15, 1e-9);
+}
+
+// ---- The panel and the chip on a model --------------------------------------------------------------------
+
+#include "support/AppModelHarness.h"
+
+#include "agents/AgentPermissionService.h"
+#include "skins/FrontmostAppMonitor.h"
+
+namespace {
+
+AgentStatus busyClaude(const QDateTime& at)
+{
+    AgentStatus s;
+    s.source = AgentSource::claude;
+    s.state = State::working;
+    s.lastActivity = at;
+    s.task = "ship it";
+    s.tokens = 1200;
+    return s;
+}
+
+}  // namespace
+
+TEST(AgentPanel, AllowAnswersOnlyTheDrawnRequestAndOnlyAfterAMoment)
+{
+    AppModelHarness h;
+    h.settings.setAgentPermissionsEnabled(true);
+    h.model.start();
+    h.model.services().frontmostApp().setRunningAgent(busyClaude(h.scheduler.clock().wallNow()));
+    AgentPermissionService& service = h.model.services().agentPermissions();
+    const AgentPermissionRequest first{"1", {}, {}, "Bash", QJsonObject{{"command", "ls"}}, {}};
+    service.setPending({first});
+
+    AgentExpandedView panel(h.model, h.scheduler);
+    panel.resize(420, 120);
+    panel.show();
+    EXPECT_EQ(panel.headlineText(), QStringLiteral("Allow Bash?"));
+    EXPECT_EQ(panel.allowButton()->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(panel.isAllowArmed());
+    panel.allowButton()->click();
+    EXPECT_EQ(service.pending().size(), 1);  // too soon: nothing answered
+    h.advance(AgentExpandedView::armDelay);
+    EXPECT_TRUE(panel.isAllowArmed());
+
+    // Another request takes its place: Allow waits again.
+    const AgentPermissionRequest second{"2", {}, {}, "Read", QJsonObject{{"file_path", "/etc/hosts"}}, {}};
+    service.setPending({second});
+    EXPECT_FALSE(panel.isAllowArmed());
+    EXPECT_EQ(panel.sublineText(), QStringLiteral("/etc/hosts"));
+    h.advance(0.2);
+    panel.denyButton()->click();  // Deny needs no wait
+    EXPECT_TRUE(service.pending().isEmpty());
+}
+
+TEST(AgentChip, TheFigureGivesWayToThePrompt)
+{
+    AppModelHarness h;
+    h.model.start();
+    h.model.services().frontmostApp().setRunningAgent(busyClaude(h.scheduler.clock().wallNow()));
+    h.scheduler.runPending();
+    ASSERT_EQ(h.model.compactAccessory(), CompactAccessory::agent);
+    CompactAgentIslandView chip(h.model, 200);
+    ASSERT_TRUE(chip.metric());
+    EXPECT_EQ(chip.metric()->text(), QStringLiteral("1.2k"));
+    h.model.services().agentPermissions().setPending({{"1", {}, {}, "Bash", {}, {}}});
+    EXPECT_EQ(chip.metric()->text(), QStringLiteral("1.2k"));  // prompts are not routed here yet
+    h.settings.setAgentPermissionsEnabled(true);
+    EXPECT_EQ(chip.metric()->text(), QStringLiteral("Allow?"));
+    h.model.services().agentPermissions().setPending({});
+    EXPECT_EQ(chip.metric()->text(), QStringLiteral("1.2k"));
+}
