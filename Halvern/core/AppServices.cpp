@@ -37,6 +37,7 @@
 #include "sensing/ModifierChordMonitor.h"
 #include "sensing/SystemTelemetryService.h"
 #include "sensing/TrackpadGestureService.h"
+#include "skins/BrowserServices.h"
 #include "skins/FrontmostAppMonitor.h"
 #include "tray/AirDropService.h"
 #include "tray/CloudShareService.h"
@@ -128,6 +129,10 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
     mediaKeys_ = std::make_unique<MediaKeyInterceptor>(
         scheduler,
         MediaKeyInterceptor::Devices{platform_.audio, platform_.backlight, platform_.mediaKeyGrab, platform_.session});
+    browser_ = std::make_unique<BrowserServices>(
+        BrowserServices::Platform{platform_.activeWindow, platform_.windowKeystrokes, platform_.browserScripts,
+                                  platform_.windowCapturer},
+        scheduler, settings, *frontmostApp_);
     wire();
     wireWeather();
 
