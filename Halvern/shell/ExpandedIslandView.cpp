@@ -14,6 +14,7 @@
 #include "shell/MorphIn.h"
 #include "shell/NotificationsActivityView.h"
 #include "shell/NowPlayingActivityView.h"
+#include "shell/SkinViews.h"
 #include "shell/TrayActivityView.h"
 
 #include <QFontMetricsF>
@@ -100,6 +101,7 @@ QWidget* activityView(IslandActivity card, AppModel& model, Scheduler& scheduler
     case IslandActivity::fileDrop: return new FileDropActivityView(model, scheduler);
     case IslandActivity::shelf: return new TrayActivityView(model, scheduler);
     case IslandActivity::notification: return new NotificationsActivityView(model, scheduler);
+    case IslandActivity::skin: return new SkinExpandedView(model, scheduler);
     default: return nullptr;
     }
 }

@@ -15,6 +15,7 @@
 #include "shell/IslandTheme.h"
 #include "shell/MorphIn.h"
 #include "shell/PeekActivityView.h"
+#include "shell/SkinViews.h"
 #include "shell/SwipeTrackingView.h"
 
 #include <QApplication>
@@ -289,6 +290,7 @@ QWidget* IslandRootView::compactContent(CompactAccessory accessory, QWidget* par
     case CompactAccessory::locked: return new CompactLockedIslandView(model_, gap, parent);
     case CompactAccessory::tray: return new CompactTrayIslandView(model_, gap, parent);
     case CompactAccessory::notifications: return new CompactNotificationIslandView(model_, gap, parent);
+    case CompactAccessory::skin: return new CompactSkinIslandView(model_, gap, parent);
     default: return new CompactAccessoryChip(model_, accessory, gap, parent);
     }
 }

@@ -3,6 +3,7 @@
 #include "core/AppModel.h"
 #include "platform/ActiveWindow.h"
 #include "platform/WindowKeystrokes.h"
+#include "skins/BrowserScriptRunner.h"
 #include "platform/WindowList.h"
 #include "platform/AudioOutput.h"
 #include "platform/Backlight.h"
@@ -125,6 +126,8 @@ public:
         settings.setArtworkSearchBaseURL(QString());
         settings.setWeatherForecastBaseURL(QString());
         settings.setGeocodingBaseURL(QString());
+        settings.setFaviconServiceOrigin(QString());
+        browserScripts.available = false;
     }
     ~AppModelHarness() { Haptics::install(nullptr, nullptr); }
 
@@ -158,6 +161,7 @@ public:
         p.services.trayFolder = dir.filePath("Tray");
         p.services.clipboard = &clipboard;
         p.services.notificationMonitor = notificationSource;
+        p.services.browserScripts = &browserScripts;
         return p;
     }
 
@@ -198,6 +202,8 @@ public:
     FakeActiveWindow activeWindow;          // nothing in front until the test brings a window
     FakeWindowList windowList;              // no windows until the test opens one
     FakeWindowKeystrokes windowKeystrokes;  // holds each shortcut until the test answers it
+    // Browsers that take no scripts, as on this desktop, until a test makes them.
+    FakeBrowserScriptRunner browserScripts;
     FakeMediaPlayers mediaPlayers;          // no player until the test adds one
     MediaPlayers* playersSource;
     FakePositionSource position;                  // requests wait until the test answers
