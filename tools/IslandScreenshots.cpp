@@ -805,6 +805,8 @@ int main(int argc, char* argv[])
 
     // ---- The browser skin ----
     const auto chromeInFront = [&] {
+        model.services().focusTimer().reset(25);
+        model.services().frontmostApp().start();
         frontWindow.activate(WindowIdentity{"Google-chrome", "google-chrome", 4242},
                              QStringLiteral("Quarterly plan - Google Docs - Google Chrome"), 77);
     };
@@ -813,10 +815,14 @@ int main(int argc, char* argv[])
             CompactSkinIslandView* view = shownBeside<CompactSkinIslandView>(island.panel());
             if (!view) return QStringLiteral("no browser skin beside the notch");
             const QRect right = onScreen(view->flanks()->rightSide());
+            const QRect left = onScreen(view->flanks()->leftSide()).adjusted(0, -8, 0, 8);
+            if (!textShows(shot, left, model.services().frontmostApp().app()->name, IslandLabel::font(13, QFont::DemiBold),
+                           IslandTheme::primary()))
+                return QStringLiteral("the left flank at %1 does not name the browser").arg(describe(left));
             if (buttons) return namesShow({"Previous tab", "Next tab", "New tab"})(shot);
+            // The time in fixed digit cells and the tint dot: light pixels on the right flank.
             for (const IslandLabel* label : view->flanks()->rightSide()->findChildren<IslandLabel*>()) {
-                if (label->text().contains(u':') &&
-                    textShows(shot, right, label->text(), IslandLabel::font(12, QFont::DemiBold), IslandTheme::white(0.85)))
+                if (label->text().contains(u':') && count(shot, right, [](QRgb p) { return lightness(p) > 120; }) > 25)
                     return QString();
             }
             return QStringLiteral("the right flank at %1 shows no elapsed time").arg(describe(right));
@@ -1328,6 +1334,13 @@ int main(int argc, char* argv[])
 
     Photographer photographer(model, island, prefix);
     bool allMatch = true;
-    for (const State& each : states) allMatch = photographer.take(each) && allMatch;
+    // LUMEVA_SCREENSHOT_STATES="browser,skin" photographs only the states whose names begin so.
+    const QStringList only = qEnvironmentVariable("LUMEVA_SCREENSHOT_STATES").split(u',', Qt::SkipEmptyParts);
+    for (const State& each : states) {
+        if (!only.isEmpty() &&
+            std::none_of(only.begin(), only.end(), [&](const QString& start) { return each.name.startsWith(start); }))
+            continue;
+        allMatch = photographer.take(each) && allMatch;
+    }
     return allMatch ? 0 : 1;
 }

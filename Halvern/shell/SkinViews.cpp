@@ -220,7 +220,8 @@ CompactSkinIslandView::AgentFlanks& CompactSkinIslandView::agentFlanks()
 {
     static AgentFlanks flanks = [](AppModel&, const FrontmostApp& app) -> std::pair<QWidget*, QWidget*> {
         const SkinDefinition def = SkinCatalog::definition(app.bundleID, app.name);
-        auto* left = new FlankRow(8, {appGlyph(app, def), new IslandLabel({}, app.name, {13, QFont::DemiBold, {}})});
+        auto* left = new FlankRow(
+            8, {appGlyph(app, def), new IslandLabel({}, app.name, {13, QFont::DemiBold, IslandTheme::primary()})});
         auto* right = new IslandLabel({}, QStringLiteral("ready"), {12, QFont::DemiBold, IslandTheme::white(0.85)});
         return {left, right};
     };
@@ -252,7 +253,8 @@ void CompactSkinIslandView::rebuild()
         showFlanks(left, right);
         return;
     }
-    auto* left = new FlankRow(7, {appGlyph(*app, def), new IslandLabel({}, app->name, {13, QFont::DemiBold, {}})});
+    auto* left = new FlankRow(
+        7, {appGlyph(*app, def), new IslandLabel({}, app->name, {13, QFont::DemiBold, IslandTheme::primary()})});
     QWidget* right = nullptr;
     if (def.kind == SkinKind::browser && model().settings().browserCompactControlsEnabled()) {
         auto* previous = new CompactControl(QStringLiteral("chevron.left"));
