@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -30,6 +31,9 @@ public:
     virtual std::optional<WindowIdentity> identity() const = 0;
     // The untrimmed title of the window in front; none when it has none.
     virtual std::optional<QString> title() const = 0;
+    // The window system's id of the window in front; none when no window is active or the
+    // layer cannot name it.
+    virtual std::optional<std::uint32_t> windowID() const { return std::nullopt; }
     // Whether a window of the app in front (another process than this one) covers a whole
     // screen. Asks the window system each time; call it only when the answer is needed.
     virtual bool frontWindowCoversAScreen() = 0;
@@ -67,6 +71,7 @@ public:
     bool isAvailable() const override { return true; }
     std::optional<WindowIdentity> identity() const override { return identity_; }
     std::optional<QString> title() const override { return title_; }
+    std::optional<std::uint32_t> windowID() const override { return identity_ ? window_ : std::nullopt; }
     bool frontWindowCoversAScreen() override
     {
         ++coverageQueries;
@@ -74,10 +79,12 @@ public:
     }
 
     // Brings a window of this identity and title to the front.
-    void activate(std::optional<WindowIdentity> identity, std::optional<QString> title = std::nullopt)
+    void activate(std::optional<WindowIdentity> identity, std::optional<QString> title = std::nullopt,
+                  std::optional<std::uint32_t> window = 1)
     {
         identity_ = std::move(identity);
         title_ = std::move(title);
+        window_ = window;
         emit activeWindowChanged();
         emit coverageMayHaveChanged();
     }
@@ -98,5 +105,6 @@ public:
 private:
     std::optional<WindowIdentity> identity_;
     std::optional<QString> title_;
+    std::optional<std::uint32_t> window_;
     bool covers_ = false;
 };

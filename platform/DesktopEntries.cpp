@@ -172,6 +172,15 @@ bool DesktopEntries::launch(const QString& desktopId)
     return started;
 }
 
+std::optional<QString> DesktopEntries::executable(const QString& desktopId)
+{
+    const AppInfoPtr info = infoById(desktopId);
+    if (!info) return std::nullopt;
+    const QString program = fromGChars(g_app_info_get_executable(G_APP_INFO(info.get())));
+    if (program.isEmpty()) return std::nullopt;
+    return program;
+}
+
 DesktopEntries::WindowApp DesktopEntries::identify(const QString& wmClass, const QString& wmInstance)
 {
     const std::optional<DesktopEntry> entry = forWindowClass(wmClass, wmInstance);

@@ -51,4 +51,8 @@ std::optional<DesktopEntry> forApp(const QString& bundleID, const QString& appNa
 // started; false for an invalid id or one that is not installed.
 bool launch(const QString& desktopId);
 
+// The program the installed entry `desktopId` runs (its Exec line's first word, as GIO reads
+// it); none for an invalid id, one not installed, or an entry without one.
+std::optional<QString> executable(const QString& desktopId);
+
 }  // namespace DesktopEntries

@@ -24,6 +24,10 @@ public:
     QString error() const { return connection_.error(); }
     std::optional<WindowIdentity> identity() const override { return identity_; }
     std::optional<QString> title() const override { return title_; }
+    std::optional<std::uint32_t> windowID() const override
+    {
+        return active_ == XCB_WINDOW_NONE ? std::nullopt : std::optional<std::uint32_t>(active_);
+    }
     bool frontWindowCoversAScreen() override;
 
 private:

@@ -69,6 +69,13 @@
 #include "shell/TrayCard.h"
 #include "shell/TrayCarousel.h"
 #include "shell/TrayCarouselRules.h"
+#include "shell/BookmarkDock.h"
+#include "shell/BrowserExpandedView.h"
+#include "shell/SkinViews.h"
+#include "shell/TabCarousel.h"
+#include "skins/BrowserScriptRunner.h"
+#include "skins/FrontmostAppMonitor.h"
+#include "platform/ActiveWindow.h"
 #include "tray/TrayStore.h"
 
 #include "ScreenshotText.h"
@@ -77,6 +84,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCursor>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
@@ -364,6 +372,26 @@ int main(int argc, char* argv[])
     RealScheduler scheduler;
     AppModel::Platform platform;
     platform.services.state = &state;
+    // The browser skin: a browser window the tool brings to the front, browsers that take no
+    // scripts (as here) until the carousel's state, a bookmarks bar of the tool's own, and no
+    // favicon service.
+    FakeActiveWindow frontWindow;
+    FakeBrowserScriptRunner browserScripts;
+    browserScripts.available = false;
+    platform.services.activeWindow = &frontWindow;
+    platform.services.browserScripts = &browserScripts;
+    settings.setFaviconServiceOrigin(QString());
+    qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
+    QDir(dir.path()).mkpath("config/google-chrome/Default");
+    if (QFile bar(dir.filePath("config/google-chrome/Default/Bookmarks")); bar.open(QIODevice::WriteOnly)) {
+        bar.write(R"json({"roots":{"bookmark_bar":{"children":[
+            {"type":"url","id":"1","name":"Docs","url":"https://docs.example.com/"},
+            {"type":"url","id":"2","name":"Run this","url":"javascript:alert(1)"},
+            {"type":"url","id":"3","name":"News","url":"https://www.news.example.org/"},
+            {"type":"url","id":"4","name":"Mail","url":"https://mail.example.com/"},
+            {"type":"url","id":"5","name":"Maps","url":"https://maps.example.com/"},
+            {"type":"url","id":"6","name":"Calendar","url":"https://calendar.example.com/"}]}}})json");
+    }
     SampleBatteryReader batteryReader;
     platform.batteryReader = &batteryReader;
     AppModel model(settings, scheduler, platform);
@@ -931,6 +959,59 @@ int main(int argc, char* argv[])
     codexStatus.contextTokens = 246000;
     codexStatus.contextLimit = 272000;
 
+
+    // ---- The browser skin ----
+    const auto chromeInFront = [&] {
+        model.services().focusTimer().reset(25);
+        model.services().frontmostApp().start();
+        frontWindow.activate(WindowIdentity{"Google-chrome", "google-chrome", 4242},
+                             QStringLiteral("Quarterly plan - Google Docs - Google Chrome"), 77);
+    };
+    const auto compactSkinShows = [&](bool buttons) {
+        return [&, buttons](const QImage& shot) {
+            CompactSkinIslandView* view = shownBeside<CompactSkinIslandView>(island.panel());
+            if (!view) return QStringLiteral("no browser skin beside the notch");
+            const QRect right = onScreen(view->flanks()->rightSide());
+            const QRect left = onScreen(view->flanks()->leftSide()).adjusted(0, -8, 0, 8);
+            if (!textShows(shot, left, model.services().frontmostApp().app()->name, IslandLabel::font(13, QFont::DemiBold),
+                           IslandTheme::primary()))
+                return QStringLiteral("the left flank at %1 does not name the browser").arg(describe(left));
+            if (buttons) return namesShow({"Previous tab", "Next tab", "New tab"})(shot);
+            // The time in fixed digit cells and the tint dot: light pixels on the right flank.
+            for (const IslandLabel* label : view->flanks()->rightSide()->findChildren<IslandLabel*>()) {
+                if (label->text().contains(u':') && count(shot, right, [](QRgb p) { return lightness(p) > 120; }) > 25)
+                    return QString();
+            }
+            return QStringLiteral("the right flank at %1 shows no elapsed time").arg(describe(right));
+        };
+    };
+    const auto browserView = [&] { return island.panel().findChild<BrowserExpandedView*>(); };
+    const auto expandedBrowserShows = [&](bool carousel) {
+        return [&, carousel](const QImage& shot) {
+            BrowserExpandedView* view = browserView();
+            if (!view) return QStringLiteral("no browser view");
+            if (const QString wrong = namesShow({"New Tab", "Reload", "Copy Link", "Add to Google-chrome bookmarks"})(shot);
+                !wrong.isEmpty())
+                return wrong;
+            if (!view->dock()->isVisible() || view->dock()->items().size() != 5)
+                return QStringLiteral("the dock holds %1 bookmarks").arg(view->dock()->items().size());
+            if (carousel) {
+                if (!view->carousel()->isVisible()) return QStringLiteral("no carousel");
+                const QRect frame = onScreen(view->carousel());
+                const int border = count(shot, frame, [](QRgb p) { return lightness(p) > 60; });
+                return border < 200 ? QStringLiteral("the carousel at %1 shows %2 light pixels").arg(describe(frame)).arg(border)
+                                     : QString();
+            }
+            const QRect row = onScreen(view).adjusted(0, 30, 0, 0);
+            if (!textShows(shot, row, QStringLiteral("Tabs can't be read on this desktop"),
+                           IslandLabel::font(11, QFont::Medium), IslandTheme::white(0.4)))
+                return QStringLiteral("no \"Tabs can't be read on this desktop\"");
+            if (!textShows(shot, row, QStringLiteral("Quarterly plan - Google Docs"), IslandLabel::font(12, QFont::DemiBold),
+                           IslandTheme::white(0.85)))
+                return QStringLiteral("no window title");
+            return QString();
+        };
+    };
     const State states[] = {
         {"compact", [] {}, IslandPresentation::compact()},
         {"hover", pointAtIsland, IslandPresentation::hover()},
@@ -1495,10 +1576,61 @@ int main(int argc, char* argv[])
          agentPanelShows("Claude", std::nullopt)},
         {"agent-panel-codex", openAgent(codexStatus), IslandPresentation::expanded(IslandActivity::skin),
          agentPanelShows("Thinking", AgentViewRules::red())},
+        {"browser-compact",
+         [&] {
+             model.closeExpanded();
+             pointAway();
+             chromeInFront();
+         },
+         IslandPresentation::compact(), compactSkinShows(true)},
+        {"browser-compact-elapsed", [&] { settings.setBrowserCompactControlsEnabled(false); },
+         IslandPresentation::compact(), compactSkinShows(false)},
+        {"browser-expanded",
+         [&] {
+             settings.setBrowserCompactControlsEnabled(true);
+             model.select(IslandActivity::skin);
+         },
+         IslandPresentation::expanded(IslandActivity::skin), expandedBrowserShows(false)},
+        {"browser-carousel",
+         [&] {
+             browserScripts.available = true;
+             browserScripts.answer = [](const QString&) {
+                 return ScriptResult::success(QStringLiteral(
+                     "3\x1e" "Inbox\x1f" "Docs\x1f" "Plan\x1f" "News\x1f" "Maps\x1e"
+                     "https://mail.example.com/\x1fhttps://docs.example.com/\x1fhttps://www.plan.example.com/\x1f"
+                     "https://news.example.org/\x1fhttps://maps.example.com/"));
+             };
+             model.services().frontmostApp().lastBrowserFetch.reset();
+             model.services().frontmostApp().refreshBrowserState();
+         },
+         IslandPresentation::expanded(IslandActivity::skin), expandedBrowserShows(true)},
+        {"skin-no-active-app",
+         [&] {
+             browserScripts.available = false;
+             frontWindow.activate(WindowIdentity{"XTerm", "xterm", 5151}, QStringLiteral("Terminal"), 78);
+             // The island closes when the skin's app leaves; opened on the skin again, it is empty.
+             wait(100);
+             model.select(IslandActivity::skin);
+         },
+         IslandPresentation::expanded(IslandActivity::skin),
+         [&](const QImage& shot) {
+             const QRect frame = island.currentIslandFrame().toRect();
+             return textShows(shot, frame, QStringLiteral("No active app"), IslandLabel::font(12, QFont::DemiBold),
+                              IslandTheme::white(0.45))
+                        ? QString()
+                        : QStringLiteral("no \"No active app\"");
+         }},
     };
 
     Photographer photographer(model, island, prefix);
     bool allMatch = true;
-    for (const State& each : states) allMatch = photographer.take(each) && allMatch;
+    // LUMEVA_SCREENSHOT_STATES="browser,skin" photographs only the states whose names begin so.
+    const QStringList only = qEnvironmentVariable("LUMEVA_SCREENSHOT_STATES").split(u',', Qt::SkipEmptyParts);
+    for (const State& each : states) {
+        if (!only.isEmpty() &&
+            std::none_of(only.begin(), only.end(), [&](const QString& start) { return each.name.startsWith(start); }))
+            continue;
+        allMatch = photographer.take(each) && allMatch;
+    }
     return allMatch ? 0 : 1;
 }

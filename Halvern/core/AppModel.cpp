@@ -216,7 +216,7 @@ void AppModel::subscribe()
         [this](bool showingSkin) {
             services_.frontmostApp().richBrowserUpdatesEnabled = showingSkin;
             if (showingSkin) {
-                services_.frontmostApp().lastBrowserFetch = QDateTime();
+                services_.frontmostApp().lastBrowserFetch.reset();
                 services_.frontmostApp().refreshBrowserState();
             }
         });

@@ -38,6 +38,7 @@
 #include "sensing/ModifierChordMonitor.h"
 #include "sensing/SystemTelemetryService.h"
 #include "sensing/TrackpadGestureService.h"
+#include "skins/BrowserServices.h"
 #include "skins/FrontmostAppMonitor.h"
 #include "tray/AirDropService.h"
 #include "tray/CloudShareService.h"
@@ -144,6 +145,10 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
     mediaKeys_ = std::make_unique<MediaKeyInterceptor>(
         scheduler,
         MediaKeyInterceptor::Devices{platform_.audio, platform_.backlight, platform_.mediaKeyGrab, platform_.session});
+    browser_ = std::make_unique<BrowserServices>(
+        BrowserServices::Platform{platform_.activeWindow, platform_.windowKeystrokes, platform_.browserScripts,
+                                  platform_.windowCapturer},
+        scheduler, settings, *frontmostApp_);
     wire();
     wireWeather();
 

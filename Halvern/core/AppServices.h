@@ -52,6 +52,9 @@ class ClipboardCapture;
 class WindowList;
 class WindowKeystrokes;
 class FrontmostAppMonitor;
+class BrowserServices;
+class BrowserScriptRunner;
+class WindowCapturer;
 class HIDDeviceMonitor;
 class HotKeyService;
 class MediaKeyInterceptor;
@@ -128,6 +131,9 @@ public:
         WindowList* windowList = nullptr;
         // Types the call controls' shortcuts into the call's window; none given, every control fails.
         WindowKeystrokes* windowKeystrokes = nullptr;
+        // The browser skin's tab reading and window pictures; none given, this desktop's own.
+        BrowserScriptRunner* browserScripts = nullptr;
+        WindowCapturer* windowCapturer = nullptr;
         // The media players; none given, nothing is ever playing.
         MediaPlayers* mediaPlayers = nullptr;
         // Where the machine is; none given, only a pinned city has weather.
@@ -194,6 +200,7 @@ public:
     TextRecognizer& textRecognizer() const { return *textRecognizer_; }
     FocusTimerService& focusTimer() const { return *focusTimer_; }
     FrontmostAppMonitor& frontmostApp() const { return *frontmostApp_; }
+    BrowserServices& browser() const { return *browser_; }
     PrivacyUseMonitor& privacy() const { return *privacy_; }
     ScreenCaptureMonitor& screenCaptureMonitor() const { return *screenCaptureMonitor_; }
     HotKeyService& hotKeys() const { return *hotKeys_; }
@@ -270,6 +277,7 @@ private:
     std::unique_ptr<ClipboardCapture> clipboardCapture_;
     std::unique_ptr<FocusTimerService> focusTimer_;
     std::unique_ptr<FrontmostAppMonitor> frontmostApp_;
+    std::unique_ptr<BrowserServices> browser_;
     std::unique_ptr<PrivacyUseMonitor> privacy_;
     std::unique_ptr<DownloadsMonitor> downloads_;
     std::unique_ptr<UpdateService> updates_;

@@ -108,6 +108,8 @@ class AppSettings final : public QObject {
                    cloudShareTokenBaseURLChanged)
     Q_PROPERTY(QString cloudShareAPIBaseURL READ cloudShareAPIBaseURL WRITE setCloudShareAPIBaseURL NOTIFY
                    cloudShareAPIBaseURLChanged)
+    Q_PROPERTY(QString faviconServiceOrigin READ faviconServiceOrigin WRITE setFaviconServiceOrigin NOTIFY
+                   faviconServiceOriginChanged)
     Q_PROPERTY(bool showPercentages READ showPercentages WRITE setShowPercentages NOTIFY showPercentagesChanged)
     Q_PROPERTY(bool soundEffectsEnabled READ soundEffectsEnabled WRITE setSoundEffectsEnabled NOTIFY
                    soundEffectsEnabledChanged)
@@ -358,6 +360,9 @@ private:
                           "https://oauth2.googleapis.com");
     LUMEVA_STORED_SETTING(QString, cloudShareAPIBaseURL, setCloudShareAPIBaseURL, "cloudShareAPIBaseURL",
                           "https://www.googleapis.com");
+    // Where the browser skin asks for sites' icons ("/s2/favicons?sz=64&domain=…").
+    LUMEVA_STORED_SETTING(QString, faviconServiceOrigin, setFaviconServiceOrigin, "faviconServiceOrigin",
+                          "https://www.google.com");
     LUMEVA_STORED_SETTING(bool, showPercentages, setShowPercentages, "showPercentages", true);
     LUMEVA_STORED_SETTING(bool, soundEffectsEnabled, setSoundEffectsEnabled, "soundEffectsEnabled", true);
     LUMEVA_STORED_SETTING(bool, captureSoundEnabled, setCaptureSoundEnabled, "captureSoundEnabled", false,
@@ -441,6 +446,7 @@ signals:
     void cloudShareAuthBaseURLChanged(const QString& value);
     void cloudShareTokenBaseURLChanged(const QString& value);
     void cloudShareAPIBaseURLChanged(const QString& value);
+    void faviconServiceOriginChanged(const QString& value);
     void showPercentagesChanged(bool value);
     void soundEffectsEnabledChanged(bool value);
     void captureSoundEnabledChanged(bool value);

@@ -9,6 +9,7 @@
 #include "platform/DesktopEntries.h"
 #include "shell/AgentViewRules.h"
 #include "shell/CompactFlanks.h"
+#include "shell/FlankPieces.h"
 #include "shell/IslandLabel.h"
 #include "shell/IslandTheme.h"
 #include "shell/SignalField.h"
@@ -41,27 +42,6 @@ double nextBoundary(double t, double period, double offset)
     const double k = std::floor((t - offset) / period) + 1;
     return k * period + offset;
 }
-
-// A row of pieces beside each other, centred vertically, that asks its parent to measure
-// again when its natural size changes.
-class Row final : public QWidget {
-public:
-    Row(int spacing, std::initializer_list<QWidget*> items)
-    {
-        auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(spacing);
-        for (QWidget* item : items) layout->addWidget(item, 0, Qt::AlignVCenter);
-    }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        const bool handled = QWidget::event(event);
-        if (event->type() == QEvent::LayoutRequest) updateGeometry();
-        return handled;
-    }
-};
 
 std::optional<QImage> appIcon(const QString& bundleID, const QString& name)
 {
@@ -331,27 +311,34 @@ void CompactAgentIslandView::refresh()
     const auto app = model().backgroundAgentApp();
     if (!app) {
         hideFlanks();
-        bundleID_.reset();
-        glyph_ = nullptr;
-        name_ = nullptr;
-        metric_ = nullptr;
+        chip_.reset();
         return;
     }
-    const std::optional<AgentStatus> status = model().services().frontmostApp().runningAgent();
-    if (bundleID_ != app->bundleID) {
-        bundleID_ = app->bundleID;
-        const QColor accent = R::accent(app->bundleID, app->name);
-        glyph_ = new AgentGlyphView(model().scheduler(), 17);
-        glyph_->setSource(SkinCatalog::definition(app->bundleID, app->name).agentSource);
-        glyph_->setIcon(appIcon(app->bundleID, app->name));
-        glyph_->setWorkingTint(accent);
-        name_ = new IslandLabel({}, {}, {13, QFont::DemiBold, IslandTheme::white(1.0)});
-        metric_ = new AgentMetricFlank(model().settings(), model().services().agentPermissions(), app->bundleID, accent,
-                                       QStringLiteral("running"));
-        showFlanks(new Row(8, {glyph_, name_}), metric_);
+    if (!chip_ || chip_->bundleID() != app->bundleID) {
+        chip_.emplace(model(), *app, QStringLiteral("running"));
+        showFlanks(chip_->left(), chip_->metric());
     }
+    chip_->show(model().services().frontmostApp().runningAgent());
+}
+
+AgentChipFlanks::AgentChipFlanks(AppModel& model, FrontmostApp app, QString fallback)
+    : app_(std::move(app))
+{
+    const QColor accent = R::accent(app_.bundleID, app_.name);
+    glyph_ = new AgentGlyphView(model.scheduler(), 17);
+    glyph_->setSource(SkinCatalog::definition(app_.bundleID, app_.name).agentSource);
+    glyph_->setIcon(appIcon(app_.bundleID, app_.name));
+    glyph_->setWorkingTint(accent);
+    name_ = new IslandLabel({}, {}, {13, QFont::DemiBold, IslandTheme::white(1.0)});
+    left_ = new FlankRow(8, {glyph_, name_});
+    metric_ = new AgentMetricFlank(model.settings(), model.services().agentPermissions(), app_.bundleID, accent,
+                                   std::move(fallback));
+}
+
+void AgentChipFlanks::show(const std::optional<AgentStatus>& status)
+{
     glyph_->setState(status ? std::optional<State>(status->state) : std::nullopt);
-    name_->setText(status && status->model ? *status->model : app->name);
+    name_->setText(status && status->model ? *status->model : app_.name);
     metric_->setStatus(status);
 }
 

@@ -5,6 +5,7 @@
 #include "agents/AgentStatus.h"
 #include "foundation/Scheduler.h"
 #include "shell/CompactAccessoryViews.h"
+#include "skins/FrontmostApp.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -97,6 +98,26 @@ private:
     QString shownText_;
 };
 
+// The flanks of a coding agent's chip: its glyph and model (else the app's name) left of the
+// notch, its figure right of it (`fallback` while it has no status). The flanks' widgets belong
+// to whoever shows them.
+class AgentChipFlanks final {
+public:
+    AgentChipFlanks(AppModel& model, FrontmostApp app, QString fallback);
+
+    const QString& bundleID() const { return app_.bundleID; }
+    QWidget* left() const { return left_; }
+    AgentMetricFlank* metric() const { return metric_; }
+    void show(const std::optional<AgentStatus>& status);
+
+private:
+    FrontmostApp app_;
+    AgentGlyphView* glyph_ = nullptr;
+    IslandLabel* name_ = nullptr;
+    QWidget* left_ = nullptr;
+    AgentMetricFlank* metric_ = nullptr;
+};
+
 // The chip of a coding agent busy in the background: its glyph and model left of the notch,
 // its figure right of it.
 class CompactAgentIslandView final : public CompactAccessoryView {
@@ -104,15 +125,12 @@ class CompactAgentIslandView final : public CompactAccessoryView {
 public:
     CompactAgentIslandView(AppModel& model, double notchGapWidth, QWidget* parent = nullptr);
 
-    AgentMetricFlank* metric() const { return metric_; }
+    AgentMetricFlank* metric() const { return chip_ ? chip_->metric() : nullptr; }
 
 private:
     void refresh();
 
-    std::optional<QString> bundleID_;
-    AgentGlyphView* glyph_ = nullptr;
-    IslandLabel* name_ = nullptr;
-    AgentMetricFlank* metric_ = nullptr;
+    std::optional<AgentChipFlanks> chip_;
 };
 
 // A thin budget bar with its label and figure above it.

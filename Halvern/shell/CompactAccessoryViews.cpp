@@ -9,6 +9,7 @@
 #include "sensing/DownloadsMonitor.h"
 #include "sensing/PrivacyUseMonitor.h"
 #include "shell/CompactFlanks.h"
+#include "shell/FlankPieces.h"
 #include "foundation/Haptics.h"
 #include "shell/IslandLabel.h"
 #include "shell/IslandTheme.h"
@@ -114,50 +115,6 @@ IslandLabel* digitsLabel(const QString& text, double size, const QColor& color)
 {
     return new IslandLabel({}, text, {size, QFont::DemiBold, color, true});
 }
-
-// Pieces side by side, centred vertically; hidden pieces take no room. It asks its parent to
-// measure again whenever its own natural size may have changed.
-class FlankRow final : public QWidget {
-public:
-    FlankRow(int spacing, std::initializer_list<QWidget*> items)
-    {
-        auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(spacing);
-        for (QWidget* item : items) layout->addWidget(item, 0, Qt::AlignVCenter);
-    }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        const bool handled = QWidget::event(event);
-        if (event->type() == QEvent::LayoutRequest) updateGeometry();
-        return handled;
-    }
-};
-
-// A small picture, fitted into a square of `side` and centred.
-class IconImage final : public QWidget {
-public:
-    IconImage(QImage image, int side)
-        : image_(std::move(image))
-    {
-        setFixedSize(side, side);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSizeF fitted = image_.deviceIndependentSize().scaled(size(), Qt::KeepAspectRatio);
-        painter.drawImage(QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted),
-                          image_);
-    }
-
-private:
-    QImage image_;
-};
 
 // A colour chip: a rounded square filled with the colour.
 class SwatchSquare final : public QWidget {

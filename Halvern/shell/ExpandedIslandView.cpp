@@ -16,6 +16,7 @@
 #include "shell/MorphIn.h"
 #include "shell/NotificationsActivityView.h"
 #include "shell/NowPlayingActivityView.h"
+#include "shell/SkinViews.h"
 #include "shell/TrayActivityView.h"
 #include "shell/UploadActivityView.h"
 
@@ -105,10 +106,7 @@ QWidget* activityView(IslandActivity card, AppModel& model, Scheduler& scheduler
     case IslandActivity::notification: return new NotificationsActivityView(model, scheduler);
     case IslandActivity::upload: return new UploadActivityView(model, model.services().cloudShare(), scheduler);
     case IslandActivity::transcribe: return new TranscribeActivityView(model, model.services().transcription());
-    case IslandActivity::skin:
-        // A coding agent in front, busy in the background, or asking for permission.
-        if (model.agentForPanel()) return new AgentExpandedView(model, scheduler);
-        return nullptr;
+    case IslandActivity::skin: return new SkinExpandedView(model, scheduler);
     default: return nullptr;
     }
 }

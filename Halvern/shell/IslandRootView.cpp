@@ -17,6 +17,7 @@
 #include "shell/IslandTheme.h"
 #include "shell/MorphIn.h"
 #include "shell/PeekActivityView.h"
+#include "shell/SkinViews.h"
 #include "shell/SwipeTrackingView.h"
 
 #include <QApplication>
@@ -296,6 +297,7 @@ QWidget* IslandRootView::compactContent(CompactAccessory accessory, QWidget* par
     case CompactAccessory::transcribe:
         return new CompactTranscribeIslandView(model_, model_.services().transcription(), gap, parent);
     case CompactAccessory::agent: return new CompactAgentIslandView(model_, gap, parent);
+    case CompactAccessory::skin: return new CompactSkinIslandView(model_, gap, parent);
     default: return new CompactAccessoryChip(model_, accessory, gap, parent);
     }
 }

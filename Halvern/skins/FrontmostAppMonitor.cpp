@@ -2,6 +2,7 @@
 
 #include "foundation/Publish.h"
 #include "platform/DesktopEntries.h"
+#include "skins/BrowserScriptRunner.h"
 #include "skins/SkinCatalog.h"
 
 #include <QCoreApplication>
@@ -52,6 +53,18 @@ void FrontmostAppMonitor::setAgent(std::optional<AgentStatus> agent)
 void FrontmostAppMonitor::setRunningAgent(std::optional<AgentStatus> agent)
 {
     publish(this, runningAgent_, std::move(agent), &FrontmostAppMonitor::runningAgentChanged);
+}
+
+void FrontmostAppMonitor::setBrowser(BrowserState browser)
+{
+    publish(this, browser_, std::move(browser), &FrontmostAppMonitor::browserChanged);
+}
+
+void FrontmostAppMonitor::setBrowserReading(BrowserScriptRunner* runner, const Clock* clock, CaptureTab captureTab)
+{
+    browserRunner_ = runner;
+    browserClock_ = clock;
+    captureTab_ = std::move(captureTab);
 }
 
 void FrontmostAppMonitor::start()
@@ -106,6 +119,7 @@ bool FrontmostAppMonitor::capture()
     setApp(FrontmostApp{resolved->bundleID, resolved->name.isEmpty() ? resolved->bundleID : resolved->name,
                         identity->processID, QDateTime::currentDateTime()});
     setAgent(std::nullopt);
+    setBrowser({});
     refreshWindowTitle();
     refreshAgentState();
     return true;
@@ -139,7 +153,25 @@ void FrontmostAppMonitor::refreshFullscreen()
 
 void FrontmostAppMonitor::refreshBrowserState()
 {
-    // Reading browser tabs belongs to the browser backend.
+    if (!app_ || SkinCatalog::definition(app_->bundleID, app_->name).kind != SkinDefinition::Kind::browser) {
+        if (!browser_.tabs.isEmpty() || browser_.domain) setBrowser({});
+        return;
+    }
+    // Closed island: the last tabs stay. A desktop whose browsers take no scripts reads nothing.
+    if (!richBrowserUpdatesEnabled || !browserRunner_ || !browserRunner_->isAvailable() || !browserClock_) return;
+    const double now = browserClock_->continuous();
+    if (lastBrowserFetch && now - *lastBrowserFetch <= kBrowserReadSpacing) return;
+    lastBrowserFetch = now;
+    const QString bundleID = app_->bundleID;
+    const qint32 processID = app_->processID;
+    BrowserController::readState(*browserRunner_, bundleID, this,
+                                 [this, bundleID, processID](std::optional<BrowserState> state) {
+                                     // Another app came to the front meanwhile: the reading is stale.
+                                     if (!app_ || app_->bundleID != bundleID || !state) return;
+                                     const std::optional<QString> url = state->url;
+                                     setBrowser(std::move(*state));
+                                     if (captureTab_) captureTab_(processID, url);
+                                 });
 }
 
 bool FrontmostAppMonitor::frontmostWindowCoversTheScreen() const

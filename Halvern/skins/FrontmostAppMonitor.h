@@ -2,7 +2,10 @@
 
 #include "agents/AgentStatus.h"
 #include "platform/ActiveWindow.h"
+#include "skins/BrowserController.h"
 #include "skins/FrontmostApp.h"
+
+#include "foundation/Clock.h"
 
 #include <QDateTime>
 #include <QList>
@@ -27,6 +30,7 @@ class FrontmostAppMonitor final : public QObject {
     Q_PROPERTY(bool isFullscreen READ isFullscreen NOTIFY isFullscreenChanged)
     Q_PROPERTY(std::optional<AgentStatus> agent READ agent NOTIFY agentChanged)
     Q_PROPERTY(std::optional<AgentStatus> runningAgent READ runningAgent NOTIFY runningAgentChanged)
+    Q_PROPERTY(BrowserState browser READ browser NOTIFY browserChanged)
 
 public:
     // Who an app is, as the skins know it.
@@ -68,11 +72,24 @@ public:
     void stop();
     bool isRunning() const { return running_; }
 
+    // The tabs of the front browser window; empty for no reading.
+    const BrowserState& browser() const { return browser_; }
+    void setBrowser(BrowserState browser);
+
+    // Where the tabs are read from: scripts through `runner`, spaced on `clock`'s continuous
+    // time; after each reading `captureTab` is asked for a picture of the active tab. Without a
+    // runner that can reach browsers, no read is ever started.
+    using CaptureTab = std::function<void(qint32 processID, const std::optional<QString>& url)>;
+    void setBrowserReading(BrowserScriptRunner* runner, const Clock* clock, CaptureTab captureTab = {});
+
     // Tab reads happen only while this is on (the island shows the expanded skin).
     bool richBrowserUpdatesEnabled = false;
-    // When the last tab read started; set it to a null date to allow the next read at once.
-    QDateTime lastBrowserFetch;
-    // Reads the front browser window's tabs when allowed and due.
+    // When the last tab read started, in continuous seconds; reset it to allow the next read at once.
+    std::optional<double> lastBrowserFetch;
+    // Tab reads are at least this far apart, unless the caller resets `lastBrowserFetch`.
+    static constexpr double kBrowserReadSpacing = 1.5;
+    // Reads the front browser window's tabs when allowed and due, or empties `browser` when the
+    // app in front is no browser.
     void refreshBrowserState();
     // Reads the session status of the agent app in front.
     void refreshAgentState();
@@ -98,6 +115,7 @@ signals:
     void isFullscreenChanged(bool isFullscreen);
     void agentChanged(const std::optional<AgentStatus>& agent);
     void runningAgentChanged(const std::optional<AgentStatus>& runningAgent);
+    void browserChanged(const BrowserState& browser);
 
 private:
     // Another window came to the front: capture its app, or follow its title when it belongs
@@ -121,6 +139,10 @@ private:
     bool isFullscreen_ = false;
     std::optional<AgentStatus> agent_;
     std::optional<AgentStatus> runningAgent_;
+    BrowserState browser_;
+    BrowserScriptRunner* browserRunner_ = nullptr;
+    const Clock* browserClock_ = nullptr;
+    CaptureTab captureTab_;
     bool running_ = false;
     AgentSessions* agentSessions_ = nullptr;
     bool debugFrozenAgent_ = false;

@@ -94,6 +94,7 @@ const std::vector<Row>& storedPreferences()
         text("cloudShareAuthBaseURL", "https://accounts.google.com"),
         text("cloudShareTokenBaseURL", "https://oauth2.googleapis.com"),
         text("cloudShareAPIBaseURL", "https://www.googleapis.com"),
+        text("faviconServiceOrigin", "https://www.google.com"),
         flag("showPercentages", true),
         flag("soundEffectsEnabled", true),
         kept(flag("captureSoundEnabled", false)),

@@ -3,6 +3,7 @@
 #include "core/AppModel.h"
 #include "platform/ActiveWindow.h"
 #include "platform/WindowKeystrokes.h"
+#include "skins/BrowserScriptRunner.h"
 #include "platform/WindowList.h"
 #include "platform/AudioOutput.h"
 #include "platform/Backlight.h"
@@ -129,6 +130,8 @@ public:
         settings.setCloudShareAuthBaseURL(QString());
         settings.setCloudShareTokenBaseURL(QString());
         settings.setCloudShareAPIBaseURL(QString());
+        settings.setFaviconServiceOrigin(QString());
+        browserScripts.available = false;
     }
     ~AppModelHarness() { Haptics::install(nullptr, nullptr); }
 
@@ -166,6 +169,7 @@ public:
             return true;
         };
         p.services.notificationMonitor = notificationSource;
+        p.services.browserScripts = &browserScripts;
         return p;
     }
 
@@ -206,6 +210,8 @@ public:
     FakeActiveWindow activeWindow;          // nothing in front until the test brings a window
     FakeWindowList windowList;              // no windows until the test opens one
     FakeWindowKeystrokes windowKeystrokes;  // holds each shortcut until the test answers it
+    // Browsers that take no scripts, as on this desktop, until a test makes them.
+    FakeBrowserScriptRunner browserScripts;
     FakeMediaPlayers mediaPlayers;          // no player until the test adds one
     MediaPlayers* playersSource;
     FakePositionSource position;                  // requests wait until the test answers

@@ -1,0 +1,282 @@
+#include "shell/BrowserExpandedView.h"
+
+#include "core/AppModel.h"
+#include "core/AppServices.h"
+#include "foundation/AppSettings.h"
+#include "foundation/Haptics.h"
+#include "notifications/AppIconProvider.h"
+#include "shell/AppTint.h"
+#include "shell/BookmarkDock.h"
+#include "shell/FlankPieces.h"
+#include "shell/IslandLabel.h"
+#include "shell/IslandTheme.h"
+#include "shell/SymbolIcon.h"
+#include "shell/TabCarousel.h"
+#include "skins/BrowserBookmarks.h"
+#include "skins/BrowserController.h"
+#include "skins/BrowserKeys.h"
+#include "skins/BrowserScriptRunner.h"
+#include "skins/BrowserServices.h"
+#include "skins/FrontmostAppMonitor.h"
+#include "skins/SkinCatalog.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QString localised(const char* text) { return QCoreApplication::translate("BrowserExpandedView", text); }
+
+constexpr double kButtonHeight = 28;
+
+}  // namespace
+
+QString tabCountText(int count) { return localised("%1 tabs").arg(count); }
+
+QString bookmarkButtonHelp(bool bookmarked, const QString& appName)
+{
+    return bookmarked ? QStringLiteral("Bookmarked")
+                      : QStringLiteral("Add to ") + appName + QStringLiteral(" bookmarks");
+}
+
+SkinButton::SkinButton(QString symbol, QString label, QWidget* parent)
+    : QAbstractButton(parent)
+    , symbol_(std::move(symbol))
+    , label_(std::move(label))
+    , symbolColor_(IslandTheme::white(0.9))
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(label_);
+    if (!label_.isEmpty()) setText(label_);
+}
+
+void SkinButton::setSymbol(const QString& symbol)
+{
+    if (symbol == symbol_) return;
+    symbol_ = symbol;
+    update();
+}
+
+void SkinButton::setSymbolColor(const QColor& color)
+{
+    if (color == symbolColor_) return;
+    symbolColor_ = color;
+    update();
+}
+
+QSize SkinButton::sizeHint() const
+{
+    if (label_.isEmpty()) return {static_cast<int>(kButtonHeight), static_cast<int>(kButtonHeight)};
+    const double text = QFontMetricsF(IslandLabel::font(12, QFont::DemiBold)).horizontalAdvance(label_);
+    return {static_cast<int>(std::ceil(12 + 14 + 6 + text + 14)), static_cast<int>(kButtonHeight)};
+}
+
+void SkinButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    const QRectF plate = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(IslandTheme::white(0.14), 1));
+    painter.setBrush(IslandTheme::white(isDown() ? 0.2 : underMouse() ? 0.16 : 0.11));
+    painter.drawRoundedRect(plate, plate.height() / 2, plate.height() / 2);
+    if (label_.isEmpty()) {
+        SymbolIcon::paint(painter, symbol_, plate, 13, symbolColor_, QFont::DemiBold);
+        return;
+    }
+    const QRectF symbol(14, 0, 14, height());
+    SymbolIcon::paint(painter, symbol_, symbol, 12, symbolColor_, QFont::DemiBold);
+    painter.setFont(IslandLabel::font(12, QFont::DemiBold));
+    painter.setPen(IslandTheme::primary());
+    painter.drawText(QRectF(symbol.right() + 6, 0, width() - symbol.right() - 6 - 12, height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, label_);
+}
+
+BrowserExpandedView::BrowserExpandedView(AppModel& model, const FrontmostApp& app, Scheduler& scheduler,
+                                         QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , app_(app)
+    , scheduler_(scheduler)
+    , name_(new IslandLabel({}, app.name, {14, QFont::Bold, IslandTheme::primary()}))
+    , domain_(new IslandLabel({}, {}, {10, QFont::Medium, {}}))
+    , count_(new IslandLabel({}, {}, {10, QFont::DemiBold, IslandTheme::white(0.4)}))
+    , tabRow_(new QWidget)
+    , carousel_(new TabCarousel(scheduler, model.services().browser().thumbnails(),
+                                model.services().browser().favicons(), model.settings().animationSpeed()))
+    , noTabs_(new QWidget)
+    , title_(new IslandLabel({}, {}, {12, QFont::DemiBold, IslandTheme::white(0.85)}))
+    , hint_(new IslandLabel({}, {}, {11, QFont::Medium, IslandTheme::white(0.4)}))
+    , newTab_(new SkinButton(QStringLiteral("plus"), QStringLiteral("New Tab")))
+    , reload_(new SkinButton(QStringLiteral("arrow.clockwise"), {}))
+    , copyLink_(new SkinButton(QStringLiteral("link"), {}))
+    , bookmark_(new SkinButton(QStringLiteral("bookmark"), {}))
+    , dock_(new BookmarkDock(model.services().browser().favicons()))
+{
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(9);
+
+    // Row 1: the browser, the site, the tab count.
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10);
+    if (const std::optional<QImage> icon = AppIconProvider::icon(app_.bundleID, app_.name)) {
+        icon_ = new IconImage(*icon, 26);
+        header->addWidget(icon_, 0, Qt::AlignVCenter);
+    }
+    auto* names = new QVBoxLayout;
+    names->setSpacing(1);
+    names->addWidget(name_);
+    names->addWidget(domain_);
+    header->addLayout(names, 1);
+    header->addWidget(count_, 0, Qt::AlignVCenter);
+    rows->addLayout(header);
+
+    // Row 2: the carousel, or what the desktop gives in its place.
+    auto* stack = new QVBoxLayout(tabRow_);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(carousel_);
+    auto* texts = new QVBoxLayout(noTabs_);
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(3);
+    texts->addStretch();
+    texts->addWidget(title_, 0, Qt::AlignHCenter);
+    texts->addWidget(hint_, 0, Qt::AlignHCenter);
+    texts->addStretch();
+    noTabs_->setMinimumHeight(74);
+    stack->addWidget(noTabs_);
+    rows->addWidget(tabRow_);
+
+    // Row 3: the controls.
+    auto* controls = new QHBoxLayout;
+    controls->setSpacing(8);
+    controls->addWidget(newTab_);
+    controls->addStretch(1);
+    controls->addSpacing(4);
+    reload_->setToolTip(QStringLiteral("Reload"));
+    reload_->setAccessibleName(QStringLiteral("Reload"));
+    copyLink_->setToolTip(QStringLiteral("Copy Link"));
+    copyLink_->setAccessibleName(QStringLiteral("Copy Link"));
+    for (SkinButton* button : {reload_, copyLink_, bookmark_}) controls->addWidget(button);
+    rows->addLayout(controls);
+
+    // Row 4: the bookmarks bar, only with bookmarks.
+    rows->addWidget(dock_);
+    rows->addStretch(1);
+
+    connect(newTab_, &QAbstractButton::clicked, this, [this] { press(BrowserKeys::newTab()); });
+    connect(reload_, &QAbstractButton::clicked, this, [this] { press(BrowserKeys::reload()); });
+    connect(copyLink_, &QAbstractButton::clicked, this, &BrowserExpandedView::copyLink);
+    connect(bookmark_, &QAbstractButton::clicked, this, &BrowserExpandedView::addBookmark);
+    carousel_->onCommit = [this](int tab) {
+        BrowserController::activateTabPrecise(model_.services().browser().scripts(), app_.bundleID, tab);
+        refreshSoon();
+    };
+    dock_->onOpen = [this](const Bookmark& bookmark) {
+        model_.services().browser().bookmarks().open(bookmark, app_.bundleID, app_.name);
+    };
+
+    FrontmostAppMonitor& monitor = model_.services().frontmostApp();
+    BrowserBookmarks& bookmarks = model_.services().browser().bookmarks();
+    connect(&monitor, &FrontmostAppMonitor::browserChanged, this, &BrowserExpandedView::refresh);
+    connect(&monitor, &FrontmostAppMonitor::windowTitleChanged, this, &BrowserExpandedView::refresh);
+    connect(&bookmarks, &BrowserBookmarks::itemsChanged, this, &BrowserExpandedView::refresh);
+    bookmarks.load(app_.bundleID);
+    refresh();
+}
+
+void BrowserExpandedView::setApp(const FrontmostApp& app)
+{
+    const bool other = app.bundleID != app_.bundleID;
+    app_ = app;
+    name_->setText(app_.name);
+    if (other) model_.services().browser().bookmarks().load(app_.bundleID);
+    refresh();
+}
+
+QColor BrowserExpandedView::tint() const { return AppTint::tint(app_.bundleID, app_.name); }
+
+QString BrowserExpandedView::titleText() const { return title_->isVisible() ? title_->text() : QString(); }
+
+QString BrowserExpandedView::hintText() const { return hint_->text(); }
+
+void BrowserExpandedView::refresh()
+{
+    const FrontmostAppMonitor& monitor = model_.services().frontmostApp();
+    const BrowserState& browser = monitor.browser();
+    const QColor appTint = tint();
+    domain_->setText(browser.domain.value_or(localised("Browsing")));
+    domain_->setColor(appTint);
+    count_->setText(tabCountText(static_cast<int>(browser.tabs.size())));
+
+    const bool tabs = !browser.tabs.isEmpty();
+    carousel_->setVisible(tabs);
+    noTabs_->setVisible(!tabs);
+    if (tabs) {
+        carousel_->setTint(appTint);
+        carousel_->setTabs(browser.tabs);
+    } else if (!model_.services().browser().scripts().isAvailable()) {
+        // Tabs cannot be read here; the desktop gives the front window's title.
+        const std::optional<QString> context =
+            SkinCatalog::context(monitor.windowTitle(), SkinDefinition::Kind::browser, app_.name);
+        title_->setText(context.value_or(QString()));
+        title_->setVisible(context.has_value());
+        hint_->setText(localised("Tabs can't be read on this desktop"));
+    } else {
+        title_->setVisible(false);
+        hint_->setText(localised("Allow automation for %1 to preview tabs").arg(app_.name));
+    }
+
+    const bool bookmarked = model_.services().browser().bookmarks().contains(browser.url);
+    bookmark_->setSymbol(bookmarked ? QStringLiteral("bookmark.fill") : QStringLiteral("bookmark"));
+    bookmark_->setSymbolColor(bookmarked ? appTint : IslandTheme::white(0.9));
+    bookmark_->setToolTip(bookmarkButtonHelp(bookmarked, app_.name));
+    bookmark_->setAccessibleName(bookmark_->toolTip());
+
+    const QList<Bookmark>& items = model_.services().browser().bookmarks().items();
+    dock_->setItems(items);
+    dock_->setTint(appTint);
+    dock_->setVisible(!items.isEmpty());
+}
+
+void BrowserExpandedView::refreshSoon()
+{
+    std::erase_if(refreshes_, [](const TaskHandle& task) { return !task.isActive(); });
+    QPointer<FrontmostAppMonitor> monitor(&model_.services().frontmostApp());
+    refreshes_.push_back(scheduler_.after(kRefreshDelay, [monitor] {
+        if (!monitor) return;
+        monitor->lastBrowserFetch.reset();
+        monitor->refreshBrowserState();
+    }));
+}
+
+void BrowserExpandedView::press(Keystroke key)
+{
+    Haptics::tick();
+    model_.services().browser().keys().press(app_.processID, key);
+    refreshSoon();
+}
+
+void BrowserExpandedView::copyLink()
+{
+    Haptics::tick();
+    const std::optional<QString> url = model_.services().frontmostApp().browser().url;
+    if (!url) return;
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(*url);
+}
+
+void BrowserExpandedView::addBookmark()
+{
+    Haptics::tick();
+    BrowserBookmarks& bookmarks = model_.services().browser().bookmarks();
+    // The button never removes a bookmark.
+    if (bookmarks.contains(model_.services().frontmostApp().browser().url)) return;
+    bookmarks.addCurrent(app_.processID);
+}

@@ -1,0 +1,353 @@
+#include "shell/SkinViews.h"
+
+#include "core/AppModel.h"
+#include "core/AppServices.h"
+#include "foundation/AppSettings.h"
+#include "foundation/Haptics.h"
+#include "notifications/AppIconProvider.h"
+#include "shell/AgentViews.h"
+#include "shell/AppTint.h"
+#include "shell/BrowserExpandedView.h"
+#include "shell/FlankPieces.h"
+#include "shell/IslandLabel.h"
+#include "shell/IslandTheme.h"
+#include "shell/SymbolIcon.h"
+#include "skins/BrowserKeys.h"
+#include "skins/BrowserServices.h"
+#include "skins/FrontmostAppMonitor.h"
+#include "skins/SkinFormat.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+QString localised(const char* text) { return QCoreApplication::translate("SkinViews", text); }
+
+// A dot in the app's tint beside the elapsed time.
+class TintDot final : public QWidget {
+public:
+    explicit TintDot(QColor color)
+        : color_(std::move(color))
+    {
+        setFixedSize(6, 6);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color_);
+        painter.drawEllipse(rect());
+    }
+
+private:
+    QColor color_;
+};
+
+// The app's icon, or its catalogue glyph in its tint in an 18 pt column.
+QWidget* appGlyph(const FrontmostApp& app, const SkinDefinition& def)
+{
+    if (const std::optional<QImage> icon = AppIconProvider::icon(app.bundleID, app.name))
+        return new IconImage(*icon, 18);
+    auto* glyph = new IslandLabel(def.glyph, {}, {12, QFont::DemiBold, AppTint::tint(app.bundleID, app.name)});
+    glyph->setFixedWidth(18);
+    return glyph;
+}
+
+// The empty state: a dim sparkles symbol over "No active app".
+class NoActiveApp final : public QWidget {
+public:
+    NoActiveApp()
+    {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(6);
+        column->addStretch();
+        column->addWidget(new IslandLabel(QStringLiteral("sparkles"), {}, {24, QFont::Normal, IslandTheme::white(0.3)}),
+                          0, Qt::AlignHCenter);
+        column->addWidget(
+            new IslandLabel({}, localised("No active app"), {12, QFont::DemiBold, IslandTheme::white(0.45)}), 0,
+            Qt::AlignHCenter);
+        column->addStretch();
+    }
+};
+
+// The expanded skin of an app without a view of its own: its icon, name and window context,
+// the time it has been in focus, and a button that turns its skin off.
+class GenericSkinExpanded final : public QWidget {
+public:
+    GenericSkinExpanded(AppModel& model, FrontmostApp app, Scheduler& scheduler)
+        : model_(model)
+        , app_(std::move(app))
+        , scheduler_(scheduler)
+        , context_(new IslandLabel({}, {}, {11, QFont::Medium, {}}))
+        , elapsed_(new IslandLabel({}, {}, {18, QFont::DemiBold, IslandTheme::primary(), true}))
+    {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(12);
+        auto* header = new QHBoxLayout;
+        header->setSpacing(12);
+        if (const std::optional<QImage> icon = AppIconProvider::icon(app_.bundleID, app_.name)) {
+            header->addWidget(new IconImage(*icon, 40), 0, Qt::AlignVCenter);
+        }
+        auto* names = new QVBoxLayout;
+        names->setSpacing(2);
+        names->addWidget(new IslandLabel({}, app_.name, {16, QFont::Bold, IslandTheme::primary()}));
+        names->addWidget(context_);
+        header->addLayout(names, 1);
+        header->addSpacing(8);
+        auto* focus = new QVBoxLayout;
+        focus->setSpacing(1);
+        focus->addWidget(elapsed_, 0, Qt::AlignRight);
+        focus->addWidget(new IslandLabel({}, localised("in focus"), {10, QFont::Medium, IslandTheme::white(0.4)}), 0,
+                         Qt::AlignRight);
+        header->addLayout(focus);
+        column->addLayout(header);
+
+        auto* turnOff = new SkinButton(QStringLiteral("eye.slash.fill"), localised("Turn Off Skin for ") + app_.name);
+        turnOff->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        QObject::connect(turnOff, &QAbstractButton::clicked, this, [this] { turnOffSkin(); });
+        column->addWidget(turnOff);
+        column->addStretch(1);
+
+        QObject::connect(&model_.services().frontmostApp(), &FrontmostAppMonitor::windowTitleChanged, this,
+                         [this] { refreshContext(); });
+        refreshContext();
+        tick();
+    }
+
+protected:
+    void showEvent(QShowEvent*) override
+    {
+        tick();
+        clock_ = scheduler_.every(1.0, [this] { tick(); });
+    }
+    void hideEvent(QHideEvent*) override { clock_.cancel(); }
+
+private:
+    void refreshContext()
+    {
+        const SkinDefinition def = SkinCatalog::definition(app_.bundleID, app_.name);
+        const std::optional<QString> context =
+            SkinCatalog::context(model_.services().frontmostApp().windowTitle(), def.kind, app_.name);
+        context_->setText(context.value_or(skinKindLabel(def.kind)));
+        context_->setColor(context ? IslandTheme::white(0.55) : AppTint::tint(app_.bundleID, app_.name));
+    }
+    void tick()
+    {
+        elapsed_->setText(SkinFormat::longDuration(secondsInFront(app_.activatedAt, scheduler_.clock().wallNow())));
+    }
+    void turnOffSkin()
+    {
+        model_.settings().setSkinSuppressed(true, app_.bundleID);
+        Haptics::tick();
+        if (model_.presentation() == island::IslandPresentation::expanded(island::IslandActivity::skin)) {
+            model_.closeExpanded();
+        }
+        model_.refreshCompactAccessory();
+    }
+
+    AppModel& model_;
+    FrontmostApp app_;
+    Scheduler& scheduler_;
+    IslandLabel* context_;
+    IslandLabel* elapsed_;
+    TaskHandle clock_;
+};
+
+}  // namespace
+
+// ---- Rules ---------------------------------------------------------------------------------
+
+QString compactControlHelp(const QString& symbol)
+{
+    if (symbol == QLatin1String("chevron.left")) return QStringLiteral("Previous tab");
+    if (symbol == QLatin1String("chevron.right")) return QStringLiteral("Next tab");
+    if (symbol == QLatin1String("plus")) return QStringLiteral("New tab");
+    return symbol;
+}
+
+QString skinKindLabel(SkinKind kind)
+{
+    switch (kind) {
+    case SkinKind::browser: return localised("Browsing");
+    case SkinKind::agent:
+    case SkinKind::generic: return localised("Active app");
+    case SkinKind::canvas: return localised("Designing");
+    case SkinKind::meeting: return localised("In meeting");
+    }
+    return localised("Active app");
+}
+
+double secondsInFront(const QDateTime& activatedAt, const QDateTime& now)
+{
+    if (!activatedAt.isValid() || !now.isValid()) return 0;
+    const double seconds = activatedAt.msecsTo(now) / 1000.0;
+    return std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+}
+
+// ---- Views ---------------------------------------------------------------------------------
+
+CompactControl::CompactControl(QString symbol, QWidget* parent)
+    : QAbstractButton(parent)
+    , symbol_(std::move(symbol))
+{
+    setFixedSize(24, 22);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setToolTip(compactControlHelp(symbol_));
+    setAccessibleName(toolTip());
+}
+
+void CompactControl::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(IslandTheme::white(isDown() ? 0.16 : 0.09));
+    painter.drawRoundedRect(QRectF(rect()), 7, 7);
+    SymbolIcon::paint(painter, symbol_, QRectF(rect()), 11, IslandTheme::white(0.9), QFont::Bold);
+}
+
+CompactSkinIslandView::CompactSkinIslandView(AppModel& model, double notchGapWidth, QWidget* parent)
+    : CompactAccessoryView(model, CompactAccessory::skin, notchGapWidth, parent)
+{
+    FrontmostAppMonitor& monitor = model.services().frontmostApp();
+    connect(&monitor, &FrontmostAppMonitor::appChanged, this, &CompactSkinIslandView::rebuild);
+    connect(&model.settings(), &AppSettings::browserCompactControlsEnabledChanged, this,
+            &CompactSkinIslandView::rebuild);
+    connect(&monitor, &FrontmostAppMonitor::agentChanged, this, [this](const std::optional<AgentStatus>& status) {
+        if (agent_) agent_->show(status);
+    });
+    rebuild();
+}
+
+void CompactSkinIslandView::rebuild()
+{
+    elapsed_ = nullptr;
+    agent_.reset();
+    clock_.cancel();
+    const std::optional<FrontmostApp> app = model().services().frontmostApp().app();
+    if (!app) {
+        hideFlanks();
+        return;
+    }
+    const SkinDefinition def = SkinCatalog::definition(app->bundleID, app->name);
+    if (def.kind == SkinKind::agent) {
+        agent_.emplace(model(), *app, QStringLiteral("ready"));
+        agent_->show(model().services().frontmostApp().agent());
+        showFlanks(agent_->left(), agent_->metric());
+        return;
+    }
+    auto* left = new FlankRow(
+        7, {appGlyph(*app, def), new IslandLabel({}, app->name, {13, QFont::DemiBold, IslandTheme::primary()})});
+    QWidget* right = nullptr;
+    if (def.kind == SkinKind::browser && model().settings().browserCompactControlsEnabled()) {
+        auto* previous = new CompactControl(QStringLiteral("chevron.left"));
+        auto* next = new CompactControl(QStringLiteral("chevron.right"));
+        auto* newTab = new CompactControl(QStringLiteral("plus"));
+        const FrontmostApp shown = *app;
+        connect(previous, &QAbstractButton::clicked, this,
+                [this, shown] { navigate(shown, BrowserKeys::previousTab()); });
+        connect(next, &QAbstractButton::clicked, this, [this, shown] { navigate(shown, BrowserKeys::nextTab()); });
+        connect(newTab, &QAbstractButton::clicked, this, [this, shown] { navigate(shown, BrowserKeys::newTab()); });
+        right = new FlankRow(4, {previous, next, newTab});
+    } else {
+        elapsed_ = new IslandLabel({}, {}, {12, QFont::DemiBold, IslandTheme::white(0.85), true});
+        right = new FlankRow(7, {elapsed_, new TintDot(AppTint::tint(app->bundleID, app->name))});
+        tick();
+        if (isVisible()) clock_ = model().scheduler().every(1.0, [this] { tick(); });
+    }
+    showFlanks(left, right);
+}
+
+void CompactSkinIslandView::tick()
+{
+    const std::optional<FrontmostApp> app = model().services().frontmostApp().app();
+    if (!elapsed_ || !app) return;
+    elapsed_->setText(
+        SkinFormat::shortDuration(secondsInFront(app->activatedAt, model().scheduler().clock().wallNow())));
+}
+
+void CompactSkinIslandView::showEvent(QShowEvent*)
+{
+    // The elapsed time ticks only while it is on screen.
+    if (!elapsed_) return;
+    tick();
+    clock_ = model().scheduler().every(1.0, [this] { tick(); });
+}
+
+void CompactSkinIslandView::hideEvent(QHideEvent*) { clock_.cancel(); }
+
+void CompactSkinIslandView::navigate(const FrontmostApp& app, Keystroke key)
+{
+    Haptics::tick();
+    model().services().browser().keys().press(app.processID, key);
+    std::erase_if(refreshes_, [](const TaskHandle& task) { return !task.isActive(); });
+    QPointer<FrontmostAppMonitor> monitor(&model().services().frontmostApp());
+    refreshes_.push_back(model().scheduler().after(kRefreshDelay, [monitor] {
+        if (!monitor) return;
+        monitor->lastBrowserFetch.reset();
+        monitor->refreshBrowserState();
+    }));
+}
+
+SkinExpandedView::SkinExpandedView(AppModel& model, Scheduler& scheduler, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , scheduler_(scheduler)
+{
+    FrontmostAppMonitor& monitor = model_.services().frontmostApp();
+    const auto rechoose = [this] { choose(); };
+    connect(&monitor, &FrontmostAppMonitor::appChanged, this, rechoose);
+    connect(&monitor, &FrontmostAppMonitor::isFullscreenChanged, this, rechoose);
+    connect(&monitor, &FrontmostAppMonitor::runningAgentChanged, this, rechoose);
+    connect(&model_, &AppModel::compactAccessoryChanged, this, rechoose);
+    choose();
+}
+
+void SkinExpandedView::choose()
+{
+    Content content = Content::none;
+    std::optional<FrontmostApp> app;
+    if (const std::optional<FrontmostApp> active = model_.activeSkinApp()) {
+        app = active;
+        switch (SkinCatalog::definition(active->bundleID, active->name).kind) {
+        case SkinKind::agent: content = Content::agent; break;
+        case SkinKind::browser: content = Content::browser; break;
+        default: content = Content::generic; break;
+        }
+    } else if (const std::optional<AppModel::DisplayedAgent> agent = model_.agentForPanel()) {
+        // A coding agent busy in the background, or a permission request without one.
+        content = Content::agent;
+        app = agent->app;
+    }
+    const QString appID = app ? app->bundleID : QString();
+    if (view_ && content == content_ && appID == contentApp_) return;
+    content_ = content;
+    contentApp_ = appID;
+    delete view_;
+    switch (content) {
+    case Content::none: view_ = new NoActiveApp; break;
+    case Content::browser: view_ = new BrowserExpandedView(model_, *app, scheduler_); break;
+    case Content::agent: view_ = new AgentExpandedView(model_, scheduler_); break;
+    case Content::generic: view_ = new GenericSkinExpanded(model_, *app, scheduler_); break;
+    }
+    view_->setParent(this);
+    // 12 pt of room below the content.
+    view_->setGeometry(rect().adjusted(0, 0, 0, -12));
+    view_->show();
+}
+
+void SkinExpandedView::resizeEvent(QResizeEvent*)
+{
+    if (view_) view_->setGeometry(rect().adjusted(0, 0, 0, -12));
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class BrowserScriptRunner;
+
+// One tab of the front browser window.
+struct BrowserTab {
+    int id = 0;                  // the tab's 1-based position, also the number a tab switch takes
+    QString title;               // "New Tab" when the browser gave none
+    std::optional<QString> url;  // none when the browser gave none or an empty one
+    bool isActive = false;
+
+    friend bool operator==(const BrowserTab&, const BrowserTab&) = default;
+};
+
+// The front browser window as read. Having no reading is the empty state.
+struct BrowserState {
+    QList<BrowserTab> tabs;
+    std::optional<QString> url;     // of the first active tab
+    std::optional<QString> domain;  // the display host of `url`
+
+    bool isEmpty() const { return tabs.isEmpty() && !url && !domain; }
+    friend bool operator==(const BrowserState&, const BrowserState&) = default;
+};
+
+// Reads and steers the front window of the browser in front through scripts. The scripts
+// and the parsing of their answer are pure; reading and switching go through the runner.
+namespace BrowserController {
+
+enum class Dialect { safari, chromium };
+
+// Safari's dialect for both Safari builds, the Chromium family's for every other browser.
+Dialect dialectFor(const QString& bundleID);
+
+// The separators of the answer of the tab-list script: between titles (or URLs), and between
+// the three pieces. Control characters no page title or URL carries.
+inline constexpr QChar kItemSeparator = QChar(0x1F);
+inline constexpr QChar kPieceSeparator = QChar(0x1E);
+
+// The script that answers "<active index>␞<titles joined by ␟>␞<URLs joined by ␟>".
+QString tabListScript(const QString& bundleID);
+// The script that makes tab `index` (1-based) the front window's active tab.
+QString tabSwitchScript(const QString& bundleID, qint64 index);
+// The script that opens `url` in a new tab of the front window (in Safari also made current).
+// `\` and `"` in the URL are percent-encoded, so the URL never ends the script's string.
+QString newTabScript(const QString& bundleID, const QString& url);
+
+// The tab-list answer as a state; none when it is not in the wire format (fewer than three
+// pieces, or a first piece that is not a decimal integer in the 64-bit range).
+std::optional<BrowserState> parseTabList(const QString& answer);
+
+// The host a URL is shown and looked up by: its host with a leading "www." dropped; none when
+// the URL does not parse or has no host.
+std::optional<QString> displayHost(const std::optional<QString>& url);
+
+// Reads the tabs of `bundleID`'s front window; `done` gets the state, or none when the script
+// failed or its answer did not parse, on a later turn and only while `context` exists.
+void readState(BrowserScriptRunner& runner, const QString& bundleID, QObject* context,
+               std::function<void(std::optional<BrowserState>)> done);
+// Switches to tab `index`; returns at once and learns nothing of the outcome.
+void activateTabPrecise(BrowserScriptRunner& runner, const QString& bundleID, qint64 index);
+
+}  // namespace BrowserController

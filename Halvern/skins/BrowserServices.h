@@ -1,0 +1,48 @@
+#pragma once
+
+#include "foundation/Scheduler.h"
+
+#include <memory>
+
+class ActiveWindow;
+class AppSettings;
+class BrowserBookmarks;
+class BrowserKeys;
+class BrowserScriptRunner;
+class FaviconProvider;
+class FrontmostAppMonitor;
+class TabThumbnailProvider;
+class WindowCapturer;
+class WindowKeystrokes;
+
+// What the browser skin works with, made together and fed to the frontmost-app monitor: the
+// script runner that reads tabs, the shortcut sender, the bookmarks bar, the favicons and the
+// tab pictures. A runner or capturer not given is this desktop's own (neither reaches a
+// browser on Linux).
+class BrowserServices final {
+public:
+    struct Platform {
+        ActiveWindow* activeWindow = nullptr;
+        WindowKeystrokes* keystrokes = nullptr;
+        BrowserScriptRunner* scripts = nullptr;
+        WindowCapturer* capturer = nullptr;
+    };
+
+    BrowserServices(Platform platform, Scheduler& scheduler, AppSettings& settings, FrontmostAppMonitor& monitor);
+    ~BrowserServices();
+
+    BrowserScriptRunner& scripts() const { return *platform_.scripts; }
+    BrowserKeys& keys() const { return *keys_; }
+    BrowserBookmarks& bookmarks() const { return *bookmarks_; }
+    FaviconProvider& favicons() const { return *favicons_; }
+    TabThumbnailProvider& thumbnails() const { return *thumbnails_; }
+
+private:
+    Platform platform_;
+    std::unique_ptr<BrowserScriptRunner> ownScripts_;
+    std::unique_ptr<WindowCapturer> ownCapturer_;
+    std::unique_ptr<BrowserKeys> keys_;
+    std::unique_ptr<BrowserBookmarks> bookmarks_;
+    std::unique_ptr<FaviconProvider> favicons_;
+    std::unique_ptr<TabThumbnailProvider> thumbnails_;
+};

@@ -1,0 +1,106 @@
+#include "skins/TabThumbnailProvider.h"
+
+#include <QMetaObject>
+
+void FakeWindowCapturer::windows(QObject* context, Windows done)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, context = QPointer<QObject>(context), done = std::move(done)] {
+            if (context) done(onScreen);
+        },
+        Qt::QueuedConnection);
+}
+
+void FakeWindowCapturer::capture(std::uint32_t window, QSize size, QObject* context, Picture done)
+{
+    captured.append({window, size});
+    captures_.push_back({size, context, std::move(done)});
+}
+
+bool FakeWindowCapturer::finishCapture(bool succeed)
+{
+    if (captures_.empty()) return false;
+    Held held = std::move(captures_.front());
+    captures_.pop_front();
+    if (!held.context) return true;
+    if (!succeed) {
+        held.done(std::nullopt);
+        return true;
+    }
+    QImage picture(held.size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::darkCyan);
+    held.done(picture);
+    return true;
+}
+
+TabThumbnailProvider::TabThumbnailProvider(WindowCapturer& capturer, const Clock& clock, ActiveURL activeURL,
+                                           QObject* parent)
+    : QObject(parent)
+    , capturer_(capturer)
+    , clock_(clock)
+    , activeURL_(std::move(activeURL))
+{
+}
+
+std::optional<CapturableWindow> TabThumbnailProvider::chooseWindow(const QList<CapturableWindow>& windows,
+                                                                   qint32 processID)
+{
+    std::optional<CapturableWindow> best;
+    for (const CapturableWindow& window : windows) {
+        if (window.processID != processID || !window.onScreen) continue;
+        if (!(window.frame.width() > 300) || !(window.frame.height() > 200)) continue;
+        const double area = window.frame.width() * window.frame.height();
+        if (!best || area > best->frame.width() * best->frame.height()) best = window;
+    }
+    return best;
+}
+
+QSize TabThumbnailProvider::pictureSize(const QRectF& frame)
+{
+    const double height = frame.width() > 0 ? frame.height() * kWidth / frame.width() : 1;
+    return {kWidth, std::max(1, static_cast<int>(std::min(height, 100000.0)))};
+}
+
+void TabThumbnailProvider::captureActiveTab(qint32 processID, const std::optional<QString>& url)
+{
+    if (!url || url->isEmpty()) return;
+    // Without the permission nothing is taken and nothing is asked: the cards show placeholders.
+    if (!capturer_.isAllowed() || processID < 1) return;
+    const double now = clock_.continuous();
+    if (lastCapture_ && now - *lastCapture_ <= kSpacing) return;
+    lastCapture_ = now;
+    const QString takenFor = *url;
+    capturer_.windows(this, [this, processID, takenFor](std::optional<QList<CapturableWindow>> windows) {
+        if (!windows) return;
+        const std::optional<CapturableWindow> window = chooseWindow(*windows, processID);
+        if (!window) return;
+        capturer_.capture(window->id, pictureSize(window->frame), this, [this, takenFor](std::optional<QImage> image) {
+            if (!image || image->isNull()) return;
+            // The tab changed while the picture was taken: it shows another page.
+            if (activeURL_ && activeURL_() != takenFor) return;
+            store(takenFor, std::move(*image));
+        });
+    });
+}
+
+void TabThumbnailProvider::store(const QString& url, QImage image)
+{
+    cache_.insert(url, std::move(image));
+    if (cache_.size() > kMostEntries) {
+        for (auto entry = cache_.begin(); entry != cache_.end(); ++entry) {
+            if (entry.key() == url) continue;
+            cache_.erase(entry);
+            break;
+        }
+    }
+    ++version_;
+    emit versionChanged(version_);
+}
+
+std::optional<QImage> TabThumbnailProvider::thumbnail(const std::optional<QString>& url) const
+{
+    if (!url) return std::nullopt;
+    const auto found = cache_.constFind(*url);
+    return found == cache_.cend() ? std::nullopt : std::optional(*found);
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "foundation/Clock.h"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+
+// A window as the capturer sees it.
+struct CapturableWindow {
+    std::uint32_t id = 0;
+    qint32 processID = 0;
+    bool onScreen = false;
+    QRectF frame;  // in points
+
+    friend bool operator==(const CapturableWindow&, const CapturableWindow&) = default;
+};
+
+// Takes pictures of other programs' windows. Answers come on a later turn, while `context` exists.
+class WindowCapturer : public QObject {
+    Q_OBJECT
+public:
+    using Windows = std::function<void(std::optional<QList<CapturableWindow>>)>;
+    using Picture = std::function<void(std::optional<QImage>)>;
+
+    using QObject::QObject;
+    ~WindowCapturer() override = default;
+
+    // Whether pictures may be taken; never asks the user.
+    virtual bool isAllowed() const = 0;
+    // The windows on screen; none on failure.
+    virtual void windows(QObject* context, Windows done) = 0;
+    // A picture of `window` alone at `size` pixels; none on failure.
+    virtual void capture(std::uint32_t window, QSize size, QObject* context, Picture done) = 0;
+};
+
+// This desktop does not let one program take pictures of another's windows: not allowed.
+class UnavailableWindowCapturer final : public WindowCapturer {
+    Q_OBJECT
+public:
+    using WindowCapturer::WindowCapturer;
+    bool isAllowed() const override { return false; }
+    void windows(QObject*, Windows) override {}
+    void capture(std::uint32_t, QSize, QObject*, Picture) override {}
+};
+
+// Windows and pictures the test sets; captures are held until the test finishes them.
+class FakeWindowCapturer final : public WindowCapturer {
+    Q_OBJECT
+public:
+    using WindowCapturer::WindowCapturer;
+    bool isAllowed() const override { return allowed; }
+    void windows(QObject* context, Windows done) override;
+    void capture(std::uint32_t window, QSize size, QObject* context, Picture done) override;
+    // Finishes the oldest held capture with a picture of its size (or with none).
+    bool finishCapture(bool succeed = true);
+    int heldCaptures() const { return static_cast<int>(captures_.size()); }
+
+    bool allowed = true;
+    std::optional<QList<CapturableWindow>> onScreen = QList<CapturableWindow>{};
+    QList<std::pair<std::uint32_t, QSize>> captured;  // every capture asked for
+
+private:
+    struct Held {
+        QSize size;
+        QPointer<QObject> context;
+        Picture done;
+    };
+    std::deque<Held> captures_;
+};
+
+// Small pictures of browser tabs for the tab carousel: the browser's largest window is taken
+// after each tab reading, at most every 1.2 s, and kept under the URL of the tab that was
+// active, at most 60 pictures. Each stored picture raises `version`.
+class TabThumbnailProvider final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int version READ version NOTIFY versionChanged)
+public:
+    static constexpr double kSpacing = 1.2;
+    static constexpr int kWidth = 320;
+    static constexpr int kMostEntries = 60;
+
+    // The URL of the tab active now, asked when a picture arrives: a picture is kept only when
+    // it is still the URL it was taken for.
+    using ActiveURL = std::function<std::optional<QString>()>;
+
+    TabThumbnailProvider(WindowCapturer& capturer, const Clock& clock, ActiveURL activeURL, QObject* parent = nullptr);
+
+    int version() const { return version_; }
+    void captureActiveTab(qint32 processID, const std::optional<QString>& url);
+    std::optional<QImage> thumbnail(const std::optional<QString>& url) const;
+    int count() const { return static_cast<int>(cache_.size()); }
+
+    // The window to take: the largest on-screen window of the process wider than 300 and
+    // taller than 200 points (the first of equal ones).
+    static std::optional<CapturableWindow> chooseWindow(const QList<CapturableWindow>& windows, qint32 processID);
+    // 320 pixels wide, the height in proportion, at least 1.
+    static QSize pictureSize(const QRectF& frame);
+
+signals:
+    void versionChanged(int version);
+
+private:
+    void store(const QString& url, QImage image);
+
+    WindowCapturer& capturer_;
+    const Clock& clock_;
+    ActiveURL activeURL_;
+    std::optional<double> lastCapture_;
+    QHash<QString, QImage> cache_;
+    int version_ = 0;
+};

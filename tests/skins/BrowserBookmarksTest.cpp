@@ -1,0 +1,297 @@
+#include "skins/BrowserBookmarks.h"
+
+#include "foundation/VirtualScheduler.h"
+#include "platform/ActiveWindow.h"
+#include "platform/WindowKeystrokes.h"
+#include "skins/BrowserKeys.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+namespace {
+
+QJsonObject url(const QString& id, const QString& name, const QString& address)
+{
+    return {{"type", "url"}, {"id", id}, {"name", name}, {"url", address}};
+}
+
+QJsonObject folder(const QJsonArray& children) { return {{"type", "folder"}, {"name", "F"}, {"children", children}}; }
+
+QByteArray chromiumFile(const QJsonArray& bar)
+{
+    return QJsonDocument(QJsonObject{{"roots", QJsonObject{{"bookmark_bar", QJsonObject{{"children", bar}}}}}})
+        .toJson();
+}
+
+QStringList urlsOf(const QList<Bookmark>& items)
+{
+    QStringList urls;
+    for (const Bookmark& item : items) urls.append(item.url);
+    return urls;
+}
+
+}  // namespace
+
+TEST(BrowserBookmarksTest, WalksTheChromiumBar)
+{
+    QJsonArray sixty;
+    for (int i = 0; i < 60; ++i) sixty.append(url(QString::number(i), "f", QStringLiteral("https://f%1.test/").arg(i)));
+    QJsonArray folderFirst{folder(sixty)};
+    for (int i = 0; i < 5; ++i) folderFirst.append(url("t", "t", QStringLiteral("https://top%1.test/").arg(i)));
+    const QList<Bookmark> capped = BrowserBookmarks::readChromium(chromiumFile(folderFirst));
+    ASSERT_EQ(capped.size(), 50);
+    EXPECT_EQ(capped.front().url, "https://f0.test/");
+    EXPECT_EQ(capped.back().url, "https://f49.test/");
+
+    // Web addresses only, exactly http and https; missing names and ids fall back to the URL;
+    // entries of the wrong kind are skipped.
+    const QJsonArray mixed{
+        url("1", "Docs", "https://docs.test/"),
+        url("2", "Bookmarklet", "javascript:alert(1)"),
+        url("3", "Look-alike", "httpx://evil.test/"),
+        url("4", "File", "file:///etc/passwd"),
+        url("5", "Plain", "HTTP://plain.test/"),
+        QJsonObject{{"type", "url"}, {"url", "https://bare.test/"}},
+        QJsonObject{{"type", "url"}, {"id", 7}, {"name", 8}, {"url", "https://numbers.test/"}},
+        QJsonObject{{"type", "url"}, {"url", 42}},
+        QJsonValue("a string node"),
+        QJsonValue(17),
+        folder({url("9", "Nested", "https://nested.test/"), QJsonValue::Null}),
+        QJsonObject{{"children", QJsonArray{url("10", "Untyped parent", "https://untyped.test/")}}},
+    };
+    const QList<Bookmark> items = BrowserBookmarks::readChromium(chromiumFile(mixed));
+    EXPECT_EQ(urlsOf(items), (QStringList{"https://docs.test/", "HTTP://plain.test/", "https://bare.test/",
+                                          "https://numbers.test/", "https://nested.test/", "https://untyped.test/"}));
+    EXPECT_EQ(items[0], (Bookmark{"1", "Docs", "https://docs.test/"}));
+    EXPECT_EQ(items[2], (Bookmark{"https://bare.test/", "https://bare.test/", "https://bare.test/"}));
+    EXPECT_EQ(items[3], (Bookmark{"https://numbers.test/", "https://numbers.test/", "https://numbers.test/"}));
+
+    for (const QByteArray& broken :
+         {QByteArray(), QByteArray("[]"), QByteArray("{\"roots\": 1}"), QByteArray("{\"roots\":{\"bookmark_bar\":{}}}"),
+          QByteArray("{\"roots\":{\"bookmark_bar\":{\"children\":{}}}}"), QByteArray("{not json")}) {
+        EXPECT_TRUE(BrowserBookmarks::readChromium(broken).isEmpty()) << broken.constData();
+    }
+}
+
+TEST(BrowserBookmarksTest, DeepFoldersCostNoStack)
+{
+    // 10,000 folders deep: refused whole, without recursion.
+    QByteArray deep = "{\"roots\":{\"bookmark_bar\":{\"children\":[";
+    for (int i = 0; i < 10'000; ++i) deep += "{\"type\":\"folder\",\"children\":[";
+    deep += "{\"type\":\"url\",\"url\":\"https://deep.test/\"}";
+    for (int i = 0; i < 10'000; ++i) deep += "]}";
+    deep += "]}}}";
+    EXPECT_TRUE(BrowserBookmarks::readChromium(deep).isEmpty());
+
+    // Folders the parser takes but nested past the walk's limit are not entered; the rest stays.
+    QJsonArray nested{url("d", "Deep", "https://deep.test/")};
+    for (int i = 0; i < 100; ++i) nested = QJsonArray{folder(nested)};
+    nested.append(url("s", "Shallow", "https://shallow.test/"));
+    EXPECT_EQ(urlsOf(BrowserBookmarks::readChromium(chromiumFile(nested))), QStringList{"https://shallow.test/"});
+}
+
+TEST(BrowserBookmarksTest, WalksTheSafariBar)
+{
+    const auto leaf = [](const QString& address, std::optional<QString> title) {
+        QVariantMap uri;
+        if (title) uri.insert("title", *title);
+        return QVariantMap{{"WebBookmarkType", "WebBookmarkTypeLeaf"}, {"URLString", address}, {"URIDictionary", uri}};
+    };
+    QVariantMap noUri = leaf("https://nouri.test/", "No dictionary");
+    noUri.remove("URIDictionary");
+    const QVariantMap innerFolder{{"WebBookmarkType", "WebBookmarkTypeList"},
+                                  {"Children", QVariantList{leaf("https://inside.test/", "Inside")}}};
+    const QVariantMap bar{{"Title", "BookmarksBar"},
+                          {"Children", QVariantList{innerFolder, leaf("https://news.test/", "News"),
+                                                    leaf("https://untitled.test/", std::nullopt), noUri,
+                                                    leaf("javascript:void(0)", "Bookmarklet"), QVariant(5)}}};
+    const QVariantMap menu{{"Title", "BookmarksMenu"}, {"Children", QVariantList{leaf("https://menu.test/", "M")}}};
+    const QVariantMap tree{{"Children", QVariantList{menu, bar}}};
+
+    EXPECT_EQ(BrowserBookmarks::readSafari(tree),
+              (QList<Bookmark>{{"https://news.test/", "News", "https://news.test/"},
+                               {"https://untitled.test/", "https://untitled.test/", "https://untitled.test/"}}));
+
+    QVariantList many;
+    for (int i = 0; i < 70; ++i) many.append(leaf(QStringLiteral("https://s%1.test/").arg(i), "S"));
+    EXPECT_EQ(BrowserBookmarks::readSafari(
+                  QVariantMap{{"Children", QVariantList{QVariantMap{{"Title", "BookmarksBar"}, {"Children", many}}}}})
+                  .size(),
+              50);
+    for (const QVariant& broken : {QVariant(), QVariant(QVariantList{}), QVariant(QVariantMap{{"Children", 3}}),
+                                   QVariant(QVariantMap{{"Children", QVariantList{QVariantMap{{"Title", 1}}}}})}) {
+        EXPECT_TRUE(BrowserBookmarks::readSafari(broken).isEmpty());
+    }
+}
+
+TEST(BrowserBookmarksTest, WebAddressesAreExactlyHttpAndHttps)
+{
+    for (const char* good : {"http://a.test/", "https://a.test", "HTTPS://A.TEST/x?y#z"}) {
+        EXPECT_TRUE(BrowserBookmarks::isWebAddress(good)) << good;
+    }
+    for (const char* bad : {"httpx://a.test/", "https:/", "javascript:alert(1)", "file:///tmp/x", "ftp://a.test/", "",
+                            "a.test", "http//a.test", "https://", "-https://a.test"}) {
+        EXPECT_FALSE(BrowserBookmarks::isWebAddress(bad)) << bad;
+    }
+}
+
+class BrowserBookmarksStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        desktop.configHome = home.path();
+        desktop.startProgram = [this](const QString& program, const QStringList& arguments) {
+            started.append(QStringList{program} + arguments);
+            return programStarts;
+        };
+        desktop.openWithDefault = [this](const QString& url) { openedWithDefault.append(url); };
+        desktop.browserProgram = [](const QString& bundleID, const QString&) -> std::optional<QString> {
+            if (bundleID == "com.google.Chrome") return QStringLiteral("/opt/fake/chrome");
+            return std::nullopt;
+        };
+    }
+
+    void writeChrome(const QJsonArray& bar)
+    {
+        QDir(home.path()).mkpath("google-chrome/Default");
+        QFile file(home.path() + "/google-chrome/Default/Bookmarks");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(chromiumFile(bar));
+    }
+
+    QTemporaryDir home;
+    BrowserBookmarks::Desktop desktop;
+    QList<QStringList> started;
+    QStringList openedWithDefault;
+    bool programStarts = true;
+    VirtualScheduler scheduler;
+};
+
+TEST_F(BrowserBookmarksStoreTest, LoadsTheBarOfTheBrowserInFront)
+{
+    EXPECT_EQ(BrowserBookmarks::chromiumFile("com.brave.Browser", "/h/.config"),
+              "/h/.config/BraveSoftware/Brave-Browser/Default/Bookmarks");
+    EXPECT_EQ(BrowserBookmarks::chromiumFile("com.microsoft.edgemac", "/c"), "/c/microsoft-edge/Default/Bookmarks");
+    EXPECT_EQ(BrowserBookmarks::chromiumFile("com.vivaldi.Vivaldi", "/c"), "/c/vivaldi/Default/Bookmarks");
+    for (const char* none : {"org.mozilla.firefox", "com.operasoftware.Opera", "company.thebrowser.Browser",
+                             "com.apple.Safari", "com.google.Chrome.canary", "ai.perplexity.comet"}) {
+        EXPECT_FALSE(BrowserBookmarks::chromiumFile(none, "/c")) << none;
+    }
+
+    writeChrome({url("1", "Docs", "https://docs.test/")});
+    BrowserBookmarks bookmarks(nullptr, scheduler, desktop);
+    bookmarks.load("com.google.Chrome");
+    EXPECT_EQ(urlsOf(bookmarks.items()), QStringList{"https://docs.test/"});
+    EXPECT_TRUE(bookmarks.contains(QStringLiteral("https://docs.test/")));
+    EXPECT_FALSE(bookmarks.contains(QStringLiteral("https://other.test/")));
+    EXPECT_FALSE(bookmarks.contains(std::nullopt));
+
+    // With entries, a second load of the same browser keeps them (the file is not read again).
+    writeChrome({url("2", "News", "https://news.test/")});
+    bookmarks.load("com.google.Chrome");
+    EXPECT_EQ(urlsOf(bookmarks.items()), QStringList{"https://docs.test/"});
+
+    bookmarks.load("org.mozilla.firefox");
+    EXPECT_TRUE(bookmarks.items().isEmpty());
+    bookmarks.load("com.google.Chrome");
+    EXPECT_EQ(urlsOf(bookmarks.items()), QStringList{"https://news.test/"});
+
+    // Too large a file is not read.
+    QFile big(home.path() + "/google-chrome/Default/Bookmarks");
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.resize(BrowserBookmarks::kMostFileBytes + 1);
+    big.close();
+    bookmarks.load("org.mozilla.firefox");
+    bookmarks.load("com.google.Chrome");
+    EXPECT_TRUE(bookmarks.items().isEmpty());
+}
+
+TEST_F(BrowserBookmarksStoreTest, OpensWebAddressesAsOneArgument)
+{
+    BrowserBookmarks bookmarks(nullptr, scheduler, desktop);
+    const Bookmark tricky{"1", "T", "https://a.test/?q=1;rm%20-rf%20~&x=$(id)"};
+    bookmarks.open(tricky, QStringLiteral("com.google.Chrome"), "Chrome");
+    EXPECT_EQ(started, (QList<QStringList>{{"/opt/fake/chrome", tricky.url}}));
+
+    // No browser program, no browser, or a program that does not start: the default handler.
+    bookmarks.open({"2", "N", "https://news.test/"}, QStringLiteral("com.brave.Browser"), "Brave");
+    bookmarks.open({"3", "N", "http://plain.test/"}, std::nullopt);
+    programStarts = false;
+    bookmarks.open({"4", "N", "https://again.test/"}, QStringLiteral("com.google.Chrome"), "Chrome");
+    EXPECT_EQ(openedWithDefault, (QStringList{"https://news.test/", "http://plain.test/", "https://again.test/"}));
+
+    // Other schemes are never opened.
+    started.clear();
+    openedWithDefault.clear();
+    for (const char* bad : {"javascript:alert(1)", "file:///etc/passwd", "httpx://a.test/", "smb://host/share"}) {
+        bookmarks.open({"x", "x", bad}, QStringLiteral("com.google.Chrome"), "Chrome");
+        bookmarks.open({"x", "x", bad}, std::nullopt);
+    }
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_TRUE(openedWithDefault.isEmpty());
+}
+
+TEST_F(BrowserBookmarksStoreTest, AddingSendsTheShortcutThenConfirmsThenReloads)
+{
+    FakeActiveWindow window;
+    FakeWindowKeystrokes keystrokes;
+    BrowserKeys keys(&window, &keystrokes, scheduler);
+    BrowserBookmarks bookmarks(&keys, scheduler, desktop);
+    const WindowIdentity chrome{"Google-chrome", "google-chrome", 4242};
+    window.activate(chrome, "Docs", 77);
+    writeChrome({url("1", "Docs", "https://docs.test/")});
+    bookmarks.load("com.google.Chrome");
+
+    bookmarks.addCurrent(4242);
+    ASSERT_TRUE(keystrokes.pending());
+    EXPECT_EQ(keystrokes.pending()->window, 77u);
+    EXPECT_EQ(keystrokes.pending()->keys, QList<Keystroke>{BrowserKeys::addBookmark()});
+    EXPECT_TRUE(keystrokes.confirm());
+    QCoreApplication::processEvents();
+    scheduler.advance(0.3);
+    EXPECT_FALSE(keystrokes.pending());
+    scheduler.advance(0.05);
+    ASSERT_TRUE(keystrokes.pending());
+    EXPECT_EQ(keystrokes.pending()->keys, QList<Keystroke>{BrowserKeys::confirm()});
+    EXPECT_TRUE(keystrokes.confirm());
+    QCoreApplication::processEvents();
+
+    writeChrome({url("1", "Docs", "https://docs.test/"), url("2", "New", "https://new.test/")});
+    scheduler.advance(0.4);
+    EXPECT_EQ(bookmarks.items().size(), 1);
+    scheduler.advance(0.1);
+    EXPECT_EQ(urlsOf(bookmarks.items()), (QStringList{"https://docs.test/", "https://new.test/"}));
+    EXPECT_EQ(keystrokes.typed.size(), 2);
+}
+
+TEST_F(BrowserBookmarksStoreTest, NoReturnGoesOnceFocusLeftTheBrowser)
+{
+    FakeActiveWindow window;
+    FakeWindowKeystrokes keystrokes;
+    BrowserKeys keys(&window, &keystrokes, scheduler);
+    BrowserBookmarks bookmarks(&keys, scheduler, desktop);
+    window.activate(WindowIdentity{"Google-chrome", "google-chrome", 4242}, "Docs", 77);
+
+    bookmarks.addCurrent(4242);
+    ASSERT_TRUE(keystrokes.confirm());
+    QCoreApplication::processEvents();
+    // A dialog of another program comes to the front before the Return.
+    window.activate(WindowIdentity{"Dialog", "dialog", 999}, "Delete everything?", 88);
+    scheduler.advance(0.32);
+    EXPECT_FALSE(keystrokes.pending());
+    EXPECT_EQ(keystrokes.typed.size(), 1);
+
+    // A browser of another process does not count either, nor does a window of no process.
+    keys.press(4242, BrowserKeys::newTab());
+    window.activate(WindowIdentity{"Google-chrome", "google-chrome", 0}, "x", 90);
+    keys.press(0, BrowserKeys::newTab());
+    EXPECT_FALSE(keystrokes.pending());
+}

@@ -1,0 +1,114 @@
+#include "skins/BrowserKeys.h"
+
+#include "foundation/VirtualScheduler.h"
+#include "platform/X11ActiveWindow.h"
+#include "platform/X11WindowKeystrokes.h"
+#include "skins/BrowserBookmarks.h"
+#include "support/KeyPressRecorder.h"
+#include "support/PrivateWindowManager.h"
+#include "support/PrivateXServer.h"
+#include "support/TestWindowClient.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+namespace {
+
+using Press = KeyPressRecorder::Press;
+
+// The browser's shortcuts on a private display under a real window manager: a window of
+// another client, named as the browser's process, records the keys it receives.
+class BrowserKeysOnX11Test : public ::testing::Test {
+protected:
+    static constexpr qint32 kBrowserPid = 4242;
+
+    void SetUp() override
+    {
+        if (!server.isRunning()) GTEST_SKIP() << "no private X server: " << server.error().toStdString();
+        windowManager.emplace(server.displayName());
+        if (!windowManager->isRunning()) GTEST_SKIP() << windowManager->error().toStdString();
+        client.emplace(server.displayName());
+        recorder.emplace(server.displayName());
+        ASSERT_TRUE(client->isOpen() && recorder->isOpen());
+        activeWindow.emplace(server.displayName());
+        keystrokes.emplace(server.displayName());
+        ASSERT_TRUE(activeWindow->isAvailable() && keystrokes->isAvailable());
+        keys.emplace(&*activeWindow, &*keystrokes, scheduler);
+        other = open("XTerm", kBrowserPid + 1, u"Terminal"_qs);
+        browser = open("Google-chrome", kBrowserPid, u"Docs - Google Chrome"_qs);
+    }
+
+    xcb_window_t open(const QByteArray& wmClass, qint32 pid, const QString& title)
+    {
+        const xcb_window_t window = client->create({.wmClass = wmClass, .pid = pid, .title = title});
+        recorder->watch(window);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return client->hasProperty(window, "WM_STATE"); }, 5000));
+        bringToFront(window);
+        return window;
+    }
+    void bringToFront(xcb_window_t window)
+    {
+        client->requestActivation(window);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return client->activeWindow() == window; }, 5000));
+        // The layer has followed the change too.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return activeWindow->windowID() == window; }, 5000));
+    }
+
+    PrivateXServer server;
+    std::optional<PrivateWindowManager> windowManager;
+    std::optional<TestWindowClient> client;
+    std::optional<KeyPressRecorder> recorder;
+    std::optional<X11ActiveWindow> activeWindow;
+    std::optional<X11WindowKeystrokes> keystrokes;
+    VirtualScheduler scheduler;
+    std::optional<BrowserKeys> keys;
+    xcb_window_t browser = XCB_WINDOW_NONE;
+    xcb_window_t other = XCB_WINDOW_NONE;
+};
+
+}  // namespace
+
+TEST_F(BrowserKeysOnX11Test, NewTabAndAddBookmarkReachTheBrowser)
+{
+    std::optional<bool> sent;
+    keys->press(kBrowserPid, BrowserKeys::newTab(), [&](bool answer) { sent = answer; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent.has_value(); }, 5000));
+    EXPECT_EQ(sent, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder->presses.isEmpty(); }, 5000));
+    EXPECT_EQ(recorder->presses, (QList<Press>{{browser, XKB_KEY_t, XCB_MOD_MASK_CONTROL}}));
+
+    // The bookmark button: Ctrl+D, then Return 0.32 s later.
+    QTemporaryDir config;
+    BrowserBookmarks bookmarks(&*keys, scheduler, {.configHome = config.path()});
+    bookmarks.addCurrent(kBrowserPid);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->presses.size() == 2; }, 5000));
+    EXPECT_EQ(recorder->presses.back(), (Press{browser, XKB_KEY_d, XCB_MOD_MASK_CONTROL}));
+    QTest::qWait(50);
+    scheduler.advance(0.33);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->presses.size() == 3; }, 5000));
+    EXPECT_EQ(recorder->presses.back(), (Press{browser, XKB_KEY_Return, 0}));
+    EXPECT_EQ(client->activeWindow(), browser);
+}
+
+TEST_F(BrowserKeysOnX11Test, NothingGoesOnceFocusMovedElsewhere)
+{
+    QTemporaryDir config;
+    BrowserBookmarks bookmarks(&*keys, scheduler, {.configHome = config.path()});
+    bookmarks.addCurrent(kBrowserPid);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->presses.size() == 1; }, 5000));
+    // A window of another program comes to the front before the Return.
+    bringToFront(other);
+    QTest::qWait(50);
+    scheduler.advance(0.33);
+    std::optional<bool> sent;
+    keys->press(kBrowserPid, BrowserKeys::newTab(), [&](bool answer) { sent = answer; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent.has_value(); }, 5000));
+    EXPECT_EQ(sent, false);
+    QTest::qWait(100);
+    EXPECT_EQ(recorder->presses, (QList<Press>{{browser, XKB_KEY_d, XCB_MOD_MASK_CONTROL}}));
+    // The front was not taken back for the browser.
+    EXPECT_EQ(client->activeWindow(), other);
+}
