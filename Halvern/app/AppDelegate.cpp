@@ -2,6 +2,8 @@
 
 #include "app/AppBus.h"
 #include "app/AppLog.h"
+#include "app/AppRelaunch.h"
+#include "platform/PanelWindowSystem.h"
 #include "foundation/AppSettings.h"
 #include "app/LaunchExperience.h"
 #include "app/MenuBarExtra.h"
@@ -152,6 +154,13 @@ AppDelegate::AppDelegate(std::unique_ptr<Desktop> desktop, AppSettings& settings
     , onboarding_(std::make_unique<OnboardingWindowController>(*model_))
 {
     model_->openSettings = [this](std::optional<QString> page) { openSettings(page); };
+    onboarding_->relaunch = [](const QStringList& arguments) { AppRelaunch::relaunch(arguments); };
+    onboarding_->checkInEmail = [this](const QString& address) {
+        CheckInService(state_).post(QStringLiteral("email"), address);
+    };
+    if (desktop_) {
+        onboarding_->hasCompositor = [] { return PanelWindowSystem::create()->hasCompositor(); };
+    }
     if (QCoreApplication* app = QCoreApplication::instance()) {
         connect(app, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
     }
@@ -182,6 +191,8 @@ void AppDelegate::serve(AppBus& bus)
 {
     connect(&bus, &AppBus::launchRequested, this, &AppDelegate::handleLaunchRequest);
     connect(&bus, &AppBus::openSettingsRequested, this, &AppDelegate::openSettings);
+    connect(&bus, &AppBus::onboardingCommandReceived, this,
+            [this](const OnboardingCommand& command) { onboarding_->apply(command); });
 }
 
 void AppDelegate::handleLaunchRequest(const QStringList& arguments)

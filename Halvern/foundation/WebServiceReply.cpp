@@ -31,18 +31,37 @@ std::optional<QUrl> serviceBase(const QString& setting)
     return std::nullopt;
 }
 
-QNetworkReply* get(QNetworkAccessManager& network, const QUrl& url, const Limits& limits)
+namespace {
+
+void applyLimits(QNetworkRequest& request, const Limits& limits)
 {
-    QNetworkRequest request(url);
     request.setTransferTimeout(limits.transferTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(limits.maxRedirects);
-    QNetworkReply* reply = network.get(request);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [reply, cap = limits.bodyCap](qint64 received, qint64 total) {
-                         if (received > cap || total > cap) reply->abort();
-                     });
+}
+
+QNetworkReply* capped(QNetworkReply* reply, qint64 cap)
+{
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, cap](qint64 received, qint64 total) {
+        if (received > cap || total > cap) reply->abort();
+    });
     return reply;
+}
+
+}  // namespace
+
+QNetworkReply* get(QNetworkAccessManager& network, const QUrl& url, const Limits& limits)
+{
+    QNetworkRequest request(url);
+    applyLimits(request, limits);
+    return capped(network.get(request), limits.bodyCap);
+}
+
+QNetworkReply* post(QNetworkAccessManager& network, QNetworkRequest request, const QByteArray& body,
+                    const Limits& limits)
+{
+    applyLimits(request, limits);
+    return capped(network.post(request, body), limits.bodyCap);
 }
 
 std::optional<QByteArray> bodyOf(QNetworkReply& reply, qint64 bodyCap)

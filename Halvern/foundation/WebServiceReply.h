@@ -9,6 +9,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QNetworkRequest;
 
 // The rules every reply from an outside web service (forecast, geocoding, cover art) passes
 // before its values reach the app: the base address the user may set is https, or http only to
@@ -30,6 +31,11 @@ std::optional<QUrl> serviceBase(const QString& setting);
 
 // Starts a plain GET of `url` within `limits`; redirects never go from https to http.
 QNetworkReply* get(QNetworkAccessManager& network, const QUrl& url, const Limits& limits = {});
+
+// Starts a POST of `body` with `request` (its URL and headers as the caller set them) within
+// `limits`; redirects never go from https to http.
+QNetworkReply* post(QNetworkAccessManager& network, QNetworkRequest request, const QByteArray& body,
+                    const Limits& limits = {});
 
 // The body of a finished reply, or nothing when the transfer failed, the status is not 200,
 // or the body is empty or larger than `bodyCap`.
