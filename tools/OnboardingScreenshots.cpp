@@ -135,7 +135,7 @@ int main(int argc, char* argv[])
     Report report;
 
     const auto shoot = [&](const QString& name, const Expectation& expected) {
-        wait(700);
+        wait(1500);
         QWidget* window = controller.window();
         const QImage shot = photograph(*window);
         shot.save(QStringLiteral("%1-%2.png").arg(prefix, name));

@@ -469,11 +469,17 @@ void UnlocksScreen::paintEvent(QPaintEvent*)
         Look::symbol(painter, PermissionsService::symbol(kind), QRectF(row.x() + 16, row.y(), 24, row.height()), 15,
                      white(0.85), QFont::Medium);
         const Trailing end = trailing(permissions_, kind);
-        const double textRight = row.right() - 16 - 58 - 10;
+        const QFont badgeFont = Look::font(11, QFont::DemiBold);
+        const QString badgeLabel = QStringLiteral("On finish");
+        const double badgeWidth = 20 + 12 + 5 + QFontMetricsF(badgeFont).horizontalAdvance(badgeLabel);
+        const double trailingWidth = end == Trailing::grant ? 58 : end == Trailing::onFinish ? badgeWidth : 20;
+        const double textRight = row.right() - 16 - trailingWidth - 10;
+        // A permission this desktop does not have says so in place of what it would be for.
         const QString reason =
             end == Trailing::onFinish
                 ? QStringLiteral("Turn on Lumeva in the list. It applies itself when you finish setup.")
-                : PermissionsService::reason(kind);
+            : end == Trailing::unavailable ? QStringLiteral("Not available on this desktop")
+                                           : PermissionsService::reason(kind);
         const QFont titleFont = Look::font(12.5, QFont::DemiBold);
         const QFont reasonFont = Look::font(10.5);
         const double textWidth = textRight - (row.x() + 52);
@@ -489,9 +495,9 @@ void UnlocksScreen::paintEvent(QPaintEvent*)
                          QRectF(row.right() - 16 - 20, row.y(), 20, row.height()), 16, Look::green());
             break;
         case Trailing::onFinish: {
-            const QFont font = Look::font(11, QFont::DemiBold);
-            const QString label = QStringLiteral("On finish");
-            const double width = 20 + 12 + 5 + QFontMetricsF(font).horizontalAdvance(label);
+            const QFont& font = badgeFont;
+            const QString& label = badgeLabel;
+            const double width = badgeWidth;
             const QRectF badge(row.right() - 16 - width, row.center().y() - 12, width, 24);
             capsule(painter, badge, white(0.08));
             Look::symbol(painter, QStringLiteral("arrow.clockwise"), QRectF(badge.x() + 10, badge.y(), 12, 24), 10,
@@ -501,9 +507,8 @@ void UnlocksScreen::paintEvent(QPaintEvent*)
             break;
         }
         case Trailing::unavailable:
-            Look::text(painter, QRectF(row.right() - 16 - 70, row.y(), 70, row.height()),
-                       QStringLiteral("Not available on this desktop"), Look::font(10), IslandTheme::tertiaryText(),
-                       Qt::AlignRight | Qt::AlignVCenter | Qt::TextWordWrap);
+            Look::symbol(painter, QStringLiteral("minus.circle"),
+                         QRectF(row.right() - 16 - 20, row.y(), 20, row.height()), 15, IslandTheme::tertiaryText());
             break;
         case Trailing::grant: break;
         }

@@ -85,7 +85,21 @@ TEST_F(OnboardingWindowTest, OneWindowAtATimeWhileTheProgressIsSet)
 
     controller.present(OnboardingStep::unlocks);
     EXPECT_EQ(controller.step(), OnboardingStep::unlocks);
-    EXPECT_FALSE(view().backButton().isHidden() && false);
+}
+
+TEST_F(OnboardingWindowTest, ScreensSlideIntoPlace)
+{
+    controller.present(OnboardingStep::welcome);
+    for (OnboardingStep step : {OnboardingStep::demo, OnboardingStep::accessibility, OnboardingStep::welcome}) {
+        controller.apply(OnboardingCommand::show(step));
+        QPointer<QWidget> shown = view().screen();
+        EXPECT_NE(shown->x(), 0) << "the new screen starts beside the card";
+        h.advance(1.5);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->x(), 0) << rawValue(step);
+        EXPECT_EQ(view().findChildren<OnboardingScreen*>().size(), 1) << "the old screen is gone";
+    }
+    close();
 }
 
 TEST_F(OnboardingWindowTest, SitsBelowTheTopCentreAndStaysOnScreen)
