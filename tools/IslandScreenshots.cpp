@@ -18,7 +18,8 @@
 // three), their peek, their list (three rows, a typed reply, a reply's status) and its empty
 // state must show the source's green where the faces and badges are and read what they say:
 // the count, the senders, "Reply to …", the typed text, the status. Each state prints "ok" or
-// "mismatch", and the program exits with 1 after any mismatch. A notch from LUMEVA_SIMULATED_NOTCH ("200x32") hangs the
+// "mismatch", and the program exits with 1 after any mismatch. The greeting is photographed
+// mid-stroke. A notch from LUMEVA_SIMULATED_NOTCH ("200x32") hangs the
 // island from it.
 
 #include "calendar/CalendarService.h"
@@ -1620,6 +1621,25 @@ int main(int argc, char* argv[])
                         ? QString()
                         : QStringLiteral("no \"No active app\"");
          }},
+        // The greeting writes "hello" below the notch: photographed mid-stroke, its line not yet in.
+        {"greeting",
+         [&] {
+             model.presentTransient({.kind = IslandActivity::home,
+                                     .title = "hello",
+                                     .subtitle = "Welcome to Lumeva",
+                                     .symbol = "hand.wave.fill",
+                                     .force = true,
+                                     .duration = 30});
+         },
+         IslandPresentation::peek(IslandActivity::home),
+         [&](const QImage& shot) {
+             const QRect frame = island.currentIslandFrame().toRect();
+             const int ink = count(shot, frame, [](QRgb p) { return lightness(p) > 200; });
+             if (ink < 120) return QStringLiteral("the stroke shows %1 light pixels").arg(ink);
+             return QString();
+         },
+         {},
+         1300},
     };
 
     Photographer photographer(model, island, prefix);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the island's screenshot tool and photographs the island in each state on a private
 # virtual X display, once floating and once hanging from a simulated notch, then the settings
-# window on each of its pages and in its search. Every picture is
+# window on each of its pages and in its search, then the welcome window. Every picture is
 # checked against the layout rule ("ok" or "mismatch" per state); the script fails on any
 # mismatch. Look at the pictures too: they land in build/screenshots (or the folder given).
 set -euo pipefail
@@ -11,7 +11,7 @@ out=${1:-"$build_dir/screenshots"}
 
 "$root/tools/setup.sh"
 cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE="${LUMEVA_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-cmake --build "$build_dir" --target island_screenshots settings_screenshots --parallel "${LUMEVA_JOBS:-$(nproc)}"
+cmake --build "$build_dir" --target island_screenshots settings_screenshots onboarding_screenshots --parallel "${LUMEVA_JOBS:-$(nproc)}"
 tool="$build_dir/Halvern/island_screenshots"
 settings_tool="$build_dir/Halvern/settings_screenshots"
 mkdir -p "$out"
@@ -32,6 +32,12 @@ photograph attached 200x32
 echo "== settings"
 if ! env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1512x982x24" \
   "$settings_tool" "$out/settings"; then
+  status=1
+fi
+# The welcome window: its steps, a beat of the tour, a permission before and after the grant.
+echo "== onboarding"
+if ! env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1512x982x24" \
+  "$build_dir/Halvern/onboarding_screenshots" "$out/onboarding"; then
   status=1
 fi
 echo "pictures in $out"

@@ -1,6 +1,7 @@
 #include "app/AppBus.h"
 
 #include "app/AppLog.h"
+#include "app/LaunchArguments.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
@@ -84,3 +85,29 @@ std::optional<QString> AppBus::requestedPage(const QVariantList& arguments)
 }
 
 void AppBus::OpenSettings(const QDBusMessage& call) { emit openSettingsRequested(requestedPage(call.arguments())); }
+
+std::optional<OnboardingCommand> parseOnboardingCommand(QStringView text)
+{
+    if (text == u"finish") return OnboardingCommand::finish();
+    const std::optional<long long> raw = parseDecimalInteger(text);
+    if (!raw) return std::nullopt;
+    const std::optional<OnboardingStep> step = onboardingStepFromRaw(*raw);
+    if (!step) return std::nullopt;
+    return OnboardingCommand::show(*step);
+}
+
+std::optional<::OnboardingCommand> AppBus::onboardingCommand(const QVariantList& arguments)
+{
+    if (arguments.size() != 1) return std::nullopt;
+    QVariant value = arguments.front();
+    if (value.userType() == qMetaTypeId<QDBusVariant>()) value = qvariant_cast<QDBusVariant>(value).variant();
+    if (value.typeId() != QMetaType::QString) return std::nullopt;
+    return parseOnboardingCommand(value.toString());
+}
+
+void AppBus::OnboardingCommand(const QDBusMessage& call)
+{
+    if (const std::optional<::OnboardingCommand> command = onboardingCommand(call.arguments())) {
+        emit onboardingCommandReceived(*command);
+    }
+}

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include "onboarding/OnboardingStep.h"
+
 #include <functional>
 #include <optional>
 
@@ -15,6 +17,8 @@
 // "com.ardwent.halvern.App":
 //   Activate(as arguments)  a later launch hands over its arguments (a "lumeva:" URL among them)
 //   OpenSettings(s page)    opens the settings window, at `page` when it is not empty
+//   OnboardingCommand(s step)  drives the open welcome window: "finish" ends it, a step number
+//                           (0 to 4) shows that step; anything else, or no open window, is ignored
 // OpenSettings takes a call of any signature, so a sender that gets the type wrong still opens
 // the window instead of getting an error; the interface is described with the string it expects.
 class AppBus final : public QObject {
@@ -27,6 +31,9 @@ class AppBus final : public QObject {
                 "    </method>\n"
                 "    <method name=\"OpenSettings\">\n"
                 "      <arg name=\"page\" type=\"s\" direction=\"in\"/>\n"
+                "    </method>\n"
+                "    <method name=\"OnboardingCommand\">\n"
+                "      <arg name=\"step\" type=\"s\" direction=\"in\"/>\n"
                 "    </method>\n"
                 "  </interface>\n")
 
@@ -60,10 +67,16 @@ public:
     // (also inside a variant); none for no page, an empty one or anything else.
     static std::optional<QString> requestedPage(const QVariantList& arguments);
 
+    // The command of an OnboardingCommand call: its one argument as a string (also inside a
+    // variant) read by parseOnboardingCommand(); none for anything else.
+    static std::optional<::OnboardingCommand> onboardingCommand(const QVariantList& arguments);
+
 public slots:
     Q_SCRIPTABLE void Activate(const QStringList& arguments);
     // Whatever the call carries; see requestedPage().
     Q_SCRIPTABLE void OpenSettings(const QDBusMessage& call);
+    // Whatever the call carries; see onboardingCommand().
+    Q_SCRIPTABLE void OnboardingCommand(const QDBusMessage& call);
 
 signals:
     // This process now owns the name.
@@ -72,8 +85,14 @@ signals:
     void launchRequested(const QStringList& arguments);
     // Someone asked for the settings window, at a page (a name the window may not know).
     void openSettingsRequested(const std::optional<QString>& page);
+    // A step command for the welcome window.
+    void onboardingCommandReceived(const ::OnboardingCommand& command);
 
 private:
     QDBusConnection connection_;
     bool registered_ = false;
 };
+
+// A step command as text: exactly "finish", or a decimal number (an optional sign, ASCII digits,
+// nothing around them) that names a step. None for anything else, "Finish" and " 2" included.
+std::optional<OnboardingCommand> parseOnboardingCommand(QStringView text);

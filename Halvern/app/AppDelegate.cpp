@@ -6,6 +6,8 @@
 #include "agents/AgentPermissionService.h"
 #include "app/AppBus.h"
 #include "app/AppLog.h"
+#include "app/AppRelaunch.h"
+#include "platform/PanelWindowSystem.h"
 #include "foundation/AppSettings.h"
 #include "app/LaunchExperience.h"
 #include "app/MenuBarExtra.h"
@@ -165,9 +167,15 @@ AppDelegate::AppDelegate(std::unique_ptr<Desktop> desktop, AppSettings& settings
     // own panel does not count.
     model_->services().updates().setAppIsBusy([this] { return hasVisibleWindows(); });
     model_->services().updates().setRelaunch(&AppRelaunch::relaunchProgram);
+    onboarding_->relaunch = [](const QStringList& arguments) { AppRelaunch::relaunch(arguments); };
+    onboarding_->checkInEmail = [this](const QString& address) {
+        CheckInService(state_, {&model_->services().updates().network(), settings_.webServiceBaseURL()})
+            .post(QStringLiteral("email"), address);
+    };
     if (desktop_) {
         model_->services().updates().setIdleSeconds(
             [idle = &desktop_->idleTime] { return idle->idleSeconds().value_or(0); });
+        onboarding_->hasCompositor = [] { return PanelWindowSystem::create()->hasCompositor(); };
     }
     if (QCoreApplication* app = QCoreApplication::instance()) {
         connect(app, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
@@ -199,6 +207,8 @@ void AppDelegate::serve(AppBus& bus)
 {
     connect(&bus, &AppBus::launchRequested, this, &AppDelegate::handleLaunchRequest);
     connect(&bus, &AppBus::openSettingsRequested, this, &AppDelegate::openSettings);
+    connect(&bus, &AppBus::onboardingCommandReceived, this,
+            [this](const OnboardingCommand& command) { onboarding_->apply(command); });
 }
 
 void AppDelegate::handleLaunchRequest(const QStringList& arguments)

@@ -84,6 +84,7 @@ AppModel::AppModel(AppSettings& settings, Scheduler& scheduler, Platform platfor
                         },
                 })
 {
+    demo_ = std::make_unique<DemoDirector>(scheduler_, demoStage());
     wireFlashes();
     wireGreetings();
     wireDrops();

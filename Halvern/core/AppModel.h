@@ -2,6 +2,7 @@
 
 #include "core/AppServices.h"
 #include "core/CompactAccessory.h"
+#include "core/DemoDirector.h"
 #include "core/FileDropController.h"
 #include "core/FlashBoard.h"
 #include "core/GreetingController.h"
@@ -226,8 +227,6 @@ public:
     // ---- Hooks the app fills in -----------------------------------------------------
     // Opens the settings window, on the given page when there is one.
     std::function<void(std::optional<QString> page)> openSettings;
-    // Whether the demo tour runs; the onboarding hello stays away meanwhile.
-    std::function<bool()> isDemoRunning;
 
     // ---- Settings previews and the incoming call -----------------------------------------
     // Resets the island and shows the activity as a real event would, with live or sample content.
@@ -278,6 +277,10 @@ public:
     bool isCelebratingOnboarding() const { return greetings_.isCelebrating(); }
     double onboardingGlowLevel() const { return greetings_.glowLevel(); }
     GlowTransition onboardingGlowTransition() const { return greetings_.glowTransition(); }
+    // The guided tour of the welcome window; while it runs the onboarding hello stays away.
+    DemoDirector& demo() { return *demo_; }
+    // The app's own state keys (the wizard's resume step among them); none without a store.
+    QSettings* stateKeys() const { return platform_.services.state; }
 
     // ---- Services -------------------------------------------------------------------
     AppServices& services() { return services_; }
@@ -303,6 +306,8 @@ signals:
     void incomingCallChanged();
     void isCelebratingOnboardingChanged(bool celebrating);
     void onboardingGlowLevelChanged(double level);
+    // The guided tour started or stopped.
+    void demoRunningChanged(bool running);
     // The desktop's accent colour, read at start and on every change (none when the desktop
     // sets none): the island's theme takes it and the views redraw.
     void accentColorChanged(const std::optional<QColor>& accent);
@@ -405,4 +410,7 @@ private:
     std::optional<QString> pendingSettingsPage_;
 
     AppServices services_;
+    std::unique_ptr<DemoDirector> demo_;
+    // The tour's hold on the island and the services (AppModelDemo.cpp).
+    DemoDirector::Stage demoStage();
 };

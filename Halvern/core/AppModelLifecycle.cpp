@@ -92,6 +92,7 @@ void AppModel::stop()
     isRunning_ = false;
     emit isRunningChanged(false);
 
+    demo_->cancel();
     services_.stop();
     for (const auto& observer : sessionObservers_) disconnect(observer);
     sessionObservers_.clear();

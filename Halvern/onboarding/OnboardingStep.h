@@ -21,3 +21,14 @@ QString name(OnboardingStep step);
 // The settings key under which the wizard keeps the raw value of the step it shows, so that
 // a later launch resumes there; removed when onboarding ends.
 inline const QString onboardingResumeStepKey = QStringLiteral("onboardingResumeStep");
+
+// A step command another process sends the open wizard: end it, or show a step.
+struct OnboardingCommand {
+    enum class Kind { finish, showStep };
+    Kind kind = Kind::finish;
+    OnboardingStep step = OnboardingStep::welcome;  // for showStep
+
+    static OnboardingCommand finish() { return {}; }
+    static OnboardingCommand show(OnboardingStep step) { return {Kind::showStep, step}; }
+    friend bool operator==(const OnboardingCommand&, const OnboardingCommand&) = default;
+};

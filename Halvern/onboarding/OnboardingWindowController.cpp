@@ -1,34 +1,52 @@
 #include "onboarding/OnboardingWindowController.h"
 
 #include "core/AppModel.h"
+#include "foundation/AppSettings.h"
+#include "media/WeatherService.h"
+#include "onboarding/EmailSignup.h"
+#include "onboarding/OnboardingView.h"
+#include "sensing/PermissionsService.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLabel>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QPainterPath>
+#include <QRegion>
 #include <QScreen>
+#include <QSettings>
 #include <QVBoxLayout>
-#include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
-#include <functional>
+
+Q_LOGGING_CATEGORY(lcOnboarding, "com.ardwent.halvern.onboarding")
 
 namespace {
 
-constexpr QSize kWindowSize{440, 512};
-
-// The wizard's window: Escape closes it, and its owner hears of every close.
+// The wizard's window: frameless, focusable, dragged by its background; Escape closes it and
+// its owner hears of every close.
 class OnboardingWindow final : public QWidget {
 public:
-    explicit OnboardingWindow(OnboardingStep step)
+    explicit OnboardingWindow(bool translucent)
     {
         setWindowTitle(QStringLiteral("Welcome to Lumeva"));
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
         setAttribute(Qt::WA_DeleteOnClose);
-        setFixedSize(kWindowSize);
-        auto* label = new QLabel(QStringLiteral("Welcome to Lumeva\n\nStep: %1").arg(name(step)), this);
-        label->setAlignment(Qt::AlignCenter);
+        setFixedSize(OnboardingView::kSize);
+        setFocusPolicy(Qt::StrongFocus);
+        if (translucent) {
+            setAttribute(Qt::WA_TranslucentBackground);
+        } else {
+            // Without a compositor the corners would show black: the window is cut to the card.
+            QPainterPath card;
+            card.addRoundedRect(QRectF(rect()), OnboardingView::kCornerRadius, OnboardingView::kCornerRadius);
+            setMask(QRegion(card.toFillPolygon().toPolygon()));
+        }
         auto* layout = new QVBoxLayout(this);
-        layout->addWidget(label);
+        layout->setContentsMargins(0, 0, 0, 0);
     }
 
     std::function<void()> onClose;
@@ -45,8 +63,27 @@ protected:
     void closeEvent(QCloseEvent* event) override
     {
         QWidget::closeEvent(event);
-        if (event->isAccepted() && onClose) onClose();
+        if (event->isAccepted() && onClose) {
+            const auto closed = std::move(onClose);
+            onClose = nullptr;
+            closed();
+        }
     }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+        // The window system moves the window where it can; elsewhere it follows by hand.
+        if (windowHandle() && windowHandle()->startSystemMove()) return;
+        dragFrom_ = event->globalPosition().toPoint() - pos();
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (dragFrom_ && (event->buttons() & Qt::LeftButton)) move(event->globalPosition().toPoint() - *dragFrom_);
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { dragFrom_.reset(); }
+
+private:
+    std::optional<QPoint> dragFrom_;
 };
 
 }  // namespace
@@ -54,6 +91,7 @@ protected:
 OnboardingWindowController::OnboardingWindowController(AppModel& model, QObject* parent)
     : QObject(parent)
     , model_(model)
+    , permissions_(model.makePermissionsService())
 {
 }
 
@@ -64,6 +102,12 @@ OnboardingWindowController::~OnboardingWindowController()
     delete window_.data();
 }
 
+std::optional<OnboardingStep> OnboardingWindowController::step() const
+{
+    if (!view_) return std::nullopt;
+    return view_->step();
+}
+
 void OnboardingWindowController::present(OnboardingStep startStep)
 {
     if (window_) {
@@ -71,24 +115,94 @@ void OnboardingWindowController::present(OnboardingStep startStep)
         window_->activateWindow();
         return;
     }
-    auto* window = new OnboardingWindow(startStep);
+    didFinish_ = false;
+    auto* window = new OnboardingWindow(!hasCompositor || hasCompositor());
+    const QPointer<OnboardingWindowController> self(this);
+    auto* view = new OnboardingView(model_, *permissions_, startStep,
+                                    {.onComplete =
+                                         [self] {
+                                             if (self) self->finish();
+                                         },
+                                     .submitEmail =
+                                         [self](const QString& text) {
+                                             if (self) self->submitEmail(text);
+                                         }},
+                                    window);
+    window->layout()->addWidget(view);
     window->onClose = [this] { windowClosed(); };
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         window->move(placement(window->size(), screen->geometry(), screen->availableGeometry()));
     }
     window_ = window;
-    step_ = startStep;
+    view_ = view;
     model_.setOnboardingProgress(0.0);
     window->show();
     window->raise();
     window->activateWindow();
 }
 
+void OnboardingWindowController::apply(const OnboardingCommand& command)
+{
+    if (!view_) return;
+    view_->apply(command);
+}
+
+void OnboardingWindowController::finish()
+{
+    didFinish_ = true;
+    AppSettings& settings = model_.settings();
+    settings.setHasCompletedOnboarding(true);
+    if (QSettings* state = model_.stateKeys()) state->remove(onboardingResumeStepKey);
+    if (settings.lockScreenEnabled() && settings.lockScreenWeatherEnabled()) {
+        weatherTask_ =
+            model_.scheduler().after(kWeatherRefreshDelay, [this] { model_.services().weather().refreshNow(); });
+    }
+    const std::optional<double> progress = model_.onboardingProgress();
+    if (progress && *progress >= 1.0) {
+        model_.celebrateOnboardingSetup();
+    } else {
+        model_.setOnboardingProgress(std::nullopt);
+    }
+    if (window_) window_->close();
+}
+
 void OnboardingWindowController::windowClosed()
 {
-    model_.setOnboardingProgress(std::nullopt);
+    model_.demo().cancel();
+    if (!model_.isCelebratingOnboarding()) model_.setOnboardingProgress(std::nullopt);
     window_ = nullptr;
-    step_.reset();
+    view_ = nullptr;
+    if (!didFinish_) return;
+    // A grant that applies only to a new process: the app restarts once the window is gone.
+    // Linux grants apply at once, so only a backend that asks for it gets here.
+    if (permissions_->fullDiskAwaitingRelaunch() &&
+        permissions_->status(PermissionsService::Kind::fullDisk) != PermissionsService::Status::granted) {
+        const double delay = model_.isCelebratingOnboarding() ? kRelaunchAfterCelebration : kRelaunchDelay;
+        relaunchTask_ = model_.scheduler().after(delay, [this] {
+            qCInfo(lcOnboarding) << "relaunching for a permission granted during setup";
+            if (relaunch) relaunch({QStringLiteral("--silent-relaunch")});
+        });
+    }
+}
+
+QNetworkAccessManager& OnboardingWindowController::network()
+{
+    if (!network_) network_ = std::make_unique<QNetworkAccessManager>();
+    return *network_;
+}
+
+void OnboardingWindowController::submitEmail(const QString& text)
+{
+    if (!EmailSignup::isValidAddress(text)) return;
+    AppSettings& settings = model_.settings();
+    if (settings.onboardingEmailProvided()) return;
+    const QString address = EmailSignup::normalised(text);
+    settings.setOnboardingEmailProvided(true);
+    if (checkInEmail) checkInEmail(address);
+    EmailSignup::subscribe(network(), settings.webServiceBaseURL(), address, this, [this](bool accepted) {
+        qCInfo(lcOnboarding) << "sign-up" << (accepted ? "accepted" : "not accepted");
+        if (accepted) model_.settings().setOnboardingEmailSubmitted(true);
+    });
 }
 
 QPoint OnboardingWindowController::placement(QSize size, const QRect& screen, const QRect& available)

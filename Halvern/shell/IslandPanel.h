@@ -42,6 +42,7 @@ public:
     // shows: without a compositor, or without an input region (see needsDrawnRegion).
     void setDrawnRegion(const QRegion& region);
     bool needsDrawnRegion() const { return !hasCompositor_ || !inputShaped_; }
+    bool hasCompositor() const { return hasCompositor_; }
     // Asks the window system again whether a compositor runs.
     void refreshCompositing();
 

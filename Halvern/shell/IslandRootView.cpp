@@ -1,5 +1,7 @@
 #include "shell/IslandRootView.h"
 
+#include "shell/OnboardingGlow.h"
+
 #include "core/AppModel.h"
 #include "shell/CallViews.h"
 #include "shell/AgentViews.h"
@@ -173,6 +175,7 @@ IslandRootView::IslandRootView(AppModel& model, IslandMotion& motion, Scheduler&
     });
     connect(&model_, &AppModel::usesNotchAttachedShapeChanged, this, &IslandRootView::placeContent);
     connect(&model_, &AppModel::accentColorChanged, this, &IslandRootView::followAccent);
+    connect(&model_, &AppModel::onboardingProgressChanged, this, &IslandRootView::followOnboarding);
     new IslandDropDelegate(model_, *this);
     replaceContent();
     followFrame();
@@ -302,9 +305,26 @@ QWidget* IslandRootView::compactContent(CompactAccessory accessory, QWidget* par
     }
 }
 
+void IslandRootView::followOnboarding()
+{
+    const bool shown = model_.onboardingProgress().has_value() && OnboardingGlowView::compositorAvailable(*this);
+    if (!shown) {
+        delete glow_;
+        glow_ = nullptr;
+        return;
+    }
+    if (!glow_) {
+        glow_ = new OnboardingGlowView(model_, this);
+        glow_->stackUnder(surface_);
+        glow_->place(islandRect(), !model_.usesNotchAttachedShape());
+        glow_->show();
+    }
+}
+
 void IslandRootView::followFrame()
 {
     const QRectF island = islandRect();
+    if (glow_) glow_->place(island, !model_.usesNotchAttachedShape());
     const QRect bounds = island.toAlignedRect();
     host_->setGeometry(bounds);
     // Content shows only inside the outline.

@@ -14,6 +14,7 @@
 
 #include <optional>
 
+class OnboardingGlowView;
 class AppModel;
 class ExpandedMoreMenu;
 class IslandMotion;
@@ -133,6 +134,8 @@ private:
     QWidget* buildContent(const ContentBranch& branch);
     QWidget* compactContent(CompactAccessory accessory, QWidget* parent);
     void followFrame();
+    // The glow under the island while the welcome window is open.
+    void followOnboarding();
     void placeContent();
     void showMoreMenu();
     void setPointerInside(bool inside);
@@ -144,6 +147,7 @@ private:
     IslandSurfaceView* surface_;
     QWidget* host_;  // the island's rectangle, masked to its outline; holds the content
     SwipeTrackingView* swipeTracking_;
+    OnboardingGlowView* glow_ = nullptr;
     QPointer<QWidget> content_;
     QList<QPointer<QWidget>> leaving_;  // shrinking away
     QPointer<ExpandedMoreMenu> moreMenu_;

@@ -1,5 +1,8 @@
 #include "shell/PeekActivityView.h"
 
+#include "shell/FrameTicker.h"
+#include "shell/HelloStroke.h"
+
 #include "core/AppModel.h"
 #include "notifications/NotificationInboxService.h"
 #include "shell/ActivityGlyph.h"
@@ -34,8 +37,6 @@ constexpr double kSenderSize = 13;
 constexpr double kAgeSize = 10;
 constexpr double kMessageSize = 11;
 constexpr double kMessageGap = 2;
-
-constexpr double kGreetingSize = 22;
 
 // The newest message: the sender's face with the app's badge, the sender and the message's
 // age on one line, and up to two lines of the message.
@@ -99,37 +100,61 @@ private:
     AppModel& model_;
 };
 
-// The greeting: "hello" over the transient's subtitle, centred.
+// The greeting: the word hello writes itself just below the notch, a line of text follows, and
+// both clear away before the peek ends. Frames tick only while it plays.
 class GreetingPeek final : public QWidget {
 public:
-    GreetingPeek(QString subtitle, QWidget* parent)
+    GreetingPeek(AppModel& model, QString subtitle, QWidget* parent)
         : QWidget(parent)
         , subtitle_(std::move(subtitle))
+        , notchInset_(model.usesNotchAttachedShape() ? model.physicalNotchHeight() : 0)
+        , ticker_(model.scheduler(), [this](double seconds) {
+            elapsed_ += seconds;
+            update();
+            return elapsed_ < kGreetingEnd;
+        })
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAccessibleName(QStringLiteral("Hello. ") + subtitle_);
+        ticker_.start();
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        const GreetingMoment moment = GreetingMoment::at(elapsed_);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QFont title = IslandLabel::font(kGreetingSize, QFont::DemiBold);
         const QFont subtitle = IslandLabel::font(kSubtitleSize, QFont::Medium);
-        const QFontMetricsF titleMetrics(title), subtitleMetrics(subtitle);
-        const double height = titleMetrics.height() + kTitleGap + subtitleMetrics.height();
-        const double top = rect().center().y() - height / 2;
-        painter.setFont(title);
-        painter.setPen(IslandTheme::primary());
-        painter.drawText(QRectF(0, top, width(), titleMetrics.height()), Qt::AlignCenter, QStringLiteral("hello"));
-        painter.setFont(subtitle);
-        painter.setPen(IslandTheme::secondaryText());
-        painter.drawText(QRectF(0, top + titleMetrics.height() + kTitleGap, width(), subtitleMetrics.height()),
-                         Qt::AlignCenter, subtitleMetrics.elidedText(subtitle_, Qt::ElideRight, width()));
+        const QFontMetricsF subtitleMetrics(subtitle);
+        const double spacer = std::max(notchInset_ - 7, 0.0);
+        const double height = spacer + kStrokeHeight + kTitleGap + subtitleMetrics.height();
+        const double top = rect().center().y() - height / 2 + spacer;
+        const QRectF strokeFrame(rect().center().x() - kStrokeWidth / 2, top, kStrokeWidth, kStrokeHeight);
+        if (moment.drawn > 0) {
+            QPen pen(IslandTheme::primary(), HelloStroke::lineWidth(strokeFrame), Qt::SolidLine, Qt::RoundCap,
+                     Qt::RoundJoin);
+            painter.strokePath(HelloStroke::trimmed(strokeFrame, moment.drawn), pen);
+        }
+        if (moment.line > 0) {
+            painter.setOpacity(moment.line);
+            painter.setFont(subtitle);
+            painter.setPen(IslandTheme::white(0.62));
+            const double lineTop = strokeFrame.bottom() + kTitleGap + 5 * (1 - moment.line);
+            painter.drawText(QRectF(0, lineTop, width(), subtitleMetrics.height()), Qt::AlignCenter,
+                             subtitleMetrics.elidedText(subtitle_, Qt::ElideRight, width()));
+        }
     }
 
 private:
+    static constexpr double kStrokeWidth = 150;
+    static constexpr double kStrokeHeight = 40;
+    static constexpr double kGreetingEnd = 4.6;
+
     QString subtitle_;
+    double notchInset_;
+    double elapsed_ = 0;
+    FrameTicker ticker_;
 };
 
 // A card: the activity's glyph, its title over its subtitle, and its level at the right.
@@ -266,7 +291,7 @@ void PeekActivityView::rebuild()
     switch (layout_) {
     case Layout::hud: body_ = new SystemHUDPeekView(model_, *shown_, this); break;
     case Layout::message: body_ = new MessagePeek(model_, this); break;
-    case Layout::greeting: body_ = new GreetingPeek(shown_->subtitle, this); break;
+    case Layout::greeting: body_ = new GreetingPeek(model_, shown_->subtitle, this); break;
     case Layout::card: body_ = new PeekCard(shown_, this); break;
     }
     body_->setGeometry(rect());

@@ -1,6 +1,7 @@
 #include "app/AppBus.h"
 #include "app/AppDelegate.h"
 #include "app/SingleInstance.h"
+#include "onboarding/OnboardingWindowController.h"
 
 #include "settings/SettingsWindow.h"
 #include "support/AppModelHarness.h"
@@ -235,6 +236,59 @@ TEST_F(AppBusTest, OpenSettingsTakesAPageOfAnyTypeAndKeepsThePageShownForANonStr
     EXPECT_EQ(call("OpenSettings", {QVariant::fromValue(QDBusVariant(QStringLiteral("about")))}).type(),
               QDBusMessage::ReplyMessage);
     EXPECT_EQ(delegate.settingsWindow()->selection(), SettingsPage::about);
+}
+
+TEST(OnboardingCommandTest, OnlyFinishOrAStepNumberIsACommand)
+{
+    using C = OnboardingCommand;
+    using S = OnboardingStep;
+    const std::pair<QString, std::optional<C>> cases[] = {
+        {"finish", C::finish()},
+        {"Finish", std::nullopt},
+        {"finish ", std::nullopt},
+        {"3", C::show(S::calendar)},
+        {"+2", C::show(S::accessibility)},
+        {"-0", C::show(S::welcome)},
+        {"0004", C::show(S::unlocks)},
+        {"5", std::nullopt},
+        {"-1", std::nullopt},
+        {" 2", std::nullopt},
+        {"2 ", std::nullopt},
+        {"", std::nullopt},
+        {"+", std::nullopt},
+        {"1.0", std::nullopt},
+        {"\u0663", std::nullopt},                    // an Arabic-Indic three
+        {"00000000000000000001", C::show(S::demo)},  // twenty digits, within range
+        {"18446744073709551617", std::nullopt},      // twenty digits, past 64 bits
+        {"-9223372036854775808", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(parseOnboardingCommand(text), expected) << text.toStdString();
+
+    EXPECT_EQ(AppBus::onboardingCommand({QStringLiteral("1")}), C::show(S::demo));
+    EXPECT_EQ(AppBus::onboardingCommand({QVariant::fromValue(QDBusVariant(QStringLiteral("finish")))}), C::finish());
+    EXPECT_EQ(AppBus::onboardingCommand({3}), std::nullopt) << "a number is not a string";
+    EXPECT_EQ(AppBus::onboardingCommand({}), std::nullopt);
+    EXPECT_EQ(AppBus::onboardingCommand({QStringLiteral("1"), QStringLiteral("2")}), std::nullopt);
+}
+
+TEST_F(AppBusTest, OnboardingCommandsDriveTheOpenWizardOnly)
+{
+    const auto app = serve();
+    AppDelegate& delegate = *app->delegate;
+    EXPECT_EQ(call("OnboardingCommand", {QStringLiteral("3")}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_FALSE(delegate.onboarding().isOpen()) << "no wizard open: ignored";
+
+    delegate.presentOnboarding(OnboardingStep::welcome);
+    EXPECT_EQ(call("OnboardingCommand", {QStringLiteral("3")}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(delegate.onboarding().step(), OnboardingStep::calendar);
+    for (const QVariantList& ignored : {QVariantList{3}, QVariantList{QStringLiteral("Finish")},
+                                        QVariantList{QStringLiteral(" 2")}, QVariantList{}}) {
+        EXPECT_EQ(call("OnboardingCommand", ignored).type(), QDBusMessage::ReplyMessage);
+        EXPECT_EQ(delegate.onboarding().step(), OnboardingStep::calendar);
+    }
+    EXPECT_EQ(call("OnboardingCommand", {QStringLiteral("finish")}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_FALSE(delegate.onboarding().isOpen());
+    EXPECT_TRUE(delegate.model().settings().hasCompletedOnboarding());
 }
 
 // Empty, huge and malformed arguments: the app answers each call (an error for an Activate of

@@ -132,14 +132,13 @@ TEST_F(AppModelGreeting, OnboardingWindowGreetsWhenItOpensAndTakesTheGreetingAlo
 
 TEST_F(AppModelGreeting, OnboardingHelloStaysAwayWhilePinnedOrDuringTheDemo)
 {
-    bool demo = true;
-    h.model.isDemoRunning = [&demo] { return demo; };
+    h.model.demo().show(2);
     openOnboardingWindow();
     EXPECT_FALSE(greeting()) << "demo";
     h.model.setOnboardingProgress(std::nullopt);
     h.scheduler.runPending();
 
-    demo = false;
+    h.model.demo().cancel();
     h.model.select(A::home);
     openOnboardingWindow();
     EXPECT_EQ(h.model.presentation(), P::expanded(A::home)) << "pinned";

@@ -1,11 +1,22 @@
+#include "onboarding/OnboardingLook.h"
+#include "onboarding/OnboardingScreens.h"
 #include "onboarding/OnboardingStep.h"
+#include "onboarding/OnboardingView.h"
 #include "onboarding/OnboardingWindowController.h"
 
+#include "foundation/AppSettings.h"
+#include "sensing/PermissionsService.h"
 #include "support/AppModelHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QTest>
+
 namespace {
+
+using Kind = PermissionsService::Kind;
+using Status = PermissionsService::Status;
 
 TEST(OnboardingStepTest, OnlyTheFiveRawValuesAreSteps)
 {
@@ -16,30 +27,82 @@ TEST(OnboardingStepTest, OnlyTheFiveRawValuesAreSteps)
     EXPECT_EQ(onboardingStepFromRaw(4294967296LL), std::nullopt);
 }
 
-TEST(OnboardingWindowTest, OneWindowAtATimeWhileTheProgressIsSet)
-{
-    AppModelHarness harness;
-    OnboardingWindowController controller(harness.model);
+class OnboardingWindowTest : public ::testing::Test {
+protected:
+    OnboardingWindowTest()
+    {
+        controller.relaunch = [this](const QStringList& arguments) {
+            relaunches.push_back({h.scheduler.now(), arguments});
+        };
+        controller.checkInEmail = [this](const QString& address) { checkIns.push_back(address); };
+        h.settings.setWebServiceBaseURL(QString());
+    }
 
+    OnboardingView& view() { return *controller.view(); }
+    std::optional<int> resumeKey() const
+    {
+        if (!h.state.contains(onboardingResumeStepKey)) return std::nullopt;
+        return h.state.value(onboardingResumeStepKey).toInt();
+    }
+    void close() { controller.window()->close(); }
+
+    AppModelHarness h;
+    OnboardingWindowController controller{h.model};
+    struct Relaunch {
+        double at;
+        QStringList arguments;
+    };
+    std::vector<Relaunch> relaunches;
+    std::vector<QString> checkIns;
+};
+
+TEST_F(OnboardingWindowTest, OneWindowAtATimeWhileTheProgressIsSet)
+{
     controller.present(OnboardingStep::accessibility);
     ASSERT_TRUE(controller.isOpen());
     EXPECT_EQ(controller.window()->windowTitle(), "Welcome to Lumeva");
-    EXPECT_EQ(harness.model.onboardingProgress(), 0.0);
+    EXPECT_EQ(controller.window()->size(), QSize(440, 512));
+    EXPECT_TRUE(controller.window()->windowFlags() & Qt::FramelessWindowHint);
+    // Starting at accessibility: progress 0.4, resume key 2, back and Skip both shown.
+    EXPECT_EQ(h.model.onboardingProgress(), 0.4);
+    EXPECT_EQ(resumeKey(), 2);
+    EXPECT_TRUE(view().backButton().isVisibleTo(&view()));
+    EXPECT_TRUE(view().skipButton().isVisibleTo(&view()));
+    EXPECT_TRUE(controller.permissions().isWatching());
 
-    harness.model.setOnboardingProgress(0.4);
     controller.present(OnboardingStep::welcome);
     EXPECT_EQ(controller.step(), OnboardingStep::accessibility) << "an open wizard keeps its step";
-    EXPECT_EQ(harness.model.onboardingProgress(), 0.4);
 
-    controller.window()->close();
+    // Escape closes without completing: the resume key stays for the next launch.
+    QTest::keyClick(controller.window(), Qt::Key_Escape);
     EXPECT_FALSE(controller.isOpen());
-    EXPECT_EQ(harness.model.onboardingProgress(), std::nullopt);
+    EXPECT_EQ(h.model.onboardingProgress(), std::nullopt);
+    EXPECT_EQ(resumeKey(), 2);
+    EXPECT_FALSE(h.settings.hasCompletedOnboarding());
+    EXPECT_FALSE(controller.permissions().isWatching());
+    h.advance(10);
+    EXPECT_TRUE(relaunches.empty());
 
     controller.present(OnboardingStep::unlocks);
     EXPECT_EQ(controller.step(), OnboardingStep::unlocks);
 }
 
-TEST(OnboardingWindowTest, SitsBelowTheTopCentreAndStaysOnScreen)
+TEST_F(OnboardingWindowTest, ScreensSlideIntoPlace)
+{
+    controller.present(OnboardingStep::welcome);
+    for (OnboardingStep step : {OnboardingStep::demo, OnboardingStep::accessibility, OnboardingStep::welcome}) {
+        controller.apply(OnboardingCommand::show(step));
+        QPointer<QWidget> shown = view().screen();
+        EXPECT_NE(shown->x(), 0) << "the new screen starts beside the card";
+        h.advance(1.5);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->x(), 0) << rawValue(step);
+        EXPECT_EQ(view().findChildren<OnboardingScreen*>().size(), 1) << "the old screen is gone";
+    }
+    close();
+}
+
+TEST_F(OnboardingWindowTest, SitsBelowTheTopCentreAndStaysOnScreen)
 {
     const QSize size(440, 512);
     EXPECT_EQ(OnboardingWindowController::placement(size, QRect(0, 0, 1512, 982), QRect(0, 25, 1512, 957)),
@@ -47,6 +110,207 @@ TEST(OnboardingWindowTest, SitsBelowTheTopCentreAndStaysOnScreen)
     // A short screen: centred in the available area rather than running off its bottom.
     EXPECT_EQ(OnboardingWindowController::placement(size, QRect(0, 0, 1024, 700), QRect(0, 0, 1024, 700)),
               QPoint(292, 94));
+}
+
+TEST_F(OnboardingWindowTest, TheWelcomeStepWaitsForAnAddress)
+{
+    controller.present(OnboardingStep::welcome);
+    EXPECT_FALSE(view().backButton().isVisibleTo(&view()));
+    EXPECT_FALSE(view().skipButton().isVisibleTo(&view()));
+    auto* welcome = qobject_cast<WelcomeScreen*>(view().screen());
+    ASSERT_TRUE(welcome);
+
+    view().advance(OnboardingStep::welcome);
+    welcome->getStarted();
+    EXPECT_EQ(view().step(), OnboardingStep::welcome);
+    EXPECT_FALSE(welcome->startButton().isEnabled());
+
+    welcome->emailField().setText(QStringLiteral("  Ada.Lovelace+notch@Example.ORG \n"));
+    EXPECT_TRUE(welcome->startButton().isEnabled());
+    welcome->emailField().setText(QStringLiteral("ada@example.o"));
+    EXPECT_FALSE(welcome->startButton().isEnabled());
+    welcome->emailField().setText(QStringLiteral("  Ada.Lovelace+notch@Example.ORG \n"));
+    QTest::keyClick(&welcome->emailField(), Qt::Key_Return);
+
+    EXPECT_EQ(view().step(), OnboardingStep::demo);
+    EXPECT_FALSE(view().wentBack());
+    EXPECT_TRUE(h.settings.onboardingEmailProvided());
+    EXPECT_EQ(checkIns, std::vector<QString>{"ada.lovelace+notch@example.org"});
+    EXPECT_EQ(h.model.onboardingProgress(), 0.2);
+    EXPECT_EQ(resumeKey(), 1);
+
+    // Back on the welcome step the field is gone; without an accepted sign-up the row thanks
+    // rather than claiming a place on the list.
+    view().goBack();
+    EXPECT_TRUE(view().wentBack());
+    welcome = qobject_cast<WelcomeScreen*>(view().screen());
+    ASSERT_TRUE(welcome);
+    EXPECT_EQ(welcome->confirmation(), "Thanks.");
+    EXPECT_FALSE(welcome->emailField().isVisibleTo(welcome));
+    EXPECT_TRUE(welcome->startButton().isEnabled());
+    h.settings.setOnboardingEmailSubmitted(true);
+    EXPECT_EQ(welcome->confirmation(), "You're on the list.");
+    welcome->getStarted();
+    EXPECT_EQ(view().step(), OnboardingStep::demo);
+    EXPECT_EQ(checkIns.size(), 1u) << "an address is recorded once";
+    close();
+}
+
+TEST_F(OnboardingWindowTest, StepCommandsMoveFreelyAndFinishEndsWithoutCelebration)
+{
+    controller.present(OnboardingStep::welcome);
+    controller.apply(OnboardingCommand::show(OnboardingStep::calendar));
+    EXPECT_EQ(view().step(), OnboardingStep::calendar) << "the e-mail gate does not hold a command";
+    EXPECT_FALSE(view().wentBack());
+    EXPECT_EQ(resumeKey(), 3);
+    controller.apply(OnboardingCommand::show(OnboardingStep::welcome));
+    EXPECT_EQ(view().step(), OnboardingStep::welcome);
+    EXPECT_TRUE(view().wentBack());
+
+    controller.apply(OnboardingCommand::finish());
+    EXPECT_FALSE(controller.isOpen());
+    EXPECT_TRUE(h.settings.hasCompletedOnboarding());
+    EXPECT_EQ(resumeKey(), std::nullopt);
+    EXPECT_EQ(h.model.onboardingProgress(), std::nullopt);
+    EXPECT_FALSE(h.model.isCelebratingOnboarding());
+
+    controller.apply(OnboardingCommand::show(OnboardingStep::demo));  // no window: ignored
+    EXPECT_FALSE(controller.isOpen());
+}
+
+TEST_F(OnboardingWindowTest, FinishingFromTheLastStepCelebratesAndRefreshesTheWeather)
+{
+    h.settings.setLockScreenEnabled(true);
+    h.settings.setLockScreenWeatherEnabled(true);
+    controller.present(OnboardingStep::unlocks);
+    auto* unlocks = qobject_cast<UnlocksScreen*>(view().screen());
+    ASSERT_TRUE(unlocks);
+    view().advance(OnboardingStep::unlocks);
+    EXPECT_TRUE(controller.isOpen()) << "nothing after the last step";
+
+    unlocks->continueButton().click();
+    EXPECT_FALSE(controller.isOpen());
+    EXPECT_TRUE(h.model.isCelebratingOnboarding());
+    EXPECT_EQ(h.model.onboardingProgress(), 1.0);
+    EXPECT_TRUE(h.settings.hasCompletedOnboarding());
+    EXPECT_TRUE(controller.hasPendingWork()) << "the weather refresh";
+    h.advance(8);
+    EXPECT_FALSE(controller.hasPendingWork());
+    EXPECT_TRUE(relaunches.empty()) << "no grant waits for a new process";
+}
+
+TEST_F(OnboardingWindowTest, SkipEndsTheWizardAtOnce)
+{
+    h.settings.setLockScreenWeatherEnabled(false);
+    controller.present(OnboardingStep::calendar);
+    view().skipButton().click();
+    EXPECT_FALSE(controller.isOpen());
+    EXPECT_EQ(h.model.onboardingProgress(), std::nullopt);
+    EXPECT_FALSE(h.model.isCelebratingOnboarding());
+    EXPECT_FALSE(controller.hasPendingWork()) << "no weather refresh with the lock-screen weather off";
+}
+
+TEST_F(OnboardingWindowTest, APendingGrantRelaunchesAfterTheWindowCloses)
+{
+    struct Case {
+        bool fromLastStep;
+        double delay;
+    };
+    for (const Case& c : {Case{true, 4.5}, Case{false, 1.0}}) {
+        relaunches.clear();
+        controller.present(c.fromLastStep ? OnboardingStep::unlocks : OnboardingStep::calendar);
+        controller.permissions().setFullDiskAwaitingRelaunch(true);
+        const double closedAt = h.scheduler.now();
+        if (c.fromLastStep) {
+            view().completeFromLastStep();
+        } else {
+            view().skipButton().click();
+        }
+        ASSERT_FALSE(controller.isOpen());
+        h.advance(c.delay - 0.01);
+        EXPECT_TRUE(relaunches.empty()) << c.delay;
+        h.advance(0.02);
+        ASSERT_EQ(relaunches.size(), 1u) << c.delay;
+        EXPECT_NEAR(relaunches[0].at - closedAt, c.delay, 0.02);
+        EXPECT_EQ(relaunches[0].arguments, QStringList{"--silent-relaunch"});
+        h.advance(10);  // the celebration ends
+    }
+}
+
+TEST_F(OnboardingWindowTest, AGrantSeenOnScreenContinuesOnce)
+{
+    h.permissions.report(false, DesktopPermissions::Microphone::unknown, false);
+    controller.present(OnboardingStep::accessibility);
+    auto* screen = qobject_cast<PermissionScreen*>(view().screen());
+    ASSERT_TRUE(screen);
+    EXPECT_FALSE(screen->isGranted());
+    EXPECT_TRUE(screen->grantButton().isVisibleTo(screen));
+
+    h.permissions.report(true, DesktopPermissions::Microphone::unknown, false);
+    EXPECT_TRUE(screen->isGranted());
+    EXPECT_TRUE(screen->continueButton().isVisibleTo(screen));
+    h.advance(0.5);
+    screen->continueButton().click();  // the user is quicker than the automatic continue
+    EXPECT_EQ(view().step(), OnboardingStep::calendar);
+    h.advance(1);
+    EXPECT_EQ(view().step(), OnboardingStep::calendar) << "the late continue is ignored";
+
+    // Entering a step whose permission is already granted does not move on by itself.
+    view().goBack();
+    h.advance(2);
+    EXPECT_EQ(view().step(), OnboardingStep::accessibility);
+    close();
+}
+
+TEST_F(OnboardingWindowTest, UnlocksListsTheOtherPermissionsWithLinuxMeanings)
+{
+    EXPECT_EQ(UnlocksScreen::kinds(), (std::vector<Kind>{Kind::microphone, Kind::fullDisk, Kind::screenRecording,
+                                                         Kind::contacts, Kind::automation}));
+    controller.present(OnboardingStep::unlocks);
+    PermissionsService& permissions = controller.permissions();
+    EXPECT_EQ(UnlocksScreen::trailing(permissions, Kind::contacts), UnlocksScreen::Trailing::unavailable);
+    EXPECT_EQ(UnlocksScreen::trailing(permissions, Kind::microphone), UnlocksScreen::Trailing::grant);
+    permissions.setFullDiskAwaitingRelaunch(true);
+    EXPECT_EQ(UnlocksScreen::trailing(permissions, Kind::fullDisk), UnlocksScreen::Trailing::onFinish);
+    h.permissions.report(false, DesktopPermissions::Microphone::available, false);
+    EXPECT_EQ(UnlocksScreen::trailing(permissions, Kind::microphone), UnlocksScreen::Trailing::granted);
+    EXPECT_DOUBLE_EQ(PermissionScreen::meterWidth(0.7), 37.8);
+    close();
+}
+
+TEST_F(OnboardingWindowTest, LeavingTheTourStepCancelsItAndComingBackResumes)
+{
+    controller.present(OnboardingStep::demo);
+    DemoDirector& demo = h.model.demo();
+    EXPECT_TRUE(demo.isRunning());
+    auto* screen = qobject_cast<DemoScreen*>(view().screen());
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->counter(), "1 / 9");
+    EXPECT_FALSE(screen->advanceButton().isEnabled());
+    screen->pressAdvance();
+    EXPECT_EQ(demo.index(), 0) << "the advance does nothing before canAdvance";
+    h.advance(6);
+    EXPECT_TRUE(screen->advanceButton().isEnabled());
+    screen->pressAdvance();
+    EXPECT_EQ(demo.index(), 1);
+    EXPECT_EQ(screen->counter(), "2 / 9");
+
+    view().goBack();
+    EXPECT_FALSE(demo.isRunning());
+    EXPECT_FALSE(h.model.services().media().probeDisabled()) << "the services are restored";
+    view().advance(OnboardingStep::welcome);  // the gate holds: no address yet
+    controller.apply(OnboardingCommand::show(OnboardingStep::demo));
+    EXPECT_EQ(demo.index(), 1) << "the tour resumes at the beat that was on show";
+
+    // Walking to the end finishes the tour, which moves the wizard on.
+    for (int i = 1; i < demo.total(); ++i) {
+        h.advance(6);
+        qobject_cast<DemoScreen*>(view().screen())->pressAdvance();
+    }
+    EXPECT_EQ(view().step(), OnboardingStep::accessibility);
+    EXPECT_TRUE(demo.completed());
+    close();
+    EXPECT_FALSE(demo.hasPendingWork());
 }
 
 }  // namespace

@@ -39,11 +39,18 @@ void FakeHttpServer::readRequest(QTcpSocket* socket)
     if (socket->property("seen").toBool()) return;
     QByteArray head = socket->property("head").toByteArray() + socket->readAll();
     socket->setProperty("head", head);
-    if (!head.contains("\r\n\r\n")) return;
+    const qsizetype headEnd = head.indexOf("\r\n\r\n");
+    if (headEnd < 0) return;
+    qsizetype length = 0;
+    for (const QByteArray& line : head.left(headEnd).split('\n')) {
+        if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
+    }
+    if (head.size() < headEnd + 4 + length) return;
     socket->setProperty("seen", true);
     const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
     const QByteArray target = requestLine.size() >= 2 ? requestLine.at(1) : QByteArray();
     targets_.append(target);
+    requests_.append({requestLine.value(0), target, head.left(headEnd), head.mid(headEnd + 4, length)});
     sockets_.append(socket);
     if (handler_) {
         if (const auto response = handler_(target)) send(socket, *response);

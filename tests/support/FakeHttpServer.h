@@ -24,12 +24,21 @@ public:
         QByteArray body;
     };
     using Handler = std::function<std::optional<Response>(const QByteArray& target)>;
+    // A request as it came in: its method, target, headers and body (read to its
+    // Content-Length before the request counts).
+    struct Request {
+        QByteArray method;
+        QByteArray target;
+        QByteArray head;
+        QByteArray body;
+    };
 
     FakeHttpServer();
 
     QUrl base() const;
     void setHandler(Handler handler) { handler_ = std::move(handler); }
     const QList<QByteArray>& targets() const { return targets_; }
+    const QList<Request>& requests() const { return requests_; }
     // Processes events until `count` requests have come in (or a few seconds pass).
     bool waitForRequests(int count);
     void answer(int index, const Response& response);
@@ -44,5 +53,6 @@ private:
     QTcpServer server_;
     Handler handler_;
     QList<QByteArray> targets_;
+    QList<Request> requests_;
     QList<QTcpSocket*> sockets_;  // by request index
 };

@@ -1,0 +1,182 @@
+#pragma once
+
+#include "foundation/Scheduler.h"
+#include "sensing/PermissionsService.h"
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class AppModel;
+class AppSettings;
+class DemoDirector;
+class OnboardingLinkButton;
+class OnboardingWideButton;
+class QLineEdit;
+class TransportButton;
+
+// One screen of the welcome card, 440 x 512, under the card's top bar and above its dots.
+class OnboardingScreen : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    // The card moves to another step: the screen lets go of what it drives.
+    virtual void leaving() {}
+};
+
+// The first step: the app, what it does, the gesture and key hints and the e-mail card. The
+// step can be left forwards once an address was entered now, or given on an earlier visit.
+class WelcomeScreen final : public OnboardingScreen {
+    Q_OBJECT
+public:
+    // `submit` records and sends an address the first time one is given (see
+    // OnboardingWindowController::submitEmail); `onContinue` asks the card for the next step.
+    WelcomeScreen(AppSettings& settings, std::function<void(const QString&)> submit, std::function<void()> onContinue,
+                  QWidget* parent = nullptr);
+
+    bool canContinue() const;
+    // "Get Started" and Return in the field, when the gate is open.
+    void getStarted();
+    QLineEdit& emailField() const { return *email_; }
+    OnboardingWideButton& startButton() const { return *start_; }
+    // The confirmation row's text: "You're on the list." once the sign-up was accepted,
+    // "Thanks." once an address was given; empty while the field shows.
+    QString confirmation() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+
+    AppSettings& settings_;
+    std::function<void(const QString&)> submit_;
+    std::function<void()> onContinue_;
+    QLineEdit* email_;
+    OnboardingWideButton* start_;
+};
+
+// A feature tile of a permission screen.
+struct RelatedTile {
+    enum class Accessory { meter, badge, callDots, none };
+    QString symbol;
+    QString label;
+    Accessory accessory = Accessory::none;
+    double fraction = 0;  // meter
+    QColor color;         // meter
+    QString badge;        // badge
+};
+
+// The texts and tiles of a permission step.
+struct PermissionStepContent {
+    PermissionsService::Kind kind;
+    QString purpose;
+    QString caption;
+    QString buttonTitle;
+    std::vector<RelatedTile> related;
+
+    static PermissionStepContent accessibility();
+    static PermissionStepContent calendar();
+};
+
+// The steps that ask for one permission: what it is for, three tiles, the grant button and
+// "Skip for now"; once granted, a green confirmation and "Continue". A grant seen while the
+// screen shows moves on by itself 0.9 s later. A permission this desktop does not have reads
+// "Not available on this desktop".
+class PermissionScreen final : public OnboardingScreen {
+    Q_OBJECT
+public:
+    static constexpr double kAutoContinueDelay = 0.9;
+
+    PermissionScreen(PermissionsService& permissions, PermissionStepContent content, Scheduler& scheduler,
+                     std::function<void()> onContinue, QWidget* parent = nullptr);
+
+    bool isGranted() const;
+    OnboardingWideButton& grantButton() const { return *grant_; }
+    OnboardingWideButton& continueButton() const { return *continue_; }
+    OnboardingLinkButton& skipButton() const { return *skip_; }
+    // The width a meter of `fraction` fills on its 54 point track.
+    static double meterWidth(double fraction) { return 54 * fraction; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void statusesChanged();
+    void layoutActions();
+
+    PermissionsService& permissions_;
+    PermissionStepContent content_;
+    Scheduler& scheduler_;
+    std::function<void()> onContinue_;
+    bool granted_ = false;
+    TaskHandle autoContinue_;
+    OnboardingWideButton* grant_;
+    OnboardingLinkButton* skip_;
+    OnboardingWideButton* continue_;
+};
+
+// The last step: every further permission in one card, each with "Grant" or a check, and
+// "Continue", which completes the wizard.
+class UnlocksScreen final : public OnboardingScreen {
+    Q_OBJECT
+public:
+    UnlocksScreen(PermissionsService& permissions, std::function<void()> onContinue, QWidget* parent = nullptr);
+
+    // Microphone, Full Disk Access, Screen Recording, Contacts, Browser control.
+    static std::vector<PermissionsService::Kind> kinds();
+    // What a row's trailing end shows.
+    enum class Trailing { granted, onFinish, grant, unavailable };
+    static Trailing trailing(const PermissionsService& permissions, PermissionsService::Kind kind);
+    OnboardingWideButton* grantButton(PermissionsService::Kind kind) const;
+    OnboardingWideButton& continueButton() const { return *continue_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+    QRectF rowRect(int row) const;
+
+    PermissionsService& permissions_;
+    std::vector<OnboardingWideButton*> grants_;
+    OnboardingWideButton* continue_;
+};
+
+// The tour step: the caption of the beat on the island, a progress bar with "N / M", and the
+// controls that step through the tour. Entering starts or resumes the tour; leaving cancels it.
+class DemoScreen final : public OnboardingScreen {
+    Q_OBJECT
+public:
+    DemoScreen(DemoDirector& demo, AppModel& model, std::function<void()> onContinue, QWidget* parent = nullptr);
+    ~DemoScreen() override;
+
+    void leaving() override;
+
+    bool isFinished() const;
+    QString introLine() const;
+    QString displayCaption() const;
+    QString displaySubcaption() const;
+    double fraction() const;
+    // "N / M" of the counter.
+    QString counter() const;
+    OnboardingWideButton& advanceButton() const { return *advance_; }
+    void pressAdvance();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+
+    DemoDirector& demo_;
+    AppModel& model_;
+    std::function<void()> onContinue_;
+    bool left_ = false;
+    TransportButton* previous_;
+    TransportButton* replay_;
+    OnboardingWideButton* advance_;
+};

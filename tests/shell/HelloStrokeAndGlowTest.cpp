@@ -1,0 +1,97 @@
+#include "shell/HelloStroke.h"
+#include "shell/OnboardingGlow.h"
+#include "shell/IslandTheme.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+TEST(HelloStrokeTest, KeepsItsProportionsCentredInAnOddFrame)
+{
+    for (const QRectF frame : {QRectF(0, 0, 150, 40), QRectF(10, 20, 400, 40), QRectF(0, 0, 100, 300)}) {
+        const QRectF bounds = HelloStroke::path(frame).controlPointRect();
+        const double s = HelloStroke::scale(frame);
+        EXPECT_DOUBLE_EQ(s, std::min(frame.height() / 93.89, frame.width() / 283.93));
+        // The word's own box (its vertices) is centred; the curve stays close to it.
+        const QRectF word = HelloStroke::path(frame).boundingRect();
+        EXPECT_NEAR(word.center().x(), frame.center().x(), 3 * s + 0.5);
+        EXPECT_LE(bounds.width(), 300 * s);
+        EXPECT_NEAR(word.width() / word.height(),
+                    HelloStroke::path(QRectF(0, 0, 283.93, 93.89)).boundingRect().width() /
+                        HelloStroke::path(QRectF(0, 0, 283.93, 93.89)).boundingRect().height(),
+                    1e-6);
+        EXPECT_NEAR(HelloStroke::lineWidth(frame), 9.5 * s, 1e-9);
+    }
+}
+
+TEST(HelloStrokeTest, IsTrimmedByLength)
+{
+    const QRectF frame(0, 0, 150, 40);
+    const double whole = HelloStroke::path(frame).length();
+    EXPECT_NEAR(HelloStroke::trimmed(frame, 1).length(), whole, whole * 0.001);
+    EXPECT_NEAR(HelloStroke::trimmed(frame, 0.5).length(), whole / 2, whole * 0.01);
+    EXPECT_NEAR(HelloStroke::trimmed(frame, 0.13).length(), whole * 0.13, whole * 0.01);
+    EXPECT_EQ(HelloStroke::trimmed(frame, 0).length(), 0);
+    EXPECT_EQ(HelloStroke::path(frame).elementCount(), 1 + 21 * 3) << "21 cubic segments";
+}
+
+TEST(HelloStrokeTest, TheGreetingWritesShowsItsLineAndClearsBeforeThePeekEnds)
+{
+    EXPECT_EQ(GreetingMoment::at(0.3).drawn, 0) << "nothing in the first 0.35 s";
+    EXPECT_GT(GreetingMoment::at(1.5).drawn, 0);
+    EXPECT_LT(GreetingMoment::at(1.5).drawn, 1);
+    EXPECT_DOUBLE_EQ(GreetingMoment::at(2.7).drawn, 1);
+    EXPECT_EQ(GreetingMoment::at(2.5).line, 0);
+    EXPECT_DOUBLE_EQ(GreetingMoment::at(3.5).line, 1);
+    EXPECT_NEAR(GreetingMoment::at(4.5).drawn, 0, 1e-9);
+    EXPECT_NEAR(GreetingMoment::at(4.5).line, 0, 1e-9);
+}
+
+TEST(OnboardingGlowTest, TheEmbersAreAFunctionOfTheTime)
+{
+    const QColor brand = IslandTheme::brand();
+    const auto first = OnboardingGlow::embers(812345.25, 340, brand);
+    const auto again = OnboardingGlow::embers(812345.25, 340, brand);
+    for (int i = 0; i < OnboardingGlow::kEmberCount; ++i) {
+        EXPECT_EQ(first[i].centre, again[i].centre);
+        EXPECT_EQ(first[i].colour, again[i].colour);
+        EXPECT_GE(first[i].diameter, 1);
+        EXPECT_LT(first[i].diameter, 2.2);
+        EXPECT_GE(first[i].centre.y(), 4);
+        EXPECT_LE(first[i].centre.y(), 4 + 130);
+        EXPECT_LE(first[i].colour.alphaF(), 0.5);
+    }
+    EXPECT_NE(OnboardingGlow::embers(812346, 340, brand)[0].centre, first[0].centre) << "they move";
+    // The streams: a fraction in [0, 1), the same for the same word and ember.
+    for (std::uint64_t i = 0; i < 64; ++i) {
+        const double r = OnboardingGlow::fraction(0x7EB08EDA39C9CB72ULL, i);
+        EXPECT_GE(r, 0);
+        EXPECT_LT(r, 1);
+    }
+    // The tint runs from the brand colour to white.
+    EXPECT_EQ(OnboardingGlow::mixOKLab(brand, Qt::white, 0).rgb(), brand.rgb());
+    EXPECT_EQ(OnboardingGlow::mixOKLab(brand, Qt::white, 1).rgb(), QColor(Qt::white).rgb());
+}
+
+TEST(OnboardingGlowTest, IntensityAndSizes)
+{
+    struct Case {
+        double flare, wash, lobe, embers;
+    };
+    for (const Case& c : {Case{0, 0, 0, 0}, Case{1, 0.2, 0.32, 1}, Case{2, 0.4, 0.55, 1}}) {
+        EXPECT_DOUBLE_EQ(OnboardingGlow::washOpacity(c.flare), c.wash);
+        EXPECT_DOUBLE_EQ(OnboardingGlow::lobeOpacity(c.flare), c.lobe);
+        EXPECT_DOUBLE_EQ(OnboardingGlow::emberOpacity(c.flare), c.embers);
+    }
+    const auto wide = OnboardingGlow::geometry(300);
+    EXPECT_DOUBLE_EQ(wide.width, 720);
+    EXPECT_DOUBLE_EQ(wide.lobeWidth, 375);
+    EXPECT_DOUBLE_EQ(wide.emberWidth, 510);
+    const auto narrow = OnboardingGlow::geometry(200);
+    EXPECT_DOUBLE_EQ(narrow.width, 600);
+    EXPECT_DOUBLE_EQ(narrow.emberWidth, 340);
+}
+
+}  // namespace

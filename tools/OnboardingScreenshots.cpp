@@ -1,0 +1,192 @@
+// Photographs the welcome window in its states and checks each picture.
+//
+//   onboarding_screenshots OUTPUT_PREFIX
+//
+// Run it on a private X display (tools/screenshots.sh does). It opens the window on a
+// throw-away settings file and saves OUTPUT_PREFIX-<state>.png for: the welcome step empty and
+// with a valid address typed, a beat of the tour, the accessibility step before and after the
+// grant, and the last step with Full Disk Access waiting for the finish. Checks, read from the
+// pixels: the window is 440 × 512 at its place; the card is dark; the state's title text is
+// legible; its main button is filled with the accent where the state has one. Each state prints
+// "ok" or "mismatch", and the program exits with 1 after any mismatch.
+
+#include "core/AppModel.h"
+#include "core/DemoDirector.h"
+#include "foundation/AppSettings.h"
+#include "foundation/Scheduler.h"
+#include "onboarding/OnboardingLook.h"
+#include "onboarding/OnboardingScreens.h"
+#include "onboarding/OnboardingView.h"
+#include "onboarding/OnboardingWindowController.h"
+#include "platform/DesktopPermissions.h"
+#include "platform/LoginItem.h"
+#include "platform/SecretStore.h"
+#include "sensing/PermissionsService.h"
+#include "shell/IslandTheme.h"
+
+#include "ScreenshotText.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QImage>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+void wait(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QImage photograph(const QWidget& window)
+{
+    const QImage whole = window.screen()->grabWindow(0).toImage();
+    return whole.copy(QRect(window.mapToGlobal(QPoint(0, 0)), window.size())).convertToFormat(QImage::Format_RGB32);
+}
+
+// The mean brightness (0 to 255) of `area`.
+double brightness(const QImage& shot, const QRect& area)
+{
+    double sum = 0;
+    int n = 0;
+    const QRect inside = area.intersected(shot.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            sum += qGray(shot.pixel(x, y));
+            ++n;
+        }
+    }
+    return n ? sum / n : 0;
+}
+
+// How many pixels of `area` lie close to `colour`.
+int near(const QImage& shot, const QRect& area, const QColor& colour)
+{
+    int n = 0;
+    const QRect inside = area.intersected(shot.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb p = shot.pixel(x, y);
+            if (std::abs(qRed(p) - colour.red()) + std::abs(qGreen(p) - colour.green()) +
+                    std::abs(qBlue(p) - colour.blue()) <
+                40)
+                ++n;
+        }
+    }
+    return n;
+}
+
+struct Report {
+    int mismatches = 0;
+    void state(const QString& name, const QString& problem)
+    {
+        QTextStream out(stdout);
+        if (problem.isEmpty()) {
+            out << name << ": ok" << Qt::endl;
+        } else {
+            out << name << ": mismatch: " << problem << Qt::endl;
+            ++mismatches;
+        }
+    }
+};
+
+struct Expectation {
+    QRect titleArea;  // in the window
+    QString title;
+    QFont titleFont;
+    QColor titleColour;
+    std::optional<QRect> accentButton;
+};
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        QTextStream(stderr) << "usage: onboarding_screenshots OUTPUT_PREFIX" << Qt::endl;
+        return 2;
+    }
+    const QString prefix = QString::fromLocal8Bit(argv[1]);
+
+    QTemporaryDir dir;
+    FakeSecretStore secrets;
+    const LoginItem loginItem(dir.filePath("autostart"));
+    AppSettings settings(std::make_unique<QSettings>(dir.filePath("settings.ini"), QSettings::IniFormat), secrets,
+                         loginItem);
+    settings.setWebServiceBaseURL(QString());
+    QSettings state(dir.filePath("state.ini"), QSettings::IniFormat);
+    FakeDesktopPermissions permissions;
+    RealScheduler scheduler;
+    AppModel::Platform platform;
+    platform.services.state = &state;
+    platform.services.permissions = &permissions;
+    AppModel model(settings, scheduler, platform);
+    OnboardingWindowController controller(model);
+    Report report;
+
+    const auto shoot = [&](const QString& name, const Expectation& expected) {
+        wait(1500);
+        QWidget* window = controller.window();
+        const QImage shot = photograph(*window);
+        shot.save(QStringLiteral("%1-%2.png").arg(prefix, name));
+        report.state(name, [&]() -> QString {
+            if (window->size() != QSize(440, 512))
+                return QStringLiteral("the window is %1 × %2").arg(window->width()).arg(window->height());
+            const QRect screen = window->screen()->geometry();
+            if (screen.size() == QSize(1512, 982) && window->pos() != QPoint(536, 310))
+                return QStringLiteral("the window is at %1, %2").arg(window->x()).arg(window->y());
+            if (brightness(shot, QRect(20, 300, 400, 40)) > 60) return QStringLiteral("the card is not dark");
+            if (!textShows(shot, expected.titleArea, expected.title, expected.titleFont, expected.titleColour))
+                return QStringLiteral("\"%1\" is not legible").arg(expected.title);
+            if (expected.accentButton && near(shot, *expected.accentButton, IslandTheme::accent()) < 800)
+                return QStringLiteral("the main button is not lit in the accent");
+            return QString();
+        }());
+    };
+    const QFont bold22 = OnboardingLook::font(22, QFont::Bold);
+
+    controller.present(OnboardingStep::welcome);
+    shoot(QStringLiteral("welcome"), {QRect(100, 124, 240, 44), QStringLiteral("Lumeva"),
+                                      OnboardingLook::font(29, QFont::Bold), Qt::white, std::nullopt});
+    auto* welcome = qobject_cast<WelcomeScreen*>(controller.view()->screen());
+    welcome->emailField().setText(QStringLiteral("ada@example.org"));
+    shoot(QStringLiteral("welcome-valid"), {QRect(100, 124, 240, 44), QStringLiteral("Lumeva"),
+                                            OnboardingLook::font(29, QFont::Bold), Qt::white, QRect(28, 446, 384, 36)});
+
+    controller.apply(OnboardingCommand::show(OnboardingStep::demo));
+    model.demo().show(4);
+    wait(2200);
+    shoot(QStringLiteral("demo-beat"), {QRect(40, 150, 360, 200), QStringLiteral("Your clipboard, kept"), bold22,
+                                        Qt::white, QRect(128, 446, 284, 36)});
+
+    permissions.report(false, DesktopPermissions::Microphone::unknown, false);
+    controller.apply(OnboardingCommand::show(OnboardingStep::accessibility));
+    shoot(QStringLiteral("accessibility"),
+          {QRect(26, 413, 388, 44), QStringLiteral("Grant Accessibility"), OnboardingLook::font(14, QFont::DemiBold),
+           Qt::white, QRect(26, 413, 388, 36)});
+    permissions.report(true, DesktopPermissions::Microphone::unknown, false);
+    // Entered again after the grant, so the step does not move on by itself.
+    controller.apply(OnboardingCommand::show(OnboardingStep::calendar));
+    controller.apply(OnboardingCommand::show(OnboardingStep::accessibility));
+    shoot(QStringLiteral("accessibility-granted"),
+          {QRect(100, 405, 240, 36), QStringLiteral("Accessibility granted"), OnboardingLook::font(13, QFont::DemiBold),
+           OnboardingLook::green(), std::nullopt});
+
+    controller.apply(OnboardingCommand::show(OnboardingStep::unlocks));
+    controller.permissions().setFullDiskAwaitingRelaunch(true);
+    shoot(QStringLiteral("unlocks-on-finish"),
+          {QRect(40, 38, 360, 40), QStringLiteral("What Lumeva asks for"), bold22, Qt::white, QRect(26, 446, 388, 36)});
+    controller.permissions().setFullDiskAwaitingRelaunch(false);
+    controller.window()->close();
+    return report.mismatches ? 1 : 0;
+}
