@@ -436,32 +436,12 @@ void CompactTrayIslandView::refresh()
 
 // ---- Update chip ---------------------------------------------------------------------------
 
-namespace {
-
-// The update chip's dot: a 6-point circle in the system orange.
-class UpdateDot final : public QWidget {
-public:
-    UpdateDot() { setFixedSize(6, 6); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(IslandTheme::systemOrange());
-        painter.drawEllipse(QRectF(rect()));
-    }
-};
-
-}  // namespace
-
 CompactUpdateIslandView::CompactUpdateIslandView(AppModel& model, double notchGapWidth, QWidget* parent)
     : CompactAccessoryView(model, CompactAccessory::updateAvailable, notchGapWidth, parent)
 {
     version_ = textLabel({}, 11, IslandTheme::secondaryText());
     showFlanks(textLabel(QStringLiteral("Update"), 11, IslandTheme::white(0.9)),
-               new FlankRow(6, {version_, new UpdateDot}));
+               new FlankRow(6, {version_, new ColorDot(IslandTheme::systemOrange(), 6)}));
     connect(&model, &AppModel::flashesChanged, this, &CompactUpdateIslandView::refresh);
     refresh();
 }

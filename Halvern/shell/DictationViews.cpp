@@ -6,6 +6,7 @@
 #include "dictation/TranscriptionService.h"
 #include "foundation/AppSettings.h"
 #include "foundation/Haptics.h"
+#include "shell/FlankPieces.h"
 #include "shell/IslandLabel.h"
 #include "shell/IslandTheme.h"
 #include "shell/SymbolIcon.h"
@@ -335,29 +336,6 @@ void DictationRecordButton::paintEvent(QPaintEvent*)
 
 namespace {
 
-class StateDot final : public QWidget {
-public:
-    StateDot() { setFixedSize(5, 5); }
-    void setColor(const QColor& color)
-    {
-        color_ = color;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color_);
-        painter.drawEllipse(rect());
-    }
-
-private:
-    QColor color_;
-};
-
 class TextButton final : public QAbstractButton {
 public:
     explicit TextButton(const QString& text)
@@ -390,7 +368,7 @@ TranscribeActivityView::TranscribeActivityView(AppModel& model, TranscriptionSer
     , service_(service)
     , microphone_(new IslandLabel(QStringLiteral("mic.fill"), {}, {13, QFont::DemiBold, IslandTheme::white(0.6)}))
     , elapsed_(new ElapsedTimeLabel(model.scheduler(), 12, 0.6))
-    , stateDot_(new StateDot)
+    , stateDot_(new ColorDot(IslandTheme::white(0.35), 5))
     , state_(new DictationText(11.5, 2, false))
     , waveform_(new AmplitudeWaveform(AmplitudeWaveform::panelStyle()))
     , transcript_(new DictationText(13, 2, true))
@@ -506,7 +484,7 @@ void TranscribeActivityView::refreshState()
         appName_ = model_.settings().dictationInsertEnabled()
                        ? model_.services().textInserter().insertionTargetAppName()
                        : std::nullopt;
-        static_cast<StateDot*>(stateDot_)->setColor(appName_ ? stateGreen() : IslandTheme::white(0.35));
+        stateDot_->setColor(appName_ ? stateGreen() : IslandTheme::white(0.35));
         stateDot_->show();
         state_->setText(listeningState(appName_), IslandTheme::white(0.55));
         return;

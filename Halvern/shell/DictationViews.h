@@ -12,6 +12,7 @@
 #include <optional>
 
 class AppModel;
+class ColorDot;
 class IslandLabel;
 class TranscriptionService;
 class DictationText;
@@ -150,7 +151,7 @@ private:
     TranscriptionService& service_;
     IslandLabel* microphone_;
     ElapsedTimeLabel* elapsed_;
-    QWidget* stateDot_;
+    ColorDot* stateDot_;
     DictationText* state_;
     AmplitudeWaveform* waveform_;
     DictationText* transcript_;

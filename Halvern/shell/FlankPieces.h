@@ -53,3 +53,34 @@ protected:
 private:
     QImage image_;
 };
+
+// A round dot of `side` points in one colour: the tint beside an app's time in front, the state
+// light of a panel, the mark of an offered update.
+class ColorDot final : public QWidget {
+public:
+    ColorDot(QColor color, int side)
+        : color_(std::move(color))
+    {
+        setFixedSize(side, side);
+    }
+
+    void setColor(const QColor& color)
+    {
+        if (color == color_) return;
+        color_ = color;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color_);
+        painter.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    QColor color_;
+};

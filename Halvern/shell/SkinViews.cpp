@@ -28,29 +28,6 @@ namespace {
 
 QString localised(const char* text) { return QCoreApplication::translate("SkinViews", text); }
 
-// A dot in the app's tint beside the elapsed time.
-class TintDot final : public QWidget {
-public:
-    explicit TintDot(QColor color)
-        : color_(std::move(color))
-    {
-        setFixedSize(6, 6);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color_);
-        painter.drawEllipse(rect());
-    }
-
-private:
-    QColor color_;
-};
-
 // The app's icon, or its catalogue glyph in its tint in an 18 pt column.
 QWidget* appGlyph(const FrontmostApp& app, const SkinDefinition& def)
 {
@@ -262,7 +239,7 @@ void CompactSkinIslandView::rebuild()
         right = new FlankRow(4, {previous, next, newTab});
     } else {
         elapsed_ = new IslandLabel({}, {}, {12, QFont::DemiBold, IslandTheme::white(0.85), true});
-        right = new FlankRow(7, {elapsed_, new TintDot(AppTint::tint(app->bundleID, app->name))});
+        right = new FlankRow(7, {elapsed_, new ColorDot(AppTint::tint(app->bundleID, app->name), 6)});
         tick();
         if (isVisible()) clock_ = model().scheduler().every(1.0, [this] { tick(); });
     }
