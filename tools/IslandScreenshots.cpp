@@ -865,8 +865,9 @@ int main(int argc, char* argv[])
         return status;
     };
     const auto resetAgents = [&] {
-        // A focus timer left running by an earlier state goes before the agent's chip.
+        // A focus timer or an upload left running by an earlier state goes before the agent's chip.
         model.services().focusTimer().pause();
+        model.services().cloudShare().setPhase(CloudShareService::Phase::idle());
         model.restoreAgentPreview();
         model.services().frontmostApp().setApp(std::nullopt);
         model.services().agentPermissions().setPending({});
@@ -963,6 +964,8 @@ int main(int argc, char* argv[])
 
     // ---- The browser skin ----
     const auto chromeInFront = [&] {
+        // No coding agent left by the agent states: the skin is the browser's alone.
+        resetAgents();
         model.services().focusTimer().reset(25);
         model.services().frontmostApp().start();
         frontWindow.activate(WindowIdentity{"Google-chrome", "google-chrome", 4242},
@@ -1624,7 +1627,8 @@ int main(int argc, char* argv[])
         // The greeting writes "hello" below the notch: photographed mid-stroke, its line not yet in.
         {"greeting",
          [&] {
-             model.presentTransient({.kind = IslandActivity::home,
+             model.closeExpanded();
+              model.presentTransient({.kind = IslandActivity::home,
                                      .title = "hello",
                                      .subtitle = "Welcome to Lumeva",
                                      .symbol = "hand.wave.fill",
