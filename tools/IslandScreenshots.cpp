@@ -1628,7 +1628,7 @@ int main(int argc, char* argv[])
         {"greeting",
          [&] {
              model.closeExpanded();
-              model.presentTransient({.kind = IslandActivity::home,
+             model.presentTransient({.kind = IslandActivity::home,
                                      .title = "hello",
                                      .subtitle = "Welcome to Lumeva",
                                      .symbol = "hand.wave.fill",
