@@ -9,7 +9,7 @@
 #include "platform/DesktopEntries.h"
 #include "shell/AgentViewRules.h"
 #include "shell/CompactFlanks.h"
-#include "shell/FlankPieces.h"
+#include "shell/FlankWidgets.h"
 #include "shell/IslandLabel.h"
 #include "shell/IslandTheme.h"
 #include "shell/SignalField.h"

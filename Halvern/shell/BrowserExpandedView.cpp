@@ -7,7 +7,7 @@
 #include "notifications/AppIconProvider.h"
 #include "shell/AppTint.h"
 #include "shell/BookmarkDock.h"
-#include "shell/FlankPieces.h"
+#include "shell/FlankWidgets.h"
 #include "shell/IslandLabel.h"
 #include "shell/IslandTheme.h"
 #include "shell/SymbolIcon.h"

@@ -9,7 +9,7 @@
 #include "sensing/DownloadsMonitor.h"
 #include "sensing/PrivacyUseMonitor.h"
 #include "shell/CompactFlanks.h"
-#include "shell/FlankPieces.h"
+#include "shell/FlankWidgets.h"
 #include "foundation/Haptics.h"
 #include "shell/IslandLabel.h"
 #include "shell/IslandTheme.h"

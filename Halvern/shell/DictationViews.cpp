@@ -6,7 +6,7 @@
 #include "dictation/TranscriptionService.h"
 #include "foundation/AppSettings.h"
 #include "foundation/Haptics.h"
-#include "shell/FlankPieces.h"
+#include "shell/FlankWidgets.h"
 #include "shell/IslandLabel.h"
 #include "shell/IslandTheme.h"
 #include "shell/SymbolIcon.h"

@@ -8,7 +8,7 @@
 #include "shell/AgentViews.h"
 #include "shell/AppTint.h"
 #include "shell/BrowserExpandedView.h"
-#include "shell/FlankPieces.h"
+#include "shell/FlankWidgets.h"
 #include "shell/IslandLabel.h"
 #include "shell/IslandTheme.h"
 #include "shell/SymbolIcon.h"

@@ -8,7 +8,7 @@
 
 #include <initializer_list>
 
-// Small pieces the compact flanks are made of.
+// Small widgets the compact flanks are made of.
 
 // Pieces side by side, centred vertically; hidden pieces take no room. It asks its parent to
 // measure again whenever its own natural size may have changed.
