@@ -77,6 +77,8 @@ void AgentSessions::stop()
     edgeTask_.cancel();
     refreshScheduled_ = false;
     refreshQueued_ = false;
+    // Nothing follows the sessions any more: what was busy can no longer be vouched for.
+    if (running_) publish(this, running_, std::optional<AgentStatus>(), &AgentSessions::runningChanged);
 }
 
 void AgentSessions::scheduleRefresh()

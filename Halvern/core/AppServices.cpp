@@ -58,6 +58,15 @@ namespace {
 // Meeting links whose calendar title names a call.
 constexpr auto kZoomMeetingDomain = "zoom.us";
 constexpr auto kMeetHost = "meet.google.com";
+
+// The updater reads its web service and push host from the settings at each use.
+UpdateService::Setup updateSetup(const AppSettings& settings)
+{
+    UpdateService::Setup setup;
+    setup.webServiceBase = [&settings] { return settings.webServiceBaseURL(); };
+    setup.pushHost = [&settings] { return settings.updatePushHost(); };
+    return setup;
+}
 }  // namespace
 
 AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform platform, Reports reports,
@@ -80,11 +89,7 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
           std::make_unique<FrontmostAppMonitor>(platform_.activeWindow, &FrontmostAppMonitor::resolveByDesktopEntry))
     , downloads_(std::make_unique<DownloadsMonitor>(scheduler))
     , updates_(
-          std::make_unique<UpdateService>(scheduler, *platform_.state,
-                                          UpdateService::Setup{
-                                              .webServiceBase = [&settings] { return settings.webServiceBaseURL(); },
-                                              .pushHost = [&settings] { return settings.updatePushHost(); },
-                                          }))
+          std::make_unique<UpdateService>(scheduler, *platform_.state, updateSetup(settings)))
     , screenCaptureMonitor_(std::make_unique<ScreenCaptureMonitor>(scheduler))
     , hotKeys_(std::make_unique<HotKeyService>(scheduler, platform_.hotKeyGrab))
     , modifierChord_(std::make_unique<ModifierChordMonitor>(scheduler, platform_.modifierKeys))
@@ -194,6 +199,10 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
                  if (on) frontmostApp_->start();
              },
              Delivery::changesLater(), &AppSettings::skinsEnabledChanged);
+    // The background chip is all the busy session is for.
+    runWhile([s] { return s->skinsEnabled() && s->agentSkinsEnabled() && s->agentBackgroundEnabled(); },
+             startStop(agentSessions_.get()), Delivery::changesLater(), &AppSettings::skinsEnabledChanged,
+             &AppSettings::agentSkinsEnabledChanged, &AppSettings::agentBackgroundEnabledChanged);
     runWhile([s] { return s->claudeUsageEnabled(); }, startStop(claudeUsage_.get()), Delivery::changesLater(),
              &AppSettings::claudeUsageEnabledChanged);
     runWhile([s] { return s->shelfEnabled() && s->clipboardCaptureEnabled(); },
@@ -447,6 +456,7 @@ void AppServices::stop()
     if (notificationObserver_) notificationObserver_->stop();
     if (notificationDBReader_) notificationDBReader_->stop();
     frontmostApp_->stop();
+    agentSessions_->stop();
     claudeUsage_->stop();
     agentPermissions_->stop();
     shelf_->stopMonitoring();

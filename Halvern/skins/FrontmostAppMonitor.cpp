@@ -71,7 +71,6 @@ void FrontmostAppMonitor::start()
 {
     if (running_) return;
     running_ = true;
-    startAgentSessions();
     if (!activeWindow_) return;
     // The window system reports every change; there is nothing to poll.
     connections_ = {
@@ -93,7 +92,6 @@ void FrontmostAppMonitor::stop()
     connections_.clear();
     frontIsCapturedApp_ = false;
     running_ = false;
-    stopAgentSessions();
 }
 
 void FrontmostAppMonitor::handleFrontChange()

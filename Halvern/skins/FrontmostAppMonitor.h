@@ -95,7 +95,7 @@ public:
     void refreshAgentState();
 
     // The coding agents' sessions: `agent` and `runningAgent` come from them (none without).
-    // They follow their logs while this monitor runs.
+    // Whoever owns them decides when they follow the logs.
     void setAgentSessions(AgentSessions* sessions);
     // The guided tour's agent skin: a made-up Claude session in front, kept while frozen.
     void injectAgentPreview(AgentStatus::State state);
@@ -125,8 +125,6 @@ private:
     bool capture();
     void refreshWindowTitle();
     void refreshFullscreen();
-    void startAgentSessions();
-    void stopAgentSessions();
 
     ActiveWindow* activeWindow_;
     Resolver resolver_;

@@ -9,27 +9,14 @@
 
 void FrontmostAppMonitor::setAgentSessions(AgentSessions* sessions)
 {
-    const bool wasRunning = running_;
-    if (wasRunning) stopAgentSessions();
+    disconnect(runningAgentConnection_);
     agentSessions_ = sessions;
-    if (wasRunning) startAgentSessions();
-}
-
-void FrontmostAppMonitor::startAgentSessions()
-{
     if (!agentSessions_) return;
     runningAgentConnection_ =
         connect(agentSessions_, &AgentSessions::runningChanged, this, [this](const std::optional<AgentStatus>& status) {
             if (debugFrozenAgent_ || status == runningAgent_) return;
             setRunningAgent(status);
         });
-    agentSessions_->start();
-}
-
-void FrontmostAppMonitor::stopAgentSessions()
-{
-    disconnect(runningAgentConnection_);
-    if (agentSessions_) agentSessions_->stop();
 }
 
 void FrontmostAppMonitor::refreshAgentState()

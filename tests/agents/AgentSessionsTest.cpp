@@ -148,8 +148,12 @@ TEST_F(Sessions, RepliesOnTheWorkerComeBackAndStopHaltsTheFollowing)
 
     sessions.start();
     ASSERT_TRUE(settle([&] { return sessions.running().has_value(); }));
+    int published = 0;
+    QObject::connect(&sessions, &AgentSessions::runningChanged, [&] { ++published; });
     sessions.stop();
     EXPECT_EQ(scheduler.pendingCount(), 0u);
+    EXPECT_FALSE(sessions.running()) << "a session nobody follows is not vouched for";
+    EXPECT_EQ(published, 1);
 }
 
 TEST(SessionsWithoutHome, NothingIsReadNorWatched)

@@ -1,6 +1,7 @@
 #include "support/AppModelHarness.h"
 
 #include "agents/AgentPermissionService.h"
+#include "agents/AgentSessions.h"
 #include "agents/ClaudeUsageService.h"
 #include "calendar/CalendarService.h"
 #include "calendar/CallSessionMonitor.h"
@@ -49,6 +50,10 @@ TEST(AppModelLifecycle, SettingsStartAndStopTheirServicesWhileRunning)
          [](AppModel& m) { return m.services().mediaKeys().isEnabled(); }, false},
         {"plan usage", &AppSettings::setClaudeUsageEnabled,
          [](AppModel& m) { return m.services().claudeUsage().isRunning(); }, true},
+        {"agent skins", &AppSettings::setAgentSkinsEnabled,
+         [](AppModel& m) { return m.services().agentSessions().isRunning(); }, true},
+        {"background agents", &AppSettings::setAgentBackgroundEnabled,
+         [](AppModel& m) { return m.services().agentSessions().isRunning(); }, true},
         {"focus confirm", &AppSettings::setFocusConfirmEnabled,
          [](AppModel& m) { return m.services().focusMode().isRunning(); }, true},
         {"caps lock", &AppSettings::setCapsLockEnabled, [](AppModel& m) { return m.services().capsLock().isRunning(); },

@@ -37,9 +37,19 @@ QList<BrowserTab> sevenTabs(int active)
 
 }  // namespace
 
+// A carousel of `count` tabs resting on `focus`.
+CarouselGlide glideAt(int count, int focus)
+{
+    CarouselGlide glide;
+    glide.count = count;
+    glide.focus = focus;
+    glide.lastDetent = focus;
+    return glide;
+}
+
 TEST(CarouselGlideTest, GlidesTicksAndSettles)
 {
-    CarouselGlide glide{.count = 7, .focus = 3, .lastDetent = 3};
+    CarouselGlide glide = glideAt(7, 3);
     // +136 pt in small steps from tab 3: one detent, committed live, then the snap.
     double now = 10;
     QList<int> commits;
@@ -56,7 +66,7 @@ TEST(CarouselGlideTest, GlidesTicksAndSettles)
     EXPECT_FALSE(glide.settle());  // no glide under way
 
     // Three tabs crossed within 0.2 s: three detents, one live commit, the last from settle().
-    glide = CarouselGlide{.count = 7};
+    glide = glideAt(7, 0);
     commits.clear();
     detents = 0;
     for (int i = 0; i < 3; ++i) {
@@ -71,7 +81,7 @@ TEST(CarouselGlideTest, GlidesTicksAndSettles)
     // Halves away from zero; the ends hold.
     EXPECT_EQ(CarouselGlide::nearest(2.5), 3);
     EXPECT_EQ(CarouselGlide::nearest(2.49), 2);
-    glide = CarouselGlide{.count = 7, .focus = 6, .lastDetent = 6};
+    glide = glideAt(7, 6);
     glide.step(-1000, 30);
     EXPECT_DOUBLE_EQ(glide.focus, 6);
     glide.step(5000, 31);
