@@ -88,8 +88,7 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
     , frontmostApp_(
           std::make_unique<FrontmostAppMonitor>(platform_.activeWindow, &FrontmostAppMonitor::resolveByDesktopEntry))
     , downloads_(std::make_unique<DownloadsMonitor>(scheduler))
-    , updates_(
-          std::make_unique<UpdateService>(scheduler, *platform_.state, updateSetup(settings)))
+    , updates_(std::make_unique<UpdateService>(scheduler, *platform_.state, updateSetup(settings)))
     , screenCaptureMonitor_(std::make_unique<ScreenCaptureMonitor>(scheduler))
     , hotKeys_(std::make_unique<HotKeyService>(scheduler, platform_.hotKeyGrab))
     , modifierChord_(std::make_unique<ModifierChordMonitor>(scheduler, platform_.modifierKeys))
