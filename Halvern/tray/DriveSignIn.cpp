@@ -210,8 +210,9 @@ QString apiErrorMessage(int status, const QJsonObject& answer)
 {
     const QJsonValue error = answer.value(QLatin1String("error"));
     if (error.isObject()) {
-        const QJsonValue message = error.toObject().value(QLatin1String("message"));
-        if (message.isString()) return message.toString();
+        // An empty message would leave the user with no reason at all.
+        const QString message = error.toObject().value(QLatin1String("message")).toString().trimmed();
+        if (!message.isEmpty()) return message;
     }
     return QStringLiteral("Google returned HTTP %1.").arg(status);
 }

@@ -129,6 +129,7 @@ TEST(DriveSignIn, AnswersGiveGooglesMessageOrTheStatusAndNeverTrustTheirTypes)
          "The user has not granted the app access."},
         {R"({"error":"invalid_grant","error_description":"Bad Request"})", 400, "Google returned HTTP 400."},
         {R"({"error":{"message":42}})", 500, "Google returned HTTP 500."},
+        {R"({"error":{"code":403,"message":" "}})", 403, "Google returned HTTP 403."},
         {"not json", 502, "Google returned HTTP 502."},
         {"[1,2]", 0, "Google returned HTTP 0."},
     };
