@@ -11,22 +11,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-struct Shown {
-    QString symbol;
-    QString label;
-};
-
-std::optional<Shown> shown(CompactAccessory accessory, AppModel& model)
-{
-    const auto chip = accessoryChip(accessory, model);
-    if (!chip) return std::nullopt;
-    return Shown{chip->symbol, chip->label};
-}
-
-}  // namespace
-
 TEST(AccessoryChip, ShowsTheModelsOwnDataOrNothing)
 {
     AppModelHarness h;

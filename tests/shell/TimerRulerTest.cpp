@@ -121,7 +121,9 @@ TEST(ScrubScroll, OnlySidewaysPreciseScrollsInsideMoveAndTheirEndSettles)
     for (const Step& step : steps) {
         double delta = 0;
         EXPECT_EQ(filter.handle(step.event, &delta), step.expected) << step.what;
-        if (step.expected == Action::move) EXPECT_EQ(delta, step.event.pixelDelta.x()) << step.what;
+        if (step.expected == Action::move) {
+            EXPECT_EQ(delta, step.event.pixelDelta.x()) << step.what;
+        }
     }
 }
 
