@@ -1,52 +1,15 @@
 #include "platform/DesktopAccent.h"
 
+#include "platform/PortalSettings.h"
+
 #include <QDBusArgument>
-#include <QDBusError>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusVariant>
-#include <QLoggingCategory>
-#include <QObject>
 
 #include <cmath>
-#include <memory>
-
-Q_LOGGING_CATEGORY(lcAccent, "com.ardwent.halvern.theme")
 
 namespace DesktopAccent {
 namespace {
 
-constexpr auto kPortalService = "org.freedesktop.portal.Desktop";
-constexpr auto kPortalPath = "/org/freedesktop/portal/desktop";
-constexpr auto kPortalSettings = "org.freedesktop.portal.Settings";
-
-using Done = std::function<void(std::optional<QColor>)>;
-
 bool isUnitComponent(double value) { return std::isfinite(value) && value >= 0 && value <= 1; }
-
-void call(QDBusConnection bus, const QString& method, QObject* context, std::shared_ptr<Done> done)
-{
-    QDBusMessage message = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings, method);
-    message << QString::fromLatin1(group) << QString::fromLatin1(key);
-    auto* pending = new QDBusPendingCallWatcher(bus.asyncCall(message), context);
-    QObject::connect(pending, &QDBusPendingCallWatcher::finished, context,
-                     [bus, method, context, done](QDBusPendingCallWatcher* watcher) {
-                         watcher->deleteLater();
-                         const QDBusPendingReply<QDBusVariant> reply = *watcher;
-                         if (!reply.isError()) {
-                             (*done)(fromPortalValue(QVariant::fromValue(reply.value())));
-                             return;
-                         }
-                         // Portals before version 2 of the settings interface only offer Read.
-                         if (reply.error().type() == QDBusError::UnknownMethod && method != QLatin1String("Read")) {
-                             call(bus, QStringLiteral("Read"), context, done);
-                             return;
-                         }
-                         qCDebug(lcAccent) << "no desktop accent:" << reply.error().name();
-                         (*done)(std::nullopt);
-                     });
-}
 
 }  // namespace
 
@@ -58,8 +21,7 @@ std::optional<QColor> fromComponents(double red, double green, double blue)
 
 std::optional<QColor> fromPortalValue(const QVariant& value)
 {
-    QVariant inner = value;
-    while (inner.metaType() == QMetaType::fromType<QDBusVariant>()) inner = inner.value<QDBusVariant>().variant();
+    const QVariant inner = PortalSettings::unwrapped(value);
     if (inner.metaType() != QMetaType::fromType<QDBusArgument>()) return std::nullopt;
     const QDBusArgument argument = inner.value<QDBusArgument>();
     if (argument.currentSignature() != QLatin1String("(ddd)")) return std::nullopt;
@@ -70,13 +32,12 @@ std::optional<QColor> fromPortalValue(const QVariant& value)
     return fromComponents(red, green, blue);
 }
 
-void read(const QDBusConnection& bus, QObject* context, Done done)
+void read(const QDBusConnection& bus, QObject* context, std::function<void(std::optional<QColor>)> done)
 {
-    if (!bus.isConnected()) {
-        qCInfo(lcAccent) << "no session bus: the desktop's accent is not read";
-        return;
-    }
-    call(bus, QStringLiteral("ReadOne"), context, std::make_shared<Done>(std::move(done)));
+    PortalSettings::read(bus, QString::fromLatin1(group), QString::fromLatin1(key), context,
+                         [done = std::move(done)](const std::optional<QVariant>& value) {
+                             done(value ? fromPortalValue(*value) : std::nullopt);
+                         });
 }
 
 }  // namespace DesktopAccent

@@ -1,8 +1,10 @@
 #include "platform/SessionEvents.h"
 
-#include <QCoreApplication>
 #include "platform/DesktopAccent.h"
+#include "platform/DesktopMotion.h"
+#include "platform/PortalSettings.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -21,8 +23,6 @@ constexpr auto kLogin1Service = "org.freedesktop.login1";
 constexpr auto kLogin1Path = "/org/freedesktop/login1";
 constexpr auto kLogin1Manager = "org.freedesktop.login1.Manager";
 constexpr auto kLogin1Session = "org.freedesktop.login1.Session";
-constexpr auto kPortalPath = "/org/freedesktop/portal/desktop";
-constexpr auto kPortalSettings = "org.freedesktop.portal.Settings";
 
 }  // namespace
 
@@ -54,7 +54,8 @@ void DBusSessionEvents::startObserving()
     // merely closes the island.
     session.connect({}, kScreenSaverPath, kScreenSaverService, "ActiveChanged", this,
                     SLOT(screenSaverActiveChanged(bool)));
-    session.connect({}, kPortalPath, kPortalSettings, "SettingChanged", this, SLOT(portalSettingChanged(QDBusMessage)));
+    session.connect({}, PortalSettings::path, PortalSettings::interface, "SettingChanged", this,
+                    SLOT(portalSettingChanged(QDBusMessage)));
     if (system.isConnected()) {
         system.connect(kLogin1Service, kLogin1Path, kLogin1Manager, "PrepareForSleep", this, SLOT(sleepPrepared(bool)));
         findSession(qEnvironmentVariableIsEmpty("XDG_SESSION_ID") ? SessionLookup::byProcess : SessionLookup::byID);
@@ -111,7 +112,7 @@ void DBusSessionEvents::stopObserving()
     QDBusConnection system = systemBus();
     session.disconnect({}, kScreenSaverPath, kScreenSaverService, "ActiveChanged", this,
                        SLOT(screenSaverActiveChanged(bool)));
-    session.disconnect({}, kPortalPath, kPortalSettings, "SettingChanged", this,
+    session.disconnect({}, PortalSettings::path, PortalSettings::interface, "SettingChanged", this,
                        SLOT(portalSettingChanged(QDBusMessage)));
     if (system.isConnected()) {
         if (!sessionPath_.isEmpty()) {
@@ -146,6 +147,12 @@ void DBusSessionEvents::portalSettingChanged(const QDBusMessage& message)
         args.at(1).toString() == QLatin1String(DesktopAccent::key)) {
         ++accentGeneration_;
         emit accentColorChanged(DesktopAccent::fromPortalValue(args.at(2)));
+    } else if (args.at(0).toString() == QLatin1String(DesktopMotion::group) &&
+               args.at(1).toString() == QLatin1String(DesktopMotion::key)) {
+        const std::optional<bool> reduce = DesktopMotion::reducesMotion(args.at(2));
+        if (!reduce) return;
+        ++motionGeneration_;
+        emit reduceMotionChanged(*reduce);
     }
 }
 
@@ -154,5 +161,13 @@ void DBusSessionEvents::refreshAccent()
     const std::uint64_t generation = ++accentGeneration_;
     DesktopAccent::read(QDBusConnection::sessionBus(), this, [this, generation](std::optional<QColor> accent) {
         if (generation == accentGeneration_) emit accentColorChanged(accent);
+    });
+}
+
+void DBusSessionEvents::refreshMotion()
+{
+    const std::uint64_t generation = ++motionGeneration_;
+    DesktopMotion::read(QDBusConnection::sessionBus(), this, [this, generation](bool reduce) {
+        if (generation == motionGeneration_) emit reduceMotionChanged(reduce);
     });
 }

@@ -15,9 +15,10 @@ class QDBusPendingCallWatcher;
 #include <optional>
 
 // What the desktop session reports that the island reacts to: the screen locking and
-// unlocking, the machine waking from sleep and the accent colour changing. Observation runs
-// between startObserving() and stopObserving(); signals arrive on the GUI thread. This is the
-// one reader of the desktop's accent colour: the island's theme and its repaint follow it.
+// unlocking, the machine waking from sleep, the accent colour changing and the desktop asking
+// for less motion. Observation runs between startObserving() and stopObserving(); signals
+// arrive on the GUI thread. This is the one reader of the desktop's accent colour and motion
+// setting: the island's theme, its repaint and its animations follow them.
 class SessionEvents : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +27,8 @@ public:
     virtual void stopObserving() = 0;
     // Reads the desktop's accent colour; the answer comes later as accentColorChanged.
     virtual void refreshAccent() = 0;
+    // Reads whether the desktop asks for less motion; the answer comes as reduceMotionChanged.
+    virtual void refreshMotion() = 0;
 
 signals:
     void locked();
@@ -33,6 +36,8 @@ signals:
     void woke();
     // The desktop's accent colour, as read or changed; none when the desktop sets none.
     void accentColorChanged(const std::optional<QColor>& accent);
+    // Whether the desktop asks for less motion, as read or changed.
+    void reduceMotionChanged(bool reduce);
 };
 
 // The Linux session: the screen saver's ActiveChanged and logind's Lock, Unlock and
@@ -51,6 +56,7 @@ public:
     void startObserving() override;
     void stopObserving() override;
     void refreshAccent() override;
+    void refreshMotion() override;
 
     // The logind object of this session whose Lock and Unlock are followed; empty until logind
     // has named it, and while not observing.
@@ -71,9 +77,10 @@ private:
     bool observing_ = false;
     QPointer<QDBusPendingCallWatcher> pendingLookup_;
     QString sessionPath_;
-    // Bumped by every read and every pushed accent, so that a late answer to an older read
+    // Bumped by every read and every pushed value, so that a late answer to an older read
     // never overrides what the portal said since.
     std::uint64_t accentGeneration_ = 0;
+    std::uint64_t motionGeneration_ = 0;
 };
 
 // Tests and demos raise the events by emitting the signals directly.
@@ -84,6 +91,8 @@ public:
     void startObserving() override { observing = true; }
     void stopObserving() override { observing = false; }
     void refreshAccent() override { ++accentRefreshes; }
+    void refreshMotion() override { ++motionRefreshes; }
     bool observing = false;
     int accentRefreshes = 0;
+    int motionRefreshes = 0;
 };

@@ -204,6 +204,8 @@ public:
     void setScreenLocked(bool locked);
     void noteScreenLock(bool locked);
     bool isScreenLocked() const { return isScreenLocked_; }
+    // Whether the desktop asks for less motion: ornamental animations hold still.
+    bool reduceMotion() const { return reduceMotion_; }
     bool systemScreenLocked() const override { return systemScreenLocked_; }
     const std::optional<DeviceBatteryDetails>& connectedDeviceBattery() const { return connectedDeviceBattery_; }
 
@@ -311,6 +313,7 @@ signals:
     // The desktop's accent colour, read at start and on every change (none when the desktop
     // sets none): the island's theme takes it and the views redraw.
     void accentColorChanged(const std::optional<QColor>& accent);
+    void reduceMotionChanged(bool reduce);
     void pendingSettingsPageChanged();
     void islandDimensionsChanged(island::IslandDimensions dimensions);
 
@@ -380,6 +383,7 @@ private:
     bool callChipDemoted_ = false;
 
     bool isScreenLocked_ = false;
+    bool reduceMotion_ = false;
     bool systemScreenLocked_ = false;
     double deviceConnectionShieldUntil_ = -1e300;  // continuous clock
     std::optional<DeviceBatteryDetails> connectedDeviceBattery_;

@@ -30,14 +30,20 @@ void AppModel::start()
             if (offer && services_.updates().shouldShowChip()) flashUpdate(offer->version);
             refreshCompactAccessory();
         });
-    if (platform_.services.session) platform_.services.session->refreshAccent();
-
     if (SessionEvents* session = platform_.services.session) {
+        session->refreshAccent();
+        session->refreshMotion();
         sessionObservers_ = {
             connect(session, &SessionEvents::accentColorChanged, this,
                     [this](const std::optional<QColor>& accent) {
                         emit accentColorChanged(accent);
                         refreshCompactAccessory();
+                    }),
+            connect(session, &SessionEvents::reduceMotionChanged, this,
+                    [this](bool reduce) {
+                        if (reduce == reduceMotion_) return;
+                        reduceMotion_ = reduce;
+                        emit reduceMotionChanged(reduce);
                     }),
             connect(session, &SessionEvents::locked, this,
                     [this] {

@@ -483,6 +483,8 @@ AgentExpandedView::AgentExpandedView(AppModel& model, Scheduler& scheduler, QWid
     , allow_(new AgentButton({}, QStringLiteral("Allow"), R::amber(), true, this))
 {
     setMouseTracking(true);
+    field_->setReduceMotion(model_.reduceMotion());
+    connect(&model_, &AppModel::reduceMotionChanged, field_, &SignalField::setReduceMotion);
     connect(deny_, &QAbstractButton::clicked, this, [this] { answer(false); });
     connect(allow_, &QAbstractButton::clicked, this, [this] { answer(true); });
     const auto iconButton = [this](const char* symbol, std::function<void()> action) {

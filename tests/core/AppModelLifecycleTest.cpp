@@ -202,6 +202,19 @@ TEST(AppModelLifecycle, StartReadsTheAccentAndRelaysEachChangeOnce)
     EXPECT_EQ(relayed.count(), 2) << "not after stop";
 }
 
+TEST(AppModelLifecycle, StartReadsTheMotionSettingAndRelaysItsChanges)
+{
+    AppModelHarness h;
+    QSignalSpy relayed(&h.model, &AppModel::reduceMotionChanged);
+    h.model.start();
+    EXPECT_EQ(h.session.motionRefreshes, 1);
+    emit h.session.reduceMotionChanged(false);
+    EXPECT_EQ(relayed.count(), 0) << "full motion is where the model starts";
+    emit h.session.reduceMotionChanged(true);
+    EXPECT_TRUE(h.model.reduceMotion());
+    EXPECT_EQ(relayed.count(), 1);
+}
+
 TEST(AppModelLifecycle, NotificationSourceFollowsTheDatabase)
 {
     AppModelHarness h;

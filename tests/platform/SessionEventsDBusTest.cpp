@@ -1,4 +1,5 @@
 #include "platform/DesktopAccent.h"
+#include "platform/DesktopMotion.h"
 #include "platform/SessionEvents.h"
 #include "support/FakePortal.h"
 #include "support/PrivateSessionBus.h"
@@ -343,6 +344,28 @@ TEST_F(SessionAccent, AnAnswerOvertakenByASignalIsDropped)
     EXPECT_EQ(reported(),
               (QList<std::optional<QColor>>{QColor::fromRgbF(0.9f, 0.9f, 0.1f), QColor::fromRgbF(0.1f, 0.9f, 0.9f)}))
         << "the stale answer must not show in between";
+}
+
+// The desktop's animation switch comes from the same portal, read once and then followed.
+TEST_F(SessionAccent, TheDesktopsAnimationSwitchIsReadAndFollowed)
+{
+    QSignalSpy motion(events.get(), &SessionEvents::reduceMotionChanged);
+    portal.portal.animations = false;
+    events->refreshMotion();
+    ASSERT_TRUE(waitUntil([&] { return motion.count() == 1; }));
+    EXPECT_TRUE(motion.at(0).first().toBool()) << "animations off: less motion";
+
+    const QString group = DesktopMotion::group;
+    ASSERT_TRUE(portal.emitSettingChanged(group, "enable-animations", QVariant::fromValue(1u)));  // not a switch
+    ASSERT_TRUE(portal.emitSettingChanged(group, "enable-animations", true));
+    ASSERT_TRUE(waitUntil([&] { return motion.count() == 2; }));
+    EXPECT_FALSE(motion.at(1).first().toBool());
+    EXPECT_EQ(changes->count(), 0) << "the accent did not change";
+
+    portal.portal.animations.reset();
+    events->refreshMotion();  // a desktop without the switch moves as usual
+    ASSERT_TRUE(waitUntil([&] { return motion.count() == 3; }));
+    EXPECT_FALSE(motion.at(2).first().toBool());
 }
 
 #include "SessionEventsDBusTest.moc"

@@ -302,6 +302,23 @@ TEST(AgentPanel, AllowAnswersOnlyTheDrawnRequestAndOnlyAfterAMoment)
     EXPECT_TRUE(service.pending().isEmpty());
 }
 
+TEST(AgentPanel, TheSignalFieldHoldsStillWhileTheDesktopAsksForLessMotion)
+{
+    AppModelHarness h;
+    h.model.start();
+    h.model.services().frontmostApp().setRunningAgent(busyClaude(h.scheduler.clock().wallNow()));
+    AgentExpandedView panel(h.model, h.scheduler);
+    panel.resize(420, 120);
+    panel.show();
+    const SignalField* field = panel.findChild<SignalField*>();
+    ASSERT_TRUE(field);
+    EXPECT_TRUE(field->isAnimating());
+    emit h.session.reduceMotionChanged(true);
+    EXPECT_FALSE(field->isAnimating());
+    emit h.session.reduceMotionChanged(false);
+    EXPECT_TRUE(field->isAnimating());
+}
+
 TEST(AgentChip, TheFigureGivesWayToThePrompt)
 {
     AppModelHarness h;

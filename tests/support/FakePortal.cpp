@@ -35,6 +35,8 @@ QDBusVariant FakePortal::Read(const QString& group, const QString& key)
 QDBusVariant FakePortal::answer(const QString& group, const QString& key)
 {
     ++reads;
+    if (group == "org.gnome.desktop.interface" && key == "enable-animations" && animations)
+        return QDBusVariant(*animations);
     if (group != "org.freedesktop.appearance" || key != "accent-color" || !accent) {
         sendErrorReply("org.freedesktop.portal.Error.NotFound", "Requested setting not found");
         return {};
@@ -67,7 +69,12 @@ PortalOnPrivateBus::~PortalOnPrivateBus()
 
 bool PortalOnPrivateBus::emitSettingChanged(const QString& key, const QVariant& value)
 {
+    return emitSettingChanged("org.freedesktop.appearance", key, value);
+}
+
+bool PortalOnPrivateBus::emitSettingChanged(const QString& group, const QString& key, const QVariant& value)
+{
     QDBusMessage signal = QDBusMessage::createSignal(kPortalPath, "org.freedesktop.portal.Settings", "SettingChanged");
-    signal << QString("org.freedesktop.appearance") << key << QVariant::fromValue(QDBusVariant(value));
+    signal << group << key << QVariant::fromValue(QDBusVariant(value));
     return service_ && service_->send(signal);
 }

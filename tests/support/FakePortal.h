@@ -16,13 +16,15 @@
 // The portal's colour value as it travels over D-Bus: a "(ddd)" structure.
 QVariant portalRgb(double red, double green, double blue);
 
-// The desktop portal's settings, as far as the accent goes: a current colour, optionally
-// none (the desktop sets no accent), and optionally only the old Read method.
+// The desktop portal's settings, as far as the accent and the animation switch go: a current
+// colour, optionally none (the desktop sets no accent), the switch, optionally unset, and
+// optionally only the old Read method.
 class FakePortal final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
 public:
     std::optional<std::array<double, 3>> accent;
+    std::optional<bool> animations;
     bool readOneMissing = false;
     int reads = 0;
 
@@ -44,8 +46,9 @@ public:
 
     // Why there is no bus to test with; empty when there is.
     QString skipReason() const { return skipReason_; }
-    // Sends the portal's SettingChanged signal for an appearance setting.
+    // Sends the portal's SettingChanged signal for an appearance setting, or one of `group`.
     bool emitSettingChanged(const QString& key, const QVariant& value);
+    bool emitSettingChanged(const QString& group, const QString& key, const QVariant& value);
 
     FakePortal portal;
 
