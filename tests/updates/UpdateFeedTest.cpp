@@ -159,6 +159,7 @@ protected:
     {
         QObject::connect(&socketServer, &QWebSocketServer::newConnection, &socketServer, [this] {
             while (QWebSocket* socket = socketServer.nextPendingConnection()) {
+                socket->setParent(&socketServer);  // handed over without an owner
                 clients.append(socket);
                 paths.append(socket->requestUrl().path());
                 QObject::connect(socket, &QWebSocket::textMessageReceived, socket,
