@@ -31,8 +31,6 @@
 #include "platform/TextTyping.h"
 #include "foundation/AppSettings.h"
 #include "foundation/Scheduler.h"
-#include "platform/LoginItem.h"
-#include "platform/SecretStore.h"
 #include "sensing/MediaKeyInterceptor.h"
 #include "media/FocusTimerService.h"
 #include "media/MediaRemoteService.h"
@@ -79,6 +77,8 @@
 #include "platform/ActiveWindow.h"
 #include "tray/TrayStore.h"
 
+#include "ScreenshotReport.h"
+#include "ScreenshotSandbox.h"
 #include "ScreenshotText.h"
 
 #include <QAbstractButton>
@@ -98,7 +98,6 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSet>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -259,14 +258,16 @@ public:
 
 class Photographer {
 public:
-    Photographer(AppModel& model, IslandPanelController& island, QString prefix)
+    Photographer(AppModel& model, IslandPanelController& island, QString prefix, ScreenshotReport& report)
         : model_(model)
         , island_(island)
         , prefix_(std::move(prefix))
+        , report_(report)
     {
     }
 
-    // Enters the state, lets the island settle, saves the screen and checks it.
+    // Enters the state, lets the island settle, saves the screen and checks it; answers whether
+    // the picture matched.
     bool take(const State& state)
     {
         QScreen* screen = QGuiApplication::primaryScreen();
@@ -278,10 +279,8 @@ public:
         const QString file = QStringLiteral("%1-%2.png").arg(prefix_, state.name);
         shot.save(file);
 
-        QTextStream out(stdout);
         const auto report = [&](bool ok, const QString& detail) {
-            out << state.name << ": " << (ok ? "ok" : "mismatch") << " (" << detail << ") " << file << Qt::endl;
-            return ok;
+            return report_.state(state.name, ok, QStringLiteral(" (%1) %2").arg(detail, file));
         };
         if (model_.presentation() != state.expected) {
             return report(false, QStringLiteral("the model shows %1, not %2; hovered: %3")
@@ -333,6 +332,7 @@ private:
     AppModel& model_;
     IslandPanelController& island_;
     QString prefix_;
+    ScreenshotReport& report_;
 };
 
 // The compact view of type `View` shown with its flanks beside the notch; the last one when a
@@ -357,22 +357,17 @@ int main(int argc, char* argv[])
     }
     const QString prefix = QString::fromLocal8Bit(argv[1]);
 
-    // A throw-away settings file: the user's own is never read or written.
-    QTemporaryDir dir;
-    FakeSecretStore secrets;
-    const LoginItem loginItem(dir.filePath("autostart"));
-    AppSettings settings(std::make_unique<QSettings>(dir.filePath("settings.ini"), QSettings::IniFormat), secrets,
-                         loginItem);
+    ScreenshotSandbox sandbox;
+    const QTemporaryDir& dir = sandbox.dir;
+    AppSettings& settings = sandbox.settings;
+    AppModel::Platform& platform = sandbox.platform;
     // Every peek stays until it is photographed.
     settings.setSoundDuration(30);
     settings.setDisplayDuration(30);
     settings.setBatteryDuration(30);
     settings.setConnectivityDuration(30);
     settings.setActivityDuration(30);
-    QSettings state(dir.filePath("state.ini"), QSettings::IniFormat);
     RealScheduler scheduler;
-    AppModel::Platform platform;
-    platform.services.state = &state;
     // The browser skin: a browser window the tool brings to the front, browsers that take no
     // scripts (as here) until the carousel's state, a bookmarks bar of the tool's own, and no
     // favicon service.
@@ -1646,15 +1641,15 @@ int main(int argc, char* argv[])
          1300},
     };
 
-    Photographer photographer(model, island, prefix);
-    bool allMatch = true;
+    ScreenshotReport report;
+    Photographer photographer(model, island, prefix, report);
     // LUMEVA_SCREENSHOT_STATES="browser,skin" photographs only the states whose names begin so.
     const QStringList only = qEnvironmentVariable("LUMEVA_SCREENSHOT_STATES").split(u',', Qt::SkipEmptyParts);
     for (const State& each : states) {
         if (!only.isEmpty() &&
             std::none_of(only.begin(), only.end(), [&](const QString& start) { return each.name.startsWith(start); }))
             continue;
-        allMatch = photographer.take(each) && allMatch;
+        photographer.take(each);
     }
-    return allMatch ? 0 : 1;
+    return report.exitCode();
 }

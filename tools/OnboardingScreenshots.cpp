@@ -12,18 +12,17 @@
 
 #include "core/AppModel.h"
 #include "core/DemoDirector.h"
-#include "foundation/AppSettings.h"
 #include "foundation/Scheduler.h"
 #include "onboarding/OnboardingLook.h"
 #include "onboarding/OnboardingScreens.h"
 #include "onboarding/OnboardingView.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "platform/DesktopPermissions.h"
-#include "platform/LoginItem.h"
-#include "platform/SecretStore.h"
 #include "sensing/PermissionsService.h"
 #include "shell/IslandTheme.h"
 
+#include "ScreenshotReport.h"
+#include "ScreenshotSandbox.h"
 #include "ScreenshotText.h"
 
 #include <QApplication>
@@ -31,8 +30,6 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QScreen>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 
@@ -85,20 +82,6 @@ int near(const QImage& shot, const QRect& area, const QColor& colour)
     return n;
 }
 
-struct Report {
-    int mismatches = 0;
-    void state(const QString& name, const QString& problem)
-    {
-        QTextStream out(stdout);
-        if (problem.isEmpty()) {
-            out << name << ": ok" << Qt::endl;
-        } else {
-            out << name << ": mismatch: " << problem << Qt::endl;
-            ++mismatches;
-        }
-    }
-};
-
 struct Expectation {
     QRect titleArea;  // in the window
     QString title;
@@ -118,21 +101,14 @@ int main(int argc, char* argv[])
     }
     const QString prefix = QString::fromLocal8Bit(argv[1]);
 
-    QTemporaryDir dir;
-    FakeSecretStore secrets;
-    const LoginItem loginItem(dir.filePath("autostart"));
-    AppSettings settings(std::make_unique<QSettings>(dir.filePath("settings.ini"), QSettings::IniFormat), secrets,
-                         loginItem);
-    settings.setWebServiceBaseURL(QString());
-    QSettings state(dir.filePath("state.ini"), QSettings::IniFormat);
+    ScreenshotSandbox sandbox;
+    sandbox.settings.setWebServiceBaseURL(QString());
     FakeDesktopPermissions permissions;
     RealScheduler scheduler;
-    AppModel::Platform platform;
-    platform.services.state = &state;
-    platform.services.permissions = &permissions;
-    AppModel model(settings, scheduler, platform);
+    sandbox.platform.services.permissions = &permissions;
+    AppModel model(sandbox.settings, scheduler, sandbox.platform);
     OnboardingWindowController controller(model);
-    Report report;
+    ScreenshotReport report;
 
     const auto shoot = [&](const QString& name, const Expectation& expected) {
         wait(1500);
@@ -188,5 +164,5 @@ int main(int argc, char* argv[])
           {QRect(40, 38, 360, 40), QStringLiteral("What Lumeva asks for"), bold22, Qt::white, QRect(26, 446, 388, 36)});
     controller.permissions().setFullDiskAwaitingRelaunch(false);
     controller.window()->close();
-    return report.mismatches ? 1 : 0;
+    return report.exitCode();
 }
