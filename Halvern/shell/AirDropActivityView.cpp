@@ -33,8 +33,6 @@ constexpr double kCaptionSize = 11;
 constexpr double kNameSpacing = 1;
 constexpr double kWaitingSize = 11;
 
-QColor borderedFill() { return IslandTheme::white(0.12); }
-
 // A file name from elsewhere, on one line.
 QString oneLine(const QString& text) { return text.simplified(); }
 
@@ -127,20 +125,12 @@ void AirDropActivityView::follow()
     setAccessibleDescription(look_.subtitle);
 
     if (!sameButtons) {
-        // A button may be the one whose click brought this change: it goes once the click is over.
-        for (CardButton* button : buttons_) {
-            button->hide();
-            button->deleteLater();
-        }
-        buttons_.clear();
+        CardButtonRow::retire(buttons_);
         for (const AirDropPanelLook::Button& each : look_.buttons) {
-            auto* button = new CardButton({}, each.title, each.prominent ? IslandTheme::accent() : borderedFill(),
-                                          IslandTheme::primary(), this);
-            button->setAccessibleName(each.title);
             const AirDropPanelLook::Action action = each.action;
-            connect(button, &CardButton::clicked, this, [this, action] { trigger(action); });
-            button->show();
-            buttons_.append(button);
+            CardButtonRow::add(buttons_, each.title,
+                               each.prominent ? IslandTheme::accent() : CardButton::borderedFill(), this,
+                               [this, action] { trigger(action); });
         }
     }
     spinner_->setVisible(look_.spinner);
@@ -170,13 +160,7 @@ void AirDropActivityView::resizeEvent(QResizeEvent*) { place(); }
 void AirDropActivityView::place()
 {
     const double rowCentre = height() - kBottom - CardButton::height / 2;
-    double right = width();
-    for (auto it = buttons_.rbegin(); it != buttons_.rend(); ++it) {
-        const QSize size = (*it)->sizeHint();
-        right -= size.width();
-        (*it)->setGeometry(QRectF(right, rowCentre - size.height() / 2.0, size.width(), size.height()).toRect());
-        right -= kRowSpacing;
-    }
+    CardButtonRow::placeFromRight(buttons_, width(), rowCentre, kRowSpacing);
     const QFontMetricsF title(IslandLabel::font(kTitleSize, QFont::DemiBold));
     const QFontMetricsF subtitle(IslandLabel::font(kSubtitleSize, QFont::Normal));
     const double headerCentre = (title.height() + kTitleSpacing + subtitle.height()) / 2;

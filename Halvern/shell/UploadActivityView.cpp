@@ -45,8 +45,6 @@ constexpr double kCapsuleMark = 13;
 constexpr double kCapsuleSpacing = 7;
 constexpr double kLinkSize = 11;
 
-QColor borderedFill() { return IslandTheme::white(0.12); }
-
 }  // namespace
 
 UploadPanelLook uploadPanelLook(const CloudShareService::Phase& phase, bool isConnected, bool clientConfigured,
@@ -54,7 +52,7 @@ UploadPanelLook uploadPanelLook(const CloudShareService::Phase& phase, bool isCo
 {
     using Action = UploadPanelLook::Action;
     using Kind = CloudShareService::Phase::Kind;
-    const UploadPanelLook::Button done{Action::done, localised("Done"), false, borderedFill()};
+    const UploadPanelLook::Button done{Action::done, localised("Done"), false, CardButton::borderedFill()};
     switch (phase.kind) {
     case Kind::uploading:
         return {UploadPanelLook::Mark::drive,
@@ -79,7 +77,7 @@ UploadPanelLook uploadPanelLook(const CloudShareService::Phase& phase, bool isCo
                 QStringLiteral("Connecting Google Drive"),
                 QStringLiteral("Finish the sign-in in your browser"),
                 true,
-                {{Action::cancel, localised("Cancel"), false, borderedFill()}}};
+                {{Action::cancel, localised("Cancel"), false, CardButton::borderedFill()}}};
     case Kind::idle: break;
     }
     UploadPanelLook look{UploadPanelLook::Mark::drive, QStringLiteral("Share Link"), {}, false, {}};
@@ -108,7 +106,7 @@ UploadActivityView::UploadActivityView(AppModel& model, CloudShareService& servi
         return look_.spinner;
     }))
 {
-    copy_ = new CardButton(QStringLiteral("doc.on.doc"), {}, borderedFill(), IslandTheme::primary(), this);
+    copy_ = new CardButton(QStringLiteral("doc.on.doc"), {}, CardButton::borderedFill(), IslandTheme::primary(), this);
     copy_->setToolTip(localised("Copy again"));
     copy_->setAccessibleName(localised("Copy again"));
     connect(copy_, &CardButton::clicked, this, [this] { service_.copyLink(); });
@@ -133,19 +131,10 @@ void UploadActivityView::follow()
     setAccessibleDescription(look_.subtitle);
 
     if (!sameButtons) {
-        // A button may be the one whose click brought this change: it goes once the click is over.
-        for (CardButton* button : buttons_) {
-            button->hide();
-            button->deleteLater();
-        }
-        buttons_.clear();
+        CardButtonRow::retire(buttons_);
         for (const UploadPanelLook::Button& each : look_.buttons) {
-            auto* button = new CardButton({}, each.title, each.tint, IslandTheme::primary(), this);
-            button->setAccessibleName(each.title);
             const UploadPanelLook::Action action = each.action;
-            connect(button, &CardButton::clicked, this, [this, action] { trigger(action); });
-            button->show();
-            buttons_.append(button);
+            CardButtonRow::add(buttons_, each.title, each.tint, this, [this, action] { trigger(action); });
         }
     }
     const bool completed = phase_.kind == CloudShareService::Phase::Kind::completed;
@@ -205,13 +194,9 @@ void UploadActivityView::resizeEvent(QResizeEvent*) { place(); }
 void UploadActivityView::place()
 {
     const QRectF row = bottomRow();
-    double right = width();
-    for (auto it = buttons_.rbegin(); it != buttons_.rend(); ++it) {
-        const QSize size = (*it)->sizeHint();
-        right -= size.width();
-        (*it)->setGeometry(QRectF(right, row.center().y() - size.height() / 2.0, size.width(), size.height()).toRect());
-        right -= (phase_.kind == CloudShareService::Phase::Kind::completed ? kRowSpacing : kButtonSpacing);
-    }
+    const double right = CardButtonRow::placeFromRight(
+        buttons_, width(), row.center().y(),
+        phase_.kind == CloudShareService::Phase::Kind::completed ? kRowSpacing : kButtonSpacing);
     if (copy_->isVisible()) {
         const QSize size = copy_->sizeHint();
         copy_->setGeometry(
