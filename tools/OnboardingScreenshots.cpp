@@ -21,6 +21,7 @@
 #include "sensing/PermissionsService.h"
 #include "shell/IslandTheme.h"
 
+#include "ScreenshotPixels.h"
 #include "ScreenshotReport.h"
 #include "ScreenshotSandbox.h"
 #include "ScreenshotText.h"
@@ -32,8 +33,6 @@
 #include <QScreen>
 #include <QTextStream>
 #include <QTimer>
-
-#include <cmath>
 
 namespace {
 
@@ -63,23 +62,6 @@ double brightness(const QImage& shot, const QRect& area)
         }
     }
     return n ? sum / n : 0;
-}
-
-// How many pixels of `area` lie close to `colour`.
-int near(const QImage& shot, const QRect& area, const QColor& colour)
-{
-    int n = 0;
-    const QRect inside = area.intersected(shot.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QRgb p = shot.pixel(x, y);
-            if (std::abs(qRed(p) - colour.red()) + std::abs(qGreen(p) - colour.green()) +
-                    std::abs(qBlue(p) - colour.blue()) <
-                40)
-                ++n;
-        }
-    }
-    return n;
 }
 
 struct Expectation {
@@ -124,7 +106,7 @@ int main(int argc, char* argv[])
             if (brightness(shot, QRect(20, 300, 400, 40)) > 60) return QStringLiteral("the card is not dark");
             if (!textShows(shot, expected.titleArea, expected.title, expected.titleFont, expected.titleColour))
                 return QStringLiteral("\"%1\" is not legible").arg(expected.title);
-            if (expected.accentButton && near(shot, *expected.accentButton, IslandTheme::accent()) < 800)
+            if (expected.accentButton && countNear(shot, *expected.accentButton, IslandTheme::accent(), 40) < 800)
                 return QStringLiteral("the main button is not lit in the accent");
             return QString();
         }());

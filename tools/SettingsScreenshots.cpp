@@ -32,6 +32,7 @@
 #include "settings/SettingsWindow.h"
 #include "settings/SliderRow.h"
 
+#include "ScreenshotPixels.h"
 #include "ScreenshotReport.h"
 #include "ScreenshotSandbox.h"
 #include "ScreenshotText.h"
@@ -100,22 +101,8 @@ std::vector<SettingsText*> rowTitles(QWidget& page)
     return titles;
 }
 
-// How many pixels of `area` in `shot` lie within a small distance of `colour`.
-int near(const QImage& shot, const QRect& area, const QColor& colour)
-{
-    int n = 0;
-    const QRect inside = area.intersected(shot.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QRgb p = shot.pixel(x, y);
-            if (std::abs(qRed(p) - colour.red()) + std::abs(qGreen(p) - colour.green()) +
-                    std::abs(qBlue(p) - colour.blue()) <
-                30)
-                ++n;
-        }
-    }
-    return n;
-}
+// A pixel this close to a colour, the differences of its channels summed, shows that colour.
+constexpr int kNear = 30;
 
 // Every block on one sheet as wide as a page's column, and the help of a row opened.
 void blocks(const QString& prefix, ScreenshotReport& report)
@@ -198,7 +185,7 @@ void blocks(const QString& prefix, ScreenshotReport& report)
         const QColor accent = SettingsStyle::accent();
         const auto toggles = body->findChildren<ToggleRow*>();
         for (ToggleRow* row : toggles) {
-            const int lit = near(shot, frameOf(*row->toggle()), accent);
+            const int lit = countNear(shot, frameOf(*row->toggle()), accent, kNear);
             if (row->isOn() && row->isEnabled() && lit < 150) return QStringLiteral("an on switch is not lit");
             if (!row->isOn() && lit > 0) return QStringLiteral("an off switch shows the accent");
         }
@@ -217,8 +204,8 @@ void blocks(const QString& prefix, ScreenshotReport& report)
             if (!control->hasFocus()) return QStringLiteral("the control did not take the focus");
             // The mark: accent pixels just outside the control's shape, where there were none.
             const QRect frame = frameOf(*control);
-            const int before = near(shot, frame, SettingsStyle::accent());
-            const int after = near(focused, frame, SettingsStyle::accent());
+            const int before = countNear(shot, frame, SettingsStyle::accent(), kNear);
+            const int after = countNear(focused, frame, SettingsStyle::accent(), kNear);
             if (after < before + 30)
                 return QStringLiteral("no focus mark (%1 accent pixels, %2 before)").arg(after).arg(before);
             return QString();
