@@ -2,6 +2,7 @@
 
 #include "core/AppModel.h"
 #include "shell/CardButton.h"
+#include "shell/CardHeading.h"
 #include "shell/CompactAccessoryViews.h"
 #include "shell/DriveMark.h"
 #include "shell/FrameTicker.h"
@@ -28,9 +29,6 @@ constexpr double kMarkFrame = 28;
 constexpr double kMarkSymbolSize = 20;
 constexpr double kDriveMarkSize = 22;
 constexpr double kHeaderSpacing = 12;
-constexpr double kTitleSize = 15;
-constexpr double kSubtitleSize = 11;
-constexpr double kTitleSpacing = 2;
 constexpr double kSpinnerSide = 16;
 constexpr double kSpinnerTurnsPerSecond = 1.1;
 constexpr double kRowSpacing = 10;
@@ -203,9 +201,7 @@ void UploadActivityView::place()
             QRectF(right - size.width(), row.center().y() - size.height() / 2.0, size.width(), size.height()).toRect());
     }
     // The QR code sits in the room between the header and the bottom row.
-    const QFontMetricsF title(IslandLabel::font(kTitleSize, QFont::DemiBold));
-    const QFontMetricsF subtitle(IslandLabel::font(kSubtitleSize, QFont::Normal));
-    const double headerBottom = title.height() + kTitleSpacing + subtitle.height();
+    const double headerBottom = CardHeading::height();
     const double room = row.top() - headerBottom;
     qr_->setGeometry(QRectF(0, headerBottom + std::max(12.0, (room - qrSide) / 2), qrSide, qrSide).toRect());
 }
@@ -216,11 +212,7 @@ void UploadActivityView::paintEvent(QPaintEvent*)
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
 
     // The header: the mark beside the title over the explanation, the spinner at the far end.
-    const QFont titleFont = IslandLabel::font(kTitleSize, QFont::DemiBold);
-    const QFont subtitleFont = IslandLabel::font(kSubtitleSize, QFont::Normal);
-    const QFontMetricsF title(titleFont);
-    const QFontMetricsF subtitle(subtitleFont);
-    const double headerHeight = title.height() + kTitleSpacing + subtitle.height();
+    const double headerHeight = CardHeading::height();
     const QRectF markFrame(0, 0, kMarkFrame, headerHeight);
     switch (look_.mark) {
     case UploadPanelLook::Mark::completed: {
@@ -244,18 +236,8 @@ void UploadActivityView::paintEvent(QPaintEvent*)
         break;
     }
     }
-    const double textLeft = kMarkFrame + kHeaderSpacing;
-    const double textRight = look_.spinner ? width() - kSpinnerSide - kHeaderSpacing : width();
-    const double textWidth = std::max(0.0, textRight - textLeft);
-    painter.setFont(titleFont);
-    painter.setPen(IslandTheme::primary());
-    painter.drawText(QRectF(textLeft, 0, textWidth, title.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     title.elidedText(look_.title.simplified(), Qt::ElideRight, textWidth));
-    painter.setFont(subtitleFont);
-    painter.setPen(IslandTheme::secondaryText());
-    painter.drawText(QRectF(textLeft, title.height() + kTitleSpacing, textWidth, subtitle.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     subtitle.elidedText(look_.subtitle.simplified(), Qt::ElideRight, textWidth));
+    CardHeading::paint(painter, kMarkFrame + kHeaderSpacing,
+                       look_.spinner ? width() - kSpinnerSide - kHeaderSpacing : width(), look_.title, look_.subtitle);
     if (look_.spinner) {
         // The small indeterminate spinner: a faint track and an arc going round.
         const QRectF ring(width() - kSpinnerSide + 1, headerHeight / 2 - kSpinnerSide / 2 + 1, kSpinnerSide - 2,
@@ -296,6 +278,8 @@ void UploadActivityView::paintEvent(QPaintEvent*)
         const QRectF code = qr_->geometry();
         const QFont scanFont = IslandLabel::font(kScanTitleSize, QFont::DemiBold);
         const QFontMetricsF scan(scanFont);
+        const QFont subtitleFont = CardHeading::subtitleFont();
+        const QFontMetricsF subtitle(subtitleFont);
         const double scanHeight = scan.height() + kScanSpacing + subtitle.height();
         const double scanLeft = code.right() + kQRSpacing;
         const double scanWidth = std::max(0.0, width() - scanLeft);
