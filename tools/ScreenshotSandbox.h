@@ -7,7 +7,6 @@
 
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QString>
 
 // A screenshot tool's throw-away settings: the settings and state files, the login item's
 // folder and the secrets live in a temporary folder, so the user's own are never read or
@@ -15,9 +14,6 @@
 // it builds the model.
 struct ScreenshotSandbox {
     ScreenshotSandbox();
-
-    // A path inside the throw-away folder.
-    QString filePath(const QString& name) const { return dir.filePath(name); }
 
     QTemporaryDir dir;
     FakeSecretStore secrets;
