@@ -31,8 +31,6 @@
 #include "platform/TextTyping.h"
 #include "foundation/AppSettings.h"
 #include "foundation/Scheduler.h"
-#include "platform/LoginItem.h"
-#include "platform/SecretStore.h"
 #include "sensing/MediaKeyInterceptor.h"
 #include "media/FocusTimerService.h"
 #include "media/MediaRemoteService.h"
@@ -79,6 +77,9 @@
 #include "platform/ActiveWindow.h"
 #include "tray/TrayStore.h"
 
+#include "ScreenshotPixels.h"
+#include "ScreenshotReport.h"
+#include "ScreenshotSandbox.h"
 #include "ScreenshotText.h"
 
 #include <QAbstractButton>
@@ -98,7 +99,6 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSet>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -204,26 +204,7 @@ struct State {
     int settle = kSettleMilliseconds;
 };
 
-// How many pixels of `area` in `shot` pass `test`.
-int count(const QImage& shot, const QRect& area, const std::function<bool(QRgb)>& test)
-{
-    int n = 0;
-    const QRect inside = area.intersected(shot.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) n += test(shot.pixel(x, y)) ? 1 : 0;
-    }
-    return n;
-}
-
 int lightness(QRgb pixel) { return qGray(pixel); }
-
-// Whether `pixel` is within `tolerance` of `colour`, summed over the three channels.
-bool near(QRgb pixel, const QColor& colour, int tolerance)
-{
-    return std::abs(qRed(pixel) - colour.red()) + std::abs(qGreen(pixel) - colour.green()) +
-               std::abs(qBlue(pixel) - colour.blue()) <
-           tolerance;
-}
 
 // A widget's frame on the screen.
 QRect onScreen(const QWidget* widget)
@@ -259,14 +240,16 @@ public:
 
 class Photographer {
 public:
-    Photographer(AppModel& model, IslandPanelController& island, QString prefix)
+    Photographer(AppModel& model, IslandPanelController& island, QString prefix, ScreenshotReport& report)
         : model_(model)
         , island_(island)
         , prefix_(std::move(prefix))
+        , report_(report)
     {
     }
 
-    // Enters the state, lets the island settle, saves the screen and checks it.
+    // Enters the state, lets the island settle, saves the screen and checks it; answers whether
+    // the picture matched.
     bool take(const State& state)
     {
         QScreen* screen = QGuiApplication::primaryScreen();
@@ -278,10 +261,8 @@ public:
         const QString file = QStringLiteral("%1-%2.png").arg(prefix_, state.name);
         shot.save(file);
 
-        QTextStream out(stdout);
         const auto report = [&](bool ok, const QString& detail) {
-            out << state.name << ": " << (ok ? "ok" : "mismatch") << " (" << detail << ") " << file << Qt::endl;
-            return ok;
+            return report_.state(state.name, ok, QStringLiteral(" (%1) %2").arg(detail, file));
         };
         if (model_.presentation() != state.expected) {
             return report(false, QStringLiteral("the model shows %1, not %2; hovered: %3")
@@ -333,6 +314,7 @@ private:
     AppModel& model_;
     IslandPanelController& island_;
     QString prefix_;
+    ScreenshotReport& report_;
 };
 
 // The compact view of type `View` shown with its flanks beside the notch; the last one when a
@@ -357,22 +339,17 @@ int main(int argc, char* argv[])
     }
     const QString prefix = QString::fromLocal8Bit(argv[1]);
 
-    // A throw-away settings file: the user's own is never read or written.
-    QTemporaryDir dir;
-    FakeSecretStore secrets;
-    const LoginItem loginItem(dir.filePath("autostart"));
-    AppSettings settings(std::make_unique<QSettings>(dir.filePath("settings.ini"), QSettings::IniFormat), secrets,
-                         loginItem);
+    ScreenshotSandbox sandbox;
+    const QTemporaryDir& dir = sandbox.dir;
+    AppSettings& settings = sandbox.settings;
+    AppModel::Platform& platform = sandbox.platform;
     // Every peek stays until it is photographed.
     settings.setSoundDuration(30);
     settings.setDisplayDuration(30);
     settings.setBatteryDuration(30);
     settings.setConnectivityDuration(30);
     settings.setActivityDuration(30);
-    QSettings state(dir.filePath("state.ini"), QSettings::IniFormat);
     RealScheduler scheduler;
-    AppModel::Platform platform;
-    platform.services.state = &state;
     // The browser skin: a browser window the tool brings to the front, browsers that take no
     // scripts (as here) until the carousel's state, a bookmarks bar of the tool's own, and no
     // favicon service.
@@ -438,8 +415,8 @@ int main(int argc, char* argv[])
     const ContentCheck moreButtonShows = [&](const QImage& shot) {
         const QRect frame = buttonFrame();
         if (frame.isEmpty()) return QStringLiteral("no ⋯ button");
-        const int glyph = count(shot, frame, [](QRgb p) { return lightness(p) >= 50 && lightness(p) <= 140; });
-        const int bright = count(shot, frame, [](QRgb p) { return lightness(p) > 160; });
+        const int glyph = countPixels(shot, frame, [](QRgb p) { return lightness(p) >= 50 && lightness(p) <= 140; });
+        const int bright = countPixels(shot, frame, [](QRgb p) { return lightness(p) > 160; });
         if (glyph < 8 || bright > 0) {
             return QStringLiteral("the ⋯ button at %1 shows %2 glyph and %3 bright pixels")
                 .arg(describe(frame))
@@ -457,8 +434,8 @@ int main(int argc, char* argv[])
             std::abs(menu.left() - button.left()) > 2)
             return QStringLiteral("the menu at %1 is not below the ⋯ button").arg(describe(menu));
         const int area = menu.width() * menu.height();
-        const int dark = count(shot, menu, [](QRgb p) { return lightness(p) < 45; });
-        const int text = count(shot, menu, [](QRgb p) { return lightness(p) > 200; });
+        const int dark = countPixels(shot, menu, [](QRgb p) { return lightness(p) < 45; });
+        const int text = countPixels(shot, menu, [](QRgb p) { return lightness(p) > 200; });
         if (dark < area * 7 / 10 || text < area / 100) {
             return QStringLiteral("the menu at %1 has %2 dark and %3 light pixels of %4")
                 .arg(describe(menu))
@@ -471,7 +448,7 @@ int main(int argc, char* argv[])
     // The peek beside the notch, its two sides and its strip as the screen shows them.
     const auto hudView = [&] { return island.panel().findChild<SystemHUDPeekView*>(); };
     const auto lightIn = [](const QImage& shot, const QRect& area) {
-        return count(shot, area, [](QRgb p) { return lightness(p) > 90; });
+        return countPixels(shot, area, [](QRgb p) { return lightness(p) > 90; });
     };
     // Both sides of the notch show something (the right one may be an empty bar), and the
     // strip too when `strip`.
@@ -502,8 +479,8 @@ int main(int argc, char* argv[])
             if (!wrong.isEmpty()) return wrong;
             const QRect bar = onScreen(island.panel().findChild<SmoothSystemSlider*>());
             if (bar.isEmpty()) return QStringLiteral("no level bar");
-            const int lit = count(shot, QRect(bar.left() - 6, bar.center().y(), bar.width() + 12, 1),
-                                  [](QRgb p) { return lightness(p) > 110; });
+            const int lit = countPixels(shot, QRect(bar.left() - 6, bar.center().y(), bar.width() + 12, 1),
+                                        [](QRgb p) { return lightness(p) > 110; });
             if (std::abs(lit - level * bar.width()) > 2)
                 return QStringLiteral("the bar at %1 is lit along %2 pixels, not %3")
                     .arg(describe(bar))
@@ -515,7 +492,7 @@ int main(int argc, char* argv[])
     // A card: its text is there.
     const ContentCheck cardShows = [&](const QImage& shot) {
         const QRect frame = island.currentIslandFrame().toRect();
-        const int light = count(shot, frame, [](QRgb p) { return lightness(p) > 150; });
+        const int light = countPixels(shot, frame, [](QRgb p) { return lightness(p) > 150; });
         return light < 80 ? QStringLiteral("the card shows only %1 light pixels").arg(light) : QString();
     };
     // The resting island's accessory: both flanks beside the notch, and in them at least a
@@ -527,8 +504,8 @@ int main(int argc, char* argv[])
             const QRect left = onScreen(shown->flanks()->leftSide());
             const QRect right = onScreen(shown->flanks()->rightSide());
             for (const QColor& colour : colours) {
-                const auto close = [&](QRgb p) { return near(p, colour, 60); };
-                const int held = count(shot, left, close) + count(shot, right, close);
+                const auto close = [&](QRgb p) { return isNear(p, colour, 60); };
+                const int held = countPixels(shot, left, close) + countPixels(shot, right, close);
                 if (held < 10) {
                     return QStringLiteral("the flanks at %1 and %2 hold %3 pixels of %4")
                         .arg(describe(left), describe(right))
@@ -547,7 +524,7 @@ int main(int argc, char* argv[])
             if (!wrong.isEmpty()) return wrong;
             const QRect frame = island.currentIslandFrame().toRect();
             for (const QColor& colour : colours) {
-                const int held = count(shot, frame, [&](QRgb p) { return near(p, colour, 30); });
+                const int held = countNear(shot, frame, colour, 30);
                 if (held < atLeast)
                     return QStringLiteral("the card holds %1 pixels of %2").arg(held).arg(colour.name());
             }
@@ -621,7 +598,7 @@ int main(int argc, char* argv[])
             const QRect board = onScreen(island.panel().findChild<HomeActivityView*>());
             if (board.isEmpty()) return QStringLiteral("no home board");
             const QColor green = IslandTheme::joinButton();
-            const int held = count(shot, board, [&](QRgb p) { return near(p, green, 40); });
+            const int held = countNear(shot, board, green, 40);
             if (joinShows != (held > 40))
                 return QStringLiteral("the board holds %1 pixels of the Join green").arg(held);
             return QString();
@@ -714,7 +691,7 @@ int main(int argc, char* argv[])
     const auto allPillLit = [&](const QImage& shot) {
         const QList<QAbstractButton*> pills = trayView() ? trayView()->pills() : QList<QAbstractButton*>();
         const int capsule =
-            pills.isEmpty() ? 0 : count(shot, onScreen(pills.first()), [](QRgb p) { return lightness(p) > 230; });
+            pills.isEmpty() ? 0 : countPixels(shot, onScreen(pills.first()), [](QRgb p) { return lightness(p) > 230; });
         return capsule < 100 ? QStringLiteral("the All pill shows %1 white pixels").arg(capsule) : QString();
     };
     // The tray: every whole card shows a picture of its own (not one flat colour), the first card
@@ -740,7 +717,7 @@ int main(int argc, char* argv[])
             TrayCard* first = cards.first();
             if (first->item().text.value_or(QString()) != firstText)
                 return QStringLiteral("the first card is %1").arg(first->item().preview());
-            const int held = count(shot, onScreen(first), [&](QRgb p) { return near(p, firstColour, 30); });
+            const int held = countNear(shot, onScreen(first), firstColour, 30);
             if (held < 200)
                 return QStringLiteral("the first card holds %1 pixels of %2").arg(held).arg(firstColour.name());
             if (const QString wrong = allPillLit(shot); !wrong.isEmpty()) return wrong;
@@ -766,8 +743,8 @@ int main(int argc, char* argv[])
             if (!view) return QStringLiteral("no messages beside the notch");
             const QRect left = onScreen(view->flanks()->leftSide());
             const QRect right = onScreen(view->flanks()->rightSide());
-            const int face = count(shot, left, isSourceGreen);
-            const int badge = count(shot, right, isSourceGreen);
+            const int face = countPixels(shot, left, isSourceGreen);
+            const int badge = countPixels(shot, right, isSourceGreen);
             if (face < 150 || badge < 80)
                 return QStringLiteral("the face at %1 holds %2 and the badge at %3 %4 green pixels")
                     .arg(describe(left))
@@ -798,12 +775,12 @@ int main(int argc, char* argv[])
                 const QRect row = list->rowFrame(ids[i]).toRect().translated(list->mapToGlobal(QPoint(0, 0)));
                 if (!textShows(shot, row, senders[i], NotificationListRules::senderFont(), IslandTheme::primary()))
                     return QStringLiteral("the row at %1 does not read \"%2\"").arg(describe(row), senders[i]);
-                if (count(shot, row.adjusted(6, 0, -row.width() + 50, 0), isSourceGreen) < 150)
+                if (countPixels(shot, row.adjusted(6, 0, -row.width() + 50, 0), isSourceGreen) < 150)
                     return QStringLiteral("the row at %1 shows no face in the source's green").arg(describe(row));
             }
             const QRect first = list->rowFrame(ids.first()).toRect().translated(list->mapToGlobal(QPoint(0, 0)));
             const QRect mark(first.left() - 2, first.top() + 8, 4, first.height() - 16);
-            if (count(shot, mark, isSourceGreen) < mark.height())
+            if (countPixels(shot, mark, isSourceGreen) < mark.height())
                 return QStringLiteral("no selection mark at %1").arg(describe(mark));
             QLineEdit* field = view->replyBar()->field();
             if (!placeholder.isEmpty() &&
@@ -824,12 +801,12 @@ int main(int argc, char* argv[])
             if (!textShows(shot, onScreen(bar->field()), typed, bar->field()->font(), IslandTheme::primary()))
                 return QStringLiteral("the field does not read \"%1\"").arg(typed);
             const QRect send = bar->sendButtonFrame().toRect().translated(origin);
-            const int accent = count(shot, send, [](QRgb p) { return near(p, IslandTheme::accent(), 60); });
+            const int accent = countNear(shot, send, IslandTheme::accent(), 60);
             if (accent < 80)
                 return QStringLiteral("the send button at %1 holds %2 accent pixels").arg(describe(send)).arg(accent);
             const QRect side = bar->statusFrame().toRect().translated(origin);
             if (status.isEmpty()) {
-                if (count(shot, side, [](QRgb p) { return lightness(p) > 120; }) < 15)
+                if (countPixels(shot, side, [](QRgb p) { return lightness(p) > 120; }) < 15)
                     return QStringLiteral("no clear button at %1").arg(describe(side));
             } else if (!textShows(shot, side, status, IslandLabel::font(11, QFont::Medium),
                                   IslandTheme::secondaryText())) {
@@ -918,7 +895,7 @@ int main(int argc, char* argv[])
                 return QStringLiteral("the left flank at %1 does not read \"%2\"").arg(describe(left), name);
             if (chip->metric()->text() != figure)
                 return QStringLiteral("the figure says \"%1\"").arg(chip->metric()->text());
-            const int tinted = count(shot, right, [&](QRgb p) { return near(p, figureColour, 60); });
+            const int tinted = countNear(shot, right, figureColour, 60);
             if (tinted < 12)
                 return QStringLiteral("the right flank at %1 holds %2 pixels of its colour")
                     .arg(describe(right))
@@ -939,13 +916,13 @@ int main(int argc, char* argv[])
             // The headline's line holds a text's worth of light pixels.
             const QRect line = onScreen(panel).adjusted(0, panel->showsEmptyState() ? 0 : 24, 0, 0);
             const QRect headlineRow(line.left(), line.top(), line.width() - int(AgentExpandedView::usageWidth), 24);
-            const int light = count(shot, headlineRow, [](QRgb p) { return lightness(p) > 140; });
+            const int light = countPixels(shot, headlineRow, [](QRgb p) { return lightness(p) > 140; });
             if (light < 60)
                 return QStringLiteral("the headline row at %1 holds only %2 light pixels")
                     .arg(describe(headlineRow))
                     .arg(light);
             if (colour) {
-                const int held = count(shot, onScreen(panel), [&](QRgb p) { return near(p, *colour, 50); });
+                const int held = countNear(shot, onScreen(panel), *colour, 50);
                 if (held < 20) return QStringLiteral("the panel holds %1 pixels of its colour").arg(held);
             }
             return QString();
@@ -960,7 +937,6 @@ int main(int argc, char* argv[])
     codexStatus.rateSecondary = AgentStatus::RateWindow{41, 10080, std::nullopt};
     codexStatus.contextTokens = 246000;
     codexStatus.contextLimit = 272000;
-
 
     // ---- The browser skin ----
     const auto chromeInFront = [&] {
@@ -977,13 +953,14 @@ int main(int argc, char* argv[])
             if (!view) return QStringLiteral("no browser skin beside the notch");
             const QRect right = onScreen(view->flanks()->rightSide());
             const QRect left = onScreen(view->flanks()->leftSide()).adjusted(0, -8, 0, 8);
-            if (!textShows(shot, left, model.services().frontmostApp().app()->name, IslandLabel::font(13, QFont::DemiBold),
-                           IslandTheme::primary()))
+            if (!textShows(shot, left, model.services().frontmostApp().app()->name,
+                           IslandLabel::font(13, QFont::DemiBold), IslandTheme::primary()))
                 return QStringLiteral("the left flank at %1 does not name the browser").arg(describe(left));
             if (buttons) return namesShow({"Previous tab", "Next tab", "New tab"})(shot);
             // The time in fixed digit cells and the tint dot: light pixels on the right flank.
             for (const IslandLabel* label : view->flanks()->rightSide()->findChildren<IslandLabel*>()) {
-                if (label->text().contains(u':') && count(shot, right, [](QRgb p) { return lightness(p) > 120; }) > 25)
+                if (label->text().contains(u':') &&
+                    countPixels(shot, right, [](QRgb p) { return lightness(p) > 120; }) > 25)
                     return QString();
             }
             return QStringLiteral("the right flank at %1 shows no elapsed time").arg(describe(right));
@@ -994,7 +971,8 @@ int main(int argc, char* argv[])
         return [&, carousel](const QImage& shot) {
             BrowserExpandedView* view = browserView();
             if (!view) return QStringLiteral("no browser view");
-            if (const QString wrong = namesShow({"New Tab", "Reload", "Copy Link", "Add to Google-chrome bookmarks"})(shot);
+            if (const QString wrong =
+                    namesShow({"New Tab", "Reload", "Copy Link", "Add to Google-chrome bookmarks"})(shot);
                 !wrong.isEmpty())
                 return wrong;
             if (!view->dock()->isVisible() || view->dock()->items().size() != 5)
@@ -1002,16 +980,17 @@ int main(int argc, char* argv[])
             if (carousel) {
                 if (!view->carousel()->isVisible()) return QStringLiteral("no carousel");
                 const QRect frame = onScreen(view->carousel());
-                const int border = count(shot, frame, [](QRgb p) { return lightness(p) > 60; });
-                return border < 200 ? QStringLiteral("the carousel at %1 shows %2 light pixels").arg(describe(frame)).arg(border)
-                                     : QString();
+                const int border = countPixels(shot, frame, [](QRgb p) { return lightness(p) > 60; });
+                return border < 200
+                           ? QStringLiteral("the carousel at %1 shows %2 light pixels").arg(describe(frame)).arg(border)
+                           : QString();
             }
             const QRect row = onScreen(view).adjusted(0, 30, 0, 0);
             if (!textShows(shot, row, QStringLiteral("Tabs can't be read on this desktop"),
                            IslandLabel::font(11, QFont::Medium), IslandTheme::white(0.4)))
                 return QStringLiteral("no \"Tabs can't be read on this desktop\"");
-            if (!textShows(shot, row, QStringLiteral("Quarterly plan - Google Docs"), IslandLabel::font(12, QFont::DemiBold),
-                           IslandTheme::white(0.85)))
+            if (!textShows(shot, row, QStringLiteral("Quarterly plan - Google Docs"),
+                           IslandLabel::font(12, QFont::DemiBold), IslandTheme::white(0.85)))
                 return QStringLiteral("no window title");
             return QString();
         };
@@ -1269,8 +1248,8 @@ int main(int argc, char* argv[])
          IslandPresentation::peek(IslandActivity::notification),
          [&](const QImage& shot) {
              const QRect frame = island.currentIslandFrame().toRect();
-             if (count(shot, frame, isSourceGreen) < 400)
-                 return QStringLiteral("the peek holds %1 green pixels").arg(count(shot, frame, isSourceGreen));
+             if (countPixels(shot, frame, isSourceGreen) < 400)
+                 return QStringLiteral("the peek holds %1 green pixels").arg(countPixels(shot, frame, isSourceGreen));
              if (!textShows(shot, frame, "Ada", IslandLabel::font(13, QFont::Bold), IslandTheme::primary()))
                  return QStringLiteral("the peek does not read \"Ada\"");
              return cardShows(shot);
@@ -1392,7 +1371,7 @@ int main(int argc, char* argv[])
              if (!wrong.isEmpty()) return wrong;
              TrayCard* copied = trayView()->carousel()->card(trayView()->visibleItems().at(1).id);
              if (!copied) return QStringLiteral("the copied card is not on the strip");
-             const int accent = count(shot, onScreen(copied), [](QRgb p) { return near(p, IslandTheme::accent(), 40); });
+             const int accent = countNear(shot, onScreen(copied), IslandTheme::accent(), 40);
              if (!copied->isCopied() || accent < 150)
                  return QStringLiteral("the copied card shows %1 accent pixels").arg(accent);
              return QString();
@@ -1440,7 +1419,7 @@ int main(int argc, char* argv[])
              if (!words.contains(QStringLiteral("Color")))
                  return QStringLiteral("the flash says %1").arg(words.join(' '));
              const QRect right = onScreen(flash->flanks()->rightSide());
-             const int swatch = count(shot, right, [](QRgb p) { return near(p, QColor(0xF3, 0x4B, 0x38), 30); });
+             const int swatch = countNear(shot, right, QColor(0xF3, 0x4B, 0x38), 30);
              if (swatch < 150)
                  return QStringLiteral("the swatch at %1 holds %2 pixels").arg(describe(right)).arg(swatch);
              return QString();
@@ -1463,7 +1442,7 @@ int main(int argc, char* argv[])
              if (!textShows(shot, onScreen(chip->version()) + room, QStringLiteral("v2.1"), font,
                             IslandTheme::secondaryText()))
                  return QStringLiteral("the right side at %1 does not read \"v2.1\"").arg(describe(right));
-             const int dot = count(shot, right, [](QRgb p) { return near(p, IslandTheme::systemOrange(), 40); });
+             const int dot = countNear(shot, right, IslandTheme::systemOrange(), 40);
              if (dot < 12) return QStringLiteral("the dot at %1 holds %2 orange pixels").arg(describe(right)).arg(dot);
              return QString();
          }},
@@ -1638,7 +1617,7 @@ int main(int argc, char* argv[])
          IslandPresentation::peek(IslandActivity::home),
          [&](const QImage& shot) {
              const QRect frame = island.currentIslandFrame().toRect();
-             const int ink = count(shot, frame, [](QRgb p) { return lightness(p) > 200; });
+             const int ink = countPixels(shot, frame, [](QRgb p) { return lightness(p) > 200; });
              if (ink < 120) return QStringLiteral("the stroke shows %1 light pixels").arg(ink);
              return QString();
          },
@@ -1646,15 +1625,15 @@ int main(int argc, char* argv[])
          1300},
     };
 
-    Photographer photographer(model, island, prefix);
-    bool allMatch = true;
+    ScreenshotReport report;
+    Photographer photographer(model, island, prefix, report);
     // LUMEVA_SCREENSHOT_STATES="browser,skin" photographs only the states whose names begin so.
     const QStringList only = qEnvironmentVariable("LUMEVA_SCREENSHOT_STATES").split(u',', Qt::SkipEmptyParts);
     for (const State& each : states) {
         if (!only.isEmpty() &&
             std::none_of(only.begin(), only.end(), [&](const QString& start) { return each.name.startsWith(start); }))
             continue;
-        allMatch = photographer.take(each) && allMatch;
+        photographer.take(each);
     }
-    return allMatch ? 0 : 1;
+    return report.exitCode();
 }

@@ -12,18 +12,18 @@
 
 #include "core/AppModel.h"
 #include "core/DemoDirector.h"
-#include "foundation/AppSettings.h"
 #include "foundation/Scheduler.h"
 #include "onboarding/OnboardingLook.h"
 #include "onboarding/OnboardingScreens.h"
 #include "onboarding/OnboardingView.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "platform/DesktopPermissions.h"
-#include "platform/LoginItem.h"
-#include "platform/SecretStore.h"
 #include "sensing/PermissionsService.h"
 #include "shell/IslandTheme.h"
 
+#include "ScreenshotPixels.h"
+#include "ScreenshotReport.h"
+#include "ScreenshotSandbox.h"
 #include "ScreenshotText.h"
 
 #include <QApplication>
@@ -31,12 +31,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QScreen>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
-
-#include <cmath>
 
 namespace {
 
@@ -68,37 +64,6 @@ double brightness(const QImage& shot, const QRect& area)
     return n ? sum / n : 0;
 }
 
-// How many pixels of `area` lie close to `colour`.
-int near(const QImage& shot, const QRect& area, const QColor& colour)
-{
-    int n = 0;
-    const QRect inside = area.intersected(shot.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QRgb p = shot.pixel(x, y);
-            if (std::abs(qRed(p) - colour.red()) + std::abs(qGreen(p) - colour.green()) +
-                    std::abs(qBlue(p) - colour.blue()) <
-                40)
-                ++n;
-        }
-    }
-    return n;
-}
-
-struct Report {
-    int mismatches = 0;
-    void state(const QString& name, const QString& problem)
-    {
-        QTextStream out(stdout);
-        if (problem.isEmpty()) {
-            out << name << ": ok" << Qt::endl;
-        } else {
-            out << name << ": mismatch: " << problem << Qt::endl;
-            ++mismatches;
-        }
-    }
-};
-
 struct Expectation {
     QRect titleArea;  // in the window
     QString title;
@@ -118,21 +83,14 @@ int main(int argc, char* argv[])
     }
     const QString prefix = QString::fromLocal8Bit(argv[1]);
 
-    QTemporaryDir dir;
-    FakeSecretStore secrets;
-    const LoginItem loginItem(dir.filePath("autostart"));
-    AppSettings settings(std::make_unique<QSettings>(dir.filePath("settings.ini"), QSettings::IniFormat), secrets,
-                         loginItem);
-    settings.setWebServiceBaseURL(QString());
-    QSettings state(dir.filePath("state.ini"), QSettings::IniFormat);
+    ScreenshotSandbox sandbox;
+    sandbox.settings.setWebServiceBaseURL(QString());
     FakeDesktopPermissions permissions;
     RealScheduler scheduler;
-    AppModel::Platform platform;
-    platform.services.state = &state;
-    platform.services.permissions = &permissions;
-    AppModel model(settings, scheduler, platform);
+    sandbox.platform.services.permissions = &permissions;
+    AppModel model(sandbox.settings, scheduler, sandbox.platform);
     OnboardingWindowController controller(model);
-    Report report;
+    ScreenshotReport report;
 
     const auto shoot = [&](const QString& name, const Expectation& expected) {
         wait(1500);
@@ -148,7 +106,7 @@ int main(int argc, char* argv[])
             if (brightness(shot, QRect(20, 300, 400, 40)) > 60) return QStringLiteral("the card is not dark");
             if (!textShows(shot, expected.titleArea, expected.title, expected.titleFont, expected.titleColour))
                 return QStringLiteral("\"%1\" is not legible").arg(expected.title);
-            if (expected.accentButton && near(shot, *expected.accentButton, IslandTheme::accent()) < 800)
+            if (expected.accentButton && countNear(shot, *expected.accentButton, IslandTheme::accent(), 40) < 800)
                 return QStringLiteral("the main button is not lit in the accent");
             return QString();
         }());
@@ -188,5 +146,5 @@ int main(int argc, char* argv[])
           {QRect(40, 38, 360, 40), QStringLiteral("What Lumeva asks for"), bold22, Qt::white, QRect(26, 446, 388, 36)});
     controller.permissions().setFullDiskAwaitingRelaunch(false);
     controller.window()->close();
-    return report.mismatches ? 1 : 0;
+    return report.exitCode();
 }

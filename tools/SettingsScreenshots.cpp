@@ -23,8 +23,6 @@
 #include "core/AppModel.h"
 #include "foundation/AppSettings.h"
 #include "foundation/Scheduler.h"
-#include "platform/LoginItem.h"
-#include "platform/SecretStore.h"
 #include "settings/ActionRow.h"
 #include "settings/SettingsBlocks.h"
 #include "settings/SettingsRow.h"
@@ -34,6 +32,9 @@
 #include "settings/SettingsWindow.h"
 #include "settings/SliderRow.h"
 
+#include "ScreenshotPixels.h"
+#include "ScreenshotReport.h"
+#include "ScreenshotSandbox.h"
 #include "ScreenshotText.h"
 
 #include <QApplication>
@@ -46,8 +47,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 
@@ -102,39 +101,11 @@ std::vector<SettingsText*> rowTitles(QWidget& page)
     return titles;
 }
 
-struct Report {
-    int mismatches = 0;
-    void state(const QString& name, const QString& problem)
-    {
-        QTextStream out(stdout);
-        if (problem.isEmpty()) {
-            out << name << ": ok" << Qt::endl;
-        } else {
-            out << name << ": mismatch: " << problem << Qt::endl;
-            ++mismatches;
-        }
-    }
-};
-
-// How many pixels of `area` in `shot` lie within a small distance of `colour`.
-int near(const QImage& shot, const QRect& area, const QColor& colour)
-{
-    int n = 0;
-    const QRect inside = area.intersected(shot.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QRgb p = shot.pixel(x, y);
-            if (std::abs(qRed(p) - colour.red()) + std::abs(qGreen(p) - colour.green()) +
-                    std::abs(qBlue(p) - colour.blue()) <
-                30)
-                ++n;
-        }
-    }
-    return n;
-}
+// A pixel this close to a colour, the differences of its channels summed, shows that colour.
+constexpr int kNear = 30;
 
 // Every block on one sheet as wide as a page's column, and the help of a row opened.
-void blocks(const QString& prefix, Report& report)
+void blocks(const QString& prefix, ScreenshotReport& report)
 {
     // Values of the sheet's own: the blocks take any binding.
     auto flags = std::make_shared<std::array<bool, 3>>(std::array<bool, 3>{true, false, true});
@@ -214,7 +185,7 @@ void blocks(const QString& prefix, Report& report)
         const QColor accent = SettingsStyle::accent();
         const auto toggles = body->findChildren<ToggleRow*>();
         for (ToggleRow* row : toggles) {
-            const int lit = near(shot, frameOf(*row->toggle()), accent);
+            const int lit = countNear(shot, frameOf(*row->toggle()), accent, kNear);
             if (row->isOn() && row->isEnabled() && lit < 150) return QStringLiteral("an on switch is not lit");
             if (!row->isOn() && lit > 0) return QStringLiteral("an off switch shows the accent");
         }
@@ -233,8 +204,8 @@ void blocks(const QString& prefix, Report& report)
             if (!control->hasFocus()) return QStringLiteral("the control did not take the focus");
             // The mark: accent pixels just outside the control's shape, where there were none.
             const QRect frame = frameOf(*control);
-            const int before = near(shot, frame, SettingsStyle::accent());
-            const int after = near(focused, frame, SettingsStyle::accent());
+            const int before = countNear(shot, frame, SettingsStyle::accent(), kNear);
+            const int after = countNear(focused, frame, SettingsStyle::accent(), kNear);
             if (after < before + 30)
                 return QStringLiteral("no focus mark (%1 accent pixels, %2 before)").arg(after).arg(before);
             return QString();
@@ -278,17 +249,9 @@ int main(int argc, char* argv[])
     }
     const QString prefix = QString::fromLocal8Bit(argv[1]);
 
-    // A throw-away settings file: the user's own is never read or written.
-    QTemporaryDir dir;
-    FakeSecretStore secrets;
-    const LoginItem loginItem(dir.filePath("autostart"));
-    AppSettings settings(std::make_unique<QSettings>(dir.filePath("settings.ini"), QSettings::IniFormat), secrets,
-                         loginItem);
-    QSettings state(dir.filePath("state.ini"), QSettings::IniFormat);
+    ScreenshotSandbox sandbox;
     RealScheduler scheduler;
-    AppModel::Platform platform;
-    platform.services.state = &state;
-    AppModel model(settings, scheduler, platform);
+    AppModel model(sandbox.settings, scheduler, sandbox.platform);
     // The calendar page with calendars of two accounts and a calendar file the user added.
     model.services().calendar().setAuthorizationStatus(CalendarAuthorization::fullAccess);
     model.services().calendar().setAvailableCalendars(
@@ -298,13 +261,13 @@ int main(int argc, char* argv[])
           {0.2, 0.5, 1.0, 1.0}},
          {QStringLiteral("birthdays"), QStringLiteral("Birthdays"), QStringLiteral("On this computer"), {}},
          {QStringLiteral("team"), QStringLiteral("Team rota"), QStringLiteral("Work"), {1.0, 0.6, 0.1, 1.0}}});
-    settings.setCalendarSourcePaths({QStringLiteral("/srv/calendars/team-rota.ics")});
+    sandbox.settings.setCalendarSourcePaths({QStringLiteral("/srv/calendars/team-rota.ics")});
 
     SettingsWindow window(model);
     window.move(40, 40);
     window.show();
     wait(kSettleMilliseconds);
-    Report report;
+    ScreenshotReport report;
 
     for (const SettingsPage page : allSettingsPages()) {
         window.select(page);
@@ -390,5 +353,5 @@ int main(int argc, char* argv[])
     search(QStringLiteral("search-microphone"), QStringLiteral("microphone"),
            {QStringLiteral("Permissions"), QStringLiteral("System HUD"), QStringLiteral("Transcribe")});
     search(QStringLiteral("search-none"), QStringLiteral("sunflower"), {});
-    return report.mismatches ? 1 : 0;
+    return report.exitCode();
 }

@@ -2,6 +2,7 @@
 
 #include "core/AppModel.h"
 #include "shell/CardButton.h"
+#include "shell/CardHeading.h"
 #include "shell/FileIcon.h"
 #include "shell/HudVisuals.h"
 #include "shell/IslandLabel.h"
@@ -22,9 +23,6 @@ constexpr double kBottom = 14;
 constexpr double kSymbolFrame = 28;
 constexpr double kSymbolSize = 20;
 constexpr double kHeaderSpacing = 12;
-constexpr double kTitleSize = 15;
-constexpr double kSubtitleSize = 11;
-constexpr double kTitleSpacing = 2;
 constexpr double kSpinnerSide = 18;
 constexpr double kRowSpacing = 8;
 constexpr double kIconSide = 24;
@@ -32,8 +30,6 @@ constexpr double kNameSize = 12;
 constexpr double kCaptionSize = 11;
 constexpr double kNameSpacing = 1;
 constexpr double kWaitingSize = 11;
-
-QColor borderedFill() { return IslandTheme::white(0.12); }
 
 // A file name from elsewhere, on one line.
 QString oneLine(const QString& text) { return text.simplified(); }
@@ -127,20 +123,12 @@ void AirDropActivityView::follow()
     setAccessibleDescription(look_.subtitle);
 
     if (!sameButtons) {
-        // A button may be the one whose click brought this change: it goes once the click is over.
-        for (CardButton* button : buttons_) {
-            button->hide();
-            button->deleteLater();
-        }
-        buttons_.clear();
+        CardButtonRow::retire(buttons_);
         for (const AirDropPanelLook::Button& each : look_.buttons) {
-            auto* button = new CardButton({}, each.title, each.prominent ? IslandTheme::accent() : borderedFill(),
-                                          IslandTheme::primary(), this);
-            button->setAccessibleName(each.title);
             const AirDropPanelLook::Action action = each.action;
-            connect(button, &CardButton::clicked, this, [this, action] { trigger(action); });
-            button->show();
-            buttons_.append(button);
+            CardButtonRow::add(buttons_, each.title,
+                               each.prominent ? IslandTheme::accent() : CardButton::borderedFill(), this,
+                               [this, action] { trigger(action); });
         }
     }
     spinner_->setVisible(look_.spinner);
@@ -170,16 +158,8 @@ void AirDropActivityView::resizeEvent(QResizeEvent*) { place(); }
 void AirDropActivityView::place()
 {
     const double rowCentre = height() - kBottom - CardButton::height / 2;
-    double right = width();
-    for (auto it = buttons_.rbegin(); it != buttons_.rend(); ++it) {
-        const QSize size = (*it)->sizeHint();
-        right -= size.width();
-        (*it)->setGeometry(QRectF(right, rowCentre - size.height() / 2.0, size.width(), size.height()).toRect());
-        right -= kRowSpacing;
-    }
-    const QFontMetricsF title(IslandLabel::font(kTitleSize, QFont::DemiBold));
-    const QFontMetricsF subtitle(IslandLabel::font(kSubtitleSize, QFont::Normal));
-    const double headerCentre = (title.height() + kTitleSpacing + subtitle.height()) / 2;
+    CardButtonRow::placeFromRight(buttons_, width(), rowCentre, kRowSpacing);
+    const double headerCentre = CardHeading::height() / 2;
     spinner_->setGeometry(
         QRectF(width() - kSpinnerSide, headerCentre - kSpinnerSide / 2, kSpinnerSide, kSpinnerSide).toRect());
 }
@@ -190,25 +170,10 @@ void AirDropActivityView::paintEvent(QPaintEvent*)
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
 
     // The phase: its symbol beside the title over the explanation.
-    const QFont titleFont = IslandLabel::font(kTitleSize, QFont::DemiBold);
-    const QFont subtitleFont = IslandLabel::font(kSubtitleSize, QFont::Normal);
-    const QFontMetricsF title(titleFont);
-    const QFontMetricsF subtitle(subtitleFont);
-    const double headerHeight = title.height() + kTitleSpacing + subtitle.height();
-    SymbolIcon::paint(painter, look_.symbol, QRectF(0, 0, kSymbolFrame, headerHeight), kSymbolSize, look_.symbolColour,
-                      QFont::DemiBold);
-    const double textLeft = kSymbolFrame + kHeaderSpacing;
-    const double textRight = look_.spinner ? width() - kSpinnerSide - kHeaderSpacing : width();
-    const double textWidth = std::max(0.0, textRight - textLeft);
-    painter.setFont(titleFont);
-    painter.setPen(IslandTheme::primary());
-    painter.drawText(QRectF(textLeft, 0, textWidth, title.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     title.elidedText(look_.title, Qt::ElideRight, textWidth));
-    painter.setFont(subtitleFont);
-    painter.setPen(IslandTheme::secondaryText());
-    painter.drawText(QRectF(textLeft, title.height() + kTitleSpacing, textWidth, subtitle.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     subtitle.elidedText(oneLine(look_.subtitle), Qt::ElideRight, textWidth));
+    SymbolIcon::paint(painter, look_.symbol, QRectF(0, 0, kSymbolFrame, CardHeading::height()), kSymbolSize,
+                      look_.symbolColour, QFont::DemiBold);
+    CardHeading::paint(painter, kSymbolFrame + kHeaderSpacing,
+                       look_.spinner ? width() - kSpinnerSide - kHeaderSpacing : width(), look_.title, look_.subtitle);
 
     // The bottom row: the files on the left, the action area on the right.
     const double rowCentre = height() - kBottom - CardButton::height / 2;

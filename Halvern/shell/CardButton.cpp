@@ -27,6 +27,8 @@ CardButton::CardButton(QString symbol, QString text, QColor fill, QColor labelCo
     setFocusPolicy(Qt::NoFocus);
 }
 
+QColor CardButton::borderedFill() { return IslandTheme::white(0.12); }
+
 QSize CardButton::sizeHint() const
 {
     if (text().isEmpty()) return {int(height), int(height)};
@@ -68,3 +70,37 @@ void CardButton::paintEvent(QPaintEvent*)
                          text());
     }
 }
+
+namespace CardButtonRow {
+
+void retire(QList<CardButton*>& row)
+{
+    for (CardButton* button : row) {
+        button->hide();
+        button->deleteLater();
+    }
+    row.clear();
+}
+
+void add(QList<CardButton*>& row, const QString& title, const QColor& fill, QWidget* parent,
+         std::function<void()> clicked)
+{
+    auto* button = new CardButton({}, title, fill, IslandTheme::primary(), parent);
+    button->setAccessibleName(title);
+    QObject::connect(button, &CardButton::clicked, parent, std::move(clicked));
+    button->show();
+    row.append(button);
+}
+
+double placeFromRight(const QList<CardButton*>& row, double right, double centreY, double spacing)
+{
+    for (auto it = row.rbegin(); it != row.rend(); ++it) {
+        const QSize size = (*it)->sizeHint();
+        right -= size.width();
+        (*it)->setGeometry(QRectF(right, centreY - size.height() / 2.0, size.width(), size.height()).toRect());
+        right -= spacing;
+    }
+    return right;
+}
+
+}  // namespace CardButtonRow

@@ -2,6 +2,7 @@
 
 #include "core/AppModel.h"
 #include "shell/CardButton.h"
+#include "shell/CardHeading.h"
 #include "shell/CompactAccessoryViews.h"
 #include "shell/DriveMark.h"
 #include "shell/FrameTicker.h"
@@ -28,9 +29,6 @@ constexpr double kMarkFrame = 28;
 constexpr double kMarkSymbolSize = 20;
 constexpr double kDriveMarkSize = 22;
 constexpr double kHeaderSpacing = 12;
-constexpr double kTitleSize = 15;
-constexpr double kSubtitleSize = 11;
-constexpr double kTitleSpacing = 2;
 constexpr double kSpinnerSide = 16;
 constexpr double kSpinnerTurnsPerSecond = 1.1;
 constexpr double kRowSpacing = 10;
@@ -45,8 +43,6 @@ constexpr double kCapsuleMark = 13;
 constexpr double kCapsuleSpacing = 7;
 constexpr double kLinkSize = 11;
 
-QColor borderedFill() { return IslandTheme::white(0.12); }
-
 }  // namespace
 
 UploadPanelLook uploadPanelLook(const CloudShareService::Phase& phase, bool isConnected, bool clientConfigured,
@@ -54,7 +50,7 @@ UploadPanelLook uploadPanelLook(const CloudShareService::Phase& phase, bool isCo
 {
     using Action = UploadPanelLook::Action;
     using Kind = CloudShareService::Phase::Kind;
-    const UploadPanelLook::Button done{Action::done, localised("Done"), false, borderedFill()};
+    const UploadPanelLook::Button done{Action::done, localised("Done"), false, CardButton::borderedFill()};
     switch (phase.kind) {
     case Kind::uploading:
         return {UploadPanelLook::Mark::drive,
@@ -79,7 +75,7 @@ UploadPanelLook uploadPanelLook(const CloudShareService::Phase& phase, bool isCo
                 QStringLiteral("Connecting Google Drive"),
                 QStringLiteral("Finish the sign-in in your browser"),
                 true,
-                {{Action::cancel, localised("Cancel"), false, borderedFill()}}};
+                {{Action::cancel, localised("Cancel"), false, CardButton::borderedFill()}}};
     case Kind::idle: break;
     }
     UploadPanelLook look{UploadPanelLook::Mark::drive, QStringLiteral("Share Link"), {}, false, {}};
@@ -108,7 +104,7 @@ UploadActivityView::UploadActivityView(AppModel& model, CloudShareService& servi
         return look_.spinner;
     }))
 {
-    copy_ = new CardButton(QStringLiteral("doc.on.doc"), {}, borderedFill(), IslandTheme::primary(), this);
+    copy_ = new CardButton(QStringLiteral("doc.on.doc"), {}, CardButton::borderedFill(), IslandTheme::primary(), this);
     copy_->setToolTip(localised("Copy again"));
     copy_->setAccessibleName(localised("Copy again"));
     connect(copy_, &CardButton::clicked, this, [this] { service_.copyLink(); });
@@ -133,19 +129,10 @@ void UploadActivityView::follow()
     setAccessibleDescription(look_.subtitle);
 
     if (!sameButtons) {
-        // A button may be the one whose click brought this change: it goes once the click is over.
-        for (CardButton* button : buttons_) {
-            button->hide();
-            button->deleteLater();
-        }
-        buttons_.clear();
+        CardButtonRow::retire(buttons_);
         for (const UploadPanelLook::Button& each : look_.buttons) {
-            auto* button = new CardButton({}, each.title, each.tint, IslandTheme::primary(), this);
-            button->setAccessibleName(each.title);
             const UploadPanelLook::Action action = each.action;
-            connect(button, &CardButton::clicked, this, [this, action] { trigger(action); });
-            button->show();
-            buttons_.append(button);
+            CardButtonRow::add(buttons_, each.title, each.tint, this, [this, action] { trigger(action); });
         }
     }
     const bool completed = phase_.kind == CloudShareService::Phase::Kind::completed;
@@ -205,22 +192,16 @@ void UploadActivityView::resizeEvent(QResizeEvent*) { place(); }
 void UploadActivityView::place()
 {
     const QRectF row = bottomRow();
-    double right = width();
-    for (auto it = buttons_.rbegin(); it != buttons_.rend(); ++it) {
-        const QSize size = (*it)->sizeHint();
-        right -= size.width();
-        (*it)->setGeometry(QRectF(right, row.center().y() - size.height() / 2.0, size.width(), size.height()).toRect());
-        right -= (phase_.kind == CloudShareService::Phase::Kind::completed ? kRowSpacing : kButtonSpacing);
-    }
+    const double right = CardButtonRow::placeFromRight(
+        buttons_, width(), row.center().y(),
+        phase_.kind == CloudShareService::Phase::Kind::completed ? kRowSpacing : kButtonSpacing);
     if (copy_->isVisible()) {
         const QSize size = copy_->sizeHint();
         copy_->setGeometry(
             QRectF(right - size.width(), row.center().y() - size.height() / 2.0, size.width(), size.height()).toRect());
     }
     // The QR code sits in the room between the header and the bottom row.
-    const QFontMetricsF title(IslandLabel::font(kTitleSize, QFont::DemiBold));
-    const QFontMetricsF subtitle(IslandLabel::font(kSubtitleSize, QFont::Normal));
-    const double headerBottom = title.height() + kTitleSpacing + subtitle.height();
+    const double headerBottom = CardHeading::height();
     const double room = row.top() - headerBottom;
     qr_->setGeometry(QRectF(0, headerBottom + std::max(12.0, (room - qrSide) / 2), qrSide, qrSide).toRect());
 }
@@ -231,11 +212,7 @@ void UploadActivityView::paintEvent(QPaintEvent*)
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
 
     // The header: the mark beside the title over the explanation, the spinner at the far end.
-    const QFont titleFont = IslandLabel::font(kTitleSize, QFont::DemiBold);
-    const QFont subtitleFont = IslandLabel::font(kSubtitleSize, QFont::Normal);
-    const QFontMetricsF title(titleFont);
-    const QFontMetricsF subtitle(subtitleFont);
-    const double headerHeight = title.height() + kTitleSpacing + subtitle.height();
+    const double headerHeight = CardHeading::height();
     const QRectF markFrame(0, 0, kMarkFrame, headerHeight);
     switch (look_.mark) {
     case UploadPanelLook::Mark::completed: {
@@ -259,18 +236,8 @@ void UploadActivityView::paintEvent(QPaintEvent*)
         break;
     }
     }
-    const double textLeft = kMarkFrame + kHeaderSpacing;
-    const double textRight = look_.spinner ? width() - kSpinnerSide - kHeaderSpacing : width();
-    const double textWidth = std::max(0.0, textRight - textLeft);
-    painter.setFont(titleFont);
-    painter.setPen(IslandTheme::primary());
-    painter.drawText(QRectF(textLeft, 0, textWidth, title.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     title.elidedText(look_.title.simplified(), Qt::ElideRight, textWidth));
-    painter.setFont(subtitleFont);
-    painter.setPen(IslandTheme::secondaryText());
-    painter.drawText(QRectF(textLeft, title.height() + kTitleSpacing, textWidth, subtitle.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     subtitle.elidedText(look_.subtitle.simplified(), Qt::ElideRight, textWidth));
+    CardHeading::paint(painter, kMarkFrame + kHeaderSpacing,
+                       look_.spinner ? width() - kSpinnerSide - kHeaderSpacing : width(), look_.title, look_.subtitle);
     if (look_.spinner) {
         // The small indeterminate spinner: a faint track and an arc going round.
         const QRectF ring(width() - kSpinnerSide + 1, headerHeight / 2 - kSpinnerSide / 2 + 1, kSpinnerSide - 2,
@@ -311,6 +278,8 @@ void UploadActivityView::paintEvent(QPaintEvent*)
         const QRectF code = qr_->geometry();
         const QFont scanFont = IslandLabel::font(kScanTitleSize, QFont::DemiBold);
         const QFontMetricsF scan(scanFont);
+        const QFont subtitleFont = CardHeading::subtitleFont();
+        const QFontMetricsF subtitle(subtitleFont);
         const double scanHeight = scan.height() + kScanSpacing + subtitle.height();
         const double scanLeft = code.right() + kQRSpacing;
         const double scanWidth = std::max(0.0, width() - scanLeft);

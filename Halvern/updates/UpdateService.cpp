@@ -172,38 +172,32 @@ QNetworkAccessManager& UpdateService::network()
     return *network_;
 }
 
-QNetworkReply* UpdateService::fetch(const QString& path)
+QNetworkReply* UpdateService::fetchObject(const QString& path, std::function<void(const QJsonObject&)> use)
 {
     const auto base = serviceBase();
     if (!base) return nullptr;
-    return webservice::get(network(), webservice::withPath(*base, path), {feedCap, transferTimeoutMs, 10});
+    QNetworkReply* reply =
+        webservice::get(network(), webservice::withPath(*base, path), {feedCap, transferTimeoutMs, 10});
+    connect(reply, &QNetworkReply::finished, this, [reply, use = std::move(use)] {
+        reply->deleteLater();
+        if (const auto object = webservice::jsonObjectOf(*reply)) use(*object);
+    });
+    return reply;
 }
 
 QNetworkReply* UpdateService::check()
 {
-    QNetworkReply* reply = fetch(QStringLiteral("/version.json"));
-    if (!reply) return nullptr;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        const auto feed = webservice::jsonObjectOf(*reply);
-        if (!feed) return;
+    return fetchObject(QStringLiteral("/version.json"), [this](const QJsonObject& feed) {
         setLastCheckedAt(QDateTime::currentDateTimeUtc());
-        handleFeed(*feed, false);
+        handleFeed(feed, false);
     });
-    return reply;
 }
 
 QNetworkReply* UpdateService::loadChangelog()
 {
-    QNetworkReply* reply = fetch(QStringLiteral("/changelog.json"));
-    if (!reply) return nullptr;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        const auto changelog = webservice::jsonObjectOf(*reply);
-        if (!changelog) return;
-        if (auto releases = releasesFromChangelog(*changelog)) setReleases(std::move(*releases));
+    return fetchObject(QStringLiteral("/changelog.json"), [this](const QJsonObject& changelog) {
+        if (auto releases = releasesFromChangelog(changelog)) setReleases(std::move(*releases));
     });
-    return reply;
 }
 
 std::optional<QList<UpdateService::Release>> UpdateService::releasesFromChangelog(const QJsonObject& changelog)

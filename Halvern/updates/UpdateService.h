@@ -162,7 +162,9 @@ signals:
 private:
     struct Staged;
     std::optional<QUrl> serviceBase() const;
-    QNetworkReply* fetch(const QString& path);
+    // Fetches `path` from the service and hands the reply's JSON object to `use`; a failed
+    // request or a body that is no JSON object is let go. Null without a service.
+    QNetworkReply* fetchObject(const QString& path, std::function<void(const QJsonObject&)> use);
     void stage(const Info& info, bool forced);
     void download(QNetworkReply* reply, const QString& filePath, std::function<void(std::optional<QString>)> done);
     void unpackStaged(const Info& info, bool forced);

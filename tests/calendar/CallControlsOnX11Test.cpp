@@ -3,10 +3,7 @@
 #include "foundation/VirtualScheduler.h"
 #include "platform/X11WindowKeystrokes.h"
 #include "platform/X11WindowList.h"
-#include "support/KeyPressRecorder.h"
-#include "support/PrivateWindowManager.h"
-#include "support/PrivateXServer.h"
-#include "support/TestWindowClient.h"
+#include "support/ManagedDesktopTest.h"
 
 #include <gtest/gtest.h>
 
@@ -21,18 +18,15 @@ using ControlKind = CallSessionMonitor::ControlKind;
 
 // The monitor over a private desktop under a real window manager: calls come from the windows the
 // test opens, and its controls' keys reach them as a program's windows receive keys.
-class CallControlsOnX11Test : public ::testing::Test {
+class CallControlsOnX11Test : public ManagedDesktopTest {
 protected:
     void SetUp() override
     {
-        if (!server.isRunning()) GTEST_SKIP() << "no private X server: " << server.error().toStdString();
-        windowManager.emplace(server.displayName());
-        if (!windowManager->isRunning()) GTEST_SKIP() << windowManager->error().toStdString();
-        client.emplace(server.displayName());
-        recorder.emplace(server.displayName());
+        ManagedDesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         windows.emplace(server.displayName());
         keystrokes.emplace(server.displayName());
-        ASSERT_TRUE(client->isOpen() && recorder->isOpen() && windows->isAvailable() && keystrokes->isAvailable());
+        ASSERT_TRUE(windows->isAvailable() && keystrokes->isAvailable());
         monitor.setWindowList(&*windows);
         monitor.setKeystrokes(&*keystrokes);
         monitor.micHot = [] { return true; };
@@ -43,13 +37,8 @@ protected:
     // A window the window manager maps; the front is then given to the terminal again.
     xcb_window_t open(const QByteArray& wmClass, const QString& title)
     {
-        const xcb_window_t window = client->create({.wmClass = wmClass, .pid = 4242, .title = title});
-        recorder->watch(window);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return client->hasProperty(window, "WM_STATE"); }, 5000));
-        if (other != XCB_WINDOW_NONE) {
-            client->requestActivation(other);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return client->activeWindow() == other; }, 5000));
-        }
+        const xcb_window_t window = openManaged(wmClass, 4242, title);
+        if (other != XCB_WINDOW_NONE) bringToFront(other);
         return window;
     }
 
@@ -67,10 +56,6 @@ protected:
             5000));
     }
 
-    PrivateXServer server;
-    std::optional<PrivateWindowManager> windowManager;
-    std::optional<TestWindowClient> client;
-    std::optional<KeyPressRecorder> recorder;
     std::optional<X11WindowList> windows;
     std::optional<X11WindowKeystrokes> keystrokes;
     VirtualScheduler scheduler;
@@ -88,7 +73,7 @@ TEST_F(CallControlsOnX11Test, ZoomsMeetingWindowGetsAltAWhenItComesToTheFront)
     EXPECT_EQ(recorder->presses, (QList<Press>{{meeting, XKB_KEY_a, XCB_MOD_MASK_1}}));
     EXPECT_EQ(monitor.active()->failure, std::nullopt);
     // The terminal the user was in gets the front back.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return client->activeWindow() == other; }, 5000));
+    EXPECT_TRUE(frontBecomes(other));
 }
 
 TEST_F(CallControlsOnX11Test, MeetWindowGetsControlDOnlyWhileTitledAsTheCall)

@@ -3,10 +3,10 @@
 
 #include "foundation/VirtualScheduler.h"
 #include "support/FakeHttpServer.h"
+#include "support/PngBytes.h"
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -25,17 +25,6 @@
 namespace {
 
 constexpr int kWaitMs = 5000;
-
-QByteArray pngBytes()
-{
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // The catalogue on loopback: "/search" answers with a small cover's address, and the large cover
 // is served only under its rewritten name. Covers can be held back until released.
@@ -60,7 +49,7 @@ protected:
     void releaseCovers()
     {
         holdCovers = false;
-        for (const int request : std::exchange(heldCovers, {})) server.answer(request, {200, pngBytes()});
+        for (const int request : std::exchange(heldCovers, {})) server.answer(request, {200, redSquarePng(4)});
     }
 
     std::optional<FakeHttpServer::Response> serve(const QByteArray& target)
@@ -74,12 +63,12 @@ protected:
             return FakeHttpServer::Response{200, R"({"resultCount":1,"results":[{"artworkUrl100":")" + cover + "\"}]}"};
         }
         if (target == "/art/600x600bb.png") {
-            if (!holdCovers) return FakeHttpServer::Response{200, pngBytes()};
+            if (!holdCovers) return FakeHttpServer::Response{200, redSquarePng(4)};
             heldCovers.push_back(int(server.targets().size()) - 1);  // this request's index
             return std::nullopt;
         }
         if (target == "/art/huge.png")
-            return FakeHttpServer::Response{200, pngBytes() + QByteArray(ArtworkLookup::maxImageBytes, '\0')};
+            return FakeHttpServer::Response{200, redSquarePng(4) + QByteArray(ArtworkLookup::maxImageBytes, '\0')};
         if (target == "/art/endless.png") {
             server.answerWithoutEnd(int(server.targets().size()) - 1);
             return std::nullopt;
@@ -184,7 +173,7 @@ TEST(ArtworkLocalFile, ReadsOnlyARegularFileUnderTheCap)
     {
         QFile file(image);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(pngBytes());
+        file.write(redSquarePng(4));
     }
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     for (const auto& [path, size] : {std::pair{huge, ArtworkLookup::maxImageBytes + 1},
@@ -194,7 +183,7 @@ TEST(ArtworkLocalFile, ReadsOnlyARegularFileUnderTheCap)
         ASSERT_TRUE(file.resize(size));
     }
 
-    EXPECT_EQ(ArtworkLookup::readLocalFile(image), pngBytes());
+    EXPECT_EQ(ArtworkLookup::readLocalFile(image), redSquarePng(4));
     EXPECT_EQ(ArtworkLookup::readLocalFile(atCap).value_or(QByteArray()).size(), ArtworkLookup::maxImageBytes);
     // A FIFO with no writer would block an ordinary open; it is refused at once.
     for (const QString& refused : {fifo, huge, empty, dir.path(), dir.filePath(QStringLiteral("missing.png"))}) {
@@ -218,7 +207,7 @@ TEST_F(ArtworkLookupTest, SearchesEachTrackOnceInARowAndAgainWhenItComesBack)
                                            "/search?term=Artist%20Album%20A&entity=album&limit=1"};
     EXPECT_EQ(searches(), expected);
     EXPECT_EQ(found.size(), 3);
-    EXPECT_EQ(found.at(0).at(0).toByteArray(), pngBytes());
+    EXPECT_EQ(found.at(0).at(0).toByteArray(), redSquarePng(4));
 }
 
 TEST_F(ArtworkLookupTest, SearchesASongWithoutAlbumAndSendsTheTermEncoded)
@@ -300,7 +289,7 @@ TEST_F(ArtworkLookupTest, ALocalArtFileIsAppliedAndOneThatIsNoImageFallsBackToTh
 {
     const QString image = dir.filePath(QStringLiteral("cover.png"));
     const QString text = dir.filePath(QStringLiteral("cover.txt"));
-    for (const auto& [path, bytes] : {std::pair{image, pngBytes()}, std::pair{text, QByteArray("not an image")}}) {
+    for (const auto& [path, bytes] : {std::pair{image, redSquarePng(4)}, std::pair{text, QByteArray("not an image")}}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
@@ -325,7 +314,7 @@ TEST_F(ArtworkLookupTest, ALocalReadThatHangsFailsAfterTenSecondsAndItsLateAnswe
     std::shared_future<void> opened = gate->get_future().share();
     lookup.setFileReader([opened](const QString&) {
         opened.wait();
-        return std::optional<QByteArray>(pngBytes());
+        return std::optional<QByteArray>(redSquarePng(4));
     });
     currentTitle = QStringLiteral("A");
     lookup.fetch(currentTitle, QStringLiteral("Artist"), QStringLiteral("Album"), QStringLiteral("file:///slow.png"));
@@ -356,8 +345,8 @@ TEST(MediaArtwork, OnlyDecodableBytesReachTheStateAsTheSameTrack)
     EXPECT_TRUE(changes.empty());
     EXPECT_FALSE(media.state().artwork.has_value());
 
-    media.updateArtwork(pngBytes());
-    playing.artwork = pngBytes();
+    media.updateArtwork(redSquarePng(4));
+    playing.artwork = redSquarePng(4);
     EXPECT_EQ(media.state(), playing);
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_FALSE(changes.front().trackChanged);

@@ -1,9 +1,6 @@
 #include "platform/X11WindowKeystrokes.h"
 
-#include "support/KeyPressRecorder.h"
-#include "support/PrivateWindowManager.h"
-#include "support/PrivateXServer.h"
-#include "support/TestWindowClient.h"
+#include "support/ManagedDesktopTest.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +15,12 @@ using Press = KeyPressRecorder::Press;
 
 // Keystrokes on a private display under a real window manager. The confirmation's time-out is
 // the test's to fire.
-class X11WindowKeystrokesTest : public ::testing::Test {
+class X11WindowKeystrokesTest : public ManagedDesktopTest {
 protected:
     void SetUp() override
     {
-        if (!server.isRunning()) GTEST_SKIP() << "no private X server: " << server.error().toStdString();
-        windowManager.emplace(server.displayName());
-        if (!windowManager->isRunning()) GTEST_SKIP() << windowManager->error().toStdString();
-        client.emplace(server.displayName());
-        recorder.emplace(server.displayName());
-        ASSERT_TRUE(client->isOpen() && recorder->isOpen());
+        ManagedDesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         layer.emplace(server.displayName(), [this](double seconds, std::function<void()> fire) {
             EXPECT_EQ(seconds, X11WindowKeystrokes::kConfirmSeconds);
             timeout = std::move(fire);
@@ -40,12 +33,8 @@ protected:
     // A window that the window manager maps and brings to the front, its key presses recorded.
     xcb_window_t open(const QByteArray& wmClass, const QString& title)
     {
-        const xcb_window_t window = client->create({.wmClass = wmClass, .pid = 4242, .title = title});
-        recorder->watch(window);
-        // Once managed (the window manager marks it with WM_STATE), asked to the front.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return client->hasProperty(window, "WM_STATE"); }, 5000));
-        client->requestActivation(window);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return client->activeWindow() == window; }, 5000));
+        const xcb_window_t window = openManaged(wmClass, 4242, title);
+        bringToFront(window);
         return window;
     }
 
@@ -60,15 +49,6 @@ protected:
         return answer;
     }
 
-    bool frontBecomes(xcb_window_t window)
-    {
-        return QTest::qWaitFor([&] { return client->activeWindow() == window; }, 5000);
-    }
-
-    PrivateXServer server;
-    std::optional<PrivateWindowManager> windowManager;
-    std::optional<TestWindowClient> client;
-    std::optional<KeyPressRecorder> recorder;
     std::optional<X11WindowKeystrokes> layer;
     std::function<void()> timeout;
     xcb_window_t target = XCB_WINDOW_NONE;

@@ -1,21 +1,12 @@
 #include "KitRendering.h"
 #include "shell/ArtworkView.h"
+#include "support/PngBytes.h"
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QPainter>
 
 namespace {
-
-QByteArray png(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // Green on the left half, magenta on the right.
 QImage halves(int width, int height)
@@ -31,10 +22,10 @@ TEST(ArtworkViewTest, DecodesImagesAndRefusesEverythingElse)
 {
     EXPECT_TRUE(ArtworkView::decode({}).isNull());
     EXPECT_TRUE(ArtworkView::decode("not an image at all").isNull());
-    EXPECT_TRUE(ArtworkView::decode(png(halves(40, 40)).left(30)).isNull()) << "a cut-off file";
-    EXPECT_EQ(ArtworkView::decode(png(halves(40, 20))).size(), QSize(40, 20));
+    EXPECT_TRUE(ArtworkView::decode(pngBytes(halves(40, 40)).left(30)).isNull()) << "a cut-off file";
+    EXPECT_EQ(ArtworkView::decode(pngBytes(halves(40, 20))).size(), QSize(40, 20));
 
-    const QImage huge = ArtworkView::decode(png(halves(4000, 1000)));
+    const QImage huge = ArtworkView::decode(pngBytes(halves(4000, 1000)));
     EXPECT_EQ(huge.size(), QSize(1024, 256)) << "a huge picture is scaled down while decoding";
 }
 
@@ -48,7 +39,7 @@ TEST(ArtworkViewTest, CropsTheCentreSquare)
 TEST(ArtworkViewTest, DrawsTheArtworkCroppedToFillTheRoundedSquare)
 {
     // Of a 200 × 100 picture the middle 100 × 100 shows: green left, magenta right.
-    ArtworkView art(png(halves(200, 100)), 50);
+    ArtworkView art(pngBytes(halves(200, 100)), 50);
     ASSERT_FALSE(art.image().isNull());
     const QImage image = rendered(art);
     EXPECT_TRUE(near(colourAt(image, 15, 25), Qt::green));

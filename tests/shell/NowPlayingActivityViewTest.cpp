@@ -7,9 +7,9 @@
 #include "shell/PaintCounter.h"
 #include "support/AppModelHarness.h"
 #include "support/PassFrames.h"
+#include "support/PngBytes.h"
 
 #include <QAbstractButton>
-#include <QBuffer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -23,17 +23,6 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-
-QByteArray pngBytes()
-{
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 }  // namespace
 
@@ -164,7 +153,7 @@ TEST_F(NowPlayingActivityViewTest, NothingPlayingShowsThePlaceholderAndAPlayButt
 TEST_F(NowPlayingActivityViewTest, FollowsTheServiceState)
 {
     MediaState playing = track(1);
-    playing.artwork = pngBytes();
+    playing.artwork = redSquarePng(4);
     media.setState(playing);
     EXPECT_EQ(texts(), QStringList({"Harbour Lights", "The Quiet Tide"}));
     EXPECT_FALSE(view.findChild<ArtworkView*>()->image().isNull());

@@ -4,10 +4,7 @@
 #include "platform/X11ActiveWindow.h"
 #include "platform/X11WindowKeystrokes.h"
 #include "skins/BrowserBookmarks.h"
-#include "support/KeyPressRecorder.h"
-#include "support/PrivateWindowManager.h"
-#include "support/PrivateXServer.h"
-#include "support/TestWindowClient.h"
+#include "support/ManagedDesktopTest.h"
 
 #include <gtest/gtest.h>
 
@@ -21,18 +18,14 @@ using Press = KeyPressRecorder::Press;
 
 // The browser's shortcuts on a private display under a real window manager: a window of
 // another client, named as the browser's process, records the keys it receives.
-class BrowserKeysOnX11Test : public ::testing::Test {
+class BrowserKeysOnX11Test : public ManagedDesktopTest {
 protected:
     static constexpr qint32 kBrowserPid = 4242;
 
     void SetUp() override
     {
-        if (!server.isRunning()) GTEST_SKIP() << "no private X server: " << server.error().toStdString();
-        windowManager.emplace(server.displayName());
-        if (!windowManager->isRunning()) GTEST_SKIP() << windowManager->error().toStdString();
-        client.emplace(server.displayName());
-        recorder.emplace(server.displayName());
-        ASSERT_TRUE(client->isOpen() && recorder->isOpen());
+        ManagedDesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         activeWindow.emplace(server.displayName());
         keystrokes.emplace(server.displayName());
         ASSERT_TRUE(activeWindow->isAvailable() && keystrokes->isAvailable());
@@ -43,24 +36,17 @@ protected:
 
     xcb_window_t open(const QByteArray& wmClass, qint32 pid, const QString& title)
     {
-        const xcb_window_t window = client->create({.wmClass = wmClass, .pid = pid, .title = title});
-        recorder->watch(window);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return client->hasProperty(window, "WM_STATE"); }, 5000));
+        const xcb_window_t window = openManaged(wmClass, pid, title);
         bringToFront(window);
         return window;
     }
     void bringToFront(xcb_window_t window)
     {
-        client->requestActivation(window);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return client->activeWindow() == window; }, 5000));
+        ManagedDesktopTest::bringToFront(window);
         // The layer has followed the change too.
         EXPECT_TRUE(QTest::qWaitFor([&] { return activeWindow->windowID() == window; }, 5000));
     }
 
-    PrivateXServer server;
-    std::optional<PrivateWindowManager> windowManager;
-    std::optional<TestWindowClient> client;
-    std::optional<KeyPressRecorder> recorder;
     std::optional<X11ActiveWindow> activeWindow;
     std::optional<X11WindowKeystrokes> keystrokes;
     VirtualScheduler scheduler;

@@ -1,26 +1,15 @@
 #include "skins/FaviconProvider.h"
 
 #include "support/FakeHttpServer.h"
+#include "support/PngBytes.h"
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 
 namespace {
-
-QByteArray png(int side)
-{
-    QImage image(side, side, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 class FaviconProviderTest : public ::testing::Test {
 protected:
@@ -33,11 +22,12 @@ protected:
     }
     FakeHttpServer::Response reply(const QByteArray& target)
     {
-        if (target.endsWith("domain=broken.test")) return {500, png(16)};
+        if (target.endsWith("domain=broken.test")) return {500, redSquarePng(16)};
         if (target.endsWith("domain=text.test")) return {200, "<html>not an image</html>"};
-        if (target.endsWith("domain=huge.test")) return {200, png(16) + QByteArray(FaviconProvider::kMostBytes, 'x')};
-        if (target.endsWith("domain=giant.test")) return {200, png(FaviconProvider::kMostSide + 1)};
-        return {200, png(64)};
+        if (target.endsWith("domain=huge.test"))
+            return {200, redSquarePng(16) + QByteArray(FaviconProvider::kMostBytes, 'x')};
+        if (target.endsWith("domain=giant.test")) return {200, redSquarePng(FaviconProvider::kMostSide + 1)};
+        return {200, redSquarePng(64)};
     }
     // Asks until the icon arrives or the provider gives up.
     bool waitForVersion(QSignalSpy& spy, int count) { return spy.size() >= count || spy.wait(5000); }
@@ -103,8 +93,8 @@ TEST_F(FaviconProviderTest, RefusedAnswersAreTriedAgainLater)
 
 TEST(FaviconDecode, TakesOnlyModestImages)
 {
-    EXPECT_TRUE(FaviconProvider::decode(png(64)));
-    EXPECT_FALSE(FaviconProvider::decode(png(FaviconProvider::kMostSide + 1)));
+    EXPECT_TRUE(FaviconProvider::decode(redSquarePng(64)));
+    EXPECT_FALSE(FaviconProvider::decode(redSquarePng(FaviconProvider::kMostSide + 1)));
     EXPECT_FALSE(FaviconProvider::decode("GIF89a garbage"));
     EXPECT_FALSE(FaviconProvider::decode({}));
 }

@@ -1,5 +1,7 @@
 #include "FakeGoogleServer.h"
 
+#include "support/HttpWire.h"
+
 #include <QCryptographicHash>
 #include <QHostAddress>
 #include <QJsonArray>
@@ -84,38 +86,22 @@ void FakeGoogleServer::read(QTcpSocket* socket)
 {
     QByteArray& buffer = buffers_[socket];
     buffer += socket->readAll();
-    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
-    if (headEnd < 0) return;
-    const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
+    const std::optional<HttpWire::Request> received = HttpWire::completeRequest(buffer);
+    if (!received || received->target.isEmpty()) return;
     Request request;
-    QMap<QByteArray, QByteArray> headers;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines.at(i).trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon > 0) headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
-    }
-    const qsizetype length = headers.value("content-length", "0").toLongLong();
-    if (buffer.size() < headEnd + 4 + length) return;
-    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
-    if (requestLine.size() < 2) return;
-    request.method = requestLine.at(0);
-    const QUrl target(QString::fromLatin1(requestLine.at(1)));
+    request.method = received->method;
+    const QUrl target(QString::fromLatin1(received->target));
     request.path = target.path(QUrl::FullyDecoded);
     for (const auto& [name, value] : QUrlQuery(target).queryItems(QUrl::FullyDecoded))
         request.query.insert(name, value);
-    request.headers = headers;
-    request.body = buffer.mid(headEnd + 4, length);
+    request.headers = received->headers;
+    request.body = received->body;
     buffer.clear();
 
     const std::optional<Reply> reply = route(request);
     requests.append(request);
     if (!reply) return;  // stalled: the socket stays open and silent
-    QByteArray text = "HTTP/1.1 " + QByteArray::number(reply->status) + " X\r\n";
-    for (const auto& [name, value] : reply->headers) text += name + ": " + value + "\r\n";
-    text += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(reply->body.size()) +
-            "\r\nConnection: close\r\n\r\n" + reply->body;
-    socket->write(text);
-    socket->disconnectFromHost();
+    HttpWire::respond(*socket, reply->status, reply->body, reply->headers);
 }
 
 FakeGoogleServer::Reply FakeGoogleServer::json(const QJsonObject& object, int status)

@@ -37,32 +37,20 @@ void FakeHttpServer::answerWithoutEnd(int index)
 void FakeHttpServer::readRequest(QTcpSocket* socket)
 {
     if (socket->property("seen").toBool()) return;
-    QByteArray head = socket->property("head").toByteArray() + socket->readAll();
-    socket->setProperty("head", head);
-    const qsizetype headEnd = head.indexOf("\r\n\r\n");
-    if (headEnd < 0) return;
-    qsizetype length = 0;
-    for (const QByteArray& line : head.left(headEnd).split('\n')) {
-        if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
-    }
-    if (head.size() < headEnd + 4 + length) return;
+    const QByteArray received = socket->property("received").toByteArray() + socket->readAll();
+    socket->setProperty("received", received);
+    const std::optional<HttpWire::Request> request = HttpWire::completeRequest(received);
+    if (!request) return;
     socket->setProperty("seen", true);
-    const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
-    const QByteArray target = requestLine.size() >= 2 ? requestLine.at(1) : QByteArray();
-    targets_.append(target);
-    requests_.append({requestLine.value(0), target, head.left(headEnd), head.mid(headEnd + 4, length)});
+    targets_.append(request->target);
+    requests_.append(*request);
     sockets_.append(socket);
     if (handler_) {
-        if (const auto response = handler_(target)) send(socket, *response);
+        if (const auto response = handler_(request->target)) send(socket, *response);
     }
 }
 
 void FakeHttpServer::send(QTcpSocket* socket, const Response& response)
 {
-    QByteArray text = "HTTP/1.1 " + QByteArray::number(response.status) +
-                      " X\r\nContent-Type: application/json\r\n"
-                      "Content-Length: " +
-                      QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n" + response.body;
-    socket->write(text);
-    socket->disconnectFromHost();
+    HttpWire::respond(*socket, response.status, response.body);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/HttpWire.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -26,12 +28,7 @@ public:
     using Handler = std::function<std::optional<Response>(const QByteArray& target)>;
     // A request as it came in: its method, target, headers and body (read to its
     // Content-Length before the request counts).
-    struct Request {
-        QByteArray method;
-        QByteArray target;
-        QByteArray head;
-        QByteArray body;
-    };
+    using Request = HttpWire::Request;
 
     FakeHttpServer();
 
