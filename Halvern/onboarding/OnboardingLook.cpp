@@ -1,5 +1,6 @@
 #include "onboarding/OnboardingLook.h"
 
+#include "foundation/AppSettings.h"
 #include "settings/SettingsStyle.h"
 #include "shell/IslandTheme.h"
 #include "shell/SymbolIcon.h"
@@ -9,6 +10,11 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
+
+Spring OnboardingMotion::step() const { return Springs::settle(settings.animationSpeed()); }
+Spring OnboardingMotion::bar() const { return Springs::reveal(settings.animationSpeed()); }
 
 namespace OnboardingLook {
 
@@ -69,9 +75,17 @@ QColor green() { return IslandTheme::systemGreen(); }
 
 }  // namespace OnboardingLook
 
-OnboardingWideButton::OnboardingWideButton(const QString& title, bool prominent, QWidget* parent)
+OnboardingWideButton::OnboardingWideButton(const QString& title, bool prominent, OnboardingMotion motion,
+                                           QWidget* parent)
     : QAbstractButton(parent)
+    , motion_(motion)
     , prominent_(prominent)
+    , look_(1)
+    , ticker_(motion.scheduler, [this](double seconds) {
+        look_.step(seconds);
+        update();
+        return look_.isMoving();
+    })
 {
     setText(title);
     setCursor(Qt::PointingHandCursor);
@@ -92,9 +106,27 @@ void OnboardingWideButton::setSmall(bool small)
     update();
 }
 
+bool OnboardingWideButton::ownEnabled() const { return parentWidget() ? isEnabledTo(parentWidget()) : isEnabled(); }
+
+double OnboardingWideButton::lookOpacity() const { return std::clamp(look_.value(), kDisabledOpacity, 1.0); }
+
 void OnboardingWideButton::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::EnabledChange) update();
+    if (event->type() == QEvent::EnabledChange) {
+        const double target = ownEnabled() ? 1.0 : kDisabledOpacity;
+        // Off screen there is nothing to ease: a button set up disabled starts out dimmed.
+        if (isVisible()) {
+            look_.animateTo(target, motion_.bar());
+        } else {
+            look_.jumpTo(target);
+        }
+        if (look_.isMoving()) {
+            ticker_.start();
+        } else {
+            ticker_.stop();
+        }
+        update();
+    }
     QAbstractButton::changeEvent(event);
 }
 
@@ -102,7 +134,7 @@ void OnboardingWideButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(isEnabled() ? 1.0 : 0.5);
+    painter.setOpacity(lookOpacity());
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double radius = frame.height() / 2;
     QColor fill = prominent_ ? IslandTheme::accent() : IslandTheme::white(0.12);

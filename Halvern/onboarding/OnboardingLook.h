@@ -1,5 +1,8 @@
 #pragma once
 
+#include "foundation/SpringAnimator.h"
+#include "shell/FrameTicker.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
@@ -8,6 +11,18 @@
 
 class QPainter;
 class AppSettings;
+class Scheduler;
+
+// The clock and pace of the welcome window's animations. A change of step moves on the settling
+// spring; the top bar, the buttons' enabled look and the tiles' accessories on the revealing one.
+// Both stretch with the animation-speed setting.
+struct OnboardingMotion {
+    Scheduler& scheduler;
+    const AppSettings& settings;
+
+    Spring step() const;
+    Spring bar() const;
+};
 
 // The welcome window's shared look: type, text drawing, the app's icon and the wide capsule
 // button every screen uses for its main actions.
@@ -31,13 +46,18 @@ QColor green();
 }  // namespace OnboardingLook
 
 // A full-width capsule button: filled with the accent when prominent, a quiet glass otherwise;
-// half transparent and inert while disabled.
+// half transparent and inert while disabled. It turns inert at once, but its look eases between
+// half and full opacity on the revealing spring while it is on screen.
 class OnboardingWideButton final : public QAbstractButton {
     Q_OBJECT
 public:
-    OnboardingWideButton(const QString& title, bool prominent, QWidget* parent = nullptr);
+    OnboardingWideButton(const QString& title, bool prominent, OnboardingMotion motion, QWidget* parent = nullptr);
 
     static constexpr int kHeight = 36;
+    static constexpr double kDisabledOpacity = 0.5;
+    // The opacity it is drawn at now, and whether it is still easing towards its state.
+    double lookOpacity() const;
+    bool isEasing() const { return ticker_.isTicking(); }
     bool isProminent() const { return prominent_; }
     void setProminent(bool prominent);
     // The small size: a bordered "Grant" in a row.
@@ -50,8 +70,14 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Its own state: a screen disabled around it while it slides away does not dim it.
+    bool ownEnabled() const;
+
+    OnboardingMotion motion_;
     bool prominent_;
     bool small_ = false;
+    SpringAnimator look_;
+    FrameTicker ticker_;
 };
 
 // A borderless text or symbol button ("Skip", "Skip for now", the back chevron).

@@ -55,14 +55,14 @@ const QRectF kEmailCard(kWelcomePad, 388, kCardWidth - 2 * kWelcomePad, 42);
 const QRectF kStartButton(kWelcomePad, 446, kCardWidth - 2 * kWelcomePad, 36);
 }  // namespace
 
-WelcomeScreen::WelcomeScreen(AppSettings& settings, std::function<void(const QString&)> submit,
+WelcomeScreen::WelcomeScreen(AppSettings& settings, OnboardingMotion motion, std::function<void(const QString&)> submit,
                              std::function<void()> onContinue, QWidget* parent)
     : OnboardingScreen(parent)
     , settings_(settings)
     , submit_(std::move(submit))
     , onContinue_(std::move(onContinue))
     , email_(new QLineEdit(this))
-    , start_(new OnboardingWideButton(QStringLiteral("Get Started"), true, this))
+    , start_(new OnboardingWideButton(QStringLiteral("Get Started"), true, motion, this))
 {
     email_->setFrame(false);
     email_->setPlaceholderText(QStringLiteral("Enter your email to begin"));
@@ -257,23 +257,81 @@ PermissionStepContent PermissionStepContent::calendar()
               QStringLiteral("11:00")}}};
 }
 
+TileEntrance::TileEntrance(int tiles)
+    : tiles_(std::size_t(std::max(tiles, 0)))
+{
+}
+
+void TileEntrance::start(Spring icon, Spring accessory)
+{
+    if (started_) return;
+    started_ = true;
+    iconSpring_ = icon;
+    accessorySpring_ = accessory;
+    step(0);  // the first icon begins at once
+}
+
+void TileEntrance::follow(SpringAnimator& value, double delay, Spring spring, double before, double now)
+{
+    if (value.target() < 1) {
+        if (now < delay) return;  // not its turn yet
+        // It begins within this frame: it moves for the part of the frame after its turn came.
+        value.animateTo(1, spring);
+        value.step(now - delay);
+        return;
+    }
+    value.step(now - before);
+}
+
+bool TileEntrance::step(double seconds)
+{
+    if (!started_) return false;
+    const double before = elapsed_;
+    elapsed_ += std::max(seconds, 0.0);
+    bool moving = false;
+    for (std::size_t i = 0; i < tiles_.size(); ++i) {
+        Tile& tile = tiles_[i];
+        const double turn = kStagger * double(i);
+        follow(tile.icon, turn, iconSpring_, before, elapsed_);
+        follow(tile.accessory, turn + kAccessoryLag, accessorySpring_, before, elapsed_);
+        for (const SpringAnimator* value : {&tile.icon, &tile.accessory})
+            moving = moving || value->target() < 1 || value->isMoving();
+    }
+    return moving;
+}
+
+TileEntrance::Look TileEntrance::look(int tile) const
+{
+    if (tile < 0 || std::size_t(tile) >= tiles_.size()) return {1, 1, 1};
+    const Tile& t = tiles_[std::size_t(tile)];
+    return {kIconStartScale + (1 - kIconStartScale) * t.icon.value(), std::clamp(t.icon.value(), 0.0, 1.0),
+            std::clamp(t.accessory.value(), 0.0, 1.0)};
+}
+
 namespace {
 constexpr double kPermissionPad = 26;
 const QRectF kActionArea(kPermissionPad, 408, kCardWidth - 2 * kPermissionPad, 74);
 }  // namespace
 
-PermissionScreen::PermissionScreen(PermissionsService& permissions, PermissionStepContent content, Scheduler& scheduler,
-                                   std::function<void()> onContinue, QWidget* parent)
+PermissionScreen::PermissionScreen(PermissionsService& permissions, PermissionStepContent content,
+                                   OnboardingMotion motion, std::function<void()> onContinue, QWidget* parent)
     : OnboardingScreen(parent)
     , permissions_(permissions)
     , content_(std::move(content))
-    , scheduler_(scheduler)
+    , motion_(motion)
+    , entrance_(int(content_.related.size()))
+    , ticker_(motion.scheduler,
+              [this](double seconds) {
+                  const bool moving = entrance_.step(seconds);
+                  update();
+                  return moving;
+              })
     , onContinue_(std::move(onContinue))
     , granted_(isGranted())
-    , grant_(new OnboardingWideButton(content_.buttonTitle, true, this))
+    , grant_(new OnboardingWideButton(content_.buttonTitle, true, motion, this))
     , skip_(new OnboardingLinkButton(QStringLiteral("Skip for now"), Look::font(12), IslandTheme::secondaryText(), {},
                                      this))
-    , continue_(new OnboardingWideButton(QStringLiteral("Continue"), false, this))
+    , continue_(new OnboardingWideButton(QStringLiteral("Continue"), false, motion, this))
 {
     connect(grant_, &QAbstractButton::clicked, this, [this] { permissions_.request(content_.kind); });
     connect(skip_, &QAbstractButton::clicked, this, [this] { onContinue_(); });
@@ -287,12 +345,21 @@ bool PermissionScreen::isGranted() const
     return permissions_.status(content_.kind) == PermissionsService::Status::granted;
 }
 
+void PermissionScreen::showEvent(QShowEvent* event)
+{
+    OnboardingScreen::showEvent(event);
+    if (entrance_.hasStarted()) return;
+    entrance_.start(motion_.step(), motion_.bar());
+    if (entrance_.step(0)) ticker_.start();
+    update();
+}
+
 void PermissionScreen::statusesChanged()
 {
     const bool granted = isGranted();
     // Only a grant seen on screen moves on by itself; one that was there already does not.
     if (granted && !granted_) {
-        autoContinue_ = scheduler_.after(kAutoContinueDelay, [this] { onContinue_(); });
+        autoContinue_ = motion_.scheduler.after(kAutoContinueDelay, [this] { onContinue_(); });
     }
     granted_ = granted;
     layoutActions();
@@ -329,13 +396,22 @@ void PermissionScreen::paintEvent(QPaintEvent*)
     const double tileWidth = (rowWidth - 12 * 2) / 3;
     for (std::size_t i = 0; i < content_.related.size() && i < 3; ++i) {
         const RelatedTile& tile = content_.related[i];
+        const TileEntrance::Look entrance = entrance_.look(int(i));
         const QRectF frame(kPermissionPad + double(i) * (tileWidth + 12), tileTop, tileWidth, 132);
         roundedPanel(painter, frame, 16, white(0.055), white(0.06));
-        Look::symbol(painter, tile.symbol, QRectF(frame.x(), frame.y() + 22, frame.width(), 36), 30, white(0.95),
-                     QFont::Medium);
+        const QRectF icon(frame.x(), frame.y() + 22, frame.width(), 36);
+        painter.save();
+        painter.setOpacity(entrance.iconOpacity);
+        painter.translate(icon.center());
+        painter.scale(entrance.iconScale, entrance.iconScale);
+        painter.translate(-icon.center());
+        Look::symbol(painter, tile.symbol, icon, 30, white(0.95), QFont::Medium);
+        painter.restore();
         Look::text(painter, QRectF(frame.x(), frame.y() + 70, frame.width(), 16), tile.label,
                    Look::font(12, QFont::DemiBold), white(0.85), Qt::AlignCenter);
         const double accessoryTop = frame.y() + 97;
+        painter.save();
+        painter.setOpacity(entrance.accessoryOpacity);
         switch (tile.accessory) {
         case RelatedTile::Accessory::meter: {
             const QRectF track(frame.center().x() - 27, accessoryTop + 5, 54, 5);
@@ -361,6 +437,7 @@ void PermissionScreen::paintEvent(QPaintEvent*)
         }
         case RelatedTile::Accessory::none: break;
         }
+        painter.restore();
     }
 
     const QFont captionFont = Look::font(10.5);
@@ -391,14 +468,15 @@ const QRectF kUnlocksCard(26, 146, kCardWidth - 52, 280);
 constexpr int kUnlockRows = 5;
 }  // namespace
 
-UnlocksScreen::UnlocksScreen(PermissionsService& permissions, std::function<void()> onContinue, QWidget* parent)
+UnlocksScreen::UnlocksScreen(PermissionsService& permissions, OnboardingMotion motion, std::function<void()> onContinue,
+                             QWidget* parent)
     : OnboardingScreen(parent)
     , permissions_(permissions)
-    , continue_(new OnboardingWideButton(QStringLiteral("Continue"), true, this))
+    , continue_(new OnboardingWideButton(QStringLiteral("Continue"), true, motion, this))
 {
     const std::vector<Kind> all = kinds();
     for (std::size_t i = 0; i < all.size(); ++i) {
-        auto* grant = new OnboardingWideButton(QStringLiteral("Grant"), false, this);
+        auto* grant = new OnboardingWideButton(QStringLiteral("Grant"), false, motion, this);
         grant->setSmall(true);
         const QRectF row = rowRect(int(i));
         grant->setGeometry(QRectF(row.right() - 16 - 58, row.center().y() - 12, 58, 24).toRect());
@@ -563,7 +641,8 @@ DemoScreen::DemoScreen(DemoDirector& demo, AppModel& model, std::function<void()
     , onContinue_(std::move(onContinue))
     , previous_(new TransportButton(QStringLiteral("chevron.left"), QStringLiteral("Previous"), this))
     , replay_(new TransportButton(QStringLiteral("arrow.counterclockwise"), QStringLiteral("Show me again"), this))
-    , advance_(new OnboardingWideButton(QStringLiteral("Next"), true, this))
+    , advance_(new OnboardingWideButton(QStringLiteral("Next"), true,
+                                        OnboardingMotion{model.scheduler(), model.settings()}, this))
 {
     previous_->move(int(kDemoPad), int(kControlsTop + 3));
     replay_->move(int(kDemoPad + 50), int(kControlsTop + 3));

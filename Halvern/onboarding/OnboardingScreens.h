@@ -1,7 +1,10 @@
 #pragma once
 
 #include "foundation/Scheduler.h"
+#include "foundation/SpringAnimator.h"
+#include "onboarding/OnboardingLook.h"
 #include "sensing/PermissionsService.h"
+#include "shell/FrameTicker.h"
 
 #include <QColor>
 #include <QString>
@@ -34,8 +37,8 @@ class WelcomeScreen final : public OnboardingScreen {
 public:
     // `submit` records and sends an address the first time one is given (see
     // OnboardingWindowController::submitEmail); `onContinue` asks the card for the next step.
-    WelcomeScreen(AppSettings& settings, std::function<void(const QString&)> submit, std::function<void()> onContinue,
-                  QWidget* parent = nullptr);
+    WelcomeScreen(AppSettings& settings, OnboardingMotion motion, std::function<void(const QString&)> submit,
+                  std::function<void()> onContinue, QWidget* parent = nullptr);
 
     bool canContinue() const;
     // "Get Started" and Return in the field, when the gate is open.
@@ -82,6 +85,44 @@ struct PermissionStepContent {
     static PermissionStepContent calendar();
 };
 
+// How the feature tiles come in when their row first shows: each icon grows from 0.86 of its
+// size and fades in on the step spring, each accessory fades in on the bar spring; tile after
+// tile 0.06 s apart, every accessory 0.16 s after its icon.
+class TileEntrance {
+public:
+    static constexpr double kStagger = 0.06;
+    static constexpr double kAccessoryLag = 0.16;
+    static constexpr double kIconStartScale = 0.86;
+
+    struct Look {
+        double iconScale = kIconStartScale;
+        double iconOpacity = 0;
+        double accessoryOpacity = 0;
+    };
+
+    explicit TileEntrance(int tiles);
+
+    // The row shows: the entrance begins. Only the first call counts.
+    void start(Spring icon, Spring accessory);
+    bool hasStarted() const { return started_; }
+    // Advances by `seconds`; answers whether anything still moves or waits for its turn.
+    bool step(double seconds);
+    Look look(int tile) const;
+
+private:
+    struct Tile {
+        SpringAnimator icon;
+        SpringAnimator accessory;
+    };
+    static void follow(SpringAnimator& value, double delay, Spring spring, double before, double now);
+
+    std::vector<Tile> tiles_;
+    bool started_ = false;
+    double elapsed_ = 0;
+    Spring iconSpring_;
+    Spring accessorySpring_;
+};
+
 // The steps that ask for one permission: what it is for, three tiles, the grant button and
 // "Skip for now"; once granted, a green confirmation and "Continue". A grant seen while the
 // screen shows moves on by itself 0.9 s later. A permission this desktop does not have reads
@@ -91,7 +132,7 @@ class PermissionScreen final : public OnboardingScreen {
 public:
     static constexpr double kAutoContinueDelay = 0.9;
 
-    PermissionScreen(PermissionsService& permissions, PermissionStepContent content, Scheduler& scheduler,
+    PermissionScreen(PermissionsService& permissions, PermissionStepContent content, OnboardingMotion motion,
                      std::function<void()> onContinue, QWidget* parent = nullptr);
 
     bool isGranted() const;
@@ -100,9 +141,12 @@ public:
     OnboardingLinkButton& skipButton() const { return *skip_; }
     // The width a meter of `fraction` fills on its 54 point track.
     static double meterWidth(double fraction) { return 54 * fraction; }
+    const TileEntrance& tileEntrance() const { return entrance_; }
+    bool isAnimating() const { return ticker_.isTicking(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void statusesChanged();
@@ -110,7 +154,9 @@ private:
 
     PermissionsService& permissions_;
     PermissionStepContent content_;
-    Scheduler& scheduler_;
+    OnboardingMotion motion_;
+    TileEntrance entrance_;
+    FrameTicker ticker_;
     std::function<void()> onContinue_;
     bool granted_ = false;
     TaskHandle autoContinue_;
@@ -124,7 +170,8 @@ private:
 class UnlocksScreen final : public OnboardingScreen {
     Q_OBJECT
 public:
-    UnlocksScreen(PermissionsService& permissions, std::function<void()> onContinue, QWidget* parent = nullptr);
+    UnlocksScreen(PermissionsService& permissions, OnboardingMotion motion, std::function<void()> onContinue,
+                  QWidget* parent = nullptr);
 
     // Microphone, Full Disk Access, Screen Recording, Contacts, Browser control.
     static std::vector<PermissionsService::Kind> kinds();

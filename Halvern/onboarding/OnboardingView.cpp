@@ -8,6 +8,7 @@
 #include "sensing/PermissionsService.h"
 #include "shell/FrameTicker.h"
 #include "shell/IslandTheme.h"
+#include "shell/MorphIn.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -119,9 +120,13 @@ void OnboardingView::setStep(OnboardingStep step, bool back)
         if (leavingScreen_) leavingScreen_->deleteLater();
         leavingScreen_ = screen_;
         leavingScreen_->setEnabled(false);
+        // It fades out as it moves away, at its own size.
+        new FadeTransition(*leavingScreen_, FadeTransition::Direction::out, 1, motion().step(), model_.scheduler());
     }
     buildScreen();
-    const Spring spring = Springs::settle(model_.settings().animationSpeed());
+    // The new screen fades in and grows from just below its size as it moves into place.
+    new FadeTransition(*screen_, FadeTransition::Direction::in, kInsertionScale, motion().step(), model_.scheduler());
+    const Spring spring = motion().step();
     slide_.jumpTo(1);
     slide_.animateTo(0, spring);
     dot_.animateTo(rawValue(step), spring);
@@ -137,18 +142,19 @@ void OnboardingView::buildScreen()
     const auto next = [this, step] { advance(step); };
     OnboardingScreen* screen = nullptr;
     switch (step) {
-    case OnboardingStep::welcome: screen = new WelcomeScreen(model_.settings(), hooks_.submitEmail, next, this); break;
+    case OnboardingStep::welcome:
+        screen = new WelcomeScreen(model_.settings(), motion(), hooks_.submitEmail, next, this);
+        break;
     case OnboardingStep::demo: screen = new DemoScreen(model_.demo(), model_, next, this); break;
     case OnboardingStep::accessibility:
-        screen =
-            new PermissionScreen(permissions_, PermissionStepContent::accessibility(), model_.scheduler(), next, this);
+        screen = new PermissionScreen(permissions_, PermissionStepContent::accessibility(), motion(), next, this);
         break;
     case OnboardingStep::calendar:
-        screen = new PermissionScreen(permissions_, PermissionStepContent::calendar(), model_.scheduler(), next, this);
+        screen = new PermissionScreen(permissions_, PermissionStepContent::calendar(), motion(), next, this);
         break;
     case OnboardingStep::unlocks:
         screen = new UnlocksScreen(
-            permissions_, [this] { completeFromLastStep(); }, this);
+            permissions_, motion(), [this] { completeFromLastStep(); }, this);
         break;
     }
     screen->setGeometry(rect());
@@ -156,6 +162,10 @@ void OnboardingView::buildScreen()
     screen->stackUnder(back_);
     screen_ = screen;
 }
+
+bool OnboardingView::isSliding() const { return ticker_->isTicking(); }
+
+OnboardingMotion OnboardingView::motion() const { return {model_.scheduler(), model_.settings()}; }
 
 void OnboardingView::updateChrome()
 {

@@ -34,6 +34,8 @@ public:
 
     static constexpr QSize kSize{440, 512};
     static constexpr double kCornerRadius = 22;
+    // A screen sliding in grows from this much of its size as it fades in.
+    static constexpr double kInsertionScale = 0.985;
 
     OnboardingView(AppModel& model, PermissionsService& permissions, OnboardingStep start, Hooks hooks,
                    QWidget* parent = nullptr);
@@ -44,6 +46,8 @@ public:
     OnboardingScreen* screen() const { return screen_; }
     OnboardingLinkButton& backButton() const { return *back_; }
     OnboardingLinkButton& skipButton() const { return *skip_; }
+    // Whether a screen is still sliding (or the wide dot gliding) into place.
+    bool isSliding() const;
 
     // Goes to the step after `from` when that is the step on show; the welcome step waits for
     // an e-mail address, the last step has none after it.
@@ -72,6 +76,7 @@ private:
     void reportProgress();
     void updateChrome();
     void setWatching(bool watching);
+    OnboardingMotion motion() const;
 
     AppModel& model_;
     PermissionsService& permissions_;

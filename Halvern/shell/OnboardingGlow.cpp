@@ -1,6 +1,7 @@
 #include "shell/OnboardingGlow.h"
 
 #include "core/AppModel.h"
+#include "shell/Easing.h"
 #include "shell/IslandPanel.h"
 #include "shell/IslandTheme.h"
 #include "shell/SoftBlur.h"
@@ -107,6 +108,58 @@ double washOpacity(double flare) { return std::clamp(flare * 0.2, 0.0, 0.55); }
 double lobeOpacity(double flare) { return std::clamp(flare * 0.32, 0.0, 0.55); }
 double emberOpacity(double flare) { return std::clamp(flare, 0.0, 1.0); }
 
+Flare::Flare(double level)
+    : spring_(level)
+    , from_(level)
+    , to_(level)
+{
+}
+
+void Flare::moveTo(double level, const Transition& transition)
+{
+    const double now = value();
+    // An ease still running hands over where it has got to, so the glow never jumps back.
+    if (kind_ == Transition::Kind::easeOut) spring_.jumpTo(now);
+    kind_ = transition.kind;
+    switch (transition.kind) {
+    case Transition::Kind::jump: spring_.jumpTo(level); break;
+    case Transition::Kind::easeOut:
+        if (!(transition.duration > 0)) {
+            kind_ = Transition::Kind::jump;
+            spring_.jumpTo(level);
+            break;
+        }
+        from_ = now;
+        to_ = level;
+        duration_ = transition.duration;
+        elapsed_ = 0;
+        break;
+    case Transition::Kind::spring: spring_.animateTo(level, transition.spring); break;
+    }
+}
+
+bool Flare::step(double seconds)
+{
+    if (kind_ == Transition::Kind::easeOut) {
+        elapsed_ += std::max(seconds, 0.0);
+        if (elapsed_ >= duration_) {
+            kind_ = Transition::Kind::jump;
+            spring_.jumpTo(to_);
+        }
+    } else {
+        spring_.step(seconds);
+    }
+    return isMoving();
+}
+
+double Flare::value() const
+{
+    if (kind_ == Transition::Kind::easeOut) return from_ + (to_ - from_) * Easing::easeOut(elapsed_ / duration_);
+    return spring_.value();
+}
+
+bool Flare::isMoving() const { return kind_ == Transition::Kind::easeOut || spring_.isMoving(); }
+
 }  // namespace OnboardingGlow
 
 namespace {
@@ -116,14 +169,19 @@ Q_LOGGING_CATEGORY(lcGlow, "com.ardwent.halvern.onboarding")
 OnboardingGlowView::OnboardingGlowView(AppModel& model, QWidget* parent)
     : QWidget(parent)
     , model_(model)
+    , flare_(model.onboardingGlowLevel())
     , ticker_(model.scheduler(), [this](double seconds) {
         seconds_ += seconds;
+        flare_.step(seconds);
         update();
         return isVisible();
     })
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(&model_, &AppModel::onboardingGlowLevelChanged, this, qOverload<>(&QWidget::update));
+    connect(&model_, &AppModel::onboardingGlowLevelChanged, this, [this](double level) {
+        flare_.moveTo(level, model_.onboardingGlowTransition());
+        update();
+    });
 }
 
 bool OnboardingGlowView::compositorAvailable(const QWidget& widget)
@@ -189,7 +247,7 @@ void OnboardingGlowView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setCompositionMode(QPainter::CompositionMode_Plus);
-    const double flare = model_.onboardingGlowLevel();
+    const double flare = flare_.value();
     const OnboardingGlow::Geometry size = OnboardingGlow::geometry(islandWidth_);
     // One breath every 8 s: in over 4 s, out over 4 s, eased.
     const double breath = 0.5 - 0.5 * std::cos(std::numbers::pi * seconds_ / kBreathSeconds);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/GreetingController.h"
+#include "foundation/SpringAnimator.h"
 #include "shell/FrameTicker.h"
 
 #include <QColor>
@@ -43,6 +45,29 @@ double washOpacity(double flare);
 double lobeOpacity(double flare);
 double emberOpacity(double flare);
 
+// The glow's intensity on its way to the model's level: at once, easing out over a duration or
+// on a spring, as the level's transition says. A new level starts from wherever it is now.
+class Flare {
+public:
+    using Transition = GreetingController::GlowTransition;
+
+    explicit Flare(double level);
+
+    void moveTo(double level, const Transition& transition);
+    // Advances by `seconds`; answers whether it still moves.
+    bool step(double seconds);
+    double value() const;
+    bool isMoving() const;
+
+private:
+    Transition::Kind kind_ = Transition::Kind::jump;
+    SpringAnimator spring_;  // the level at rest and on a spring
+    double from_ = 0;        // easing out
+    double to_ = 0;
+    double duration_ = 0;
+    double elapsed_ = 0;
+};
+
 }  // namespace OnboardingGlow
 
 class AppModel;
@@ -61,6 +86,9 @@ public:
 
     OnboardingGlowView(AppModel& model, QWidget* parent);
 
+    // The intensity drawn now, on its way to the model's level.
+    double flare() const { return flare_.value(); }
+
     // Hangs the glow under an island of `island` (in the parent's coordinates).
     void place(const QRectF& island, bool floating);
     // Whether the window blends translucent pixels; without that the glow is off.
@@ -77,6 +105,7 @@ private:
     AppModel& model_;
     double islandWidth_ = 200;
     double seconds_ = 0;  // since the glow came on screen
+    OnboardingGlow::Flare flare_;
     FrameTicker ticker_;
     QImage wash_;
     QImage lobe_;

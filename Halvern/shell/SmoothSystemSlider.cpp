@@ -1,9 +1,9 @@
 #include "shell/SmoothSystemSlider.h"
 
+#include "shell/Easing.h"
 #include "shell/IslandTheme.h"
 #include "shell/ProgressCapsule.h"
 
-#include <QEasingCurve>
 #include <QGraphicsEffect>
 #include <QPainter>
 #include <QPixmap>
@@ -47,16 +47,6 @@ private:
     double edgeBounce_ = 1;
     double value_ = 1;
 };
-
-double easeOut(double progress)
-{
-    static const QEasingCurve curve = [] {
-        QEasingCurve c(QEasingCurve::BezierSpline);
-        c.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
-        return c;
-    }();
-    return curve.valueForProgress(std::clamp(progress, 0.0, 1.0));
-}
 
 }  // namespace
 
@@ -119,7 +109,7 @@ bool SmoothSystemSlider::step(double seconds)
     rendered_.step(seconds);
     if (stretching_) {
         stretchElapsed_ += seconds;
-        showStretch(stretchFrom_ + (stretch - stretchFrom_) * easeOut(stretchElapsed_ / stretchDuration));
+        showStretch(stretchFrom_ + (stretch - stretchFrom_) * Easing::easeOut(stretchElapsed_ / stretchDuration));
     } else if (settling_.isMoving()) {
         settling_.step(seconds);
         showStretch(settling_.isMoving() ? settling_.value() : 1.0);

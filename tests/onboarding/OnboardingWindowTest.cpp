@@ -6,6 +6,7 @@
 
 #include "foundation/AppSettings.h"
 #include "sensing/PermissionsService.h"
+#include "shell/MorphIn.h"
 #include "support/AppModelHarness.h"
 
 #include <gtest/gtest.h>
@@ -91,14 +92,111 @@ TEST_F(OnboardingWindowTest, ScreensSlideIntoPlace)
 {
     controller.present(OnboardingStep::welcome);
     for (OnboardingStep step : {OnboardingStep::demo, OnboardingStep::accessibility, OnboardingStep::welcome}) {
+        QPointer<QWidget> left = view().screen();
         controller.apply(OnboardingCommand::show(step));
         QPointer<QWidget> shown = view().screen();
         EXPECT_NE(shown->x(), 0) << "the new screen starts beside the card";
+        // On the way both are drawn through their fades; the old one takes no more clicks.
+        h.advance(0.05);
+        ASSERT_TRUE(shown && left);
+        EXPECT_TRUE(view().isSliding());
+        EXPECT_TRUE(shown->graphicsEffect());
+        EXPECT_TRUE(left->graphicsEffect());
+        EXPECT_TRUE(left->testAttribute(Qt::WA_TransparentForMouseEvents));
         h.advance(1.5);
         ASSERT_TRUE(shown);
         EXPECT_EQ(shown->x(), 0) << rawValue(step);
         EXPECT_EQ(view().findChildren<OnboardingScreen*>().size(), 1) << "the old screen is gone";
+        EXPECT_FALSE(view().isSliding());
+        EXPECT_EQ(shown->graphicsEffect(), nullptr) << "at rest it paints directly, at full size and opacity";
+        for (const FadeTransition* fade : shown->findChildren<FadeTransition*>()) EXPECT_TRUE(fade->isDone());
     }
+    close();
+}
+
+TEST_F(OnboardingWindowTest, TheFeatureTilesComeInOneAfterAnother)
+{
+    // The timing, frame by frame: the third icon starts 0.12 s after the first, its accessory
+    // 0.28 s after the first icon.
+    TileEntrance entrance(3);
+    EXPECT_FALSE(entrance.step(1)) << "nothing moves before the row shows";
+    entrance.start(Springs::settle(0.4), Springs::reveal(0.4));
+    struct Mark {
+        double at;
+        int tile;
+        bool icon;       // the icon has begun
+        bool accessory;  // the accessory has begun
+    };
+    const Mark marks[] = {{0.001, 0, true, false},  {0.059, 1, false, false}, {0.061, 1, true, false},
+                          {0.119, 2, false, false}, {0.121, 2, true, false},  {0.159, 0, true, false},
+                          {0.161, 0, true, true},   {0.279, 2, true, false},  {0.281, 2, true, true}};
+    double now = 0;
+    for (const Mark& mark : marks) {
+        EXPECT_TRUE(entrance.step(mark.at - now));
+        now = mark.at;
+        const TileEntrance::Look look = entrance.look(mark.tile);
+        EXPECT_EQ(look.iconOpacity > 0, mark.icon) << mark.at;
+        EXPECT_EQ(look.iconScale > TileEntrance::kIconStartScale, mark.icon) << mark.at;
+        EXPECT_EQ(look.accessoryOpacity > 0, mark.accessory) << mark.at;
+    }
+
+    // On screen: the row plays its entrance when the step shows, settles in full and stops ticking.
+    controller.present(OnboardingStep::welcome);
+    h.advance(10);  // the window's own greeting is over
+    const std::size_t atRest = h.scheduler.pendingCount();
+    controller.apply(OnboardingCommand::show(OnboardingStep::calendar));
+    auto* screen = qobject_cast<PermissionScreen*>(view().screen());
+    ASSERT_TRUE(screen);
+    EXPECT_DOUBLE_EQ(screen->tileEntrance().look(2).iconOpacity, 0);
+    h.advance(0.1);
+    EXPECT_TRUE(screen->isAnimating());
+    EXPECT_GT(screen->tileEntrance().look(0).iconOpacity, 0);
+    h.advance(2);
+    for (int tile = 0; tile < 3; ++tile) {
+        const TileEntrance::Look look = screen->tileEntrance().look(tile);
+        EXPECT_DOUBLE_EQ(look.iconScale, 1) << tile;
+        EXPECT_DOUBLE_EQ(look.iconOpacity, 1) << tile;
+        EXPECT_DOUBLE_EQ(look.accessoryOpacity, 1) << tile;
+    }
+    EXPECT_FALSE(screen->isAnimating());
+    EXPECT_EQ(h.scheduler.pendingCount(), atRest) << "no frame timer is left once everything rests";
+    close();
+}
+
+TEST_F(OnboardingWindowTest, TheWideButtonEasesIntoItsEnabledLook)
+{
+    controller.present(OnboardingStep::welcome);
+    auto* welcome = qobject_cast<WelcomeScreen*>(view().screen());
+    ASSERT_TRUE(welcome);
+    OnboardingWideButton& start = welcome->startButton();
+    EXPECT_DOUBLE_EQ(start.lookOpacity(), 0.5) << "set up disabled, it starts dimmed";
+    EXPECT_FALSE(start.isEasing());
+
+    struct Case {
+        const char* address;
+        bool enabled;
+        double from;
+        double to;
+    };
+    for (const Case& c : {Case{"ada@example.org", true, 0.5, 1.0}, Case{"ada@", false, 1.0, 0.5}}) {
+        welcome->emailField().setText(QString::fromLatin1(c.address));
+        EXPECT_EQ(start.isEnabled(), c.enabled) << "clicks follow the state at once";
+        EXPECT_DOUBLE_EQ(start.lookOpacity(), c.from) << "the look has not moved yet";
+        h.advance(0.1);
+        EXPECT_GT(start.lookOpacity(), std::min(c.from, c.to)) << c.address;
+        EXPECT_LT(start.lookOpacity(), std::max(c.from, c.to)) << c.address;
+        h.advance(1);
+        EXPECT_DOUBLE_EQ(start.lookOpacity(), c.to) << c.address;
+        EXPECT_FALSE(start.isEasing()) << c.address;
+    }
+
+    // The screen is disabled around it as it slides away; its own look stays.
+    welcome->emailField().setText(QStringLiteral("ada@example.org"));
+    h.advance(1);
+    welcome->getStarted();
+    EXPECT_FALSE(start.isEnabled());
+    EXPECT_DOUBLE_EQ(start.lookOpacity(), 1.0);
+    EXPECT_FALSE(start.isEasing());
     close();
 }
 

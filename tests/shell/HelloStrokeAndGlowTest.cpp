@@ -1,6 +1,7 @@
 #include "shell/HelloStroke.h"
 #include "shell/OnboardingGlow.h"
 #include "shell/IslandTheme.h"
+#include "support/AppModelHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,58 @@ TEST(OnboardingGlowTest, IntensityAndSizes)
     const auto narrow = OnboardingGlow::geometry(200);
     EXPECT_DOUBLE_EQ(narrow.width, 600);
     EXPECT_DOUBLE_EQ(narrow.emberWidth, 340);
+}
+
+TEST(OnboardingGlowTest, TheFlareFollowsItsTransition)
+{
+    using Transition = OnboardingGlow::Flare::Transition;
+    OnboardingGlow::Flare flare(1);
+    flare.moveTo(2, Transition::easeOut(0.5));
+    EXPECT_DOUBLE_EQ(flare.value(), 1) << "it starts where it was";
+    EXPECT_TRUE(flare.step(0.25));
+    EXPECT_GT(flare.value(), 1.5) << "easing out, it is past half way at half time";
+    EXPECT_LT(flare.value(), 2);
+
+    // A new level mid-way starts from where the flare got to.
+    const double reached = flare.value();
+    flare.moveTo(0, Transition::easeOut(1.6));
+    EXPECT_DOUBLE_EQ(flare.value(), reached);
+    EXPECT_TRUE(flare.step(1.59));
+    EXPECT_FALSE(flare.step(0.02));
+    EXPECT_DOUBLE_EQ(flare.value(), 0);
+
+    flare.moveTo(1, Transition::onSpring(Springs::settle(0.4)));
+    EXPECT_TRUE(flare.step(0.05));
+    EXPECT_GT(flare.value(), 0);
+    EXPECT_LT(flare.value(), 1);
+    for (int frame = 0; frame < 300 && flare.step(1.0 / 60); ++frame) {
+    }
+    EXPECT_FALSE(flare.isMoving());
+    EXPECT_DOUBLE_EQ(flare.value(), 1);
+
+    flare.moveTo(0.3, Transition::jump());
+    EXPECT_DOUBLE_EQ(flare.value(), 0.3);
+    EXPECT_FALSE(flare.isMoving());
+}
+
+TEST(OnboardingGlowTest, TheDrawnGlowFlaresAndFadesThroughTheCelebration)
+{
+    AppModelHarness h;
+    h.model.setOnboardingProgress(0.8);
+    OnboardingGlowView glow(h.model, nullptr);
+    glow.show();
+    h.model.celebrateOnboardingSetup();
+    EXPECT_DOUBLE_EQ(glow.flare(), 1) << "the flare eases up rather than jumping";
+    h.advance(0.25);
+    EXPECT_GT(glow.flare(), 1.5);
+    EXPECT_LT(glow.flare(), 2);
+    h.advance(0.3);
+    EXPECT_DOUBLE_EQ(glow.flare(), 2);
+    h.advance(0.3 + 0.8);  // the fade began at 0.85 s
+    EXPECT_GT(glow.flare(), 0);
+    EXPECT_LT(glow.flare(), 1);
+    h.advance(1);
+    EXPECT_DOUBLE_EQ(glow.flare(), 0);
 }
 
 }  // namespace
