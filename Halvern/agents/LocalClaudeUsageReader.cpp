@@ -1,8 +1,8 @@
 #include "agents/LocalClaudeUsageReader.h"
 
+#include "agents/AgentLogTree.h"
 #include "agents/AgentSessionReader.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -19,22 +19,6 @@ constexpr qint64 month = 2592000;
 constexpr qint64 fiveHours = 18000;
 constexpr double recalibrateAfter = 21600;
 constexpr qint64 maxStateFileSize = 16 * 1024 * 1024;
-constexpr int maxDepth = 12;
-
-template <typename Visit>
-void walkLogs(const QString& folder, int depth, Visit&& visit)
-{
-    if (depth > maxDepth) return;
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::NoSort);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isDir()) {
-            walkLogs(entry.filePath(), depth + 1, visit);
-        } else if (entry.suffix() == QLatin1String("jsonl")) {
-            visit(entry);
-        }
-    }
-}
 
 qint64 number(const QJsonObject& object, const char* key)
 {
@@ -140,7 +124,7 @@ QList<LocalClaudeUsageReader::Turn> LocalClaudeUsageReader::loadTurns(const QDat
 {
     Turns turns;
     if (home_.isEmpty()) return {};
-    walkLogs(home_ + QStringLiteral("/.claude/projects"), 0, [&](const QFileInfo& log) {
+    AgentLogTree::forEachLog(home_ + QStringLiteral("/.claude/projects"), [&](const QFileInfo& log) {
         const QDateTime modified = log.lastModified().toUTC();
         if (modified.isValid() && modified < since) return;  // not opened at all
         QFile file(log.filePath());
@@ -190,7 +174,7 @@ QDateTime LocalClaudeUsageReader::newestLogChange() const
 {
     QDateTime newest;
     if (home_.isEmpty()) return newest;
-    walkLogs(home_ + QStringLiteral("/.claude/projects"), 0, [&](const QFileInfo& log) {
+    AgentLogTree::forEachLog(home_ + QStringLiteral("/.claude/projects"), [&](const QFileInfo& log) {
         const QDateTime modified = log.lastModified().toUTC();
         if (!newest.isValid() || modified > newest) newest = modified;
     });
