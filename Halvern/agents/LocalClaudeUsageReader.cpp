@@ -2,6 +2,7 @@
 
 #include "agents/AgentLogTree.h"
 #include "agents/AgentSessionReader.h"
+#include "agents/ClaudeReplies.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -72,19 +73,13 @@ void LocalClaudeUsageReader::parseLine(QByteArrayView line, const QDateTime& sin
                             double(number(usage, "cache_creation_input_tokens")) +
                             0.1 * double(number(usage, "cache_read_input_tokens"));
     const Turn turn{*time, weighted};
-    QString key;
-    if (message.value(QLatin1String("id")).isString()) {
-        key = message.value(QLatin1String("id")).toString();
-    } else if (entry.value(QLatin1String("requestId")).isString()) {
-        key = entry.value(QLatin1String("requestId")).toString();
-    } else {
+    const std::optional<QString> key = ClaudeReplies::key(entry, message);
+    if (!key) {
         turns.anonymous.append(turn);
         return;
     }
-    if (output > turns.bestOutput.value(key, -1)) {
-        turns.best.insert(key, turn);
-        turns.bestOutput.insert(key, output);
-    }
+    // Every keyed reply is held, even with no output; among equal counts the first line stays.
+    if (ClaudeReplies::raise(turns.bestOutput, *key, output, -1)) turns.best.insert(*key, turn);
 }
 
 std::vector<LocalClaudeUsageReader::Block> LocalClaudeUsageReader::anchoredBlocks(const QList<Turn>& turns, int hours)
