@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int detailLength = 72;
-
 std::optional<QString> textMember(const QJsonObject& object, const char* key)
 {
     const QJsonValue value = object.value(QLatin1String(key));
@@ -62,15 +60,26 @@ std::optional<AgentPermissionRequest> AgentPermissionRequest::fromRequestFile(co
                                   receivedAt};
 }
 
+std::optional<QString> AgentPermissionRequest::filePath() const
+{
+    if (tool != QLatin1String("Edit") && tool != QLatin1String("Write") && tool != QLatin1String("NotebookEdit") &&
+        tool != QLatin1String("Read"))
+        return std::nullopt;
+    if (auto path = textMember(input, "file_path")) return path;
+    return textMember(input, "notebook_path");
+}
+
+std::optional<QString> AgentPermissionRequest::command() const
+{
+    if (tool != QLatin1String("Bash")) return std::nullopt;
+    return textMember(input, "command");
+}
+
 std::optional<QString> AgentPermissionRequest::detail() const
 {
-    if (tool == QLatin1String("Bash")) {
-        if (auto command = textMember(input, "command")) return firstLine(*command, detailLength);
-    } else if (tool == QLatin1String("Edit") || tool == QLatin1String("Write") ||
-               tool == QLatin1String("NotebookEdit") || tool == QLatin1String("Read")) {
-        if (auto path = textMember(input, "file_path")) return lastPathComponent(*path);
-        if (auto path = textMember(input, "notebook_path")) return lastPathComponent(*path);
-    } else if (tool == QLatin1String("WebFetch")) {
+    if (const auto line = command()) return firstLine(*line, detailLength);
+    if (const auto path = filePath()) return lastPathComponent(*path);
+    if (tool == QLatin1String("WebFetch")) {
         if (auto url = textMember(input, "url")) return firstLine(*url, detailLength);
     } else if (tool == QLatin1String("WebSearch")) {
         if (auto query = textMember(input, "query")) return firstLine(*query, detailLength);

@@ -21,9 +21,16 @@ struct AgentPermissionRequest {
     static std::optional<AgentPermissionRequest> fromRequestFile(const QString& id, const QByteArray& content,
                                                                  const QDateTime& receivedAt);
 
-    // One short line on what the tool will touch (a command, a file name, an address...);
-    // none when the input holds no text at all.
+    // One short line (at most `detailLength` characters) on what the tool will touch (a command,
+    // a file name, an address...); none when the input holds no text at all.
     std::optional<QString> detail() const;
+    static constexpr int detailLength = 72;
+
+    // The file a file tool (Edit, Write, NotebookEdit, Read) works on: its "file_path", else its
+    // "notebook_path"; none for other tools.
+    std::optional<QString> filePath() const;
+    // The command line of a "Bash" request; none for other tools.
+    std::optional<QString> command() const;
 
     friend bool operator==(const AgentPermissionRequest& a, const AgentPermissionRequest& b) { return a.id == b.id; }
 };

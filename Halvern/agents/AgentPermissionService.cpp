@@ -9,6 +9,7 @@
 #include <QFileSystemWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -19,6 +20,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+Q_LOGGING_CATEGORY(lcPermissions, "com.ardwent.halvern.permissions")
 
 namespace {
 
@@ -345,27 +348,38 @@ void AgentPermissionService::scan()
     updateSweep(filesPresent);
 }
 
-void AgentPermissionService::decide(const AgentPermissionRequest& request, bool allow)
+bool AgentPermissionService::decide(const AgentPermissionRequest& request, bool allow)
 {
-    if (!paths_.requestFolder.isEmpty() && !request.id.contains(u'/') && !request.id.isEmpty()) {
-        const QDir folder(paths_.requestFolder);
-        const QString target = folder.filePath(request.id + decisionSuffix);
-        const QString temporary = target + QStringLiteral(".tmp");
-        const QByteArray document = decisionDocument(allow);
-        ::unlink(QFile::encodeName(temporary).constData());
-        const int fd = ::open(QFile::encodeName(temporary).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            const bool written = ::write(fd, document.constData(), size_t(document.size())) == document.size();
-            ::close(fd);
-            if (!written ||
-                ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0)
-                ::unlink(QFile::encodeName(temporary).constData());
-        }
+    if (const auto failure = writeDecision(request.id, allow)) {
+        // The hook never sees this answer: the request stays up to be answered again until it
+        // expires like any other.
+        qCWarning(lcPermissions) << "could not answer the permission request" << request.id << "-" << *failure;
+        return false;
     }
     QList<AgentPermissionRequest> remaining = pending_;
     remaining.removeAll(request);
     setPending(std::move(remaining));
+    return true;
+}
+
+std::optional<QString> AgentPermissionService::writeDecision(const QString& id, bool allow) const
+{
+    if (paths_.requestFolder.isEmpty()) return std::nullopt;  // no folder, no hook waiting on one
+    if (id.isEmpty() || id.contains(u'/')) return QStringLiteral("not a request file's name");
+    const QDir folder(paths_.requestFolder);
+    const QByteArray target = QFile::encodeName(folder.filePath(id + decisionSuffix));
+    const QByteArray temporary = target + ".tmp";
+    const QByteArray document = decisionDocument(allow);
+    ::unlink(temporary.constData());
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return systemError(errno);
+    const bool written = ::write(fd, document.constData(), size_t(document.size())) == document.size();
+    const int writeError = errno;
+    ::close(fd);
+    if (written && ::rename(temporary.constData(), target.constData()) == 0) return std::nullopt;
+    const int error = written ? errno : writeError;
+    ::unlink(temporary.constData());
+    return systemError(error);
 }
 
 QByteArray AgentPermissionService::decisionDocument(bool allow)

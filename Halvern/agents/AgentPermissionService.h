@@ -64,8 +64,10 @@ public:
     bool isRunning() const { return running_; }
     bool isSweeping() const { return sweepTask_.isActive(); }
 
-    // Answers `request` (a decision file the script prints) and takes it out of `pending`.
-    void decide(const AgentPermissionRequest& request, bool allow);
+    // Answers `request` (a decision file the script prints) and takes it out of `pending`. When
+    // the decision file can't be written the request stays pending, the failure is logged and
+    // false comes back.
+    bool decide(const AgentPermissionRequest& request, bool allow);
 
     // Whether Claude Code's settings hold our entry and the script is the one we'd write.
     bool isHookInstalled() const;
@@ -102,6 +104,8 @@ private:
     // Why the request folder can't be used, or none. Creates it (0700) when missing.
     std::optional<QString> prepareFolder() const;
     void updateSweep(bool filesPresent);
+    // Puts the decision file for request `id` in place whole; why not, when it can't.
+    std::optional<QString> writeDecision(const QString& id, bool allow) const;
 
     Scheduler& scheduler_;  // the sweep timer runs on it
     Paths paths_;

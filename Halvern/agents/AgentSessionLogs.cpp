@@ -2,6 +2,7 @@
 
 #include "agents/AgentModelName.h"
 #include "agents/AgentSessionReader.h"
+#include "agents/ClaudeReplies.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -289,22 +290,14 @@ void AgentSessionReader::consumeClaude(const QJsonObject& entry, Accumulator& ac
 
     const QJsonObject usage = objectOf(*message, QLatin1String("usage")).value_or(QJsonObject());
     const qint64 output = std::max<qint64>(0, integer(usage, QLatin1String("output_tokens")).value_or(0));
-    std::optional<QString> key = text(*message, QLatin1String("id"));
-    if (!key) key = text(entry, QLatin1String("requestId"));
-    if (!key) {
+    if (const std::optional<QString> key = ClaudeReplies::key(entry, *message)) {
+        // A reply's later lines add only the growth of its output; a count of 0 is never held.
+        if (!acc.outputByMessageID.contains(*key)) acc.turns += 1;
+        if (const auto beaten = ClaudeReplies::raise(acc.outputByMessageID, *key, output, 0))
+            acc.outputTokens += output - *beaten;
+    } else {
         acc.turns += 1;
         acc.outputTokens += output;
-    } else {
-        qint64 previous = 0;
-        if (const auto found = acc.outputByMessageID.constFind(*key); found != acc.outputByMessageID.constEnd()) {
-            previous = *found;
-        } else {
-            acc.turns += 1;
-        }
-        if (output > previous) {
-            acc.outputTokens += output - previous;
-            acc.outputByMessageID.insert(*key, output);
-        }
     }
     if (message->value(QLatin1String("usage")).isObject()) {
         const auto count = [&](const char* key) {

@@ -1,6 +1,7 @@
 #include "agents/AgentSessionReader.h"
 
-#include <QDir>
+#include "agents/AgentLogTree.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -11,27 +12,6 @@
 #include <algorithm>
 
 namespace {
-
-// Folders deeper than this below a log folder are not looked into.
-constexpr int maxDepth = 12;
-
-void collectLogs(const QString& folder, int depth, QList<AgentSessionReader::LogFile>& into,
-                 const QDateTime& oldestAllowed)
-{
-    if (depth > maxDepth) return;
-    const QDir dir(folder);
-    // No hidden entries, and no links: a link could lead out of the tree or round in a loop.
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::NoSort);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isDir()) {
-            collectLogs(entry.filePath(), depth + 1, into, oldestAllowed);
-        } else if (entry.suffix() == QLatin1String("jsonl") && entry.fileName().size() > 6) {
-            const QDateTime mtime = entry.lastModified().toUTC();
-            if (mtime.isValid() && mtime > oldestAllowed) into.append({entry.filePath(), mtime});
-        }
-    }
-}
 
 quint64 inodeOf(const QString& path)
 {
@@ -63,7 +43,11 @@ std::optional<AgentSessionReader::LogFile> AgentSessionReader::newestLog(AgentSo
     const QString folder = logFolder(source);
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) return std::nullopt;
     QList<LogFile> logs;
-    collectLogs(folder, 0, logs, now.addMSecs(-qint64(logLifetime * 1000)));
+    const QDateTime oldestAllowed = now.addMSecs(-qint64(logLifetime * 1000));
+    AgentLogTree::forEachLog(folder, [&](const QFileInfo& log) {
+        const QDateTime mtime = log.lastModified().toUTC();
+        if (mtime.isValid() && mtime > oldestAllowed) logs.append({log.filePath(), mtime});
+    });
     // Newest first; equal dates keep the order they were met in.
     std::stable_sort(logs.begin(), logs.end(), [](const LogFile& a, const LogFile& b) { return a.mtime > b.mtime; });
     for (const LogFile& log : std::as_const(logs)) {

@@ -3,6 +3,8 @@
 #include "agents/LocalClaudeUsageReader.h"
 #include "foundation/Publish.h"
 
+#include <utility>
+
 ClaudeUsageService::ClaudeUsageService(Scheduler& scheduler, QString home, AgentWorker::Threading threading,
                                        QObject* parent)
     : QObject(parent)
@@ -40,6 +42,8 @@ void ClaudeUsageService::stop()
     pollTask_.cancel();
     ++generation_;
     isFetching_ = false;
+    readAfresh_ = true;
+    readUsage_.reset();
     setUsage(std::nullopt);
     setLastError(std::nullopt);
 }
@@ -49,21 +53,23 @@ void ClaudeUsageService::refresh()
     if (demoFrozen_ || isFetching_) return;
     isFetching_ = true;
     const int generation = generation_;
+    const bool afresh = std::exchange(readAfresh_, false);
     const QDateTime now = scheduler_.clock().wallNow();
     LocalClaudeUsageReader* reader = reader_.get();
     AgentWorker* worker = worker_.get();
-    worker->post([this, reader, worker, generation, now] {
+    worker->post([this, reader, worker, generation, afresh, now] {
         // Nothing changed since the last read: nothing is opened and nothing published.
-        const bool news = reader->hasNews(now);
+        const bool news = afresh || reader->hasNews(now);
         std::optional<LocalClaudeUsageReader::Windows> windows;
         if (news) windows = reader->read(now);
         worker->deliver(this, [this, generation, news, windows, now] {
             if (generation != generation_) return;
             isFetching_ = false;
-            // A preview put up meanwhile stays.
-            if (!news || demoFrozen_) return;
+            if (!news) return;
             if (windows) {
-                setUsage(ClaudePlanUsage{{windows->fiveHour, windows->weekly}, now});
+                // A preview put up meanwhile stays on screen; the estimate waits for its end.
+                readUsage_ = ClaudePlanUsage{{windows->fiveHour, windows->weekly}, now};
+                if (!demoFrozen_) setUsage(readUsage_);
                 setLastError(std::nullopt);
             } else {
                 setLastError(QStringLiteral("No Claude Code sessions found yet"));
@@ -79,4 +85,11 @@ void ClaudeUsageService::injectPreview()
     setUsage(ClaudePlanUsage{{{ClaudePlanUsage::fiveHourLabel(), 0.54, now.addSecs(9000)},
                               {ClaudePlanUsage::weeklyLabel(), 0.67, now.addSecs(252000)}},
                              now});
+}
+
+void ClaudeUsageService::endPreview()
+{
+    demoFrozen_ = false;
+    setUsage(readUsage_);
+    if (isRunning()) refresh();
 }

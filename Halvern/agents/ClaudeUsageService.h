@@ -47,6 +47,9 @@ public:
 
     // Shows made-up windows for the guided demo and freezes them until `demoFrozen` is cleared.
     void injectPreview();
+    // Ends the demo's preview: the last estimate read from the logs comes back (none when none was
+    // read), and a running service reads again.
+    void endPreview();
     bool demoFrozen() const { return demoFrozen_; }
     void setDemoFrozen(bool frozen) { demoFrozen_ = frozen; }
 
@@ -59,9 +62,13 @@ private:
     std::unique_ptr<LocalClaudeUsageReader> reader_;
     std::unique_ptr<AgentWorker> worker_;
     std::optional<ClaudePlanUsage> usage_;
+    std::optional<ClaudePlanUsage> readUsage_;  // the last estimate from the logs, kept under a preview
     std::optional<QString> lastError_;
     TaskHandle pollTask_;
     bool isFetching_ = false;
     int generation_ = 0;
     bool demoFrozen_ = false;
+    // The reader skips a read when no log changed since its last one; after a stop that forgot
+    // the estimate, the next read must happen all the same.
+    bool readAfresh_ = false;
 };

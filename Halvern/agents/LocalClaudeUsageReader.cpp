@@ -1,8 +1,9 @@
 #include "agents/LocalClaudeUsageReader.h"
 
+#include "agents/AgentLogTree.h"
 #include "agents/AgentSessionReader.h"
+#include "agents/ClaudeReplies.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -19,22 +20,6 @@ constexpr qint64 month = 2592000;
 constexpr qint64 fiveHours = 18000;
 constexpr double recalibrateAfter = 21600;
 constexpr qint64 maxStateFileSize = 16 * 1024 * 1024;
-constexpr int maxDepth = 12;
-
-template <typename Visit>
-void walkLogs(const QString& folder, int depth, Visit&& visit)
-{
-    if (depth > maxDepth) return;
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::NoSort);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isDir()) {
-            walkLogs(entry.filePath(), depth + 1, visit);
-        } else if (entry.suffix() == QLatin1String("jsonl")) {
-            visit(entry);
-        }
-    }
-}
 
 qint64 number(const QJsonObject& object, const char* key)
 {
@@ -88,19 +73,13 @@ void LocalClaudeUsageReader::parseLine(QByteArrayView line, const QDateTime& sin
                             double(number(usage, "cache_creation_input_tokens")) +
                             0.1 * double(number(usage, "cache_read_input_tokens"));
     const Turn turn{*time, weighted};
-    QString key;
-    if (message.value(QLatin1String("id")).isString()) {
-        key = message.value(QLatin1String("id")).toString();
-    } else if (entry.value(QLatin1String("requestId")).isString()) {
-        key = entry.value(QLatin1String("requestId")).toString();
-    } else {
+    const std::optional<QString> key = ClaudeReplies::key(entry, message);
+    if (!key) {
         turns.anonymous.append(turn);
         return;
     }
-    if (output > turns.bestOutput.value(key, -1)) {
-        turns.best.insert(key, turn);
-        turns.bestOutput.insert(key, output);
-    }
+    // Every keyed reply is held, even with no output; among equal counts the first line stays.
+    if (ClaudeReplies::raise(turns.bestOutput, *key, output, -1)) turns.best.insert(*key, turn);
 }
 
 std::vector<LocalClaudeUsageReader::Block> LocalClaudeUsageReader::anchoredBlocks(const QList<Turn>& turns, int hours)
@@ -140,7 +119,7 @@ QList<LocalClaudeUsageReader::Turn> LocalClaudeUsageReader::loadTurns(const QDat
 {
     Turns turns;
     if (home_.isEmpty()) return {};
-    walkLogs(home_ + QStringLiteral("/.claude/projects"), 0, [&](const QFileInfo& log) {
+    AgentLogTree::forEachLog(home_ + QStringLiteral("/.claude/projects"), [&](const QFileInfo& log) {
         const QDateTime modified = log.lastModified().toUTC();
         if (modified.isValid() && modified < since) return;  // not opened at all
         QFile file(log.filePath());
@@ -190,7 +169,7 @@ QDateTime LocalClaudeUsageReader::newestLogChange() const
 {
     QDateTime newest;
     if (home_.isEmpty()) return newest;
-    walkLogs(home_ + QStringLiteral("/.claude/projects"), 0, [&](const QFileInfo& log) {
+    AgentLogTree::forEachLog(home_ + QStringLiteral("/.claude/projects"), [&](const QFileInfo& log) {
         const QDateTime modified = log.lastModified().toUTC();
         if (!newest.isValid() || modified > newest) newest = modified;
     });

@@ -38,13 +38,7 @@ DemoDirector::Stage AppModel::demoStage()
                 calls.setActive(std::nullopt);
                 if (calls.onChange) calls.onChange();
             },
-        .endUsagePreview =
-            [this] {
-                ClaudeUsageService& usage = services_.claudeUsage();
-                usage.setDemoFrozen(false);
-                usage.setUsage(std::nullopt);
-                usage.refresh();
-            },
+        .endUsagePreview = [this] { services_.claudeUsage().endPreview(); },
         .endAgentPreview = [this] { restoreAgentPreview(); },
         .endTrayPreview = [this] { services_.shelf().endPreview(); },
     };

@@ -36,19 +36,6 @@ QString relativePhrase(qint64 seconds)
     return days == 1 ? QStringLiteral("in 1 day") : QStringLiteral("in %1 days").arg(days);
 }
 
-std::optional<QString> textMember(const QJsonObject& object, const char* key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    if (!value.isString()) return std::nullopt;
-    return value.toString();
-}
-
-bool isFileTool(const QString& tool)
-{
-    return tool == QLatin1String("Edit") || tool == QLatin1String("Write") || tool == QLatin1String("Read") ||
-           tool == QLatin1String("NotebookEdit");
-}
-
 }  // namespace
 
 namespace AgentViewRules {
@@ -231,24 +218,16 @@ QString withHome(QString path, const QString& home)
     return path;
 }
 
-std::optional<QString> filePath(const AgentPermissionRequest& request)
-{
-    if (!isFileTool(request.tool)) return std::nullopt;
-    if (auto path = textMember(request.input, "file_path")) return path;
-    return textMember(request.input, "notebook_path");
-}
-
 }  // namespace
 
 std::optional<QString> requestLine(const AgentPermissionRequest& request, const QString& home)
 {
-    if (const auto path = filePath(request)) return withHome(*path, home);
-    if (request.tool == QLatin1String("Bash")) {
-        if (const auto command = textMember(request.input, "command")) {
-            const QStringList lines = command->split(u'\n', Qt::SkipEmptyParts);
-            if (lines.size() > 1) {
-                return firstLine(lines.first(), 72) + QStringLiteral(" (+%1 more lines)").arg(lines.size() - 1);
-            }
+    if (const auto path = request.filePath()) return withHome(*path, home);
+    if (const auto command = request.command()) {
+        const QStringList lines = command->split(u'\n', Qt::SkipEmptyParts);
+        if (lines.size() > 1) {
+            return firstLine(lines.first(), AgentPermissionRequest::detailLength) +
+                   QStringLiteral(" (+%1 more lines)").arg(lines.size() - 1);
         }
     }
     return request.detail();
@@ -256,10 +235,8 @@ std::optional<QString> requestLine(const AgentPermissionRequest& request, const 
 
 QString requestTooltip(const AgentPermissionRequest& request, const QString& home)
 {
-    if (const auto path = filePath(request)) return withHome(*path, home);
-    if (request.tool == QLatin1String("Bash")) {
-        if (const auto command = textMember(request.input, "command")) return command->trimmed();
-    }
+    if (const auto path = request.filePath()) return withHome(*path, home);
+    if (const auto command = request.command()) return command->trimmed();
     // Every member, in the order of their keys.
     QStringList keys = request.input.keys();
     std::sort(keys.begin(), keys.end());

@@ -415,3 +415,34 @@ TEST_F(RequestFolder, RequestsAreReadWithoutFollowingLinks)
     service.start();
     EXPECT_TRUE(service.pending().isEmpty());
 }
+
+TEST_F(RequestFolder, AnAnswerThatCannotBeWrittenLeavesTheRequestOpen)
+{
+    // Each obstacle sits where the answer has to go; answering works once it is gone.
+    for (const char* obstacle : {"1-a.decision.json", "1-a.decision.json.tmp"}) {
+        SCOPED_TRACE(obstacle);
+        drop("1-a.request.json", R"({"tool_name":"Bash","tool_input":{"command":"ls"}})", 2);
+        const QString blocked = paths().requestFolder + "/" + obstacle;
+        ASSERT_TRUE(QDir().mkpath(blocked + "/inside"));
+        AgentPermissionService service(scheduler, paths());
+        service.start();
+        ASSERT_EQ(service.pending().size(), 1);
+
+        EXPECT_FALSE(service.decide(service.pending().first(), true));
+        ASSERT_EQ(service.pending().size(), 1);
+        if (QLatin1String(obstacle) == QLatin1String("1-a.decision.json"))
+            EXPECT_FALSE(exists("1-a.decision.json.tmp")) << "no half-made answer is left behind";
+        service.scan();
+        EXPECT_EQ(service.pending().size(), 1) << "still open for the hook";
+
+        ASSERT_TRUE(QDir(blocked).removeRecursively());
+        EXPECT_TRUE(service.decide(service.pending().first(), true));
+        EXPECT_TRUE(service.pending().isEmpty());
+        QFile decision(paths().requestFolder + "/1-a.decision.json");
+        ASSERT_TRUE(decision.open(QIODevice::ReadOnly));
+        EXPECT_EQ(decision.readAll(), AgentPermissionService::decisionDocument(true));
+        service.stop();
+        for (const QString& name : QDir(paths().requestFolder).entryList(QDir::Files))
+            QFile::remove(paths().requestFolder + "/" + name);
+    }
+}

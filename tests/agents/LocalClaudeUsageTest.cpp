@@ -172,3 +172,47 @@ TEST_F(UsageLogs, TheServiceRefreshesEveryFiveMinutesAndOnlyWithNews)
     scheduler.runPending();
     EXPECT_EQ(service.usage()->windows.first().fraction, 0.54);
 }
+
+TEST_F(UsageLogs, TheEstimateComesBackAfterThePreviewAndAfterARestart)
+{
+    VirtualScheduler scheduler;
+    scheduler.manualClock().setWallStart(now);
+    write("a.jsonl", reply(now.addSecs(-60), "m1", 1000));
+    ClaudeUsageService service(scheduler, home.path(), AgentWorker::Threading::inlined);
+    service.start();
+    scheduler.runPending();
+    ASSERT_TRUE(service.usage());
+    const ClaudePlanUsage read = *service.usage();
+
+    // No log changes under the preview, so the reader has nothing new to say when it ends.
+    service.injectPreview();
+    scheduler.advance(ClaudeUsageService::refreshInterval);
+    service.endPreview();
+    scheduler.runPending();
+    EXPECT_FALSE(service.demoFrozen());
+    EXPECT_EQ(service.usage(), read);
+
+    // A read already out when the preview went up is kept for its end.
+    write("a.jsonl", reply(now.addSecs(-30), "m2", 2000), now.addSecs(310));
+    service.refresh();
+    service.injectPreview();
+    scheduler.runPending();
+    EXPECT_EQ(service.usage()->windows.first().fraction, 0.54);
+    service.endPreview();
+    ASSERT_TRUE(service.usage());
+    EXPECT_GT(service.usage()->windows.first().fraction, read.windows.first().fraction);
+
+    // Off and on again with the logs as they were: the estimate is read afresh.
+    service.stop();
+    service.start();
+    scheduler.runPending();
+    ASSERT_TRUE(service.usage());
+    EXPECT_EQ(service.lastError(), std::nullopt);
+
+    // Stopped, the end of a preview reads nothing and shows nothing.
+    service.stop();
+    service.injectPreview();
+    service.endPreview();
+    EXPECT_EQ(service.usage(), std::nullopt);
+    EXPECT_FALSE(service.isFetching());
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+// Claude Code writes one reply of the model on several log lines as it streams, each with the
+// output count so far. A reply is known by its message's "id", else by the entry's "requestId",
+// and counts once, with the highest output count of its lines.
+struct ClaudeReplies {
+    // The key of the reply an assistant entry (with its "message") belongs to; none when the
+    // entry names neither.
+    static std::optional<QString> key(const QJsonObject& entry, const QJsonObject& message);
+
+    // Keeps the highest output count per reply: stores `output` for `key` in `highest` when it
+    // beats the count held so far (`unseen` when none is held) and gives the count it beat;
+    // none when it does not beat it.
+    static std::optional<qint64> raise(QHash<QString, qint64>& highest, const QString& key, qint64 output,
+                                       qint64 unseen);
+};
