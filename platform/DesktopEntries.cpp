@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -162,23 +163,20 @@ std::optional<DesktopEntry> DesktopEntries::forApp(const QString& bundleID, cons
     return byName(appName);
 }
 
-bool DesktopEntries::launch(const QString& desktopId)
+bool DesktopEntries::launch(const QString& desktopId, const QStringList& uris)
 {
     const AppInfoPtr info = infoById(desktopId);
     if (!info) return false;
+    std::vector<QByteArray> texts;
+    texts.reserve(uris.size());
+    for (const QString& uri : uris) texts.push_back(uri.toUtf8());
+    GList* list = nullptr;
+    for (auto it = texts.rbegin(); it != texts.rend(); ++it) list = g_list_prepend(list, it->data());
     GError* error = nullptr;
-    const bool started = g_app_info_launch(G_APP_INFO(info.get()), nullptr, nullptr, &error);
+    const bool started = g_app_info_launch_uris(G_APP_INFO(info.get()), list, nullptr, &error);
+    g_list_free(list);
     if (error) g_error_free(error);
     return started;
-}
-
-std::optional<QString> DesktopEntries::executable(const QString& desktopId)
-{
-    const AppInfoPtr info = infoById(desktopId);
-    if (!info) return std::nullopt;
-    const QString program = fromGChars(g_app_info_get_executable(G_APP_INFO(info.get())));
-    if (program.isEmpty()) return std::nullopt;
-    return program;
 }
 
 DesktopEntries::WindowApp DesktopEntries::identify(const QString& wmClass, const QString& wmInstance)

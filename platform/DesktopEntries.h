@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -47,12 +48,9 @@ std::optional<DesktopEntry> byName(const QString& name);
 std::optional<DesktopEntry> forApp(const QString& bundleID, const QString& appName);
 
 // Starts the app of the installed entry `desktopId` as the entry's Exec line says, as a list of
-// arguments (no shell), or by D-Bus activation when the entry asks for it. Whether a launch
-// started; false for an invalid id or one that is not installed.
-bool launch(const QString& desktopId);
-
-// The program the installed entry `desktopId` runs (its Exec line's first word, as GIO reads
-// it); none for an invalid id, one not installed, or an entry without one.
-std::optional<QString> executable(const QString& desktopId);
+// arguments (no shell), or by D-Bus activation when the entry asks for it; `uris` go where the
+// Exec line takes them (its %u or %U), each as one argument. Whether a launch started; false for
+// an invalid id or one that is not installed.
+bool launch(const QString& desktopId, const QStringList& uris = {});
 
 }  // namespace DesktopEntries

@@ -113,8 +113,10 @@ std::vector<DemoDirector::Beat> DemoDirector::makeScript()
 
 CallSessionMonitor::Session DemoDirector::sampleCall(const QDateTime& now)
 {
-    CallSessionMonitor::Session session{CallSessionMonitor::Provider::zoom(), QStringLiteral("Design Sync"),
-                                        now.addSecs(-494)};
+    CallSessionMonitor::Session session;
+    session.provider = CallSessionMonitor::Provider::zoom();
+    session.title = QStringLiteral("Design Sync");
+    session.startedAt = now.addSecs(-494);
     session.micMuted = false;
     session.cameraOn = true;
     session.sharing = false;

@@ -2,6 +2,7 @@
 #include "settings/PageParts.h"
 #include "settings/SettingsBlocks.h"
 #include "settings/SettingsPages.h"
+#include "foundation/ToolTipText.h"
 
 #include "calendar/CalendarService.h"
 #include "core/AppModel.h"
@@ -133,7 +134,7 @@ private:
         for (const QString& path : paths) {
             auto* remove = new SettingsButton(QStringLiteral("Remove"));
             auto* row = new SettingsRow(calendarSourceLabel(path, QDir::homePath()), std::nullopt, true, remove);
-            row->titleText()->setToolTip(SettingsStyle::literalToolTip(path));
+            row->titleText()->setToolTip(literalToolTip(path));
             connect(remove, &QPushButton::clicked, this, [this, path] {
                 settings_.setCalendarSourcePaths(calendarSourcesWithout(settings_.calendarSourcePaths(), path));
             });

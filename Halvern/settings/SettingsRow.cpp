@@ -3,6 +3,7 @@
 #include "settings/SettingsStyle.h"
 #include "settings/SettingsText.h"
 #include "shell/SymbolIcon.h"
+#include "foundation/ToolTipText.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -116,11 +117,11 @@ void SettingsRow::ensureInfoButton()
 {
     if (info_) {
         info_->show();
-        info_->setToolTip(SettingsStyle::literalToolTip(*help_));
+        info_->setToolTip(literalToolTip(*help_));
         return;
     }
     info_ = new SettingsInfoButton(this);
-    info_->setToolTip(SettingsStyle::literalToolTip(*help_));
+    info_->setToolTip(literalToolTip(*help_));
     auto* row = static_cast<QHBoxLayout*>(layout());
     row->insertWidget(1, info_, 0, Qt::AlignVCenter);
     connect(info_, &QAbstractButton::clicked, this, [this] { setShowingHelp(!showingHelp()); });

@@ -39,12 +39,6 @@ QString literalButtonText(const QString& text)
     return literal.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-QString literalToolTip(const QString& text)
-{
-    if (text.isEmpty()) return text;
-    return QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(text.toHtmlEscaped());
-}
-
 void applyDarkPalette(QWidget& widget)
 {
     QPalette palette;

@@ -35,8 +35,6 @@ inline constexpr double kFocusReach = kFocusGap + 1;
 // A text as a button or a menu shows it literally: an "&" stays an "&" rather than marking
 // a shortcut.
 QString literalButtonText(const QString& text);
-// A text as a tooltip shows it literally, never as rich text.
-QString literalToolTip(const QString& text);
 
 // The window's dark palette with the accent as highlight, for the window and what it shows.
 void applyDarkPalette(QWidget& widget);

@@ -16,6 +16,7 @@
 #include "shell/SymbolIcon.h"
 #include "skins/FrontmostAppMonitor.h"
 #include "skins/SkinCatalog.h"
+#include "foundation/ToolTipText.h"
 
 #include <QDir>
 #include <QEnterEvent>
@@ -644,14 +645,13 @@ void AgentExpandedView::refresh()
     deny_->setVisible(state->request.has_value());
     allow_->setVisible(state->request.has_value());
     if (state->request) {
-        allow_->setToolTip(R::requestTooltip(*state->request, QDir::homePath()));
+        allow_->setToolTip(literalToolTip(R::requestTooltip(*state->request, QDir::homePath())));
         deny_->setToolTip(allow_->toolTip());
     }
-    iconButtons_[0]->setToolTip(QStringLiteral("Open ") + state->app.name);
-    iconButtons_[1]->setToolTip(state->status && state->status->cwd
-                                    ? QStringLiteral("Reveal project \u00B7 ") + *state->status->cwd
-                                    : QString());
-    iconButtons_[2]->setToolTip(QStringLiteral("Turn off the ") + state->app.name + QStringLiteral(" skin"));
+    iconButtons_[0]->setToolTip(literalToolTip(QStringLiteral("Open ") + state->app.name));
+    iconButtons_[1]->setToolTip(literalToolTip(
+        state->status && state->status->cwd ? QStringLiteral("Reveal project \u00B7 ") + *state->status->cwd : QString()));
+    iconButtons_[2]->setToolTip(literalToolTip(QStringLiteral("Turn off the ") + state->app.name + QStringLiteral(" skin")));
     iconButtons_[0]->setVisible(!state->request);
     iconButtons_[1]->setVisible(!state->request && state->status && state->status->cwd);
     iconButtons_[2]->setVisible(!state->request);

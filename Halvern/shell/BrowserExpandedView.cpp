@@ -19,6 +19,7 @@
 #include "skins/BrowserServices.h"
 #include "skins/FrontmostAppMonitor.h"
 #include "skins/SkinCatalog.h"
+#include "foundation/ToolTipText.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -237,8 +238,9 @@ void BrowserExpandedView::refresh()
     const bool bookmarked = model_.services().browser().bookmarks().contains(browser.url);
     bookmark_->setSymbol(bookmarked ? QStringLiteral("bookmark.fill") : QStringLiteral("bookmark"));
     bookmark_->setSymbolColor(bookmarked ? appTint : IslandTheme::white(0.9));
-    bookmark_->setToolTip(bookmarkButtonHelp(bookmarked, app_.name));
-    bookmark_->setAccessibleName(bookmark_->toolTip());
+    const QString help = bookmarkButtonHelp(bookmarked, app_.name);
+    bookmark_->setToolTip(literalToolTip(help));
+    bookmark_->setAccessibleName(help);
 
     const QList<Bookmark>& items = model_.services().browser().bookmarks().items();
     dock_->setItems(items);

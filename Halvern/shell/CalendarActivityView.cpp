@@ -8,6 +8,7 @@
 #include "shell/IslandTheme.h"
 #include "shell/SymbolIcon.h"
 #include "shell/UpNextRow.h"
+#include "foundation/ToolTipText.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -121,7 +122,7 @@ public:
         setAccessibleName(event_.title);
         if (event_.meetingURL) {
             join_ = new JoinButton(this);
-            join_->setToolTip(localised("Join %1").arg(event_.title));
+            join_->setToolTip(literalToolTip(localised("Join %1").arg(event_.title)));
             connect(join_, &JoinButton::clicked, this, [this] { joinMeeting(event_); });
         }
     }
@@ -374,7 +375,7 @@ UpNextHero::UpNextHero(CalendarEventItem event, Scheduler& scheduler, QWidget* p
     , join_(new CardButton(QStringLiteral("video.fill"), localised("Join"), IslandTheme::joinButton(),
                            IslandTheme::joinButtonLabel(), this))
 {
-    join_->setToolTip(localised("Join %1").arg(event_.title));
+    join_->setToolTip(literalToolTip(localised("Join %1").arg(event_.title)));
     join_->hide();
     connect(join_, &CardButton::clicked, this, [this] { joinMeeting(event_); });
     refresh();

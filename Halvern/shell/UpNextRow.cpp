@@ -4,6 +4,7 @@
 #include "shell/CompactAccessoryViews.h"
 #include "shell/IslandLabel.h"
 #include "shell/IslandTheme.h"
+#include "foundation/ToolTipText.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -83,7 +84,7 @@ UpNextRow::UpNextRow(CalendarEventItem event, std::function<void()> onOpen, std:
 {
     setCursor(Qt::PointingHandCursor);
     setToolTip(localised("Open Calendar"));
-    join_->setToolTip(localised("Join %1").arg(event_.title));
+    join_->setToolTip(literalToolTip(localised("Join %1").arg(event_.title)));
     connect(join_, &JoinButton::clicked, this, [this] {
         if (onJoin_) onJoin_();
     });

@@ -55,19 +55,14 @@ BrowserBookmarks::BrowserBookmarks(BrowserKeys* keys, Scheduler& scheduler, Desk
     , scheduler_(scheduler)
     , desktop_(std::move(desktop))
 {
-    if (!desktop_.startProgram) {
-        desktop_.startProgram = [](const QString& program, const QStringList& arguments) {
-            return QProcess::startDetached(program, arguments);
+    if (!desktop_.openInBrowser) {
+        desktop_.openInBrowser = [](const QString& bundleID, const QString& name, const QString& url) {
+            const std::optional<DesktopEntry> entry = DesktopEntries::forApp(bundleID, name);
+            return entry && DesktopEntries::launch(entry->id, {url});
         };
     }
     if (!desktop_.openWithDefault) {
         desktop_.openWithDefault = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
-    }
-    if (!desktop_.browserProgram) {
-        desktop_.browserProgram = [](const QString& bundleID, const QString& name) -> std::optional<QString> {
-            const std::optional<DesktopEntry> entry = DesktopEntries::forApp(bundleID, name);
-            return entry ? DesktopEntries::executable(entry->id) : std::nullopt;
-        };
     }
 }
 
@@ -139,12 +134,8 @@ void BrowserBookmarks::open(const Bookmark& bookmark, const std::optional<QStrin
                             const QString& browserName)
 {
     if (!isWebAddress(bookmark.url)) return;
-    if (bundleID) {
-        if (const std::optional<QString> program = desktop_.browserProgram(*bundleID, browserName)) {
-            // The URL is one argument; no shell ever sees it.
-            if (desktop_.startProgram(*program, {bookmark.url})) return;
-        }
-    }
+    // The URL is one argument of the browser's own launch line; no shell ever sees it.
+    if (bundleID && desktop_.openInBrowser(*bundleID, browserName, bookmark.url)) return;
     desktop_.openWithDefault(bookmark.url);
 }
 

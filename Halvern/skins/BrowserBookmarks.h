@@ -39,18 +39,15 @@ public:
     static constexpr double kConfirmDelay = 0.32;
     static constexpr double kReloadDelay = 0.5;
 
-    // Starts a program with arguments (no shell); whether it started.
-    using StartProgram = std::function<bool(const QString& program, const QStringList& arguments)>;
+    // Opens a URL in a browser through its installed desktop entry; whether it started.
+    using OpenInBrowser = std::function<bool(const QString& bundleID, const QString& name, const QString& url)>;
     // Opens a URL with the user's default handler.
     using OpenWithDefault = std::function<void(const QString& url)>;
-    // The program of a browser, from its installed desktop entry; none when it has none.
-    using BrowserProgram = std::function<std::optional<QString>(const QString& bundleID, const QString& name)>;
 
     struct Desktop {
         QString configHome;  // $XDG_CONFIG_HOME, else ~/.config, when empty
-        StartProgram startProgram;
+        OpenInBrowser openInBrowser;
         OpenWithDefault openWithDefault;
-        BrowserProgram browserProgram;
     };
 
     BrowserBookmarks(BrowserKeys* keys, Scheduler& scheduler, Desktop desktop = {}, QObject* parent = nullptr);

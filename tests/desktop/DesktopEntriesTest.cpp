@@ -7,6 +7,7 @@
 #include "tray/TrayStore.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QTest>
 
@@ -96,6 +97,16 @@ TEST(DesktopEntries, SeesAnEntryInstalledWhileRunning)
     ASSERT_TRUE(
         QTest::qWaitFor([] { return DesktopEntries::byName(QStringLiteral("Late Arrival")).has_value(); }, 5000));
     EXPECT_EQ(idOf(DesktopEntries::forWindowClass(QStringLiteral("Late"), {})), QStringLiteral("org.example.Late"));
+}
+
+// A browser started through a wrapper gets the address where its launch line takes it.
+TEST(DesktopEntries, LaunchesAnEntryWithAnAddressAsOneArgument)
+{
+    const QString address = QStringLiteral("https://a.test/page?q=1;x=$(id)");
+    ASSERT_TRUE(DesktopEntries::launch(QStringLiteral("org.example.Wrapped"), {address}));
+    const QString made = InstalledApps::wrappedBrowserFolder() + QStringLiteral("/https:/a.test/page?q=1;x=$(id)");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(made).isDir(); }, 5000)) << made.toStdString();
+    EXPECT_FALSE(DesktopEntries::launch(QStringLiteral("org.example.Missing"), {address}));
 }
 
 TEST(AppIconProvider, FindsIconsThroughTheIdentityTableOrTheName)

@@ -68,6 +68,8 @@ QString InstalledApps::systemDataDir() { return root().path() + QStringLiteral("
 QString InstalledApps::userDataDir() { return root().path() + QStringLiteral("/user"); }
 QString InstalledApps::messengerLaunchMarker() { return root().path() + QStringLiteral("/launched/messenger"); }
 
+QString InstalledApps::wrappedBrowserFolder() { return root().path() + QStringLiteral("/launched/browser"); }
+
 void InstalledApps::writeEntry(const QString& desktopId, const QString& lines)
 {
     writeFile(userDataDir() + QStringLiteral("/applications/") + desktopId + QStringLiteral(".desktop"),
@@ -131,6 +133,12 @@ void InstalledApps::install()
                   .arg(system, messengerLaunchMarker())
                   .toUtf8());
     writeSystemEntry(QStringLiteral("org.example.WhatsAppClient"), QStringLiteral("Name=Chat Window\nIcon=firefox\n"));
+    QDir().mkpath(wrappedBrowserFolder());
+    writeFile(system + QStringLiteral("/applications/org.example.Wrapped.desktop"),
+              QStringLiteral("[Desktop Entry]\nType=Application\nName=Wrapped Browser\n"
+                             "Exec=/usr/bin/env --chdir=%1 mkdir -p %u\n")
+                  .arg(wrappedBrowserFolder())
+                  .toUtf8());
 
     QDir().mkpath(userDataDir() + QStringLiteral("/applications"));
     // GIO announces each app it launches on the session bus, and would start a bus to do so

@@ -20,4 +20,8 @@ void writeEntry(const QString& desktopId, const QString& lines);
 // file when it is started.
 QString messengerLaunchMarker();
 
+// The browser "org.example.Wrapped", started through a wrapper (env) as packaged browsers are:
+// its Exec line makes, inside this folder, a folder named after the address it is given.
+QString wrappedBrowserFolder();
+
 }  // namespace InstalledApps

@@ -148,15 +148,13 @@ protected:
     {
         ASSERT_TRUE(home.isValid());
         desktop.configHome = home.path();
-        desktop.startProgram = [this](const QString& program, const QStringList& arguments) {
-            started.append(QStringList{program} + arguments);
+        // Only Chrome is installed.
+        desktop.openInBrowser = [this](const QString& bundleID, const QString&, const QString& url) {
+            if (bundleID != "com.google.Chrome") return false;
+            started.append(QStringList{bundleID, url});
             return programStarts;
         };
         desktop.openWithDefault = [this](const QString& url) { openedWithDefault.append(url); };
-        desktop.browserProgram = [](const QString& bundleID, const QString&) -> std::optional<QString> {
-            if (bundleID == "com.google.Chrome") return QStringLiteral("/opt/fake/chrome");
-            return std::nullopt;
-        };
     }
 
     void writeChrome(const QJsonArray& bar)
@@ -219,9 +217,9 @@ TEST_F(BrowserBookmarksStoreTest, OpensWebAddressesAsOneArgument)
     BrowserBookmarks bookmarks(nullptr, scheduler, desktop);
     const Bookmark tricky{"1", "T", "https://a.test/?q=1;rm%20-rf%20~&x=$(id)"};
     bookmarks.open(tricky, QStringLiteral("com.google.Chrome"), "Chrome");
-    EXPECT_EQ(started, (QList<QStringList>{{"/opt/fake/chrome", tricky.url}}));
+    EXPECT_EQ(started, (QList<QStringList>{{"com.google.Chrome", tricky.url}}));
 
-    // No browser program, no browser, or a program that does not start: the default handler.
+    // A browser not installed, no browser, or one that does not start: the default handler.
     bookmarks.open({"2", "N", "https://news.test/"}, QStringLiteral("com.brave.Browser"), "Brave");
     bookmarks.open({"3", "N", "http://plain.test/"}, std::nullopt);
     programStarts = false;

@@ -68,7 +68,9 @@ TEST_F(BrowserKeysOnX11Test, NewTabAndAddBookmarkReachTheBrowser)
 
     // The bookmark button: Ctrl+D, then Return 0.32 s later.
     QTemporaryDir config;
-    BrowserBookmarks bookmarks(&*keys, scheduler, {.configHome = config.path()});
+    BrowserBookmarks::Desktop desktop;
+    desktop.configHome = config.path();
+    BrowserBookmarks bookmarks(&*keys, scheduler, desktop);
     bookmarks.addCurrent(kBrowserPid);
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->presses.size() == 2; }, 5000));
     EXPECT_EQ(recorder->presses.back(), (Press{browser, XKB_KEY_d, XCB_MOD_MASK_CONTROL}));
@@ -82,7 +84,9 @@ TEST_F(BrowserKeysOnX11Test, NewTabAndAddBookmarkReachTheBrowser)
 TEST_F(BrowserKeysOnX11Test, NothingGoesOnceFocusMovedElsewhere)
 {
     QTemporaryDir config;
-    BrowserBookmarks bookmarks(&*keys, scheduler, {.configHome = config.path()});
+    BrowserBookmarks::Desktop desktop;
+    desktop.configHome = config.path();
+    BrowserBookmarks bookmarks(&*keys, scheduler, desktop);
     bookmarks.addCurrent(kBrowserPid);
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->presses.size() == 1; }, 5000));
     // A window of another program comes to the front before the Return.
