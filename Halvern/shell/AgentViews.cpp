@@ -345,20 +345,37 @@ void AgentChipFlanks::show(const std::optional<AgentStatus>& status)
 
 // ---- Budget bar ----------------------------------------------------------------------------------------
 
-BudgetBar::BudgetBar(QWidget* parent)
+BudgetBar::BudgetBar(Scheduler& scheduler, const AppSettings& settings, QWidget* parent)
     : QWidget(parent)
+    , settings_(settings)
+    , ticker_(scheduler, [this](double seconds) {
+        share_.step(seconds);
+        update();
+        return share_.isMoving();
+    })
 {
 }
 
 void BudgetBar::setBar(const QString& label, std::optional<double> fraction, const QString& value, const QColor& tint,
                        const QString& detail)
 {
-    if (label == label_ && fraction == fraction_ && value == value_ && tint == tint_ && detail == toolTip()) return;
+    if (placed_ && label == label_ && fraction == fraction_ && value == value_ && tint == tint_ && detail == toolTip())
+        return;
     label_ = label;
     fraction_ = fraction;
     value_ = value;
     tint_ = tint;
     setToolTip(detail);
+    // A negative or invalid share counts as 0; without a fraction the faint bar is full.
+    const double share = !fraction ? 1.0 : (std::isfinite(*fraction) ? std::clamp(*fraction, 0.0, 1.0) : 0.0);
+    if (!placed_ || isHidden()) {
+        ticker_.stop();
+        share_.jumpTo(share);
+    } else {
+        share_.animateTo(share, Springs::settle(settings_.animationSpeed()));
+        if (share_.isMoving()) ticker_.start();
+    }
+    placed_ = true;
     update();
 }
 
@@ -385,13 +402,9 @@ void BudgetBar::paintEvent(QPaintEvent*)
     painter.setBrush(IslandTheme::white(0.12));
     painter.drawRoundedRect(track, 1, 1);
     QColor fill = tint_;
-    double fillWidth = width();
-    if (!fraction_) {
-        fill.setAlphaF(0.35f);
-    } else {
-        const double share = std::isfinite(*fraction_) ? std::clamp(*fraction_, 0.0, 1.0) : 0.0;
-        fillWidth = std::max(3.0, width() * share);
-    }
+    if (!fraction_) fill.setAlphaF(0.35f);
+    // The spring may swing a little past its share: the fill stays between the stub and the track.
+    const double fillWidth = std::clamp(width() * share_.value(), 3.0, std::max(3.0, double(width())));
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(0, 17, fillWidth, 2), 1, 1);
 }
@@ -470,6 +483,9 @@ std::optional<PanelState> panelState(const AppModel& model)
 
 constexpr double kColumnGap = 18;
 
+// The panel's changes (the pointer coming and going, a new headline) move on one spring.
+Spring panelSpring(const AppSettings& settings) { return Springs::reveal(settings.animationSpeed()); }
+
 }  // namespace
 
 AgentExpandedView::AgentExpandedView(AppModel& model, Scheduler& scheduler, QWidget* parent)
@@ -478,10 +494,11 @@ AgentExpandedView::AgentExpandedView(AppModel& model, Scheduler& scheduler, QWid
     , scheduler_(scheduler)
     , field_(new SignalField(scheduler, this))
     , glyph_(new AgentGlyphView(scheduler, 16, this))
-    , planBar_(new BudgetBar(this))
-    , contextBar_(new BudgetBar(this))
+    , planBar_(new BudgetBar(scheduler, model.settings(), this))
+    , contextBar_(new BudgetBar(scheduler, model.settings(), this))
     , deny_(new AgentButton({}, QStringLiteral("Deny"), {}, false, this))
     , allow_(new AgentButton({}, QStringLiteral("Allow"), R::amber(), true, this))
+    , ticker_(scheduler, [this](double seconds) { return step(seconds); })
 {
     setMouseTracking(true);
     field_->setReduceMotion(model_.reduceMotion());
@@ -552,16 +569,26 @@ void AgentExpandedView::showEvent(QShowEvent*)
 
 void AgentExpandedView::hideEvent(QHideEvent*) { timeline_.cancel(); }
 
-void AgentExpandedView::enterEvent(QEnterEvent*)
+void AgentExpandedView::enterEvent(QEnterEvent*) { setHovering(true); }
+
+void AgentExpandedView::leaveEvent(QEvent*) { setHovering(false); }
+
+void AgentExpandedView::setHovering(bool hovering)
 {
-    hovering_ = true;
+    if (hovering == hovering_) return;
+    hovering_ = hovering;
+    hover_.animateTo(hovering ? 1 : 0, panelSpring(model_.settings()));
+    if (hover_.isMoving()) ticker_.start();
     update();
 }
 
-void AgentExpandedView::leaveEvent(QEvent*)
+bool AgentExpandedView::step(double seconds)
 {
-    hovering_ = false;
+    hover_.step(seconds);
+    headlineFade_.step(seconds);
+    if (!headlineFade_.isMoving()) fadingColumn_.reset();
     update();
+    return hover_.isMoving() || headlineFade_.isMoving();
 }
 
 QString AgentExpandedView::headlineText() const
@@ -598,6 +625,10 @@ void AgentExpandedView::refresh()
     const QDateTime now = scheduler_.clock().wallNow();
     if (!state) {
         for (QWidget* w : std::initializer_list<QWidget*>{planBar_, contextBar_, deny_, allow_, glyph_}) w->hide();
+        headlineKey_.reset();
+        shownColumn_.reset();
+        fadingColumn_.reset();
+        headlineFade_.jumpTo(1);
         update();
         return;
     }
@@ -660,10 +691,36 @@ void AgentExpandedView::refresh()
                                                                 model_.services().claudeUsage().usage(), state->status);
     const auto plan = empty ? std::nullopt : R::planBar(state->source, windows, state->accent, now);
     const auto context = empty ? std::nullopt : R::contextBar(state->status, state->accent);
-    planBar_->setVisible(plan.has_value());
+    // A bar coming back shows its share at once: it is set while still hidden.
     if (plan) planBar_->setBar(plan->label, plan->fraction, plan->value, plan->tint, plan->detail);
-    contextBar_->setVisible(context.has_value());
+    planBar_->setVisible(plan.has_value());
     if (context) contextBar_->setBar(context->label, context->fraction, context->value, context->tint, context->detail);
+    contextBar_->setVisible(context.has_value());
+
+    // A new headline (another verb or object, a new prompt) cross-fades the left column from the
+    // texts drawn before it; the first one, and the empty state, show at once.
+    const QString key = R::headlineKey(state->status, state->request);
+    std::optional<LeftColumn> column;
+    if (!empty) {
+        column = LeftColumn{R::projectLine(state->app.name, state->status, state->request),
+                            R::headline(state->status, state->request, now),
+                            R::subline(state->status, state->request, now, QDir::homePath())};
+    }
+    if (headlineKey_ && *headlineKey_ != key && shownColumn_ && column) {
+        fadingColumn_ = shownColumn_;
+        headlineFade_.jumpTo(0);
+        headlineFade_.animateTo(1, panelSpring(model_.settings()));
+        if (headlineFade_.isMoving()) {
+            ticker_.start();
+        } else {
+            fadingColumn_.reset();
+        }
+    } else if (!column) {
+        fadingColumn_.reset();
+        headlineFade_.jumpTo(1);
+    }
+    headlineKey_ = key;
+    shownColumn_ = column;
     glyph_->show();
     place();
     update();
@@ -705,6 +762,39 @@ void AgentExpandedView::place()
     }
 }
 
+void AgentExpandedView::paintLeftColumn(QPainter& painter, const LeftColumn& column, double leftWidth) const
+{
+    // Project line beside the glyph.
+    const QFont projectFont = IslandLabel::font(11.5, QFont::DemiBold);
+    painter.setFont(projectFont);
+    painter.setPen(IslandTheme::white(0.55));
+    painter.drawText(QRectF(23, 0, leftWidth - 23, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(projectFont).elidedText(column.project, Qt::ElideMiddle, leftWidth - 23));
+
+    // The headline: its runs on one line, cut at the end as a whole.
+    const QFont headlineFont = IslandLabel::font(15, QFont::DemiBold);
+    painter.setFont(headlineFont);
+    const QFontMetricsF headlineMetrics(headlineFont);
+    double x = 0;
+    const double headlineY = 26;
+    for (const R::Run& run : column.headline) {
+        const double room = leftWidth - x;
+        if (room <= 4) break;
+        const QString shown = headlineMetrics.elidedText(run.text, Qt::ElideRight, room);
+        painter.setPen(run.color);
+        painter.drawText(QRectF(x, headlineY, room, 22), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        x += headlineMetrics.horizontalAdvance(shown);
+        if (shown != run.text) break;
+    }
+    if (const auto& sub = column.subline) {
+        const QFont subFont = IslandLabel::font(12, QFont::Medium);
+        painter.setFont(subFont);
+        painter.setPen(IslandTheme::white(0.5));
+        painter.drawText(QRectF(0, headlineY + 25, leftWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetricsF(subFont).elidedText(*sub, Qt::ElideMiddle, leftWidth));
+    }
+}
+
 void AgentExpandedView::paintEvent(QPaintEvent*)
 {
     const auto state = panelState(model_);
@@ -726,37 +816,17 @@ void AgentExpandedView::paintEvent(QPaintEvent*)
     }
 
     const double leftWidth = width() - usageWidth - kColumnGap;
-    // Project line beside the glyph.
-    const QFont projectFont = IslandLabel::font(11.5, QFont::DemiBold);
-    painter.setFont(projectFont);
-    painter.setPen(IslandTheme::white(0.55));
-    painter.drawText(QRectF(23, 0, leftWidth - 23, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(projectFont)
-                         .elidedText(R::projectLine(state->app.name, state->status, state->request), Qt::ElideMiddle,
-                                     leftWidth - 23));
-
-    // The headline: its runs on one line, cut at the end as a whole.
-    const QFont headlineFont = IslandLabel::font(15, QFont::DemiBold);
-    painter.setFont(headlineFont);
-    const QFontMetricsF headlineMetrics(headlineFont);
-    double x = 0;
-    const double headlineY = 26;
-    for (const R::Run& run : R::headline(state->status, state->request, now)) {
-        const double room = leftWidth - x;
-        if (room <= 4) break;
-        const QString shown = headlineMetrics.elidedText(run.text, Qt::ElideRight, room);
-        painter.setPen(run.color);
-        painter.drawText(QRectF(x, headlineY, room, 22), Qt::AlignLeft | Qt::AlignVCenter, shown);
-        x += headlineMetrics.horizontalAdvance(shown);
-        if (shown != run.text) break;
+    const LeftColumn column{R::projectLine(state->app.name, state->status, state->request),
+                            R::headline(state->status, state->request, now),
+                            R::subline(state->status, state->request, now, QDir::homePath())};
+    const double fade = std::clamp(headlineFade_.value(), 0.0, 1.0);
+    if (fadingColumn_ && fade < 1) {
+        painter.setOpacity(1 - fade);
+        paintLeftColumn(painter, *fadingColumn_, leftWidth);
     }
-    if (const auto sub = R::subline(state->status, state->request, now, QDir::homePath())) {
-        const QFont subFont = IslandLabel::font(12, QFont::Medium);
-        painter.setFont(subFont);
-        painter.setPen(IslandTheme::white(0.5));
-        painter.drawText(QRectF(0, headlineY + 25, leftWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(subFont).elidedText(*sub, Qt::ElideMiddle, leftWidth));
-    }
+    painter.setOpacity(fadingColumn_ ? fade : 1.0);
+    paintLeftColumn(painter, column, leftWidth);
+    painter.setOpacity(1);
     if (state->request && model_.services().agentPermissions().pending().size() >= 2) {
         painter.setFont(IslandLabel::font(11, QFont::Medium));
         painter.setPen(IslandTheme::white(0.45));
@@ -780,13 +850,14 @@ void AgentExpandedView::paintEvent(QPaintEvent*)
         R::usageHint(state->source, model_.settings().claudeUsageEnabled(), model_.services().claudeUsage().usage(),
                      model_.services().claudeUsage().lastError());
     const auto detail = R::detailLine(state->source, state->status, windows, hint);
-    if (hovering_ && detail) {
+    const double shown = std::clamp(hover_.value(), 0.0, 1.0);
+    if (shown > 0.001 && detail) {
         double y = 26;
         for (const BudgetBar* bar : {planBar_, contextBar_}) {
             if (bar->isVisible()) y += 29;
         }
         painter.setFont(IslandLabel::font(10.5, QFont::Medium));
-        painter.setPen(IslandTheme::white(0.45));
+        painter.setPen(IslandTheme::white(0.45 * shown));
         painter.drawText(QRectF(rightX, y, usageWidth, height() - y), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                          *detail);
     }

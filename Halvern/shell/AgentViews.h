@@ -4,7 +4,10 @@
 #include "agents/AgentSource.h"
 #include "agents/AgentStatus.h"
 #include "foundation/Scheduler.h"
+#include "foundation/SpringAnimator.h"
+#include "shell/AgentViewRules.h"
 #include "shell/CompactAccessoryViews.h"
+#include "shell/FrameTicker.h"
 #include "skins/FrontmostApp.h"
 
 #include <QAbstractButton>
@@ -19,6 +22,7 @@
 class AppModel;
 class AppSettings;
 class AgentPermissionService;
+class QPainter;
 class BudgetBar;
 class IslandLabel;
 class SignalField;
@@ -133,23 +137,32 @@ private:
     std::optional<AgentChipFlanks> chip_;
 };
 
-// A thin budget bar with its label and figure above it.
+// A thin budget bar with its label and figure above it. A new share glides there on the settling
+// spring; the first one, and one set while the bar is hidden, shows at once.
 class BudgetBar final : public QWidget {
     Q_OBJECT
 public:
-    explicit BudgetBar(QWidget* parent = nullptr);
+    BudgetBar(Scheduler& scheduler, const AppSettings& settings, QWidget* parent = nullptr);
     void setBar(const QString& label, std::optional<double> fraction, const QString& value, const QColor& tint,
                 const QString& detail);
+    // The share of the width the fill covers now (1 without a fraction: a faint full bar); the
+    // fill is never narrower than its 3-point stub nor wider than the track.
+    double drawnShare() const { return share_.value(); }
+    bool isAnimating() const { return ticker_.isTicking(); }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    const AppSettings& settings_;
+    bool placed_ = false;
     QString label_;
     std::optional<double> fraction_;
     QString value_;
     QColor tint_;
+    SpringAnimator share_;
+    FrameTicker ticker_;
 };
 
 // A small button of the agent panel: filled (Allow) or bordered (Deny, the icon buttons).
@@ -190,6 +203,11 @@ public:
     std::optional<QString> sublineText() const;
     QString projectText() const;
     bool showsEmptyState() const;
+    // How far the pointer's detail line has faded in (0 away, 1 over the panel), and how far a
+    // new headline has replaced the one before it (1 when no change is under way).
+    double hoverLevel() const { return hover_.value(); }
+    double headlineLevel() const { return headlineFade_.value(); }
+    bool isAnimating() const { return ticker_.isTicking(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -200,9 +218,19 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The left column's texts: the project line, the headline's runs and the subline.
+    struct LeftColumn {
+        QString project;
+        QList<AgentViewRules::Run> headline;
+        std::optional<QString> subline;
+    };
+
     void refresh();
     void place();
     void answer(bool allow);
+    void setHovering(bool hovering);
+    bool step(double seconds);
+    void paintLeftColumn(QPainter& painter, const LeftColumn& column, double width) const;
 
     AppModel& model_;
     Scheduler& scheduler_;
@@ -220,4 +248,11 @@ private:
     std::optional<QString> armedRequest_;
     TaskHandle armTask_;
     TaskHandle timeline_;
+    // A change of the headline cross-fades the left column from the texts last drawn.
+    std::optional<QString> headlineKey_;
+    std::optional<LeftColumn> shownColumn_;
+    std::optional<LeftColumn> fadingColumn_;
+    SpringAnimator headlineFade_{1};
+    SpringAnimator hover_;
+    FrameTicker ticker_;
 };

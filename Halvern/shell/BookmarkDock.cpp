@@ -23,16 +23,19 @@ constexpr double kRestPadding = 7;
 constexpr double kHoverPadding = 10;
 constexpr double kTextGap = 7;
 constexpr double kEndPadding = 1;
+// The texts slide in from this far towards the leading edge as they fade in.
+constexpr double kTextSlide = 6;
 
 QFont titleFont() { return IslandLabel::font(10, QFont::DemiBold); }
 QFont hostFont() { return IslandLabel::font(10, QFont::Medium); }
 
 }  // namespace
 
-BookmarkDock::BookmarkDock(FaviconProvider& favicons, QWidget* parent)
+BookmarkDock::BookmarkDock(FaviconProvider& favicons, Scheduler& scheduler, QWidget* parent)
     : QWidget(parent)
     , favicons_(favicons)
     , tint_(IslandTheme::accent())
+    , ticker_(scheduler, [this](double seconds) { return step(seconds); })
 {
     setFixedHeight(static_cast<int>(kHeight));
     setMouseTracking(true);
@@ -44,6 +47,8 @@ void BookmarkDock::setItems(const QList<Bookmark>& items)
     if (items == items_) return;
     items_ = items;
     hovered_.reset();
+    ticker_.stop();
+    levels_.assign(items_.size(), SpringAnimator(0));
     offset_ = 0;
     updateGeometry();
     update();
@@ -55,10 +60,16 @@ void BookmarkDock::setTint(const QColor& tint)
     update();
 }
 
-double BookmarkDock::chipWidth(bool hovered, double textWidth)
+namespace {
+
+double padding(double level) { return kRestPadding + (kHoverPadding - kRestPadding) * level; }
+
+}  // namespace
+
+double BookmarkDock::chipWidth(double level, double textWidth)
 {
-    if (!hovered) return kIconSide + 2 * kRestPadding;
-    return kIconSide + kTextGap + textWidth + 2 * kHoverPadding;
+    level = std::max(0.0, level);  // a chip never narrows below its icon and padding
+    return kIconSide + 2 * padding(level) + level * (kTextGap + textWidth);
 }
 
 double BookmarkDock::textWidth(const Bookmark& bookmark) const
@@ -75,8 +86,8 @@ QList<QRectF> BookmarkDock::chipFrames() const
     double x = kEndPadding - offset_;
     const double y = (height() - kChipHeight) / 2;
     for (int i = 0; i < items_.size(); ++i) {
-        const bool hovered = hovered_ == i;
-        const double w = chipWidth(hovered, hovered ? textWidth(items_[i]) : 0);
+        const double level = std::max(0.0, levels_[i].value());
+        const double w = chipWidth(level, level > 0 ? textWidth(items_[i]) : 0);
         frames.append(QRectF(x, y, w, kChipHeight));
         x += w + kChipGap;
     }
@@ -108,7 +119,24 @@ void BookmarkDock::setHovered(std::optional<int> index)
     if (index == hovered_) return;
     if (index) Haptics::detent();
     hovered_ = index;
+    bool moving = false;
+    for (int i = 0; i < int(levels_.size()); ++i) {
+        levels_[i].animateTo(hovered_ == i ? 1 : 0, hoverSpring);
+        moving = moving || levels_[i].isMoving();
+    }
+    if (moving) ticker_.start();
     update();
+}
+
+bool BookmarkDock::step(double seconds)
+{
+    bool moving = false;
+    for (SpringAnimator& level : levels_) {
+        level.step(seconds);
+        moving = moving || level.isMoving();
+    }
+    update();
+    return moving;
 }
 
 void BookmarkDock::mouseMoveEvent(QMouseEvent* event) { setHovered(chipAt(event->position())); }
@@ -152,15 +180,16 @@ void BookmarkDock::paintEvent(QPaintEvent*)
         for (int i = 0; i < frames.size(); ++i) {
             const QRectF& chip = frames[i];
             if (chip.right() < 0 || chip.left() > width()) continue;
-            const bool hovered = hovered_ == i;
+            // Past hovered the chip swings wider; below rest it stays at rest.
+            const double level = std::max(0.0, levels_[i].value());
+            const double shown = std::min(level, 1.0);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(IslandTheme::white(hovered ? 0.12 : 0.06));
+            painter.setBrush(IslandTheme::white(0.06 + 0.06 * shown));
             painter.drawRoundedRect(chip, chip.height() / 2, chip.height() / 2);
 
             const Bookmark& bookmark = items_[i];
             const std::optional<QString> host = BrowserController::displayHost(bookmark.url);
-            const double padding = hovered ? kHoverPadding : kRestPadding;
-            const QRectF icon(chip.left() + padding, chip.center().y() - kIconSide / 2, kIconSide, kIconSide);
+            const QRectF icon(chip.left() + padding(level), chip.center().y() - kIconSide / 2, kIconSide, kIconSide);
             if (const std::optional<QImage> favicon = favicons_.icon(host)) {
                 QPainterPath round;
                 round.addRoundedRect(icon, 4, 4);
@@ -171,23 +200,31 @@ void BookmarkDock::paintEvent(QPaintEvent*)
             } else {
                 SymbolIcon::paint(painter, u"globe", icon, 11, IslandTheme::white(0.5), QFont::DemiBold);
             }
-            if (!hovered) continue;
+            if (shown < 0.01) continue;
+            // The texts fade in, sliding from the leading edge, inside the widening chip; they are
+            // laid out at their full width so they never reflow.
             const QFontMetricsF titleMetrics(titleFont());
             const QFontMetricsF hostMetrics(hostFont());
-            const double textLeft = icon.right() + kTextGap;
+            const double textLeft = icon.right() + kTextGap - kTextSlide * (1 - shown);
+            const double textSpan = textWidth(bookmark);
             const double lines = titleMetrics.height() + (host ? hostMetrics.height() : 0);
             double y = chip.center().y() - lines / 2;
+            painter.save();
+            painter.setClipRect(
+                QRectF(icon.right(), chip.top(), std::max(0.0, chip.right() - icon.right()), chip.height()));
+            painter.setOpacity(shown);
             painter.setFont(titleFont());
             painter.setPen(IslandTheme::primary());
-            painter.drawText(QRectF(textLeft, y, chip.right() - kHoverPadding - textLeft, titleMetrics.height()),
-                             Qt::AlignLeft | Qt::AlignVCenter, bookmark.title);
+            painter.drawText(QRectF(textLeft, y, textSpan, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                             bookmark.title);
             if (host) {
                 y += titleMetrics.height();
                 painter.setFont(hostFont());
                 painter.setPen(QColor::fromRgbF(tint_.redF(), tint_.greenF(), tint_.blueF(), 0.9));
-                painter.drawText(QRectF(textLeft, y, chip.right() - kHoverPadding - textLeft, hostMetrics.height()),
-                                 Qt::AlignLeft | Qt::AlignVCenter, *host);
+                painter.drawText(QRectF(textLeft, y, textSpan, hostMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                                 *host);
             }
+            painter.restore();
         }
         // The trailing end fades out.
         QLinearGradient fade(0, 0, width(), 0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/SpringAnimator.h"
+#include "shell/FrameTicker.h"
 #include "skins/BrowserBookmarks.h"
 
 #include <QColor>
@@ -8,12 +10,15 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class FaviconProvider;
+class Scheduler;
 
 // The bookmarks bar of the browser in front as a row of chips: a chip at rest shows its site's
-// icon; under the pointer it widens to the bookmark's title and host. A click opens it. More
-// chips than fit are reached by scrolling, and the row's trailing end fades out.
+// icon; under the pointer it widens, on a quick springy curve, to the bookmark's title and host.
+// A click opens it. More chips than fit are reached by scrolling, and the row's trailing end fades
+// out. Frames tick only while a chip is widening or narrowing.
 class BookmarkDock final : public QWidget {
     Q_OBJECT
 public:
@@ -24,17 +29,24 @@ public:
     // The fade covers the last 8 % of the width.
     static constexpr double kFadeStart = 0.92;
 
-    BookmarkDock(FaviconProvider& favicons, QWidget* parent = nullptr);
+    // A chip widening or narrowing, whatever the animation-speed setting.
+    static constexpr Spring hoverSpring{0.32, 0.68};
+
+    BookmarkDock(FaviconProvider& favicons, Scheduler& scheduler, QWidget* parent = nullptr);
 
     void setItems(const QList<Bookmark>& items);
     void setTint(const QColor& tint);
     const QList<Bookmark>& items() const { return items_; }
 
-    // A chip's width: the icon and its padding at rest; with the texts while hovered.
-    static double chipWidth(bool hovered, double textWidth);
-    // The chips' frames for a row scrolled by `offset`, the hovered one widened.
+    // A chip's width at hover level `level` (0 at rest: the icon and its padding; 1 hovered: with
+    // the texts).
+    static double chipWidth(double level, double textWidth);
+    // The chips' frames as drawn now, in the row as scrolled, each as wide as its hover level.
     QList<QRectF> chipFrames() const;
     std::optional<int> hovered() const { return hovered_; }
+    // Chip `index`'s hover level as drawn now.
+    double hoverLevel(int index) const { return levels_.at(index).value(); }
+    bool isAnimating() const { return ticker_.isTicking(); }
 
     // Called with the bookmark a click chose.
     std::function<void(const Bookmark&)> onOpen;
@@ -53,10 +65,13 @@ private:
     double contentWidth() const;
     std::optional<int> chipAt(const QPointF& point) const;
     void setHovered(std::optional<int> index);
+    bool step(double seconds);
 
     FaviconProvider& favicons_;
     QList<Bookmark> items_;
     QColor tint_;
     std::optional<int> hovered_;
+    std::vector<SpringAnimator> levels_;  // one per chip: 0 at rest, 1 hovered
     double offset_ = 0;
+    FrameTicker ticker_;
 };

@@ -119,7 +119,7 @@ BrowserExpandedView::BrowserExpandedView(AppModel& model, const FrontmostApp& ap
     , reload_(new SkinButton(QStringLiteral("arrow.clockwise"), {}))
     , copyLink_(new SkinButton(QStringLiteral("link"), {}))
     , bookmark_(new SkinButton(QStringLiteral("bookmark"), {}))
-    , dock_(new BookmarkDock(model.services().browser().favicons()))
+    , dock_(new BookmarkDock(model.services().browser().favicons(), scheduler))
 {
     auto* rows = new QVBoxLayout(this);
     rows->setContentsMargins(0, 0, 0, 0);

@@ -153,10 +153,15 @@ AmplitudeWaveform::Style AmplitudeWaveform::compactStyle() { return {20, 2, 2, 1
 
 AmplitudeWaveform::Style AmplitudeWaveform::panelStyle() { return {44, 2, 2.5, 20, IslandTheme::white(0.85), true}; }
 
-AmplitudeWaveform::AmplitudeWaveform(Style style, QWidget* parent)
+AmplitudeWaveform::AmplitudeWaveform(Scheduler& scheduler, Style style, QWidget* parent)
     : QWidget(parent)
     , style_(std::move(style))
     , bars_(normalized({}, style_.barCount))
+    , ticker_(scheduler, [this](double seconds) {
+        moved_ = std::min(moveDuration, moved_ + seconds);
+        update();
+        return moved_ < moveDuration;
+    })
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -180,8 +185,35 @@ void AmplitudeWaveform::setLevels(const QList<double>& levels)
 {
     QList<double> bars = normalized(levels, style_.barCount);
     if (bars == bars_) return;
+    if (isVisible()) {
+        // From wherever the bars are now, so a new history mid-move carries on without a jump.
+        fromHeights_ = drawnHeights();
+        moved_ = 0;
+        ticker_.start();
+    } else {
+        ticker_.stop();
+        moved_ = moveDuration;
+    }
     bars_ = std::move(bars);
     update();
+}
+
+QList<double> AmplitudeWaveform::targetHeights() const
+{
+    QList<double> heights;
+    heights.reserve(bars_.size());
+    for (double level : bars_) heights.append(barHeight(level, style_.maxHeight));
+    return heights;
+}
+
+QList<double> AmplitudeWaveform::drawnHeights() const
+{
+    QList<double> heights = targetHeights();
+    if (moved_ >= moveDuration || fromHeights_.size() != heights.size()) return heights;
+    const double progress = moved_ / moveDuration;
+    for (qsizetype i = 0; i < heights.size(); ++i)
+        heights[i] = fromHeights_[i] + (heights[i] - fromHeights_[i]) * progress;
+    return heights;
 }
 
 QSize AmplitudeWaveform::sizeHint() const
@@ -200,8 +232,9 @@ void AmplitudeWaveform::paintEvent(QPaintEvent*)
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(style_.tint);
-        for (int i = 0; i < bars_.size(); ++i) {
-            const double height = barHeight(bars_[i], style_.maxHeight);
+        const QList<double> heights = drawnHeights();
+        for (int i = 0; i < heights.size(); ++i) {
+            const double height = heights[i];
             const QRectF bar(i * (style_.barWidth + style_.spacing), (this->height() - height) / 2, style_.barWidth,
                              height);
             painter.drawRoundedRect(bar, style_.barWidth / 2, style_.barWidth / 2);
@@ -277,7 +310,7 @@ void ElapsedTimeLabel::updateTicking()
 CompactTranscribeIslandView::CompactTranscribeIslandView(AppModel& model, TranscriptionService& service,
                                                          double notchGapWidth, QWidget* parent)
     : CompactAccessoryView(model, CompactAccessory::transcribe, notchGapWidth, parent)
-    , waveform_(new AmplitudeWaveform(AmplitudeWaveform::compactStyle()))
+    , waveform_(new AmplitudeWaveform(model.scheduler(), AmplitudeWaveform::compactStyle()))
     , elapsed_(new ElapsedTimeLabel(model.scheduler(), 13, 0.9))
 {
     auto* left = new QWidget;
@@ -370,7 +403,7 @@ TranscribeActivityView::TranscribeActivityView(AppModel& model, TranscriptionSer
     , elapsed_(new ElapsedTimeLabel(model.scheduler(), 12, 0.6))
     , stateDot_(new ColorDot(IslandTheme::white(0.35), 5))
     , state_(new DictationText(11.5, 2, false))
-    , waveform_(new AmplitudeWaveform(AmplitudeWaveform::panelStyle()))
+    , waveform_(new AmplitudeWaveform(model.scheduler(), AmplitudeWaveform::panelStyle()))
     , transcript_(new DictationText(13, 2, true))
     , copy_(new TextButton(QStringLiteral("Copy transcript")))
     , record_(new DictationRecordButton)

@@ -2,6 +2,7 @@
 
 #include "foundation/Scheduler.h"
 #include "shell/CompactAccessoryViews.h"
+#include "shell/FrameTicker.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -18,7 +19,8 @@ class TranscriptionService;
 class DictationText;
 
 // The microphone's level history as a row of rounded bars, the newest on the right; each bar
-// is level × the height tall, at least 2. Only a new history repaints it.
+// is level × the height tall, at least 2. A new history moves the bars there linearly over
+// 0.09 s; frames tick only during that move, and a hidden row takes a new history at once.
 class AmplitudeWaveform final : public QWidget {
     Q_OBJECT
 public:
@@ -34,10 +36,15 @@ public:
     static Style compactStyle();
     static Style panelStyle();
 
-    explicit AmplitudeWaveform(Style style, QWidget* parent = nullptr);
+    static constexpr double moveDuration = 0.09;
+
+    AmplitudeWaveform(Scheduler& scheduler, Style style, QWidget* parent = nullptr);
 
     void setLevels(const QList<double>& levels);
     const Style& style() const { return style_; }
+    // The bars' heights as drawn now, oldest first.
+    QList<double> drawnHeights() const;
+    bool isAnimating() const { return ticker_.isTicking(); }
 
     // The last `count` levels, zeros in front when there are fewer.
     static QList<double> normalized(const QList<double>& levels, int count);
@@ -52,8 +59,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QList<double> targetHeights() const;
+
     Style style_;
     QList<double> bars_;
+    QList<double> fromHeights_;    // where the current move started
+    double moved_ = moveDuration;  // seconds into the current move
+    FrameTicker ticker_;
 };
 
 // How long a run has been listening, "m:ss" in fixed-cell digits, read again every second only

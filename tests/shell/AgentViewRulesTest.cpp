@@ -252,9 +252,14 @@ TEST(AgentGlyph, ThePetWalksBlinksAndRests)
 // ---- The panel and the chip on a model --------------------------------------------------------------------
 
 #include "support/AppModelHarness.h"
+#include "support/SettingsFixture.h"
 
 #include "agents/AgentPermissionService.h"
+#include "shell/FrameTicker.h"
 #include "skins/FrontmostAppMonitor.h"
+
+#include <QCoreApplication>
+#include <QEnterEvent>
 
 namespace {
 
@@ -269,7 +274,102 @@ AgentStatus busyClaude(const QDateTime& at)
     return s;
 }
 
+// Where a spring from `from` to `to` stands after `frames` display frames.
+double springAfter(double from, double to, Spring spring, int frames)
+{
+    SpringAnimator expected(from);
+    expected.animateTo(to, spring);
+    for (int frame = 0; frame < frames; ++frame) expected.step(FrameTicker::frameInterval);
+    return expected.value();
+}
+
+// Half a frame past the frame that lands `frames` frames after a change (the first comes at once).
+double afterFrames(int frames) { return (frames - 0.5) * FrameTicker::frameInterval; }
+
 }  // namespace
+
+TEST(AgentPanel, ABudgetBarGlidesToANewShareOnTheSettlingSpringThenRests)
+{
+    SettingsFixture f;
+    f.settings.setAnimationSpeed(0.8);
+    BudgetBar bar(f.scheduler, f.settings);
+    bar.resize(150, 19);
+    bar.show();
+    bar.setBar("context", 0.2, "20%", Qt::red, {});
+    EXPECT_DOUBLE_EQ(bar.drawnShare(), 0.2) << "the first share shows at once";
+    EXPECT_FALSE(bar.isAnimating());
+
+    bar.setBar("context", 0.9, "90%", Qt::red, {});
+    EXPECT_DOUBLE_EQ(bar.drawnShare(), 0.2);
+    f.scheduler.advance(afterFrames(8));
+    EXPECT_NEAR(bar.drawnShare(), springAfter(0.2, 0.9, Springs::settle(0.8), 8), 1e-6);
+    EXPECT_GT(bar.drawnShare(), 0.3);
+    EXPECT_LT(bar.drawnShare(), 0.85);
+    f.scheduler.advance(3);
+    EXPECT_DOUBLE_EQ(bar.drawnShare(), 0.9);
+    EXPECT_FALSE(bar.isAnimating());
+    EXPECT_EQ(f.scheduler.pendingCount(), 0u) << "no frame timer once at rest";
+
+    // No share: the faint bar fills the track; a share set while hidden shows at once.
+    bar.setBar("context", std::nullopt, "12k", Qt::red, {});
+    f.scheduler.advance(3);
+    EXPECT_DOUBLE_EQ(bar.drawnShare(), 1);
+    bar.hide();
+    bar.setBar("context", 0.4, "40%", Qt::red, {});
+    EXPECT_DOUBLE_EQ(bar.drawnShare(), 0.4);
+    EXPECT_FALSE(bar.isAnimating());
+}
+
+TEST(AgentPanel, TheDetailLineAndANewHeadlineFadeInOnThePanelSpringThenRest)
+{
+    AppModelHarness h;
+    h.model.start();
+    FrontmostAppMonitor& monitor = h.model.services().frontmostApp();
+    AgentStatus status = busyClaude(h.scheduler.clock().wallNow());
+    monitor.setRunningAgent(status);
+    h.scheduler.runPending();
+    AgentExpandedView panel(h.model, h.scheduler);
+    panel.resize(420, 120);
+    EXPECT_DOUBLE_EQ(panel.headlineLevel(), 1) << "the first headline shows at once";
+    EXPECT_DOUBLE_EQ(panel.hoverLevel(), 0);
+    EXPECT_FALSE(panel.isAnimating());
+
+    // The pointer comes in: the detail line fades in on the panel's spring, and out again.
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QCoreApplication::sendEvent(&panel, &enter);
+    h.advance(afterFrames(6));
+    const Spring spring = Springs::reveal(h.settings.animationSpeed());
+    EXPECT_NEAR(panel.hoverLevel(), springAfter(0, 1, spring, 6), 1e-6);
+    EXPECT_GT(panel.hoverLevel(), 0.2);
+    EXPECT_LT(panel.hoverLevel(), 0.95);
+    h.advance(2);
+    EXPECT_DOUBLE_EQ(panel.hoverLevel(), 1);
+    EXPECT_FALSE(panel.isAnimating());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&panel, &leave);
+    h.advance(2);
+    EXPECT_DOUBLE_EQ(panel.hoverLevel(), 0);
+    EXPECT_FALSE(panel.isAnimating());
+
+    // A tool call starts: the left column cross-fades to the new headline.
+    status.activity = AgentStatus::Activity{"Bash", QStringLiteral("npm test"), h.scheduler.clock().wallNow(), true};
+    monitor.setRunningAgent(status);
+    h.scheduler.runPending();
+    EXPECT_EQ(panel.headlineText(), QStringLiteral("Running npm test"));
+    EXPECT_TRUE(panel.isAnimating());
+    h.advance(afterFrames(6));
+    EXPECT_NEAR(panel.headlineLevel(), springAfter(0, 1, spring, 6), 1e-6);
+    h.advance(2);
+    EXPECT_DOUBLE_EQ(panel.headlineLevel(), 1);
+    EXPECT_FALSE(panel.isAnimating());
+
+    // Figures that leave the headline as it is change nothing in it.
+    status.tokens = 5000;
+    monitor.setRunningAgent(status);
+    h.scheduler.runPending();
+    EXPECT_FALSE(panel.isAnimating());
+    EXPECT_DOUBLE_EQ(panel.headlineLevel(), 1);
+}
 
 TEST(AgentPanel, AllowAnswersOnlyTheDrawnRequestAndOnlyAfterAMoment)
 {

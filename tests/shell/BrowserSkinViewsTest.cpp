@@ -5,6 +5,7 @@
 
 #include "core/AppServices.h"
 #include "foundation/VirtualScheduler.h"
+#include "shell/FrameTicker.h"
 #include "shell/IslandLabel.h"
 #include "skins/BrowserBookmarks.h"
 #include "skins/BrowserKeys.h"
@@ -160,10 +161,11 @@ TEST_F(TabCarouselTest, AMouseWheelDoesNothing)
     EXPECT_TRUE(commits.isEmpty());
 }
 
-TEST(BookmarkDockTest, ChipsWidenUnderThePointer)
+TEST(BookmarkDockTest, ChipsWidenUnderThePointerOnTheirSpringAndOpenOnAClick)
 {
     FaviconProvider favicons{[] { return QString(); }};
-    BookmarkDock dock(favicons);
+    VirtualScheduler scheduler;
+    BookmarkDock dock(favicons, scheduler);
     dock.resize(300, 34);
     dock.show();
     dock.setItems({{"1", "Docs", "https://www.docs.test/"}, {"2", "News", "https://news.test/"}});
@@ -172,15 +174,46 @@ TEST(BookmarkDockTest, ChipsWidenUnderThePointer)
     EXPECT_EQ(frames[0].size(), QSizeF(32, 30));
     EXPECT_EQ(frames[1].left() - frames[0].right(), 6);
 
-    QList<Bookmark> opened;
-    dock.onOpen = [&](const Bookmark& bookmark) { opened.append(bookmark); };
+    // The chip under the pointer widens on the chip spring, frame by frame, to its texts' width.
     QTest::mouseMove(&dock, frames[1].center().toPoint());
     EXPECT_EQ(dock.hovered(), 1);
+    EXPECT_EQ(dock.chipFrames()[1].width(), 32) << "it starts from rest";
+    const auto levelAfter = [](double from, double to, int frames) {
+        SpringAnimator expected(from);
+        expected.animateTo(to, Spring{0.32, 0.68});
+        for (int frame = 0; frame < frames; ++frame) expected.step(FrameTicker::frameInterval);
+        return expected.value();
+    };
+    scheduler.advance(4.5 * FrameTicker::frameInterval);  // the change's first frame and four more
+    EXPECT_NEAR(dock.hoverLevel(1), levelAfter(0, 1, 5), 1e-6);
+    EXPECT_GT(dock.chipFrames()[1].width(), 32);
+    // The wider of the title and the host line.
+    const double textWidth =
+        std::ceil(std::max(QFontMetricsF(IslandLabel::font(10, QFont::DemiBold)).horizontalAdvance("News"),
+                           QFontMetricsF(IslandLabel::font(10, QFont::Medium)).horizontalAdvance("news.test")));
+    const double hoveredWidth = 18 + 2 * 10 + 7 + textWidth;
+    EXPECT_LT(dock.chipFrames()[1].width(), hoveredWidth);
+    scheduler.advance(2);
+    EXPECT_DOUBLE_EQ(dock.chipFrames()[1].width(), hoveredWidth);
+    EXPECT_FALSE(dock.isAnimating());
+    EXPECT_EQ(scheduler.pendingCount(), 0u) << "no frame timer once at rest";
+
+    QList<Bookmark> opened;
+    dock.onOpen = [&](const Bookmark& bookmark) { opened.append(bookmark); };
     frames = dock.chipFrames();
-    EXPECT_GT(frames[1].width(), 32 + QFontMetricsF(IslandLabel::font(10, QFont::DemiBold)).horizontalAdvance("News"));
     QTest::mouseClick(&dock, Qt::LeftButton, {}, frames[1].center().toPoint());
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.front().url, "https://news.test/");
+
+    // Over to the first chip: it widens while the second narrows back, both on the same spring.
+    QTest::mouseMove(&dock, frames[0].center().toPoint());
+    EXPECT_EQ(dock.hovered(), 0);
+    scheduler.advance(4.5 * FrameTicker::frameInterval);
+    EXPECT_NEAR(dock.hoverLevel(0), levelAfter(0, 1, 5), 1e-6);
+    EXPECT_NEAR(dock.hoverLevel(1), levelAfter(1, 0, 5), 1e-6);
+    scheduler.advance(2);
+    EXPECT_DOUBLE_EQ(dock.chipFrames()[1].width(), 32);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
 
 class BrowserSkinViewsTest : public ::testing::Test {

@@ -3,6 +3,8 @@
 #include "core/AppServices.h"
 #include "dictation/TextInserter.h"
 #include "dictation/TranscriptionService.h"
+#include "foundation/VirtualScheduler.h"
+#include "shell/FrameTicker.h"
 #include "platform/AccessibleText.h"
 #include "platform/TextTyping.h"
 #include "support/AppModelHarness.h"
@@ -24,6 +26,41 @@ TEST(AmplitudeWaveform, DrawsTheNewestLevelsRightmostAndNeverFlat)
     EXPECT_EQ(AmplitudeWaveform::barHeight(1.5, 20), 30);
     EXPECT_EQ(AmplitudeWaveform::barCountFor(100, 2, 2), 25);
     EXPECT_EQ(AmplitudeWaveform::barCountFor(20, 2, 2), 8);
+}
+
+TEST(AmplitudeWaveform, ANewHistoryMovesTheBarsLinearlyOverNinetyMillisecondsThenRests)
+{
+    VirtualScheduler scheduler;
+    AmplitudeWaveform waveform(scheduler, {4, 2, 2, 20, Qt::white, false});
+    waveform.resize(waveform.sizeHint());
+    waveform.show();
+    EXPECT_EQ(waveform.drawnHeights(), QList<double>(4, 2.0));
+
+    waveform.setLevels({0.1, 0.5, 1.0, 0.2});
+    EXPECT_EQ(waveform.drawnHeights(), QList<double>(4, 2.0)) << "the move starts where the bars are";
+    EXPECT_TRUE(waveform.isAnimating());
+    // The change's first frame comes at once, a frame on; two more take it to 3/60 s of 0.09 s.
+    scheduler.advance(2.5 * FrameTicker::frameInterval);
+    const double share = 3 * FrameTicker::frameInterval / AmplitudeWaveform::moveDuration;
+    const QList<double> target{2, 10, 20, 4};
+    QList<double> drawn = waveform.drawnHeights();
+    ASSERT_EQ(drawn.size(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(drawn[i], 2 + (target[i] - 2) * share, 1e-9) << "bar " << i;
+
+    // A new history mid-move carries on from there, and lands 0.09 s later, at the frame that
+    // follows.
+    waveform.setLevels({0.5, 1.0, 0.2, 0.0});
+    EXPECT_EQ(waveform.drawnHeights(), drawn);
+    scheduler.advance(AmplitudeWaveform::moveDuration + FrameTicker::frameInterval);
+    EXPECT_EQ(waveform.drawnHeights(), (QList<double>{10, 20, 4, 2}));
+    EXPECT_FALSE(waveform.isAnimating());
+    EXPECT_EQ(scheduler.pendingCount(), 0u) << "no frame timer once the bars rest";
+
+    // A hidden waveform takes a new history at once and ticks no frames.
+    waveform.hide();
+    waveform.setLevels({1.0, 1.0, 1.0, 1.0});
+    EXPECT_EQ(waveform.drawnHeights(), QList<double>(4, 20.0));
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
 
 TEST(ElapsedTimeLabel, CountsFromTheStartAndNeverBelowZero)
