@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,14 +18,20 @@ public:
 
     virtual ~AccessibleText() = default;
 
-    // Follows focus changes (while dictation runs) or stops following them.
+    // Follows focus changes (while dictation runs) or stops following them. While following,
+    // the field is the one the focus events named; only when none has been named yet is the
+    // desktop searched for it, once.
     virtual void setTracking(bool on) = 0;
     // The name of the program whose editable field has the focus; none when there is no such
-    // field, or it is this program's.
+    // field, or it is this program's. Each call asks the other program: callers that need the
+    // answer often keep it until `onFocusChanged`.
     virtual std::optional<QString> focusedFieldApp() = 0;
     // Puts `text` into the focused editable field of another program; false when there is none
     // or it refused.
     virtual bool insert(const QString& text) = 0;
+
+    // Called on the main thread whenever the focus moves while it is followed.
+    std::function<void()> onFocusChanged;
 
     // libatspi on the session's accessibility bus.
     static std::unique_ptr<AccessibleText> create();
@@ -38,19 +45,31 @@ public:
     bool insert(const QString&) override { return false; }
 };
 
-// A field the test describes.
+// A field the test describes; counts the questions asked of it.
 class FakeAccessibleText final : public AccessibleText {
 public:
     void setTracking(bool on) override { tracking = on; }
-    std::optional<QString> focusedFieldApp() override { return app; }
+    std::optional<QString> focusedFieldApp() override
+    {
+        ++lookups;
+        return app;
+    }
     bool insert(const QString& text) override
     {
         if (!app || !accepts) return false;
         inserted.append(text);
         return true;
     }
+    // The focus moves to a field of `to` (none: to no field), announced while followed.
+    void moveFocus(std::optional<QString> to)
+    {
+        app = std::move(to);
+        if (tracking && onFocusChanged) onFocusChanged();
+    }
+
     std::optional<QString> app;
     bool accepts = true;
     bool tracking = false;
+    int lookups = 0;
     QStringList inserted;
 };

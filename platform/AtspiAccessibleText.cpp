@@ -57,6 +57,8 @@ public:
     {
         if (on == (listener_ != nullptr)) return;
         if (on) {
+            heardFocus_ = false;
+            searched_ = false;
             listener_ = atspi_event_listener_new(&onFocus, this, nullptr);
             GError* error = nullptr;
             atspi_event_listener_register(listener_, "object:state-changed:focused", &error);
@@ -67,7 +69,8 @@ public:
             failed(error);
             g_object_unref(listener_);
             listener_ = nullptr;
-            focused_.reset();
+            // The last field named is kept: a phrase finished after dictation stopped still goes
+            // there while it holds the focus.
         }
     }
 
@@ -136,9 +139,18 @@ private:
     static void onFocus(AtspiEvent* event, void* self)
     {
         auto* me = static_cast<AtspiAccessibleText*>(self);
-        if (event->detail1 && event->source)
-            me->focused_.reset(static_cast<AtspiAccessible*>(g_object_ref(event->source)));
+        auto* source = static_cast<AtspiAccessible*>(event->source);
+        const bool moved = source != nullptr;
+        if (moved) {
+            me->heardFocus_ = true;
+            if (event->detail1) {
+                me->focused_ = ref(source);
+            } else if (source == me->focused_.get()) {
+                me->focused_.reset();  // gone to something that does not say
+            }
+        }
         g_boxed_free(ATSPI_TYPE_EVENT, event);
+        if (moved && me->onFocusChanged) me->onFocusChanged();
     }
 
     bool isOurs(AtspiAccessible* object)
@@ -155,12 +167,28 @@ private:
         return editable != nullptr;
     }
 
-    // The focused editable field of another program: the one focus events named, else the one
-    // a bounded search of the programs' trees finds.
+    // The focused editable field of another program: the one focus events named. Without one,
+    // the programs' trees are searched, boundedly: while following the focus only until the
+    // first focus event (and then once), since the events say where the focus is from then on.
     Ref<AtspiAccessible> focusedField()
     {
-        if (focused_ && !isOurs(focused_.get()) && isEditableField(focused_.get()))
-            return Ref<AtspiAccessible>(static_cast<AtspiAccessible*>(g_object_ref(focused_.get())));
+        if (focused_ && !isOurs(focused_.get()) && isEditableField(focused_.get())) return ref(focused_.get());
+        if (listener_ && (heardFocus_ || searched_)) return {};
+        Ref<AtspiAccessible> found = searchDesktop();
+        if (listener_) {
+            searched_ = true;
+            if (found) focused_ = ref(found.get());
+        }
+        return found;
+    }
+
+    static Ref<AtspiAccessible> ref(AtspiAccessible* object)
+    {
+        return Ref<AtspiAccessible>(static_cast<AtspiAccessible*>(g_object_ref(object)));
+    }
+
+    Ref<AtspiAccessible> searchDesktop()
+    {
         Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
         if (!desktop) return {};
         GError* error = nullptr;
@@ -178,7 +206,7 @@ private:
     Ref<AtspiAccessible> search(AtspiAccessible* object, int depth, int& visited)
     {
         if (++visited > kMaxVisited || depth > kMaxDepth) return {};
-        if (isEditableField(object)) return Ref<AtspiAccessible>(static_cast<AtspiAccessible*>(g_object_ref(object)));
+        if (isEditableField(object)) return ref(object);
         // Only what is on screen can hold the focus.
         if (depth > 0 && !hasState(object, ATSPI_STATE_SHOWING)) return {};
         GError* error = nullptr;
@@ -195,6 +223,8 @@ private:
 
     AtspiEventListener* listener_ = nullptr;
     Ref<AtspiAccessible> focused_;
+    bool heardFocus_ = false;  // a focus event came since following began
+    bool searched_ = false;    // the one search of this following is done
 };
 
 }  // namespace

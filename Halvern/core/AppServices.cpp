@@ -309,10 +309,12 @@ void AppServices::wire()
         if (app.processID == QCoreApplication::applicationPid() || app.name.isEmpty()) return std::nullopt;
         return app.name;
     };
-    // The field that has the focus is followed only while dictation listens.
-    connect(transcription_.get(), &TranscriptionService::isListeningChanged, this, [this](bool listening) {
-        textInserter_->setFollowingFocus(listening && settings_.dictationInsertEnabled());
-    });
+    // The field that has the focus is followed only while dictation listens and types.
+    const auto followFocus = [this] {
+        textInserter_->setFollowingFocus(transcription_->isListening() && settings_.dictationInsertEnabled());
+    };
+    connect(transcription_.get(), &TranscriptionService::isListeningChanged, this, followFocus);
+    connect(&settings_, &AppSettings::dictationInsertEnabledChanged, this, followFocus);
     callMonitor_->calendarTitle = [self]() -> std::optional<QString> {
         if (!self || !self->settings_.calendarEnabled()) return std::nullopt;
         const auto meeting = self->calendar_->imminentMeeting(self->scheduler_.clock().wallNow());

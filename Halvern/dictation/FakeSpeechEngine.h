@@ -34,6 +34,8 @@ public:
     }
     void give(const QString& text, bool isFinal) { emit result(text, isFinal); }
     void fail(const QString& description) { emit failed(description); }
+    // The last results of a finished input have all come.
+    void finish() { emit finished(); }
 
     QString locale;
     std::optional<QString> contextualFailure;

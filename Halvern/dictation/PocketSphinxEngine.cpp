@@ -181,7 +181,10 @@ private:
         while (const std::optional<QByteArray> samples = shared.next()) {
             utterance.process(*samples);
         }
-        if (!shared.isCancelled()) utterance.end();
+        if (!shared.isCancelled()) {
+            utterance.end();
+            shared.post([](SpeechTranscriber* owner) { emit owner->finished(); });
+        }
         ps_free(decoder);
         cmd_ln_free_r(config);
     }

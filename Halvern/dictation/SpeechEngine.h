@@ -36,7 +36,8 @@ public:
     virtual void start(Started started) = 0;
     // Adds samples in the chosen format to the input queue, which is unbounded.
     virtual void append(const QByteArray& samples) = 0;
-    // No more audio comes.
+    // No more audio comes: what is queued is still recognised, the phrase being spoken ends
+    // with a final result, and then `finished` comes.
     virtual void finishInput() = 0;
     // Stops at once without waiting for queued audio; no signal comes after this.
     virtual void cancel() = 0;
@@ -46,6 +47,8 @@ signals:
     void result(const QString& text, bool isFinal);
     // The results ended in a failure, with its description.
     void failed(const QString& description);
+    // Every result of the audio given before finishInput() has come.
+    void finished();
 };
 
 // A speech recogniser on this computer: which languages it takes (BCP 47 identifiers such as

@@ -7,24 +7,35 @@ TextInserter::TextInserter() = default;
 
 TextInserter::TextInserter(std::unique_ptr<TextTyping> typing, std::unique_ptr<AccessibleText> accessible)
     : typing_(std::move(typing))
-    , accessible_(accessible ? std::move(accessible) : std::make_unique<UnavailableAccessibleText>())
 {
+    adopt(accessible ? std::move(accessible) : std::make_unique<UnavailableAccessibleText>());
 }
 
 void TextInserter::setBackends(std::unique_ptr<TextTyping> typing, std::unique_ptr<AccessibleText> accessible)
 {
     typing_ = std::move(typing);
+    adopt(std::move(accessible));
+}
+
+void TextInserter::adopt(std::unique_ptr<AccessibleText> accessible)
+{
     accessible_ = std::move(accessible);
+    fieldApp_.reset();
+    if (!accessible_) return;
+    accessible_->onFocusChanged = [this] { fieldApp_.reset(); };
+    if (following_) accessible_->setTracking(true);
 }
 
 void TextInserter::setFollowingFocus(bool on)
 {
+    following_ = on;
+    fieldApp_.reset();
     if (on || accessible_) accessible().setTracking(on);
 }
 
 AccessibleText& TextInserter::accessible()
 {
-    if (!accessible_) accessible_ = AccessibleText::create();
+    if (!accessible_) adopt(AccessibleText::create());
     return *accessible_;
 }
 
@@ -75,8 +86,17 @@ bool TextInserter::insert(const QString& text)
     return true;
 }
 
+std::optional<QString> TextInserter::fieldApp()
+{
+    if (fieldApp_) return *fieldApp_;
+    std::optional<QString> app = accessible().focusedFieldApp();
+    // Without focus events nothing would say when the answer goes stale.
+    if (following_) fieldApp_ = app;
+    return app;
+}
+
 std::optional<QString> TextInserter::insertionTargetAppName()
 {
-    if (std::optional<QString> app = accessible().focusedFieldApp()) return app;
+    if (std::optional<QString> app = fieldApp()) return app;
     return focusedAppName ? focusedAppName() : std::nullopt;
 }

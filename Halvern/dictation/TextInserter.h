@@ -27,7 +27,8 @@ public:
     // Replaces both ways in (the screenshot tool's and tests' fakes).
     void setBackends(std::unique_ptr<TextTyping> typing, std::unique_ptr<AccessibleText> accessible);
 
-    // Follows the focus from program to program while dictation runs.
+    // Follows the focus from program to program while dictation runs. While it does, the
+    // target app is looked up once and then kept until the focus moves.
     void setFollowingFocus(bool on);
 
     // The app whose window has the keyboard focus, by name; none when it is this app or not
@@ -36,7 +37,8 @@ public:
 
     // True when the text (without its control characters) was empty or was typed completely.
     bool insert(const QString& text);
-    // The name of the app owning the focused field; none for this app or no field.
+    // The name of the app owning the focused field; none for this app or no field. Cheap while
+    // the focus is followed and has not moved since the last call.
     std::optional<QString> insertionTargetAppName();
 
     // The text without C0 and C1 control characters (DEL included).
@@ -48,7 +50,12 @@ public:
 private:
     TextTyping& typing();
     AccessibleText& accessible();
+    void adopt(std::unique_ptr<AccessibleText> accessible);
+    std::optional<QString> fieldApp();
 
     std::unique_ptr<TextTyping> typing_;
     std::unique_ptr<AccessibleText> accessible_;
+    bool following_ = false;
+    // The app of the focused field, as last looked up while following; none when not known.
+    std::optional<std::optional<QString>> fieldApp_;
 };

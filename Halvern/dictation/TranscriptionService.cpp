@@ -67,6 +67,7 @@ TranscriptionService::TranscriptionService(Scheduler& scheduler, std::unique_ptr
 TranscriptionService::~TranscriptionService()
 {
     if (transcriber_) transcriber_->cancel();
+    for (Finishing& finishing : finishing_) finishing.transcriber->cancel();
     capture_->stop();
 }
 
@@ -249,15 +250,23 @@ void TranscriptionService::takeBuffer(const QByteArray& samples, double level)
 
 void TranscriptionService::takeResult(const QString& text, bool isFinal)
 {
-    if (!isListening_ || sender() != transcriber_.get()) return;
+    const bool current = sender() == transcriber_.get();
+    const bool finishing = std::any_of(finishing_.begin(), finishing_.end(),
+                                       [this](const Finishing& f) { return f.transcriber.get() == sender(); });
+    if (current ? !isListening_ : !finishing) return;
+    // The last run's last phrase shows until the next run takes the transcript over; a final
+    // is delivered in any case.
+    const bool shown = current || (!isListening_ && !preparing_ && finishing_.back().transcriber.get() == sender());
     if (isFinal) {
-        finalizedTranscript_ += text;
-        setTranscript(finalizedTranscript_);
+        if (shown) {
+            finalizedTranscript_ += text;
+            setTranscript(finalizedTranscript_);
+        }
         if (!text.isEmpty() && onFinalizedText) onFinalizedText(text);
-    } else {
+    } else if (shown) {
         setTranscript(finalizedTranscript_ + text);
     }
-    publishSnapshot();
+    if (shown) publishSnapshot();
 }
 
 void TranscriptionService::resultsFailed(const QString& description)
@@ -271,6 +280,7 @@ void TranscriptionService::resultsFailed(const QString& description)
     if (!isListening_) return;
     qCWarning(lcTranscribe).noquote() << "results stream failed:" << description;
     setErrorMessage(description);
+    discardTranscriber();  // a failed recogniser has no last phrase to give
     stop();
 }
 
@@ -282,11 +292,11 @@ void TranscriptionService::stop()
     captureDeadline_.cancel();
     capture_->stop();
     if (transcriber_) {
-        if (inputOpen_) transcriber_->finishInput();
-        transcriber_->disconnect(this);
-        transcriber_->cancel();
-        // Let go of it on a later turn: it may be the sender of the signal being handled.
-        transcriber_.release()->deleteLater();
+        if (isListening_) {
+            finishLastPhrase();
+        } else {
+            discardTranscriber();
+        }
     }
     inputOpen_ = false;
     setListening(false);
@@ -295,6 +305,44 @@ void TranscriptionService::stop()
     setLevelHistory({});
     qCInfo(lcTranscribe) << "stopped";
     publishSnapshot();
+}
+
+void TranscriptionService::finishLastPhrase()
+{
+    SpeechTranscriber* transcriber = transcriber_.get();
+    disconnect(transcriber, &SpeechTranscriber::failed, this, nullptr);
+    connect(transcriber, &SpeechTranscriber::failed, this, [this, transcriber](const QString& description) {
+        qCInfo(lcTranscribe).noquote() << "last phrase lost:" << description;
+        letGo(transcriber);
+    });
+    connect(transcriber, &SpeechTranscriber::finished, this, [this, transcriber] { letGo(transcriber); });
+    transcriber->finishInput();
+    TaskHandle deadline = scheduler_.after(kLastPhraseSeconds, [this, transcriber] {
+        qCInfo(lcTranscribe) << "last phrase not finished in time";
+        letGo(transcriber);
+    });
+    finishing_.push_back({std::move(transcriber_), std::move(deadline)});
+}
+
+void TranscriptionService::discardTranscriber()
+{
+    if (!transcriber_) return;
+    transcriber_->disconnect(this);
+    transcriber_->cancel();
+    // Let go of it on a later turn: it may be the sender of the signal being handled.
+    transcriber_.release()->deleteLater();
+}
+
+void TranscriptionService::letGo(const QObject* transcriber)
+{
+    const auto it = std::find_if(finishing_.begin(), finishing_.end(),
+                                 [transcriber](const Finishing& f) { return f.transcriber.get() == transcriber; });
+    if (it == finishing_.end()) return;
+    std::unique_ptr<SpeechTranscriber> done = std::move(it->transcriber);
+    finishing_.erase(it);
+    done->disconnect(this);
+    done->cancel();
+    done.release()->deleteLater();
 }
 
 void TranscriptionService::publishSnapshot()

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class AudioCapture;
 class SpeechEngine;
@@ -41,7 +42,9 @@ struct SpeechLocale {
 // A run is prepared (locale, recogniser, model, audio format, microphone, recogniser start) and
 // then listens until stop(). One preparation at a time: a start request while one prepares, or
 // a stop, cancels it. Any failure on the way ends where stop() ends, with `errorMessage` set
-// and the transcript emptied. Between runs nothing is recorded, decoded or timed.
+// and the transcript emptied. A stop ends the recording at once; the phrase being spoken is
+// still recognised from what was recorded and delivered as a final, then the recogniser goes.
+// Between runs nothing is recorded, decoded or timed.
 class TranscriptionService final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isListening READ isListening NOTIFY isListeningChanged)
@@ -56,6 +59,8 @@ public:
     static constexpr int kFramesPerBuffer = 1024;
     // How long the microphone may take to open before the start gives up.
     static constexpr double kCaptureOpenSeconds = 5;
+    // How long a stopped run's recogniser may take over its last phrase before it is let go.
+    static constexpr double kLastPhraseSeconds = 3;
 
     // PocketSphinx with the installed models, recording PulseAudio's default source.
     explicit TranscriptionService(Scheduler& scheduler, QObject* parent = nullptr);
@@ -124,6 +129,9 @@ private:
     void takeBuffer(const QByteArray& samples, double level);
     void takeResult(const QString& text, bool isFinal);
     void resultsFailed(const QString& description);
+    void finishLastPhrase();
+    void discardTranscriber();
+    void letGo(const QObject* transcriber);
     void captureFailed(const QString& reason);
     // Runs `fn` only while run `run` is still being prepared.
     std::function<void()> whilePreparing(quint64 run, std::function<void()> fn);
@@ -147,4 +155,10 @@ private:
     bool inputOpen_ = false;
     QString finalizedTranscript_;
     TaskHandle captureDeadline_;
+    // Recognisers of stopped runs still giving their last phrase, each with its deadline.
+    struct Finishing {
+        std::unique_ptr<SpeechTranscriber> transcriber;
+        TaskHandle deadline;
+    };
+    std::vector<Finishing> finishing_;
 };

@@ -104,6 +104,30 @@ TEST(PocketSphinxEngine, RecognisesSpokenWordsPhraseByPhrase)
     EXPECT_FALSE(results.first().at(1).toBool());
 }
 
+TEST(PocketSphinxEngine, FinishingTheInputEndsThePhraseBeingSpoken)
+{
+    if (!modelInstalled()) GTEST_SKIP() << "pocketsphinx-en-us is not installed (tools/setup.sh installs it)";
+    QTemporaryDir folder;
+    QString why;
+    const QString wav = spokenThrees(folder, why);
+    if (wav.isEmpty()) GTEST_SKIP() << why.toStdString();
+    const QByteArray speech = samplesOf(wav);
+    ASSERT_FALSE(speech.isEmpty());
+
+    // Cut off while still speaking: no pause ends the phrase, only the end of the input does.
+    PocketSphinxEngine engine;
+    std::unique_ptr<SpeechTranscriber> transcriber = engine.makeTranscriber("en-US");
+    QSignalSpy results(transcriber.get(), &SpeechTranscriber::result);
+    QSignalSpy finished(transcriber.get(), &SpeechTranscriber::finished);
+    transcriber->start([](const std::optional<QString>&) {});
+    const QByteArray cut = speech.left(speech.size() * 2 / 3 / 2 * 2);
+    for (qsizetype at = 0; at < cut.size(); at += 2048) transcriber->append(cut.mid(at, 2048));
+    transcriber->finishInput();
+    ASSERT_TRUE(finished.wait(kWaitMs));
+    EXPECT_TRUE(finalsOf(results).join(' ').contains("three")) << finalsOf(results).join('|').toStdString();
+    EXPECT_TRUE(results.last().at(1).toBool());  // nothing interim is left over
+}
+
 TEST(PocketSphinxEngine, AnEmptyModelFolderIsNamedInTheError)
 {
     QTemporaryDir root;

@@ -64,3 +64,37 @@ TEST(TextInserter, NamesTheAppInFrontThroughItsOwner)
     i.inserter.focusedAppName = [] { return std::optional<QString>("Text Editor"); };
     EXPECT_EQ(i.inserter.insertionTargetAppName(), "Text Editor");
 }
+
+TEST(TextInserter, WhileFollowingTheFocusTheFieldsAppIsAskedForOncePerFocusChange)
+{
+    auto* accessible = new FakeAccessibleText;
+    accessible->app = QStringLiteral("Text Editor");
+    TextInserter inserter(std::make_unique<FakeTextTyping>(), std::unique_ptr<AccessibleText>(accessible));
+    inserter.focusedAppName = [] { return std::optional<QString>("Window in front"); };
+
+    // Not following, nothing says when an answer goes stale: every call asks.
+    inserter.insertionTargetAppName();
+    inserter.insertionTargetAppName();
+    EXPECT_EQ(accessible->lookups, 2);
+
+    inserter.setFollowingFocus(true);
+    EXPECT_TRUE(accessible->tracking);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(inserter.insertionTargetAppName(), "Text Editor");
+    EXPECT_EQ(accessible->lookups, 3);
+
+    accessible->moveFocus(QStringLiteral("Terminal"));
+    EXPECT_EQ(inserter.insertionTargetAppName(), "Terminal");
+    // Focus on no field: the window in front, asked of its owner each time.
+    accessible->moveFocus(std::nullopt);
+    EXPECT_EQ(inserter.insertionTargetAppName(), "Window in front");
+    inserter.focusedAppName = [] { return std::optional<QString>("Other window"); };
+    EXPECT_EQ(inserter.insertionTargetAppName(), "Other window");
+    EXPECT_EQ(accessible->lookups, 5);
+
+    // Following again starts afresh.
+    inserter.setFollowingFocus(false);
+    accessible->app = QStringLiteral("Mail");
+    inserter.setFollowingFocus(true);
+    EXPECT_EQ(inserter.insertionTargetAppName(), "Mail");
+    EXPECT_EQ(accessible->lookups, 6);
+}

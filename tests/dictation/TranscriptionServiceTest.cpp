@@ -49,9 +49,10 @@ struct Dictation {
         EXPECT_EQ(service.level(), 0);
         EXPECT_TRUE(service.levelHistory().isEmpty());
         EXPECT_EQ(service.startedAt(), std::nullopt);
+        // Every recogniser is let go, or only finishes the phrase its audio ended in.
         for (const auto& made : engine->made) {
             if (made) {
-                EXPECT_TRUE(made->cancelled);
+                EXPECT_TRUE(made->cancelled || made->inputFinished);
             }
         }
     }
@@ -136,6 +137,64 @@ TEST(TranscriptionService, FinalsAppendAsTheyComeAndInterimTextIsReplaced)
     // The next run starts empty once it listens.
     d.startListening();
     EXPECT_EQ(d.service.transcript(), "");
+}
+
+TEST(TranscriptionService, AStopFinishesThePhraseBeingSpokenAndDeliversIt)
+{
+    Dictation d;
+    d.startListening();
+    d.transcriber().give("Hello", true);
+    d.transcriber().give(" wor", false);
+    d.service.stop();
+    d.expectStopped();
+    QPointer<FakeSpeechTranscriber> last = &d.transcriber();
+    EXPECT_TRUE(last->inputFinished);
+    ASSERT_FALSE(last->cancelled);
+    EXPECT_EQ(d.service.transcript(), "Hello wor");
+
+    // What was recorded up to the stop still ends its phrase, which is delivered and shown.
+    last->give(" world", false);
+    last->give(" world", true);
+    EXPECT_EQ(d.finals, (QStringList{"Hello", " world"}));
+    EXPECT_EQ(d.service.transcript(), "Hello world");
+    EXPECT_EQ(d.snapshots.last(), (TranscriptionSnapshot{false, "Hello world", 0}));
+    last->finish();
+    EXPECT_TRUE(last->cancelled);
+    last->give(" late", true);
+    EXPECT_EQ(d.finals.size(), 2);
+
+    // A recogniser that never finishes is let go after a while; one that fails, at once.
+    d.startListening();
+    last = &d.transcriber();
+    d.service.stop();
+    d.scheduler.advance(TranscriptionService::kLastPhraseSeconds);
+    EXPECT_TRUE(last->cancelled);
+    last->give("too late", true);
+    d.startListening();
+    last = &d.transcriber();
+    d.service.stop();
+    last->fail("decoder broke");
+    EXPECT_TRUE(last->cancelled);
+    EXPECT_EQ(d.service.errorMessage(), std::nullopt);
+    EXPECT_EQ(d.finals.size(), 2);
+
+    // A phrase finished once the next run listens is delivered but leaves its transcript alone.
+    d.startListening();
+    last = &d.transcriber();
+    d.service.requestAccessAndStart();
+    d.capture->open();
+    d.transcriber().answerStart();
+    last->give("old words", true);
+    EXPECT_EQ(d.finals.last(), "old words");
+    EXPECT_EQ(d.service.transcript(), "");
+
+    // The service gone, so is every recogniser that could still call it.
+    auto gone = std::make_unique<Dictation>();
+    gone->startListening();
+    last = &gone->transcriber();
+    gone->service.stop();
+    gone.reset();
+    EXPECT_TRUE(last.isNull());
 }
 
 TEST(TranscriptionService, EveryBufferMovesTheLevelAndReachesTheRecogniser)

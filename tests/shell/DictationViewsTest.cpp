@@ -78,10 +78,12 @@ protected:
     AppModelHarness h;
     TranscriptionService& service = h.model.services().transcription();
 
+    FakeAccessibleText* accessible = new FakeAccessibleText;
+
     DictationViewsTest()
     {
         h.model.services().textInserter().setBackends(std::make_unique<FakeTextTyping>(),
-                                                      std::make_unique<FakeAccessibleText>());
+                                                      std::unique_ptr<AccessibleText>(accessible));
     }
 
     void listen()
@@ -136,6 +138,34 @@ TEST_F(DictationViewsTest, ThePanelShowsEachStateOfTheService)
     QApplication::clipboard()->setText(QStringLiteral("before"));
     panel.copyButton()->click();
     EXPECT_EQ(QApplication::clipboard()->text(), transcript);
+}
+
+TEST_F(DictationViewsTest, TheStateLineAsksForTheFocusedFieldOnlyWhenTheFocusMoves)
+{
+    TranscribeActivityView panel(h.model, service);
+    panel.resize(420, 150);
+    panel.show();
+    accessible->app = QStringLiteral("Text Editor");
+    listen();
+    EXPECT_TRUE(accessible->tracking);
+    h.scheduler.advance(10);
+    for (const char* words : {"one", "one two", "one two three"}) service.setTranscript(QString::fromLatin1(words));
+    EXPECT_EQ(panel.stateText(), "Typing into Text Editor");
+    EXPECT_EQ(accessible->lookups, 1);
+
+    accessible->moveFocus(QStringLiteral("Terminal"));
+    h.scheduler.advance(1);
+    EXPECT_EQ(panel.stateText(), "Typing into Terminal");
+    EXPECT_EQ(accessible->lookups, 2);
+
+    // Typing switched off and on while listening: the focus is followed again.
+    h.settings.setDictationInsertEnabled(false);
+    EXPECT_FALSE(accessible->tracking);
+    h.settings.setDictationInsertEnabled(true);
+    EXPECT_TRUE(accessible->tracking);
+    h.scheduler.advance(5);
+    EXPECT_EQ(panel.stateText(), "Typing into Terminal");
+    EXPECT_EQ(accessible->lookups, 3);
 }
 
 TEST_F(DictationViewsTest, TranscriptCutsKeepWholeCharacters)
