@@ -430,8 +430,9 @@ TEST_F(RequestFolder, AnAnswerThatCannotBeWrittenLeavesTheRequestOpen)
 
         EXPECT_FALSE(service.decide(service.pending().first(), true));
         ASSERT_EQ(service.pending().size(), 1);
-        if (QLatin1String(obstacle) == QLatin1String("1-a.decision.json"))
+        if (QLatin1String(obstacle) == QLatin1String("1-a.decision.json")) {
             EXPECT_FALSE(exists("1-a.decision.json.tmp")) << "no half-made answer is left behind";
+        }
         service.scan();
         EXPECT_EQ(service.pending().size(), 1) << "still open for the hook";
 

@@ -89,7 +89,7 @@ struct SwitchCase {
 
 TEST_F(FeaturePagesTest, EverySwitchWritesItsKeyAtOnceAndFollowsOutsideChanges)
 {
-    const SwitchCase cases[] = {
+    static const SwitchCase cases[] = {
         {SettingsPage::general, "Show across Spaces", "showOnAllSpaces", &AppSettings::showOnAllSpaces,
          &AppSettings::setShowOnAllSpaces},
         {SettingsPage::general, "Hide in fullscreen", "hideInFullscreen", &AppSettings::hideInFullscreen,
