@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -151,7 +152,7 @@ TEST_F(FeaturePagesTest, EverySwitchWritesItsKeyAtOnceAndFollowsOutsideChanges)
         EXPECT_EQ(stored(c.key).toBool(), !before) << "written to the file at once";
         EXPECT_EQ(row->isOn(), !before);
 
-        (settings.*c.set)(before);
+        std::invoke(c.set, settings, before);
         EXPECT_EQ(row->isOn(), before) << "an outside change redraws the switch";
     }
 }

@@ -70,7 +70,9 @@ public:
         socket->setProxy(QNetworkProxy::NoProxy);
         const int index = pages.size();
         pages.append(QByteArray());
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket, index] { pages[index] += socket->readAll(); });
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, index, generation = generation_] {
+            if (generation == generation_) pages[index] += socket->readAll();
+        });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket, lines] {
             socket->deleteLater();
             visit(lines.mid(1));
@@ -79,6 +81,13 @@ public:
                 [socket](QAbstractSocket::SocketError) { socket->deleteLater(); });
         socket->connectToHost(QHostAddress::LocalHost, port);
         socket->write(lines.first() + "\r\nHost: 127.0.0.1\r\n\r\n");
+    }
+
+    // Forgets the pages so far; answers still on their way to them are dropped.
+    void clearPages()
+    {
+        ++generation_;
+        pages.clear();
     }
 
     Answer answer = Answer::approve;
@@ -90,6 +99,7 @@ public:
 
 private:
     FakeGoogleServer& google_;
+    int generation_ = 0;
 };
 
 class CloudShareServiceTest : public ::testing::Test {
@@ -224,7 +234,7 @@ TEST_F(CloudShareServiceTest, EachSignInFailureEndsInFailedWithItsMessage)
         secrets.writeError.reset();
         browser.answer = TestBrowser::Answer::approve;
         browser.opened.clear();
-        browser.pages.clear();
+        browser.clearPages();
         makeService(&secrets);
         c.arrange(*this);
         service->connect();
@@ -238,7 +248,7 @@ TEST_F(CloudShareServiceTest, EachSignInFailureEndsInFailedWithItsMessage)
     // The declined redirect got the page that says so.
     makeService(&secrets);
     browser.answer = TestBrowser::Answer::decline;
-    browser.pages.clear();
+    browser.clearPages();
     service->connect();
     ASSERT_TRUE(waitForPhase(Phase::Kind::failed));
     ASSERT_TRUE(QTest::qWaitFor([&] { return browser.pages.size() == 3 && !browser.pages[2].isEmpty(); }, 5000));
