@@ -12,13 +12,6 @@ namespace webservice {
 
 namespace {
 
-bool isLoopbackHost(const QString& host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
 void limit(QNetworkRequest& request, const Limits& limits)
 {
     request.setTransferTimeout(limits.transferTimeoutMs);
@@ -35,6 +28,13 @@ QNetworkReply* capped(QNetworkReply* reply, qint64 cap)
 }
 
 }  // namespace
+
+bool isLoopbackHost(const QString& host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
 
 std::optional<QUrl> serviceBase(const QString& setting)
 {

@@ -34,6 +34,9 @@ std::optional<QUrl> serviceBase(const QString& setting);
 // loopback host, or a bare "host[:port]", which means wss. The URL's path is `path`.
 std::optional<QUrl> socketURL(const QString& setting, const QString& path);
 
+// Whether `host` names this machine: "localhost" or a loopback address.
+bool isLoopbackHost(const QString& host);
+
 // `base` with `path` ("/version.json") added to its own path.
 QUrl withPath(const QUrl& base, const QString& path);
 

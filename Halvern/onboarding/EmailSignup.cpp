@@ -57,11 +57,7 @@ void subscribe(QNetworkAccessManager& network, const QString& baseSetting, const
             context, [done = std::move(done)] { done(false); }, Qt::QueuedConnection);
         return;
     }
-    QUrl url = *base;
-    QString path = url.path();
-    while (path.endsWith(QLatin1Char('/'))) path.chop(1);
-    url.setPath(path + QStringLiteral("/api/subscribe"));
-    QNetworkRequest request(url);
+    QNetworkRequest request(webservice::withPath(*base, QStringLiteral("/api/subscribe")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     QNetworkReply* reply = webservice::post(network, request, requestBody(address),
                                             webservice::Limits{.bodyCap = kReplyCap, .transferTimeoutMs = kTimeoutMs});

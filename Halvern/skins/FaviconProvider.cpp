@@ -27,9 +27,7 @@ std::optional<QUrl> FaviconProvider::requestURL(const QString& origin, const QSt
     if (domain.isEmpty()) return std::nullopt;
     std::optional<QUrl> url = webservice::serviceBase(origin);
     if (!url) return std::nullopt;
-    QString path = url->path();
-    while (path.endsWith(u'/')) path.chop(1);
-    url->setPath(path + QStringLiteral("/s2/favicons"));
+    url = webservice::withPath(*url, QStringLiteral("/s2/favicons"));
     url->setQuery(QStringLiteral("sz=64&domain=") + QString::fromLatin1(QUrl::toPercentEncoding(domain)),
                   QUrl::StrictMode);
     if (!url->isValid()) return std::nullopt;

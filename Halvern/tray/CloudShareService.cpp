@@ -485,8 +485,8 @@ void CloudShareService::tokenRequest(quint64 run, const QByteArray& form, Then<Q
     const std::optional<QUrl> tokenBase = base(environment_.tokenBaseURL);
     if (!tokenBase) return finish(run, QStringLiteral("The Google token address in the settings isn't allowed."));
     jsonRequest(run,
-                webservice::post(network_, formRequest(drive::endpoint(*tokenBase, QStringLiteral("/token"))), form,
-                                 requestLimits()),
+                webservice::post(network_, formRequest(webservice::withPath(*tokenBase, QStringLiteral("/token"))),
+                                 form, requestLimits()),
                 next);
 }
 
@@ -497,7 +497,7 @@ void CloudShareService::driveRequest(quint64 run, const QByteArray& method, cons
     withAccessToken(run, [this, run, method, path, query, body, next](const QString& token) {
         const std::optional<QUrl> apiBase = base(environment_.apiBaseURL);
         if (!apiBase) return finish(run, QStringLiteral("The Google Drive address in the settings isn't allowed."));
-        QUrl url = drive::endpoint(*apiBase, path);
+        QUrl url = webservice::withPath(*apiBase, path);
         if (!query.isEmpty()) {
             QUrlQuery items;
             for (const auto& [name, value] : query)
@@ -545,7 +545,7 @@ void CloudShareService::productFolder(quint64 run, Then<QString> next)
     withAccessToken(run, [this, run, id, next, search](const QString& token) {
         const std::optional<QUrl> apiBase = base(environment_.apiBaseURL);
         if (!apiBase) return finish(run, QStringLiteral("The Google Drive address in the settings isn't allowed."));
-        QUrl url = drive::endpoint(
+        QUrl url = webservice::withPath(
             *apiBase, QStringLiteral("/drive/v3/files/") + QString::fromLatin1(QUrl::toPercentEncoding(id)));
         url.setQuery(QStringLiteral("fields=id%2C%20trashed"), QUrl::StrictMode);
         QNetworkRequest request(url);
@@ -582,7 +582,7 @@ void CloudShareService::uploadFile(quint64 run, const QUrl& file, const QString&
     withAccessToken(run, [this, run, file, folder, next](const QString& token) {
         const std::optional<QUrl> apiBase = base(environment_.apiBaseURL);
         if (!apiBase) return finish(run, QStringLiteral("The Google Drive address in the settings isn't allowed."));
-        QUrl url = drive::endpoint(*apiBase, QStringLiteral("/upload/drive/v3/files"));
+        QUrl url = webservice::withPath(*apiBase, QStringLiteral("/upload/drive/v3/files"));
         url.setQuery(QStringLiteral("uploadType=resumable&fields=id"), QUrl::StrictMode);
         QNetworkRequest request(url);
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());

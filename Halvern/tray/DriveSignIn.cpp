@@ -1,7 +1,8 @@
 #include "tray/DriveSignIn.h"
 
+#include "foundation/WebServiceReply.h"
+
 #include <QCryptographicHash>
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -67,13 +68,6 @@ QByteArray httpAnswer(const QByteArray& status, const QByteArray& type, const QB
            "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
-bool isLoopbackHost(const QString& host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
 }  // namespace
 
 QString randomURLSafe(int length)
@@ -110,15 +104,6 @@ QByteArray formBody(const QList<QPair<QString, QString>>& fields)
 
 QString redirectURI(quint16 port) { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
 
-QUrl endpoint(const QUrl& base, const QString& path)
-{
-    QUrl url = base;
-    QString basePath = base.path();
-    while (basePath.endsWith(QLatin1Char('/'))) basePath.chop(1);
-    url.setPath(basePath + path);
-    return url;
-}
-
 QUrl authorizationURL(const QUrl& authBase, const QString& clientID, quint16 port, const QString& challenge,
                       const QString& state)
 {
@@ -138,7 +123,7 @@ QUrl authorizationURL(const QUrl& authBase, const QString& clientID, quint16 por
         if (!query.isEmpty()) query += '&';
         query += name.toUtf8() + '=' + QUrl::toPercentEncoding(value);
     }
-    QUrl url = endpoint(authBase, QStringLiteral("/o/oauth2/v2/auth"));
+    QUrl url = webservice::withPath(authBase, QStringLiteral("/o/oauth2/v2/auth"));
     url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
     return url;
 }
@@ -257,8 +242,8 @@ std::optional<QUrl> uploadSessionURL(const QByteArray& location, const QUrl& api
     const QUrl url(QString::fromUtf8(location), QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty()) return std::nullopt;
     if (url.scheme() == QLatin1String("https")) return url;
-    const bool localStandIn =
-        apiBase.scheme() == QLatin1String("http") && isLoopbackHost(apiBase.host()) && url.host() == apiBase.host();
+    const bool localStandIn = apiBase.scheme() == QLatin1String("http") && webservice::isLoopbackHost(apiBase.host()) &&
+                              url.host() == apiBase.host();
     if (url.scheme() == QLatin1String("http") && localStandIn) return url;
     return std::nullopt;
 }

@@ -28,8 +28,6 @@ QByteArray formBody(const QList<QPair<QString, QString>>& fields);
 
 // "http://127.0.0.1:<port>", the redirect of the sign-in.
 QString redirectURI(quint16 port);
-// `base` with `path` appended to its own path.
-QUrl endpoint(const QUrl& base, const QString& path);
 // The consent page: the authorisation endpoint under `authBase` with its nine query items.
 QUrl authorizationURL(const QUrl& authBase, const QString& clientID, quint16 port, const QString& challenge,
                       const QString& state);
