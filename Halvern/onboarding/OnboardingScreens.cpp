@@ -6,6 +6,7 @@
 #include "onboarding/EmailSignup.h"
 #include "onboarding/OnboardingLook.h"
 #include "shell/IslandTheme.h"
+#include "shell/SoftBlur.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -405,7 +406,11 @@ void PermissionScreen::paintEvent(QPaintEvent*)
         painter.translate(icon.center());
         painter.scale(entrance.iconScale, entrance.iconScale);
         painter.translate(-icon.center());
-        Look::symbol(painter, tile.symbol, icon, 30, white(0.95), QFont::Medium);
+        const auto drawSymbol = [&tile](QPainter& p, const QRectF& box) {
+            Look::symbol(p, tile.symbol, box, 30, white(0.95), QFont::Medium);
+        };
+        paintShapeShadow(painter, icon, drawSymbol, IslandTheme::black(0.35), 6, QPointF(0, 3));
+        drawSymbol(painter, icon);
         painter.restore();
         Look::text(painter, QRectF(frame.x(), frame.y() + 70, frame.width(), 16), tile.label,
                    Look::font(12, QFont::DemiBold), white(0.85), Qt::AlignCenter);

@@ -44,8 +44,6 @@ QColor withOpacity(QColor color, double opacity)
     return color;
 }
 
-double ratioOf(const QPainter& painter) { return painter.device() ? painter.device()->devicePixelRatioF() : 1.0; }
-
 // `image` scaled to cover `frame`, its excess cut off evenly on both sides.
 QRectF coverSource(const QImage& image, const QRectF& frame)
 {
@@ -68,22 +66,8 @@ QRectF fitted(const QSizeF& size, const QRectF& frame)
 // dropped a point.
 void paintShadow(QPainter& painter, const QRectF& frame, const std::function<void(QPainter&, const QRectF&)>& shape)
 {
-    const double ratio = ratioOf(painter);
-    const int reach = softBlurReach(kShadowRadius);
-    const QSizeF logical = frame.size() + QSizeF(2 * reach, 2 * reach);
-    QImage layer((logical * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    if (layer.isNull()) return;
-    layer.setDevicePixelRatio(ratio);
-    layer.fill(Qt::transparent);
-    {
-        QPainter shadow(&layer);
-        shadow.setRenderHint(QPainter::Antialiasing);
-        shadow.setRenderHint(QPainter::SmoothPixmapTransform);
-        shape(shadow, QRectF(QPointF(reach, reach), frame.size()));
-        shadow.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        shadow.fillRect(QRectF(QPointF(), logical), IslandTheme::black(kShadowOpacity));
-    }
-    painter.drawImage(frame.topLeft() + QPointF(-reach, kShadowOffsetY - reach), softBlurred(layer, kShadowRadius));
+    paintShapeShadow(painter, frame, shape, IslandTheme::black(kShadowOpacity), kShadowRadius,
+                     QPointF(0, kShadowOffsetY));
 }
 
 }  // namespace

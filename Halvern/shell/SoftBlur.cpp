@@ -82,3 +82,25 @@ QImage softShadow(const QSizeF& size, double cornerRadius, const QColor& color, 
     }
     return softBlurred(shape, radius);
 }
+
+void paintShapeShadow(QPainter& painter, const QRectF& frame,
+                      const std::function<void(QPainter&, const QRectF&)>& shape, const QColor& color, double radius,
+                      QPointF offset)
+{
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int reach = softBlurReach(radius);
+    const QSizeF logical = frame.size() + QSizeF(2 * reach, 2 * reach);
+    QImage layer((logical * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull()) return;
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    {
+        QPainter shadow(&layer);
+        shadow.setRenderHint(QPainter::Antialiasing);
+        shadow.setRenderHint(QPainter::SmoothPixmapTransform);
+        shape(shadow, QRectF(QPointF(reach, reach), frame.size()));
+        shadow.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        shadow.fillRect(QRectF(QPointF(), logical), color);
+    }
+    painter.drawImage(frame.topLeft() + offset - QPointF(reach, reach), softBlurred(layer, radius));
+}

@@ -2,7 +2,13 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPointF>
 #include <QSizeF>
+
+#include <functional>
+
+class QPainter;
+class QRectF;
 
 // A Gaussian-like blur of `radius` logical pixels (three box passes each way), for the
 // island's soft shadow and for content morphing into place. Pixels beyond the edges count as
@@ -16,3 +22,9 @@ int softBlurReach(double radius);
 // with softBlurReach(radius) of room on every side, drawn for a screen of `devicePixelRatio`.
 // Draw it at the shape's top left less the reach, plus the shadow's offset.
 QImage softShadow(const QSizeF& size, double cornerRadius, const QColor& color, double radius, double devicePixelRatio);
+
+// Paints the shadow of whatever `shape` draws into `frame` (its opaque parts in `color`, blurred
+// by `radius` and moved by `offset`) under where `shape` will be drawn.
+void paintShapeShadow(QPainter& painter, const QRectF& frame,
+                      const std::function<void(QPainter&, const QRectF&)>& shape, const QColor& color, double radius,
+                      QPointF offset);
