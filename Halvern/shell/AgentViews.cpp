@@ -429,6 +429,14 @@ void AgentButton::setDimmed(bool dimmed)
     update();
 }
 
+void AgentButton::setFade(double fade)
+{
+    fade = std::clamp(fade, 0.0, 1.0);
+    if (fade == fade_) return;
+    fade_ = fade;
+    update();
+}
+
 QSize AgentButton::sizeHint() const
 {
     if (text().isEmpty()) return {24, 20};
@@ -441,7 +449,7 @@ void AgentButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF plate = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double opacity = dimmed_ ? 0.55 : (isDown() ? 0.8 : 1.0);
-    painter.setOpacity(opacity);
+    painter.setOpacity(opacity * fade_);
     if (filled_) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill_);
@@ -573,6 +581,13 @@ void AgentExpandedView::enterEvent(QEnterEvent*) { setHovering(true); }
 
 void AgentExpandedView::leaveEvent(QEvent*) { setHovering(false); }
 
+void AgentExpandedView::showButtonsFade()
+{
+    const double fade = buttonsFade_.value();
+    for (AgentButton* button : {deny_, allow_}) button->setFade(fade);
+    for (AgentButton* button : iconButtons_) button->setFade(fade);
+}
+
 void AgentExpandedView::setHovering(bool hovering)
 {
     if (hovering == hovering_) return;
@@ -587,8 +602,10 @@ bool AgentExpandedView::step(double seconds)
     hover_.step(seconds);
     headlineFade_.step(seconds);
     if (!headlineFade_.isMoving()) fadingColumn_.reset();
+    buttonsFade_.step(seconds);
+    showButtonsFade();
     update();
-    return hover_.isMoving() || headlineFade_.isMoving();
+    return hover_.isMoving() || headlineFade_.isMoving() || buttonsFade_.isMoving();
 }
 
 QString AgentExpandedView::headlineText() const
@@ -686,6 +703,15 @@ void AgentExpandedView::refresh()
     iconButtons_[0]->setVisible(!state->request);
     iconButtons_[1]->setVisible(!state->request && state->status && state->status->cwd);
     iconButtons_[2]->setVisible(!state->request);
+    // A prompt coming or going fades its row of buttons in; the first row shows at once.
+    const bool asking = state->request.has_value();
+    if (shownAsking_ && *shownAsking_ != asking) {
+        buttonsFade_.jumpTo(0);
+        buttonsFade_.animateTo(1, panelSpring(model_.settings()));
+        if (buttonsFade_.isMoving()) ticker_.start();
+    }
+    shownAsking_ = asking;
+    showButtonsFade();
 
     const QList<ClaudePlanUsage::Window> windows = R::planUsage(state->source, model_.settings().claudeUsageEnabled(),
                                                                 model_.services().claudeUsage().usage(), state->status);

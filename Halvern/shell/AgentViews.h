@@ -173,6 +173,9 @@ public:
     AgentButton(QString symbol, QString text, QColor fill, bool filled, QWidget* parent = nullptr);
     QSize sizeHint() const override;
     void setDimmed(bool dimmed);
+    // How much of the button shows while it fades in, 0 to 1.
+    void setFade(double fade);
+    double fade() const { return fade_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -182,6 +185,7 @@ private:
     QColor fill_;
     bool filled_;
     bool dimmed_ = false;
+    double fade_ = 1;
 };
 
 // The expanded island for a coding agent: what it is doing and whether it needs the user, its
@@ -207,6 +211,8 @@ public:
     // new headline has replaced the one before it (1 when no change is under way).
     double hoverLevel() const { return hover_.value(); }
     double headlineLevel() const { return headlineFade_.value(); }
+    // How far the buttons of a new prompt, or of its end, have faded in.
+    double buttonsLevel() const { return buttonsFade_.value(); }
     bool isAnimating() const { return ticker_.isTicking(); }
 
 protected:
@@ -230,6 +236,7 @@ private:
     void answer(bool allow);
     void setHovering(bool hovering);
     bool step(double seconds);
+    void showButtonsFade();
     void paintLeftColumn(QPainter& painter, const LeftColumn& column, double width) const;
 
     AppModel& model_;
@@ -253,6 +260,8 @@ private:
     std::optional<LeftColumn> shownColumn_;
     std::optional<LeftColumn> fadingColumn_;
     SpringAnimator headlineFade_{1};
+    SpringAnimator buttonsFade_{1};
+    std::optional<bool> shownAsking_;
     SpringAnimator hover_;
     FrameTicker ticker_;
 };

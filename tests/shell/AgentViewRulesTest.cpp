@@ -371,6 +371,36 @@ TEST(AgentPanel, TheDetailLineAndANewHeadlineFadeInOnThePanelSpringThenRest)
     EXPECT_DOUBLE_EQ(panel.headlineLevel(), 1);
 }
 
+TEST(AgentPanel, APromptsButtonsFadeInOnThePanelSpringAndSoDoTheOnesAfterIt)
+{
+    AppModelHarness h;
+    h.settings.setAgentPermissionsEnabled(true);
+    h.model.start();
+    h.model.services().frontmostApp().setRunningAgent(busyClaude(h.scheduler.clock().wallNow()));
+    h.scheduler.runPending();
+    AgentExpandedView panel(h.model, h.scheduler);
+    panel.resize(420, 120);
+    EXPECT_DOUBLE_EQ(panel.buttonsLevel(), 1) << "the first row shows at once";
+
+    const Spring spring = Springs::reveal(h.settings.animationSpeed());
+    AgentPermissionService& service = h.model.services().agentPermissions();
+    for (const bool asking : {true, false}) {
+        SCOPED_TRACE(asking ? "a prompt comes" : "the prompt goes");
+        service.setPending(asking ? QList<AgentPermissionRequest>{{"1", {}, {}, "Bash", {}, {}}}
+                                  : QList<AgentPermissionRequest>{});
+        EXPECT_EQ(panel.allowButton()->isVisibleTo(&panel), asking);
+        EXPECT_DOUBLE_EQ(panel.allowButton()->fade(), 0);
+        EXPECT_DOUBLE_EQ(panel.denyButton()->fade(), 0);
+        h.advance(afterFrames(6));
+        EXPECT_GT(panel.buttonsLevel(), springAfter(0, 1, spring, 5) - 1e-6);
+        EXPECT_LT(panel.buttonsLevel(), springAfter(0, 1, spring, 8));
+        EXPECT_NEAR(panel.allowButton()->fade(), std::clamp(panel.buttonsLevel(), 0.0, 1.0), 1e-9);
+        h.advance(2);
+        EXPECT_DOUBLE_EQ(panel.allowButton()->fade(), 1);
+        EXPECT_FALSE(panel.isAnimating());
+    }
+}
+
 TEST(AgentPanel, AllowAnswersOnlyTheDrawnRequestAndOnlyAfterAMoment)
 {
     AppModelHarness h;
