@@ -158,10 +158,19 @@ OnboardingLinkButton::OnboardingLinkButton(const QString& text, const QFont& fon
     setFocusPolicy(Qt::NoFocus);
 }
 
+void OnboardingLinkButton::setFade(double fade)
+{
+    fade = std::clamp(fade, 0.0, 1.0);
+    if (fade == fade_) return;
+    fade_ = fade;
+    update();
+}
+
 void OnboardingLinkButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(fade_);
     QColor color = color_;
     if (isDown()) color.setAlphaF(color.alphaF() * 0.7);
     if (!symbol_.isEmpty()) {

@@ -88,6 +88,10 @@ public:
     OnboardingLinkButton(const QString& text, const QFont& font, const QColor& color, const QString& symbol = {},
                          QWidget* parent = nullptr);
 
+    // How much of it shows while it fades in or out, 0 to 1.
+    void setFade(double fade);
+    double fade() const { return fade_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -95,4 +99,5 @@ private:
     QFont font_;
     QColor color_;
     QString symbol_;
+    double fade_ = 1;
 };

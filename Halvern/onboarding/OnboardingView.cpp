@@ -15,6 +15,8 @@
 #include <QSettings>
 
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 OnboardingView::OnboardingView(AppModel& model, PermissionsService& permissions, OnboardingStep start, Hooks hooks,
                                QWidget* parent)
@@ -33,6 +35,9 @@ OnboardingView::OnboardingView(AppModel& model, PermissionsService& permissions,
     , ticker_(std::make_unique<FrameTicker>(model.scheduler(), [this](double seconds) {
         slide_.step(seconds);
         dot_.step(seconds);
+        backFade_.step(seconds);
+        skipFade_.step(seconds);
+        showChrome();
         const double offset = slide_.value() * width() * (goingBack_ ? -1 : 1);
         if (screen_) screen_->move(int(std::lround(offset)), 0);
         if (leavingScreen_) {
@@ -41,7 +46,7 @@ OnboardingView::OnboardingView(AppModel& model, PermissionsService& permissions,
             if (!slide_.isMoving()) delete leavingScreen_.data();
         }
         update();
-        return slide_.isMoving() || dot_.isMoving();
+        return slide_.isMoving() || dot_.isMoving() || backFade_.isMoving() || skipFade_.isMoving();
     }))
 {
     setFixedSize(kSize);
@@ -54,7 +59,7 @@ OnboardingView::OnboardingView(AppModel& model, PermissionsService& permissions,
         if (hooks_.onComplete) hooks_.onComplete();
     });
     buildScreen();
-    updateChrome();
+    updateChrome(false);
 }
 
 OnboardingView::~OnboardingView()
@@ -131,8 +136,8 @@ void OnboardingView::setStep(OnboardingStep step, bool back)
     slide_.animateTo(0, spring);
     dot_.animateTo(rawValue(step), spring);
     screen_->move(back ? -width() : width(), 0);
+    updateChrome(true);
     ticker_->start();
-    updateChrome();
     reportProgress();
 }
 
@@ -167,14 +172,31 @@ bool OnboardingView::isSliding() const { return ticker_->isTicking(); }
 
 OnboardingMotion OnboardingView::motion() const { return {model_.scheduler(), model_.settings()}; }
 
-void OnboardingView::updateChrome()
+void OnboardingView::updateChrome(bool animated)
 {
-    back_->setVisible(step_ != OnboardingStep::welcome);
-    skip_->setVisible(step_ == OnboardingStep::accessibility || step_ == OnboardingStep::calendar ||
-                      step_ == OnboardingStep::unlocks);
-    back_->raise();
-    skip_->raise();
-    update();
+    const bool back = step_ != OnboardingStep::welcome;
+    const bool skip =
+        step_ == OnboardingStep::accessibility || step_ == OnboardingStep::calendar || step_ == OnboardingStep::unlocks;
+    const Spring spring = motion().bar();
+    for (auto [fade, button, shown] : {std::tuple{&backFade_, back_, back}, std::tuple{&skipFade_, skip_, skip}}) {
+        if (animated) {
+            fade->animateTo(shown ? 1 : 0, spring);
+        } else {
+            fade->jumpTo(shown ? 1 : 0);
+        }
+        // A button on its way out takes no more clicks.
+        button->setEnabled(shown);
+        button->raise();
+    }
+    showChrome();
+}
+
+void OnboardingView::showChrome()
+{
+    for (auto [fade, button] : {std::pair{&backFade_, back_}, std::pair{&skipFade_, skip_}}) {
+        button->setFade(fade->value());
+        button->setVisible(fade->target() > 0 || fade->isMoving());
+    }
 }
 
 void OnboardingView::reportProgress()

@@ -46,7 +46,7 @@ public:
     OnboardingScreen* screen() const { return screen_; }
     OnboardingLinkButton& backButton() const { return *back_; }
     OnboardingLinkButton& skipButton() const { return *skip_; }
-    // Whether a screen is still sliding (or the wide dot gliding) into place.
+    // Whether a screen is still sliding (or the wide dot gliding, or the top bar fading) into place.
     bool isSliding() const;
 
     // Goes to the step after `from` when that is the step on show; the welcome step waits for
@@ -74,7 +74,11 @@ private:
     void setStep(OnboardingStep step, bool back);
     void buildScreen();
     void reportProgress();
-    void updateChrome();
+    // Fades the back chevron and "Skip" towards the step's top bar on the bar spring; at once
+    // when the card is first built.
+    void updateChrome(bool animated);
+    // Draws the top bar's buttons at their fades; a button faded all the way out is hidden.
+    void showChrome();
     void setWatching(bool watching);
     OnboardingMotion motion() const;
 
@@ -92,5 +96,7 @@ private:
     // The slide between screens: 0 at rest, 1 at the start of a slide.
     SpringAnimator slide_{0};
     SpringAnimator dot_{0};
+    SpringAnimator backFade_{0};
+    SpringAnimator skipFade_{0};
     std::unique_ptr<FrameTicker> ticker_;
 };

@@ -114,6 +114,58 @@ TEST_F(OnboardingWindowTest, ScreensSlideIntoPlace)
     close();
 }
 
+TEST_F(OnboardingWindowTest, TheTopBarFadesItsButtonsInAndOutOnTheBarSpring)
+{
+    controller.present(OnboardingStep::welcome);
+    h.advance(10);  // the window's own greeting is over
+    const std::size_t atRest = h.scheduler.pendingCount();
+    struct Case {
+        OnboardingStep to;
+        bool back;
+        bool skip;
+    };
+    const Case cases[] = {{OnboardingStep::calendar, true, true},
+                          {OnboardingStep::welcome, false, false},
+                          {OnboardingStep::demo, true, false},
+                          {OnboardingStep::unlocks, true, true},
+                          {OnboardingStep::welcome, false, false}};
+    bool back = false;
+    bool skip = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(rawValue(c.to));
+        controller.apply(OnboardingCommand::show(c.to));
+        struct Button {
+            OnboardingLinkButton& button;
+            bool was;
+            bool shown;
+        };
+        const Button buttons[] = {{view().backButton(), back, c.back}, {view().skipButton(), skip, c.skip}};
+        for (const Button& b : buttons) {
+            EXPECT_EQ(b.button.isEnabled(), b.shown) << "one on its way out takes no clicks";
+            EXPECT_DOUBLE_EQ(b.button.fade(), b.was ? 1 : 0) << "it has not moved yet";
+        }
+        h.advance(0.05);
+        for (const Button& b : buttons) {
+            EXPECT_EQ(b.button.isVisibleTo(&view()), b.was || b.shown) << "shown while it fades";
+            if (b.was != b.shown) {
+                EXPECT_GT(b.button.fade(), 0);
+                EXPECT_LT(b.button.fade(), 1);
+            }
+        }
+        h.advance(1.5);
+        for (const Button& b : buttons) {
+            EXPECT_DOUBLE_EQ(b.button.fade(), b.shown ? 1 : 0);
+            EXPECT_EQ(b.button.isVisibleTo(&view()), b.shown) << "faded out, it is hidden";
+        }
+        EXPECT_FALSE(view().isSliding());
+        back = c.back;
+        skip = c.skip;
+    }
+    h.advance(10);
+    EXPECT_EQ(h.scheduler.pendingCount(), atRest) << "no frame timer is left once the bar rests";
+    close();
+}
+
 TEST_F(OnboardingWindowTest, TheFeatureTilesComeInOneAfterAnother)
 {
     // The timing, frame by frame: the third icon starts 0.12 s after the first, its accessory
