@@ -284,8 +284,7 @@ QWidget* IslandRootView::compactContent(CompactAccessory accessory, QWidget* par
     case CompactAccessory::none: return new CompactIslandView(model_, parent);
     case CompactAccessory::media: return new CompactMediaIslandView(model_, gap, parent);
     case CompactAccessory::calendarEvent: return new CompactMeetingIslandView(model_, gap, joinMeeting, parent);
-    case CompactAccessory::call:
-        return new CompactCallIslandView(model_, model_.services().callMonitor(), gap, parent);
+    case CompactAccessory::call: return new CompactCallIslandView(model_, model_.services().callMonitor(), gap, parent);
     case CompactAccessory::timer:
         return new CompactTimerIslandView(model_, model_.services().focusTimer(), gap, parent);
     case CompactAccessory::privacy: return new CompactPrivacyIslandView(model_, gap, parent);
@@ -308,17 +307,17 @@ QWidget* IslandRootView::compactContent(CompactAccessory accessory, QWidget* par
 void IslandRootView::followOnboarding()
 {
     const bool shown = model_.onboardingProgress().has_value() && OnboardingGlowView::compositorAvailable(*this);
+    // It fades out and hides, and stays at hand, idle, for the next time.
     if (!shown) {
-        delete glow_;
-        glow_ = nullptr;
+        if (glow_) glow_->fadeOut();
         return;
     }
     if (!glow_) {
         glow_ = new OnboardingGlowView(model_, this);
         glow_->stackUnder(surface_);
-        glow_->place(islandRect(), !model_.usesNotchAttachedShape());
-        glow_->show();
     }
+    glow_->place(islandRect(), !model_.usesNotchAttachedShape());
+    glow_->fadeIn();
 }
 
 void IslandRootView::followFrame()

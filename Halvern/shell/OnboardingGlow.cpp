@@ -1,6 +1,7 @@
 #include "shell/OnboardingGlow.h"
 
 #include "core/AppModel.h"
+#include "foundation/AppSettings.h"
 #include "shell/Easing.h"
 #include "shell/IslandPanel.h"
 #include "shell/IslandTheme.h"
@@ -170,12 +171,7 @@ OnboardingGlowView::OnboardingGlowView(AppModel& model, QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , flare_(model.onboardingGlowLevel())
-    , ticker_(model.scheduler(), [this](double seconds) {
-        seconds_ += seconds;
-        flare_.step(seconds);
-        update();
-        return isVisible();
-    })
+    , ticker_(model.scheduler(), [this](double seconds) { return step(seconds); })
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(&model_, &AppModel::onboardingGlowLevelChanged, this, [this](double level) {
@@ -204,6 +200,32 @@ void OnboardingGlowView::place(const QRectF& island, bool floating)
     setGeometry(QRectF(island.center().x() - size.width / 2, top, size.width, kHeight).toAlignedRect());
 }
 
+void OnboardingGlowView::fadeIn()
+{
+    // From nothing when it was hidden; from where it is when caught fading out.
+    if (!isVisible()) presence_.jumpTo(0);
+    presence_.animateTo(1, Springs::reveal(model_.settings().animationSpeed()));
+    show();
+}
+
+void OnboardingGlowView::fadeOut()
+{
+    presence_.animateTo(0, Springs::reveal(model_.settings().animationSpeed()));
+    if (!presence_.isMoving()) hide();
+}
+
+double OnboardingGlowView::presence() const { return std::clamp(presence_.value(), 0.0, 1.0); }
+
+bool OnboardingGlowView::step(double seconds)
+{
+    seconds_ += seconds;
+    flare_.step(seconds);
+    presence_.step(seconds);
+    if (isFadingOut() && !presence_.isMoving()) hide();
+    update();
+    return isVisible();
+}
+
 void OnboardingGlowView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -215,6 +237,9 @@ void OnboardingGlowView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     ticker_.stop();
+    // Hidden it keeps nothing but its state; the soft shapes are drawn again when it shows.
+    wash_ = QImage();
+    lobe_ = QImage();
 }
 
 const QImage& OnboardingGlowView::softEllipse(QImage& cache, QSizeF size, double blur)
@@ -248,6 +273,7 @@ void OnboardingGlowView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setCompositionMode(QPainter::CompositionMode_Plus);
     const double flare = flare_.value();
+    const double presence = this->presence();
     const OnboardingGlow::Geometry size = OnboardingGlow::geometry(islandWidth_);
     // One breath every 8 s: in over 4 s, out over 4 s, eased.
     const double breath = 0.5 - 0.5 * std::cos(std::numbers::pi * seconds_ / kBreathSeconds);
@@ -255,13 +281,13 @@ void OnboardingGlowView::paintEvent(QPaintEvent*)
 
     const QImage& wash = softEllipse(wash_, QSizeF(size.width, kWashHeight), 26);
     const double washReach = (wash.width() - size.width) / 2;
-    painter.setOpacity(OnboardingGlow::washOpacity(flare) * group);
+    painter.setOpacity(OnboardingGlow::washOpacity(flare) * group * presence);
     painter.drawImage(QPointF(-washReach, -washReach), wash);
 
     const QImage& lobe = softEllipse(lobe_, QSizeF(size.lobeWidth, kLobeHeight), 20);
     const double lobeReach = (lobe.width() - size.lobeWidth) / 2;
     const double stretch = 1 + 0.04 * breath;
-    painter.setOpacity(OnboardingGlow::lobeOpacity(flare) * group);
+    painter.setOpacity(OnboardingGlow::lobeOpacity(flare) * group * presence);
     painter.save();
     painter.translate((width() - size.lobeWidth) / 2 - lobeReach, -lobeReach);
     painter.scale(1, stretch);
@@ -269,7 +295,7 @@ void OnboardingGlowView::paintEvent(QPaintEvent*)
     painter.restore();
 
     // The embers, in the middle of the glow.
-    painter.setOpacity(OnboardingGlow::emberOpacity(flare));
+    painter.setOpacity(OnboardingGlow::emberOpacity(flare) * presence);
     const double fieldLeft = (width() - size.emberWidth) / 2;
     const double time = double(model_.scheduler().clock().wallNow().toMSecsSinceEpoch()) / 1000.0;
     painter.setPen(Qt::NoPen);

@@ -74,8 +74,8 @@ class AppModel;
 
 // The glow and its embers under the island, shown while the welcome window is open. It lies
 // outside the island, so it shows only where a compositor blends the panel with the desktop:
-// without one it stays off (said once in the log) and the island's shape is unchanged. Frames
-// tick only while it shows.
+// without one it stays off (said once in the log) and the island's shape is unchanged. It fades
+// in and out on the revealing spring; faded out it hides. Frames tick only while it shows.
 class OnboardingGlowView final : public QWidget {
     Q_OBJECT
 public:
@@ -88,6 +88,12 @@ public:
 
     // The intensity drawn now, on its way to the model's level.
     double flare() const { return flare_.value(); }
+    // Fades the glow in (showing it first) or out (hiding it once gone).
+    void fadeIn();
+    void fadeOut();
+    // How much of it shows, 0 to 1, and whether it is on its way out.
+    double presence() const;
+    bool isFadingOut() const { return presence_.target() == 0; }
 
     // Hangs the glow under an island of `island` (in the parent's coordinates).
     void place(const QRectF& island, bool floating);
@@ -101,11 +107,13 @@ protected:
 
 private:
     const QImage& softEllipse(QImage& cache, QSizeF size, double blur);
+    bool step(double seconds);
 
     AppModel& model_;
     double islandWidth_ = 200;
     double seconds_ = 0;  // since the glow came on screen
     OnboardingGlow::Flare flare_;
+    SpringAnimator presence_{1};
     FrameTicker ticker_;
     QImage wash_;
     QImage lobe_;

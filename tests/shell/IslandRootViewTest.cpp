@@ -10,6 +10,7 @@
 #include "shell/IslandMotion.h"
 #include "shell/IslandPixels.h"
 #include "shell/MorphIn.h"
+#include "shell/OnboardingGlow.h"
 #include "shell/KitRendering.h"
 #include "shell/PaintCounter.h"
 #include "shell/PeekActivityView.h"
@@ -391,6 +392,39 @@ TEST_F(IslandRootViewTest, AnIslandLeftAloneDoesNoWork)
         EXPECT_EQ(paints.count, 0);
         EXPECT_EQ(pending, c.tasks);
         EXPECT_EQ(h.scheduler.pendingCount(), c.tasks);
+    }
+}
+
+TEST_F(IslandRootViewTest, TheOnboardingGlowFadesInAndOutAndThenRests)
+{
+    makeRoot(true);
+    settle();
+    const std::size_t atRest = h.scheduler.pendingCount();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        h.model.setOnboardingProgress(0.0);
+        auto* glow = root->findChild<OnboardingGlowView*>();
+        ASSERT_TRUE(glow);
+        EXPECT_TRUE(glow->isVisible());
+        EXPECT_DOUBLE_EQ(glow->presence(), 0) << "it comes in from nothing";
+        pass(0.05);
+        EXPECT_GT(glow->presence(), 0);
+        EXPECT_LT(glow->presence(), 1);
+        h.model.setOnboardingProgress(0.2);  // a new step keeps it coming in
+        pass(1.5);
+        EXPECT_DOUBLE_EQ(glow->presence(), 1);
+
+        h.model.setOnboardingProgress(std::nullopt);
+        EXPECT_TRUE(glow->isVisible()) << "it fades rather than vanishing";
+        pass(0.05);
+        EXPECT_GT(glow->presence(), 0);
+        EXPECT_LT(glow->presence(), 1);
+        pass(1.5);
+        EXPECT_DOUBLE_EQ(glow->presence(), 0);
+        EXPECT_FALSE(glow->isVisible());
+        settle();
+        EXPECT_EQ(h.scheduler.pendingCount(), atRest) << "no frame timer is left once it is gone";
+        EXPECT_EQ(root->findChildren<OnboardingGlowView*>().size(), 1u) << "the next time reuses it";
     }
 }
 
