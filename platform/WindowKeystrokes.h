@@ -25,7 +25,8 @@ struct Keystroke {
 // Types keyboard shortcuts into another program's window, the way a user would: the window is
 // brought to the front through the window manager, the keys go only once the window manager
 // confirms that window active, and the window that was in front before gets the front back.
-// Keys are never typed into a window that is not confirmed active.
+// Keys are never typed into a window that is not confirmed active. A request may instead insist
+// on a target that is in front already: then nothing is ever activated.
 //
 // One request at a time: a send while another runs is refused (its `done` answers false).
 class WindowKeystrokes : public QObject {
@@ -35,6 +36,9 @@ public:
     enum class Afterwards {
         restorePrevious,     // the window that was in front gets it back
         leaveTargetInFront,  // the target stays in front (it shows something the user answers)
+        // The front never moves: the keys go only when the target is the active window already;
+        // otherwise nothing is typed, nothing is activated, done(false).
+        onlyIfAlreadyInFront,
     };
     // Asked once the target is confirmed active, right before the keys go: whether they should.
     using StillValid = std::function<bool()>;
@@ -78,7 +82,8 @@ public:
 
 // A desktop whose window manager the test plays: a request waits until the test confirms the
 // target active (the keys then go when `stillValid` holds) or lets the confirmation time out.
-// Answers run at once, inside confirm() and timeOut().
+// For Afterwards::onlyIfAlreadyInFront, confirm() plays a target found in front and timeOut() one
+// that is not. Answers run at once, inside confirm() and timeOut().
 class FakeWindowKeystrokes final : public WindowKeystrokes {
 public:
     struct Request {

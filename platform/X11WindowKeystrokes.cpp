@@ -104,14 +104,26 @@ void X11WindowKeystrokes::send(std::uint32_t window, const QList<Keystroke>& key
     selectRootChanges(true);
     running_->previous = readActiveWindow();
     const std::uint64_t serial = running_->serial;
+    const bool strict = afterwards == Afterwards::onlyIfAlreadyInFront;
     if (running_->previous == window) {
         // Already in front: the keys go on the next turn, as they would after a confirmation.
         QMetaObject::invokeMethod(
             this,
-            [this, serial] {
-                if (running_ && running_->serial == serial) confirmed();
+            [this, serial, strict] {
+                if (!running_ || running_->serial != serial) return;
+                // The front may have moved since: a request that must not activate looks again.
+                if (strict && readActiveWindow() != running_->window) {
+                    finish(false);
+                    return;
+                }
+                confirmed();
             },
             Qt::QueuedConnection);
+        return;
+    }
+    if (strict) {
+        qCInfo(lcWindowKeystrokes) << "The window is not in front; no keys typed";
+        finish(false);
         return;
     }
     requestActivation(window, running_->previous);

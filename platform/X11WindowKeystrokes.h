@@ -9,7 +9,8 @@
 #include <memory>
 
 // Shortcuts typed into a window on an X11 display, through a connection of its own. The window
-// manager is asked to activate the target with a _NET_ACTIVE_WINDOW message (as a pager asks);
+// manager is asked to activate the target with a _NET_ACTIVE_WINDOW message (as a pager asks;
+// never for Afterwards::onlyIfAlreadyInFront, which reads the active window instead);
 // the keys wait for the root's PropertyNotify of _NET_ACTIVE_WINDOW naming the target, at most
 // 0.6 s, and are then typed with XTest (modifiers down, key down, key up, modifiers up), keysyms
 // looked up in the current keyboard mapping. Root events are selected only while a request runs.

@@ -9,6 +9,7 @@
 #include "shell/FlankWidgets.h"
 #include "shell/IslandLabel.h"
 #include "shell/IslandTheme.h"
+#include "shell/OnboardingGlow.h"
 #include "shell/SymbolIcon.h"
 #include "skins/SkinFormat.h"
 
@@ -35,6 +36,16 @@ const QString kIdleState = QStringLiteral("On device · nothing leaves this comp
 const QString kListeningState = QStringLiteral("Listening · nothing leaves this computer");
 
 QColor recordRed() { return QColor::fromRgbF(0.93f, 0.27f, 0.24f); }
+QColor recordIdle() { return IslandTheme::white(0.14); }
+QColor microphoneIdle() { return IslandTheme::white(0.6); }
+
+// Part of the way from one look's colour to the other's, each end exactly its own colour.
+QColor blend(const QColor& idle, const QColor& listening, double look)
+{
+    if (look <= 0) return idle;
+    if (look >= 1) return listening;
+    return OnboardingGlow::mixOKLab(idle, listening, look);
+}
 QColor stateGreen() { return QColor::fromRgbF(0.24f, 0.78f, 0.42f); }
 
 // The last `count` user-perceived characters of `text`.
@@ -198,6 +209,14 @@ void AmplitudeWaveform::setLevels(const QList<double>& levels)
     update();
 }
 
+void AmplitudeWaveform::setOpacity(double opacity)
+{
+    opacity = std::clamp(opacity, 0.0, 1.0);
+    if (opacity == opacity_) return;
+    opacity_ = opacity;
+    update();
+}
+
 QList<double> AmplitudeWaveform::targetHeights() const
 {
     QList<double> heights;
@@ -249,7 +268,9 @@ void AmplitudeWaveform::paintEvent(QPaintEvent*)
             painter.fillRect(rect(), fade);
         }
     }
-    QPainter(this).drawImage(0, 0, layer);
+    QPainter painter(this);
+    painter.setOpacity(opacity_);
+    painter.drawImage(0, 0, layer);
 }
 
 // ---- Elapsed time --------------------------------------------------------------------------
@@ -350,17 +371,29 @@ void DictationRecordButton::setListening(bool listening)
     update();
 }
 
+void DictationRecordButton::setLook(double look)
+{
+    if (look == look_) return;
+    look_ = look;
+    update();
+}
+
 void DictationRecordButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(listening_ ? recordRed() : IslandTheme::white(0.14));
+    // The spring may overshoot a little; the look stays within its two ends.
+    const double look = std::clamp(look_, 0.0, 1.0);
+    painter.setBrush(blend(recordIdle(), recordRed(), look));
     painter.drawEllipse(QRectF(0, 0, diameter, diameter));
-    if (listening_) {
+    if (look > 0) {
+        painter.setOpacity(look);
         painter.setBrush(Qt::white);
         painter.drawRoundedRect(QRectF((diameter - 15) / 2.0, (diameter - 15) / 2.0, 15, 15), 3, 3);
-    } else {
+    }
+    if (look < 1) {
+        painter.setOpacity(1 - look);
         SymbolIcon::paint(painter, u"mic.fill", QRectF(0, 0, diameter, diameter), 18, Qt::white, QFont::DemiBold);
     }
 }
@@ -407,6 +440,7 @@ TranscribeActivityView::TranscribeActivityView(AppModel& model, TranscriptionSer
     , transcript_(new DictationText(13, 2, true))
     , copy_(new TextButton(QStringLiteral("Copy transcript")))
     , record_(new DictationRecordButton)
+    , ticker_(model.scheduler(), [this](double seconds) { return step(seconds); })
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 4, 0, 8);
@@ -489,13 +523,42 @@ QString TranscribeActivityView::transcriptText() const { return transcript_->tex
 bool TranscribeActivityView::showsCopyButton() const { return !copy_->isHidden(); }
 bool TranscribeActivityView::showsWaveform() const { return !waveform_->parentWidget()->isHidden(); }
 
+bool TranscribeActivityView::step(double seconds)
+{
+    listeningLook_.step(seconds);
+    showListeningLook();
+    return listeningLook_.isMoving();
+}
+
+void TranscribeActivityView::showListeningLook()
+{
+    const double look = listeningLook_.value();
+    const double shown = std::clamp(look, 0.0, 1.0);
+    microphone_->setColor(blend(microphoneIdle(), IslandTheme::systemRed(), shown));
+    record_->setLook(look);
+    // The waveform stays while it fades out and goes once the look has come to rest at idle.
+    waveform_->setOpacity(shown);
+    waveform_->parentWidget()->setVisible(listeningLook_.target() > 0 || listeningLook_.isMoving());
+}
+
 void TranscribeActivityView::refresh()
 {
     const bool listening = service_.isListening();
-    microphone_->setColor(listening ? IslandTheme::systemRed() : IslandTheme::white(0.6));
     elapsed_->setVisible(listening && service_.startedAt());
     elapsed_->setStart(listening ? service_.startedAt() : std::nullopt);
-    waveform_->parentWidget()->setVisible(listening);
+    // A start or a stop on screen moves on the panel's spring; the first look, or one off
+    // screen, is taken at once.
+    if (shownListening_ != listening) {
+        const double target = listening ? 1 : 0;
+        if (shownListening_ && isVisible()) {
+            listeningLook_.animateTo(target, Springs::reveal(model_.settings().animationSpeed()));
+            if (listeningLook_.isMoving()) ticker_.start();
+        } else {
+            listeningLook_.jumpTo(target);
+        }
+        shownListening_ = listening;
+    }
+    showListeningLook();
     waveform_->setLevels(service_.levelHistory());
     const QString& transcript = service_.transcript();
     transcript_->setText(displayTranscript(transcript, listening),
@@ -535,6 +598,12 @@ bool TranscribeActivityView::event(QEvent* event)
     }
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::Show || event->type() == QEvent::Hide) updateTicking();
+    // Hidden mid-move: the panel comes back at rest.
+    if (event->type() == QEvent::Hide && ticker_.isTicking()) {
+        ticker_.stop();
+        listeningLook_.jumpTo(listeningLook_.target());
+        showListeningLook();
+    }
     return handled;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Scheduler.h"
+#include "foundation/SpringAnimator.h"
 #include "shell/CompactAccessoryViews.h"
 #include "shell/FrameTicker.h"
 
@@ -42,6 +43,9 @@ public:
 
     void setLevels(const QList<double>& levels);
     const Style& style() const { return style_; }
+    // How much of the row shows, 0 to 1 (for a fade in or out).
+    void setOpacity(double opacity);
+    double opacity() const { return opacity_; }
     // The bars' heights as drawn now, oldest first.
     QList<double> drawnHeights() const;
     bool isAnimating() const { return ticker_.isTicking(); }
@@ -65,6 +69,7 @@ private:
     QList<double> bars_;
     QList<double> fromHeights_;    // where the current move started
     double moved_ = moveDuration;  // seconds into the current move
+    double opacity_ = 1;
     FrameTicker ticker_;
 };
 
@@ -112,7 +117,7 @@ private:
 };
 
 // The round record button of the dictation panel: a microphone on a dim disc while idle, a
-// stop square on red while listening.
+// stop square on red while listening. Between the two, the look is a blend: 0 idle, 1 listening.
 class DictationRecordButton final : public QAbstractButton {
     Q_OBJECT
 public:
@@ -121,6 +126,8 @@ public:
     explicit DictationRecordButton(QWidget* parent = nullptr);
     void setListening(bool listening);
     bool isListening() const { return listening_; }
+    void setLook(double look);
+    double look() const { return look_; }
     QSize sizeHint() const override { return {diameter, diameter}; }
 
 protected:
@@ -128,10 +135,13 @@ protected:
 
 private:
     bool listening_ = false;
+    double look_ = 0;
 };
 
 // The expanded island's dictation panel: header with the elapsed time, the state line, the
-// live waveform and transcript, the copy button and the record button.
+// live waveform and transcript, the copy button and the record button. Starting and stopping
+// move the panel on its spring: the waveform fades in and out, the microphone and the record
+// button blend into their other look. Frames tick only during that move, and only on screen.
 class TranscribeActivityView final : public QWidget {
     Q_OBJECT
 public:
@@ -147,8 +157,13 @@ public:
     QString stateText() const;
     QString transcriptText() const;
     bool showsCopyButton() const;
+    // The waveform is on screen, fading included.
     bool showsWaveform() const;
+    // Where the listening look is: 0 idle, 1 listening (a spring, so it may overshoot).
+    double listeningLevel() const { return listeningLook_.value(); }
+    bool isAnimating() const { return ticker_.isTicking(); }
     QAbstractButton* copyButton() const { return copy_; }
+    AmplitudeWaveform* waveform() const { return waveform_; }
     DictationRecordButton* recordButton() const { return record_; }
 
 protected:
@@ -158,6 +173,8 @@ private:
     void refresh();
     void refreshState();
     void updateTicking();
+    bool step(double seconds);
+    void showListeningLook();
 
     AppModel& model_;
     TranscriptionService& service_;
@@ -171,4 +188,7 @@ private:
     DictationRecordButton* record_;
     std::optional<QString> appName_;
     TaskHandle stateTick_;
+    std::optional<bool> shownListening_;
+    SpringAnimator listeningLook_;
+    FrameTicker ticker_;
 };

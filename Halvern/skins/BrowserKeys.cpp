@@ -82,8 +82,9 @@ void BrowserKeys::typeStep()
     const qint32 processID = sequence.processID;
     const QPointer<BrowserKeys> self(this);
     keystrokes_->send(
-        window, {key}, WindowKeystrokes::Afterwards::leaveTargetInFront,
-        // The window is in front already; it must still be the browser's when the key goes.
+        window, {key}, WindowKeystrokes::Afterwards::onlyIfAlreadyInFront,
+        // The window is in front already and is never raised; it must still be the browser's when
+        // the key goes.
         [self, processID, window] {
             return self && self->browserInFront(processID) && self->activeWindow_->windowID() == window;
         },

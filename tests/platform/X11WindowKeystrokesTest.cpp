@@ -127,6 +127,34 @@ TEST_F(X11WindowKeystrokesTest, NothingIsTypedWhenTheRequestNoLongerHoldsOrIsNot
     EXPECT_EQ(recorder->presses, (QList<Press>{{target, XKB_KEY_e, XCB_MOD_MASK_CONTROL}}));
 }
 
+TEST_F(X11WindowKeystrokesTest, ARequestThatMustFindItsTargetInFrontNeverActivatesIt)
+{
+    ASSERT_EQ(client->activeWindow(), other);
+    bool asked = false;
+    std::optional<bool> answer;
+    layer->send(
+        target, {Keystroke::controlPlus('t')}, Afterwards::onlyIfAlreadyInFront,
+        [&] {
+            asked = true;
+            return true;
+        },
+        [&](bool sent) { answer = sent; });
+    // Ended at once: no activation to wait for.
+    EXPECT_FALSE(layer->isBusy());
+    EXPECT_FALSE(answer.has_value()) << "answered inside send()";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
+    EXPECT_EQ(answer, false);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(client->activeWindow(), other);
+
+    // In front already: the key goes and the front stays. It is the first key the target received.
+    bringToFront(target);
+    EXPECT_EQ(send({Keystroke::controlPlus('r')}, Afterwards::onlyIfAlreadyInFront), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder->presses.isEmpty(); }, 5000));
+    EXPECT_EQ(recorder->presses, (QList<Press>{{target, XKB_KEY_r, XCB_MOD_MASK_CONTROL}}));
+    EXPECT_EQ(client->activeWindow(), target);
+}
+
 TEST(X11WindowKeystrokesUnavailableTest, NoDisplayAnswersFalseLater)
 {
     X11WindowKeystrokes layer(":987654");

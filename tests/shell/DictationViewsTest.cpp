@@ -134,10 +134,55 @@ TEST_F(DictationViewsTest, ThePanelShowsEachStateOfTheService)
     EXPECT_FALSE(service.isListening());
     EXPECT_EQ(panel.transcriptText(), QString(160, u'b'));
     ASSERT_TRUE(panel.showsCopyButton());
+    h.scheduler.advance(2);
     EXPECT_FALSE(panel.showsWaveform());
     QApplication::clipboard()->setText(QStringLiteral("before"));
     panel.copyButton()->click();
     EXPECT_EQ(QApplication::clipboard()->text(), transcript);
+}
+
+TEST_F(DictationViewsTest, StartingAndStoppingMoveOnThePanelSpringThenRest)
+{
+    TranscribeActivityView panel(h.model, service);
+    panel.resize(420, 150);
+    panel.show();
+    EXPECT_EQ(panel.listeningLevel(), 0);
+    EXPECT_FALSE(panel.isAnimating());
+
+    for (const bool listening : {true, false}) {
+        SCOPED_TRACE(listening ? "starting" : "stopping");
+        const double from = listening ? 0 : 1;
+        const double to = listening ? 1 : 0;
+        if (listening) {
+            listen();
+        } else {
+            panel.recordButton()->click();
+        }
+        EXPECT_EQ(panel.recordButton()->isListening(), listening) << "the button's meaning changes at once";
+        EXPECT_EQ(panel.listeningLevel(), from) << "the look starts where it was";
+        EXPECT_TRUE(panel.showsWaveform()) << "shown while it fades in or out";
+        EXPECT_EQ(panel.waveform()->opacity(), from);
+        EXPECT_TRUE(panel.isAnimating());
+
+        h.scheduler.advance(6 * FrameTicker::frameInterval);
+        const double level = panel.listeningLevel();
+        EXPECT_GT(level, 0);
+        EXPECT_LT(level, 1);
+        EXPECT_DOUBLE_EQ(panel.waveform()->opacity(), level);
+        EXPECT_DOUBLE_EQ(panel.recordButton()->look(), level);
+
+        h.scheduler.advance(2);
+        EXPECT_EQ(panel.listeningLevel(), to);
+        EXPECT_EQ(panel.recordButton()->look(), to);
+        EXPECT_EQ(panel.showsWaveform(), listening);
+        EXPECT_FALSE(panel.isAnimating()) << "no frames at rest";
+    }
+
+    // Off screen, a change is taken at once and ticks nothing.
+    panel.hide();
+    listen();
+    EXPECT_EQ(panel.listeningLevel(), 1);
+    EXPECT_FALSE(panel.isAnimating());
 }
 
 TEST_F(DictationViewsTest, TheStateLineAsksForTheFocusedFieldOnlyWhenTheFocusMoves)

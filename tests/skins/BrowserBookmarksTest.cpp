@@ -252,6 +252,8 @@ TEST_F(BrowserBookmarksStoreTest, AddingSendsTheShortcutThenConfirmsThenReloads)
     ASSERT_TRUE(keystrokes.pending());
     EXPECT_EQ(keystrokes.pending()->window, 77u);
     EXPECT_EQ(keystrokes.pending()->keys, QList<Keystroke>{BrowserKeys::addBookmark()});
+    // The browser is never raised for its keys.
+    EXPECT_EQ(keystrokes.pending()->afterwards, WindowKeystrokes::Afterwards::onlyIfAlreadyInFront);
     EXPECT_TRUE(keystrokes.confirm());
     QCoreApplication::processEvents();
     scheduler.advance(0.3);

@@ -102,3 +102,18 @@ TEST_F(BrowserKeysOnX11Test, NothingGoesOnceFocusMovedElsewhere)
     // The front was not taken back for the browser.
     EXPECT_EQ(client->activeWindow(), other);
 }
+
+TEST_F(BrowserKeysOnX11Test, AStaleViewOfTheFrontNeverRaisesTheBrowser)
+{
+    // The island still believes the browser in front while another window already took it.
+    FakeActiveWindow stale;
+    stale.activate(WindowIdentity{"Google-chrome", "google-chrome", kBrowserPid}, u"Docs"_qs, browser);
+    bringToFront(other);
+    BrowserKeys staleKeys(&stale, &*keystrokes, scheduler);
+    std::optional<bool> sent;
+    staleKeys.press(kBrowserPid, BrowserKeys::reload(), [&](bool answer) { sent = answer; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent.has_value(); }, 5000));
+    EXPECT_EQ(sent, false);
+    EXPECT_TRUE(recorder->presses.isEmpty());
+    EXPECT_EQ(client->activeWindow(), other);
+}
