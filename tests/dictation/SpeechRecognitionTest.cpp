@@ -63,18 +63,28 @@ QStringList finalsOf(const QSignalSpy& results)
     return finals;
 }
 
+// "three three three" as the recogniser hears it; the test is skipped without the model or the
+// tools that speak it.
+class SpokenThrees : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!modelInstalled()) GTEST_SKIP() << "pocketsphinx-en-us is not installed (tools/setup.sh installs it)";
+        QString why;
+        const QString wav = spokenThrees(folder, why);
+        if (wav.isEmpty()) GTEST_SKIP() << why.toStdString();
+        speech = samplesOf(wav);
+        ASSERT_FALSE(speech.isEmpty());
+    }
+
+    QTemporaryDir folder;
+    QByteArray speech;
+};
+
 }  // namespace
 
-TEST(PocketSphinxEngine, RecognisesSpokenWordsPhraseByPhrase)
+TEST_F(SpokenThrees, AreRecognisedPhraseByPhrase)
 {
-    if (!modelInstalled()) GTEST_SKIP() << "pocketsphinx-en-us is not installed (tools/setup.sh installs it)";
-    QTemporaryDir folder;
-    QString why;
-    const QString wav = spokenThrees(folder, why);
-    if (wav.isEmpty()) GTEST_SKIP() << why.toStdString();
-    const QByteArray speech = samplesOf(wav);
-    ASSERT_FALSE(speech.isEmpty());
-
     PocketSphinxEngine engine;
     EXPECT_TRUE(engine.supportedLocales().contains("en-US"));
     std::unique_ptr<SpeechTranscriber> transcriber = engine.makeTranscriber("en-US");
@@ -104,16 +114,8 @@ TEST(PocketSphinxEngine, RecognisesSpokenWordsPhraseByPhrase)
     EXPECT_FALSE(results.first().at(1).toBool());
 }
 
-TEST(PocketSphinxEngine, FinishingTheInputEndsThePhraseBeingSpoken)
+TEST_F(SpokenThrees, EndTheirPhraseWhenTheInputEnds)
 {
-    if (!modelInstalled()) GTEST_SKIP() << "pocketsphinx-en-us is not installed (tools/setup.sh installs it)";
-    QTemporaryDir folder;
-    QString why;
-    const QString wav = spokenThrees(folder, why);
-    if (wav.isEmpty()) GTEST_SKIP() << why.toStdString();
-    const QByteArray speech = samplesOf(wav);
-    ASSERT_FALSE(speech.isEmpty());
-
     // Cut off while still speaking: no pause ends the phrase, only the end of the input does.
     PocketSphinxEngine engine;
     std::unique_ptr<SpeechTranscriber> transcriber = engine.makeTranscriber("en-US");
