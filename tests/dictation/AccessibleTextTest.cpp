@@ -45,10 +45,13 @@ TEST(AccessibleText, PutsTextIntoAnotherProgramsFieldWithoutKeys)
     auto* typing = new FakeTextTyping;
     std::unique_ptr<AccessibleText> accessible = AccessibleText::create();
     TextInserter inserter(std::unique_ptr<TextTyping>(typing), std::move(accessible));
-    inserter.setFollowingFocus(true);
+    // Not following the focus, every ask searches the desktop: the window's program shows up
+    // once it has joined the accessibility bus. Following starts with one search of its own.
     std::optional<QString> app;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (app = inserter.insertionTargetAppName()).has_value(); }, 10000));
     EXPECT_EQ(*app, "line_edit_window");
+    inserter.setFollowingFocus(true);
+    EXPECT_EQ(inserter.insertionTargetAppName(), std::optional<QString>("line_edit_window"));
 
     const QString greeting = QString::fromUtf8("héllo 😀 from the bus");
     ASSERT_TRUE(inserter.insert(greeting));
