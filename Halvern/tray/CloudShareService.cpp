@@ -108,9 +108,6 @@ void CloudShareService::onKeyringWorker(std::function<Result()> call, std::funct
     }).detach();
 }
 
-namespace {
-}  // namespace
-
 const QString CloudShareService::notConfiguredMessage =
     QStringLiteral("Add your Google OAuth client in Settings → Sharing.");
 const QString CloudShareService::notConnectedMessage =
