@@ -1,5 +1,7 @@
 #include "agents/AgentPermissionRequest.h"
 
+#include "agents/LastPathComponent.h"
+
 #include <QJsonDocument>
 #include <QStringList>
 #include <QTextBoundaryFinder>
@@ -11,12 +13,6 @@ std::optional<QString> textMember(const QJsonObject& object, const char* key)
     const QJsonValue value = object.value(QLatin1String(key));
     if (!value.isString()) return std::nullopt;
     return value.toString();
-}
-
-QString lastPathComponent(const QString& path)
-{
-    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
-    return parts.isEmpty() ? path : parts.last();
 }
 
 // The first `count` user-perceived characters of `text`, and whether anything was left over.

@@ -3,6 +3,7 @@
 #include "agents/AgentModelName.h"
 #include "agents/AgentSessionReader.h"
 #include "agents/ClaudeReplies.h"
+#include "agents/LastPathComponent.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -58,12 +59,6 @@ std::optional<QJsonArray> objectList(const QJsonObject& object, QLatin1String ke
         if (!element.isObject()) return std::nullopt;
     }
     return array;
-}
-
-QString lastPathComponent(const QString& path)
-{
-    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
-    return parts.isEmpty() ? path : parts.last();
 }
 
 void noteTime(const QJsonObject& entry, Acc& acc)

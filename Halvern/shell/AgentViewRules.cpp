@@ -1,5 +1,6 @@
 #include "shell/AgentViewRules.h"
 
+#include "agents/LastPathComponent.h"
 #include "shell/AppTint.h"
 #include "shell/IslandTheme.h"
 #include "skins/SkinCatalog.h"
@@ -17,12 +18,6 @@
 namespace {
 
 const QString dot = QStringLiteral(" \u00B7 ");
-
-QString lastPathComponent(const QString& path)
-{
-    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
-    return parts.isEmpty() ? path : parts.last();
-}
 
 QString grouped(qint64 value) { return QLocale().toString(value); }
 
