@@ -339,12 +339,8 @@ void AgentPermissionService::scan()
     std::stable_sort(open.begin(), open.end(), [](const AgentPermissionRequest& a, const AgentPermissionRequest& b) {
         return a.receivedAt < b.receivedAt;
     });
-    const auto ids = [](const QList<AgentPermissionRequest>& list) {
-        QStringList out;
-        for (const AgentPermissionRequest& request : list) out << request.id;
-        return out;
-    };
-    if (ids(open) != ids(pending_)) setPending(std::move(open));
+    // Requests are equal by their ids: the same list in the same order is no news.
+    if (open != pending_) setPending(std::move(open));
     updateSweep(filesPresent);
 }
 

@@ -1,5 +1,6 @@
 #include "agents/AgentSessions.h"
 
+#include "agents/AgentLogTree.h"
 #include "foundation/Publish.h"
 
 #include <QDir>
@@ -19,7 +20,6 @@ namespace {
 constexpr uint32_t treeEvents =
     IN_CREATE | IN_MODIFY | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 constexpr uint32_t ancestorEvents = IN_CREATE | IN_MOVED_TO | IN_ONLYDIR;
-constexpr int maxTreeDepth = 12;
 constexpr AgentSource polledSources[] = {AgentSource::claude, AgentSource::codex};
 
 QString treeRoot(const QString& home, AgentSource source) { return AgentSessionReader(home).logFolder(source); }
@@ -204,7 +204,7 @@ void AgentSessions::watchSource(AgentSource source)
 
 void AgentSessions::watchTree(AgentSource source, const QString& folder, int depth)
 {
-    if (inotify_ < 0 || depth > maxTreeDepth) return;
+    if (inotify_ < 0 || depth > AgentLogTree::maxDepth) return;
     const int wd = inotify_add_watch(inotify_, QFile::encodeName(folder).constData(), treeEvents | IN_DONT_FOLLOW);
     if (wd < 0) {
         if (errno == ENOSPC || errno == ENOMEM) {

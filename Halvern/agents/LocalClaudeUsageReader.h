@@ -72,7 +72,6 @@ private:
     double ceilingWeek_ = 0;
     std::optional<QDateTime> ceilingsComputedAt_;
     std::optional<QDateTime> weeklyResetCache_;
-    bool weeklyResetRead_ = false;
     std::optional<QDateTime> lastRead_;
     QDateTime lastNewestChange_;
     std::optional<QDateTime> nextReset_;

@@ -1,12 +1,10 @@
 #include "app/AppDelegate.h"
 
-#include "app/AppRelaunch.h"
-#include "platform/IdleTime.h"
-
 #include "agents/AgentPermissionService.h"
 #include "app/AppBus.h"
 #include "app/AppLog.h"
 #include "app/AppRelaunch.h"
+#include "platform/IdleTime.h"
 #include "platform/PanelWindowSystem.h"
 #include "foundation/AppSettings.h"
 #include "app/LaunchExperience.h"

@@ -1,5 +1,7 @@
 #include "onboarding/OnboardingWindowController.h"
 
+#include "shell/OnboardingGlow.h"
+
 #include "core/AppModel.h"
 #include "foundation/AppSettings.h"
 #include "media/WeatherService.h"
@@ -21,8 +23,6 @@
 #include <QWindow>
 
 #include <algorithm>
-
-Q_LOGGING_CATEGORY(lcOnboarding, "com.ardwent.halvern.onboarding")
 
 namespace {
 

@@ -44,11 +44,6 @@ double nextBoundary(double t, double period, double offset)
     return k * period + offset;
 }
 
-std::optional<QImage> appIcon(const QString& bundleID, const QString& name)
-{
-    return AppIconProvider::icon(bundleID, name);
-}
-
 }  // namespace
 
 // ---- Glyph ---------------------------------------------------------------------------------------
@@ -328,7 +323,7 @@ AgentChipFlanks::AgentChipFlanks(AppModel& model, FrontmostApp app, QString fall
     const QColor accent = R::accent(app_.bundleID, app_.name);
     glyph_ = new AgentGlyphView(model.scheduler(), 17);
     glyph_->setSource(SkinCatalog::definition(app_.bundleID, app_.name).agentSource);
-    glyph_->setIcon(appIcon(app_.bundleID, app_.name));
+    glyph_->setIcon(AppIconProvider::icon(app_.bundleID, app_.name));
     glyph_->setWorkingTint(accent);
     name_ = new IslandLabel({}, {}, {13, QFont::DemiBold, IslandTheme::white(1.0)});
     left_ = new FlankRow(8, {glyph_, name_});
@@ -672,7 +667,7 @@ void AgentExpandedView::refresh()
     glyph_->setSource(state->source);
     glyph_->setState(empty ? std::optional(State::idle)
                            : (state->status ? std::optional(state->status->state) : std::nullopt));
-    glyph_->setIcon(appIcon(state->app.bundleID, state->app.name));
+    glyph_->setIcon(AppIconProvider::icon(state->app.bundleID, state->app.name));
     glyph_->setWorkingTint(state->accent);
     glyph_->setFixedSize(empty ? 30 : 16, empty ? 30 : 16);
 

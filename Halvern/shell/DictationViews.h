@@ -3,6 +3,7 @@
 #include "foundation/Scheduler.h"
 #include "foundation/SpringAnimator.h"
 #include "shell/CompactAccessoryViews.h"
+#include "shell/ElapsedTimeLabel.h"
 #include "shell/FrameTicker.h"
 
 #include <QAbstractButton>
@@ -71,33 +72,6 @@ private:
     double moved_ = moveDuration;  // seconds into the current move
     double opacity_ = 1;
     FrameTicker ticker_;
-};
-
-// How long a run has been listening, "m:ss" in fixed-cell digits, read again every second only
-// while it is on screen and has a start.
-class ElapsedTimeLabel final : public QWidget {
-    Q_OBJECT
-public:
-    ElapsedTimeLabel(Scheduler& scheduler, double fontSize, double opacity, QWidget* parent = nullptr);
-
-    void setStart(const std::optional<QDateTime>& start);
-    QString text() const;
-    // The text at `now` for a run started at `start`: 0:00 for a start still to come.
-    static QString textFor(const QDateTime& start, const QDateTime& now);
-
-    QSize sizeHint() const override;
-
-protected:
-    bool event(QEvent* event) override;
-
-private:
-    void refresh();
-    void updateTicking();
-
-    Scheduler& scheduler_;
-    IslandLabel* label_;
-    std::optional<QDateTime> start_;
-    TaskHandle tick_;
 };
 
 // Dictation in the compact island: a red microphone and the elapsed time left of the notch,

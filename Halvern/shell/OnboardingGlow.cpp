@@ -163,9 +163,7 @@ bool Flare::isMoving() const { return kind_ == Transition::Kind::easeOut || spri
 
 }  // namespace OnboardingGlow
 
-namespace {
-Q_LOGGING_CATEGORY(lcGlow, "com.ardwent.halvern.onboarding")
-}  // namespace
+Q_LOGGING_CATEGORY(lcOnboarding, "com.ardwent.halvern.onboarding")
 
 OnboardingGlowView::OnboardingGlowView(AppModel& model, QWidget* parent)
     : QWidget(parent)
@@ -187,7 +185,7 @@ bool OnboardingGlowView::compositorAvailable(const QWidget& widget)
     static bool said = false;
     if (!available && !said) {
         said = true;
-        qCInfo(lcGlow) << "no compositor: the onboarding glow under the island stays off";
+        qCInfo(lcOnboarding) << "no compositor: the onboarding glow under the island stays off";
     }
     return available;
 }

@@ -6,11 +6,15 @@
 
 #include <QColor>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QPointF>
 #include <QWidget>
 
 #include <array>
 #include <cstdint>
+
+// The welcome window's and its glow's log.
+Q_DECLARE_LOGGING_CATEGORY(lcOnboarding)
 
 // The warm glow that hangs under the island while the welcome window is open, and the embers
 // drifting down from it. The embers are a pure function of the time: no particle is stored.

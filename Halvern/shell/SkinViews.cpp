@@ -8,6 +8,7 @@
 #include "shell/AgentViews.h"
 #include "shell/AppTint.h"
 #include "shell/BrowserExpandedView.h"
+#include "shell/ElapsedTimeLabel.h"
 #include "shell/FlankWidgets.h"
 #include "shell/IslandLabel.h"
 #include "shell/IslandTheme.h"
@@ -209,9 +210,7 @@ CompactSkinIslandView::CompactSkinIslandView(AppModel& model, double notchGapWid
 
 void CompactSkinIslandView::rebuild()
 {
-    elapsed_ = nullptr;
     agent_.reset();
-    clock_.cancel();
     const std::optional<FrontmostApp> app = model().services().frontmostApp().app();
     if (!app) {
         hideFlanks();
@@ -238,31 +237,12 @@ void CompactSkinIslandView::rebuild()
         connect(newTab, &QAbstractButton::clicked, this, [this, shown] { navigate(shown, BrowserKeys::newTab()); });
         right = new FlankRow(4, {previous, next, newTab});
     } else {
-        elapsed_ = new IslandLabel({}, {}, {12, QFont::DemiBold, IslandTheme::white(0.85), true});
-        right = new FlankRow(7, {elapsed_, new ColorDot(AppTint::tint(app->bundleID, app->name), 6)});
-        tick();
-        if (isVisible()) clock_ = model().scheduler().every(1.0, [this] { tick(); });
+        auto* elapsed = new ElapsedTimeLabel(model().scheduler(), 12, 0.85);
+        elapsed->setStart(app->activatedAt);
+        right = new FlankRow(7, {elapsed, new ColorDot(AppTint::tint(app->bundleID, app->name), 6)});
     }
     showFlanks(left, right);
 }
-
-void CompactSkinIslandView::tick()
-{
-    const std::optional<FrontmostApp> app = model().services().frontmostApp().app();
-    if (!elapsed_ || !app) return;
-    elapsed_->setText(
-        SkinFormat::shortDuration(secondsInFront(app->activatedAt, model().scheduler().clock().wallNow())));
-}
-
-void CompactSkinIslandView::showEvent(QShowEvent*)
-{
-    // The elapsed time ticks only while it is on screen.
-    if (!elapsed_) return;
-    tick();
-    clock_ = model().scheduler().every(1.0, [this] { tick(); });
-}
-
-void CompactSkinIslandView::hideEvent(QHideEvent*) { clock_.cancel(); }
 
 void CompactSkinIslandView::navigate(const FrontmostApp& app, Keystroke key)
 {

@@ -56,18 +56,11 @@ public:
 
     CompactSkinIslandView(AppModel& model, double notchGapWidth, QWidget* parent = nullptr);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     void rebuild();
     void navigate(const FrontmostApp& app, Keystroke key);
-    void tick();
 
-    IslandLabel* elapsed_ = nullptr;
     std::optional<AgentChipFlanks> agent_;
-    TaskHandle clock_;
     std::vector<TaskHandle> refreshes_;
 };
 

@@ -118,8 +118,8 @@ bool FrontmostAppMonitor::capture()
                         identity->processID, QDateTime::currentDateTime()});
     setAgent(std::nullopt);
     setBrowser({});
+    // The title's refresh also reads the browser's and the agent's state.
     refreshWindowTitle();
-    refreshAgentState();
     return true;
 }
 

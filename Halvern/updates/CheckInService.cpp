@@ -56,7 +56,7 @@ void CheckInService::recordCleanExit() { settings_.setValue(cleanExitKey, true);
 
 void CheckInService::post(const QString& event, const std::optional<QString>& email)
 {
-    if (!sending_.network || sending_.baseURL.trimmed().isEmpty()) return;
+    if (!sending_.network) return;
     const auto base = webservice::serviceBase(sending_.baseURL);
     if (!base) return;
     QNetworkRequest request(webservice::withPath(*base, QStringLiteral("/api/app-event")));

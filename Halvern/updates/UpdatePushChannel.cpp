@@ -57,7 +57,7 @@ void UpdatePushChannel::failed(QWebSocket* socket)
     if (socket != socket_) return;  // a socket already replaced, or a second report of one failure
     dropSocket();
     ping_.cancel();
-    pendingWait_ = std::min(reconnectDelay_, longestReconnectDelay);
+    pendingWait_ = reconnectDelay_;  // already at most longestReconnectDelay
     reconnectDelay_ = std::min(2 * reconnectDelay_, longestReconnectDelay);
     reconnect_ = scheduler_.after(pendingWait_, [this] { connectNow(); });
 }

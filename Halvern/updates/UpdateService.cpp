@@ -134,10 +134,9 @@ void UpdateService::setReleases(QList<Release> releases)
 
 std::optional<QUrl> UpdateService::serviceBase() const
 {
+    // An empty setting is no address: nothing is asked.
     if (!setup_.webServiceBase) return std::nullopt;
-    const QString text = setup_.webServiceBase();
-    if (text.trimmed().isEmpty()) return std::nullopt;
-    return webservice::serviceBase(text);
+    return webservice::serviceBase(setup_.webServiceBase());
 }
 
 void UpdateService::start()
