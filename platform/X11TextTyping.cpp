@@ -6,14 +6,13 @@
 
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <algorithm>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcTextTyping, "com.ardwent.halvern.typing")
-
-constexpr xcb_keysym_t kShiftL = 0xffe1;
 
 }  // namespace
 
@@ -130,7 +129,7 @@ bool X11TextTyping::type(const QString& text)
     const auto fake = [&](std::uint8_t type, xcb_keycode_t code) {
         xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, connection_.root(), 0, 0, 0);
     };
-    const std::vector<xcb_keycode_t> shiftCodes = keyboard_->keycodes(kShiftL);
+    const std::vector<xcb_keycode_t> shiftCodes = keyboard_->keycodes(XKB_KEY_Shift_L);
     bool typedAll = true;
     for (const char32_t character : text.toUcs4()) {
         const std::optional<Key> key = keyFor(keysymOf(character));

@@ -61,20 +61,18 @@ std::optional<QJsonArray> objectList(const QJsonObject& object, QLatin1String ke
     return array;
 }
 
-void noteTime(const QJsonObject& entry, Acc& acc)
-{
-    const auto stamp = text(entry, QLatin1String("timestamp"));
-    if (!stamp) return;
-    const auto at = AgentSessionReader::islandDate(*stamp);
-    if (!at) return;
-    if (!acc.startedAt) acc.startedAt = *at;
-    AgentSessionReader::trackStretch(*at, acc);
-}
-
 std::optional<QDateTime> entryTime(const QJsonObject& entry)
 {
     const auto stamp = text(entry, QLatin1String("timestamp"));
     return stamp ? AgentSessionReader::islandDate(*stamp) : std::nullopt;
+}
+
+// An entry's time, read once by its caller, marks the session's start and its stretch.
+void noteTime(const std::optional<QDateTime>& at, Acc& acc)
+{
+    if (!at) return;
+    if (!acc.startedAt) acc.startedAt = *at;
+    AgentSessionReader::trackStretch(*at, acc);
 }
 
 bool startsWithAny(const QString& text, std::initializer_list<const char*> prefixes)
@@ -248,7 +246,7 @@ void AgentSessionReader::consumeClaude(const QJsonObject& entry, Accumulator& ac
     }
     if (const auto branch = nonEmptyText(entry, QLatin1String("gitBranch"))) acc.branch = *branch;
     const std::optional<QDateTime> at = entryTime(entry);
-    noteTime(entry, acc);
+    noteTime(at, acc);
 
     const QString type = text(entry, QLatin1String("type")).value_or(QString());
     if (type == QLatin1String("custom-title")) {
@@ -352,7 +350,7 @@ std::optional<AgentStatus::RateWindow> AgentSessionReader::rateWindow(const QJso
 
 void AgentSessionReader::consumeCodex(const QJsonObject& entry, Accumulator& acc)
 {
-    noteTime(entry, acc);
+    noteTime(entryTime(entry), acc);
     const QString kind = text(entry, QLatin1String("type")).value_or(QString());
     const QJsonObject payload = objectOf(entry, QLatin1String("payload")).value_or(QJsonObject());
     const QString subKind = text(payload, QLatin1String("type")).value_or(QString());

@@ -58,13 +58,8 @@ void AgentSessions::start()
 {
     if (started_) return;
     started_ = true;
-    needsWalk_ = {{AgentSource::claude, true}, {AgentSource::codex, true}};
-    if (!openWatch()) {
-        pollTask_ = scheduler_.every(pollInterval, [this] {
-            needsWalk_ = {{AgentSource::claude, true}, {AgentSource::codex, true}};
-            refreshRunning();
-        });
-    }
+    walkAll();
+    if (!openWatch()) startPolling();
     refreshRunning();
 }
 
@@ -79,6 +74,16 @@ void AgentSessions::stop()
     refreshQueued_ = false;
     // Nothing follows the sessions any more: what was busy can no longer be vouched for.
     if (running_) publish(this, running_, std::optional<AgentStatus>(), &AgentSessions::runningChanged);
+}
+
+void AgentSessions::walkAll() { needsWalk_ = {{AgentSource::claude, true}, {AgentSource::codex, true}}; }
+
+void AgentSessions::startPolling()
+{
+    pollTask_ = scheduler_.every(pollInterval, [this] {
+        walkAll();
+        refreshRunning();
+    });
 }
 
 void AgentSessions::scheduleRefresh()
@@ -231,7 +236,7 @@ void AgentSessions::readEvents()
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
             offset += ssize_t(sizeof(inotify_event)) + event->len;
             if (event->mask & IN_Q_OVERFLOW) {
-                needsWalk_ = {{AgentSource::claude, true}, {AgentSource::codex, true}};
+                walkAll();
                 changed = true;
                 continue;
             }
@@ -278,10 +283,7 @@ void AgentSessions::readEvents()
     }
     if (inotify_ < 0 && started_) {
         // The watch broke down: poll from now on.
-        pollTask_ = scheduler_.every(pollInterval, [this] {
-            needsWalk_ = {{AgentSource::claude, true}, {AgentSource::codex, true}};
-            refreshRunning();
-        });
+        startPolling();
     }
     if (changed) scheduleRefresh();
 }

@@ -64,6 +64,10 @@ private:
     // busy one. Runs once at a time; what comes in meanwhile is gathered for the next.
     void refreshRunning();
     void scheduleRefresh();
+    // The next refresh walks both log trees, not only the logs it knows.
+    void walkAll();
+    // Without a watch, both trees are walked every pollInterval.
+    void startPolling();
     void applyReadings(const Readings& readings);
     void scheduleEdge(const std::optional<QDateTime>& edge);
 
