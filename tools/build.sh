@@ -15,6 +15,6 @@ if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
 fi
 cmake "${configure[@]}" "$@" >/dev/null
-# LUMEVA_BUILD_TARGETS (space-separated) builds only those targets.
+# LUMEVA_BUILD_TARGETS (space-separated) builds only those targets; LUMEVA_JOBS caps the parallel jobs.
 read -r -a targets <<<"${LUMEVA_BUILD_TARGETS:-}"
-cmake --build "$build_dir" --parallel "$(nproc)" ${targets[@]/#/--target=}
+cmake --build "$build_dir" --parallel "${LUMEVA_JOBS:-$(nproc)}" ${targets[@]/#/--target=}
