@@ -5,15 +5,17 @@
 #include "core/AppModel.h"
 #include "foundation/AppSettings.h"
 #include "foundation/Scheduler.h"
-#include "platform/LoginItem.h"
+#include "platform/linux/LoginItem.h"
 #include "platform/SecretStore.h"
+#include "platform/fakes/FakeSecretStore.h"
 #include "platform/SessionEvents.h"
+#include "platform/fakes/FakeSessionEvents.h"
 #include "sensing/BluetoothBatteryReader.h"
 #include "sensing/MediaKeyInterceptor.h"
 #include "sensing/SoundEffects.h"
-#include "shell/IslandPanel.h"
-#include "shell/IslandPanelController.h"
-#include "shell/IslandRootView.h"
+#include "shell/island/IslandPanel.h"
+#include "shell/island/IslandPanelController.h"
+#include "shell/island/IslandRootView.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // translucent frameless window that reports its first paint the way the app does
 // (LUMEVA_REPORT_FIRST_PAINT) and quits. Run by tools/measure.sh.
 
-#include "shell/PaintProbe.h"
+#include "shell/kit/PaintProbe.h"
 
 #include <QApplication>
 #include <QPainter>

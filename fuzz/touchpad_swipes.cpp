@@ -3,7 +3,7 @@
 #include "FuzzInput.h"
 
 #include "platform/TouchpadGestures.h"
-#include "platform/X11TouchpadGestures.h"
+#include "platform/x11/X11TouchpadGestures.h"
 
 #include <xcb/xinput.h>
 

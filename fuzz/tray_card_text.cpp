@@ -2,7 +2,7 @@
 // the colour's swatch, and the lines the card wraps it into.
 #include "FuzzInput.h"
 
-#include "shell/TextLines.h"
+#include "shell/kit/TextLines.h"
 #include "tray/TrayItemLook.h"
 
 #include <QFont>

@@ -1,7 +1,7 @@
 #include "platform/ActiveWindow.h"
 
-#include "platform/X11ActiveWindow.h"
-#include "platform/X11Session.h"
+#include "platform/x11/X11ActiveWindow.h"
+#include "platform/x11/X11Session.h"
 
 #include <QLoggingCategory>
 

@@ -1,17 +1,12 @@
 #pragma once
 
 #include <QByteArrayView>
-#include <QDBusConnection>
 #include <QObject>
 #include <QString>
 
 #include <memory>
 #include <optional>
 #include <vector>
-
-class QSocketNotifier;
-struct udev;
-struct udev_monitor;
 
 // The built-in display's backlight: its brightness, followed as it changes, and set on
 // request through the session (no special rights needed).
@@ -35,6 +30,15 @@ signals:
     void brightnessChanged(std::optional<double> brightness);
 };
 
+// No backlight to follow or set.
+class UnavailableBacklight final : public Backlight {
+public:
+    using Backlight::Backlight;
+    std::optional<double> brightness() const override { return std::nullopt; }
+    bool canSetBrightness() const override { return false; }
+    void setBrightness(double) override {}
+};
+
 // How the kernel's backlight files read. Their contents come from drivers and are not trusted:
 // only a plain decimal integer in range counts.
 namespace BacklightFiles {
@@ -46,62 +50,3 @@ std::optional<double> fraction(QByteArrayView brightness, QByteArrayView maxBrig
 // raw); none for a type that is not a backlight the island should follow.
 std::optional<int> preference(QByteArrayView type);
 }  // namespace BacklightFiles
-
-// The sysfs backlight under `root` (normally /sys/class/backlight): of the devices there, the
-// firmware one, else the platform one, else a raw one. It is re-read when udev reports a change
-// of that device, never polled, and set through logind's SetBrightness on this session's object,
-// which needs no special rights.
-class SysfsBacklight final : public Backlight {
-    Q_OBJECT
-public:
-    explicit SysfsBacklight(const QString& root, QObject* parent = nullptr);
-    // With logind on `system` instead of the system bus (a private bus in tests).
-    SysfsBacklight(const QString& root, const QDBusConnection& system, QObject* parent = nullptr);
-    ~SysfsBacklight() override;
-
-    std::optional<double> brightness() const override { return brightness_; }
-    bool canSetBrightness() const override;
-    void setBrightness(double brightness) override;
-
-    // The chosen device's name (as logind knows it); empty without one.
-    QString deviceName() const { return name_; }
-    // Reads the device's files again and reports a changed value: what a udev change does.
-    void reread();
-
-private:
-    void choose();
-    void watchUdev();
-    void udevReady();
-    QDBusConnection systemBus() const;
-
-    QString root_;
-    std::optional<QDBusConnection> system_;
-    QString name_;
-    qint64 maxBrightness_ = 0;
-    std::optional<double> brightness_;
-    udev* udev_ = nullptr;
-    udev_monitor* monitor_ = nullptr;
-    QSocketNotifier* notifier_ = nullptr;
-};
-
-// A backlight the test plays.
-class FakeBacklight final : public Backlight {
-public:
-    using Backlight::Backlight;
-
-    std::optional<double> brightness() const override { return brightness_; }
-    bool canSetBrightness() const override { return settable; }
-    void setBrightness(double brightness) override { requested.push_back(brightness); }
-
-    void report(std::optional<double> brightness)
-    {
-        brightness_ = brightness;
-        emit brightnessChanged(brightness);
-    }
-
-    bool settable = true;
-    std::vector<double> requested;
-
-private:
-    std::optional<double> brightness_;
-};

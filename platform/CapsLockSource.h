@@ -19,5 +19,3 @@ public:
 
 // Not an X11 session: Caps Lock is never seen on.
 using UnavailableCapsLockSource = UnavailableOnOff<CapsLockSource>;
-// A keyboard the test plays.
-using FakeCapsLockSource = FakeOnOff<CapsLockSource>;

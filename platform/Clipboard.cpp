@@ -1,4 +1,5 @@
 #include "platform/Clipboard.h"
+#include "platform/linux/QtClipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,12 +1,8 @@
 #pragma once
 
-#include <QDBusConnection>
 #include <QObject>
 
 #include <memory>
-
-class AccessibilityBusSwitch;
-class PulseMicrophoneAccess;
 
 // What this desktop lets the app do that a user may allow or refuse: control other programs
 // through the accessibility bus, record from a microphone, capture the screen. Followed as it
@@ -41,33 +37,6 @@ signals:
     void changed();
 };
 
-// The session this process runs in. In a Wayland session nothing reaches other programs'
-// windows or the screen without the compositor, so accessibility and screen capture read as
-// not allowed and the accessibility bus is not followed.
-class LinuxDesktopPermissions final : public DesktopPermissions {
-    Q_OBJECT
-public:
-    struct Session {
-        bool x11 = false;             // an X11 session (not Wayland)
-        QDBusConnection bus{QString()};  // the session bus, where the accessibility bus is switched
-    };
-    // The session found in the environment.
-    static Session currentSession();
-
-    explicit LinuxDesktopPermissions(const Session& session, QObject* parent = nullptr);
-    ~LinuxDesktopPermissions() override;
-
-    bool accessibilityEnabled() const override;
-    bool enableAccessibility() override;
-    Microphone microphone() const override;
-    bool screenCaptureAllowed() const override { return x11_; }
-
-private:
-    const bool x11_;
-    std::unique_ptr<AccessibilityBusSwitch> accessibility_;  // none outside X11
-    std::unique_ptr<PulseMicrophoneAccess> microphone_;
-};
-
 // Nothing allowed, nothing to switch.
 class UnavailableDesktopPermissions final : public DesktopPermissions {
 public:
@@ -76,35 +45,4 @@ public:
     bool enableAccessibility() override { return false; }
     Microphone microphone() const override { return Microphone::unknown; }
     bool screenCaptureAllowed() const override { return false; }
-};
-
-// A desktop the test plays. Turning accessibility on takes effect only when the test says so
-// (`switchable`), as a real daemon answers later or not at all.
-class FakeDesktopPermissions final : public DesktopPermissions {
-public:
-    using DesktopPermissions::DesktopPermissions;
-    bool accessibilityEnabled() const override { return accessibility_; }
-    bool enableAccessibility() override
-    {
-        ++enableRequests;
-        return switchable;
-    }
-    Microphone microphone() const override { return microphone_; }
-    bool screenCaptureAllowed() const override { return screen_; }
-
-    void report(bool accessibility, Microphone microphone, bool screen)
-    {
-        accessibility_ = accessibility;
-        microphone_ = microphone;
-        screen_ = screen;
-        emit changed();
-    }
-
-    bool switchable = true;
-    int enableRequests = 0;
-
-private:
-    bool accessibility_ = false;
-    Microphone microphone_ = Microphone::unknown;
-    bool screen_ = false;
 };

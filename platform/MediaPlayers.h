@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDBusConnection>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -10,9 +9,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QDBusMessage;
-class QDBusServiceWatcher;
 
 // What one media player says it plays, read without trusting it.
 struct MediaPlayerTrack {
@@ -77,49 +73,6 @@ signals:
     void seeked(const QString& source);
 };
 
-// Players that own a name under org.mpris.MediaPlayer2. on `bus`: listed when watching starts,
-// then followed by their owner changes. Their signals are taken from the unique name owning the
-// player only; asking them never starts one.
-class MprisPlayers final : public MediaPlayers {
-    Q_OBJECT
-public:
-    explicit MprisPlayers(const QDBusConnection& bus, QObject* parent = nullptr);
-    ~MprisPlayers() override;
-
-    void watch() override;
-    void unwatch() override;
-    void readPlayers(PlayersRead done) override;
-    void send(const QString& source, MediaCommand command) override;
-
-    // The bus names of the players followed, sorted.
-    QStringList playerNames() const;
-
-private slots:
-    void nameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
-    void propertiesChanged(const QDBusMessage& message);
-    void seekedSignal(const QDBusMessage& message);
-
-private:
-    struct Player {
-        QString owner;  // the unique name owning the player's name
-        QString source;
-    };
-    void connectSignals(bool on);
-    void finishListing();
-    void addPlayer(const QString& name, const QString& owner);
-    // The player's name owned by the sender of `message`; empty for anyone else.
-    QString playerOf(const QDBusMessage& message) const;
-    void readTrack(const QString& name, std::function<void(std::optional<MediaPlayerTrack>)> done);
-
-    QDBusConnection bus_;
-    QDBusServiceWatcher* nameWatcher_ = nullptr;  // the players' names, while watching
-    bool watching_ = false;
-    quint64 generation_ = 0;  // answers given after unwatch are dropped
-    bool listed_ = false;     // the players on the bus when watching started are known
-    QList<PlayersRead> waitingReads_;
-    QHash<QString, Player> players_;
-};
-
 // No players: nothing is read, commands go nowhere.
 class UnavailableMediaPlayers final : public MediaPlayers {
 public:
@@ -128,27 +81,4 @@ public:
     void unwatch() override {}
     void readPlayers(PlayersRead done) override { done({}); }
     void send(const QString&, MediaCommand) override {}
-};
-
-// Players the test plays: reads give `players` at once; commands are recorded.
-class FakeMediaPlayers final : public MediaPlayers {
-public:
-    using MediaPlayers::MediaPlayers;
-    void watch() override { watching = true; }
-    void unwatch() override { watching = false; }
-    void readPlayers(PlayersRead done) override
-    {
-        ++reads;
-        done(players);
-    }
-    void send(const QString& source, MediaCommand command) override { commands.append({source, command}); }
-    void report(const MediaPlayerReading& reading)
-    {
-        if (watching) emit trackChanged(reading);
-    }
-
-    bool watching = false;
-    int reads = 0;
-    QList<MediaPlayerReading> players;
-    QList<std::pair<QString, MediaCommand>> commands;
 };

@@ -1,7 +1,7 @@
 #include "platform/PointerMonitor.h"
 
-#include "platform/X11PointerMonitor.h"
-#include "platform/X11Session.h"
+#include "platform/x11/X11PointerMonitor.h"
+#include "platform/x11/X11Session.h"
 
 #include <QLoggingCategory>
 

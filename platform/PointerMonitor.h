@@ -45,15 +45,3 @@ public:
     bool seesPresses() const override { return false; }
     bool seesFileDrags() const override { return false; }
 };
-
-// A desktop whose presses and drags the test plays.
-class FakePointerMonitor final : public PointerMonitor {
-public:
-    using PointerMonitor::PointerMonitor;
-    bool seesPresses() const override { return true; }
-    bool seesFileDrags() const override { return true; }
-
-    void press(QPointF position, quint32 time = 0) { emit pressed(position, time); }
-    void dragFilesTo(QPointF position) { emit fileDragMoved(position); }
-    void release() { emit fileDragReleased(); }
-};

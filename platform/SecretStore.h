@@ -32,35 +32,3 @@ public:
                                                        const QString& value) = 0;
     [[nodiscard]] virtual std::optional<QString> remove(const QString& service, const QString& account) = 0;
 };
-
-// The desktop's Secret Service (the login keyring) through libsecret. Calls block until the
-// service answers, which includes the user answering an unlock prompt.
-class LibSecretStore final : public SecretStore {
-public:
-    SecretLookup read(const QString& service, const QString& account) override;
-    std::optional<QString> write(const QString& service, const QString& account, const QString& value) override;
-    std::optional<QString> remove(const QString& service, const QString& account) override;
-
-    // Drops the process's connection to the Secret Service; the next call connects again,
-    // on the session bus current at that moment.
-    static void disconnect();
-};
-
-// A secret store in memory for tests, whose calls can be made to fail.
-class FakeSecretStore final : public SecretStore {
-public:
-    using Key = std::pair<QString, QString>;  // (service, account)
-
-    QMap<Key, QString> secrets;
-    // When set, the corresponding calls fail with this message and change nothing.
-    std::optional<QString> readError;
-    std::optional<QString> writeError;
-    std::optional<QString> removeError;
-    // How often the store was read, and written or removed from, failed calls included.
-    int reads = 0;
-    int changes = 0;
-
-    SecretLookup read(const QString& service, const QString& account) override;
-    std::optional<QString> write(const QString& service, const QString& account, const QString& value) override;
-    std::optional<QString> remove(const QString& service, const QString& account) override;
-};

@@ -60,26 +60,6 @@ public:
     void unwatch() override {}
 };
 
-// Fingers the test plays: `play` delivers a frame while watched.
-class FakeTouchpadGestures final : public TouchpadGestures {
-public:
-    using TouchpadGestures::TouchpadGestures;
-    bool isAvailable() const override { return true; }
-    bool watch() override
-    {
-        watching = true;
-        return true;
-    }
-    void unwatch() override { watching = false; }
-
-    void play(const TouchpadFrame& frame)
-    {
-        if (watching) deliver(frame);
-    }
-
-    bool watching = false;
-};
-
 // The desktop reports a multi-finger swipe as one pointer-like stream of motion (begin,
 // updates with a delta each, end), not as fingers. This turns one such stream into the frames
 // its fingers would give: every finger at the same height, y = −(accumulated dy) ÷

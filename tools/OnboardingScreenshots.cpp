@@ -18,8 +18,9 @@
 #include "onboarding/OnboardingView.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "platform/DesktopPermissions.h"
+#include "platform/fakes/FakeDesktopPermissions.h"
 #include "sensing/PermissionsService.h"
-#include "shell/IslandTheme.h"
+#include "shell/kit/IslandTheme.h"
 
 #include "ScreenshotPixels.h"
 #include "ScreenshotReport.h"

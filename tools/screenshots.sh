@@ -12,8 +12,8 @@ out=${1:-"$build_dir/screenshots"}
 "$root/tools/setup.sh"
 cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE="${LUMEVA_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
 cmake --build "$build_dir" --target island_screenshots settings_screenshots onboarding_screenshots --parallel "${LUMEVA_JOBS:-$(nproc)}"
-tool="$build_dir/Halvern/island_screenshots"
-settings_tool="$build_dir/Halvern/settings_screenshots"
+tool="$build_dir/tools/island_screenshots"
+settings_tool="$build_dir/tools/settings_screenshots"
 mkdir -p "$out"
 
 status=0
@@ -37,7 +37,7 @@ fi
 # The welcome window: its steps, a beat of the tour, a permission before and after the grant.
 echo "== onboarding"
 if ! env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1512x982x24" \
-  "$build_dir/Halvern/onboarding_screenshots" "$out/onboarding"; then
+  "$build_dir/tools/onboarding_screenshots" "$out/onboarding"; then
   status=1
 fi
 echo "pictures in $out"

@@ -5,6 +5,7 @@
 #include "app/AppLog.h"
 #include "app/AppRelaunch.h"
 #include "platform/IdleTime.h"
+#include "platform/linux/DesktopIdleTime.h"
 #include "platform/PanelWindowSystem.h"
 #include "foundation/AppSettings.h"
 #include "app/LaunchExperience.h"
@@ -21,7 +22,7 @@
 #include "calendar/CalendarFileStore.h"
 #include "platform/Backlight.h"
 #include "platform/CapsLockSource.h"
-#include "platform/DoNotDisturbSource.h"
+#include "platform/linux/DoNotDisturbSource.h"
 #include "platform/HotKeyGrab.h"
 #include "platform/CaptureDeviceUse.h"
 #include "platform/InputDeviceWatch.h"
@@ -31,6 +32,7 @@
 #include "platform/PositionSource.h"
 #include "platform/PowerSource.h"
 #include "platform/SessionEvents.h"
+#include "platform/linux/DBusSessionEvents.h"
 #include "platform/TouchpadGestures.h"
 #include "sensing/BluetoothBatteryReader.h"
 #include "sensing/PermissionsService.h"
@@ -39,6 +41,7 @@
 #include "tray/TrayStore.h"
 #include "updates/CheckInService.h"
 #include "updates/UpdateService.h"
+#include "platform/linux/LinuxDesktopShell.h"
 
 #include <QDir>
 #include <QCoreApplication>

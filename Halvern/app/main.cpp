@@ -3,9 +3,9 @@
 #include "app/AppRelaunch.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
-#include "shell/IslandPanel.h"
-#include "shell/IslandPanelController.h"
-#include "shell/PaintProbe.h"
+#include "shell/island/IslandPanel.h"
+#include "shell/island/IslandPanelController.h"
+#include "shell/kit/PaintProbe.h"
 
 #include <QApplication>
 #include <QDBusConnection>

@@ -109,13 +109,11 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
 {
     frontmostApp_->setAgentSessions(agentSessions_.get());
     if (!platform_.audio) {
-        absentAudio_ = std::make_unique<FakeAudioOutput>();
+        absentAudio_ = std::make_unique<UnavailableAudioOutput>();
         platform_.audio = absentAudio_.get();
     }
     if (!platform_.backlight) {
-        auto absent = std::make_unique<FakeBacklight>();
-        absent->settable = false;
-        absentBacklight_ = std::move(absent);
+        absentBacklight_ = std::make_unique<UnavailableBacklight>();
         platform_.backlight = absentBacklight_.get();
     }
     if (!platform_.power) {

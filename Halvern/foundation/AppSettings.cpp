@@ -1,8 +1,9 @@
 #include "foundation/AppSettings.h"
 
 #include "foundation/SettingsFile.h"
-#include "platform/LoginItem.h"
+#include "platform/linux/LoginItem.h"
 #include "platform/SecretStore.h"
+#include "platform/linux/LibSecretStore.h"
 
 #include <QLoggingCategory>
 

@@ -1,6 +1,6 @@
 #include "notifications/AppIconProvider.h"
 
-#include "platform/DesktopEntries.h"
+#include "platform/linux/DesktopEntries.h"
 #include "platform/LocalFile.h"
 
 #include <QBuffer>

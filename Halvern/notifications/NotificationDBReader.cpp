@@ -3,7 +3,7 @@
 #include "notifications/NotificationSource.h"
 #include "notifications/NotificationText.h"
 #include "notifications/PropertyList.h"
-#include "platform/DesktopEntries.h"
+#include "platform/linux/DesktopEntries.h"
 #include "platform/NotificationDatabase.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "notifications/QuickReplyEngine.h"
 
 #include "notifications/BannerTree.h"
-#include "platform/DesktopEntries.h"
+#include "platform/linux/DesktopEntries.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "onboarding/OnboardingChrome.h"
 
 #include "foundation/AppResources.h"
-#include "shell/IslandTheme.h"
+#include "shell/kit/IslandTheme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

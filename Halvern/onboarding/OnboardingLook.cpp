@@ -2,8 +2,8 @@
 
 #include "foundation/AppSettings.h"
 #include "settings/SettingsStyle.h"
-#include "shell/IslandTheme.h"
-#include "shell/SymbolIcon.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/SymbolIcon.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/SpringAnimator.h"
-#include "shell/FrameTicker.h"
+#include "shell/kit/FrameTicker.h"
 
 #include <QAbstractButton>
 #include <QColor>

@@ -5,8 +5,8 @@
 #include "foundation/AppSettings.h"
 #include "onboarding/EmailSignup.h"
 #include "onboarding/OnboardingLook.h"
-#include "shell/IslandTheme.h"
-#include "shell/SoftBlur.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/SoftBlur.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

@@ -4,7 +4,7 @@
 #include "foundation/SpringAnimator.h"
 #include "onboarding/OnboardingLook.h"
 #include "sensing/PermissionsService.h"
-#include "shell/FrameTicker.h"
+#include "shell/kit/FrameTicker.h"
 
 #include <QColor>
 #include <QString>

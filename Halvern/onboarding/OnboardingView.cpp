@@ -6,9 +6,9 @@
 #include "onboarding/OnboardingLook.h"
 #include "onboarding/OnboardingScreens.h"
 #include "sensing/PermissionsService.h"
-#include "shell/FrameTicker.h"
-#include "shell/IslandTheme.h"
-#include "shell/MorphIn.h"
+#include "shell/kit/FrameTicker.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/MorphIn.h"
 
 #include <QPainter>
 #include <QPainterPath>

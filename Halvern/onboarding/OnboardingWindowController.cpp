@@ -1,6 +1,6 @@
 #include "onboarding/OnboardingWindowController.h"
 
-#include "shell/OnboardingGlow.h"
+#include "shell/island/OnboardingGlow.h"
 
 #include "core/AppModel.h"
 #include "foundation/AppSettings.h"

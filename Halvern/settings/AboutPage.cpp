@@ -115,7 +115,7 @@ QList<LinkRow> linkRows(const LinkSettings& links)
 #include "foundation/AppSettings.h"
 #include "settings/SettingsBlocks.h"
 #include "settings/SettingsPages.h"
-#include "shell/IslandTheme.h"
+#include "shell/kit/IslandTheme.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -2,7 +2,7 @@
 
 #include "settings/SettingsStyle.h"
 #include "settings/SettingsText.h"
-#include "shell/SymbolIcon.h"
+#include "shell/kit/SymbolIcon.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -6,7 +6,7 @@
 
 #include "calendar/CalendarService.h"
 #include "core/AppModel.h"
-#include "shell/IslandTheme.h"
+#include "shell/kit/IslandTheme.h"
 
 #include <QDir>
 #include <QFileDialog>

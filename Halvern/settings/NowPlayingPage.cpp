@@ -5,8 +5,8 @@
 
 #include "core/AppModel.h"
 #include "media/MediaRemoteService.h"
-#include "shell/ArtworkView.h"
-#include "shell/IslandTheme.h"
+#include "shell/kit/ArtworkView.h"
+#include "shell/kit/IslandTheme.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

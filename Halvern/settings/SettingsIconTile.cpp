@@ -1,8 +1,8 @@
 #include "settings/SettingsIconTile.h"
 
-#include "shell/DriveMark.h"
-#include "shell/IslandTheme.h"
-#include "shell/SymbolIcon.h"
+#include "shell/kit/DriveMark.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/SymbolIcon.h"
 
 #include <QLinearGradient>
 #include <QPainter>

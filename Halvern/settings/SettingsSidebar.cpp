@@ -4,7 +4,7 @@
 #include "settings/SettingsSearch.h"
 #include "settings/SettingsStyle.h"
 #include "settings/SettingsText.h"
-#include "shell/SymbolIcon.h"
+#include "shell/kit/SymbolIcon.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 #include "settings/SettingsStyle.h"
 
-#include "shell/IslandLabel.h"
-#include "shell/IslandTheme.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
 
 #include <QPainter>
 #include <QPalette>

@@ -4,7 +4,7 @@
 #include "settings/SettingsPages.h"
 #include "settings/SkinAppIconStore.h"
 
-#include "shell/SymbolIcon.h"
+#include "shell/kit/SymbolIcon.h"
 
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>

@@ -1,8 +1,8 @@
 #include "settings/TilePicker.h"
 
 #include "settings/SettingsStyle.h"
-#include "shell/IslandTheme.h"
-#include "shell/SymbolIcon.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/SymbolIcon.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "settings/ToggleRow.h"
 
 #include "settings/SettingsStyle.h"
-#include "shell/IslandTheme.h"
+#include "shell/kit/IslandTheme.h"
 
 #include <QPainter>
 

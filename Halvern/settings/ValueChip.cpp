@@ -1,7 +1,7 @@
 #include "settings/ValueChip.h"
 
 #include "settings/SettingsStyle.h"
-#include "shell/IslandLabel.h"
+#include "shell/kit/IslandLabel.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

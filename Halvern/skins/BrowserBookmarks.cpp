@@ -1,6 +1,6 @@
 #include "skins/BrowserBookmarks.h"
 
-#include "platform/DesktopEntries.h"
+#include "platform/linux/DesktopEntries.h"
 #include "skins/BrowserKeys.h"
 
 #include <QDesktopServices>

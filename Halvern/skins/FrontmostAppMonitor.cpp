@@ -1,7 +1,7 @@
 #include "skins/FrontmostAppMonitor.h"
 
 #include "foundation/Publish.h"
-#include "platform/DesktopEntries.h"
+#include "platform/linux/DesktopEntries.h"
 #include "skins/BrowserScriptRunner.h"
 #include "skins/SkinCatalog.h"
 

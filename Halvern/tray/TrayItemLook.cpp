@@ -1,4 +1,5 @@
 #include "tray/TrayItemLook.h"
+#include "foundation/Localised.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -7,8 +8,6 @@
 namespace TrayItemLook {
 
 namespace {
-
-QString localised(const char* text) { return QCoreApplication::translate("TrayItemLook", text); }
 
 int hexDigit(QChar c)
 {

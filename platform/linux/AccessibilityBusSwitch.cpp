@@ -1,6 +1,6 @@
-#include "platform/AccessibilityBusSwitch.h"
+#include "platform/linux/AccessibilityBusSwitch.h"
 
-#include "platform/DBusCalls.h"
+#include "platform/linux/DBusCalls.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

@@ -1,6 +1,7 @@
 #include "platform/BluetoothDevices.h"
+#include "platform/linux/BlueZDevices.h"
 
-#include "platform/DBusCalls.h"
+#include "platform/linux/DBusCalls.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

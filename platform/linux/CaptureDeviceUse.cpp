@@ -1,7 +1,8 @@
 #include "platform/CaptureDeviceUse.h"
+#include "platform/linux/LinuxCaptureDeviceUse.h"
 
-#include "platform/PulseMicrophoneUse.h"
-#include "platform/VideoNodeUse.h"
+#include "platform/pulse/PulseMicrophoneUse.h"
+#include "platform/linux/VideoNodeUse.h"
 
 std::unique_ptr<CaptureDeviceUse> CaptureDeviceUse::create() { return std::make_unique<LinuxCaptureDeviceUse>(); }
 

@@ -1,4 +1,4 @@
-#include "platform/DBusCalls.h"
+#include "platform/linux/DBusCalls.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>

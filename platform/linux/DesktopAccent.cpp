@@ -1,6 +1,6 @@
-#include "platform/DesktopAccent.h"
+#include "platform/linux/DesktopAccent.h"
 
-#include "platform/PortalSettings.h"
+#include "platform/linux/PortalSettings.h"
 
 #include <QDBusArgument>
 

@@ -1,7 +1,7 @@
-#include "platform/DesktopEntries.h"
+#include "platform/linux/DesktopEntries.h"
 
 #include "platform/AppIdentity.h"
-#include "platform/Gio.h"
+#include "platform/linux/Gio.h"
 
 #include <QList>
 #include <QStringList>

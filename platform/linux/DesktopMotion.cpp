@@ -1,6 +1,6 @@
-#include "platform/DesktopMotion.h"
+#include "platform/linux/DesktopMotion.h"
 
-#include "platform/PortalSettings.h"
+#include "platform/linux/PortalSettings.h"
 
 namespace DesktopMotion {
 

@@ -1,8 +1,9 @@
 #include "platform/DesktopPermissions.h"
+#include "platform/linux/LinuxDesktopPermissions.h"
 
-#include "platform/AccessibilityBusSwitch.h"
-#include "platform/PulseMicrophoneAccess.h"
-#include "platform/X11Session.h"
+#include "platform/linux/AccessibilityBusSwitch.h"
+#include "platform/pulse/PulseMicrophoneAccess.h"
+#include "platform/x11/X11Session.h"
 
 std::unique_ptr<DesktopPermissions> DesktopPermissions::create()
 {

@@ -1,8 +1,8 @@
-#include "platform/DoNotDisturbSource.h"
+#include "platform/linux/DoNotDisturbSource.h"
 
 #include "platform/DesktopNames.h"
-#include "platform/GnomeBannersSource.h"
-#include "platform/NotificationsInhibitedSource.h"
+#include "platform/linux/GnomeBannersSource.h"
+#include "platform/linux/NotificationsInhibitedSource.h"
 
 #include <QLoggingCategory>
 

@@ -23,5 +23,3 @@ public:
 
 // Neither the notification server nor the desktop's settings tell: never seen on.
 using UnavailableDoNotDisturbSource = UnavailableOnOff<DoNotDisturbSource>;
-// A switch the test plays.
-using FakeDoNotDisturbSource = FakeOnOff<DoNotDisturbSource>;

@@ -1,6 +1,6 @@
-#include "platform/GDBusNotificationMonitor.h"
+#include "platform/linux/GDBusNotificationMonitor.h"
 
-#include "platform/Gio.h"
+#include "platform/linux/Gio.h"
 #include "platform/NotifyPayload.h"
 
 #include <QMetaObject>

@@ -1,6 +1,6 @@
-#include "platform/GnomeBannersSource.h"
+#include "platform/linux/GnomeBannersSource.h"
 
-#include "platform/Gio.h"
+#include "platform/linux/Gio.h"
 
 namespace {
 

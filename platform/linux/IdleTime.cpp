@@ -1,4 +1,7 @@
 #include "platform/IdleTime.h"
+#include "platform/linux/DesktopIdleTime.h"
+#include "platform/linux/ScreenSaverIdleTime.h"
+#include "platform/x11/X11IdleTime.h"
 
 #include <QDBusMessage>
 

@@ -1,4 +1,4 @@
-#include "platform/LoginItem.h"
+#include "platform/linux/LoginItem.h"
 
 #include <QCoreApplication>
 #include <QDir>

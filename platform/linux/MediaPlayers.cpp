@@ -1,6 +1,7 @@
 #include "platform/MediaPlayers.h"
+#include "platform/linux/MprisPlayers.h"
 
-#include "platform/DBusCalls.h"
+#include "platform/linux/DBusCalls.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>

@@ -1,6 +1,6 @@
-#include "platform/NotificationsInhibitedSource.h"
+#include "platform/linux/NotificationsInhibitedSource.h"
 
-#include "platform/DBusCalls.h"
+#include "platform/linux/DBusCalls.h"
 
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>

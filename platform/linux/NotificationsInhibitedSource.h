@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DoNotDisturbSource.h"
+#include "platform/linux/DoNotDisturbSource.h"
 
 #include <QDBusConnection>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "platform/PortalSettings.h"
+#include "platform/linux/PortalSettings.h"
 
 #include <QDBusError>
 #include <QDBusMessage>

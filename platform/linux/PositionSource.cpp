@@ -1,6 +1,7 @@
 #include "platform/PositionSource.h"
+#include "platform/linux/GeoCluePositionSource.h"
 
-#include "platform/DBusCalls.h"
+#include "platform/linux/DBusCalls.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

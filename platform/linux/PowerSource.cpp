@@ -1,6 +1,7 @@
 #include "platform/PowerSource.h"
+#include "platform/linux/UPowerSource.h"
 
-#include "platform/DBusCalls.h"
+#include "platform/linux/DBusCalls.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

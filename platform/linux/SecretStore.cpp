@@ -1,4 +1,5 @@
 #include "platform/SecretStore.h"
+#include "platform/linux/LibSecretStore.h"
 
 // GLib's headers use `signals` as a field name, which Qt defines as a keyword.
 #pragma push_macro("signals")
@@ -84,27 +85,3 @@ std::optional<QString> LibSecretStore::remove(const QString& service, const QStr
 }
 
 void LibSecretStore::disconnect() { secret_service_disconnect(); }
-
-SecretLookup FakeSecretStore::read(const QString& service, const QString& account)
-{
-    ++reads;
-    if (readError) return SecretLookup::failed(*readError);
-    const auto item = secrets.constFind({service, account});
-    return item == secrets.cend() ? SecretLookup::missing() : SecretLookup::found(*item);
-}
-
-std::optional<QString> FakeSecretStore::write(const QString& service, const QString& account, const QString& value)
-{
-    ++changes;
-    if (writeError) return writeError;
-    secrets.insert({service, account}, value);
-    return std::nullopt;
-}
-
-std::optional<QString> FakeSecretStore::remove(const QString& service, const QString& account)
-{
-    ++changes;
-    if (removeError) return removeError;
-    secrets.remove({service, account});
-    return std::nullopt;
-}

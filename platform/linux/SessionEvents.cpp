@@ -1,8 +1,9 @@
 #include "platform/SessionEvents.h"
+#include "platform/linux/DBusSessionEvents.h"
 
-#include "platform/DesktopAccent.h"
-#include "platform/DesktopMotion.h"
-#include "platform/PortalSettings.h"
+#include "platform/linux/DesktopAccent.h"
+#include "platform/linux/DesktopMotion.h"
+#include "platform/linux/PortalSettings.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -1,4 +1,4 @@
-#include "platform/VideoNodeUse.h"
+#include "platform/linux/VideoNodeUse.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>

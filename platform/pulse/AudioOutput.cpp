@@ -1,6 +1,6 @@
 #include "platform/AudioOutput.h"
 
-#include "platform/PulseAudioClient.h"
+#include "platform/pulse/PulseAudioClient.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "platform/PulseAudioCapture.h"
+#include "platform/pulse/PulseAudioCapture.h"
 
-#include "platform/PulseAudioClient.h"
+#include "platform/pulse/PulseAudioClient.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "platform/PulseAudioClient.h"
+#include "platform/pulse/PulseAudioClient.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

@@ -1,7 +1,7 @@
-#include "platform/PulseMicrophoneAccess.h"
+#include "platform/pulse/PulseMicrophoneAccess.h"
 
-#include "platform/PulseAudioClient.h"
-#include "platform/PulseSources.h"
+#include "platform/pulse/PulseAudioClient.h"
+#include "platform/pulse/PulseSources.h"
 
 #include <pulse/error.h>
 

@@ -1,7 +1,7 @@
-#include "platform/PulseMicrophoneUse.h"
+#include "platform/pulse/PulseMicrophoneUse.h"
 
-#include "platform/PulseAudioClient.h"
-#include "platform/PulseSources.h"
+#include "platform/pulse/PulseAudioClient.h"
+#include "platform/pulse/PulseSources.h"
 
 #include <pulse/introspect.h>
 #include <pulse/operation.h>

@@ -2,7 +2,7 @@
 
 #include "platform/ActiveWindow.h"
 #include "platform/WindowProperties.h"
-#include "platform/X11Connection.h"
+#include "platform/x11/X11Connection.h"
 
 #include <QByteArray>
 #include <QList>

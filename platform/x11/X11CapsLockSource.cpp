@@ -1,8 +1,8 @@
-#include "platform/X11CapsLockSource.h"
+#include "platform/x11/X11CapsLockSource.h"
 
-#include "platform/X11Connection.h"
-#include "platform/X11Session.h"
-#include "platform/XcbXkb.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Session.h"
+#include "platform/x11/XcbXkb.h"
 
 #include <QLoggingCategory>
 

@@ -1,6 +1,6 @@
-#include "platform/X11HotKeyGrab.h"
+#include "platform/x11/X11HotKeyGrab.h"
 
-#include "platform/X11Session.h"
+#include "platform/x11/X11Session.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

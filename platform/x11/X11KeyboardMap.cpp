@@ -1,6 +1,6 @@
-#include "platform/X11KeyboardMap.h"
+#include "platform/x11/X11KeyboardMap.h"
 
-#include "platform/XcbXkb.h"
+#include "platform/x11/XcbXkb.h"
 
 #include <xcb/xcb_keysyms.h>
 #include <xkbcommon/xkbcommon-keysyms.h>

@@ -1,5 +1,5 @@
-#include "platform/X11MediaKeyGrab.h"
-#include "platform/X11Session.h"
+#include "platform/x11/X11MediaKeyGrab.h"
+#include "platform/x11/X11Session.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/MediaKeyGrab.h"
-#include "platform/X11KeyboardMap.h"
+#include "platform/x11/X11KeyboardMap.h"
 
 #include <QAbstractNativeEventFilter>
 

@@ -1,8 +1,8 @@
-#include "platform/X11ModifierKeySource.h"
+#include "platform/x11/X11ModifierKeySource.h"
 
-#include "platform/X11Connection.h"
-#include "platform/X11KeyboardMap.h"
-#include "platform/X11Session.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11KeyboardMap.h"
+#include "platform/x11/X11Session.h"
 
 #include <QLoggingCategory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/PointerMonitor.h"
-#include "platform/X11Connection.h"
+#include "platform/x11/X11Connection.h"
 
 #include <QByteArray>
 

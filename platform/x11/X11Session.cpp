@@ -1,4 +1,4 @@
-#include "platform/X11Session.h"
+#include "platform/x11/X11Session.h"
 
 #include <QGuiApplication>
 

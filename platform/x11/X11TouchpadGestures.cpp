@@ -1,7 +1,7 @@
-#include "platform/X11TouchpadGestures.h"
+#include "platform/x11/X11TouchpadGestures.h"
 
-#include "platform/X11Connection.h"
-#include "platform/X11Session.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Session.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

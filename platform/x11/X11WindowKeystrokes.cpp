@@ -1,6 +1,6 @@
-#include "platform/X11WindowKeystrokes.h"
+#include "platform/x11/X11WindowKeystrokes.h"
 
-#include "platform/X11Session.h"
+#include "platform/x11/X11Session.h"
 
 #include <QLoggingCategory>
 #include <QTimer>

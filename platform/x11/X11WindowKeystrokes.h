@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/WindowKeystrokes.h"
-#include "platform/X11Connection.h"
-#include "platform/X11KeyboardMap.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11KeyboardMap.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
-#include "platform/X11WindowList.h"
+#include "platform/x11/X11WindowList.h"
 
-#include "platform/X11Session.h"
+#include "platform/x11/X11Session.h"
 
 #include <QLoggingCategory>
 

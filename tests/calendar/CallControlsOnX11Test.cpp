@@ -1,8 +1,8 @@
 #include "calendar/CallSessionMonitor.h"
 
 #include "foundation/VirtualScheduler.h"
-#include "platform/X11WindowKeystrokes.h"
-#include "platform/X11WindowList.h"
+#include "platform/x11/X11WindowKeystrokes.h"
+#include "platform/x11/X11WindowList.h"
 #include "support/ManagedDesktopTest.h"
 
 #include <gtest/gtest.h>

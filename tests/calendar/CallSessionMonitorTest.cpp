@@ -2,7 +2,9 @@
 
 #include "foundation/VirtualScheduler.h"
 #include "platform/WindowKeystrokes.h"
+#include "platform/fakes/FakeWindowKeystrokes.h"
 #include "platform/WindowList.h"
+#include "platform/fakes/FakeWindowList.h"
 
 #include <gtest/gtest.h>
 

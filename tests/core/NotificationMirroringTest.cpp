@@ -6,7 +6,7 @@
 
 #include "notifications/NotificationBannerObserver.h"
 #include "notifications/NotificationInboxService.h"
-#include "platform/GDBusNotificationMonitor.h"
+#include "platform/linux/GDBusNotificationMonitor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "core/AppModel.h"
 #include "platform/MediaPlayers.h"
+#include "platform/linux/MprisPlayers.h"
 #include "support/AppModelHarness.h"
 #include "support/FakeMprisPlayer.h"
 #include "support/PrivateSessionBus.h"

@@ -1,9 +1,9 @@
 #include "InstalledApps.h"
 
 #include "notifications/AppIconProvider.h"
-#include "platform/DesktopEntries.h"
+#include "platform/linux/DesktopEntries.h"
 #include "skins/FrontmostAppMonitor.h"
-#include "shell/AppTint.h"
+#include "shell/kit/AppTint.h"
 #include "tray/TrayStore.h"
 
 #include <QElapsedTimer>

@@ -3,6 +3,7 @@
 #include "dictation/TextInserter.h"
 #include "platform/AccessibleText.h"
 #include "platform/TextTyping.h"
+#include "platform/fakes/FakeTextTyping.h"
 #include "support/PrivateSessionBus.h"
 #include "support/PrivateXServer.h"
 

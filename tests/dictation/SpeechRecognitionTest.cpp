@@ -3,8 +3,9 @@
 #include "dictation/TranscriptionService.h"
 #include "dictation/WavAudio.h"
 #include "foundation/VirtualScheduler.h"
-#include "platform/PulseAudioCapture.h"
+#include "platform/pulse/PulseAudioCapture.h"
 #include "support/PrivatePulseAudio.h"
+#include "platform/fakes/FakeAudioCapture.h"
 
 #include <QDir>
 #include <QFile>

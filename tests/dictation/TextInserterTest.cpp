@@ -1,5 +1,7 @@
 #include "dictation/TextInserter.h"
 #include "platform/TextTyping.h"
+#include "platform/fakes/FakeTextTyping.h"
+#include "platform/fakes/FakeAccessibleText.h"
 
 #include <gtest/gtest.h>
 

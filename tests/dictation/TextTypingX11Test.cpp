@@ -1,6 +1,6 @@
 // Dictated text typed with XTest into another program's line edit on a private X server.
 #include "dictation/TextInserter.h"
-#include "platform/X11TextTyping.h"
+#include "platform/x11/X11TextTyping.h"
 #include "support/PrivateXServer.h"
 
 #include <QProcess>

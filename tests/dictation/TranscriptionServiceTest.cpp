@@ -3,6 +3,7 @@
 #include "dictation/TranscriptionService.h"
 #include "foundation/VirtualScheduler.h"
 #include "platform/AudioCapture.h"
+#include "platform/fakes/FakeAudioCapture.h"
 
 #include <QTemporaryDir>
 

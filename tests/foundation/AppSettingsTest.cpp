@@ -1,6 +1,7 @@
 #include "foundation/AppSettings.h"
-#include "platform/LoginItem.h"
+#include "platform/linux/LoginItem.h"
 #include "platform/SecretStore.h"
+#include "platform/fakes/FakeSecretStore.h"
 
 #include <gtest/gtest.h>
 

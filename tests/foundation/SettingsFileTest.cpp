@@ -1,7 +1,8 @@
 #include "foundation/AppSettings.h"
 #include "foundation/SettingsFile.h"
-#include "platform/LoginItem.h"
+#include "platform/linux/LoginItem.h"
 #include "platform/SecretStore.h"
+#include "platform/fakes/FakeSecretStore.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,9 @@
 //                                    ends, saving on the way out
 #include "foundation/AppSettings.h"
 #include "foundation/SettingsFile.h"
-#include "platform/LoginItem.h"
+#include "platform/linux/LoginItem.h"
 #include "platform/SecretStore.h"
+#include "platform/fakes/FakeSecretStore.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

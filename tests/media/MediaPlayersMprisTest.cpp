@@ -2,6 +2,7 @@
 
 #include "foundation/VirtualScheduler.h"
 #include "platform/MediaPlayers.h"
+#include "platform/linux/MprisPlayers.h"
 #include "support/FakeMprisPlayer.h"
 #include "support/PrivateSessionBus.h"
 

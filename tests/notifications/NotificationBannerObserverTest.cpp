@@ -2,6 +2,7 @@
 
 #include "foundation/VirtualScheduler.h"
 #include "platform/NotificationMonitor.h"
+#include "platform/fakes/FakeNotificationMonitor.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "foundation/AppSettings.h"
 #include "sensing/PermissionsService.h"
-#include "shell/MorphIn.h"
+#include "shell/kit/MorphIn.h"
 #include "support/AppModelHarness.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "platform/ModifierKeySource.h"
+#include "platform/fakes/FakeModifierKeySource.h"
 
 #include <gtest/gtest.h>
 

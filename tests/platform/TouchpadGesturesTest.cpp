@@ -1,5 +1,5 @@
 #include "platform/TouchpadGestures.h"
-#include "platform/X11TouchpadGestures.h"
+#include "platform/x11/X11TouchpadGestures.h"
 
 #include "support/PrivateXServer.h"
 

@@ -3,6 +3,7 @@
 
 #include "foundation/VirtualScheduler.h"
 #include "platform/BluetoothDevices.h"
+#include "platform/linux/BlueZDevices.h"
 #include "support/DBusMock.h"
 #include "support/PrivateSessionBus.h"
 

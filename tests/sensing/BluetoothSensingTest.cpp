@@ -3,6 +3,7 @@
 
 #include "foundation/VirtualScheduler.h"
 #include "platform/BluetoothDevices.h"
+#include "platform/fakes/FakeBluetoothDevices.h"
 
 #include <QJsonValue>
 

@@ -2,6 +2,7 @@
 
 #include "foundation/VirtualScheduler.h"
 #include "platform/InputDeviceWatch.h"
+#include "platform/fakes/FakeInputDeviceWatch.h"
 #include "support/UdevadmInfo.h"
 
 #include <QFile>

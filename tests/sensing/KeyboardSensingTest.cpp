@@ -1,6 +1,8 @@
 #include "foundation/VirtualScheduler.h"
 #include "platform/CapsLockSource.h"
+#include "platform/fakes/FakeCapsLockSource.h"
 #include "platform/HotKeyGrab.h"
+#include "platform/fakes/FakeHotKeyGrab.h"
 #include "sensing/CapsLockMonitor.h"
 #include "sensing/HotKeyService.h"
 

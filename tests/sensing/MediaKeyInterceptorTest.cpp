@@ -2,9 +2,13 @@
 
 #include "foundation/VirtualScheduler.h"
 #include "platform/AudioOutput.h"
+#include "platform/fakes/FakeAudioOutput.h"
 #include "platform/Backlight.h"
+#include "platform/fakes/FakeBacklight.h"
 #include "platform/MediaKeyGrab.h"
+#include "platform/fakes/FakeMediaKeyGrab.h"
 #include "platform/SessionEvents.h"
+#include "platform/fakes/FakeSessionEvents.h"
 
 #include <gtest/gtest.h>
 

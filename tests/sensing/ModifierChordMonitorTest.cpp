@@ -2,6 +2,7 @@
 
 #include "foundation/VirtualScheduler.h"
 #include "platform/ModifierKeySource.h"
+#include "platform/fakes/FakeModifierKeySource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "sensing/ModifierChordMonitor.h"
 
 #include "foundation/VirtualScheduler.h"
-#include "platform/X11Connection.h"
-#include "platform/X11ModifierKeySource.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11ModifierKeySource.h"
 #include "support/PrivateXServer.h"
 #include "support/XTestKeyboard.h"
 #include "support/XTestPointer.h"

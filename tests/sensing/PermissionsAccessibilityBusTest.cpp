@@ -2,6 +2,7 @@
 
 #include "foundation/VirtualScheduler.h"
 #include "platform/DesktopPermissions.h"
+#include "platform/linux/LinuxDesktopPermissions.h"
 #include "support/AccessibilityBusMock.h"
 #include "support/PrivateSessionBus.h"
 

@@ -3,6 +3,7 @@
 #include "calendar/CalendarService.h"
 #include "foundation/VirtualScheduler.h"
 #include "platform/DesktopPermissions.h"
+#include "platform/fakes/FakeDesktopPermissions.h"
 
 #include <gtest/gtest.h>
 

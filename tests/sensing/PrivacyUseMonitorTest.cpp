@@ -1,6 +1,7 @@
 #include "sensing/PrivacyUseMonitor.h"
 
 #include "platform/CaptureDeviceUse.h"
+#include "platform/fakes/FakeCaptureDeviceUse.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,11 @@
 
 #include "foundation/VirtualScheduler.h"
 #include "platform/AudioOutput.h"
+#include "platform/fakes/FakeAudioOutput.h"
 #include "platform/Backlight.h"
+#include "platform/fakes/FakeBacklight.h"
 #include "platform/PowerSource.h"
+#include "platform/linux/UPowerSource.h"
 #include "support/DBusMock.h"
 #include "support/PrivateSessionBus.h"
 

@@ -1,5 +1,6 @@
 #include "foundation/VirtualScheduler.h"
 #include "platform/TouchpadGestures.h"
+#include "platform/fakes/FakeTouchpadGestures.h"
 #include "sensing/TrackpadGestureService.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,9 @@
 
 #include "foundation/VirtualScheduler.h"
 #include "platform/ActiveWindow.h"
+#include "platform/fakes/FakeActiveWindow.h"
 #include "platform/WindowKeystrokes.h"
+#include "platform/fakes/FakeWindowKeystrokes.h"
 #include "skins/BrowserKeys.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "skins/BrowserController.h"
 
 #include "skins/BrowserScriptRunner.h"
+#include "skins/fakes/FakeBrowserScriptRunner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
 #include "skins/BrowserKeys.h"
 
 #include "foundation/VirtualScheduler.h"
-#include "platform/X11ActiveWindow.h"
-#include "platform/X11WindowKeystrokes.h"
+#include "platform/x11/X11ActiveWindow.h"
+#include "platform/x11/X11WindowKeystrokes.h"
 #include "skins/BrowserBookmarks.h"
 #include "support/ManagedDesktopTest.h"
+#include "platform/fakes/FakeActiveWindow.h"
 
 #include <gtest/gtest.h>
 

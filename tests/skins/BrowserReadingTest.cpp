@@ -1,9 +1,12 @@
 #include "foundation/VirtualScheduler.h"
 #include "platform/ActiveWindow.h"
+#include "platform/fakes/FakeActiveWindow.h"
 #include "skins/BrowserController.h"
 #include "skins/BrowserScriptRunner.h"
+#include "skins/fakes/FakeBrowserScriptRunner.h"
 #include "skins/FrontmostAppMonitor.h"
 #include "skins/TabThumbnailProvider.h"
+#include "skins/fakes/FakeWindowCapturer.h"
 
 #include <gtest/gtest.h>
 

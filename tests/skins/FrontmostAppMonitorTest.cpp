@@ -2,6 +2,7 @@
 
 #include "foundation/VirtualScheduler.h"
 #include "platform/ActiveWindow.h"
+#include "platform/fakes/FakeActiveWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/X11Connection.h"
-#include "platform/X11KeyboardMap.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11KeyboardMap.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/FrameTicker.h"
+#include "shell/kit/FrameTicker.h"
 #include "support/AppModelHarness.h"
 
 #include <QCoreApplication>

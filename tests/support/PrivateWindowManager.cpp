@@ -1,6 +1,6 @@
 #include "PrivateWindowManager.h"
 
-#include "platform/X11Connection.h"
+#include "platform/x11/X11Connection.h"
 
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>

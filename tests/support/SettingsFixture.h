@@ -2,8 +2,9 @@
 
 #include "foundation/AppSettings.h"
 #include "foundation/VirtualScheduler.h"
-#include "platform/LoginItem.h"
+#include "platform/linux/LoginItem.h"
 #include "platform/SecretStore.h"
+#include "platform/fakes/FakeSecretStore.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

@@ -2,6 +2,7 @@
 
 #include "foundation/VirtualScheduler.h"
 #include "platform/SecretStore.h"
+#include "platform/linux/LibSecretStore.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeGoogleServer.h"
 #include "support/PrivateSessionBus.h"

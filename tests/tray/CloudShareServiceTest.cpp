@@ -3,6 +3,7 @@
 #include "foundation/Haptics.h"
 #include "foundation/VirtualScheduler.h"
 #include "platform/SecretStore.h"
+#include "platform/fakes/FakeSecretStore.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeGoogleServer.h"
 #include "tray/DriveSignIn.h"

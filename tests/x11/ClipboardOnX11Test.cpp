@@ -2,6 +2,7 @@
 
 #include "foundation/VirtualScheduler.h"
 #include "platform/Clipboard.h"
+#include "platform/linux/QtClipboard.h"
 #include "tray/ClipboardCapture.h"
 #include "tray/TextRecognizer.h"
 #include "tray/TrayStore.h"

@@ -1,7 +1,9 @@
 #include "x11/IslandOnX11.h"
 
-#include "platform/X11ActiveWindow.h"
+#include "platform/x11/X11ActiveWindow.h"
 #include "support/TestWindowClient.h"
+#include "platform/fakes/FakePointerMonitor.h"
+#include "platform/fakes/FakePanelWindowSystem.h"
 
 #include <gtest/gtest.h>
 

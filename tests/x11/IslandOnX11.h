@@ -1,11 +1,11 @@
 #pragma once
 
 #include "platform/PanelWindowSystem.h"
-#include "platform/X11Connection.h"
-#include "platform/X11PointerMonitor.h"
-#include "shell/FrameTicker.h"
-#include "shell/IslandPanel.h"
-#include "shell/IslandPanelController.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11PointerMonitor.h"
+#include "shell/kit/FrameTicker.h"
+#include "shell/island/IslandPanel.h"
+#include "shell/island/IslandPanelController.h"
 #include "support/AppModelHarness.h"
 #include "support/PassFrames.h"
 #include "support/PrivateXServer.h"

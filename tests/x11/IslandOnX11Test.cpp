@@ -1,6 +1,6 @@
 #include "x11/IslandOnX11.h"
 
-#include "shell/IslandRootView.h"
+#include "shell/island/IslandRootView.h"
 
 #include <QMenu>
 #include <QPointer>

@@ -2,8 +2,8 @@
 
 #include "foundation/VirtualScheduler.h"
 #include "platform/HotKeyGrab.h"
-#include "platform/X11CapsLockSource.h"
-#include "platform/X11Connection.h"
+#include "platform/x11/X11CapsLockSource.h"
+#include "platform/x11/X11Connection.h"
 #include "sensing/CapsLockMonitor.h"
 #include "sensing/HotKeyService.h"
 #include "support/XTestKeyboard.h"

@@ -2,9 +2,11 @@
 
 #include "foundation/VirtualScheduler.h"
 #include "platform/AudioOutput.h"
+#include "platform/fakes/FakeAudioOutput.h"
 #include "platform/Backlight.h"
+#include "platform/fakes/FakeBacklight.h"
 #include "platform/MediaKeyGrab.h"
-#include "platform/X11Connection.h"
+#include "platform/x11/X11Connection.h"
 #include "sensing/MediaKeyInterceptor.h"
 #include "support/PrivatePulseAudio.h"
 #include "support/XTestKeyboard.h"

@@ -1,7 +1,7 @@
 #include "x11/IslandOnX11.h"
 
 #include "notifications/NotificationInboxService.h"
-#include "shell/NotificationsActivityView.h"
+#include "shell/notifications/NotificationsActivityView.h"
 #include "support/XTestKeyboard.h"
 
 #include <QLineEdit>

@@ -4,8 +4,8 @@
 
 #include "foundation/Haptics.h"
 #include "foundation/VirtualScheduler.h"
-#include "platform/X11Connection.h"
-#include "shell/TrayMultiDragSource.h"
+#include "platform/x11/X11Connection.h"
+#include "shell/tray/TrayMultiDragSource.h"
 #include "tray/TrayThumbnails.h"
 
 #include <QAbstractNativeEventFilter>

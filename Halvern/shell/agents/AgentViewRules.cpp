@@ -1,8 +1,8 @@
-#include "shell/AgentViewRules.h"
+#include "shell/agents/AgentViewRules.h"
 
 #include "agents/LastPathComponent.h"
-#include "shell/AppTint.h"
-#include "shell/IslandTheme.h"
+#include "shell/kit/AppTint.h"
+#include "shell/kit/IslandTheme.h"
 #include "skins/SkinCatalog.h"
 #include "skins/SkinFormat.h"
 

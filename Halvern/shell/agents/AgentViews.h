@@ -5,9 +5,9 @@
 #include "agents/AgentStatus.h"
 #include "foundation/Scheduler.h"
 #include "foundation/SpringAnimator.h"
-#include "shell/AgentViewRules.h"
-#include "shell/CompactAccessoryViews.h"
-#include "shell/FrameTicker.h"
+#include "shell/agents/AgentViewRules.h"
+#include "shell/island/CompactAccessoryView.h"
+#include "shell/kit/FrameTicker.h"
 #include "skins/FrontmostApp.h"
 
 #include <QAbstractButton>

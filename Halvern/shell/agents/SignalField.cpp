@@ -1,4 +1,4 @@
-#include "shell/SignalField.h"
+#include "shell/agents/SignalField.h"
 
 #include <QPainter>
 #include <QPainterPath>

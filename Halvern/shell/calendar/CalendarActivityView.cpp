@@ -1,14 +1,16 @@
-#include "shell/CalendarActivityView.h"
+#include "shell/calendar/CalendarActivityView.h"
 
 #include "calendar/CalendarService.h"
 #include "foundation/Haptics.h"
-#include "shell/CardButton.h"
-#include "shell/CompactAccessoryViews.h"
-#include "shell/IslandLabel.h"
-#include "shell/IslandTheme.h"
-#include "shell/SymbolIcon.h"
-#include "shell/UpNextRow.h"
+#include "shell/kit/CardButton.h"
+#include "shell/calendar/CalendarRules.h"
+#include "shell/calendar/JoinButton.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/SymbolIcon.h"
+#include "shell/calendar/UpNextRow.h"
 #include "foundation/ToolTipText.h"
+#include "shell/kit/IslandText.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -23,8 +25,6 @@
 #include <cmath>
 
 namespace {
-
-QString localised(const char* text) { return QCoreApplication::translate("CalendarActivityView", text); }
 
 // The card's measures. The imminent meeting's line takes 52 with 8 above it: the 60 the island
 // grows by for it.
@@ -95,8 +95,8 @@ public:
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
-        setToolTip(localised("Refresh"));
-        setAccessibleName(localised("Refresh calendar"));
+        setToolTip(islandText("Refresh"));
+        setAccessibleName(islandText("Refresh calendar"));
         resize(int(kRefreshSide), int(kRefreshSide));
     }
 
@@ -122,7 +122,7 @@ public:
         setAccessibleName(event_.title);
         if (event_.meetingURL) {
             join_ = new JoinButton(this);
-            join_->setToolTip(literalToolTip(localised("Join %1").arg(event_.title)));
+            join_->setToolTip(literalToolTip(islandText("Join %1").arg(event_.title)));
             connect(join_, &JoinButton::clicked, this, [this] { joinMeeting(event_); });
         }
     }
@@ -170,20 +170,20 @@ private:
 
 QString calendarStatusLine(const CalendarEventItem& event, const QDateTime& now)
 {
-    if (inProgress(event, now)) return localised("Now · ends %1").arg(shortTime(event.endDate));
+    if (inProgress(event, now)) return islandText("Now · ends %1").arg(shortTime(event.endDate));
     const int minutes = minutesUntilStart(event, now);
-    if (minutes < 1) return localised("Starting now");
-    return localised("in %1 min · %2").arg(QString::number(minutes), shortTime(event.startDate));
+    if (minutes < 1) return islandText("Starting now");
+    return islandText("in %1 min · %2").arg(QString::number(minutes), shortTime(event.startDate));
 }
 
 QString calendarTimeLine(const CalendarEventItem& event, const QDateTime& now)
 {
-    if (inProgress(event, now)) return localised("Now · ends %1").arg(shortTime(event.endDate));
-    const QString range = localised("%1 – %2").arg(shortTime(event.startDate), shortTime(event.endDate));
+    if (inProgress(event, now)) return islandText("Now · ends %1").arg(shortTime(event.endDate));
+    const QString range = islandText("%1 – %2").arg(shortTime(event.startDate), shortTime(event.endDate));
     const QDate day = event.startDate.toLocalTime().date();
     const QDate today = now.toLocalTime().date();
     if (day == today) return range;
-    if (day == today.addDays(1)) return localised("Tomorrow · %1").arg(range);
+    if (day == today.addDays(1)) return islandText("Tomorrow · %1").arg(range);
     return QStringLiteral("%1 · %2").arg(QLocale().dayName(day.dayOfWeek(), QLocale::LongFormat), range);
 }
 
@@ -245,7 +245,7 @@ void CalendarActivityView::rebuild()
 
     plan_ = calendarBoardPlan(service_, now());
     if (plan_.kind == CalendarBoardPlan::Kind::accessPrompt) {
-        allow_ = new CardButton({}, localised("Allow"), IslandTheme::accentBlue(), IslandTheme::primary(), this);
+        allow_ = new CardButton({}, islandText("Allow"), IslandTheme::accentBlue(), IslandTheme::primary(), this);
         connect(allow_, &CardButton::clicked, this, [this] { service_.requestAccess(); });
         built_.append(allow_);
     } else {
@@ -343,9 +343,9 @@ void CalendarActivityView::paintEvent(QPaintEvent*)
         const double right = (allow_ ? allow_->x() : width() - kSide) - kPromptSpacing;
         const double top = (contentHeight - titleHeight - kPromptLineSpacing - textHeight) / 2;
         drawLine(painter, QRectF(left, top, right - left, titleHeight), title, IslandTheme::primary(),
-                 localised("Calendar access"));
+                 islandText("Calendar access"));
         drawLine(painter, QRectF(left, top + titleHeight + kPromptLineSpacing, right - left, textHeight), text,
-                 IslandTheme::secondaryText(), localised("Keep upcoming meetings visible in the notch."));
+                 IslandTheme::secondaryText(), islandText("Keep upcoming meetings visible in the notch."));
         return;
     }
 
@@ -362,7 +362,7 @@ void CalendarActivityView::paintEvent(QPaintEvent*)
         const QRectF below(kSide, headerHeight(), width() - 2 * kSide, std::max(0.0, contentHeight - headerHeight()));
         painter.setFont(IslandLabel::font(kEmptySize, QFont::Normal));
         painter.setPen(IslandTheme::white(0.45));
-        painter.drawText(below, Qt::AlignCenter, localised("No events today"));
+        painter.drawText(below, Qt::AlignCenter, islandText("No events today"));
     }
 }
 
@@ -372,10 +372,10 @@ UpNextHero::UpNextHero(CalendarEventItem event, Scheduler& scheduler, QWidget* p
     : QWidget(parent)
     , event_(std::move(event))
     , scheduler_(scheduler)
-    , join_(new CardButton(QStringLiteral("video.fill"), localised("Join"), IslandTheme::joinButton(),
+    , join_(new CardButton(QStringLiteral("video.fill"), islandText("Join"), IslandTheme::joinButton(),
                            IslandTheme::joinButtonLabel(), this))
 {
-    join_->setToolTip(literalToolTip(localised("Join %1").arg(event_.title)));
+    join_->setToolTip(literalToolTip(islandText("Join %1").arg(event_.title)));
     join_->hide();
     connect(join_, &CardButton::clicked, this, [this] { joinMeeting(event_); });
     refresh();
@@ -422,7 +422,7 @@ void UpNextHero::paintEvent(QPaintEvent*)
         const double digitsHeight = QFontMetricsF(digits).height();
         const double captionHeight = QFontMetricsF(caption).height();
         const double digitsWidth = IslandLabel::fixedDigitsWidth(digits, countdown_);
-        const double captionWidth = QFontMetricsF(caption).horizontalAdvance(localised("starts in"));
+        const double captionWidth = QFontMetricsF(caption).horizontalAdvance(islandText("starts in"));
         const double top = (height() - digitsHeight - 1 - captionHeight) / 2;
         painter.setFont(digits);
         painter.setPen(IslandTheme::primary());
@@ -431,7 +431,7 @@ void UpNextHero::paintEvent(QPaintEvent*)
         painter.setFont(caption);
         painter.setPen(IslandTheme::white(0.4));
         painter.drawText(QRectF(0, top + digitsHeight + 1, width(), captionHeight), Qt::AlignRight | Qt::AlignVCenter,
-                         localised("starts in"));
+                         islandText("starts in"));
         right = width() - std::max(digitsWidth, captionWidth);
     }
     right -= kLeastGap;

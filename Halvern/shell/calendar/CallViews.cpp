@@ -1,13 +1,14 @@
-#include "shell/CallViews.h"
+#include "shell/calendar/CallViews.h"
 
 #include "foundation/Haptics.h"
 #include "notifications/AppIconProvider.h"
-#include "shell/IslandLabel.h"
-#include "shell/IslandTheme.h"
-#include "shell/SymbolIcon.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/SymbolIcon.h"
 #include "skins/SkinFormat.h"
 
 #include "core/AppModel.h"
+#include "shell/kit/IslandText.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -22,8 +23,6 @@ using ControlKind = CallSessionMonitor::ControlKind;
 using ProviderKind = CallSessionMonitor::Provider::Kind;
 
 namespace {
-
-QString localised(const char* text) { return QCoreApplication::translate("CallViews", text); }
 
 // Zoom's desktop app, as the icon lookup knows it.
 const QString kZoomBundleID = QStringLiteral("us.zoom.xos");
@@ -61,38 +60,38 @@ QString callElapsedText(const QDateTime& startedAt, const QDateTime& now)
 
 QString callSubtitle(const CallSessionMonitor::Session& session)
 {
-    QString text = session.provider.kind == ProviderKind::googleMeet ? localised("Google Meet") : localised("Zoom");
+    QString text = session.provider.kind == ProviderKind::googleMeet ? islandText("Google Meet") : islandText("Zoom");
     if (session.participants) {
         text += QStringLiteral(" · ");
-        text += *session.participants == 1 ? localised("just you")
-                                           : localised("%1 in call").arg(QString::number(*session.participants));
+        text += *session.participants == 1 ? islandText("just you")
+                                           : islandText("%1 in call").arg(QString::number(*session.participants));
     }
     return text;
 }
 
 std::optional<CallLabel> callStatusLabel(const CallSessionMonitor::Session& session)
 {
-    if (session.micMuted == false) return CallLabel{localised("on air"), IslandTheme::systemRed()};
-    if (session.sharing == true) return CallLabel{localised("sharing"), IslandTheme::secondaryText()};
+    if (session.micMuted == false) return CallLabel{islandText("on air"), IslandTheme::systemRed()};
+    if (session.sharing == true) return CallLabel{islandText("sharing"), IslandTheme::secondaryText()};
     return std::nullopt;
 }
 
 CallChipLook callMicChip(std::optional<bool> micMuted)
 {
-    if (micMuted == true) return {QStringLiteral("mic.slash.fill"), IslandTheme::white(0.85), localised("Unmute")};
+    if (micMuted == true) return {QStringLiteral("mic.slash.fill"), IslandTheme::white(0.85), islandText("Unmute")};
     return {QStringLiteral("mic.fill"), micMuted == false ? IslandTheme::systemRed() : IslandTheme::white(0.85),
-            localised("Mute")};
+            islandText("Mute")};
 }
 
 std::array<CallButtonLook, 4> callButtons(const CallSessionMonitor::Session& session)
 {
     const bool meet = session.provider.kind == ProviderKind::googleMeet;
     const bool sharing = session.sharing == true;
-    QString mic = localised("Mic");
-    if (session.micMuted) mic = *session.micMuted ? localised("Unmute") : localised("Mute");
+    QString mic = islandText("Mic");
+    if (session.micMuted) mic = *session.micMuted ? islandText("Unmute") : islandText("Mute");
     QString shareHint;
     if (!sharing)
-        shareHint = meet ? localised("Opens the Meet tab to pick what to share") : localised("Opens Zoom to pick what to share");
+        shareHint = meet ? islandText("Opens the Meet tab to pick what to share") : islandText("Opens Zoom to pick what to share");
     // What the call's window takes no shortcut for stays inert: Meet's present and leave.
     const auto takes = [&](ControlKind kind) { return CallSessionMonitor::canControl(session.provider, kind); };
     return {{
@@ -104,17 +103,17 @@ std::array<CallButtonLook, 4> callButtons(const CallSessionMonitor::Session& ses
          takes(ControlKind::mic)},
         {ControlKind::camera,
          session.cameraOn == false ? QStringLiteral("video.slash.fill") : QStringLiteral("video.fill"),
-         localised("Video"),
+         islandText("Video"),
          session.cameraOn == true ? CallButtonStyle::active : CallButtonStyle::idle,
          {},
          takes(ControlKind::camera)},
         {ControlKind::share,
          sharing ? QStringLiteral("rectangle.fill.on.rectangle.fill") : QStringLiteral("rectangle.on.rectangle"),
-         sharing ? localised("Stop Share") : localised("Share"),
+         sharing ? islandText("Stop Share") : islandText("Share"),
          sharing ? CallButtonStyle::active : CallButtonStyle::idle,
-         meet ? localised("Present from the Meet tab") : shareHint, takes(ControlKind::share)},
-        {ControlKind::leave, QStringLiteral("phone.down.fill"), localised("Leave"), CallButtonStyle::destructive,
-         meet ? localised("Leave from the Meet tab") : QString(), takes(ControlKind::leave)},
+         meet ? islandText("Present from the Meet tab") : shareHint, takes(ControlKind::share)},
+        {ControlKind::leave, QStringLiteral("phone.down.fill"), islandText("Leave"), CallButtonStyle::destructive,
+         meet ? islandText("Leave from the Meet tab") : QString(), takes(ControlKind::leave)},
     }};
 }
 
@@ -250,7 +249,7 @@ void CallExpandedView::paintEvent(QPaintEvent*)
     if (!session_) {
         painter.setFont(IslandLabel::font(kEmptySize, QFont::Normal));
         painter.setPen(IslandTheme::white(0.45));
-        painter.drawText(QRectF(0, 0, width(), height() - kBottom), Qt::AlignCenter, localised("No active call"));
+        painter.drawText(QRectF(0, 0, width(), height() - kBottom), Qt::AlignCenter, islandText("No active call"));
         return;
     }
     const QRectF icon(kSide, 0, kIconSize, kIconSize);
@@ -288,7 +287,7 @@ void CallExpandedView::paintEvent(QPaintEvent*)
     painter.setFont(titleFont);
     painter.setPen(IslandTheme::primary());
     painter.drawText(QRectF(left, top, textWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(titleFont).elidedText(session_->title.value_or(localised("Meeting")), Qt::ElideRight,
+                     QFontMetricsF(titleFont).elidedText(session_->title.value_or(islandText("Meeting")), Qt::ElideRight,
                                                          textWidth));
     painter.setFont(subtitleFont);
     painter.setPen(IslandTheme::secondaryText());
@@ -512,7 +511,7 @@ void CompactCallIslandView::follow()
     // Meet's tab cannot be asked to leave from here: the chip stays, dimmed and inert.
     const bool canLeave = CallSessionMonitor::canControl(session_->provider, ControlKind::leave);
     leave_->setLook({QStringLiteral("phone.down.fill"), IslandTheme::systemRed(),
-                     canLeave ? localised("Leave meeting") : localised("Leave from the Meet tab")});
+                     canLeave ? islandText("Leave meeting") : islandText("Leave from the Meet tab")});
     leave_->setEnabled(canLeave);
     readClock();
 }
@@ -589,9 +588,9 @@ private:
 IncomingCallActivityView::IncomingCallActivityView(AppModel& model, QWidget* parent)
     : QWidget(parent)
     , model_(model)
-    , decline_(new CallActionButton(QStringLiteral("phone.down.fill"), localised("Decline"),
+    , decline_(new CallActionButton(QStringLiteral("phone.down.fill"), islandText("Decline"),
                                     QColor::fromRgbF(1.0f, 0.24f, 0.21f), this))
-    , accept_(new CallActionButton(QStringLiteral("phone.fill"), localised("Accept"),
+    , accept_(new CallActionButton(QStringLiteral("phone.fill"), islandText("Accept"),
                                    QColor::fromRgbF(0.18f, 0.84f, 0.31f), this))
 {
     connect(decline_, &QAbstractButton::clicked, this, &IncomingCallActivityView::dismiss);
@@ -607,7 +606,7 @@ void IncomingCallActivityView::dismiss()
 
 QString IncomingCallActivityView::avatarText() const
 {
-    const QString initials = model_.incomingCall().value_or(IncomingCall{localised("Incoming Call"), {}}).initials();
+    const QString initials = model_.incomingCall().value_or(IncomingCall{islandText("Incoming Call"), {}}).initials();
     return initials.isEmpty() ? QStringLiteral("?") : initials;
 }
 
@@ -652,11 +651,11 @@ void IncomingCallActivityView::paintEvent(QPaintEvent*)
     painter.setFont(source);
     painter.setPen(IslandTheme::secondaryText());
     painter.drawText(QRectF(left, top, textWidth, sourceHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(source).elidedText(call ? call->source : localised("from iPhone"), Qt::ElideRight,
+                     QFontMetricsF(source).elidedText(call ? call->source : islandText("from iPhone"), Qt::ElideRight,
                                                       textWidth));
     painter.setFont(name);
     painter.setPen(IslandTheme::primary());
     painter.drawText(QRectF(left, top + sourceHeight + 2, textWidth, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(name).elidedText(call ? call->name : localised("Incoming Call"), Qt::ElideRight,
+                     QFontMetricsF(name).elidedText(call ? call->name : islandText("Incoming Call"), Qt::ElideRight,
                                                     textWidth));
 }

@@ -2,8 +2,8 @@
 
 #include "calendar/CallSessionMonitor.h"
 #include "foundation/Scheduler.h"
-#include "shell/CompactAccessoryViews.h"
-#include "shell/FrameTicker.h"
+#include "shell/island/CompactAccessoryView.h"
+#include "shell/kit/FrameTicker.h"
 
 #include <QAbstractButton>
 #include <QColor>

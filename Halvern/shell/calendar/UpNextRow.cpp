@@ -1,10 +1,12 @@
-#include "shell/UpNextRow.h"
+#include "shell/calendar/UpNextRow.h"
 
 #include "foundation/Haptics.h"
-#include "shell/CompactAccessoryViews.h"
-#include "shell/IslandLabel.h"
-#include "shell/IslandTheme.h"
+#include "shell/calendar/CalendarRules.h"
+#include "shell/calendar/JoinButton.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
 #include "foundation/ToolTipText.h"
+#include "shell/kit/IslandText.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -18,8 +20,6 @@
 #include <cmath>
 
 namespace {
-
-QString localised(const char* text) { return QCoreApplication::translate("UpNextRow", text); }
 
 constexpr double kPaddingX = 7;
 constexpr double kPaddingY = 5;
@@ -53,14 +53,14 @@ QString hourMinuteFormat(const QLocale& locale)
 
 QString upNextTimeLine(const CalendarEventItem& event, const QDateTime& now)
 {
-    if (event.startDate <= now && event.endDate > now) return localised("Now · until %1").arg(shortTime(event.endDate));
+    if (event.startDate <= now && event.endDate > now) return islandText("Now · until %1").arg(shortTime(event.endDate));
     const int minutes = minutesUntilStart(event, now);
     const QString start = shortTime(event.startDate);
-    if (minutes <= 59) return localised("in %1 min · %2").arg(QString::number(minutes), start);
+    if (minutes <= 59) return islandText("in %1 min · %2").arg(QString::number(minutes), start);
     const QDate day = event.startDate.toLocalTime().date();
     const QDate today = now.toLocalTime().date();
     if (day == today) return start;
-    if (day == today.addDays(1)) return localised("Tomorrow %1").arg(start);
+    if (day == today.addDays(1)) return islandText("Tomorrow %1").arg(start);
     return QStringLiteral("%1 %2").arg(QLocale().toString(day, QStringLiteral("ddd")), start);
 }
 
@@ -83,12 +83,21 @@ UpNextRow::UpNextRow(CalendarEventItem event, std::function<void()> onOpen, std:
     , join_(new JoinButton(this))
 {
     setCursor(Qt::PointingHandCursor);
-    setToolTip(localised("Open Calendar"));
-    join_->setToolTip(literalToolTip(localised("Join %1").arg(event_.title)));
+    setToolTip(islandText("Open Calendar"));
+    join_->setToolTip(literalToolTip(islandText("Join %1").arg(event_.title)));
     connect(join_, &JoinButton::clicked, this, [this] {
         if (onJoin_) onJoin_();
     });
     refresh();
+}
+
+std::function<QWidget*(const CalendarEventItem&, std::function<void()>, QWidget*)>
+UpNextRow::maker(Scheduler& scheduler, const AppSettings& settings)
+{
+    return [&scheduler, &settings](const CalendarEventItem& event, std::function<void()> onOpen, QWidget* parent) {
+        return new UpNextRow(
+            event, std::move(onOpen), [event] { joinMeeting(event); }, scheduler, settings, parent);
+    };
 }
 
 UpNextRow::~UpNextRow() = default;
@@ -101,7 +110,7 @@ void UpNextRow::refresh()
 {
     const QString line = timeLine();
     const bool joinable = event_.isJoinable(now());
-    setAccessibleName(localised("Up next: %1, %2").arg(event_.title, line));
+    setAccessibleName(islandText("Up next: %1, %2").arg(event_.title, line));
     if (joinable != join_->isVisibleTo(this)) {
         join_->setVisible(joinable);
         updateGeometry();

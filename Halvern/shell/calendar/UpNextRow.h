@@ -2,7 +2,7 @@
 
 #include "calendar/CalendarEventItem.h"
 #include "foundation/Scheduler.h"
-#include "shell/HomeIconButton.h"
+#include "shell/kit/HomeIconButton.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -33,6 +33,10 @@ public:
     UpNextRow(CalendarEventItem event, std::function<void()> onOpen, std::function<void()> onJoin,
               Scheduler& scheduler, const AppSettings& settings, QWidget* parent = nullptr);
     ~UpNextRow() override;
+
+    // The home board's rows: each joins its meeting through joinMeeting.
+    static std::function<QWidget*(const CalendarEventItem&, std::function<void()>, QWidget*)>
+    maker(Scheduler& scheduler, const AppSettings& settings);
 
     const CalendarEventItem& event() const { return event_; }
     // What the row says now.

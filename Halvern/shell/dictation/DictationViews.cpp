@@ -1,4 +1,4 @@
-#include "shell/DictationViews.h"
+#include "shell/dictation/DictationViews.h"
 
 #include "core/AppModel.h"
 #include "core/AppServices.h"
@@ -6,11 +6,11 @@
 #include "dictation/TranscriptionService.h"
 #include "foundation/AppSettings.h"
 #include "foundation/Haptics.h"
-#include "shell/FlankWidgets.h"
-#include "shell/IslandLabel.h"
-#include "shell/IslandTheme.h"
-#include "shell/OnboardingGlow.h"
-#include "shell/SymbolIcon.h"
+#include "shell/island/FlankWidgets.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/island/OnboardingGlow.h"
+#include "shell/kit/SymbolIcon.h"
 #include "skins/SkinFormat.h"
 
 #include <QClipboard>

@@ -2,9 +2,9 @@
 
 #include "foundation/Scheduler.h"
 #include "foundation/SpringAnimator.h"
-#include "shell/CompactAccessoryViews.h"
-#include "shell/ElapsedTimeLabel.h"
-#include "shell/FrameTicker.h"
+#include "shell/island/CompactAccessoryView.h"
+#include "shell/kit/ElapsedTimeLabel.h"
+#include "shell/kit/FrameTicker.h"
 
 #include <QAbstractButton>
 #include <QColor>

@@ -1,12 +1,11 @@
-#include "shell/CompactAccessoryChip.h"
+#include "shell/island/CompactAccessoryChip.h"
 
 #include "calendar/CallSessionMonitor.h"
 #include "core/AppModel.h"
 #include "dictation/TranscriptionService.h"
-#include "shell/CompactAccessoryViews.h"
-#include "shell/CompactFlanks.h"
-#include "shell/IslandLabel.h"
-#include "shell/IslandTheme.h"
+#include "shell/island/CompactFlanks.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
 #include "skins/FrontmostAppMonitor.h"
 
 namespace {

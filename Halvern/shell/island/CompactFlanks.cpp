@@ -1,4 +1,4 @@
-#include "shell/CompactFlanks.h"
+#include "shell/island/CompactFlanks.h"
 
 #include "core/AppModel.h"
 

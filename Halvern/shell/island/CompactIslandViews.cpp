@@ -1,15 +1,15 @@
-#include "shell/CompactIslandViews.h"
+#include "shell/island/CompactIslandViews.h"
 
 #include "core/AppModel.h"
 #include "media/FocusTimerService.h"
 #include "media/MediaRemoteService.h"
 #include "sensing/SystemTelemetryService.h"
-#include "shell/ArtworkView.h"
-#include "shell/CompactFlanks.h"
-#include "shell/IslandLabel.h"
-#include "shell/IslandTheme.h"
-#include "shell/SymbolIcon.h"
-#include "shell/WaveformBars.h"
+#include "shell/kit/ArtworkView.h"
+#include "shell/island/CompactFlanks.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/SymbolIcon.h"
+#include "shell/kit/EqualiserBars.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -43,7 +43,7 @@ CompactIslandView::CompactIslandView(AppModel& model, QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , artwork_(new ArtworkView(model.services().media().state().artwork, kLeadingArtwork, this))
-    , bars_(new WaveformBars(model.scheduler(), true, this))
+    , bars_(new EqualiserBars(model.scheduler(), true, this))
 {
     connect(&model.services().media(), &MediaRemoteService::stateChanged, this, &CompactIslandView::refresh);
     connect(&model.services().focusTimer(), &FocusTimerService::isRunningChanged, this, &CompactIslandView::refresh);
@@ -157,7 +157,7 @@ CompactMediaIslandView::CompactMediaIslandView(AppModel& model, double notchGapW
     : QWidget(parent)
 {
     auto* artwork = new ArtworkView(model.services().media().state().artwork, kMediaArtwork);
-    auto* bars = new WaveformBars(model.scheduler(), model.services().media().state().isPlaying());
+    auto* bars = new EqualiserBars(model.scheduler(), model.services().media().state().isPlaying());
     flanks_ =
         new CompactFlanks(model, FlankKey::accessory(CompactAccessory::media), notchGapWidth, artwork, bars, this);
     connect(&model.services().media(), &MediaRemoteService::stateChanged, this,

@@ -4,7 +4,7 @@
 
 class AppModel;
 class ArtworkView;
-class WaveformBars;
+class EqualiserBars;
 
 // What the resting island shows when no accessory is chosen, from what it knows of the
 // player, the focus timer and the battery.
@@ -41,7 +41,7 @@ private:
 
     AppModel& model_;
     ArtworkView* artwork_;
-    WaveformBars* bars_;
+    EqualiserBars* bars_;
 };
 
 // A small capsule at the bottom edge of the hovered island, a hint that it pulls down.

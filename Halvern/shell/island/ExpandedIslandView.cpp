@@ -1,24 +1,25 @@
-#include "shell/ExpandedIslandView.h"
+#include "shell/island/ExpandedIslandView.h"
 
 #include "core/AppModel.h"
 #include "foundation/AppSettings.h"
-#include "shell/AgentViews.h"
-#include "shell/AirDropActivityView.h"
-#include "shell/CalendarActivityView.h"
-#include "shell/CallViews.h"
-#include "shell/DictationViews.h"
-#include "shell/FileDropActivityView.h"
-#include "shell/FocusActivityView.h"
-#include "shell/HomeActivityView.h"
-#include "shell/IslandLabel.h"
-#include "shell/IslandRootView.h"
-#include "shell/IslandTheme.h"
-#include "shell/MorphIn.h"
-#include "shell/NotificationsActivityView.h"
-#include "shell/NowPlayingActivityView.h"
-#include "shell/SkinViews.h"
-#include "shell/TrayActivityView.h"
-#include "shell/UploadActivityView.h"
+#include "shell/agents/AgentViews.h"
+#include "shell/tray/AirDropActivityView.h"
+#include "shell/calendar/CalendarActivityView.h"
+#include "shell/calendar/CallViews.h"
+#include "shell/calendar/UpNextRow.h"
+#include "shell/dictation/DictationViews.h"
+#include "shell/tray/FileDropActivityView.h"
+#include "shell/media/FocusActivityView.h"
+#include "shell/media/HomeActivityView.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/island/IslandRootView.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/MorphIn.h"
+#include "shell/notifications/NotificationsActivityView.h"
+#include "shell/media/NowPlayingActivityView.h"
+#include "shell/skins/SkinViews.h"
+#include "shell/tray/TrayActivityView.h"
+#include "shell/tray/UploadActivityView.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -96,7 +97,8 @@ QWidget* activityView(IslandActivity card, AppModel& model, Scheduler& scheduler
     case IslandActivity::media: return new NowPlayingActivityView(model.services().media(), scheduler);
     case IslandActivity::focus:
         return new FocusActivityView(model.services().focusTimer(), scheduler, model.settings().animationSpeed());
-    case IslandActivity::home: return new HomeActivityView(model, scheduler);
+    case IslandActivity::home:
+        return new HomeActivityView(model, scheduler, UpNextRow::maker(scheduler, model.settings()));
     case IslandActivity::calendar: return new CalendarActivityView(model.services().calendar(), scheduler);
     case IslandActivity::meeting: return new CallExpandedView(model.services().callMonitor(), scheduler);
     case IslandActivity::call: return new IncomingCallActivityView(model);
@@ -106,7 +108,8 @@ QWidget* activityView(IslandActivity card, AppModel& model, Scheduler& scheduler
     case IslandActivity::notification: return new NotificationsActivityView(model, scheduler);
     case IslandActivity::upload: return new UploadActivityView(model, model.services().cloudShare(), scheduler);
     case IslandActivity::transcribe: return new TranscribeActivityView(model, model.services().transcription());
-    case IslandActivity::skin: return new SkinExpandedView(model, scheduler);
+    case IslandActivity::skin:
+        return new SkinExpandedView(model, scheduler, [&model, &scheduler] { return new AgentExpandedView(model, scheduler); });
     default: return nullptr;
     }
 }

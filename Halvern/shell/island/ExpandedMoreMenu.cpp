@@ -1,11 +1,11 @@
-#include "shell/ExpandedMoreMenu.h"
+#include "shell/island/ExpandedMoreMenu.h"
 
 #include "calendar/CalendarService.h"
 #include "core/AppModel.h"
 #include "media/MediaRemoteService.h"
 #include "notifications/NotificationInboxService.h"
-#include "shell/IslandTheme.h"
-#include "shell/SymbolIcon.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/SymbolIcon.h"
 #include "tray/TrayStore.h"
 
 #include <QMenu>

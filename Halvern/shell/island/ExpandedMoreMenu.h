@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/IslandMenu.h"
+#include "shell/kit/IslandMenu.h"
 
 #include <QAbstractButton>
 #include <QMenu>

@@ -1,4 +1,4 @@
-#include "shell/HelloStroke.h"
+#include "shell/island/HelloStroke.h"
 
 #include <QPointF>
 

@@ -1,7 +1,7 @@
-#include "shell/IslandBackdrop.h"
+#include "shell/island/IslandBackdrop.h"
 
-#include "shell/IslandTheme.h"
-#include "shell/SoftBlur.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/SoftBlur.h"
 
 #include <QLinearGradient>
 #include <QPaintDevice>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/IslandSilhouette.h"
+#include "shell/island/IslandSilhouette.h"
 
 #include <QImage>
 #include <QRectF>

@@ -1,7 +1,7 @@
-#include "shell/IslandDropDelegate.h"
+#include "shell/island/IslandDropDelegate.h"
 
 #include "core/AppModel.h"
-#include "shell/IslandRootView.h"
+#include "shell/island/IslandRootView.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>

@@ -1,8 +1,8 @@
-#include "shell/IslandMotion.h"
+#include "shell/island/IslandMotion.h"
 
 #include "core/AppModel.h"
 #include "foundation/AppSettings.h"
-#include "shell/IslandPlacement.h"
+#include "shell/island/IslandPlacement.h"
 
 IslandMotion::IslandMotion(AppModel& model, Scheduler& scheduler, QObject* parent)
     : QObject(parent)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/SpringAnimator.h"
-#include "shell/FrameTicker.h"
-#include "shell/IslandSilhouette.h"
+#include "shell/kit/FrameTicker.h"
+#include "shell/island/IslandSilhouette.h"
 
 #include <QObject>
 #include <QRectF>

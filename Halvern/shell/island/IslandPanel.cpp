@@ -1,6 +1,6 @@
-#include "shell/IslandPanel.h"
+#include "shell/island/IslandPanel.h"
 
-#include "shell/IslandPlacement.h"
+#include "shell/island/IslandPlacement.h"
 #include "platform/PanelWindowSystem.h"
 
 #include <QResizeEvent>

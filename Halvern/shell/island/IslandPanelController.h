@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/Scheduler.h"
-#include "shell/IslandMotion.h"
-#include "shell/IslandPlacement.h"
+#include "shell/island/IslandMotion.h"
+#include "shell/island/IslandPlacement.h"
 
 #include <IslandCore/IslandActivity.h>
 

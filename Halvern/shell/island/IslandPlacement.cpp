@@ -1,4 +1,4 @@
-#include "shell/IslandPlacement.h"
+#include "shell/island/IslandPlacement.h"
 
 #include <QRegularExpression>
 

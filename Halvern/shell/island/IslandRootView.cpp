@@ -1,26 +1,30 @@
-#include "shell/IslandRootView.h"
+#include "shell/island/IslandRootView.h"
 
-#include "shell/OnboardingGlow.h"
+#include "shell/island/OnboardingGlow.h"
 
 #include "core/AppModel.h"
-#include "shell/CallViews.h"
-#include "shell/AgentViews.h"
-#include "shell/CompactAccessoryChip.h"
-#include "shell/DictationViews.h"
-#include "shell/CompactAccessoryViews.h"
-#include "shell/CompactIslandViews.h"
-#include "shell/ExpandedIslandView.h"
-#include "shell/ExpandedMoreMenu.h"
-#include "shell/IslandDropDelegate.h"
-#include "shell/IslandMenu.h"
-#include "shell/IslandMotion.h"
-#include "shell/IslandPlacement.h"
-#include "shell/IslandSurfaceView.h"
-#include "shell/IslandTheme.h"
-#include "shell/MorphIn.h"
-#include "shell/PeekActivityView.h"
-#include "shell/SkinViews.h"
-#include "shell/SwipeTrackingView.h"
+#include "shell/calendar/CallViews.h"
+#include "shell/agents/AgentViews.h"
+#include "shell/island/CompactAccessoryChip.h"
+#include "shell/dictation/DictationViews.h"
+#include "shell/calendar/CompactMeetingIslandView.h"
+#include "shell/calendar/JoinButton.h"
+#include "shell/notifications/CompactNotificationIslandView.h"
+#include "shell/tray/CompactTrayViews.h"
+#include "shell/island/CompactIslandViews.h"
+#include "shell/island/ExpandedIslandView.h"
+#include "shell/island/ExpandedMoreMenu.h"
+#include "shell/island/IslandDropDelegate.h"
+#include "shell/kit/IslandMenu.h"
+#include "shell/island/IslandMotion.h"
+#include "shell/island/IslandPlacement.h"
+#include "shell/island/IslandSurfaceView.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/MorphIn.h"
+#include "shell/peek/PeekActivityView.h"
+#include "shell/skins/SkinViews.h"
+#include "shell/island/SwipeTrackingView.h"
+#include "shell/status/CompactAccessoryViews.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -299,7 +303,15 @@ QWidget* IslandRootView::compactContent(CompactAccessory accessory, QWidget* par
     case CompactAccessory::transcribe:
         return new CompactTranscribeIslandView(model_, model_.services().transcription(), gap, parent);
     case CompactAccessory::agent: return new CompactAgentIslandView(model_, gap, parent);
-    case CompactAccessory::skin: return new CompactSkinIslandView(model_, gap, parent);
+    case CompactAccessory::skin: {
+        // A coding agent in front wears the agents' own chip.
+        const auto makeAgentChip = [](AppModel& model, const FrontmostApp& app, const QString& fallback) {
+            auto flanks = std::make_shared<AgentChipFlanks>(model, app, fallback);
+            return SkinAgentChip{flanks->left(), flanks->metric(),
+                                 [flanks](const std::optional<AgentStatus>& status) { flanks->show(status); }};
+        };
+        return new CompactSkinIslandView(model_, gap, makeAgentChip, parent);
+    }
     default: return new CompactAccessoryChip(model_, accessory, gap, parent);
     }
 }

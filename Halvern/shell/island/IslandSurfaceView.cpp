@@ -1,9 +1,9 @@
-#include "shell/IslandSurfaceView.h"
+#include "shell/island/IslandSurfaceView.h"
 
 #include "core/AppModel.h"
 #include "foundation/AppSettings.h"
-#include "shell/IslandMotion.h"
-#include "shell/IslandTheme.h"
+#include "shell/island/IslandMotion.h"
+#include "shell/kit/IslandTheme.h"
 
 #include <QPainter>
 #include <QPen>

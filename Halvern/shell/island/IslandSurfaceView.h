@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/SpringAnimator.h"
-#include "shell/FrameTicker.h"
-#include "shell/IslandBackdrop.h"
+#include "shell/kit/FrameTicker.h"
+#include "shell/island/IslandBackdrop.h"
 
 #include <QRectF>
 #include <QWidget>

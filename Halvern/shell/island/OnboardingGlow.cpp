@@ -1,11 +1,11 @@
-#include "shell/OnboardingGlow.h"
+#include "shell/island/OnboardingGlow.h"
 
 #include "core/AppModel.h"
 #include "foundation/AppSettings.h"
-#include "shell/Easing.h"
-#include "shell/IslandPanel.h"
-#include "shell/IslandTheme.h"
-#include "shell/SoftBlur.h"
+#include "shell/kit/Easing.h"
+#include "shell/island/IslandPanel.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/SoftBlur.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>

@@ -2,7 +2,7 @@
 
 #include "core/GreetingController.h"
 #include "foundation/SpringAnimator.h"
-#include "shell/FrameTicker.h"
+#include "shell/kit/FrameTicker.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "shell/PopupPressWatch.h"
+#include "shell/island/PopupPressWatch.h"
 
 #include <QApplication>
 #include <QMouseEvent>

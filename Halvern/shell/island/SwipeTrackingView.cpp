@@ -1,4 +1,4 @@
-#include "shell/SwipeTrackingView.h"
+#include "shell/island/SwipeTrackingView.h"
 
 #include <QWheelEvent>
 #include <QWidget>

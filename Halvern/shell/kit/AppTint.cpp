@@ -1,7 +1,7 @@
-#include "shell/AppTint.h"
+#include "shell/kit/AppTint.h"
 
 #include "notifications/AppIconProvider.h"
-#include "shell/IslandTheme.h"
+#include "shell/kit/IslandTheme.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
-#include "shell/ArtworkView.h"
+#include "shell/kit/ArtworkView.h"
 
-#include "shell/IslandTheme.h"
-#include "shell/SymbolIcon.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/SymbolIcon.h"
 
 #include <QBuffer>
 #include <QImageReader>

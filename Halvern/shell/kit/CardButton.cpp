@@ -1,8 +1,8 @@
-#include "shell/CardButton.h"
+#include "shell/kit/CardButton.h"
 
-#include "shell/IslandLabel.h"
-#include "shell/IslandTheme.h"
-#include "shell/SymbolIcon.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/SymbolIcon.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

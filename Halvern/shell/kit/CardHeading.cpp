@@ -1,7 +1,7 @@
-#include "shell/CardHeading.h"
+#include "shell/kit/CardHeading.h"
 
-#include "shell/IslandLabel.h"
-#include "shell/IslandTheme.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

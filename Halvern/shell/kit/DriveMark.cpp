@@ -1,4 +1,4 @@
-#include "shell/DriveMark.h"
+#include "shell/kit/DriveMark.h"
 
 #include "foundation/AppResources.h"
 

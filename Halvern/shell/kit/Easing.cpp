@@ -1,4 +1,4 @@
-#include "shell/Easing.h"
+#include "shell/kit/Easing.h"
 
 #include <QEasingCurve>
 #include <QPointF>

@@ -1,7 +1,7 @@
-#include "shell/ElapsedTimeLabel.h"
+#include "shell/kit/ElapsedTimeLabel.h"
 
-#include "shell/IslandLabel.h"
-#include "shell/IslandTheme.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
 #include "skins/SkinFormat.h"
 
 #include <QEvent>

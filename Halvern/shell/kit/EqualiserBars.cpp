@@ -1,13 +1,13 @@
-#include "shell/WaveformBars.h"
+#include "shell/kit/EqualiserBars.h"
 
-#include "shell/IslandTheme.h"
+#include "shell/kit/IslandTheme.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
 #include <cmath>
 
-WaveformBars::WaveformBars(Scheduler& scheduler, bool active, QWidget* parent)
+EqualiserBars::EqualiserBars(Scheduler& scheduler, bool active, QWidget* parent)
     : QWidget(parent)
     , scheduler_(scheduler)
     , active_(active)
@@ -16,7 +16,7 @@ WaveformBars::WaveformBars(Scheduler& scheduler, bool active, QWidget* parent)
     setFixedSize(sizeHint());
 }
 
-void WaveformBars::setActive(bool active)
+void EqualiserBars::setActive(bool active)
 {
     if (active == active_) return;
     active_ = active;
@@ -24,27 +24,27 @@ void WaveformBars::setActive(bool active)
     update();
 }
 
-double WaveformBars::danceTime(const QDateTime& wall)
+double EqualiserBars::danceTime(const QDateTime& wall)
 {
     static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
     return reference.msecsTo(wall) / 1000.0;
 }
 
-double WaveformBars::barHeight(int index, double t)
+double EqualiserBars::barHeight(int index, double t)
 {
     return std::abs(std::sin(0.92 * index + 3.4 * t)) * 8.5 + restingHeight;
 }
 
-std::array<double, WaveformBars::barCount> WaveformBars::barHeights(bool active, double t)
+std::array<double, EqualiserBars::barCount> EqualiserBars::barHeights(bool active, double t)
 {
     std::array<double, barCount> heights{};
     for (int i = 0; i < barCount; ++i) heights[i] = active ? barHeight(i, t) : restingHeight;
     return heights;
 }
 
-QColor WaveformBars::barColor(bool active) { return IslandTheme::white(active ? 0.58 : 0.28); }
+QColor EqualiserBars::barColor(bool active) { return IslandTheme::white(active ? 0.58 : 0.28); }
 
-void WaveformBars::paint(QPainter& painter, const QRectF& frame, bool active, double t)
+void EqualiserBars::paint(QPainter& painter, const QRectF& frame, bool active, double t)
 {
     const std::array<double, barCount> heights = barHeights(active, t);
     const double totalWidth = barCount * barWidth + (barCount - 1) * barSpacing;
@@ -60,21 +60,21 @@ void WaveformBars::paint(QPainter& painter, const QRectF& frame, bool active, do
     painter.restore();
 }
 
-QSize WaveformBars::sizeHint() const
+QSize EqualiserBars::sizeHint() const
 {
     return {qCeil(barCount * barWidth + (barCount - 1) * barSpacing), int(frameHeight)};
 }
 
-void WaveformBars::paintEvent(QPaintEvent*)
+void EqualiserBars::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     paint(painter, QRectF(rect()), active_, danceTime(scheduler_.clock().wallNow()));
 }
 
-void WaveformBars::showEvent(QShowEvent*) { updateTicking(); }
-void WaveformBars::hideEvent(QHideEvent*) { updateTicking(); }
+void EqualiserBars::showEvent(QShowEvent*) { updateTicking(); }
+void EqualiserBars::hideEvent(QHideEvent*) { updateTicking(); }
 
-void WaveformBars::updateTicking()
+void EqualiserBars::updateTicking()
 {
     if (!active_ || !isVisible()) {
         frames_.cancel();

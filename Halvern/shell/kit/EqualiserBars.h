@@ -10,10 +10,10 @@
 // Five small equaliser bars. While active they dance, redrawn about 30 times a second and
 // only while the widget is on screen; at rest they are short, dim and still, and no timer
 // runs. The heights come from the wall clock alone, so every instance moves in step.
-class WaveformBars final : public QWidget {
+class EqualiserBars final : public QWidget {
     Q_OBJECT
 public:
-    WaveformBars(Scheduler& scheduler, bool active, QWidget* parent = nullptr);
+    EqualiserBars(Scheduler& scheduler, bool active, QWidget* parent = nullptr);
 
     bool active() const { return active_; }
     void setActive(bool active);

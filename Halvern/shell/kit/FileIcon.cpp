@@ -1,6 +1,6 @@
-#include "shell/FileIcon.h"
+#include "shell/kit/FileIcon.h"
 
-#include "shell/SymbolIcon.h"
+#include "shell/kit/SymbolIcon.h"
 
 #include <QFileInfo>
 #include <QHash>

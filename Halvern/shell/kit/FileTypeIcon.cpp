@@ -1,4 +1,4 @@
-#include "shell/FileTypeIcon.h"
+#include "shell/kit/FileTypeIcon.h"
 
 #include "notifications/AppIconProvider.h"
 

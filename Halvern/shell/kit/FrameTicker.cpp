@@ -1,4 +1,4 @@
-#include "shell/FrameTicker.h"
+#include "shell/kit/FrameTicker.h"
 
 FrameTicker::FrameTicker(Scheduler& scheduler, std::function<bool(double)> step)
     : scheduler_(scheduler)

@@ -1,12 +1,13 @@
-#include "shell/HomeIconButton.h"
+#include "shell/kit/HomeIconButton.h"
 
 #include "foundation/AppSettings.h"
 #include "foundation/Haptics.h"
 #include "media/FocusTimerService.h"
-#include "shell/FrameTicker.h"
-#include "shell/IslandLabel.h"
-#include "shell/IslandTheme.h"
-#include "shell/SymbolIcon.h"
+#include "shell/kit/FrameTicker.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/SymbolIcon.h"
+#include "shell/kit/IslandText.h"
 
 #include <QCoreApplication>
 #include <QEnterEvent>
@@ -17,8 +18,6 @@
 #include <cmath>
 
 namespace {
-
-QString localised(const char* text) { return QCoreApplication::translate("HomeIconButton", text); }
 
 constexpr double kSymbolSize = 10;
 constexpr double kLabelSize = 11;
@@ -144,7 +143,7 @@ void HomeIconButton::mouseReleaseEvent(QMouseEvent* event)
 
 FocusQuickButton::FocusQuickButton(FocusTimerService& timer, std::function<void()> action, Scheduler& scheduler,
                                    const AppSettings& settings, QWidget* parent)
-    : HomeIconButton(QStringLiteral("timer"), localised("Focus timer"), IslandTheme::white(0.85), std::move(action),
+    : HomeIconButton(QStringLiteral("timer"), islandText("Focus timer"), IslandTheme::white(0.85), std::move(action),
                      scheduler, settings, parent)
     , timer_(timer)
 {
@@ -156,6 +155,6 @@ FocusQuickButton::FocusQuickButton(FocusTimerService& timer, std::function<void(
 void FocusQuickButton::refresh()
 {
     const bool running = timer_.isRunning();
-    setLabel(running ? timer_.formattedRemaining() : localised("Focus"));
+    setLabel(running ? timer_.formattedRemaining() : islandText("Focus"));
     setTint(running ? IslandTheme::focusTimer() : IslandTheme::white(0.85));
 }

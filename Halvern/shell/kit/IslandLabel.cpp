@@ -1,7 +1,7 @@
-#include "shell/IslandLabel.h"
+#include "shell/kit/IslandLabel.h"
 
-#include "shell/FrameTicker.h"
-#include "shell/SymbolIcon.h"
+#include "shell/kit/FrameTicker.h"
+#include "shell/kit/SymbolIcon.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

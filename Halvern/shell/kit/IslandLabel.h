@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/SpringAnimator.h"
-#include "shell/IslandTheme.h"
+#include "shell/kit/IslandTheme.h"
 
 #include <QColor>
 #include <QFont>

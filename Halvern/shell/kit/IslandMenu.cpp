@@ -1,9 +1,9 @@
-#include "shell/IslandMenu.h"
+#include "shell/kit/IslandMenu.h"
 
 #include "core/AppModel.h"
-#include "shell/IslandLabel.h"
-#include "shell/IslandTheme.h"
-#include "shell/SymbolIcon.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/SymbolIcon.h"
 
 #include <QApplication>
 #include <QMenu>

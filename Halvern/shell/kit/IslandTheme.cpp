@@ -1,4 +1,4 @@
-#include "shell/IslandTheme.h"
+#include "shell/kit/IslandTheme.h"
 
 namespace IslandTheme {
 namespace {

@@ -1,6 +1,6 @@
-#include "shell/MorphIn.h"
+#include "shell/kit/MorphIn.h"
 
-#include "shell/SoftBlur.h"
+#include "shell/kit/SoftBlur.h"
 
 #include <QEasingCurve>
 #include <QGraphicsEffect>

@@ -1,10 +1,10 @@
-#include "shell/NotificationFaces.h"
+#include "shell/kit/NotificationFaces.h"
 
 #include "notifications/AppIconProvider.h"
-#include "shell/IslandLabel.h"
-#include "shell/IslandTheme.h"
-#include "shell/SoftBlur.h"
-#include "shell/SymbolIcon.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/SoftBlur.h"
+#include "shell/kit/SymbolIcon.h"
 
 #include <QLinearGradient>
 #include <QPainter>

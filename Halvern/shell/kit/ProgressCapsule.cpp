@@ -1,6 +1,6 @@
-#include "shell/ProgressCapsule.h"
+#include "shell/kit/ProgressCapsule.h"
 
-#include "shell/IslandTheme.h"
+#include "shell/kit/IslandTheme.h"
 
 #include <QLinearGradient>
 #include <QPainter>

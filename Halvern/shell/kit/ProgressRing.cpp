@@ -1,4 +1,4 @@
-#include "shell/ProgressRing.h"
+#include "shell/kit/ProgressRing.h"
 
 #include <QPainter>
 #include <QPainterPath>

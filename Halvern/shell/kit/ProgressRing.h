@@ -2,7 +2,7 @@
 
 #include "foundation/Scheduler.h"
 #include "foundation/SpringAnimator.h"
-#include "shell/FrameTicker.h"
+#include "shell/kit/FrameTicker.h"
 
 #include <QColor>
 #include <QWidget>

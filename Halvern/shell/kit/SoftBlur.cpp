@@ -1,4 +1,4 @@
-#include "shell/SoftBlur.h"
+#include "shell/kit/SoftBlur.h"
 
 #include <QPainter>
 #include <QPainterPath>

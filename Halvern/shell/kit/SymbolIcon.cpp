@@ -1,6 +1,6 @@
-#include "shell/SymbolIcon.h"
+#include "shell/kit/SymbolIcon.h"
 
-#include "shell/SymbolTable.h"
+#include "shell/kit/SymbolTable.h"
 
 #include <QFont>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "shell/SymbolTable.h"
+#include "shell/kit/SymbolTable.h"
 
 #include <QFontDatabase>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "shell/TextLines.h"
+#include "shell/kit/TextLines.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -65,6 +65,33 @@ void paint(QPainter& painter, const QRectF& box, const QString& text, const QFon
                          line);
         y += step;
     }
+}
+
+QStringList wrappedLines(const QString& text, const QFont& font, double width, int maxLines)
+{
+    QStringList lines;
+    if (text.isEmpty() || maxLines <= 0 || width <= 0) return lines;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lastStart = 0;
+    int end = 0;
+    while (lines.size() < maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        lastStart = line.textStart();
+        end = line.textStart() + line.textLength();
+        lines.append(text.mid(lastStart, line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    if (!lines.isEmpty() && !text.mid(end).trimmed().isEmpty()) {
+        // The rest runs on into the last line, which ends in an ellipsis.
+        lines.last() = QFontMetricsF(font).elidedText(text.mid(lastStart).simplified(), Qt::ElideRight, width);
+    }
+    return lines;
 }
 
 }  // namespace TextLines

@@ -22,4 +22,9 @@ double height(const QString& text, const QFont& font, double width, int maxLines
 void paint(QPainter& painter, const QRectF& box, const QString& text, const QFont& font, int maxLines,
            Qt::Alignment horizontal, QTextOption::WrapMode wrap = QTextOption::WrapAtWordBoundaryOrAnywhere);
 
+// A message's lines, as the notification list and the peek show it: `text` broken into at most
+// `maxLines` lines of `width` at word boundaries (anywhere when a word is longer than a line);
+// what does not fit runs on into the last line, which ends in an ellipsis.
+QStringList wrappedLines(const QString& text, const QFont& font, double width, int maxLines);
+
 }  // namespace TextLines

@@ -1,12 +1,12 @@
-#include "shell/FocusActivityView.h"
+#include "shell/media/FocusActivityView.h"
 
 #include "foundation/Haptics.h"
 #include "media/FocusTimerService.h"
-#include "shell/CardButton.h"
-#include "shell/IslandLabel.h"
-#include "shell/IslandTheme.h"
-#include "shell/ProgressCapsule.h"
-#include "shell/TimerRuler.h"
+#include "shell/kit/CardButton.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/ProgressCapsule.h"
+#include "shell/media/TimerRuler.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "shell/HomeActivityView.h"
+#include "shell/media/HomeActivityView.h"
 
 #include "calendar/CalendarService.h"
 #include "core/AppModel.h"
@@ -8,13 +8,12 @@
 #include "media/MediaRemoteService.h"
 #include "media/WeatherService.h"
 #include "notifications/NotificationInboxService.h"
-#include "shell/CompactAccessoryViews.h"
-#include "shell/HomeIconButton.h"
-#include "shell/IslandLabel.h"
-#include "shell/IslandTheme.h"
-#include "shell/SymbolIcon.h"
-#include "shell/UpNextRow.h"
+#include "shell/kit/HomeIconButton.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/SymbolIcon.h"
 #include "tray/TrayStore.h"
+#include "shell/kit/IslandText.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -28,8 +27,6 @@
 using island::IslandActivity;
 
 namespace {
-
-QString localised(const char* text) { return QCoreApplication::translate("HomeActivityView", text); }
 
 // The board's measures.
 constexpr double kBottomPadding = 7;
@@ -78,10 +75,10 @@ QString withoutMeridiem(QString format)
 QString homeGreeting(const QDateTime& moment)
 {
     const int hour = moment.toLocalTime().time().hour();
-    if (hour >= 5 && hour <= 11) return localised("good morning");
-    if (hour >= 12 && hour <= 16) return localised("good afternoon");
-    if (hour >= 17 && hour <= 21) return localised("good evening");
-    return localised("good night");
+    if (hour >= 5 && hour <= 11) return islandText("good morning");
+    if (hour >= 12 && hour <= 16) return islandText("good afternoon");
+    if (hour >= 17 && hour <= 21) return islandText("good evening");
+    return islandText("good night");
 }
 
 QString homeClockText(const QDateTime& moment, const QLocale& locale)
@@ -122,14 +119,14 @@ public:
         , action_(std::move(action))
     {
         setCursor(Qt::PointingHandCursor);
-        setToolTip(localised("Now Playing"));
+        setToolTip(islandText("Now Playing"));
     }
 
     void setTitle(const QString& title)
     {
         if (title == title_) return;
         title_ = title;
-        setAccessibleName(localised("Now playing: %1").arg(title_));
+        setAccessibleName(islandText("Now playing: %1").arg(title_));
         update();
     }
     const QString& title() const { return title_; }
@@ -165,21 +162,22 @@ private:
 
 // ---- The board -------------------------------------------------------------------------------
 
-HomeActivityView::HomeActivityView(AppModel& model, Scheduler& scheduler, QWidget* parent)
+HomeActivityView::HomeActivityView(AppModel& model, Scheduler& scheduler, UpNextRowMaker makeUpNext, QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , scheduler_(scheduler)
+    , makeUpNext_(std::move(makeUpNext))
     , glance_(new NowPlayingGlance([&model] { model.select(IslandActivity::media); }, this))
 {
     AppSettings& settings = model.settings();
     AppServices& services = model.services();
     const auto opener = [&model](IslandActivity activity) { return [&model, activity] { model.select(activity); }; };
     focus_ = new FocusQuickButton(services.focusTimer(), opener(IslandActivity::focus), scheduler, settings, this);
-    dictation_ = new HomeIconButton(QStringLiteral("mic.fill"), localised("Transcribe (⌥⌘M)"), kIconTint,
+    dictation_ = new HomeIconButton(QStringLiteral("mic.fill"), islandText("Transcribe (⌥⌘M)"), kIconTint,
                                     opener(IslandActivity::transcribe), scheduler, settings, this);
-    tray_ = new HomeIconButton(QStringLiteral("tray.full.fill"), localised("Open Tray"), kIconTint,
+    tray_ = new HomeIconButton(QStringLiteral("tray.full.fill"), islandText("Open Tray"), kIconTint,
                                opener(IslandActivity::shelf), scheduler, settings, this);
-    messages_ = new HomeIconButton(QStringLiteral("bubble.left.fill"), localised("Messages"), kIconTint,
+    messages_ = new HomeIconButton(QStringLiteral("bubble.left.fill"), islandText("Messages"), kIconTint,
                                    opener(IslandActivity::notification), scheduler, settings, this);
 
     const auto relayout = [this] { placeChildren(); };
@@ -217,8 +215,8 @@ QString HomeActivityView::placeholderText() const
 {
     if (upNext_) return {};
     const bool fullAccess = model_.services().calendar().hasFullAccess();
-    return model_.settings().calendarEnabled() && fullAccess ? localised("Nothing scheduled")
-                                                             : localised("Calendar off");
+    return model_.settings().calendarEnabled() && fullAccess ? islandText("Nothing scheduled")
+                                                             : islandText("Calendar off");
 }
 
 void HomeActivityView::readClock()
@@ -252,10 +250,7 @@ void HomeActivityView::refreshUpNext()
     delete upNext_;
     upNext_ = nullptr;
     if (event_) {
-        const CalendarEventItem shown = *event_;
-        upNext_ = new UpNextRow(
-            shown, [this] { model_.select(IslandActivity::calendar); }, [shown] { joinMeeting(shown); }, scheduler_,
-            model_.settings(), this);
+        upNext_ = makeUpNext_(*event_, [this] { model_.select(IslandActivity::calendar); }, this);
         upNext_->show();
     }
     placeChildren();
@@ -390,7 +385,7 @@ void HomeActivityView::paintEvent(QPaintEvent*)
     painter.setFont(captionFont());
     painter.setPen(IslandTheme::white(0.4));
     painter.drawText(QRectF(left + kLeading, 0, width() - left - kLeading, caption.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, localised("up next"));
+                     Qt::AlignLeft | Qt::AlignVCenter, islandText("up next"));
     if (!upNext_) {
         const QFont placeholder = IslandLabel::font(kPlaceholderSize, QFont::Medium);
         painter.setFont(placeholder);

@@ -8,13 +8,13 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class AppModel;
 class FocusQuickButton;
 class HomeIconButton;
 class NowPlayingGlance;
-class UpNextRow;
 
 // ---- What the board writes -------------------------------------------------------------------
 
@@ -40,7 +40,12 @@ QString homeDateText(const QDateTime& moment, const QLocale& locale);
 class HomeActivityView final : public QWidget {
     Q_OBJECT
 public:
-    HomeActivityView(AppModel& model, Scheduler& scheduler, QWidget* parent = nullptr);
+    // Makes the next event's row, a child of `parent`; `onOpen` opens the calendar. The calendar's
+    // views make it (UpNextRow::maker), handed in by the island's dispatcher.
+    using UpNextRowMaker =
+        std::function<QWidget*(const CalendarEventItem& event, std::function<void()> onOpen, QWidget* parent)>;
+
+    HomeActivityView(AppModel& model, Scheduler& scheduler, UpNextRowMaker makeUpNext, QWidget* parent = nullptr);
     ~HomeActivityView() override;
 
     // What the board shows, for its tests.
@@ -52,7 +57,7 @@ public:
     // The now-playing glance, when something plays with a title.
     QWidget* glance() const;
     // The next event's row; none when the placeholder shows.
-    UpNextRow* upNext() const { return upNext_; }
+    QWidget* upNext() const { return upNext_; }
     // "Nothing scheduled" or "Calendar off", when there is no event to show.
     QString placeholderText() const;
     FocusQuickButton* focusButton() const { return focus_; }
@@ -85,7 +90,8 @@ private:
     QString date_;
     std::optional<CalendarEventItem> event_;
     NowPlayingGlance* glance_;
-    UpNextRow* upNext_ = nullptr;
+    UpNextRowMaker makeUpNext_;
+    QWidget* upNext_ = nullptr;
     FocusQuickButton* focus_;
     HomeIconButton* dictation_;
     HomeIconButton* tray_;

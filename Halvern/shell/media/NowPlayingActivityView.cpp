@@ -1,12 +1,12 @@
-#include "shell/NowPlayingActivityView.h"
+#include "shell/media/NowPlayingActivityView.h"
 
 #include "media/MediaRemoteService.h"
-#include "shell/ArtworkView.h"
-#include "shell/IslandLabel.h"
-#include "shell/IslandTheme.h"
-#include "shell/ProgressCapsule.h"
-#include "shell/SoftBlur.h"
-#include "shell/SymbolIcon.h"
+#include "shell/kit/ArtworkView.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/ProgressCapsule.h"
+#include "shell/kit/SoftBlur.h"
+#include "shell/kit/SymbolIcon.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>

@@ -1,10 +1,10 @@
-#include "shell/TimerRuler.h"
+#include "shell/media/TimerRuler.h"
 
 #include "foundation/Haptics.h"
-#include "shell/FrameTicker.h"
-#include "shell/IslandLabel.h"
-#include "shell/IslandTheme.h"
-#include "shell/SymbolIcon.h"
+#include "shell/kit/FrameTicker.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/SymbolIcon.h"
 
 #include <QImage>
 #include <QLinearGradient>

@@ -1,15 +1,15 @@
-#include "shell/NotificationsActivityView.h"
+#include "shell/notifications/NotificationsActivityView.h"
 
 #include "core/AppModel.h"
 #include "foundation/AppSettings.h"
 #include "notifications/NotificationInboxService.h"
 #include "notifications/NotificationSource.h"
 #include "notifications/QuickReplyEngine.h"
-#include "shell/IslandLabel.h"
-#include "shell/IslandMenu.h"
-#include "shell/IslandTheme.h"
-#include "shell/NotificationFaces.h"
-#include "shell/SymbolIcon.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandMenu.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/NotificationFaces.h"
+#include "shell/kit/SymbolIcon.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
@@ -64,33 +64,6 @@ QString replyPlaceholder(const std::optional<IslandNotification>& target)
 }
 
 bool showsSelectionMark(bool isTarget, qsizetype count) { return isTarget && count >= 2; }
-
-QStringList wrappedLines(const QString& text, const QFont& font, double width, int maxLines)
-{
-    QStringList lines;
-    if (text.isEmpty() || maxLines <= 0 || width <= 0) return lines;
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    int lastStart = 0;
-    int end = 0;
-    while (lines.size() < maxLines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(width);
-        lastStart = line.textStart();
-        end = line.textStart() + line.textLength();
-        lines.append(text.mid(lastStart, line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    if (!lines.isEmpty() && !text.mid(end).trimmed().isEmpty()) {
-        // The rest runs on into the last line, which ends in an ellipsis.
-        lines.last() = QFontMetricsF(font).elidedText(text.mid(lastStart).simplified(), Qt::ElideRight, width);
-    }
-    return lines;
-}
 
 QFont senderFont() { return IslandLabel::font(12, QFont::Bold); }
 QFont ageFont() { return IslandLabel::font(10, QFont::Medium); }

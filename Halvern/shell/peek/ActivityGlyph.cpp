@@ -1,8 +1,8 @@
-#include "shell/ActivityGlyph.h"
+#include "shell/peek/ActivityGlyph.h"
 
-#include "shell/IslandTheme.h"
-#include "shell/SoftBlur.h"
-#include "shell/SymbolIcon.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/SoftBlur.h"
+#include "shell/kit/SymbolIcon.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "shell/DeviceArt.h"
+#include "shell/peek/DeviceArt.h"
 
 #include "foundation/AppResources.h"
 #include "foundation/MediaBackend.h"

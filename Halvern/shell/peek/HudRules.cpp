@@ -1,6 +1,6 @@
-#include "shell/HudRules.h"
+#include "shell/peek/HudRules.h"
 
-#include "shell/IslandTheme.h"
+#include "shell/kit/IslandTheme.h"
 
 #include <algorithm>
 #include <cmath>

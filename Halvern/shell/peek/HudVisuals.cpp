@@ -1,10 +1,10 @@
-#include "shell/HudVisuals.h"
+#include "shell/peek/HudVisuals.h"
 
 #include "foundation/AppSettings.h"
-#include "shell/DeviceArt.h"
-#include "shell/IslandLabel.h"
-#include "shell/IslandTheme.h"
-#include "shell/SymbolIcon.h"
+#include "shell/peek/DeviceArt.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/SymbolIcon.h"
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>

@@ -4,8 +4,8 @@
 #include "foundation/Scheduler.h"
 #include "foundation/SpringAnimator.h"
 #include "sensing/DeviceBatteryDetails.h"
-#include "shell/FrameTicker.h"
-#include "shell/HudRules.h"
+#include "shell/kit/FrameTicker.h"
+#include "shell/peek/HudRules.h"
 
 #include <QImage>
 #include <QTransform>

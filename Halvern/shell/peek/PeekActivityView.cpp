@@ -1,18 +1,18 @@
-#include "shell/PeekActivityView.h"
+#include "shell/peek/PeekActivityView.h"
 
-#include "shell/FrameTicker.h"
-#include "shell/HelloStroke.h"
+#include "shell/kit/FrameTicker.h"
+#include "shell/island/HelloStroke.h"
 
 #include "core/AppModel.h"
 #include "notifications/NotificationInboxService.h"
-#include "shell/ActivityGlyph.h"
-#include "shell/CompactFlanks.h"
-#include "shell/IslandLabel.h"
-#include "shell/IslandTheme.h"
-#include "shell/NotificationFaces.h"
-#include "shell/NotificationsActivityView.h"
-#include "shell/ProgressCapsule.h"
-#include "shell/SystemHUDPeekView.h"
+#include "shell/peek/ActivityGlyph.h"
+#include "shell/island/CompactFlanks.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/NotificationFaces.h"
+#include "shell/kit/TextLines.h"
+#include "shell/kit/ProgressCapsule.h"
+#include "shell/peek/SystemHUDPeekView.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -75,7 +75,7 @@ protected:
 
         // The message wraps to at most two lines; what does not fit ends in an ellipsis.
         const QStringList lines =
-            NotificationListRules::wrappedLines(latest->message.simplified(), messageFont, width, 2);
+            TextLines::wrappedLines(latest->message.simplified(), messageFont, width, 2);
 
         const double height = sender.height() + kMessageGap + lines.size() * message.lineSpacing();
         const double top = midY - height / 2;

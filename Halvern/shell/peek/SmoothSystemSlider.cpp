@@ -1,8 +1,8 @@
-#include "shell/SmoothSystemSlider.h"
+#include "shell/peek/SmoothSystemSlider.h"
 
-#include "shell/Easing.h"
-#include "shell/IslandTheme.h"
-#include "shell/ProgressCapsule.h"
+#include "shell/kit/Easing.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/ProgressCapsule.h"
 
 #include <QGraphicsEffect>
 #include <QPainter>

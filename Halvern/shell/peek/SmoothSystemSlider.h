@@ -2,7 +2,7 @@
 
 #include "foundation/SpringAnimator.h"
 #include "foundation/Scheduler.h"
-#include "shell/FrameTicker.h"
+#include "shell/kit/FrameTicker.h"
 
 #include <QRectF>
 #include <QWidget>

@@ -1,20 +1,20 @@
-#include "shell/SystemHUDPeekView.h"
+#include "shell/peek/SystemHUDPeekView.h"
 
 #include "core/AppModel.h"
 #include "foundation/AppSettings.h"
 #include "media/FocusTimerService.h"
 #include "media/MediaRemoteService.h"
-#include "shell/ArtworkView.h"
-#include "shell/CompactFlanks.h"
-#include "shell/DeviceArt.h"
-#include "shell/HudRules.h"
-#include "shell/HudVisuals.h"
-#include "shell/IslandLabel.h"
-#include "shell/IslandTheme.h"
-#include "shell/MorphIn.h"
-#include "shell/SmoothSystemSlider.h"
-#include "shell/SymbolIcon.h"
-#include "shell/WaveformBars.h"
+#include "shell/kit/ArtworkView.h"
+#include "shell/island/CompactFlanks.h"
+#include "shell/peek/DeviceArt.h"
+#include "shell/peek/HudRules.h"
+#include "shell/peek/HudVisuals.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/MorphIn.h"
+#include "shell/peek/SmoothSystemSlider.h"
+#include "shell/kit/SymbolIcon.h"
+#include "shell/kit/EqualiserBars.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -242,7 +242,7 @@ QWidget* SystemHUDPeekView::makeRight()
     Scheduler& scheduler = model_.scheduler();
     switch (activity_.kind) {
     case IslandActivity::media: {
-        auto* bars = new WaveformBars(scheduler, model_.services().media().state().playbackRate > 0);
+        auto* bars = new EqualiserBars(scheduler, model_.services().media().state().playbackRate > 0);
         connect(&model_.services().media(), &MediaRemoteService::stateChanged, bars,
                 [bars](const MediaState& state) { bars->setActive(state.playbackRate > 0); });
         return bars;

@@ -2,7 +2,7 @@
 
 #include "core/TransientActivity.h"
 #include "sensing/DeviceBatteryDetails.h"
-#include "shell/HudVisuals.h"
+#include "shell/peek/HudVisuals.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,17 +1,17 @@
-#include "shell/BrowserExpandedView.h"
+#include "shell/skins/BrowserExpandedView.h"
 
 #include "core/AppModel.h"
 #include "core/AppServices.h"
 #include "foundation/AppSettings.h"
 #include "foundation/Haptics.h"
 #include "notifications/AppIconProvider.h"
-#include "shell/AppTint.h"
-#include "shell/BookmarkDock.h"
-#include "shell/FlankWidgets.h"
-#include "shell/IslandLabel.h"
-#include "shell/IslandTheme.h"
-#include "shell/SymbolIcon.h"
-#include "shell/TabCarousel.h"
+#include "shell/kit/AppTint.h"
+#include "shell/skins/BookmarkDock.h"
+#include "shell/island/FlankWidgets.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/SymbolIcon.h"
+#include "shell/skins/TabCarousel.h"
 #include "skins/BrowserBookmarks.h"
 #include "skins/BrowserController.h"
 #include "skins/BrowserKeys.h"
@@ -20,6 +20,7 @@
 #include "skins/FrontmostAppMonitor.h"
 #include "skins/SkinCatalog.h"
 #include "foundation/ToolTipText.h"
+#include "shell/kit/IslandText.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -33,13 +34,11 @@
 
 namespace {
 
-QString localised(const char* text) { return QCoreApplication::translate("BrowserExpandedView", text); }
-
 constexpr double kButtonHeight = 28;
 
 }  // namespace
 
-QString tabCountText(int count) { return localised("%1 tabs").arg(count); }
+QString tabCountText(int count) { return islandText("%1 tabs").arg(count); }
 
 QString bookmarkButtonHelp(bool bookmarked, const QString& appName)
 {
@@ -213,7 +212,7 @@ void BrowserExpandedView::refresh()
     const FrontmostAppMonitor& monitor = model_.services().frontmostApp();
     const BrowserState& browser = monitor.browser();
     const QColor appTint = tint();
-    domain_->setText(browser.domain.value_or(localised("Browsing")));
+    domain_->setText(browser.domain.value_or(islandText("Browsing")));
     domain_->setColor(appTint);
     count_->setText(tabCountText(static_cast<int>(browser.tabs.size())));
 
@@ -229,10 +228,10 @@ void BrowserExpandedView::refresh()
             SkinCatalog::context(monitor.windowTitle(), SkinDefinition::Kind::browser, app_.name);
         title_->setText(context.value_or(QString()));
         title_->setVisible(context.has_value());
-        hint_->setText(localised("Tabs can't be read on this desktop"));
+        hint_->setText(islandText("Tabs can't be read on this desktop"));
     } else {
         title_->setVisible(false);
-        hint_->setText(localised("Allow automation for %1 to preview tabs").arg(app_.name));
+        hint_->setText(islandText("Allow automation for %1 to preview tabs").arg(app_.name));
     }
 
     const bool bookmarked = model_.services().browser().bookmarks().contains(browser.url);

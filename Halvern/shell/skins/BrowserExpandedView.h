@@ -3,6 +3,7 @@
 #include "foundation/Scheduler.h"
 #include "platform/WindowKeystrokes.h"
 #include "skins/FrontmostApp.h"
+#include "shell/skins/BrowserRules.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -15,13 +16,6 @@ class BookmarkDock;
 class IslandLabel;
 class QVBoxLayout;
 class TabCarousel;
-
-// ---- Rules ---------------------------------------------------------------------------------
-
-// "7 tabs".
-QString tabCountText(int count);
-// The bookmark button's tool tip: "Bookmarked", or "Add to <browser> bookmarks".
-QString bookmarkButtonHelp(bool bookmarked, const QString& appName);
 
 // ---- Views ---------------------------------------------------------------------------------
 

@@ -1,22 +1,22 @@
-#include "shell/SkinViews.h"
+#include "shell/skins/SkinViews.h"
 
 #include "core/AppModel.h"
 #include "core/AppServices.h"
 #include "foundation/AppSettings.h"
 #include "foundation/Haptics.h"
 #include "notifications/AppIconProvider.h"
-#include "shell/AgentViews.h"
-#include "shell/AppTint.h"
-#include "shell/BrowserExpandedView.h"
-#include "shell/ElapsedTimeLabel.h"
-#include "shell/FlankWidgets.h"
-#include "shell/IslandLabel.h"
-#include "shell/IslandTheme.h"
-#include "shell/SymbolIcon.h"
+#include "shell/kit/AppTint.h"
+#include "shell/skins/BrowserExpandedView.h"
+#include "shell/kit/ElapsedTimeLabel.h"
+#include "shell/island/FlankWidgets.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/SymbolIcon.h"
 #include "skins/BrowserKeys.h"
 #include "skins/BrowserServices.h"
 #include "skins/FrontmostAppMonitor.h"
 #include "skins/SkinFormat.h"
+#include "shell/kit/IslandText.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -26,8 +26,6 @@
 #include <cmath>
 
 namespace {
-
-QString localised(const char* text) { return QCoreApplication::translate("SkinViews", text); }
 
 // The app's icon, or its catalogue glyph in its tint in an 18 pt column.
 QWidget* appGlyph(const FrontmostApp& app, const SkinDefinition& def)
@@ -51,7 +49,7 @@ public:
         column->addWidget(new IslandLabel(QStringLiteral("sparkles"), {}, {24, QFont::Normal, IslandTheme::white(0.3)}),
                           0, Qt::AlignHCenter);
         column->addWidget(
-            new IslandLabel({}, localised("No active app"), {12, QFont::DemiBold, IslandTheme::white(0.45)}), 0,
+            new IslandLabel({}, islandText("No active app"), {12, QFont::DemiBold, IslandTheme::white(0.45)}), 0,
             Qt::AlignHCenter);
         column->addStretch();
     }
@@ -85,12 +83,12 @@ public:
         auto* focus = new QVBoxLayout;
         focus->setSpacing(1);
         focus->addWidget(elapsed_, 0, Qt::AlignRight);
-        focus->addWidget(new IslandLabel({}, localised("in focus"), {10, QFont::Medium, IslandTheme::white(0.4)}), 0,
+        focus->addWidget(new IslandLabel({}, islandText("in focus"), {10, QFont::Medium, IslandTheme::white(0.4)}), 0,
                          Qt::AlignRight);
         header->addLayout(focus);
         column->addLayout(header);
 
-        auto* turnOff = new SkinButton(QStringLiteral("eye.slash.fill"), localised("Turn Off Skin for ") + app_.name);
+        auto* turnOff = new SkinButton(QStringLiteral("eye.slash.fill"), islandText("Turn Off Skin for ") + app_.name);
         turnOff->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         QObject::connect(turnOff, &QAbstractButton::clicked, this, [this] { turnOffSkin(); });
         column->addWidget(turnOff);
@@ -156,13 +154,13 @@ QString compactControlHelp(const QString& symbol)
 QString skinKindLabel(SkinKind kind)
 {
     switch (kind) {
-    case SkinKind::browser: return localised("Browsing");
+    case SkinKind::browser: return islandText("Browsing");
     case SkinKind::agent:
-    case SkinKind::generic: return localised("Active app");
-    case SkinKind::canvas: return localised("Designing");
-    case SkinKind::meeting: return localised("In meeting");
+    case SkinKind::generic: return islandText("Active app");
+    case SkinKind::canvas: return islandText("Designing");
+    case SkinKind::meeting: return islandText("In meeting");
     }
-    return localised("Active app");
+    return islandText("Active app");
 }
 
 double secondsInFront(const QDateTime& activatedAt, const QDateTime& now)
@@ -195,8 +193,10 @@ void CompactControl::paintEvent(QPaintEvent*)
     SymbolIcon::paint(painter, symbol_, QRectF(rect()), 11, IslandTheme::white(0.9), QFont::Bold);
 }
 
-CompactSkinIslandView::CompactSkinIslandView(AppModel& model, double notchGapWidth, QWidget* parent)
+CompactSkinIslandView::CompactSkinIslandView(AppModel& model, double notchGapWidth, SkinAgentChipMaker makeAgentChip,
+                                             QWidget* parent)
     : CompactAccessoryView(model, CompactAccessory::skin, notchGapWidth, parent)
+    , makeAgentChip_(std::move(makeAgentChip))
 {
     FrontmostAppMonitor& monitor = model.services().frontmostApp();
     connect(&monitor, &FrontmostAppMonitor::appChanged, this, &CompactSkinIslandView::rebuild);
@@ -218,9 +218,9 @@ void CompactSkinIslandView::rebuild()
     }
     const SkinDefinition def = SkinCatalog::definition(app->bundleID, app->name);
     if (def.kind == SkinKind::agent) {
-        agent_.emplace(model(), *app, QStringLiteral("ready"));
+        agent_ = makeAgentChip_(model(), *app, QStringLiteral("ready"));
         agent_->show(model().services().frontmostApp().agent());
-        showFlanks(agent_->left(), agent_->metric());
+        showFlanks(agent_->left, agent_->right);
         return;
     }
     auto* left = new FlankRow(
@@ -257,10 +257,12 @@ void CompactSkinIslandView::navigate(const FrontmostApp& app, Keystroke key)
     }));
 }
 
-SkinExpandedView::SkinExpandedView(AppModel& model, Scheduler& scheduler, QWidget* parent)
+SkinExpandedView::SkinExpandedView(AppModel& model, Scheduler& scheduler, std::function<QWidget*()> makeAgentView,
+                                   QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , scheduler_(scheduler)
+    , makeAgentView_(std::move(makeAgentView))
 {
     FrontmostAppMonitor& monitor = model_.services().frontmostApp();
     const auto rechoose = [this] { choose(); };
@@ -295,7 +297,7 @@ void SkinExpandedView::choose()
     switch (content) {
     case Content::none: view_ = new NoActiveApp; break;
     case Content::browser: view_ = new BrowserExpandedView(model_, *app, scheduler_); break;
-    case Content::agent: view_ = new AgentExpandedView(model_, scheduler_); break;
+    case Content::agent: view_ = makeAgentView_(); break;
     case Content::generic: view_ = new GenericSkinExpanded(model_, *app, scheduler_); break;
     }
     view_->setParent(this);

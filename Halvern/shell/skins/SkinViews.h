@@ -3,10 +3,10 @@
 #include "agents/AgentStatus.h"
 #include "foundation/Scheduler.h"
 #include "platform/WindowKeystrokes.h"
-#include "shell/AgentViews.h"
-#include "shell/CompactAccessoryViews.h"
+#include "shell/island/CompactAccessoryView.h"
 #include "skins/FrontmostApp.h"
 #include "skins/SkinCatalog.h"
+#include "shell/skins/SkinRules.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -18,15 +18,6 @@
 
 class AppModel;
 class IslandLabel;
-
-// ---- Rules ---------------------------------------------------------------------------------
-
-// The tool tip of a compact tab button: "Previous tab", "Next tab", "New tab", else the symbol.
-QString compactControlHelp(const QString& symbol);
-// What the generic skin says under an app's name when its window gives no context.
-QString skinKindLabel(SkinKind kind);
-// How long an app has been in front at `now`: 0 for a time in the future or an unknown start.
-double secondsInFront(const QDateTime& activatedAt, const QDateTime& now);
 
 // ---- Views ---------------------------------------------------------------------------------
 
@@ -44,6 +35,17 @@ private:
     QString symbol_;
 };
 
+// A coding agent's chip as the agents' views draw it: its two flanks (owned by whoever shows
+// them) and how it shows a new status. The island's dispatcher makes it, so the skins need not
+// know the agents' views.
+struct SkinAgentChip {
+    QWidget* left = nullptr;
+    QWidget* right = nullptr;
+    std::function<void(const std::optional<AgentStatus>&)> show;
+};
+// Makes the chip of `app`, saying `fallback` while the agent has no status.
+using SkinAgentChipMaker = std::function<SkinAgentChip(AppModel& model, const FrontmostApp& app, const QString& fallback)>;
+
 // The compact island while the app in front wears a skin: the app on the left (its icon, or its
 // glyph in its tint, and its name); on the right three tab buttons for a browser with the
 // compact controls on, otherwise the time the app has been in front with a dot in its tint. A
@@ -54,13 +56,15 @@ public:
     // The refresh after a tab button waits this long for the browser to act.
     static constexpr double kRefreshDelay = 0.22;
 
-    CompactSkinIslandView(AppModel& model, double notchGapWidth, QWidget* parent = nullptr);
+    CompactSkinIslandView(AppModel& model, double notchGapWidth, SkinAgentChipMaker makeAgentChip,
+                          QWidget* parent = nullptr);
 
 private:
     void rebuild();
     void navigate(const FrontmostApp& app, Keystroke key);
 
-    std::optional<AgentChipFlanks> agent_;
+    SkinAgentChipMaker makeAgentChip_;
+    std::optional<SkinAgentChip> agent_;
     std::vector<TaskHandle> refreshes_;
 };
 
@@ -72,7 +76,9 @@ class SkinExpandedView final : public QWidget {
 public:
     enum class Content { none, browser, agent, generic };
 
-    SkinExpandedView(AppModel& model, Scheduler& scheduler, QWidget* parent = nullptr);
+    // `makeAgentView` makes the agents' expanded view for a coding agent.
+    SkinExpandedView(AppModel& model, Scheduler& scheduler, std::function<QWidget*()> makeAgentView,
+                     QWidget* parent = nullptr);
 
     Content content() const { return content_; }
 
@@ -84,6 +90,7 @@ private:
 
     AppModel& model_;
     Scheduler& scheduler_;
+    std::function<QWidget*()> makeAgentView_;
     Content content_ = Content::none;
     QString contentApp_;
     QPointer<QWidget> view_;

@@ -1,9 +1,9 @@
-#include "shell/TabCarousel.h"
+#include "shell/skins/TabCarousel.h"
 
 #include "foundation/Haptics.h"
-#include "shell/IslandLabel.h"
-#include "shell/IslandTheme.h"
-#include "shell/SymbolIcon.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/SymbolIcon.h"
 #include "skins/FaviconProvider.h"
 #include "skins/TabThumbnailProvider.h"
 

@@ -1,13 +1,14 @@
-#include "shell/AirDropActivityView.h"
+#include "shell/tray/AirDropActivityView.h"
 
 #include "core/AppModel.h"
-#include "shell/CardButton.h"
-#include "shell/CardHeading.h"
-#include "shell/FileIcon.h"
-#include "shell/HudVisuals.h"
-#include "shell/IslandLabel.h"
-#include "shell/IslandTheme.h"
-#include "shell/SymbolIcon.h"
+#include "shell/kit/CardButton.h"
+#include "shell/kit/CardHeading.h"
+#include "shell/kit/FileIcon.h"
+#include "shell/peek/HudVisuals.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/SymbolIcon.h"
+#include "shell/kit/IslandText.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -16,8 +17,6 @@
 #include <algorithm>
 
 namespace {
-
-QString localised(const char* text) { return QCoreApplication::translate("AirDropActivityView", text); }
 
 constexpr double kBottom = 14;
 constexpr double kSymbolFrame = 28;
@@ -57,14 +56,14 @@ AirDropPanelLook airDropPanelLook(const AirDropPhase& phase, const QList<QUrl>& 
                 QStringLiteral("Ready"),
                 false,
                 {},
-                {{Action::done, localised("Done"), false}}};
+                {{Action::done, islandText("Done"), false}}};
     case AirDropPhase::Kind::sending:
         return {waves,
                 IslandTheme::accentBlue(),
                 QStringLiteral("Sending with AirDrop"),
                 QStringLiteral("Select a nearby person in the native AirDrop window"),
                 true,
-                localised("Choose a recipient…"),
+                islandText("Choose a recipient…"),
                 {}};
     case AirDropPhase::Kind::completed:
         return {QStringLiteral("checkmark"),
@@ -74,7 +73,7 @@ AirDropPanelLook airDropPanelLook(const AirDropPhase& phase, const QList<QUrl>& 
                                   : QString::number(files.size()) + QStringLiteral(" files were sent"),
                 false,
                 {},
-                {{Action::reveal, localised("Show in File Manager"), false}, {Action::done, localised("Done"), true}}};
+                {{Action::reveal, islandText("Show in File Manager"), false}, {Action::done, islandText("Done"), true}}};
     case AirDropPhase::Kind::failed:
         return {QStringLiteral("exclamationmark"),
                 IslandTheme::systemRed(),
@@ -82,21 +81,21 @@ AirDropPanelLook airDropPanelLook(const AirDropPhase& phase, const QList<QUrl>& 
                 phase.message,
                 false,
                 {},
-                {{Action::tryAgain, localised("Try Again"), true}}};
+                {{Action::tryAgain, islandText("Try Again"), true}}};
     }
     return {};
 }
 
 QString airDropFileName(const QList<QUrl>& files)
 {
-    if (files.isEmpty()) return localised("No file selected");
+    if (files.isEmpty()) return islandText("No file selected");
     return oneLine(files.first().fileName());
 }
 
 QString airDropMoreFilesCaption(const QList<QUrl>& files)
 {
     if (files.size() < 2) return {};
-    return localised("+%1 more").arg(files.size() - 1);
+    return islandText("+%1 more").arg(files.size() - 1);
 }
 
 AirDropActivityView::AirDropActivityView(AppModel& model, AirDropService& service, Scheduler& scheduler,

@@ -1,9 +1,10 @@
-#include "shell/DropZone.h"
+#include "shell/tray/DropZone.h"
 
-#include "shell/IslandLabel.h"
-#include "shell/IslandTheme.h"
-#include "shell/SoftBlur.h"
-#include "shell/SymbolIcon.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/SoftBlur.h"
+#include "shell/kit/SymbolIcon.h"
+#include "shell/kit/IslandText.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -13,8 +14,6 @@
 using Zone = FileDropController::Zone;
 
 namespace {
-
-QString localised(const char* text) { return QCoreApplication::translate("DropZone", text); }
 
 constexpr double kSymbolSize = 16;
 constexpr double kTitleSize = 11;
@@ -39,10 +38,10 @@ QColor faded(QColor colour, double opacity)
 std::array<DropZoneSpec, 3> dropZoneSpecs()
 {
     return {{
-        {Zone::airDrop, localised("AirDrop"), QStringLiteral("dot.radiowaves.left.and.right"),
+        {Zone::airDrop, islandText("AirDrop"), QStringLiteral("dot.radiowaves.left.and.right"),
          IslandTheme::accentBlue(), 0},
-        {Zone::link, localised("Copy Link"), QStringLiteral("link"), IslandTheme::white(0.85), 1},
-        {Zone::tray, localised("Tray"), QStringLiteral("tray.and.arrow.down.fill"), IslandTheme::accent(), 2},
+        {Zone::link, islandText("Copy Link"), QStringLiteral("link"), IslandTheme::white(0.85), 1},
+        {Zone::tray, islandText("Tray"), QStringLiteral("tray.and.arrow.down.fill"), IslandTheme::accent(), 2},
     }};
 }
 

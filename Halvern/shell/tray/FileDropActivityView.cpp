@@ -1,16 +1,17 @@
-#include "shell/FileDropActivityView.h"
+#include "shell/tray/FileDropActivityView.h"
 
 #include "core/AppModel.h"
 #include "foundation/AppSettings.h"
-#include "shell/CardButton.h"
-#include "shell/CompactAccessoryViews.h"
-#include "shell/ExpandedMoreMenu.h"
-#include "shell/FileIcon.h"
-#include "shell/IslandLabel.h"
-#include "shell/IslandRootView.h"
-#include "shell/IslandTheme.h"
-#include "shell/SoftBlur.h"
+#include "shell/kit/CardButton.h"
+#include "shell/island/ExpandedMoreMenu.h"
+#include "shell/kit/FileIcon.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/island/IslandRootView.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/SoftBlur.h"
 #include "tray/TrayThumbnails.h"
+#include "shell/kit/IslandText.h"
+#include "foundation/ByteCountText.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -27,8 +28,6 @@ using island::IslandActivity;
 using island::IslandPresentation;
 
 namespace {
-
-QString localised(const char* text) { return QCoreApplication::translate("FileDropActivityView", text); }
 
 constexpr double kBottom = 14;
 constexpr double kHeaderSpacing = 12;
@@ -78,7 +77,7 @@ void drawCrossFade(QPainter& painter, const QRectF& line, const QString& before,
 
 QString fileDropTitle(bool filesPending)
 {
-    return filesPending ? localised("Choose an action") : localised("Drop to…");
+    return filesPending ? islandText("Choose an action") : islandText("Drop to…");
 }
 
 std::int64_t fileDropSize(const QUrl& url)
@@ -90,12 +89,12 @@ std::int64_t fileDropSize(const QUrl& url)
 
 QString fileDropSummary(const QList<QUrl>& files)
 {
-    if (files.isEmpty()) return localised("Release on a target, or anywhere here to choose");
+    if (files.isEmpty()) return islandText("Release on a target, or anywhere here to choose");
     std::int64_t total = 0;
     for (const QUrl& url : files) total += fileDropSize(url);
     const QString size = byteCountText(total);
     if (files.size() == 1) return oneLine(files.first().fileName()) + QStringLiteral(" · ") + size;
-    return localised("%1 files").arg(files.size()) + QStringLiteral(" · ") + size;
+    return islandText("%1 files").arg(files.size()) + QStringLiteral(" · ") + size;
 }
 
 double ThumbStack::rotation(int position)
@@ -141,7 +140,7 @@ FileDropActivityView::FileDropActivityView(AppModel& model, Scheduler& scheduler
     , ticker_(scheduler, [this](double seconds) { return step(seconds); })
 {
     const std::array<DropZoneSpec, 3> specs = dropZoneSpecs();
-    const std::array<QString, 3> buttonTitles{localised("AirDrop"), localised("Copy Link"), localised("Add to Tray")};
+    const std::array<QString, 3> buttonTitles{islandText("AirDrop"), islandText("Copy Link"), islandText("Add to Tray")};
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
         const bool prominent = specs[i].kind == Zone::airDrop;
         auto* button = new CardButton(specs[i].symbol, buttonTitles[i],

@@ -3,8 +3,8 @@
 #include "core/FileDropController.h"
 #include "foundation/Scheduler.h"
 #include "foundation/SpringAnimator.h"
-#include "shell/DropZone.h"
-#include "shell/FrameTicker.h"
+#include "shell/tray/DropZone.h"
+#include "shell/kit/FrameTicker.h"
 
 #include <QImage>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "shell/QRCodeImage.h"
+#include "shell/tray/QRCodeImage.h"
 
-#include "shell/IslandTheme.h"
+#include "shell/kit/IslandTheme.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "shell/TrayActivityView.h"
+#include "shell/tray/TrayActivityView.h"
 
 #include "core/AppModel.h"
 #include "core/AppServices.h"
@@ -6,16 +6,17 @@
 #include "foundation/AppSettings.h"
 #include "foundation/Haptics.h"
 #include "foundation/SpringAnimator.h"
-#include "shell/CardButton.h"
-#include "shell/FrameTicker.h"
-#include "shell/IslandDropDelegate.h"
-#include "shell/IslandLabel.h"
-#include "shell/IslandTheme.h"
-#include "shell/SymbolIcon.h"
-#include "shell/TrayCarousel.h"
-#include "shell/TrayPanelRules.h"
+#include "shell/kit/CardButton.h"
+#include "shell/kit/FrameTicker.h"
+#include "shell/island/IslandDropDelegate.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/SymbolIcon.h"
+#include "shell/tray/TrayCarousel.h"
+#include "shell/tray/TrayPanelRules.h"
 #include "skins/FrontmostAppMonitor.h"
 #include "tray/TrayStore.h"
+#include "shell/kit/IslandText.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -33,8 +34,6 @@
 #include <cmath>
 
 namespace {
-
-QString localised(const char* text) { return QCoreApplication::translate("TrayActivityView", text); }
 
 // Header.
 constexpr double kSearchMaxWidth = 190;
@@ -146,7 +145,7 @@ public:
         : QWidget(parent)
     {
         setToolTip(
-            localised("Open the tray from anywhere: press ⌃⌥ and let go, or hold ⌃ and swipe down over "
+            islandText("Open the tray from anywhere: press ⌃⌥ and let go, or hold ⌃ and swipe down over "
                       "the notch with two fingers"));
         setAccessibleName(kShortcut);
     }
@@ -183,9 +182,9 @@ public:
         , edit_(new QLineEdit(this))
     {
         edit_->setFrame(false);
-        edit_->setPlaceholderText(localised("Search"));
+        edit_->setPlaceholderText(islandText("Search"));
         edit_->setFont(IslandLabel::font(kSearchTextSize, QFont::Normal));
-        edit_->setAccessibleName(localised("Search the tray"));
+        edit_->setAccessibleName(islandText("Search the tray"));
         edit_->setAttribute(Qt::WA_MacShowFocusRect, false);
         QPalette palette = edit_->palette();
         palette.setColor(QPalette::Base, Qt::transparent);
@@ -564,7 +563,7 @@ public:
         : QWidget(parent)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAccessibleName(localised("Drop to stash"));
+        setAccessibleName(islandText("Drop to stash"));
     }
 
 protected:
@@ -585,7 +584,7 @@ protected:
 
         const QFont font = IslandLabel::font(kOverlayTextSize, QFont::DemiBold);
         const QFontMetricsF metrics(font);
-        const QString text = localised("Drop to stash");
+        const QString text = islandText("Drop to stash");
         const double symbolSide = kOverlayTextSize * SymbolIcon::kEmPerFontSize;
         const double content = symbolSide + IslandLabel::spacing + metrics.horizontalAdvance(text);
         const double h = std::max(symbolSide, metrics.height());
@@ -611,9 +610,9 @@ class ClearConfirmation final : public QWidget {
 public:
     ClearConfirmation(int count, QWidget* parent)
         : QWidget(parent)
-        , title_(localised("Clear all %1 items?").arg(count))
-        , cancel_(new CardButton({}, localised("Cancel"), IslandTheme::white(0.12), IslandTheme::primary(), this))
-        , clear_(new CardButton(QStringLiteral("trash"), localised("Clear Tray"), IslandTheme::systemRed(),
+        , title_(islandText("Clear all %1 items?").arg(count))
+        , cancel_(new CardButton({}, islandText("Cancel"), IslandTheme::white(0.12), IslandTheme::primary(), this))
+        , clear_(new CardButton(QStringLiteral("trash"), islandText("Clear Tray"), IslandTheme::systemRed(),
                                 IslandTheme::primary(), this))
     {
         setAccessibleName(title_);
@@ -695,10 +694,10 @@ TrayActivityView::TrayActivityView(AppModel& model, Scheduler& scheduler, QWidge
     // forever. Typing moves into the field.
     search_->setFocusPolicy(Qt::ClickFocus);
 
-    clearButton_->setToolTip(localised("Clear Tray"));
-    clearButton_->setAccessibleName(localised("Clear tray"));
-    clearSelection_->setToolTip(localised("Clear selection (Esc)"));
-    clearSelection_->setAccessibleName(localised("Clear selection"));
+    clearButton_->setToolTip(islandText("Clear Tray"));
+    clearButton_->setAccessibleName(islandText("Clear tray"));
+    clearSelection_->setToolTip(islandText("Clear selection (Esc)"));
+    clearSelection_->setAccessibleName(islandText("Clear selection"));
 
     connect(search_, &QLineEdit::textChanged, this, &TrayActivityView::setQuery);
     connect(copyButton_, &QAbstractButton::clicked, this, &TrayActivityView::copySelected);
@@ -772,11 +771,11 @@ void TrayActivityView::refreshWith(bool glide)
         [&](std::optional<TrayItemKind> kind) { return TrayPanel::count(items, kind, query_); }, filter_, glide,
         Springs::settle(animationSpeed()));
 
-    copyButton_->setText(localised("Copy %1").arg(selection_.size()));
+    copyButton_->setText(islandText("Copy %1").arg(selection_.size()));
     copyButton_->setAccessibleName(copyButton_->text());
     copyButton_->setVisible(selection_.size() >= 2);
     clearButton_->setVisible(!items.isEmpty());
-    selectionCount_->setText(localised("%1 selected").arg(selection_.size()));
+    selectionCount_->setText(islandText("%1 selected").arg(selection_.size()));
     selectionCount_->setAccessibleName(selectionCount_->text());
     selectionFader_->setShown(!selection_.isEmpty() && !visible.isEmpty());
 
@@ -787,7 +786,7 @@ void TrayActivityView::refreshWith(bool glide)
     carousel_->setCopiedID(copiedID_);
     carousel_->setItems(visible);
     setAccessibleName(listed ? QString() : TrayPanel::emptyText(items, query_));
-    if (confirmation_) confirmation_->setAccessibleName(localised("Clear all %1 items?").arg(items.size()));
+    if (confirmation_) confirmation_->setAccessibleName(islandText("Clear all %1 items?").arg(items.size()));
     place();
     update();
 }

@@ -1,19 +1,20 @@
-#include "shell/TrayCard.h"
+#include "shell/tray/TrayCard.h"
 
 #include "foundation/AppSettings.h"
 #include "foundation/Haptics.h"
 #include "foundation/Scheduler.h"
-#include "shell/CompactAccessoryViews.h"  // byteCountText
-#include "shell/FileTypeIcon.h"
-#include "shell/FrameTicker.h"
-#include "shell/IslandLabel.h"
-#include "shell/IslandTheme.h"
-#include "shell/SoftBlur.h"
-#include "shell/SymbolIcon.h"
-#include "shell/TextLines.h"
+#include "shell/kit/FileTypeIcon.h"
+#include "shell/kit/FrameTicker.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/SoftBlur.h"
+#include "shell/kit/SymbolIcon.h"
+#include "shell/kit/TextLines.h"
 #include "tray/TrayItemLook.h"
 #include "tray/TrayStore.h"
 #include "tray/TrayThumbnails.h"
+#include "shell/kit/IslandText.h"
+#include "foundation/ByteCountText.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -27,8 +28,6 @@
 #include <cmath>
 
 namespace {
-
-QString localised(const char* text) { return QCoreApplication::translate("TrayCard", text); }
 
 constexpr double kShadowOpacity = 0.45;
 constexpr double kShadowRadius = 9;
@@ -94,8 +93,8 @@ TrayCardBorder trayCardBorder(bool selected, bool copied, bool focused)
 
 TrayCardButtonTexts trayCardButtonTexts(const QString& symbol)
 {
-    if (symbol.contains(QLatin1String("star"))) return {localised("Pin"), localised("Pin item")};
-    return {localised("Remove"), localised("Remove item")};
+    if (symbol.contains(QLatin1String("star"))) return {islandText("Pin"), islandText("Pin item")};
+    return {islandText("Remove"), islandText("Remove item")};
 }
 
 // ---- The lift ------------------------------------------------------------------------------
@@ -319,9 +318,9 @@ void TrayCard::updateDescription()
         if (item_.filePath) name += QStringLiteral(": ") + TrayItemLook::fileName(item_.filePath);
         break;
     }
-    if (item_.pinned) name += QStringLiteral(", ") + localised("pinned");
-    if (selected_) name += QStringLiteral(", ") + localised("selected");
-    if (copied_) name += QStringLiteral(", ") + localised("Copied");
+    if (item_.pinned) name += QStringLiteral(", ") + islandText("pinned");
+    if (selected_) name += QStringLiteral(", ") + islandText("selected");
+    if (copied_) name += QStringLiteral(", ") + islandText("Copied");
     setAccessibleName(name);
 }
 
@@ -558,7 +557,7 @@ void TrayCard::paintBadge(QPainter& painter)
     if (level <= kVisible) return;
     const QFont font = IslandLabel::font(11, QFont::DemiBold);
     const QFontMetricsF metrics(font);
-    const QString text = localised("Copied");
+    const QString text = islandText("Copied");
     const double textWidth = metrics.horizontalAdvance(text);
     const double width = symbolSide(11) + 4 + textWidth + 20;
     const double height = std::max(metrics.height(), symbolSide(11)) + 10;

@@ -1,12 +1,12 @@
-#include "shell/TrayCarousel.h"
+#include "shell/tray/TrayCarousel.h"
 
 #include "foundation/AppSettings.h"
 #include "foundation/Haptics.h"
-#include "shell/FrameTicker.h"
-#include "shell/IslandMenu.h"
-#include "shell/IslandTheme.h"
-#include "shell/TrayCard.h"
-#include "shell/TrayMultiDragSource.h"
+#include "shell/kit/FrameTicker.h"
+#include "shell/kit/IslandMenu.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/tray/TrayCard.h"
+#include "shell/tray/TrayMultiDragSource.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -2,7 +2,7 @@
 
 #include "foundation/Scheduler.h"
 #include "foundation/SpringAnimator.h"
-#include "shell/TrayCarouselRules.h"
+#include "shell/tray/TrayCarouselRules.h"
 #include "tray/TrayItem.h"
 
 #include <QList>

@@ -1,4 +1,5 @@
-#include "shell/TrayCarouselRules.h"
+#include "shell/tray/TrayCarouselRules.h"
+#include "shell/kit/IslandText.h"
 
 #include <QCoreApplication>
 #include <QUrl>
@@ -7,8 +8,6 @@
 #include <cmath>
 
 namespace {
-
-QString localised(const char* text) { return QCoreApplication::translate("TrayCarousel", text); }
 
 bool holdsAFile(const TrayItem& item)
 {
@@ -103,16 +102,16 @@ ClickEffect click(const QList<TrayItem>& items, const QUuid& clicked, Modifiers 
 
 QList<MenuEntry> menuEntries(const TrayItem& item)
 {
-    QList<MenuEntry> entries{{localised("Copy"), MenuAction::copy}};
-    if (item.kind == TrayItemKind::link) entries.append({localised("Open in Browser"), MenuAction::open});
-    if (holdsAFile(item)) entries.append({localised("Open"), MenuAction::open});
-    entries.append({item.pinned ? localised("Unpin") : localised("Pin"), MenuAction::pin});
+    QList<MenuEntry> entries{{islandText("Copy"), MenuAction::copy}};
+    if (item.kind == TrayItemKind::link) entries.append({islandText("Open in Browser"), MenuAction::open});
+    if (holdsAFile(item)) entries.append({islandText("Open"), MenuAction::open});
+    entries.append({item.pinned ? islandText("Unpin") : islandText("Pin"), MenuAction::pin});
     if (holdsAFile(item) && item.filePath) {
-        entries.append({localised("Reveal in File Manager"), MenuAction::reveal});
-        entries.append({localised("AirDrop"), MenuAction::airDrop});
+        entries.append({islandText("Reveal in File Manager"), MenuAction::reveal});
+        entries.append({islandText("AirDrop"), MenuAction::airDrop});
     }
     entries.append({QString(), MenuAction::separator});
-    entries.append({localised("Remove"), MenuAction::remove, true});
+    entries.append({islandText("Remove"), MenuAction::remove, true});
     return entries;
 }
 

@@ -1,10 +1,10 @@
-#include "shell/TrayMultiDragSource.h"
+#include "shell/tray/TrayMultiDragSource.h"
 
 #include "foundation/Haptics.h"
-#include "shell/FileTypeIcon.h"
-#include "shell/IslandLabel.h"
-#include "shell/IslandTheme.h"
-#include "shell/SymbolIcon.h"
+#include "shell/kit/FileTypeIcon.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/SymbolIcon.h"
 #include "tray/TrayThumbnails.h"
 
 #include <QDrag>

@@ -1,6 +1,7 @@
-#include "shell/TrayPanelRules.h"
+#include "shell/tray/TrayPanelRules.h"
 
 #include "skins/SkinCatalog.h"
+#include "shell/kit/IslandText.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -9,8 +10,6 @@
 #include <initializer_list>
 
 namespace {
-
-QString localised(const char* text) { return QCoreApplication::translate("TrayPanel", text); }
 
 bool containsAny(const QString& id, std::initializer_list<const char*> needles)
 {
@@ -53,14 +52,14 @@ QList<TrayItemKind> pillKinds(const QList<TrayItem>& items, const QString& query
 
 QString pillLabel(std::optional<TrayItemKind> kind)
 {
-    return kind ? label(*kind) + QLatin1Char('s') : localised("All");
+    return kind ? label(*kind) + QLatin1Char('s') : islandText("All");
 }
 
 QString emptyText(const QList<TrayItem>& items, const QString& query)
 {
-    if (!query.isEmpty()) return localised("No matches");
-    if (!items.isEmpty()) return localised("Nothing of this type yet");
-    return localised("Copy anything — it lands here. Press ⌃⌥ and let go, or hold ⌃ and swipe down over the notch.");
+    if (!query.isEmpty()) return islandText("No matches");
+    if (!items.isEmpty()) return islandText("Nothing of this type yet");
+    return islandText("Copy anything — it lands here. Press ⌃⌥ and let go, or hold ⌃ and swipe down over the notch.");
 }
 
 QList<TrayItemKind> destinationKinds(const QString& bundleID)
@@ -92,8 +91,8 @@ QString dayLabel(const std::optional<QDateTime>& date, const QDateTime& now)
     if (!date || !date->isValid()) return QString();
     const QDate day = date->toLocalTime().date();
     const QDate today = now.toLocalTime().date();
-    if (day == today) return localised("Today");
-    if (day == today.addDays(-1)) return localised("Yesterday");
+    if (day == today) return islandText("Today");
+    if (day == today.addDays(-1)) return islandText("Yesterday");
     return QLocale().toString(day, QStringLiteral("ddd, MMM d"));
 }
 

@@ -1,16 +1,17 @@
-#include "shell/UploadActivityView.h"
+#include "shell/tray/UploadActivityView.h"
 
 #include "core/AppModel.h"
-#include "shell/CardButton.h"
-#include "shell/CardHeading.h"
-#include "shell/CompactAccessoryViews.h"
-#include "shell/DriveMark.h"
-#include "shell/FrameTicker.h"
-#include "shell/IslandLabel.h"
-#include "shell/IslandTheme.h"
-#include "shell/QRCodeImage.h"
-#include "shell/SymbolIcon.h"
+#include "shell/kit/CardButton.h"
+#include "shell/kit/CardHeading.h"
+#include "shell/tray/UploadRules.h"
+#include "shell/kit/DriveMark.h"
+#include "shell/kit/FrameTicker.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/tray/QRCodeImage.h"
+#include "shell/kit/SymbolIcon.h"
 #include "tray/DriveSignIn.h"
+#include "shell/kit/IslandText.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -21,8 +22,6 @@
 #include <cmath>
 
 namespace {
-
-QString localised(const char* text) { return QCoreApplication::translate("UploadActivityView", text); }
 
 constexpr double kBottom = 14;
 constexpr double kMarkFrame = 28;
@@ -50,7 +49,7 @@ UploadPanelLook uploadPanelLook(const CloudShareService::Phase& phase, bool isCo
 {
     using Action = UploadPanelLook::Action;
     using Kind = CloudShareService::Phase::Kind;
-    const UploadPanelLook::Button done{Action::done, localised("Done"), false, CardButton::borderedFill()};
+    const UploadPanelLook::Button done{Action::done, islandText("Done"), false, CardButton::borderedFill()};
     switch (phase.kind) {
     case Kind::uploading:
         return {UploadPanelLook::Mark::drive,
@@ -63,28 +62,28 @@ UploadPanelLook uploadPanelLook(const CloudShareService::Phase& phase, bool isCo
                 QStringLiteral("Link Copied"),
                 QStringLiteral("On your clipboard — paste it anywhere"),
                 false,
-                {{Action::done, localised("Done"), true, IslandTheme::accentBlue()}}};
+                {{Action::done, islandText("Done"), true, IslandTheme::accentBlue()}}};
     case Kind::failed:
         return {UploadPanelLook::Mark::failed,
                 QStringLiteral("Share Failed"),
                 phase.text,
                 false,
-                {{Action::tryAgain, localised("Try Again"), true, IslandTheme::accent()}, done}};
+                {{Action::tryAgain, islandText("Try Again"), true, IslandTheme::accent()}, done}};
     case Kind::connecting:
         return {UploadPanelLook::Mark::drive,
                 QStringLiteral("Connecting Google Drive"),
                 QStringLiteral("Finish the sign-in in your browser"),
                 true,
-                {{Action::cancel, localised("Cancel"), false, CardButton::borderedFill()}}};
+                {{Action::cancel, islandText("Cancel"), false, CardButton::borderedFill()}}};
     case Kind::idle: break;
     }
     UploadPanelLook look{UploadPanelLook::Mark::drive, QStringLiteral("Share Link"), {}, false, {}};
     if (!clientConfigured) {
         look.subtitle = QStringLiteral("Add your Google OAuth client in Settings → Sharing");
-        look.buttons.append({Action::openSettings, localised("Open Settings…"), true, IslandTheme::accentBlue()});
+        look.buttons.append({Action::openSettings, islandText("Open Settings…"), true, IslandTheme::accentBlue()});
     } else if (!isConnected) {
         look.subtitle = QStringLiteral("Connect your Google Drive to share links");
-        look.buttons.append({Action::connect, localised("Connect Google Drive"), true, IslandTheme::accentBlue()});
+        look.buttons.append({Action::connect, islandText("Connect Google Drive"), true, IslandTheme::accentBlue()});
     } else {
         look.subtitle = QStringLiteral("Ready");
     }
@@ -105,8 +104,8 @@ UploadActivityView::UploadActivityView(AppModel& model, CloudShareService& servi
     }))
 {
     copy_ = new CardButton(QStringLiteral("doc.on.doc"), {}, CardButton::borderedFill(), IslandTheme::primary(), this);
-    copy_->setToolTip(localised("Copy again"));
-    copy_->setAccessibleName(localised("Copy again"));
+    copy_->setToolTip(islandText("Copy again"));
+    copy_->setAccessibleName(islandText("Copy again"));
     connect(copy_, &CardButton::clicked, this, [this] { service_.copyLink(); });
     connect(&service_, &CloudShareService::phaseChanged, this, &UploadActivityView::follow);
     connect(&service_, &CloudShareService::isConnectedChanged, this, &UploadActivityView::follow);

@@ -1,6 +1,6 @@
 #include "platform/CaptureDeviceUse.h"
-#include "platform/PulseMicrophoneUse.h"
-#include "platform/VideoNodeUse.h"
+#include "platform/pulse/PulseMicrophoneUse.h"
+#include "platform/linux/VideoNodeUse.h"
 #include "support/PrivatePulseAudio.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "platform/DesktopShell.h"
+#include "platform/linux/LinuxDesktopShell.h"
 #include "support/PrivateSessionBus.h"
 
 #include <gtest/gtest.h>

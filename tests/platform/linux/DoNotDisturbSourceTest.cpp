@@ -1,7 +1,7 @@
-#include "platform/DoNotDisturbSource.h"
+#include "platform/linux/DoNotDisturbSource.h"
 
-#include "platform/GnomeBannersSource.h"
-#include "platform/NotificationsInhibitedSource.h"
+#include "platform/linux/GnomeBannersSource.h"
+#include "platform/linux/NotificationsInhibitedSource.h"
 #include "support/DBusMock.h"
 #include "support/PrivateSessionBus.h"
 

@@ -1,4 +1,4 @@
-#include "platform/GDBusNotificationMonitor.h"
+#include "platform/linux/GDBusNotificationMonitor.h"
 
 #include "support/DBusMock.h"
 #include "support/PrivateSessionBus.h"

@@ -1,4 +1,5 @@
 #include "platform/PositionSource.h"
+#include "platform/linux/GeoCluePositionSource.h"
 
 #include "support/PrivateSessionBus.h"
 

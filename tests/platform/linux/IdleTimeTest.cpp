@@ -1,4 +1,6 @@
 #include "platform/IdleTime.h"
+#include "platform/linux/ScreenSaverIdleTime.h"
+#include "platform/x11/X11IdleTime.h"
 
 #include "support/DBusMock.h"
 #include "support/PrivateSessionBus.h"

@@ -1,4 +1,5 @@
 #include "platform/InputDeviceWatch.h"
+#include "platform/linux/UdevInputDeviceWatch.h"
 
 #include <QSignalSpy>
 

@@ -1,4 +1,5 @@
 #include "platform/SecretStore.h"
+#include "platform/linux/LibSecretStore.h"
 #include "support/PrivateSessionBus.h"
 
 #include <gtest/gtest.h>

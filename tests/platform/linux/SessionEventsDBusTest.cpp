@@ -1,6 +1,7 @@
-#include "platform/DesktopAccent.h"
-#include "platform/DesktopMotion.h"
+#include "platform/linux/DesktopAccent.h"
+#include "platform/linux/DesktopMotion.h"
 #include "platform/SessionEvents.h"
+#include "platform/linux/DBusSessionEvents.h"
 #include "support/FakePortal.h"
 #include "support/PrivateSessionBus.h"
 

@@ -1,5 +1,5 @@
 #include "platform/AudioOutput.h"
-#include "platform/PulseAudioClient.h"
+#include "platform/pulse/PulseAudioClient.h"
 #include "support/PrivatePulseAudio.h"
 
 #include <gtest/gtest.h>

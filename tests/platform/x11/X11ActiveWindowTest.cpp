@@ -1,4 +1,4 @@
-#include "platform/X11ActiveWindow.h"
+#include "platform/x11/X11ActiveWindow.h"
 
 #include "support/PrivateXServer.h"
 #include "support/TestWindowClient.h"

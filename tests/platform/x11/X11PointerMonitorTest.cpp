@@ -1,5 +1,5 @@
 #include "platform/UriList.h"
-#include "platform/X11PointerMonitor.h"
+#include "platform/x11/X11PointerMonitor.h"
 
 #include "support/PrivateXServer.h"
 #include "support/XTestPointer.h"

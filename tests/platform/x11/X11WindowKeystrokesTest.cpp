@@ -1,4 +1,4 @@
-#include "platform/X11WindowKeystrokes.h"
+#include "platform/x11/X11WindowKeystrokes.h"
 
 #include "support/ManagedDesktopTest.h"
 

@@ -1,7 +1,7 @@
-#include "shell/AgentViewRules.h"
-#include "shell/AgentViews.h"
-#include "shell/IslandTheme.h"
-#include "shell/SignalField.h"
+#include "shell/agents/AgentViewRules.h"
+#include "shell/agents/AgentViews.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/agents/SignalField.h"
 
 #include <gtest/gtest.h>
 
@@ -255,7 +255,7 @@ TEST(AgentGlyph, ThePetWalksBlinksAndRests)
 #include "support/SettingsFixture.h"
 
 #include "agents/AgentPermissionService.h"
-#include "shell/FrameTicker.h"
+#include "shell/kit/FrameTicker.h"
 #include "skins/FrontmostAppMonitor.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
-#include "shell/CalendarActivityView.h"
+#include "shell/calendar/CalendarActivityView.h"
 
 #include "calendar/CalendarService.h"
 #include "foundation/VirtualScheduler.h"
-#include "shell/CardButton.h"
-#include "shell/CompactAccessoryViews.h"
-#include "shell/ExpandedIslandView.h"
+#include "shell/kit/CardButton.h"
+#include "shell/calendar/JoinButton.h"
+#include "shell/island/ExpandedIslandView.h"
 #include "support/AppModelHarness.h"
 #include "support/OpenedLinks.h"
 

@@ -1,7 +1,7 @@
-#include "shell/CallViews.h"
+#include "shell/calendar/CallViews.h"
 
 #include "foundation/VirtualScheduler.h"
-#include "shell/IslandTheme.h"
+#include "shell/kit/IslandTheme.h"
 #include "support/AppModelHarness.h"
 
 #include <QApplication>

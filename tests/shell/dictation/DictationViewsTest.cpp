@@ -1,12 +1,14 @@
-#include "shell/DictationViews.h"
+#include "shell/dictation/DictationViews.h"
 
 #include "core/AppServices.h"
 #include "dictation/TextInserter.h"
 #include "dictation/TranscriptionService.h"
 #include "foundation/VirtualScheduler.h"
-#include "shell/FrameTicker.h"
+#include "shell/kit/FrameTicker.h"
 #include "platform/AccessibleText.h"
+#include "platform/fakes/FakeAccessibleText.h"
 #include "platform/TextTyping.h"
+#include "platform/fakes/FakeTextTyping.h"
 #include "support/AppModelHarness.h"
 
 #include <QApplication>

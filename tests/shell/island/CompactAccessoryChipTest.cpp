@@ -1,11 +1,12 @@
-#include "shell/CompactAccessoryChip.h"
+#include "shell/island/CompactAccessoryChip.h"
 
-#include "shell/CompactAccessoryViews.h"
-#include "shell/CompactFlanks.h"
-#include "shell/IslandLabel.h"
-#include "shell/ProgressRing.h"
+#include "shell/tray/CompactTrayViews.h"
+#include "shell/island/CompactFlanks.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/ProgressRing.h"
 #include "shell/IslandPixels.h"
 #include "shell/KitRendering.h"
+#include "shell/status/CompactAccessoryViews.h"
 #include "support/AppModelHarness.h"
 #include "tray/CloudShareService.h"
 

@@ -1,7 +1,7 @@
-#include "shell/CompactFlanks.h"
+#include "shell/island/CompactFlanks.h"
 
-#include "shell/IslandLabel.h"
-#include "shell/ProgressCapsule.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/ProgressCapsule.h"
 #include "support/AppModelHarness.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "shell/CompactIslandViews.h"
+#include "shell/island/CompactIslandViews.h"
 
 #include "media/MediaRemoteService.h"
 #include "sensing/SystemTelemetryService.h"
 #include "shell/IslandPixels.h"
 #include "shell/KitRendering.h"
-#include "shell/WaveformBars.h"
+#include "shell/kit/EqualiserBars.h"
 #include "support/AppModelHarness.h"
 
 #include <gtest/gtest.h>
@@ -86,7 +86,7 @@ TEST(CompactMediaIslandView, TheBarsRestWhileTheTrackIsPausedAndTheWidthsAreRepo
     h.model.services().media().setState(paused);
     CompactMediaIslandView view(h.model, 214);
     view.resize(340, 34);
-    const auto* bars = view.findChild<WaveformBars*>();
+    const auto* bars = view.findChild<EqualiserBars*>();
     ASSERT_NE(bars, nullptr);
     EXPECT_FALSE(bars->active());
     EXPECT_TRUE(h.model.measuredFlanks().contains(FlankKey::accessory(CompactAccessory::media)));

@@ -1,6 +1,6 @@
-#include "shell/HelloStroke.h"
-#include "shell/OnboardingGlow.h"
-#include "shell/IslandTheme.h"
+#include "shell/island/HelloStroke.h"
+#include "shell/island/OnboardingGlow.h"
+#include "shell/kit/IslandTheme.h"
 #include "support/AppModelHarness.h"
 
 #include <gtest/gtest.h>

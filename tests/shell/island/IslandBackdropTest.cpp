@@ -1,4 +1,4 @@
-#include "shell/IslandBackdrop.h"
+#include "shell/island/IslandBackdrop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "shell/IslandDropDelegate.h"
+#include "shell/island/IslandDropDelegate.h"
 
 #include "core/AppServices.h"
-#include "shell/FrameTicker.h"
-#include "shell/IslandMotion.h"
-#include "shell/IslandRootView.h"
+#include "shell/kit/FrameTicker.h"
+#include "shell/island/IslandMotion.h"
+#include "shell/island/IslandRootView.h"
 #include "support/AppModelHarness.h"
 #include "support/PassFrames.h"
 #include "tray/TrayStore.h"

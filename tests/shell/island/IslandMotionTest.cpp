@@ -1,6 +1,6 @@
-#include "shell/IslandMotion.h"
+#include "shell/island/IslandMotion.h"
 
-#include "shell/FrameTicker.h"
+#include "shell/kit/FrameTicker.h"
 #include "support/AppModelHarness.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,15 @@
-#include "shell/IslandPanelController.h"
+#include "shell/island/IslandPanelController.h"
 
-#include "shell/IslandPanel.h"
-#include "shell/IslandPlacement.h"
-#include "shell/IslandSurfaceView.h"
+#include "shell/island/IslandPanel.h"
+#include "shell/island/IslandPlacement.h"
+#include "shell/island/IslandSurfaceView.h"
 #include "platform/PanelWindowSystem.h"
+#include "platform/fakes/FakePanelWindowSystem.h"
 #include "platform/PointerMonitor.h"
+#include "platform/fakes/FakePointerMonitor.h"
 #include "support/AppModelHarness.h"
 #include "support/PassFrames.h"
+#include "platform/fakes/FakeActiveWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "shell/ExpandedIslandView.h"
-#include "shell/IslandLabel.h"
-#include "shell/IslandRootView.h"
+#include "shell/island/ExpandedIslandView.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/island/IslandRootView.h"
 
 #include <gtest/gtest.h>
 

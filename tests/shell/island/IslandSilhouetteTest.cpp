@@ -1,4 +1,4 @@
-#include "shell/IslandSilhouette.h"
+#include "shell/island/IslandSilhouette.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "shell/AppTint.h"
-#include "shell/IslandTheme.h"
+#include "shell/kit/AppTint.h"
+#include "shell/kit/IslandTheme.h"
 
 #include <QPainter>
 

@@ -1,5 +1,5 @@
 #include "KitRendering.h"
-#include "shell/ArtworkView.h"
+#include "shell/kit/ArtworkView.h"
 #include "support/PngBytes.h"
 
 #include <gtest/gtest.h>

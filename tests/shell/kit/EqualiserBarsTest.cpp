@@ -1,5 +1,5 @@
 #include "foundation/VirtualScheduler.h"
-#include "shell/WaveformBars.h"
+#include "shell/kit/EqualiserBars.h"
 
 #include <gtest/gtest.h>
 
@@ -10,29 +10,29 @@
 
 namespace {
 
-TEST(WaveformBarsTest, HeightsDanceBetweenRestAndTwelvePoints)
+TEST(EqualiserBarsTest, HeightsDanceBetweenRestAndTwelvePoints)
 {
-    EXPECT_DOUBLE_EQ(WaveformBars::barHeight(0, 0), 3.5);
-    EXPECT_NEAR(WaveformBars::barHeight(1, 0), std::abs(std::sin(0.92)) * 8.5 + 3.5, 1e-12);
-    EXPECT_NEAR(WaveformBars::barHeight(0, std::acos(0.0) / 3.4), 12, 1e-9) << "the crest of bar 0";
+    EXPECT_DOUBLE_EQ(EqualiserBars::barHeight(0, 0), 3.5);
+    EXPECT_NEAR(EqualiserBars::barHeight(1, 0), std::abs(std::sin(0.92)) * 8.5 + 3.5, 1e-12);
+    EXPECT_NEAR(EqualiserBars::barHeight(0, std::acos(0.0) / 3.4), 12, 1e-9) << "the crest of bar 0";
     for (double t = 0; t < 5; t += 0.037) {
-        for (int i = 0; i < WaveformBars::barCount; ++i) {
-            EXPECT_GE(WaveformBars::barHeight(i, t), 3.5);
-            EXPECT_LE(WaveformBars::barHeight(i, t), 12);
+        for (int i = 0; i < EqualiserBars::barCount; ++i) {
+            EXPECT_GE(EqualiserBars::barHeight(i, t), 3.5);
+            EXPECT_LE(EqualiserBars::barHeight(i, t), 12);
         }
     }
-    for (double height : WaveformBars::barHeights(false, 1.234)) EXPECT_DOUBLE_EQ(height, 3.5);
+    for (double height : EqualiserBars::barHeights(false, 1.234)) EXPECT_DOUBLE_EQ(height, 3.5);
 }
 
-TEST(WaveformBarsTest, TimeRunsFromTheStartOf2001AndColoursDimAtRest)
+TEST(EqualiserBarsTest, TimeRunsFromTheStartOf2001AndColoursDimAtRest)
 {
-    EXPECT_DOUBLE_EQ(WaveformBars::danceTime(QDateTime(QDate(2001, 1, 1), QTime(0, 0, 10), Qt::UTC)), 10);
-    EXPECT_DOUBLE_EQ(WaveformBars::danceTime(QDateTime(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC)), 86400);
-    EXPECT_EQ(WaveformBars::barColor(true), QColor::fromRgbF(1, 1, 1, 0.58f));
-    EXPECT_EQ(WaveformBars::barColor(false), QColor::fromRgbF(1, 1, 1, 0.28f));
+    EXPECT_DOUBLE_EQ(EqualiserBars::danceTime(QDateTime(QDate(2001, 1, 1), QTime(0, 0, 10), Qt::UTC)), 10);
+    EXPECT_DOUBLE_EQ(EqualiserBars::danceTime(QDateTime(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC)), 86400);
+    EXPECT_EQ(EqualiserBars::barColor(true), QColor::fromRgbF(1, 1, 1, 0.58f));
+    EXPECT_EQ(EqualiserBars::barColor(false), QColor::fromRgbF(1, 1, 1, 0.28f));
 }
 
-TEST(WaveformBarsTest, DrawsEachBarAtItsHeightCentredInTheFrame)
+TEST(EqualiserBarsTest, DrawsEachBarAtItsHeightCentredInTheFrame)
 {
     // Four times larger, so heights can be measured to a quarter of a point.
     constexpr int scale = 4;
@@ -41,11 +41,11 @@ TEST(WaveformBarsTest, DrawsEachBarAtItsHeightCentredInTheFrame)
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.scale(scale, scale);
-    WaveformBars::paint(painter, QRectF(0, 0, 18, 14), true, t);
+    EqualiserBars::paint(painter, QRectF(0, 0, 18, 14), true, t);
     painter.end();
 
     const double left = (18 - (5 * 1.5 + 4 * 2.5)) / 2;
-    for (int i = 0; i < WaveformBars::barCount; ++i) {
+    for (int i = 0; i < EqualiserBars::barCount; ++i) {
         const int x = int((left + i * 4 + 0.75) * scale);
         int top = -1, bottom = -1;
         for (int y = 0; y < image.height(); ++y) {
@@ -54,16 +54,16 @@ TEST(WaveformBarsTest, DrawsEachBarAtItsHeightCentredInTheFrame)
             bottom = y;
         }
         ASSERT_GE(top, 0) << "bar " << i;
-        EXPECT_NEAR(double(bottom - top + 1) / scale, WaveformBars::barHeight(i, t), 0.5) << "bar " << i;
+        EXPECT_NEAR(double(bottom - top + 1) / scale, EqualiserBars::barHeight(i, t), 0.5) << "bar " << i;
         EXPECT_NEAR((top + bottom + 1) / 2.0 / scale, 7, 0.5) << "bar " << i;
     }
 }
 
 // Frames tick only while the bars are both active and on screen.
-TEST(WaveformBarsTest, TicksOnlyWhileActiveAndVisible)
+TEST(EqualiserBarsTest, TicksOnlyWhileActiveAndVisible)
 {
     VirtualScheduler scheduler;
-    WaveformBars bars(scheduler, true);
+    EqualiserBars bars(scheduler, true);
     EXPECT_FALSE(bars.isAnimating()) << "not on screen yet";
 
     bars.show();
@@ -78,7 +78,7 @@ TEST(WaveformBarsTest, TicksOnlyWhileActiveAndVisible)
     EXPECT_FALSE(bars.isAnimating());
     EXPECT_EQ(scheduler.pendingCount(), 0u);
 
-    WaveformBars resting(scheduler, false);
+    EqualiserBars resting(scheduler, false);
     resting.show();
     EXPECT_FALSE(resting.isAnimating());
 }

@@ -1,4 +1,4 @@
-#include "shell/FileIcon.h"
+#include "shell/kit/FileIcon.h"
 
 #include <gtest/gtest.h>
 

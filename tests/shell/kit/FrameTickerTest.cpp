@@ -1,4 +1,4 @@
-#include "shell/FrameTicker.h"
+#include "shell/kit/FrameTicker.h"
 
 #include "foundation/VirtualScheduler.h"
 

@@ -1,4 +1,4 @@
-#include "shell/MorphIn.h"
+#include "shell/kit/MorphIn.h"
 
 #include "foundation/VirtualScheduler.h"
 

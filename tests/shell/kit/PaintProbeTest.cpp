@@ -1,4 +1,4 @@
-#include "shell/PaintProbe.h"
+#include "shell/kit/PaintProbe.h"
 
 #include <gtest/gtest.h>
 

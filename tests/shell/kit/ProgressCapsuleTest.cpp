@@ -1,5 +1,5 @@
 #include "KitRendering.h"
-#include "shell/ProgressCapsule.h"
+#include "shell/kit/ProgressCapsule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "KitRendering.h"
 #include "foundation/VirtualScheduler.h"
-#include "shell/ProgressRing.h"
+#include "shell/kit/ProgressRing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "shell/SymbolIcon.h"
-#include "shell/SymbolTable.h"
+#include "shell/kit/SymbolIcon.h"
+#include "shell/kit/SymbolTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "shell/FocusActivityView.h"
+#include "shell/media/FocusActivityView.h"
 
 #include "foundation/Haptics.h"
 #include "media/FocusTimerService.h"
-#include "shell/CardButton.h"
-#include "shell/IslandLabel.h"
+#include "shell/kit/CardButton.h"
+#include "shell/kit/IslandLabel.h"
 #include "shell/PaintCounter.h"
-#include "shell/TimerRuler.h"
+#include "shell/media/TimerRuler.h"
 #include "support/AppModelHarness.h"
 #include "support/SettingsFixture.h"
 

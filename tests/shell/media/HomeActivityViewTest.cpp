@@ -1,10 +1,10 @@
-#include "shell/HomeActivityView.h"
+#include "shell/media/HomeActivityView.h"
 
 #include "calendar/CalendarService.h"
 #include "media/WeatherService.h"
-#include "shell/CompactAccessoryViews.h"
-#include "shell/HomeIconButton.h"
-#include "shell/UpNextRow.h"
+#include "shell/calendar/JoinButton.h"
+#include "shell/kit/HomeIconButton.h"
+#include "shell/calendar/UpNextRow.h"
 #include "support/AppModelHarness.h"
 #include "support/OpenedLinks.h"
 #include "PaintCounter.h"
@@ -141,9 +141,12 @@ protected:
 
     QDateTime now() const { return h.scheduler.clock().wallNow(); }
 
+    static UpNextRow* upNextOf(const HomeActivityView& board) { return qobject_cast<UpNextRow*>(board.upNext()); }
+
     std::unique_ptr<HomeActivityView> makeBoard(bool shown = true)
     {
-        auto board = std::make_unique<HomeActivityView>(h.model, h.scheduler);
+        auto board =
+            std::make_unique<HomeActivityView>(h.model, h.scheduler, UpNextRow::maker(h.scheduler, h.settings));
         board->resize(470, 160);
         if (shown) board->show();
         return board;
@@ -270,7 +273,7 @@ TEST_F(HomeActivityViewTest, UpNextShowsTheEventOrSaysWhyNot)
     h.settings.setCalendarEnabled(true);
     calendar.setEvents({event(now().addSecs(600), 30)});
     ASSERT_NE(board->upNext(), nullptr);
-    EXPECT_EQ(board->upNext()->event().title, "Design review");
+    EXPECT_EQ(upNextOf(*board)->event().title, "Design review");
     EXPECT_EQ(board->placeholderText(), "");
     h.settings.setCalendarEnabled(false);
     EXPECT_EQ(board->upNext(), nullptr);
@@ -322,7 +325,7 @@ TEST_F(HomeActivityViewTest, JoinAppearsAroundTheMeetingAndOpensOnlyWebLinks)
         h.model.services().calendar().setEvents({event(now().addSecs(180), 30, QUrl(c.link))});
         auto board = makeBoard();
         ASSERT_NE(board->upNext(), nullptr);
-        JoinButton* join = board->upNext()->joinButton();
+        JoinButton* join = upNextOf(*board)->joinButton();
         EXPECT_FALSE(join->isVisibleTo(board.get()));
         h.advance(60);  // 120 s before the start
         EXPECT_TRUE(join->isVisibleTo(board.get()));
@@ -334,7 +337,7 @@ TEST_F(HomeActivityViewTest, JoinAppearsAroundTheMeetingAndOpensOnlyWebLinks)
     // Without a link there is never a Join button.
     h.model.services().calendar().setEvents({event(now().addSecs(60), 30)});
     auto board = makeBoard();
-    EXPECT_FALSE(board->upNext()->joinButton()->isVisibleTo(board.get()));
+    EXPECT_FALSE(upNextOf(*board)->joinButton()->isVisibleTo(board.get()));
 }
 
 TEST_F(HomeActivityViewTest, ClockTicksOnlyWhileOnScreenAndRepaintsOnlyOnChange)
@@ -342,11 +345,11 @@ TEST_F(HomeActivityViewTest, ClockTicksOnlyWhileOnScreenAndRepaintsOnlyOnChange)
     h.model.services().calendar().setEvents({event(now().addSecs(3600), 30)});
     auto board = makeBoard(false);
     EXPECT_FALSE(board->isTicking());
-    EXPECT_FALSE(board->upNext()->isTicking());
+    EXPECT_FALSE(upNextOf(*board)->isTicking());
 
     board->show();
     EXPECT_TRUE(board->isTicking());
-    EXPECT_TRUE(board->upNext()->isTicking());
+    EXPECT_TRUE(upNextOf(*board)->isTicking());
     QCoreApplication::processEvents();
     PaintCounter paints(*board);
     h.advance(5);  // the same minute, the same time line
@@ -360,7 +363,7 @@ TEST_F(HomeActivityViewTest, ClockTicksOnlyWhileOnScreenAndRepaintsOnlyOnChange)
 
     board->hide();
     EXPECT_FALSE(board->isTicking());
-    EXPECT_FALSE(board->upNext()->isTicking());
+    EXPECT_FALSE(upNextOf(*board)->isTicking());
     const QString hidden = board->clockText();
     h.advance(120);
     EXPECT_EQ(board->clockText(), hidden);

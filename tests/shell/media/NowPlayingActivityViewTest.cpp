@@ -1,9 +1,9 @@
-#include "shell/NowPlayingActivityView.h"
+#include "shell/media/NowPlayingActivityView.h"
 
 #include "media/MediaRemoteService.h"
-#include "shell/ArtworkView.h"
-#include "shell/ExpandedIslandView.h"
-#include "shell/IslandLabel.h"
+#include "shell/kit/ArtworkView.h"
+#include "shell/island/ExpandedIslandView.h"
+#include "shell/kit/IslandLabel.h"
 #include "shell/PaintCounter.h"
 #include "support/AppModelHarness.h"
 #include "support/PassFrames.h"

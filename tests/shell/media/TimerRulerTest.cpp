@@ -1,4 +1,4 @@
-#include "shell/TimerRuler.h"
+#include "shell/media/TimerRuler.h"
 
 #include "foundation/Haptics.h"
 #include "support/AppModelHarness.h"

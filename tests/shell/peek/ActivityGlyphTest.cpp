@@ -1,5 +1,5 @@
 #include "KitRendering.h"
-#include "shell/ActivityGlyph.h"
+#include "shell/peek/ActivityGlyph.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "shell/HudRules.h"
+#include "shell/peek/HudRules.h"
 
-#include "shell/IslandLabel.h"
-#include "shell/IslandTheme.h"
-#include "shell/PeekActivityView.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/peek/PeekActivityView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "shell/HudVisuals.h"
+#include "shell/peek/HudVisuals.h"
 
-#include "shell/IslandLabel.h"
-#include "shell/IslandTheme.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
 #include "shell/KitRendering.h"
 #include "support/SettingsFixture.h"
 

@@ -1,12 +1,12 @@
-#include "shell/PeekActivityView.h"
+#include "shell/peek/PeekActivityView.h"
 
 #include "sensing/DeviceConnectionSnapshot.h"
-#include "shell/CompactFlanks.h"
-#include "shell/HudVisuals.h"
-#include "shell/IslandLabel.h"
+#include "shell/island/CompactFlanks.h"
+#include "shell/peek/HudVisuals.h"
+#include "shell/kit/IslandLabel.h"
 #include "shell/PaintCounter.h"
-#include "shell/SmoothSystemSlider.h"
-#include "shell/SystemHUDPeekView.h"
+#include "shell/peek/SmoothSystemSlider.h"
+#include "shell/peek/SystemHUDPeekView.h"
 #include "support/PassFrames.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "shell/SmoothSystemSlider.h"
+#include "shell/peek/SmoothSystemSlider.h"
 
 #include "foundation/VirtualScheduler.h"
 

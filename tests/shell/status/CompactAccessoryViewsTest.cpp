@@ -1,12 +1,18 @@
-#include "shell/CompactAccessoryViews.h"
+#include "shell/calendar/CalendarRules.h"
+#include "shell/calendar/CompactMeetingIslandView.h"
+#include "shell/calendar/JoinButton.h"
+#include "shell/status/StatusRules.h"
 
 #include "calendar/CalendarService.h"
 #include "media/WeatherService.h"
 #include "sensing/DownloadsMonitor.h"
 #include "sensing/PrivacyUseMonitor.h"
-#include "shell/CompactFlanks.h"
-#include "shell/IslandLabel.h"
+#include "shell/island/CompactFlanks.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/status/CompactAccessoryViews.h"
 #include "support/AppModelHarness.h"
+#include "calendar/MeetingLink.h"
+#include "foundation/ByteCountText.h"
 
 #include <QLocale>
 

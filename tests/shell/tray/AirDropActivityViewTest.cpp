@@ -1,8 +1,8 @@
-#include "shell/AirDropActivityView.h"
+#include "shell/tray/AirDropActivityView.h"
 
 #include "core/AppServices.h"
-#include "shell/CardButton.h"
-#include "shell/IslandTheme.h"
+#include "shell/kit/CardButton.h"
+#include "shell/kit/IslandTheme.h"
 #include "support/AppModelHarness.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "KitRendering.h"
-#include "shell/QRCodeImage.h"
+#include "shell/tray/QRCodeImage.h"
 
 #include <gtest/gtest.h>
 

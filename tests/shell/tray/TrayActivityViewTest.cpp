@@ -1,8 +1,8 @@
-#include "shell/TrayActivityView.h"
+#include "shell/tray/TrayActivityView.h"
 
 #include "PaintCounter.h"
-#include "shell/TrayCard.h"
-#include "shell/TrayCarousel.h"
+#include "shell/tray/TrayCard.h"
+#include "shell/tray/TrayCarousel.h"
 #include "skins/FrontmostAppMonitor.h"
 #include "support/AppModelHarness.h"
 #include "tray/TrayStore.h"

@@ -1,4 +1,4 @@
-#include "shell/TrayCarouselRules.h"
+#include "shell/tray/TrayCarouselRules.h"
 
 #include <QUrl>
 

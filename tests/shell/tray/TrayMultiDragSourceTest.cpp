@@ -1,7 +1,7 @@
-#include "shell/TrayMultiDragSource.h"
+#include "shell/tray/TrayMultiDragSource.h"
 
-#include "shell/IslandLabel.h"
-#include "shell/IslandTheme.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
 #include "support/AppModelHarness.h"
 #include "support/SettingsFixture.h"
 #include "tray/TrayThumbnails.h"

@@ -1,4 +1,4 @@
-#include "shell/TrayPanelRules.h"
+#include "shell/tray/TrayPanelRules.h"
 
 #include <QLocale>
 

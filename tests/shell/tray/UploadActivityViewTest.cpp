@@ -1,9 +1,9 @@
-#include "shell/UploadActivityView.h"
+#include "shell/tray/UploadActivityView.h"
 
 #include "core/AppServices.h"
-#include "shell/CardButton.h"
-#include "shell/CompactAccessoryViews.h"
-#include "shell/QRCodeImage.h"
+#include "shell/kit/CardButton.h"
+#include "shell/tray/UploadRules.h"
+#include "shell/tray/QRCodeImage.h"
 #include "support/AppModelHarness.h"
 
 #include <gtest/gtest.h>

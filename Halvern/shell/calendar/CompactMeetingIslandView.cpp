@@ -1,0 +1,48 @@
+#include "shell/calendar/CompactMeetingIslandView.h"
+
+#include "calendar/CalendarService.h"
+#include "core/AppModel.h"
+#include "foundation/AppSettings.h"
+#include "shell/calendar/CalendarRules.h"
+#include "shell/calendar/JoinButton.h"
+#include "shell/island/FlankWidgets.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
+
+CompactMeetingIslandView::CompactMeetingIslandView(AppModel& model, double notchGapWidth, JoinAction onJoin,
+                                                   QWidget* parent)
+    : CompactAccessoryView(model, CompactAccessory::calendarEvent, notchGapWidth, parent)
+    , onJoin_(std::move(onJoin))
+{
+    connect(&model.services().calendar(), &CalendarService::eventsChanged, this, &CompactMeetingIslandView::refresh);
+    connect(&model.settings(), &AppSettings::calendarEnabledChanged, this, &CompactMeetingIslandView::refresh);
+    tick_ = model.scheduler().every(1.0, [this] { refresh(); });
+    refresh();
+}
+
+void CompactMeetingIslandView::refresh()
+{
+    const QDateTime now = model().scheduler().clock().wallNow();
+    event_ = model().settings().calendarEnabled() ? model().services().calendar().imminentMeeting(now) : std::nullopt;
+    if (!event_) {
+        hideFlanks();
+        lead_ = countdown_ = nullptr;
+        join_ = nullptr;
+        return;
+    }
+    if (!lead_) {
+        lead_ = textLabel({}, 12, IslandTheme::primary());
+        countdown_ = textLabel({}, 12, IslandTheme::white(0.8));
+        join_ = new JoinButton;
+        connect(join_, &JoinButton::clicked, this, [this] {
+            if (event_ && onJoin_) onJoin_(*event_);
+        });
+        showFlanks(new FlankRow(6, {symbolLabel(QStringLiteral("video.fill"), 12, IslandTheme::accent()), lead_}),
+                   new FlankRow(0, {countdown_, join_}));
+    }
+    lead_->setText(meetingLeadText(*event_, now));
+    const bool joinable = event_->isJoinable(now);
+    join_->setVisible(joinable);
+    countdown_->setVisible(!joinable);
+    countdown_->setText(event_->countdownToStart(now));
+}

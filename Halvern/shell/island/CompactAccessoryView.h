@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/CompactAccessory.h"
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QWidget>
+
+class AppModel;
+class CompactFlanks;
+class IslandLabel;
+
+// A compact accessory drawn as two flanks around the notch, reported under the accessory's
+// own key. Without its data it shows nothing and measures nothing, so the island keeps the
+// size the accessory's shoulders give it.
+class CompactAccessoryView : public QWidget {
+    Q_OBJECT
+public:
+    CompactFlanks* flanks() const { return flanks_; }
+
+protected:
+    CompactAccessoryView(AppModel& model, CompactAccessory accessory, double notchGapWidth, QWidget* parent);
+
+    // Takes ownership of both sides, replacing any shown before.
+    void showFlanks(QWidget* left, QWidget* right);
+    void hideFlanks();
+
+    AppModel& model() const { return model_; }
+    // The flanks' pieces: a symbol, a text, and digits in cells of one width that keep their
+    // place as a number changes.
+    static IslandLabel* symbolLabel(const QString& symbol, double size, const QColor& color);
+    static IslandLabel* textLabel(const QString& text, double size, const QColor& color,
+                                  QFont::Weight weight = QFont::DemiBold);
+    static IslandLabel* digitsLabel(const QString& text, double size, const QColor& color);
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    AppModel& model_;
+    CompactAccessory accessory_;
+    double notchGapWidth_;
+    CompactFlanks* flanks_ = nullptr;
+};

@@ -1,0 +1,54 @@
+#include "shell/notifications/CompactNotificationIslandView.h"
+
+#include "core/AppModel.h"
+#include "foundation/AppSettings.h"
+#include "notifications/NotificationInboxService.h"
+#include "shell/island/FlankWidgets.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/MorphIn.h"
+#include "shell/kit/NotificationFaces.h"
+
+CompactNotificationIslandView::CompactNotificationIslandView(AppModel& model, double notchGapWidth, QWidget* parent)
+    : CompactAccessoryView(model, CompactAccessory::notifications, notchGapWidth, parent)
+{
+    connect(&model.services().inbox(), &NotificationInboxService::notificationsChanged, this,
+            &CompactNotificationIslandView::refresh);
+    refresh();
+}
+
+void CompactNotificationIslandView::refresh()
+{
+    const NotificationInboxService& inbox = model().services().inbox();
+    const std::optional<IslandNotification> latest = inbox.latest();
+    if (!latest) {
+        hideFlanks();
+        avatar_ = nullptr;
+        badge_ = nullptr;
+        count_ = nullptr;
+        return;
+    }
+    const QString count = QString::number(inbox.notifications().size());
+    const bool several = inbox.notifications().size() >= 2;
+    if (!avatar_) {
+        avatar_ = new NotificationAvatarView(*latest, avatarSize, false);
+        badge_ = new AppBadgeIcon(*latest, badgeSize);
+        count_ = new IslandLabel({}, count, {11, QFont::Bold, IslandTheme::white(0.85), true});
+        count_->setVisible(several);
+        showFlanks(avatar_, new FlankRow(5, {badge_, count_}));
+        // A face arriving in a view already on screen grows in from 0.6 of its size.
+        if (isVisible()) {
+            new FadeTransition(*avatar_, FadeTransition::Direction::in, 0.6,
+                               Springs::settle(model().settings().animationSpeed()), model().scheduler());
+        }
+        return;
+    }
+    avatar_->setNotification(*latest);
+    badge_->setNotification(*latest);
+    count_->setVisible(several);
+    if (several) {
+        count_->rollText(count, model().scheduler(), Springs::settle(model().settings().animationSpeed()));
+    } else {
+        count_->setText(count);
+    }
+}

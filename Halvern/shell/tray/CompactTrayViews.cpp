@@ -1,0 +1,104 @@
+#include "shell/tray/CompactTrayViews.h"
+
+#include "core/AppModel.h"
+#include "foundation/AppSettings.h"
+#include "shell/island/FlankWidgets.h"
+#include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandTheme.h"
+#include "shell/kit/ProgressRing.h"
+#include "shell/tray/UploadRules.h"
+#include "tray/CloudShareService.h"
+#include "tray/TrayItemLook.h"
+#include "tray/TrayStore.h"
+
+#include <QPainter>
+
+namespace {
+
+// A colour chip: a rounded square filled with the colour.
+class SwatchSquare final : public QWidget {
+public:
+    explicit SwatchSquare(QColor color)
+        : color_(std::move(color))
+    {
+        setFixedSize(14, 14);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color_);
+        painter.drawRoundedRect(rect(), 4, 4);
+    }
+
+private:
+    QColor color_;
+};
+
+}  // namespace
+
+CompactTrayIslandView::CompactTrayIslandView(AppModel& model, double notchGapWidth, QWidget* parent)
+    : CompactAccessoryView(model, CompactAccessory::tray, notchGapWidth, parent)
+{
+    connect(&model, &AppModel::flashesChanged, this, &CompactTrayIslandView::refresh);
+    refresh();
+}
+
+void CompactTrayIslandView::refresh()
+{
+    const std::optional<TrayItem>& next = model().trayFlashItem();
+    if (next.has_value() == item_.has_value() && (!next || next->id == item_->id)) return;
+    item_ = next;
+    if (!item_) {
+        hideFlanks();
+        return;
+    }
+    const TrayItemKind kind = item_->kind;
+    QWidget* left = new FlankRow(6, {symbolLabel(TrayItemLook::flashSymbol(kind), 11, IslandTheme::primary()),
+                                     textLabel(label(kind), 11, IslandTheme::white(0.85))});
+    QWidget* mark = nullptr;
+    if (kind == TrayItemKind::color) {
+        mark = new SwatchSquare(TrayItemLook::swatchColor(item_->text));
+    } else if (const std::optional<QImage> icon = TrayStore::sourceIconStatic(item_->sourceBundleID)) {
+        mark = new IconImage(*icon, 16);
+    } else {
+        mark = symbolLabel(TrayItemLook::kindSymbol(kind), 11, tint(kind));
+    }
+    mark->setAccessibleName(label(kind));
+    showFlanks(left, new FlankRow(6, {mark}));
+    left->setAccessibleName(label(kind));
+}
+
+CompactUploadIslandView::CompactUploadIslandView(AppModel& model, double notchGapWidth, QWidget* parent)
+    : CompactAccessoryView(model, CompactAccessory::upload, notchGapWidth, parent)
+{
+    connect(&model.services().cloudShare(), &CloudShareService::phaseChanged, this, &CompactUploadIslandView::refresh);
+    refresh();
+}
+
+void CompactUploadIslandView::refresh()
+{
+    const CloudShareService::Phase& phase = model().services().cloudShare().phase();
+    if (!phase.isUploading()) {
+        if (name_) hideFlanks();
+        name_ = percent_ = nullptr;
+        ring_ = nullptr;
+        return;
+    }
+    const QColor blue = IslandTheme::accentBlue();
+    const Spring spring = Spring{0.7, 0.8}.scaled(model().settings().animationSpeed());
+    if (!name_) {
+        name_ = textLabel(phase.text, 11, IslandTheme::white(0.9));
+        percent_ = digitsLabel(uploadPercentText(phase.fraction), 11, blue);
+        ring_ = new ProgressRing(model().scheduler(), phase.fraction, blue, 15, 2);
+        showFlanks(new FlankRow(6, {symbolLabel(QStringLiteral("arrow.up.circle"), 11, blue), name_}),
+                   new FlankRow(6, {percent_, ring_}));
+        return;
+    }
+    name_->setText(phase.text);
+    percent_->rollText(uploadPercentText(phase.fraction), model().scheduler(), spring);
+    ring_->setProgress(phase.fraction);
+}

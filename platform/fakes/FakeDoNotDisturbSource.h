@@ -1,0 +1,7 @@
+#pragma once
+
+#include "platform/linux/DoNotDisturbSource.h"
+#include "platform/fakes/FakeOnOff.h"
+
+// A switch the test plays.
+using FakeDoNotDisturbSource = FakeOnOff<DoNotDisturbSource>;

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/PointerMonitor.h"
+
+// A desktop whose presses and drags the test plays.
+class FakePointerMonitor final : public PointerMonitor {
+public:
+    using PointerMonitor::PointerMonitor;
+    bool seesPresses() const override { return true; }
+    bool seesFileDrags() const override { return true; }
+
+    void press(QPointF position, quint32 time = 0) { emit pressed(position, time); }
+    void dragFilesTo(QPointF position) { emit fileDragMoved(position); }
+    void release() { emit fileDragReleased(); }
+};
