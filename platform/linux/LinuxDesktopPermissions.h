@@ -14,7 +14,7 @@ class LinuxDesktopPermissions final : public DesktopPermissions {
     Q_OBJECT
 public:
     struct Session {
-        bool x11 = false;             // an X11 session (not Wayland)
+        bool x11 = false;                // an X11 session (not Wayland)
         QDBusConnection bus{QString()};  // the session bus, where the accessibility bus is switched
     };
     // The session found in the environment.

@@ -29,8 +29,7 @@ private:
     void follow();
     void fetch(const QString& path, const char* interface);
     void fetched(QDBusPendingCallWatcher* call, const QString& path);
-    void propertiesChanged(const QDBusMessage& message, const char* interface, QVariantMap& into,
-                           const QString& path);
+    void propertiesChanged(const QDBusMessage& message, const char* interface, QVariantMap& into, const QString& path);
     void update();
 
     QDBusConnection bus_;

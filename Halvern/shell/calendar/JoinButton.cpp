@@ -7,6 +7,7 @@
 #include "shell/kit/IslandTheme.h"
 
 #include <QDesktopServices>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 

@@ -8,7 +8,8 @@ IslandLabel* CompactAccessoryView::symbolLabel(const QString& symbol, double siz
     return new IslandLabel(symbol, {}, {size, QFont::DemiBold, color});
 }
 
-IslandLabel* CompactAccessoryView::textLabel(const QString& text, double size, const QColor& color, QFont::Weight weight)
+IslandLabel* CompactAccessoryView::textLabel(const QString& text, double size, const QColor& color,
+                                             QFont::Weight weight)
 {
     return new IslandLabel({}, text, {size, weight, color});
 }

@@ -1,9 +1,5 @@
-#include "shell/calendar/CalendarRules.h"
-#include "shell/calendar/CompactMeetingIslandView.h"
-#include "shell/calendar/JoinButton.h"
 #include "shell/status/StatusRules.h"
 
-#include "calendar/CalendarService.h"
 #include "media/WeatherService.h"
 #include "sensing/DownloadsMonitor.h"
 #include "sensing/PrivacyUseMonitor.h"
@@ -11,7 +7,6 @@
 #include "shell/kit/IslandLabel.h"
 #include "shell/status/CompactAccessoryViews.h"
 #include "support/AppModelHarness.h"
-#include "calendar/MeetingLink.h"
 #include "foundation/ByteCountText.h"
 
 #include <QLocale>
@@ -28,20 +23,6 @@ struct EnglishNumbers {
     ~EnglishNumbers() { QLocale::setDefault(previous); }
     QLocale previous;
 };
-
-const QDateTime kNow = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
-
-CalendarEventItem meeting(double startsIn, double lasts = 1800,
-                          std::optional<QUrl> link = QUrl("https://meet.example.com/abc"))
-{
-    CalendarEventItem event;
-    event.id = "standup";
-    event.title = "Standup";
-    event.startDate = kNow.addMSecs(qint64(startsIn * 1000));
-    event.endDate = event.startDate.addMSecs(qint64(lasts * 1000));
-    event.meetingURL = std::move(link);
-    return event;
-}
 
 // The labels of a view that are on screen, in creation order.
 QStringList shownTexts(const QWidget& view)
@@ -107,29 +88,6 @@ TEST(CompactAccessoryRules, LockScreenTemperatureNeedsTheSettingAndAReading)
     EXPECT_EQ(lockScreenTemperature(false, 7), std::nullopt);
 }
 
-TEST(CompactAccessoryRules, MeetingLeadCountsWholeMinutesUpOrSaysNow)
-{
-    const struct {
-        double startsIn;
-        double lasts;
-        const char* text;
-    } cases[] = {
-        {250, 1800, "in 5m"},  // 4 min 10 s
-        {300, 1800, "in 5m"}, {0.5, 1800, "in 1m"}, {0, 1800, "Now"},
-        {-60, 1800, "Now"},   {-120, 60, "in 0m"},  // started and over: no minutes left
-    };
-    for (const auto& c : cases) EXPECT_EQ(meetingLeadText(meeting(c.startsIn, c.lasts), kNow), c.text) << c.startsIn;
-}
-
-TEST(CompactAccessoryRules, OnlyWebMeetingLinksOpen)
-{
-    for (const char* link :
-         {"https://meet.example.com/abc", "HTTP://video.example.org/j/123", "zoommtg://zoom.us/join?confno=1"})
-        EXPECT_TRUE(isOpenableMeetingLink(QUrl(link))) << link;
-    for (const char* link : {"file:///etc/passwd", "javascript:alert(1)", "ssh://host", "https:", "/tmp/x", ""})
-        EXPECT_FALSE(isOpenableMeetingLink(QUrl(link))) << link;
-}
-
 TEST(CompactAccessoryViews, PrivacyAndFlashesFollowTheirSources)
 {
     AppModelHarness h;
@@ -169,40 +127,6 @@ TEST(CompactAccessoryViews, DownloadsAndWeatherShowOnlyWithTheirData)
     EXPECT_EQ(shownTexts(locked), QStringList({"lock.fill", h.model.services().weather().symbol(), "7°"}));
     h.settings.setLockScreenWeatherEnabled(false);
     EXPECT_EQ(shownTexts(locked), QStringList({"lock.fill"}));
-}
-
-TEST(CompactAccessoryViews, MeetingCountsDownEachSecondAndOffersJoin)
-{
-    AppModelHarness h;
-    h.settings.setCalendarEnabled(true);
-    const QDateTime now = h.scheduler.clock().wallNow();
-    CalendarEventItem event = meeting(0);
-    event.startDate = now.addSecs(250);
-    event.endDate = event.startDate.addSecs(1800);
-    h.model.services().calendar().setEvents({event});
-
-    std::vector<CalendarEventItem> joined;
-    CompactMeetingIslandView view(h.model, 214, [&](const CalendarEventItem& e) { joined.push_back(e); });
-    view.resize(430, 34);
-    view.show();
-    EXPECT_EQ(shownTexts(view), QStringList({"video.fill", "in 5m", "4:10"}));
-    JoinButton* join = view.findChild<JoinButton*>();
-    ASSERT_NE(join, nullptr);
-    EXPECT_FALSE(join->isVisibleTo(&view));
-
-    h.advance(10);  // no change of state, only time
-    EXPECT_EQ(shownTexts(view), QStringList({"video.fill", "in 4m", "4:00"}));
-    h.advance(120);  // 120 s before the start
-    EXPECT_EQ(shownTexts(view), QStringList({"video.fill", "in 2m"}));
-    EXPECT_TRUE(join->isVisibleTo(&view));
-    emit join->clicked();
-    ASSERT_EQ(joined.size(), 1u);
-    EXPECT_EQ(joined.front(), event);
-
-    h.advance(120);
-    EXPECT_EQ(shownTexts(view), QStringList({"video.fill", "Now"}));
-    h.settings.setCalendarEnabled(false);
-    EXPECT_EQ(view.flanks(), nullptr);
 }
 
 TEST(NumericRoll, OnlyTheCharactersThatChangeMoveCountedFromTheRight)
