@@ -4,21 +4,20 @@
 
 #include <QWidget>
 
-class JoinButton;
-class NotificationAvatarView;
-class ProgressRing;
+// The capsule that joins a meeting.
+class JoinButton final : public QWidget {
+    Q_OBJECT
+public:
+    explicit JoinButton(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
 
-// ---- Rules ---------------------------------------------------------------------------------
+signals:
+    void clicked();
 
-// The two flashes that say whether something is now on or off.
-enum class ToggleFlash { capsLock, dnd };
-
-struct FlashLook {
-    QString symbol;
-    QColor color;  // of the symbol and the label
-    QString label;
-
-    friend bool operator==(const FlashLook&, const FlashLook&) = default;
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
 // Joins a meeting from the island: a tick, then its link opens in the browser. Events without
