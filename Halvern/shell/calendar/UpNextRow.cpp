@@ -45,12 +45,6 @@ QString shortTime(const QDateTime& moment)
 
 }  // namespace
 
-QString hourMinuteFormat(const QLocale& locale)
-{
-    static const QRegularExpression seconds(QStringLiteral("[:.]?s+"));
-    return locale.timeFormat(QLocale::ShortFormat).remove(seconds).trimmed();
-}
-
 QString upNextTimeLine(const CalendarEventItem& event, const QDateTime& now)
 {
     if (event.startDate <= now && event.endDate > now) return islandText("Now · until %1").arg(shortTime(event.endDate));

@@ -2,6 +2,7 @@
 
 #include "calendar/CalendarEventItem.h"
 #include "foundation/Scheduler.h"
+#include "shell/kit/ClockText.h"
 #include "shell/kit/HomeIconButton.h"
 
 #include <QColor>
@@ -15,8 +16,6 @@
 class AppSettings;
 class JoinButton;
 
-// The locale's short time format down to the minute: some locales' short form carries seconds.
-QString hourMinuteFormat(const QLocale& locale);
 // When the event happens, as the home board says it at `now`: "Now · until 3:30 PM" while it
 // runs, "in 12 min · 3:30 PM" within the hour, else its start time, with "Tomorrow" or the
 // weekday when it is not today. Times in the locale's short form.

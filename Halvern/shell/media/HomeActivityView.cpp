@@ -14,6 +14,7 @@
 #include "shell/kit/SymbolIcon.h"
 #include "tray/TrayStore.h"
 #include "shell/kit/IslandText.h"
+#include "shell/kit/ClockText.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
