@@ -3,6 +3,8 @@
 #include "shell/skins/SkinViews.h"
 #include "shell/skins/TabCarousel.h"
 
+#include "shell/agents/AgentViews.h"
+
 #include "core/AppServices.h"
 #include "foundation/VirtualScheduler.h"
 #include "shell/kit/FrameTicker.h"
@@ -26,6 +28,14 @@
 #include <QWheelEvent>
 
 namespace {
+
+// The agents' views, as the island's dispatchers hand them to the skins.
+SkinAgentChip agentChip(AppModel& model, const FrontmostApp& app, const QString& fallback)
+{
+    auto flanks = std::make_shared<AgentChipFlanks>(model, app, fallback);
+    return {flanks->left(), flanks->metric(), [flanks](const std::optional<AgentStatus>& status) { flanks->show(status); }};
+}
+
 
 QList<BrowserTab> sevenTabs(int active)
 {
@@ -246,7 +256,7 @@ TEST_F(BrowserSkinViewsTest, CompactBrowserSkinSendsTabKeysToTheBrowser)
 {
     chromeInFront();
     ASSERT_TRUE(h.model.services().frontmostApp().app());
-    CompactSkinIslandView view(h.model, 214);
+    CompactSkinIslandView view(h.model, 214, agentChip);
     view.resize(420, 32);
     view.show();
     QList<CompactControl*> controls = view.findChildren<CompactControl*>();
@@ -272,7 +282,7 @@ TEST_F(BrowserSkinViewsTest, ExpandedBrowserShowsTitleControlsAndDock)
 {
     chromeInFront();
     QStringList started;
-    SkinExpandedView view(h.model, h.scheduler);
+    SkinExpandedView view(h.model, h.scheduler, [this] { return new AgentExpandedView(h.model, h.scheduler); });
     view.resize(560, 260);
     view.show();
     ASSERT_EQ(view.content(), SkinExpandedView::Content::browser);
@@ -304,7 +314,7 @@ TEST_F(BrowserSkinViewsTest, ExpandedBrowserShowsTitleControlsAndDock)
 
 TEST_F(BrowserSkinViewsTest, CarouselFromReadableTabsAndTheEmptyState)
 {
-    SkinExpandedView empty(h.model, h.scheduler);
+    SkinExpandedView empty(h.model, h.scheduler, [this] { return new AgentExpandedView(h.model, h.scheduler); });
     EXPECT_EQ(empty.content(), SkinExpandedView::Content::none);
     const QList<IslandLabel*> labels = empty.findChildren<IslandLabel*>();
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](IslandLabel* l) { return l->text() == "No active app"; }));
@@ -322,7 +332,7 @@ TEST_F(BrowserSkinViewsTest, CarouselFromReadableTabsAndTheEmptyState)
     h.model.services().frontmostApp().richBrowserUpdatesEnabled = true;
     h.model.services().frontmostApp().refreshBrowserState();
     QCoreApplication::processEvents();
-    SkinExpandedView view(h.model, h.scheduler);
+    SkinExpandedView view(h.model, h.scheduler, [this] { return new AgentExpandedView(h.model, h.scheduler); });
     view.resize(560, 260);
     view.show();
     auto* browser = view.findChild<BrowserExpandedView*>();
