@@ -1,4 +1,4 @@
-#include "KitRendering.h"
+#include "shell/KitRendering.h"
 #include "shell/kit/ArtworkView.h"
 #include "support/PngBytes.h"
 

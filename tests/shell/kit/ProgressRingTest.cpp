@@ -1,4 +1,4 @@
-#include "KitRendering.h"
+#include "shell/KitRendering.h"
 #include "foundation/VirtualScheduler.h"
 #include "shell/kit/ProgressRing.h"
 

@@ -7,7 +7,7 @@
 #include "shell/calendar/UpNextRow.h"
 #include "support/AppModelHarness.h"
 #include "support/OpenedLinks.h"
-#include "PaintCounter.h"
+#include "shell/PaintCounter.h"
 #include "tray/TrayStore.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "KitRendering.h"
+#include "shell/KitRendering.h"
 #include "shell/peek/ActivityGlyph.h"
 
 #include <gtest/gtest.h>

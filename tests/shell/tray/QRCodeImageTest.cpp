@@ -1,4 +1,4 @@
-#include "KitRendering.h"
+#include "shell/KitRendering.h"
 #include "shell/tray/QRCodeImage.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "shell/tray/TrayActivityView.h"
 
-#include "PaintCounter.h"
+#include "shell/PaintCounter.h"
 #include "shell/tray/TrayCard.h"
 #include "shell/tray/TrayCarousel.h"
 #include "skins/FrontmostAppMonitor.h"
