@@ -26,6 +26,7 @@
 #include <QPainterPath>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace R = AgentViewRules;
@@ -251,17 +252,25 @@ void AgentMetricFlank::refresh()
         text = figure.text;
     }
     if (symbol == shownSymbol_ && text == shownText_) return;
+    const QSize before = sizeHint();
     shownSymbol_ = symbol;
     shownText_ = text;
-    updateGeometry();
+    if (sizeHint() != before) updateGeometry();
     update();
 }
 
 QSize AgentMetricFlank::sizeHint() const
 {
     const QFont font = IslandLabel::font(12, QFont::DemiBold);
-    double width = shownSymbol_.isEmpty() || showsPrompt() ? textWidth(font, shownText_)
-                                                           : IslandLabel::fixedDigitsWidth(font, shownText_);
+    // A count keeps the room of the longest text of its kind, so the chip keeps its size while
+    // it counts.
+    const QString widest = shownSymbol_ == QLatin1String("flame.fill") ? QStringLiteral("888.8k")
+                           : shownSymbol_ == QLatin1String("gauge.with.needle") ? QStringLiteral("100%")
+                                                                                : QString();
+    double width = shownSymbol_.isEmpty() || showsPrompt()
+                       ? textWidth(font, shownText_)
+                       : std::max(IslandLabel::fixedDigitsWidth(font, shownText_),
+                                  IslandLabel::fixedDigitsWidth(font, widest));
     if (!shownSymbol_.isEmpty()) width += 12 + (showsPrompt() ? 5 : 6);
     return {int(std::ceil(width)) + 1, 18};
 }

@@ -110,11 +110,17 @@ IslandLabel* textLabel(const QString& text, double size, const QColor& color, QF
     return new IslandLabel({}, text, {size, weight, color});
 }
 
-// A number that changes in place: digits in cells of one width, so it keeps its place.
-IslandLabel* digitsLabel(const QString& text, double size, const QColor& color)
+// A number that changes in place: digits in cells of one width, and room kept for the widest
+// of `widest` (the longest text of its kind), so a count never changes the chip's width.
+IslandLabel* digitsLabel(const QString& text, double size, const QColor& color, const QStringList& widest = {})
 {
-    return new IslandLabel({}, text, {size, QFont::DemiBold, color, true});
+    auto* label = new IslandLabel({}, text, {size, QFont::DemiBold, color, true});
+    label->reserveWidthOf(widest);
+    return label;
 }
+
+// The widest minutes-and-seconds a countdown or an elapsed time shows in a chip.
+const QString kWidestMinutes = QStringLiteral("88:88");
 
 // A colour chip: a rounded square filled with the colour.
 class SwatchSquare final : public QWidget {
@@ -174,7 +180,7 @@ CompactTimerIslandView::CompactTimerIslandView(AppModel& model, FocusTimerServic
     : CompactAccessoryView(model, CompactAccessory::timer, notchGapWidth, parent)
 {
     const QColor orange = IslandTheme::focusTimer();
-    auto* remaining = digitsLabel(service.formattedRemaining(), 13, orange);
+    auto* remaining = digitsLabel(service.formattedRemaining(), 13, orange, {kWidestMinutes});
     showFlanks(symbolLabel(QStringLiteral("timer"), 13, orange), remaining);
     connect(&service, &FocusTimerService::remainingChanged, remaining, [this, remaining, &service] {
         remaining->rollText(service.formattedRemaining(), this->model().scheduler(),
@@ -247,7 +253,7 @@ void CompactDownloadIslandView::refresh()
     if (!count_) {
         const QColor blue = IslandTheme::accentBlue();
         count_ = textLabel({}, 11, IslandTheme::white(0.9));
-        bytes_ = digitsLabel(byteCountText(progress->receivedBytes), 11, blue);
+        bytes_ = digitsLabel(byteCountText(progress->receivedBytes), 11, blue, {byteCountText(888'800'000)});
         showFlanks(new FlankRow(6, {symbolLabel(QStringLiteral("arrow.down.circle"), 11, blue), count_}), bytes_);
     }
     count_->setText(downloadLabel(progress->count));
@@ -300,8 +306,10 @@ void CompactMeetingIslandView::refresh()
         return;
     }
     if (!lead_) {
-        lead_ = textLabel({}, 12, IslandTheme::primary());
-        countdown_ = textLabel({}, 12, IslandTheme::white(0.8));
+        // Room for the longest lead and countdown, so the chip keeps its size as they count.
+        lead_ = digitsLabel({}, 12, IslandTheme::primary(),
+                            {localised("Now"), localised("in %1m").arg(QLocale().toString(88))});
+        countdown_ = digitsLabel({}, 12, IslandTheme::white(0.8), {kWidestMinutes});
         join_ = new JoinButton;
         connect(join_, &JoinButton::clicked, this, [this] {
             if (event_ && onJoin_) onJoin_(*event_);
@@ -474,7 +482,7 @@ void CompactUploadIslandView::refresh()
     const Spring spring = Spring{0.7, 0.8}.scaled(model().settings().animationSpeed());
     if (!name_) {
         name_ = textLabel(phase.text, 11, IslandTheme::white(0.9));
-        percent_ = digitsLabel(uploadPercentText(phase.fraction), 11, blue);
+        percent_ = digitsLabel(uploadPercentText(phase.fraction), 11, blue, {uploadPercentText(1)});
         ring_ = new ProgressRing(model().scheduler(), phase.fraction, blue, 15, 2);
         showFlanks(new FlankRow(6, {symbolLabel(QStringLiteral("arrow.up.circle"), 11, blue), name_}),
                    new FlankRow(6, {percent_, ring_}));

@@ -51,8 +51,9 @@ void IslandLabel::setSymbol(const QString& symbol)
 void IslandLabel::setText(const QString& text)
 {
     if (text == text_) return;
+    const QSize before = sizeHint();
     text_ = text;
-    updateGeometry();
+    if (sizeHint() != before) updateGeometry();
     update();
 }
 
@@ -79,6 +80,15 @@ void IslandLabel::setColor(const QColor& color)
     if (color == style_.color) return;
     style_.color = color;
     update();
+}
+
+void IslandLabel::reserveWidthOf(const QStringList& texts)
+{
+    double widest = 0;
+    for (const QString& text : texts) widest = std::max(widest, textWidth(text));
+    if (widest == reservedWidth_) return;
+    reservedWidth_ = widest;
+    updateGeometry();
 }
 
 double IslandLabel::symbolSide() const
@@ -162,16 +172,18 @@ void IslandLabel::paintRoll(QPainter& painter, const QRectF& box)
     painter.restore();
 }
 
-double IslandLabel::textWidth() const
+double IslandLabel::textWidth() const { return textWidth(text_); }
+
+double IslandLabel::textWidth(const QString& text) const
 {
-    if (text_.isEmpty()) return 0;
-    return style_.monospacedDigits ? fixedDigitsWidth(font_, text_) : QFontMetricsF(font_).horizontalAdvance(text_);
+    if (text.isEmpty()) return 0;
+    return style_.monospacedDigits ? fixedDigitsWidth(font_, text) : QFontMetricsF(font_).horizontalAdvance(text);
 }
 
 QSize IslandLabel::sizeHint() const
 {
     const QFontMetricsF metrics(font_);
-    const double textWidth = this->textWidth();
+    const double textWidth = text_.isEmpty() ? 0 : std::max(this->textWidth(), reservedWidth_);
     const double gap = !symbol_.isEmpty() && !text_.isEmpty() ? spacing : 0;
     const double height = std::max(symbolSide(), text_.isEmpty() ? 0 : metrics.height());
     return {static_cast<int>(std::ceil(symbolSide() + gap + textWidth)), static_cast<int>(std::ceil(height))};

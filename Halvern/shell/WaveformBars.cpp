@@ -1,6 +1,7 @@
 #include "shell/WaveformBars.h"
 
 #include "shell/IslandTheme.h"
+#include "shell/OwnGround.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -68,6 +69,7 @@ QSize WaveformBars::sizeHint() const
 void WaveformBars::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    OwnGround::paint(*this, painter);
     paint(painter, QRectF(rect()), active_, danceTime(scheduler_.clock().wallNow()));
 }
 
@@ -79,6 +81,10 @@ void WaveformBars::updateTicking()
     if (!active_ || !isVisible()) {
         frames_.cancel();
     } else if (!frames_.isActive()) {
-        frames_ = scheduler_.every(frameInterval, [this] { update(); });
+        frames_ = scheduler_.every(frameInterval, [this] {
+            // On the island's body a frame repaints these few pixels only.
+            OwnGround::follow(*this);
+            update();
+        });
     }
 }
