@@ -474,6 +474,11 @@ void AppServices::stop()
     weather_->stop();
 }
 
+bool AppServices::notificationSourceCanChange()
+{
+    return platform_.canReadNotificationDatabase || notificationDBReader().hasDatabase();
+}
+
 void AppServices::reevaluateNotificationBackend()
 {
     if (isRunning_ && settings_.notificationsEnabled()) {

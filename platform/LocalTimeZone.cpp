@@ -1,0 +1,58 @@
+#include "platform/LocalTimeZone.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <ctime>
+
+namespace {
+
+// A zone name as the zone database spells them: letters, digits and "+-_" in parts joined by "/".
+bool isZoneName(const QByteArray& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_+-]+(/[A-Za-z0-9_+-]+)*$"));
+    return name.size() <= 64 && pattern.match(QString::fromLatin1(name)).hasMatch();
+}
+
+}  // namespace
+
+LocalTimeZone::LocalTimeZone(QString folder, QObject* parent)
+    : QObject(parent)
+    , folder_(std::move(folder))
+{
+    if (qEnvironmentVariableIsSet("TZ")) return;
+    follow();
+    if (zone_.isEmpty()) return;
+    watch_.addPath(folder_);
+    connect(&watch_, &QFileSystemWatcher::directoryChanged, this, &LocalTimeZone::follow);
+}
+
+QByteArray LocalTimeZone::zoneIn(const QString& folder)
+{
+    const QString target = QFileInfo(QDir(folder).filePath(QStringLiteral("localtime"))).symLinkTarget();
+    constexpr QLatin1String kZoneInfo("/zoneinfo/");
+    const qsizetype at = target.lastIndexOf(kZoneInfo);
+    if (at >= 0) {
+        const QByteArray name = target.mid(at + kZoneInfo.size()).toLatin1();
+        if (isZoneName(name)) return name;
+    }
+    QFile file(QDir(folder).filePath(QStringLiteral("timezone")));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray name = file.read(128).trimmed();
+        if (isZoneName(name)) return name;
+    }
+    return {};
+}
+
+void LocalTimeZone::follow()
+{
+    const QByteArray zone = zoneIn(folder_);
+    if (zone.isEmpty() || zone == zone_) return;
+    const bool first = zone_.isEmpty();
+    zone_ = zone;
+    qputenv("TZ", ':' + zone_);
+    tzset();
+    if (!first) emit changed(zone_);
+}
