@@ -1,6 +1,7 @@
 #include "shell/IslandLabel.h"
 
 #include "shell/FrameTicker.h"
+#include "shell/OwnGround.h"
 #include "shell/SymbolIcon.h"
 
 #include <QFontMetricsF>
@@ -66,6 +67,13 @@ void IslandLabel::rollText(const QString& text, Scheduler& scheduler, Spring spr
     if (!rollFrames_) {
         rollFrames_ = std::make_unique<FrameTicker>(scheduler, [this](double seconds) {
             roll_.step(seconds);
+            // On the island's body the roll's frames repaint this label alone; at rest it lets
+            // what lies under it show again.
+            if (roll_.isMoving()) {
+                OwnGround::follow(*this);
+            } else {
+                setAttribute(Qt::WA_OpaquePaintEvent, false);
+            }
             update();
             return roll_.isMoving();
         });
@@ -192,6 +200,7 @@ QSize IslandLabel::sizeHint() const
 void IslandLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    OwnGround::paint(*this, painter);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
 
