@@ -423,7 +423,10 @@ TEST(TrayActivityView, CardsExistForWhatIsOnScreenAndPassOnAsTheStripScrolls)
     TrayActivityView& view = f.show();
     TrayCarousel& strip = *view.carousel();
     ASSERT_EQ(strip.items().size(), 60);
-    const auto made = [&] { return strip.findChildren<TrayCard*>().size(); };
+    const auto made = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return strip.findChildren<TrayCard*>().size();
+    };
     EXPECT_LE(made(), 10);
     EXPECT_GE(strip.cards().size(), 4);
     ASSERT_NE(strip.card(strip.items().first().id), nullptr);
