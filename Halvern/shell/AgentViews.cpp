@@ -14,6 +14,7 @@
 #include "shell/IslandTheme.h"
 #include "shell/SignalField.h"
 #include "shell/SymbolIcon.h"
+#include "shell/OwnGround.h"
 #include "skins/FrontmostAppMonitor.h"
 #include "skins/SkinCatalog.h"
 #include "foundation/ToolTipText.h"
@@ -153,6 +154,8 @@ void AgentGlyphView::scheduleNext()
     }
     if (!at) return;
     next_ = scheduler_.after(std::max(0.001, *at - now + 0.0005), [this] {
+        // On the island's body a step of the pet repaints the glyph alone.
+        OwnGround::follow(*this);
         update();
         scheduleNext();
     });
@@ -161,6 +164,7 @@ void AgentGlyphView::scheduleNext()
 void AgentGlyphView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    OwnGround::paint(*this, painter);
     painter.setRenderHint(QPainter::Antialiasing);
     const double t = scheduler_.now();
     const double side = std::min(width(), height());
