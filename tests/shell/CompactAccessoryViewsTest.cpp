@@ -221,7 +221,7 @@ TEST(CompactAccessoryViews, TheMeetingChipKeepsItsWidthWhileItCounts)
     h.advance(2);
     EXPECT_EQ(shownTexts(view), QStringList({"video.fill", "in 10m", "9:59"}));
     EXPECT_EQ(widths(), first);
-    h.advance(538);  // a minute before the start, the Join button in place of the countdown
+    h.advance(539);  // a minute before the start, the Join button in place of the countdown
     EXPECT_EQ(shownTexts(view), QStringList({"video.fill", "in 1m"}));
     EXPECT_EQ(widths().first, first.first);
     const int joinWidth = widths().second;
