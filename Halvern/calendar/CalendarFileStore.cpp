@@ -183,7 +183,8 @@ struct CalendarFileStore::Cache {
             entry.coveredTo = to.addSecs(kReadAhead);
             entry.content = ICalendarReader::read(*entry.bytes, entry.coveredFrom, entry.coveredTo);
             entry.parsed = true;
-            if (!entry.content) qCWarning(lcCalendarFiles) << "Skipped a file that is not an iCalendar calendar:" << path;
+            if (!entry.content)
+                qCWarning(lcCalendarFiles) << "Skipped a file that is not an iCalendar calendar:" << path;
         }
         if (!entry.content) return std::nullopt;
         ICalendarContent within = *entry.content;
@@ -292,8 +293,8 @@ void CalendarFileStore::start(const Request& request)
     pool_.start([this, request, locations = locations_, cache = cache_] {
         const QList<CalendarFile> files = findCalendarFiles(locations);
         cache->keepOnly(files);
-        const CalendarSnapshot snapshot =
-            readSnapshot(files, request, [&](const QString& path) { return cache->content(path, request.from, request.to); });
+        const CalendarSnapshot snapshot = readSnapshot(
+            files, request, [&](const QString& path) { return cache->content(path, request.from, request.to); });
         const QStringList watch = pathsToWatch(locations, files);
         QMetaObject::invokeMethod(this, [this, snapshot, watch] { finished(snapshot, watch); }, Qt::QueuedConnection);
     });

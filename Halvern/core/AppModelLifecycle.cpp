@@ -83,10 +83,11 @@ void AppModel::start()
     const auto soon = [this] { refreshAccessorySoon(); };
     timerSources_ = {
         connect(&services_.inbox(), &NotificationInboxService::notificationsChanged, this, [this] { followInbox(); }),
-        connect(&services_.calendar(), &CalendarService::eventsChanged, this, [this] {
-            refreshAccessorySoon();
-            armMeetingEdge();
-        }),
+        connect(&services_.calendar(), &CalendarService::eventsChanged, this,
+                [this] {
+                    refreshAccessorySoon();
+                    armMeetingEdge();
+                }),
         connect(&services_.callMonitor(), &CallSessionMonitor::activeChanged, this, soon),
         connect(&services_.transcription(), &TranscriptionService::isListeningChanged, this, soon),
         connect(&services_.privacy(), &PrivacyUseMonitor::cameraOnChanged, this, soon),

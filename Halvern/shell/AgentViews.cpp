@@ -268,13 +268,12 @@ QSize AgentMetricFlank::sizeHint() const
     const QFont font = IslandLabel::font(12, QFont::DemiBold);
     // A count keeps the room of the longest text of its kind, so the chip keeps its size while
     // it counts.
-    const QString widest = shownSymbol_ == QLatin1String("flame.fill") ? QStringLiteral("888.8k")
+    const QString widest = shownSymbol_ == QLatin1String("flame.fill")          ? QStringLiteral("888.8k")
                            : shownSymbol_ == QLatin1String("gauge.with.needle") ? QStringLiteral("100%")
                                                                                 : QString();
-    double width = shownSymbol_.isEmpty() || showsPrompt()
-                       ? textWidth(font, shownText_)
-                       : std::max(IslandLabel::fixedDigitsWidth(font, shownText_),
-                                  IslandLabel::fixedDigitsWidth(font, widest));
+    double width = shownSymbol_.isEmpty() || showsPrompt() ? textWidth(font, shownText_)
+                                                           : std::max(IslandLabel::fixedDigitsWidth(font, shownText_),
+                                                                      IslandLabel::fixedDigitsWidth(font, widest));
     if (!shownSymbol_.isEmpty()) width += 12 + (showsPrompt() ? 5 : 6);
     return {int(std::ceil(width)) + 1, 18};
 }
