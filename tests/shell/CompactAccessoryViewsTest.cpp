@@ -213,8 +213,7 @@ TEST(CompactAccessoryViews, TheMeetingChipKeepsItsWidthWhileItCounts)
     view.show();
     ASSERT_NE(view.flanks(), nullptr);
     const auto widths = [&] {
-        return std::pair(view.flanks()->leftSide()->sizeHint().width(),
-                         view.flanks()->rightSide()->sizeHint().width());
+        return std::pair(view.flanks()->leftSide()->sizeHint().width(), view.flanks()->rightSide()->sizeHint().width());
     };
     EXPECT_EQ(shownTexts(view), QStringList({"video.fill", "in 11m", "10:01"}));
     const auto first = widths();
