@@ -7,17 +7,6 @@
 
 #include <ctime>
 
-namespace {
-
-// A zone name as the zone database spells them: letters, digits and "+-_" in parts joined by "/".
-bool isZoneName(const QByteArray& name)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_+-]+(/[A-Za-z0-9_+-]+)*$"));
-    return name.size() <= 64 && pattern.match(QString::fromLatin1(name)).hasMatch();
-}
-
-}  // namespace
-
 LocalTimeZone::LocalTimeZone(QString folder, QObject* parent)
     : QObject(parent)
     , folder_(std::move(folder))
@@ -29,21 +18,27 @@ LocalTimeZone::LocalTimeZone(QString folder, QObject* parent)
     connect(&watch_, &QFileSystemWatcher::directoryChanged, this, &LocalTimeZone::follow);
 }
 
+QByteArray LocalTimeZone::zoneNamed(const QByteArray& text)
+{
+    // Letters, digits and "+-_" in parts joined by "/": nothing that could leave the zone folder.
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_+-]+(/[A-Za-z0-9_+-]+)*$"));
+    const QByteArray name = text.trimmed();
+    if (name.size() > 64 || !pattern.match(QString::fromLatin1(name)).hasMatch()) return {};
+    return name;
+}
+
 QByteArray LocalTimeZone::zoneIn(const QString& folder)
 {
     const QString target = QFileInfo(QDir(folder).filePath(QStringLiteral("localtime"))).symLinkTarget();
     constexpr QLatin1String kZoneInfo("/zoneinfo/");
     const qsizetype at = target.lastIndexOf(kZoneInfo);
     if (at >= 0) {
-        const QByteArray name = target.mid(at + kZoneInfo.size()).toLatin1();
-        if (isZoneName(name)) return name;
+        const QByteArray name = zoneNamed(QFile::encodeName(target.mid(at + kZoneInfo.size())));
+        if (!name.isEmpty()) return name;
     }
     QFile file(QDir(folder).filePath(QStringLiteral("timezone")));
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray name = file.read(128).trimmed();
-        if (isZoneName(name)) return name;
-    }
-    return {};
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return zoneNamed(file.read(128));
 }
 
 void LocalTimeZone::follow()

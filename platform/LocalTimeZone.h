@@ -21,6 +21,9 @@ public:
     // The zone that `folder`'s localtime names, from the link's target under a zoneinfo folder or
     // from the timezone file beside it; empty when neither names one.
     static QByteArray zoneIn(const QString& folder);
+    // `text` (a link's target or the timezone file's first line) as a zone name, spelled as the
+    // zone database spells them; empty when it is none.
+    static QByteArray zoneNamed(const QByteArray& text);
 
 signals:
     void changed(const QByteArray& zone);
