@@ -241,6 +241,10 @@ TEST(CalendarFiles, EachMinutesRefreshTakesTheOccurrencesFromWhatWasRead)
         QFile file(h.path("one.ics"));
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         file.write(calendar({event("XXXX", 5), event("YYYYY", 50)}));
+    }
+    {
+        QFile file(h.path("one.ics"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
     }
     // The window moves on: SOON ends 35 minutes from now and leaves it half an hour later.

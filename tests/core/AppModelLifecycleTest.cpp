@@ -423,8 +423,10 @@ TEST(AppModelLifecycle, AtRestNothingTicksEachSecond)
     AppModelHarness h;
     h.settings.setCalendarEnabled(true);
     h.model.start();
-    h.advance(2);  // past the launch's check-in
+    h.advance(20);  // past the launch's check-in and what the start-up set going
     const std::size_t resting = h.scheduler.pendingCount();
+    h.advance(30);
+    EXPECT_EQ(h.scheduler.pendingCount(), resting);
 
     // Notifications expire by the second: the tick runs while the inbox holds one, and ends with it.
     h.model.pushBanner({"com.apple.MobileSMS", "Messages", "Ann", "hi"});
