@@ -17,7 +17,8 @@
 // level strip must show something, a card its text. The messages beside the notch (one and
 // three), their peek, their list (three rows, a typed reply, a reply's status) and its empty
 // state must show the source's green where the faces and badges are and read what they say:
-// the count, the senders, "Reply to …", the typed text, the status. Each state prints "ok" or
+// the count, the senders, "Reply to …", the typed text, the status. A counting chip (an agent's
+// tokens, a meeting's lead) must keep its width from one value to the next. Each state prints "ok" or
 // "mismatch", and the program exits with 1 after any mismatch. The greeting is photographed
 // mid-stroke. A notch from LUMEVA_SIMULATED_NOTCH ("200x32") hangs the
 // island from it.
@@ -91,6 +92,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QScopeGuard>
 #include <QBuffer>
 #include <QCursor>
 #include <QDir>
@@ -935,6 +937,46 @@ int main(int argc, char* argv[])
             return QString();
         };
     };
+    // A counting chip keeps its width: its flanks measure the same after `count` moves it on.
+    const auto keepsWidthWhileCounting = [&]<typename View>(View*, std::function<void()> count,
+                                                            std::function<void()> after = {}) {
+        return [&, count, after](const QImage&) {
+            const auto cleanUp = qScopeGuard([after] {
+                if (after) after();
+            });
+            View* chip = shownBeside<View>(island.panel());
+            if (!chip || !chip->flanks()) return QStringLiteral("no chip beside the notch");
+            const auto widths = [&] {
+                return QSize(chip->flanks()->leftSide()->sizeHint().width(),
+                             chip->flanks()->rightSide()->sizeHint().width());
+            };
+            const QSize before = widths();
+            count();
+            QCoreApplication::processEvents();
+            const QSize after = widths();
+            if (after != before)
+                return QStringLiteral("the flanks went from %1 and %2 to %3 and %4 wide as the chip counted")
+                    .arg(before.width())
+                    .arg(before.height())
+                    .arg(after.width())
+                    .arg(after.height());
+            return QString();
+        };
+    };
+    AgentStatus countingStatus = agentStatus(AgentSource::claude, AgentStatus::State::working);
+    countingStatus.tokens = 80;
+    AgentStatus countedStatus = countingStatus;
+    countedStatus.tokens = 160;
+    // A meeting with a link, `startsIn` seconds away.
+    const auto meetingIn = [&](int startsIn) {
+        return [&, startsIn] {
+            resetAgents();
+            settings.setCalendarEnabled(true);
+            model.services().calendar().setEvents(calendarDay(startsIn, 0));
+            model.refreshCompactAccessory();
+        };
+    };
+    const bool calendarWasEnabled = settings.calendarEnabled();
     AgentStatus emptyStatus = agentStatus(AgentSource::claude, AgentStatus::State::working);
     emptyStatus.task.reset();
     emptyStatus.tokens.reset();
@@ -1539,6 +1581,16 @@ int main(int argc, char* argv[])
         {"agent-chip-working", runAgent(agentStatus(AgentSource::claude, AgentStatus::State::working)),
          IslandPresentation::compact(),
          agentChipShows("Sonnet 4", "42.1k", AgentViewRules::accent("com.anthropic.claudefordesktop", "Claude"))},
+        {"agent-chip-counting", runAgent(countingStatus), IslandPresentation::compact(),
+         keepsWidthWhileCounting(static_cast<CompactAgentIslandView*>(nullptr),
+                                 [&] { model.services().frontmostApp().setRunningAgent(countedStatus); })},
+        {"meeting-chip-counting", meetingIn(61), IslandPresentation::compact(),
+         keepsWidthWhileCounting(static_cast<CompactMeetingIslandView*>(nullptr), [&] { meetingIn(-1)(); },
+                                 [&] {
+                                     model.services().calendar().setEvents({});
+                                     settings.setCalendarEnabled(calendarWasEnabled);
+                                     model.refreshCompactAccessory();
+                                 })},
         {"agent-chip-waiting", runAgent(agentStatus(AgentSource::codex, AgentStatus::State::waiting)),
          IslandPresentation::compact(),
          agentChipShows("GPT-5", "42.1k", AgentViewRules::accent("com.openai.codex", "Codex"))},

@@ -8,7 +8,8 @@
 #   tools/measure.sh
 #
 # LUMEVA_RELEASE_BUILD_DIR (build-release/), LUMEVA_MEASURE_SETTLE (30 s),
-# LUMEVA_MEASURE_WINDOW (60 s) and LUMEVA_MEASURE_LAUNCHES (7) change the defaults.
+# LUMEVA_MEASURE_WINDOW (60 s) and LUMEVA_MEASURE_LAUNCHES (7) change the defaults; LUMEVA_JOBS
+# caps the parallel jobs of the build, as for tools/build.sh.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${LUMEVA_RELEASE_BUILD_DIR:-"$root/build-release"}
@@ -19,6 +20,7 @@ launches=${LUMEVA_MEASURE_LAUNCHES:-7}
 # ---- Budgets ------------------------------------------------------------------------------
 budget_cpu_percent=0.1
 budget_rss_mb=60
+budget_wakeups_per_s=0.1
 budget_idle_repaints=0
 budget_startup_ms=300
 budget_event_ms=16
@@ -31,7 +33,6 @@ reference="$build_dir/bench/first_paint_reference"
 if [ "${1:-}" = "--inside" ]; then
   results=$2
   work=$3
-  clock_ticks=$(getconf CLK_TCK)
 
   # launch LOG VAR=VALUE...: starts the app with the given environment; its id in $app_pid.
   launch() {
@@ -59,7 +60,11 @@ if [ "${1:-}" = "--inside" ]; then
     done
     return 1
   }
-  cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$app_pid/stat"; }
+  # CPU time in nanoseconds, summed over the threads alive now (the scheduler's own count, not
+  # clock ticks: a resting app uses far less than one tick a second).
+  cpu_ns() { cat /proc/"$app_pid"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%.0f", n }'; }
+  # Proportional set size in kB: shared pages counted by their share.
+  pss_kb() { awk '/^Pss:/ { print $2 }' "/proc/$app_pid/smaps_rollup" 2>/dev/null || echo 0; }
   # Context switches per thread, "TID COUNT NAME", so that threads ending in between do not count.
   switches() {
     for task in /proc/"$app_pid"/task/*; do
@@ -101,11 +106,12 @@ if [ "${1:-}" = "--inside" ]; then
   launch "$log" LUMEVA_COUNT_PAINTS=1
   sleep "$settle"
   if kill -0 "$app_pid" 2>/dev/null; then
-    ticks_before=$(cpu_ticks)
+    cpu_before=$(cpu_ns)
     switches >"$work/switches-before"
     paints_before=$(paints "$log")
     sleep "$window"
-    ticks_after=$(cpu_ticks)
+    cpu_after=$(cpu_ns)
+    pss=$(pss_kb)
     switches >"$work/switches-after"
     paints_after=$(paints "$log")
     rss_kb=$(awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status")
@@ -118,10 +124,11 @@ if [ "${1:-}" = "--inside" ]; then
       { d = $2 - (($1 in before) ? before[$1] : 0); if (d > 0) n[$3] += d }
       END { for (t in n) printf "%s %.1f/s\n", t, n[t] / w }' "$work/switches-before" "$work/switches-after" |
       sort -k2 -rn | paste -sd, - | sed 's/,/, /g; s/^/woke /' >>"$results"
-    echo "cpu_percent $(awk -v t=$((ticks_after - ticks_before)) -v hz="$clock_ticks" -v w="$window" \
-      'BEGIN { printf "%.3f", t / hz / w * 100 }')" >>"$results"
+    echo "cpu_percent $(awk -v a="$cpu_after" -v b="$cpu_before" -v w="$window" \
+      'BEGIN { printf "%.4f", (a - b) / 1e9 / w * 100 }')" >>"$results"
+    echo "pss_mb $(awk -v kb="$pss" 'BEGIN { printf "%.1f", kb / 1024 }')" >>"$results"
     echo "rss_mb $(awk -v kb="$rss_kb" 'BEGIN { printf "%.1f", kb / 1024 }')" >>"$results"
-    echo "wakeups_per_s $(awk -v n="$wakeups" -v w="$window" 'BEGIN { printf "%.1f", n / w }')" >>"$results"
+    echo "wakeups_per_s $(awk -v n="$wakeups" -v w="$window" 'BEGIN { printf "%.2f", n / w }')" >>"$results"
     echo "threads $threads" >>"$results"
     echo "idle_repaints $((paints_after - paints_before))" >>"$results"
     # Which widgets repainted while idle, for the one who has to find out why.
@@ -200,7 +207,9 @@ echo
 row "figure" "measured" "budget"
 row "idle CPU, % of one core" "$(value cpu_percent)" "<= $budget_cpu_percent" "$(value cpu_percent)" "<=" $budget_cpu_percent
 row "idle resident memory, MB" "$(value rss_mb)" "<= $budget_rss_mb" "$(value rss_mb)" "<=" $budget_rss_mb
-row "idle wake-ups per second" "$(value wakeups_per_s) ($(value threads) threads)" "-"
+row "idle proportional memory (PSS), MB" "$(value pss_mb)" "-"
+row "idle wake-ups per second" "$(value wakeups_per_s) ($(value threads) threads)" "<= $budget_wakeups_per_s" \
+  "$(value wakeups_per_s)" "<=" $budget_wakeups_per_s
 row "idle island repaints in ${window} s" "$(value idle_repaints)" "$budget_idle_repaints" \
   "$(value idle_repaints)" "<=" $budget_idle_repaints
 row "start-up to first island, ms (median)" "$(value startup_ms)" "< $budget_startup_ms" \

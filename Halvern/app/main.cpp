@@ -3,6 +3,7 @@
 #include "app/AppRelaunch.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
+#include "platform/linux/LocalTimeZone.h"
 #include "shell/island/IslandPanel.h"
 #include "shell/island/IslandPanelController.h"
 #include "shell/kit/PaintProbe.h"
@@ -33,6 +34,8 @@ int main(int argc, char* argv[])
     // The app lives in the system tray and the island: closing a window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     TerminationSignals termination;
+    // Read once, so that no conversion to local time looks at the disk again.
+    LocalTimeZone localTimeZone;
 
     const QStringList arguments = QApplication::arguments().mid(1);
     RealScheduler scheduler;

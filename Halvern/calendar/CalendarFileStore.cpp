@@ -13,6 +13,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcCalendarFiles, "com.ardwent.halvern.calendar")
@@ -134,29 +135,64 @@ QList<CalendarFile> findCalendarFiles(const CalendarLocations& locations)
     return files;
 }
 
-// The files' contents by path, read again only when their size or time changes. Used by one
-// worker at a time.
+// What each calendar file holds, by path: its bytes, read again only when the file's size,
+// modification time or inode changes, and its occurrences read for a window a little wider
+// than asked, so that the refresh of each minute takes them from here instead of parsing the
+// file again. Used by one worker at a time.
 struct CalendarFileStore::Cache {
+    // How far past the asked window a file's occurrences are read.
+    static constexpr qint64 kReadAhead = 3600;
+
     struct Entry {
         qint64 size = -1;
         QDateTime modified;
+        quint64 inode = 0;
         std::optional<QByteArray> bytes;
+        bool parsed = false;
+        std::optional<ICalendarContent> content;  // none: not a calendar
+        QDateTime coveredFrom;
+        QDateTime coveredTo;
     };
     QHash<QString, Entry> entries;
 
-    std::optional<QByteArray> load(const QString& path)
+    Entry& load(const QString& path)
     {
         const QFileInfo info(path);
+        struct stat status {};
+        const quint64 inode = ::stat(QFile::encodeName(path).constData(), &status) == 0 ? quint64(status.st_ino) : 0;
         Entry& entry = entries[path];
-        if (entry.size == info.size() && entry.modified == info.lastModified()) return entry.bytes;
-        entry = {info.size(), info.lastModified(), std::nullopt};
+        if (entry.size == info.size() && entry.modified == info.lastModified() && entry.inode == inode) return entry;
+        entry = {info.size(), info.lastModified(), inode, std::nullopt, false, std::nullopt, {}, {}};
         QFile file(path);
         if (info.size() > kMaxFileBytes) {
             qCWarning(lcCalendarFiles) << "Skipped a calendar file larger than" << kMaxFileBytes << "bytes:" << path;
         } else if (file.open(QIODevice::ReadOnly)) {
             entry.bytes = file.readAll();
         }
-        return entry.bytes;
+        return entry;
+    }
+
+    // The file's content for [from, to): the occurrences that overlap it, as the reader gives
+    // them for that window; none when the file cannot be read or is no calendar.
+    std::optional<ICalendarContent> content(const QString& path, const QDateTime& from, const QDateTime& to)
+    {
+        Entry& entry = load(path);
+        if (!entry.bytes) return std::nullopt;
+        if (!entry.parsed || from < entry.coveredFrom || to > entry.coveredTo) {
+            entry.coveredFrom = from;
+            entry.coveredTo = to.addSecs(kReadAhead);
+            entry.content = ICalendarReader::read(*entry.bytes, entry.coveredFrom, entry.coveredTo);
+            entry.parsed = true;
+            if (!entry.content)
+                qCWarning(lcCalendarFiles) << "Skipped a file that is not an iCalendar calendar:" << path;
+        }
+        if (!entry.content) return std::nullopt;
+        ICalendarContent within = *entry.content;
+        // The reader's own rule of overlap: a moment counts where it falls inside the window.
+        within.occurrences.removeIf([&](const ICalendarOccurrence& o) {
+            return !(o.start < to && (o.end > from || (o.start == o.end && o.start >= from)));
+        });
+        return within;
     }
 
     void keepOnly(const QList<CalendarFile>& files)
@@ -171,17 +207,12 @@ struct CalendarFileStore::Cache {
 namespace {
 
 CalendarSnapshot readSnapshot(const QList<CalendarFile>& files, const CalendarFileStore::Request& request,
-                              const std::function<std::optional<QByteArray>(const QString&)>& load)
+                              const std::function<std::optional<ICalendarContent>(const QString&)>& read)
 {
     CalendarSnapshot snapshot;
     for (const CalendarFile& file : files) {
-        const std::optional<QByteArray> bytes = load(file.path);
-        if (!bytes) continue;
-        const std::optional<ICalendarContent> content = ICalendarReader::read(*bytes, request.from, request.to);
-        if (!content) {
-            qCWarning(lcCalendarFiles) << "Skipped a file that is not an iCalendar calendar:" << file.path;
-            continue;
-        }
+        const std::optional<ICalendarContent> content = read(file.path);
+        if (!content) continue;
         snapshot.anyReadable = true;
         CalendarChoice calendar = file.choice;
         if (!file.titled)
@@ -229,7 +260,10 @@ CalendarFileStore::CalendarFileStore(Scheduler& scheduler, CalendarLocations loc
     , locations_(std::move(locations))
     , cache_(std::make_shared<Cache>())
 {
+    // One worker, kept: an idle pool thread would otherwise end after half a minute, and the
+    // next minute's refresh start a new one.
     pool_.setMaxThreadCount(1);
+    pool_.setExpiryTimeout(-1);
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &CalendarFileStore::changed);
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &CalendarFileStore::changed);
 }
@@ -259,8 +293,8 @@ void CalendarFileStore::start(const Request& request)
     pool_.start([this, request, locations = locations_, cache = cache_] {
         const QList<CalendarFile> files = findCalendarFiles(locations);
         cache->keepOnly(files);
-        const CalendarSnapshot snapshot =
-            readSnapshot(files, request, [&](const QString& path) { return cache->load(path); });
+        const CalendarSnapshot snapshot = readSnapshot(
+            files, request, [&](const QString& path) { return cache->content(path, request.from, request.to); });
         const QStringList watch = pathsToWatch(locations, files);
         QMetaObject::invokeMethod(this, [this, snapshot, watch] { finished(snapshot, watch); }, Qt::QueuedConnection);
     });

@@ -400,15 +400,22 @@ private:
     TaskHandle pendingSingleSwipeTask_;
 
     std::vector<QMetaObject::Connection> sessionObservers_;
-    TaskHandle tickTimer_;
+    TaskHandle tickTimer_;  // each second, only while the inbox holds notifications
+    TaskHandle checkInTask_;
+    TaskHandle calendarTimer_;
+    TaskHandle backendTimer_;
+    TaskHandle meetingEdge_;
+    TaskHandle accessoryRefresh_;
+    std::vector<QMetaObject::Connection> timerSources_;
+    void refreshAccessorySoon();
+    void followInbox();
+    void armMeetingEdge();
     bool hasCheckedIn_ = false;
     TaskHandle permissionCloseTask_;
     // A permission request arrived while the island was open on something else.
     bool permissionAwaitsIsland_ = false;
     void surfacePendingPermission();
     void wireAgents();
-    int backendCheckCounter_ = 0;
-    int calendarRefreshCounter_ = 0;
 
     GreetingController greetings_;
     std::optional<QString> pendingSettingsPage_;

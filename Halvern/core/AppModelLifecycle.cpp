@@ -1,4 +1,4 @@
-// Start-up, the one-second tick and shutdown.
+// Start-up, the timers that keep the island current, and shutdown.
 
 #include "core/AppModel.h"
 
@@ -6,14 +6,23 @@
 #include "foundation/Observe.h"
 #include "platform/SessionEvents.h"
 
+#include "calendar/CallSessionMonitor.h"
 #include "calendar/CalendarService.h"
+#include "dictation/TranscriptionService.h"
+#include "notifications/NotificationInboxService.h"
+#include "sensing/DownloadsMonitor.h"
+#include "sensing/PrivacyUseMonitor.h"
+#include "tray/CloudShareService.h"
 #include "updates/CheckInService.h"
 #include "updates/UpdateService.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 constexpr double kTickInterval = 1.0;
-constexpr int kBackendCheckTicks = 15;
-constexpr int kCalendarRefreshTicks = 60;
+constexpr double kBackendCheckInterval = 15.0;
+constexpr double kCalendarRefreshInterval = 60.0;
 }  // namespace
 
 void AppModel::start()
@@ -62,7 +71,76 @@ void AppModel::start()
         session->startObserving();
     }
 
-    tickTimer_ = scheduler_.every(kTickInterval, [this] { tick(); });
+    // A resting island wakes for nothing it does not show: the inbox's expiry is the one rule
+    // that runs each second, and only while the inbox holds something; the accessory follows its
+    // sources as they change and the next meeting's edges as deadlines; the calendar is read
+    // once a minute; the notification source is chosen again only where it can change.
+    checkInTask_ = scheduler_.after(kTickInterval, [this] { checkIn(); });
+    calendarTimer_ = scheduler_.every(kCalendarRefreshInterval, [this] { services_.calendar().refresh(); });
+    if (services_.notificationSourceCanChange()) {
+        backendTimer_ = scheduler_.every(kBackendCheckInterval, [this] { services_.reevaluateNotificationBackend(); });
+    }
+    const auto soon = [this] { refreshAccessorySoon(); };
+    timerSources_ = {
+        connect(&services_.inbox(), &NotificationInboxService::notificationsChanged, this, [this] { followInbox(); }),
+        connect(&services_.calendar(), &CalendarService::eventsChanged, this,
+                [this] {
+                    refreshAccessorySoon();
+                    armMeetingEdge();
+                }),
+        connect(&services_.callMonitor(), &CallSessionMonitor::activeChanged, this, soon),
+        connect(&services_.transcription(), &TranscriptionService::isListeningChanged, this, soon),
+        connect(&services_.privacy(), &PrivacyUseMonitor::cameraOnChanged, this, soon),
+        connect(&services_.privacy(), &PrivacyUseMonitor::microphoneOnChanged, this, soon),
+        connect(&services_.cloudShare(), &CloudShareService::phaseChanged, this, soon),
+        connect(&services_.downloads(), &DownloadsMonitor::activeChanged, this, soon),
+        connect(&settings_, &AppSettings::calendarEnabledChanged, this, soon),
+        connect(&settings_, &AppSettings::notificationsEnabledChanged, this, soon),
+        connect(&settings_, &AppSettings::meetingControlsEnabledChanged, this, soon),
+        connect(&settings_, &AppSettings::transcriptionEnabledChanged, this, soon),
+        connect(&settings_, &AppSettings::privacyIndicatorsEnabledChanged, this, soon),
+        connect(&settings_, &AppSettings::downloadsEnabledChanged, this, soon),
+    };
+    followInbox();
+    armMeetingEdge();
+}
+
+void AppModel::refreshAccessorySoon()
+{
+    if (!accessoryRefresh_.isActive()) accessoryRefresh_ = scheduler_.after(0, [this] { refreshCompactAccessory(); });
+}
+
+// Notifications expire by the second: the tick runs while the inbox holds any.
+void AppModel::followInbox()
+{
+    if (!isRunning_ || services_.inbox().notifications().isEmpty()) {
+        tickTimer_.cancel();
+    } else if (!tickTimer_.isActive()) {
+        tickTimer_ = scheduler_.every(kTickInterval, [this] { tick(); });
+    }
+}
+
+// The accessory changes by the clock alone where a meeting comes within its lead or ends.
+void AppModel::armMeetingEdge()
+{
+    meetingEdge_.cancel();
+    if (!isRunning_) return;
+    const QDateTime now = scheduler_.clock().wallNow();
+    std::optional<qint64> next;
+    for (const CalendarEventItem& event : services_.calendar().events()) {
+        if (!event.meetingURL && !event.hasAttendees) continue;
+        for (const QDateTime& edge :
+             {event.startDate.addMSecs(qint64(-CalendarService::kImminentLead * 1000)), event.endDate}) {
+            const qint64 ms = now.msecsTo(edge);
+            if (ms >= 0 && (!next || ms < *next)) next = ms;
+        }
+    }
+    if (!next) return;
+    // A moment past the edge, so that the rule reads the new side of it.
+    meetingEdge_ = scheduler_.after(double(*next) / 1000 + 0.001, [this] {
+        refreshCompactAccessory();
+        armMeetingEdge();
+    });
 }
 
 // The check-in marks the run as not yet ended cleanly, which rewrites the settings file and
@@ -81,15 +159,7 @@ void AppModel::tick()
 {
     checkIn();
     expireSeenNotifications();
-    if (++backendCheckCounter_ >= kBackendCheckTicks) {
-        backendCheckCounter_ = 0;
-        services_.reevaluateNotificationBackend();
-    }
     refreshCompactAccessory();
-    if (++calendarRefreshCounter_ >= kCalendarRefreshTicks) {
-        calendarRefreshCounter_ = 0;
-        services_.calendar().refresh();
-    }
 }
 
 void AppModel::stop()
@@ -105,6 +175,13 @@ void AppModel::stop()
     if (platform_.services.session) platform_.services.session->stopObserving();
     greetings_.cancelPendingGreetings();
     tickTimer_.cancel();
+    checkInTask_.cancel();
+    calendarTimer_.cancel();
+    backendTimer_.cancel();
+    meetingEdge_.cancel();
+    accessoryRefresh_.cancel();
+    for (const auto& source : timerSources_) disconnect(source);
+    timerSources_.clear();
     // A run this short still reports its launch, before the clean exit is recorded.
     checkIn();
 }

@@ -83,7 +83,7 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
     , inbox_(std::make_unique<NotificationInboxService>())
     , shelf_(platform_.trayFolder.isEmpty() ? std::make_unique<TrayStore>(scheduler)
                                             : std::make_unique<TrayStore>(scheduler, platform_.trayFolder))
-    , textRecognizer_(std::make_unique<TextRecognizer>())
+    , textRecognizer_(std::make_unique<TextRecognizer>(QString(), &scheduler))
     , focusTimer_(std::make_unique<FocusTimerService>(scheduler))
     , frontmostApp_(
           std::make_unique<FrontmostAppMonitor>(platform_.activeWindow, &FrontmostAppMonitor::resolveByDesktopEntry))
@@ -470,6 +470,11 @@ void AppServices::stop()
     if (notificationObserver_) notificationObserver_->setFocusSuppressionEnabled(false);
     downloads_->stop();
     weather_->stop();
+}
+
+bool AppServices::notificationSourceCanChange()
+{
+    return platform_.canReadNotificationDatabase || notificationDBReader().hasDatabase();
 }
 
 void AppServices::reevaluateNotificationBackend()

@@ -173,6 +173,9 @@ public:
     // Stops every running service; those never created are left alone.
     void stop();
     bool isRunning() const { return isRunning_; }
+    // Whether choosing the notification source again can give another answer: only where the
+    // desktop keeps a database of its notifications.
+    bool notificationSourceCanChange();
     // The notification database when it can be read, else the banner observer.
     void reevaluateNotificationBackend();
 

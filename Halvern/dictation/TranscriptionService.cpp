@@ -331,6 +331,7 @@ void TranscriptionService::discardTranscriber()
     transcriber_->cancel();
     // Let go of it on a later turn: it may be the sender of the signal being handled.
     transcriber_.release()->deleteLater();
+    memoryRelease_.use();
 }
 
 void TranscriptionService::letGo(const QObject* transcriber)
@@ -343,6 +344,7 @@ void TranscriptionService::letGo(const QObject* transcriber)
     done->disconnect(this);
     done->cancel();
     done.release()->deleteLater();
+    memoryRelease_.use();
 }
 
 void TranscriptionService::publishSnapshot()

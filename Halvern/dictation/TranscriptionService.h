@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/IdleRelease.h"
 #include "foundation/Scheduler.h"
 
 #include <QDateTime>
@@ -93,6 +94,8 @@ public:
     void setStartedAt(std::optional<QDateTime> startedAt);
     // A run is being prepared: asked for, not yet listening.
     bool isPreparing() const { return preparing_; }
+    // Runs a minute after the last recogniser was let go: the memory it used goes back.
+    const IdleRelease& memoryRelease() const { return memoryRelease_; }
 
     // Called after each published change of the listening flag, transcript or level.
     std::function<void(const TranscriptionSnapshot&)> onUpdate;
@@ -161,4 +164,7 @@ private:
         TaskHandle deadline;
     };
     std::vector<Finishing> finishing_;
+    // A minute after the last recogniser went, the memory its model filled goes back to the
+    // system.
+    IdleRelease memoryRelease_{scheduler_, [] { IdleRelease::returnFreeMemory(); }};
 };

@@ -37,6 +37,8 @@ public:
     // Stops polling; the cursor stays.
     void stop();
     bool isRunning() const { return timer_.isActive(); }
+    // Whether there is a database to read at all (a path; it may still be unreadable).
+    bool hasDatabase() const { return !databasePath_.isEmpty(); }
 
     // Whether the notification database can be opened and its records table read now. Reads no
     // rows.

@@ -31,11 +31,23 @@ QImage recognitionImage(QIODevice& device, int maxSide)
 
 }  // namespace
 
-TextRecognizer::TextRecognizer(QString dataPath)
+TextRecognizer::TextRecognizer(QString dataPath, Scheduler* scheduler)
     : dataPath_(std::move(dataPath))
+    , idle_(scheduler ? std::make_unique<IdleRelease>(*scheduler, [this] { release(); }) : nullptr)
 {
     pool_.setMaxThreadCount(1);
     pool_.setExpiryTimeout(0);  // the worker thread ends with its last job
+}
+
+// After the jobs before it, on the worker: the dictionaries Tesseract keeps from one engine to
+// the next, and the memory they held.
+void TextRecognizer::release()
+{
+    pool_.start([this] {
+        tesseract::TessBaseAPI::ClearPersistentCache();
+        IdleRelease::returnFreeMemory();
+        ++releases_;
+    });
 }
 
 TextRecognizer::~TextRecognizer() { pool_.waitForDone(); }
@@ -58,6 +70,7 @@ void TextRecognizer::recognizeFile(QString path, QObject* context, Done done)
 void TextRecognizer::start(std::function<std::unique_ptr<QIODevice>()> open, QObject* context, Done done)
 {
     if (unavailable_) return;
+    if (idle_) idle_->use();
     // The guard is made and read on the context's thread only; the worker merely carries it.
     QPointer<QObject> guard(context);
     pool_.start([this, open = std::move(open), guard, done = std::move(done)] {
@@ -75,6 +88,7 @@ void TextRecognizer::start(std::function<std::unique_ptr<QIODevice>()> open, QOb
             },
             Qt::QueuedConnection);
     });
+    if (!idle_) release();
 }
 
 QString TextRecognizer::recognizeNow(QIODevice& device, const QString& dataPath, bool* unavailable)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/IdleRelease.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -8,12 +10,14 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class QIODevice;
 
 // Reads the words in an image with Tesseract, one job at a time on a worker thread of its own.
-// The engine and its language data are loaded for each job and released after it, so nothing is
-// held while the tray is idle. Without the English language data recognition is unavailable:
+// The engine is loaded for each job; the language data it keeps between jobs is let go a minute
+// after the last request (given a scheduler; else after each job), with the memory it used, so
+// nothing is held while the tray is idle. Without the English language data recognition is unavailable:
 // said once in the log, and no job runs after that.
 class TextRecognizer final {
 public:
@@ -23,7 +27,7 @@ public:
     static constexpr int kMaxLength = 4000;
 
     // `dataPath`: the folder holding the language data; empty takes Tesseract's own.
-    explicit TextRecognizer(QString dataPath = {});
+    explicit TextRecognizer(QString dataPath = {}, Scheduler* scheduler = nullptr);
     ~TextRecognizer();
     TextRecognizer(const TextRecognizer&) = delete;
     TextRecognizer& operator=(const TextRecognizer&) = delete;
@@ -36,6 +40,9 @@ public:
     void recognizeFile(QString path, QObject* context, Done done);
 
     bool isUnavailable() const { return unavailable_; }
+    // Whether the language data is kept for a next job now, and how often it was let go.
+    bool holdsLanguageData() const { return idle_ && idle_->isHeld(); }
+    int releases() const { return releases_; }
     // Waits for the jobs started so far (for tests and shutdown).
     bool waitForDone(int msecs = -1) { return pool_.waitForDone(msecs); }
 
@@ -47,7 +54,11 @@ public:
 private:
     void start(std::function<std::unique_ptr<QIODevice>()> open, QObject* context, Done done);
 
+    void release();
+
     QString dataPath_;
+    std::unique_ptr<IdleRelease> idle_;
+    std::atomic<int> releases_ = 0;
     QThreadPool pool_;
     std::atomic<bool> unavailable_ = false;
 };

@@ -192,28 +192,67 @@ TEST(CalendarFiles, AChangedFileRefreshesAtOnceAndABurstRefreshesOnce)
     EXPECT_EQ(published.size(), 3);
 }
 
-TEST(CalendarFiles, OnlyFilesWhoseSizeOrTimeChangedAreReadAgain)
+TEST(CalendarFiles, OnlyFilesWhoseSizeTimeOrInodeChangedAreReadAgain)
 {
     CalendarHome h;
     h.locations.paths = {h.path("one.ics")};
     writeFile(h.path("one.ics"), calendar({event("AAAA", 5)}));
     h.refresh();
     const QDateTime written = QFileInfo(h.path("one.ics")).lastModified();
+    const auto setTime = [&](const QDateTime& time) {
+        QFile file(h.path("one.ics"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+    };
 
-    // Same size, same time: the store keeps what it read.
-    writeFile(h.path("one.ics"), calendar({event("BBBB", 5)}));
-    QFile file(h.path("one.ics"));
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
-    file.close();
+    // Rewritten in place at the same size and time: the store keeps what it read.
+    {
+        QFile file(h.path("one.ics"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(calendar({event("BBBB", 5)}));
+    }
+    setTime(written);
     h.refresh();
     EXPECT_EQ(titles(h.service.events()), QStringList{"AAAA"});
 
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.setFileTime(written.addSecs(5), QFileDevice::FileModificationTime));
-    file.close();
+    setTime(written.addSecs(5));
     h.refresh();
     EXPECT_EQ(titles(h.service.events()), QStringList{"BBBB"});
+
+    // Replaced by another file of the same size and time: a new inode.
+    const QDateTime now = QFileInfo(h.path("one.ics")).lastModified();
+    writeFile(h.path("one.ics"), calendar({event("CCCC", 5)}));
+    setTime(now);
+    h.refresh();
+    EXPECT_EQ(titles(h.service.events()), QStringList{"CCCC"});
+}
+
+TEST(CalendarFiles, EachMinutesRefreshTakesTheOccurrencesFromWhatWasRead)
+{
+    CalendarHome h;
+    h.locations.paths = {h.path("one.ics")};
+    writeFile(h.path("one.ics"), calendar({event("SOON", 5), event("LATER", 50)}));
+    h.refresh();
+    EXPECT_EQ(titles(h.service.events()), (QStringList{"SOON", "LATER"}));
+    const QDateTime written = QFileInfo(h.path("one.ics")).lastModified();
+    // The file changes behind the store's back (same size, time and inode): a refresh that
+    // parsed it again would show the new text.
+    {
+        QFile file(h.path("one.ics"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(calendar({event("XXXX", 5), event("YYYYY", 50)}));
+    }
+    {
+        QFile file(h.path("one.ics"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
+    }
+    // The window moves on: SOON ends 35 minutes from now and leaves it half an hour later.
+    for (int minute = 1; minute <= 66; ++minute) {
+        h.scheduler.advance(60);
+        h.refresh();
+    }
+    EXPECT_EQ(titles(h.service.events()), QStringList{"LATER"});
 }
 
 TEST(CalendarFiles, LocationsComeFromTheXdgFolders)

@@ -418,6 +418,45 @@ TEST(AppModelLifecycle, CalendarIsReadAgainEveryMinute)
     EXPECT_EQ(reads, 2);
 }
 
+TEST(AppModelLifecycle, AtRestNothingTicksEachSecond)
+{
+    AppModelHarness h;
+    h.settings.setCalendarEnabled(true);
+    h.model.start();
+    h.advance(20);  // past the launch's check-in and what the start-up set going
+    const std::size_t resting = h.scheduler.pendingCount();
+    h.advance(30);
+    EXPECT_EQ(h.scheduler.pendingCount(), resting);
+
+    // Notifications expire by the second: the tick runs while the inbox holds one, and ends with it.
+    h.model.pushBanner({"com.apple.MobileSMS", "Messages", "Ann", "hi"});
+    h.scheduler.runPending();
+    EXPECT_EQ(h.scheduler.pendingCount(), resting + 1);
+    h.advance(12);
+    EXPECT_TRUE(h.model.services().inbox().notifications().isEmpty());
+    h.scheduler.runPending();
+    EXPECT_EQ(h.scheduler.pendingCount(), resting);
+
+    // A meeting 20 minutes ahead: its chip comes at its lead and goes at its end, each on a
+    // deadline of its own.
+    CalendarEventItem meeting;
+    meeting.id = "standup";
+    meeting.title = "Standup";
+    meeting.startDate = h.scheduler.clock().wallNow().addSecs(1200);
+    meeting.endDate = meeting.startDate.addSecs(600);
+    meeting.meetingURL = QUrl("https://meet.example.com/abc");
+    h.model.services().calendar().setEvents({meeting});
+    h.scheduler.runPending();
+    EXPECT_EQ(h.scheduler.pendingCount(), resting + 1) << "one deadline";
+    h.advance(299.9);
+    EXPECT_EQ(h.model.compactAccessory(), CompactAccessory::none);
+    h.advance(0.2);
+    EXPECT_EQ(h.model.compactAccessory(), CompactAccessory::calendarEvent);
+    h.advance(1500);
+    EXPECT_EQ(h.model.compactAccessory(), CompactAccessory::none);
+    EXPECT_EQ(h.scheduler.pendingCount(), resting) << "no edge left to wait for";
+}
+
 TEST(AppModelLifecycle, SubscriptionsThatReshapeTheIsland)
 {
     AppModelHarness h;

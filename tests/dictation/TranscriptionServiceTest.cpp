@@ -348,6 +348,26 @@ TEST(TranscriptionService, RejectedWordHintsAndLaterFailures)
     d.expectStopped();
 }
 
+TEST(TranscriptionService, TheModelsMemoryGoesBackAMinuteAfterTheLastRun)
+{
+    Dictation d;
+    EXPECT_FALSE(d.service.memoryRelease().isHeld()) << "nothing used yet";
+    d.startListening();
+    d.service.stop();
+    d.scheduler.advance(TranscriptionService::kLastPhraseSeconds + 0.1);  // the last phrase is given up
+    EXPECT_TRUE(d.service.memoryRelease().isHeld());
+    d.scheduler.advance(30);
+    d.startListening();  // used again: the minute starts over at its end
+    d.service.stop();
+    d.scheduler.advance(TranscriptionService::kLastPhraseSeconds + 59);
+    EXPECT_EQ(d.service.memoryRelease().releases(), 0);
+    d.scheduler.advance(1);
+    EXPECT_EQ(d.service.memoryRelease().releases(), 1);
+    EXPECT_FALSE(d.service.memoryRelease().isHeld());
+    d.scheduler.advance(600);
+    EXPECT_EQ(d.service.memoryRelease().releases(), 1);
+}
+
 TEST(AudioLevel, IsLinearInDecibelsFromMinus55ToFullScale)
 {
     struct Case {

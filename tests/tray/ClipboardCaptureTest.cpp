@@ -327,4 +327,41 @@ TEST_F(ClipboardCaptureTest, WithoutLanguageDataRecognitionIsUnavailable)
     EXPECT_FALSE(store.items().first().ocrText);
 }
 
+// The language data is kept between jobs a minute after the last request, then let go; a job
+// after that loads it again.
+TEST(TextRecognizer, LetsGoOfItsLanguageDataAMinuteAfterTheLastRequest)
+{
+    VirtualScheduler scheduler;
+    TextRecognizer recognizer(QString(), &scheduler);
+    QObject context;
+    QStringList heard;
+    const auto read = [&](const QString& words) {
+        recognizer.recognize(pictureOfWords(words), &context, [&](const QString& text) { heard << text; });
+        ASSERT_TRUE(recognizer.waitForDone(60'000));
+        QCoreApplication::sendPostedEvents();
+    };
+    read(QStringLiteral("FIRST WORDS"));
+    if (recognizer.isUnavailable()) GTEST_SKIP() << "no English language data for Tesseract";
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_TRUE(heard.last().contains(QStringLiteral("FIRST")));
+    EXPECT_TRUE(recognizer.holdsLanguageData());
+
+    scheduler.advance(45);
+    read(QStringLiteral("SECOND WORDS"));  // a use restarts the minute
+    scheduler.advance(45);
+    ASSERT_TRUE(recognizer.waitForDone(60'000));
+    EXPECT_EQ(recognizer.releases(), 0);
+    EXPECT_TRUE(recognizer.holdsLanguageData());
+    scheduler.advance(16);
+    ASSERT_TRUE(recognizer.waitForDone(60'000));
+    EXPECT_EQ(recognizer.releases(), 1);
+    EXPECT_FALSE(recognizer.holdsLanguageData());
+    scheduler.advance(600);
+    EXPECT_EQ(recognizer.releases(), 1) << "nothing waits while nothing is used";
+
+    read(QStringLiteral("THIRD WORDS"));
+    ASSERT_EQ(heard.size(), 3);
+    EXPECT_TRUE(heard.last().contains(QStringLiteral("THIRD")));
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "shell/kit/IslandTheme.h"
 #include "shell/agents/SignalField.h"
 #include "shell/kit/SymbolIcon.h"
+#include "shell/kit/OwnGround.h"
 #include "skins/FrontmostAppMonitor.h"
 #include "skins/SkinCatalog.h"
 #include "foundation/ToolTipText.h"
@@ -26,6 +27,7 @@
 #include <QPainterPath>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace R = AgentViewRules;
@@ -152,6 +154,8 @@ void AgentGlyphView::scheduleNext()
     }
     if (!at) return;
     next_ = scheduler_.after(std::max(0.001, *at - now + 0.0005), [this] {
+        // On the island's body a step of the pet repaints the glyph alone.
+        OwnGround::follow(*this);
         update();
         scheduleNext();
     });
@@ -160,6 +164,7 @@ void AgentGlyphView::scheduleNext()
 void AgentGlyphView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    OwnGround::paint(*this, painter);
     painter.setRenderHint(QPainter::Antialiasing);
     const double t = scheduler_.now();
     const double side = std::min(width(), height());
@@ -251,17 +256,24 @@ void AgentMetricFlank::refresh()
         text = figure.text;
     }
     if (symbol == shownSymbol_ && text == shownText_) return;
+    const QSize before = sizeHint();
     shownSymbol_ = symbol;
     shownText_ = text;
-    updateGeometry();
+    if (sizeHint() != before) updateGeometry();
     update();
 }
 
 QSize AgentMetricFlank::sizeHint() const
 {
     const QFont font = IslandLabel::font(12, QFont::DemiBold);
+    // A count keeps the room of the longest text of its kind, so the chip keeps its size while
+    // it counts.
+    const QString widest = shownSymbol_ == QLatin1String("flame.fill")          ? QStringLiteral("888.8k")
+                           : shownSymbol_ == QLatin1String("gauge.with.needle") ? QStringLiteral("100%")
+                                                                                : QString();
     double width = shownSymbol_.isEmpty() || showsPrompt() ? textWidth(font, shownText_)
-                                                           : IslandLabel::fixedDigitsWidth(font, shownText_);
+                                                           : std::max(IslandLabel::fixedDigitsWidth(font, shownText_),
+                                                                      IslandLabel::fixedDigitsWidth(font, widest));
     if (!shownSymbol_.isEmpty()) width += 12 + (showsPrompt() ? 5 : 6);
     return {int(std::ceil(width)) + 1, 18};
 }

@@ -7,7 +7,10 @@
 #include "shell/calendar/JoinButton.h"
 #include "shell/island/FlankWidgets.h"
 #include "shell/kit/IslandLabel.h"
+#include "shell/kit/IslandText.h"
 #include "shell/kit/IslandTheme.h"
+
+#include <QLocale>
 
 CompactMeetingIslandView::CompactMeetingIslandView(AppModel& model, double notchGapWidth, JoinAction onJoin,
                                                    QWidget* parent)
@@ -31,8 +34,10 @@ void CompactMeetingIslandView::refresh()
         return;
     }
     if (!lead_) {
-        lead_ = textLabel({}, 12, IslandTheme::primary());
-        countdown_ = textLabel({}, 12, IslandTheme::white(0.8));
+        // Room for the longest lead and countdown, so the chip keeps its size as they count.
+        lead_ = digitsLabel({}, 12, IslandTheme::primary(),
+                            {islandText("Now"), islandText("in %1m").arg(QLocale().toString(88))});
+        countdown_ = digitsLabel({}, 12, IslandTheme::white(0.8), {widestMinutes()});
         join_ = new JoinButton;
         connect(join_, &JoinButton::clicked, this, [this] {
             if (event_ && onJoin_) onJoin_(*event_);

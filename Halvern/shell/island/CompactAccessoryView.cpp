@@ -14,9 +14,12 @@ IslandLabel* CompactAccessoryView::textLabel(const QString& text, double size, c
     return new IslandLabel({}, text, {size, weight, color});
 }
 
-IslandLabel* CompactAccessoryView::digitsLabel(const QString& text, double size, const QColor& color)
+IslandLabel* CompactAccessoryView::digitsLabel(const QString& text, double size, const QColor& color,
+                                               const QStringList& widest)
 {
-    return new IslandLabel({}, text, {size, QFont::DemiBold, color, true});
+    auto* label = new IslandLabel({}, text, {size, QFont::DemiBold, color, true});
+    label->reserveWidthOf(widest);
+    return label;
 }
 
 CompactAccessoryView::CompactAccessoryView(AppModel& model, CompactAccessory accessory, double notchGapWidth,

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class AppModel;
@@ -28,11 +29,15 @@ protected:
 
     AppModel& model() const { return model_; }
     // The flanks' pieces: a symbol, a text, and digits in cells of one width that keep their
-    // place as a number changes.
+    // place as a number changes, with room kept for the widest of `widest` (the longest text of
+    // its kind), so a count never changes the chip's width.
     static IslandLabel* symbolLabel(const QString& symbol, double size, const QColor& color);
     static IslandLabel* textLabel(const QString& text, double size, const QColor& color,
                                   QFont::Weight weight = QFont::DemiBold);
-    static IslandLabel* digitsLabel(const QString& text, double size, const QColor& color);
+    static IslandLabel* digitsLabel(const QString& text, double size, const QColor& color,
+                                    const QStringList& widest = {});
+    // The widest minutes-and-seconds a countdown or an elapsed time shows in a chip.
+    static QString widestMinutes() { return QStringLiteral("88:88"); }
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "shell/island/CompactFlanks.h"
 
 #include "core/AppModel.h"
+#include "shell/kit/OwnGround.h"
 
 #include <QEvent>
 
@@ -27,6 +28,8 @@ CompactFlanks::CompactFlanks(AppModel& model, FlankKey key, double notchGapWidth
     , right_(right)
 {
     for (QWidget* side : {left, right}) side->setParent(this);
+    // The compact island is never glass: its sides lie on the solid body.
+    OwnGround::markSolidBody(*this);
     connect(&model_, &AppModel::measuredFlanksChanged, this, &CompactFlanks::place);
     measure();
 }

@@ -9,6 +9,7 @@
 #include "shell/kit/IslandLabel.h"
 #include "shell/kit/IslandTheme.h"
 #include "shell/kit/SymbolIcon.h"
+#include "shell/kit/OwnGround.h"
 #include "shell/kit/EqualiserBars.h"
 
 #include <QPainter>
@@ -45,6 +46,8 @@ CompactIslandView::CompactIslandView(AppModel& model, QWidget* parent)
     , artwork_(new ArtworkView(model.services().media().state().artwork, kLeadingArtwork, this))
     , bars_(new EqualiserBars(model.scheduler(), true, this))
 {
+    // The compact island is never glass: what moves here may paint the body as its ground.
+    OwnGround::markSolidBody(*this);
     connect(&model.services().media(), &MediaRemoteService::stateChanged, this, &CompactIslandView::refresh);
     connect(&model.services().focusTimer(), &FocusTimerService::isRunningChanged, this, &CompactIslandView::refresh);
     connect(&model.services().focusTimer(), &FocusTimerService::remainingChanged, this, qOverload<>(&QWidget::update));
@@ -108,7 +111,8 @@ void CompactIslandView::paintEvent(QPaintEvent*)
         painter.setFont(IslandLabel::font(11, QFont::Medium));
         painter.setPen(IslandTheme::white(0.76));
         const QRectF box(row.right() - kCountdownWidth, row.top(), kCountdownWidth, row.height());
-        painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, model_.services().focusTimer().formattedRemaining());
+        IslandLabel::drawFixedDigits(painter, box, Qt::AlignRight | Qt::AlignVCenter,
+                                     model_.services().focusTimer().formattedRemaining());
         break;
     }
     case RestingTrailing::chargeSymbol: {

@@ -15,6 +15,8 @@ ElapsedTimeLabel::ElapsedTimeLabel(Scheduler& scheduler, double fontSize, double
     , label_(new IslandLabel({}, QStringLiteral("0:00"), {fontSize, QFont::DemiBold, IslandTheme::white(opacity), true},
                              this))
 {
+    // Room for any time under an hour, so the count never changes the width around it.
+    label_->reserveWidthOf({QStringLiteral("88:88")});
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(label_);

@@ -1,6 +1,7 @@
 #include "shell/kit/EqualiserBars.h"
 
 #include "shell/kit/IslandTheme.h"
+#include "shell/kit/OwnGround.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -68,6 +69,7 @@ QSize EqualiserBars::sizeHint() const
 void EqualiserBars::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    OwnGround::paint(*this, painter);
     paint(painter, QRectF(rect()), active_, danceTime(scheduler_.clock().wallNow()));
 }
 
@@ -79,6 +81,10 @@ void EqualiserBars::updateTicking()
     if (!active_ || !isVisible()) {
         frames_.cancel();
     } else if (!frames_.isActive()) {
-        frames_ = scheduler_.every(frameInterval, [this] { update(); });
+        frames_ = scheduler_.every(frameInterval, [this] {
+            // On the island's body a frame repaints these few pixels only.
+            OwnGround::follow(*this);
+            update();
+        });
     }
 }

@@ -8,8 +8,9 @@
 #include <array>
 
 // Five small equaliser bars. While active they dance, redrawn about 30 times a second and
-// only while the widget is on screen; at rest they are short, dim and still, and no timer
-// runs. The heights come from the wall clock alone, so every instance moves in step.
+// only while the widget is on screen (on the island's body, as their own ground: a frame
+// repaints their pixels only); at rest they are short, dim and still, and no timer runs. The
+// heights come from the wall clock alone, so every instance moves in step.
 class EqualiserBars final : public QWidget {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "shell/kit/IslandLabel.h"
 
 #include "shell/kit/FrameTicker.h"
+#include "shell/kit/OwnGround.h"
 #include "shell/kit/SymbolIcon.h"
 
 #include <QFontMetricsF>
@@ -51,8 +52,9 @@ void IslandLabel::setSymbol(const QString& symbol)
 void IslandLabel::setText(const QString& text)
 {
     if (text == text_) return;
+    const QSize before = sizeHint();
     text_ = text;
-    updateGeometry();
+    if (sizeHint() != before) updateGeometry();
     update();
 }
 
@@ -65,6 +67,13 @@ void IslandLabel::rollText(const QString& text, Scheduler& scheduler, Spring spr
     if (!rollFrames_) {
         rollFrames_ = std::make_unique<FrameTicker>(scheduler, [this](double seconds) {
             roll_.step(seconds);
+            // On the island's body the roll's frames repaint this label alone; at rest it lets
+            // what lies under it show again.
+            if (roll_.isMoving()) {
+                OwnGround::follow(*this);
+            } else {
+                setAttribute(Qt::WA_OpaquePaintEvent, false);
+            }
             update();
             return roll_.isMoving();
         });
@@ -79,6 +88,15 @@ void IslandLabel::setColor(const QColor& color)
     if (color == style_.color) return;
     style_.color = color;
     update();
+}
+
+void IslandLabel::reserveWidthOf(const QStringList& texts)
+{
+    double widest = 0;
+    for (const QString& text : texts) widest = std::max(widest, textWidth(text));
+    if (widest == reservedWidth_) return;
+    reservedWidth_ = widest;
+    updateGeometry();
 }
 
 double IslandLabel::symbolSide() const
@@ -162,16 +180,18 @@ void IslandLabel::paintRoll(QPainter& painter, const QRectF& box)
     painter.restore();
 }
 
-double IslandLabel::textWidth() const
+double IslandLabel::textWidth() const { return textWidth(text_); }
+
+double IslandLabel::textWidth(const QString& text) const
 {
-    if (text_.isEmpty()) return 0;
-    return style_.monospacedDigits ? fixedDigitsWidth(font_, text_) : QFontMetricsF(font_).horizontalAdvance(text_);
+    if (text.isEmpty()) return 0;
+    return style_.monospacedDigits ? fixedDigitsWidth(font_, text) : QFontMetricsF(font_).horizontalAdvance(text);
 }
 
 QSize IslandLabel::sizeHint() const
 {
     const QFontMetricsF metrics(font_);
-    const double textWidth = this->textWidth();
+    const double textWidth = text_.isEmpty() ? 0 : std::max(this->textWidth(), reservedWidth_);
     const double gap = !symbol_.isEmpty() && !text_.isEmpty() ? spacing : 0;
     const double height = std::max(symbolSide(), text_.isEmpty() ? 0 : metrics.height());
     return {static_cast<int>(std::ceil(symbolSide() + gap + textWidth)), static_cast<int>(std::ceil(height))};
@@ -180,6 +200,7 @@ QSize IslandLabel::sizeHint() const
 void IslandLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    OwnGround::paint(*this, painter);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
 

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -47,6 +48,10 @@ public:
     void setSymbol(const QString& symbol);
     void setText(const QString& text);
     void setColor(const QColor& color);
+    // Keeps room for the widest of `texts`, set as this label sets its own, so a text that
+    // counts ("9:59" to "10:00", "80" to "160") keeps the label's width, and the chip around it
+    // its size.
+    void reserveWidthOf(const QStringList& texts);
     // Like setText, but the digits that change roll: the old ones leave upwards while the new
     // ones rise into their place, moved by `spring` on `scheduler`'s frames.
     void rollText(const QString& text, Scheduler& scheduler, Spring spring);
@@ -77,12 +82,14 @@ protected:
 private:
     double symbolSide() const;
     double textWidth() const;
+    double textWidth(const QString& text) const;
     void paintRoll(QPainter& painter, const QRectF& box);
 
     QString symbol_;
     QString text_;
     Style style_;
     QFont font_;
+    double reservedWidth_ = 0;
     // The roll from `rolledFrom_` to `text_`: 0 just begun, 1 done.
     QString rolledFrom_;
     SpringAnimator roll_{1};

@@ -67,6 +67,24 @@ QPainterPath outline(QStringView symbol)
     return *it;
 }
 
+QPainterPath boldOutline(QStringView symbol)
+{
+    // Thickening is a costly union of paths and the same at every size (the outline is on an em
+    // of 1), so each symbol's is made once.
+    static QHash<char32_t, QPainterPath> cache;
+    const char32_t codePoint = SymbolTable::glyph(symbol).codePoint;
+    auto it = cache.find(codePoint);
+    if (it == cache.end()) {
+        const QPainterPath path = outline(symbol);
+        // One shape, so a translucent colour stays even where the thickening overlaps the glyph.
+        QPainterPathStroker stroker;
+        stroker.setWidth(2 * kBoldGrowth);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        it = cache.insert(codePoint, path.united(stroker.createStroke(path)).simplified());
+    }
+    return *it;
+}
+
 void paint(QPainter& painter, QStringView symbol, const QRectF& frame, double fontSize, const QColor& color,
            QFont::Weight weight)
 {
@@ -74,14 +92,7 @@ void paint(QPainter& painter, QStringView symbol, const QRectF& frame, double fo
     QTransform transform;
     transform.translate(frame.center().x(), frame.center().y());
     transform.scale(em, em);
-    QPainterPath path = outline(symbol);
-    if (weight >= QFont::DemiBold) {
-        // One shape, so a translucent colour stays even where the thickening overlaps the glyph.
-        QPainterPathStroker stroker;
-        stroker.setWidth(2 * kBoldGrowth);
-        stroker.setJoinStyle(Qt::RoundJoin);
-        path = path.united(stroker.createStroke(path)).simplified();
-    }
+    const QPainterPath path = weight >= QFont::DemiBold ? boldOutline(symbol) : outline(symbol);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(transform.map(path), color);

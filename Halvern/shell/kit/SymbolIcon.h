@@ -23,6 +23,9 @@ QPainterPath outline(QStringView symbol);
 // weight, and a bold system symbol is that much heavier.
 inline constexpr double kBoldGrowth = 0.025;
 
+// The outline thickened by kBoldGrowth on every edge, as one shape; made once per symbol.
+QPainterPath boldOutline(QStringView symbol);
+
 // Draws `symbol` the size the system font of `fontSize` would give it, filled with `color`,
 // centred in `frame`; at DemiBold and heavier weights its strokes are thickened.
 void paint(QPainter& painter, QStringView symbol, const QRectF& frame, double fontSize, const QColor& color,

@@ -4,6 +4,7 @@
 #include "shell/peek/DeviceArt.h"
 #include "shell/kit/IslandLabel.h"
 #include "shell/kit/IslandTheme.h"
+#include "shell/kit/OwnGround.h"
 #include "shell/kit/SymbolIcon.h"
 
 #include <QEasingCurve>
@@ -75,6 +76,8 @@ AirDropCompactStatus::AirDropCompactStatus(Scheduler& scheduler, const Transient
     , mark_(HudRules::airDropMark(activity))
     , spinner_(scheduler, [this](double seconds) {
         turn_ = std::fmod(turn_ + seconds * kSpinnerTurnsPerSecond, 1.0);
+        // On the island's body a turn repaints the spinner alone.
+        OwnGround::follow(*this);
         update();
         return mark_ == HudRules::AirDropMark::spinner;
     })
@@ -106,6 +109,7 @@ void AirDropCompactStatus::hideEvent(QHideEvent*) { spinner_.stop(); }
 void AirDropCompactStatus::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    OwnGround::paint(*this, painter);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area = rect();
     switch (mark_) {

@@ -41,7 +41,7 @@ CompactTimerIslandView::CompactTimerIslandView(AppModel& model, FocusTimerServic
     : CompactAccessoryView(model, CompactAccessory::timer, notchGapWidth, parent)
 {
     const QColor orange = IslandTheme::focusTimer();
-    auto* remaining = digitsLabel(service.formattedRemaining(), 13, orange);
+    auto* remaining = digitsLabel(service.formattedRemaining(), 13, orange, {widestMinutes()});
     showFlanks(symbolLabel(QStringLiteral("timer"), 13, orange), remaining);
     connect(&service, &FocusTimerService::remainingChanged, remaining, [this, remaining, &service] {
         remaining->rollText(service.formattedRemaining(), this->model().scheduler(),
@@ -114,7 +114,7 @@ void CompactDownloadIslandView::refresh()
     if (!count_) {
         const QColor blue = IslandTheme::accentBlue();
         count_ = textLabel({}, 11, IslandTheme::white(0.9));
-        bytes_ = digitsLabel(byteCountText(progress->receivedBytes), 11, blue);
+        bytes_ = digitsLabel(byteCountText(progress->receivedBytes), 11, blue, {byteCountText(888'800'000)});
         showFlanks(new FlankRow(6, {symbolLabel(QStringLiteral("arrow.down.circle"), 11, blue), count_}), bytes_);
     }
     count_->setText(downloadLabel(progress->count));

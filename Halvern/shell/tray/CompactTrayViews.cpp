@@ -92,7 +92,7 @@ void CompactUploadIslandView::refresh()
     const Spring spring = Spring{0.7, 0.8}.scaled(model().settings().animationSpeed());
     if (!name_) {
         name_ = textLabel(phase.text, 11, IslandTheme::white(0.9));
-        percent_ = digitsLabel(uploadPercentText(phase.fraction), 11, blue);
+        percent_ = digitsLabel(uploadPercentText(phase.fraction), 11, blue, {uploadPercentText(1)});
         ring_ = new ProgressRing(model().scheduler(), phase.fraction, blue, 15, 2);
         showFlanks(new FlankRow(6, {symbolLabel(QStringLiteral("arrow.up.circle"), 11, blue), name_}),
                    new FlankRow(6, {percent_, ring_}));

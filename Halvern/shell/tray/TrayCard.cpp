@@ -202,6 +202,7 @@ void TrayCard::setItem(const TrayItem& item)
     const bool newPath = item.filePath != item_.filePath || item.id != item_.id;
     if (item.sourceBundleID != item_.sourceBundleID) sourceIcon_ = TrayStore::sourceIconStatic(item.sourceBundleID);
     item_ = item;
+    face_ = QPixmap();
     static_cast<TrayCardHoverButton*>(pinButton_)
         ->setSymbol(item_.pinned ? QStringLiteral("star.fill") : QStringLiteral("star"));
     if (newPath) {
@@ -338,6 +339,7 @@ void TrayCard::loadThumbnail()
     thumbnails_.load(path, this, [this, path](const std::optional<QImage>& image) {
         if (item_.filePath != path || !image) return;
         thumbnail_ = image;
+        face_ = QPixmap();
         update();
     });
 }
@@ -355,18 +357,9 @@ void TrayCard::leaveEvent(QEvent*) { setHovering(false); }
 void TrayCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    painter.drawPixmap(0, 0, face());
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     const QPainterPath shape = cardShape();
-    painter.setClipPath(shape);
-    painter.fillPath(shape, IslandTheme::white(0.07));
-
-    const QRectF content(0, 0, cardWidth, cardHeight - footerHeight);
-    painter.save();
-    painter.setClipRect(content, Qt::IntersectClip);
-    paintContent(painter, content);
-    painter.restore();
-    paintFooter(painter, QRectF(0, cardHeight - footerHeight, cardWidth, footerHeight));
-
     if (selected_) {
         QColor tint = IslandTheme::accent();
         tint.setAlphaF(0.08f);
@@ -374,12 +367,39 @@ void TrayCard::paintEvent(QPaintEvent*)
     }
     const TrayCardBorder border = trayCardBorder(selected_, copied_, focused_);
     const double half = border.width / 2;
-    painter.setClipping(false);
     painter.setPen(QPen(border.color, border.width));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(cardRect().adjusted(half, half, -half, -half), cornerRadius - half, cornerRadius - half);
 
     paintBadge(painter);
+}
+
+const QPixmap& TrayCard::face()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QString time = timeText();
+    const double selected = selectedLevel_.value();
+    if (!face_.isNull() && face_.devicePixelRatio() == ratio && time == faceTime_ && selected == faceSelected_) {
+        return face_;
+    }
+    face_ = QPixmap((QSizeF(cardWidth, cardHeight) * ratio).toSize());
+    face_.setDevicePixelRatio(ratio);
+    face_.fill(Qt::transparent);
+    faceTime_ = time;
+    faceSelected_ = selected;
+
+    QPainter painter(&face_);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    const QPainterPath shape = cardShape();
+    painter.setClipPath(shape);
+    painter.fillPath(shape, IslandTheme::white(0.07));
+    const QRectF content(0, 0, cardWidth, cardHeight - footerHeight);
+    painter.save();
+    painter.setClipRect(content, Qt::IntersectClip);
+    paintContent(painter, content);
+    painter.restore();
+    paintFooter(painter, QRectF(0, cardHeight - footerHeight, cardWidth, footerHeight));
+    return face_;
 }
 
 void TrayCard::paintContent(QPainter& painter, const QRectF& area)

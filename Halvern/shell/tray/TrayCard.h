@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -99,6 +100,9 @@ private:
     bool stepAnimations(double seconds);
     Spring spring() const;
 
+    // The card's preview and footer, drawn once for each look they have: animations of the card
+    // and of the strip move this picture instead of drawing the content again.
+    const QPixmap& face();
     void paintContent(QPainter& painter, const QRectF& area);
     void paintFooter(QPainter& painter, const QRectF& area);
     void paintBadge(QPainter& painter);
@@ -114,6 +118,9 @@ private:
     std::optional<QImage> thumbnail_;
     std::optional<QString> loadedPath_;
     std::optional<QImage> sourceIcon_;  // looked up once per source app, not on every paint
+    QPixmap face_;
+    QString faceTime_;
+    double faceSelected_ = -1;
     double presenceScale_ = 1;
     double presenceOpacity_ = 1;
     SpringAnimator hoverLevel_;

@@ -25,6 +25,9 @@ using namespace TrayCarouselRules;
 namespace {
 
 constexpr double kArrivingScale = 0.92;
+// Cards exist for the items on screen and this far beyond each end; a few more are kept spare.
+constexpr double kCardReach = 2 * TrayCarouselRules::pitch;
+constexpr std::size_t kMaxSpares = 4;
 constexpr double kLeavingScale = 0.88;
 
 TrayCarouselRules::Modifiers modifiersOf(Qt::KeyboardModifiers modifiers)
@@ -100,23 +103,17 @@ void TrayCarousel::setItems(const QList<TrayItem>& items)
         const auto found = std::find_if(slots_.begin(), slots_.end(),
                                         [&](const auto& slot) { return !slot->leaving && slot->id == item.id; });
         if (found != slots_.end()) {
-            (*found)->card->setItem(item);
+            (*found)->item = item;
+            if ((*found)->card) (*found)->card->setItem(item);
             (*found)->place.animateTo(i * pitch, first ? Spring{0, 1} : spring());
             continue;
         }
         auto slot = std::make_unique<Slot>();
         slot->id = item.id;
-        slot->card = new TrayCard(item, thumbnails_, scheduler_, settings_, this);
+        slot->item = item;
         slot->place.jumpTo(i * pitch);
         slot->presence.jumpTo(first ? 1 : 0);
         if (!first) slot->presence.animateTo(1, spring());
-        connect(slot->card, &TrayCard::pinRequested, this, [this, id = item.id] {
-            if (const auto found = itemWith(id); found && onPin) onPin(*found);
-        });
-        connect(slot->card, &TrayCard::deleteRequested, this, [this, id = item.id] {
-            if (const auto found = itemWith(id); found && onDelete) onDelete(*found);
-        });
-        slot->card->show();
         slots_.push_back(std::move(slot));
     }
 
@@ -367,17 +364,76 @@ bool TrayCarousel::step(double seconds)
     return moving;
 }
 
-void TrayCarousel::placeCards()
+TrayCarousel::Slot* TrayCarousel::slotOf(const TrayCard* card)
 {
     for (const auto& slot : slots_) {
-        if (!slot->card) continue;
+        if (!slot->leaving && slot->card == card) return slot.get();
+    }
+    return nullptr;
+}
+
+void TrayCarousel::giveCard(Slot& slot)
+{
+    while (!spares_.empty() && !slot.card) {
+        slot.card = spares_.back();
+        spares_.pop_back();
+    }
+    if (slot.card) {
+        slot.card->setItem(slot.item);
+    } else {
+        auto* card = new TrayCard(slot.item, thumbnails_, scheduler_, settings_, this);
+        connect(card, &TrayCard::pinRequested, this, [this, card] {
+            if (const Slot* owner = slotOf(card); owner && onPin) onPin(owner->item);
+        });
+        connect(card, &TrayCard::deleteRequested, this, [this, card] {
+            if (const Slot* owner = slotOf(card); owner && onDelete) onDelete(owner->item);
+        });
+        slot.card = card;
+    }
+    slot.card->setFocused(focusedID_ == slot.id);
+    slot.card->setCopied(copiedID_ == slot.id);
+    slot.card->setSelected(selection_.contains(slot.id));
+    slot.card->show();
+}
+
+void TrayCarousel::takeCard(Slot& slot)
+{
+    if (slot.dragSource) {
+        slot.dragSource->hide();
+        slot.dragSource->deleteLater();
+        slot.dragSource = nullptr;
+    }
+    TrayCard* card = slot.card;
+    slot.card = nullptr;
+    card->setHovering(false);
+    card->hide();
+    if (spares_.size() < kMaxSpares) {
+        spares_.push_back(card);
+    } else {
+        card->deleteLater();
+    }
+}
+
+void TrayCarousel::placeCards()
+{
+    bool gaveCards = false;
+    for (const auto& slot : slots_) {
         const double x = margin + slot->place.value() - offset_.value();
+        // A card pressed or dragged keeps its widget until the gesture is over.
+        const bool near = x + cardWidth > -kCardReach && x < width() + kCardReach;
+        if (!near && slot->card && !slot->leaving && pressedID_ != slot->id) takeCard(*slot);
+        if (near && !slot->card && !slot->leaving) {
+            giveCard(*slot);
+            gaveCards = true;
+        }
+        if (!slot->card) continue;
         slot->card->setGeometry(QRectF(x, topRoom, cardWidth, cardHeight).toRect());
         const double presence = std::clamp(slot->presence.value(), 0.0, 1.0);
         const double from = slot->leaving ? kLeavingScale : kArrivingScale;
         slot->card->setPresence(from + (1 - from) * slot->presence.value(), presence);
         if (slot->dragSource) slot->dragSource->setGeometry(slot->card->rect());
     }
+    if (gaveCards) updateDragSources();
 }
 
 void TrayCarousel::resizeEvent(QResizeEvent*)

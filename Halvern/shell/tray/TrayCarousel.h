@@ -25,7 +25,8 @@ class TrayCard;
 class TrayMultiDragSource;
 class TrayThumbnails;
 
-// The tray's strip of cards: one card per item, side by side, scrolled by the wheel (precise or
+// The tray's strip of cards: one card per item, side by side (made only for the items on
+// screen and a card's width around it, and passed on to others as the strip scrolls), scrolled by the wheel (precise or
 // stepped, Shift or not) and snapped to a card once the wheel rests, faded out over the outer
 // 6 % at each end. Cards that arrive grow in from 0.92 and fade in; cards that go shrink to 0.88
 // and fade out; the rest glide to their new places. The card at the leading margin is the one
@@ -102,7 +103,8 @@ protected:
 private:
     struct Slot {
         QUuid id;
-        QPointer<TrayCard> card;
+        TrayItem item;
+        QPointer<TrayCard> card;  // only while the slot is on screen or near it
         SpringAnimator place;     // the card's distance from the first card's place
         SpringAnimator presence;  // 0 gone, 1 fully there
         bool leaving = false;
@@ -120,6 +122,10 @@ private:
     std::optional<TrayItem> itemWith(const QUuid& id) const;
     Slot* slotAt(QPointF position);
     void placeCards();
+    // Gives the slot a card (a spare one when there is one) or takes it back into the spares.
+    void giveCard(Slot& slot);
+    void takeCard(Slot& slot);
+    Slot* slotOf(const TrayCard* card);
     void updateCardStates();
     void updateDragSources();
     void changeSelection(QSet<QUuid> selection);
@@ -137,6 +143,8 @@ private:
     std::optional<QUuid> focusedID_;
     std::optional<QUuid> anchorID_;
     std::vector<std::unique_ptr<Slot>> slots_;
+    // Hidden cards taken from slots that scrolled away, for the next slots that come near.
+    std::vector<QPointer<TrayCard>> spares_;
     SpringAnimator offset_;
     // Whether the focus follows the strip's movement: while the user scrolls and it snaps, not
     // while it glides to a card already in focus.

@@ -466,3 +466,23 @@ TEST(AgentChip, TheFigureGivesWayToThePrompt)
     h.model.services().agentPermissions().setPending({});
     EXPECT_EQ(chip.metric()->text(), QStringLiteral("1.2k"));
 }
+
+TEST(AgentChip, ACountKeepsTheChipsWidth)
+{
+    AppModelHarness h;
+    h.model.start();
+    AgentStatus status = busyClaude(h.scheduler.clock().wallNow());
+    status.tokens = 80;
+    h.model.services().frontmostApp().setRunningAgent(status);
+    h.scheduler.runPending();
+    CompactAgentIslandView chip(h.model, 200);
+    ASSERT_TRUE(chip.metric());
+    ASSERT_EQ(chip.metric()->text(), QStringLiteral("80"));
+    const int width = chip.metric()->sizeHint().width();
+    for (const qint64 tokens : {160, 999, 1200, 88'800, 512'300}) {
+        status.tokens = tokens;
+        h.model.services().frontmostApp().setRunningAgent(status);
+        h.scheduler.runPending();
+        EXPECT_EQ(chip.metric()->sizeHint().width(), width) << chip.metric()->text().toStdString();
+    }
+}

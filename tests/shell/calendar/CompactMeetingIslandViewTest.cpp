@@ -35,6 +35,13 @@ QStringList shownTexts(const QWidget& view)
     return texts;
 }
 
+// Numbers as an English reader sees them, whatever the machine's locale.
+struct EnglishNumbers {
+    EnglishNumbers() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    ~EnglishNumbers() { QLocale::setDefault(previous); }
+    QLocale previous;
+};
+
 }  // namespace
 
 TEST(CompactMeetingRules, MeetingLeadCountsWholeMinutesUpOrSaysNow)
@@ -92,4 +99,34 @@ TEST(CompactMeetingIslandView, MeetingCountsDownEachSecondAndOffersJoin)
     EXPECT_EQ(shownTexts(view), QStringList({"video.fill", "Now"}));
     h.settings.setCalendarEnabled(false);
     EXPECT_EQ(view.flanks(), nullptr);
+}
+
+TEST(CompactMeetingIslandView, KeepsItsWidthWhileItCounts)
+{
+    EnglishNumbers english;
+    AppModelHarness h;
+    h.settings.setCalendarEnabled(true);
+    CalendarEventItem event = meeting(0);
+    event.startDate = h.scheduler.clock().wallNow().addSecs(601);
+    event.endDate = event.startDate.addSecs(1800);
+    h.model.services().calendar().setEvents({event});
+    CompactMeetingIslandView view(h.model, 214, {});
+    view.resize(430, 34);
+    view.show();
+    ASSERT_NE(view.flanks(), nullptr);
+    const auto widths = [&] {
+        return std::pair(view.flanks()->leftSide()->sizeHint().width(), view.flanks()->rightSide()->sizeHint().width());
+    };
+    EXPECT_EQ(shownTexts(view), QStringList({"video.fill", "in 11m", "10:01"}));
+    const auto first = widths();
+    h.advance(2);
+    EXPECT_EQ(shownTexts(view), QStringList({"video.fill", "in 10m", "9:59"}));
+    EXPECT_EQ(widths(), first);
+    h.advance(539);  // a minute before the start, the Join button in place of the countdown
+    EXPECT_EQ(shownTexts(view), QStringList({"video.fill", "in 1m"}));
+    EXPECT_EQ(widths().first, first.first);
+    const int joinWidth = widths().second;
+    h.advance(61);
+    EXPECT_EQ(shownTexts(view), QStringList({"video.fill", "Now"}));
+    EXPECT_EQ(widths(), std::pair(first.first, joinWidth));
 }

@@ -3,6 +3,8 @@
 #include "shell/island/IslandPanel.h"
 #include "shell/island/IslandPlacement.h"
 #include "shell/island/IslandSurfaceView.h"
+#include "shell/kit/EqualiserBars.h"
+#include "media/MediaRemoteService.h"
 #include "platform/PanelWindowSystem.h"
 #include "platform/fakes/FakePanelWindowSystem.h"
 #include "platform/PointerMonitor.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -40,6 +43,43 @@ protected:
         if (event->type() == QEvent::Paint) ++count;
         return false;
     }
+};
+
+// Counts the paint events of a widget and everything inside it, by class.
+class PaintsByClass final : public QObject {
+public:
+    explicit PaintsByClass(QWidget& root)
+        : root_(root)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintsByClass() override { qApp->removeEventFilter(this); }
+    std::map<std::string, int> counts;
+    int total() const
+    {
+        int n = 0;
+        for (const auto& [name, count] : counts) n += count;
+        return n;
+    }
+    std::string summary() const
+    {
+        std::string text;
+        for (const auto& [name, count] : counts) text += name + " x" + std::to_string(count) + " ";
+        return text;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            (watched == &root_ || root_.isAncestorOf(static_cast<QWidget*>(watched)))) {
+            ++counts[watched->metaObject()->className()];
+        }
+        return false;
+    }
+
+private:
+    QWidget& root_;
 };
 
 class IslandPanelControllerTest : public ::testing::Test {
@@ -171,6 +211,32 @@ TEST_F(IslandPanelControllerTest, AnIslandLeftAloneDoesNoWork)
     EXPECT_EQ(paints.count, 0);
     EXPECT_EQ(h.scheduler.pendingCount(), 0u);
     EXPECT_FALSE(controller->motion().isMoving());
+}
+
+TEST_F(IslandPanelControllerTest, APlayingTrackRepaintsItsBarsAlone)
+{
+    makeController();
+    h.model.start();
+    controller->show();
+    h.scheduler.runPending();
+    MediaState playing;
+    playing.title = "Song";
+    playing.playbackRate = 1;
+    h.model.services().media().setState(playing);
+    pass(3);  // the island settles on the track
+    ASSERT_EQ(h.model.compactAccessory(), CompactAccessory::media);
+    const auto bars = controller->panel().findChildren<EqualiserBars*>();
+    ASSERT_EQ(bars.size(), 1);
+    ASSERT_TRUE(bars.front()->isAnimating());
+
+    PaintsByClass paints(controller->panel());
+    pass(1);
+    // Each frame repaints the bars' own pixels: nothing under them, nothing beside them.
+    EXPECT_GE(paints.counts["EqualiserBars"], 25);
+    EXPECT_EQ(paints.total(), paints.counts["EqualiserBars"]) << paints.summary();
+
+    bars.front()->hide();
+    EXPECT_FALSE(bars.front()->isAnimating());
 }
 
 TEST_F(IslandPanelControllerTest, APresentationChangeAnimatesAndThenStopsTicking)

@@ -415,6 +415,42 @@ TEST(TrayActivityView, WheelScrollsAndTheStripSnapsWhenTheWheelRests)
     EXPECT_DOUBLE_EQ(strip.offset(), 0);
 }
 
+TEST(TrayActivityView, CardsExistForWhatIsOnScreenAndPassOnAsTheStripScrolls)
+{
+    TrayPanelFixture f;
+    QList<TrayItem> items;
+    for (int i = 0; i < 60; ++i) items.append(f.add(K::text, QString::number(i), i + 1));
+    TrayActivityView& view = f.show();
+    TrayCarousel& strip = *view.carousel();
+    ASSERT_EQ(strip.items().size(), 60);
+    const auto made = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return strip.findChildren<TrayCard*>().size();
+    };
+    EXPECT_LE(made(), 10);
+    EXPECT_GE(strip.cards().size(), 4);
+    ASSERT_NE(strip.card(strip.items().first().id), nullptr);
+    EXPECT_EQ(strip.card(strip.items().last().id), nullptr);
+
+    const TrayItem last = strip.items().last();
+    strip.scrollTo(last.id);
+    f.settle();
+    TrayCard* card = strip.card(last.id);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->item().id, last.id);
+    EXPECT_TRUE(card->isFocused());
+    EXPECT_EQ(strip.card(strip.items().first().id), nullptr);
+    EXPECT_LE(made(), 14);  // the cards on screen and a few spares, not one per item
+
+    // A card passed on acts for its new item.
+    emit card->pinRequested();
+    const QList<TrayItem> after = f.tray().items();
+    const auto pinned =
+        std::find_if(after.begin(), after.end(), [&](const TrayItem& item) { return item.id == last.id; });
+    ASSERT_NE(pinned, after.end());
+    EXPECT_TRUE(pinned->pinned);
+}
+
 TEST(TrayActivityView, MenuEntriesActOnTheCard)
 {
     TrayPanelFixture f;

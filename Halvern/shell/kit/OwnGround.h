@@ -1,0 +1,24 @@
+#pragma once
+
+class QPainter;
+class QWidget;
+
+// A small widget that animates (equaliser bars, a spinner) repaints many times a second. Were
+// it see-through, every widget under it would repaint those pixels with it, each frame, down to
+// the panel. Where it lies on the island's solid body it paints that body as its own ground and
+// is opaque instead, so that a frame repaints its own few pixels and nothing else.
+namespace OwnGround {
+
+// Marks `area` as lying on the island's solid body: what it holds may paint the body as its
+// ground.
+void markSolidBody(QWidget& area);
+
+// Before a frame's update(): makes `widget` opaque when it lies on a marked area and wholly
+// inside every mask around it (the island's outline), and see-through otherwise. Answers
+// whether it is opaque.
+bool follow(QWidget& widget);
+
+// At the start of the widget's paint: fills its rectangle with the body while it is opaque.
+void paint(const QWidget& widget, QPainter& painter);
+
+}  // namespace OwnGround

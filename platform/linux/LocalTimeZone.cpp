@@ -1,0 +1,53 @@
+#include "platform/linux/LocalTimeZone.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <ctime>
+
+LocalTimeZone::LocalTimeZone(QString folder, QObject* parent)
+    : QObject(parent)
+    , folder_(std::move(folder))
+{
+    if (qEnvironmentVariableIsSet("TZ")) return;
+    follow();
+    if (zone_.isEmpty()) return;
+    watch_.addPath(folder_);
+    connect(&watch_, &QFileSystemWatcher::directoryChanged, this, &LocalTimeZone::follow);
+}
+
+QByteArray LocalTimeZone::zoneNamed(const QByteArray& text)
+{
+    // Letters, digits and "+-_" in parts joined by "/": nothing that could leave the zone folder.
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_+-]+(/[A-Za-z0-9_+-]+)*$"));
+    const QByteArray name = text.trimmed();
+    if (name.size() > 64 || !pattern.match(QString::fromLatin1(name)).hasMatch()) return {};
+    return name;
+}
+
+QByteArray LocalTimeZone::zoneIn(const QString& folder)
+{
+    const QString target = QFileInfo(QDir(folder).filePath(QStringLiteral("localtime"))).symLinkTarget();
+    constexpr QLatin1String kZoneInfo("/zoneinfo/");
+    const qsizetype at = target.lastIndexOf(kZoneInfo);
+    if (at >= 0) {
+        const QByteArray name = zoneNamed(QFile::encodeName(target.mid(at + kZoneInfo.size())));
+        if (!name.isEmpty()) return name;
+    }
+    QFile file(QDir(folder).filePath(QStringLiteral("timezone")));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return zoneNamed(file.read(128));
+}
+
+void LocalTimeZone::follow()
+{
+    const QByteArray zone = zoneIn(folder_);
+    if (zone.isEmpty() || zone == zone_) return;
+    const bool first = zone_.isEmpty();
+    zone_ = zone;
+    qputenv("TZ", ':' + zone_);
+    tzset();
+    if (!first) emit changed(zone_);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QString>
+
+// The local time zone, read once and then followed. Left alone, the C library and Qt look at
+// /etc/localtime again on every conversion to local time; with the zone's name in TZ both read
+// it from there without touching the disk. A watch on the folder holding localtime (a link that
+// the desktop's date settings replace) puts a changed zone into TZ at once. A TZ the user set
+// is theirs: it is kept, and nothing is watched.
+class LocalTimeZone final : public QObject {
+    Q_OBJECT
+public:
+    // `folder`: where localtime is (/etc on a running system).
+    explicit LocalTimeZone(QString folder = QStringLiteral("/etc"), QObject* parent = nullptr);
+
+    // The zone in TZ now ("Europe/Berlin"); empty when it is the user's own or none could be named.
+    const QByteArray& zone() const { return zone_; }
+    // The zone that `folder`'s localtime names, from the link's target under a zoneinfo folder or
+    // from the timezone file beside it; empty when neither names one.
+    static QByteArray zoneIn(const QString& folder);
+    // `text` (a link's target or the timezone file's first line) as a zone name, spelled as the
+    // zone database spells them; empty when it is none.
+    static QByteArray zoneNamed(const QByteArray& text);
+
+signals:
+    void changed(const QByteArray& zone);
+
+private:
+    void follow();
+
+    QString folder_;
+    QByteArray zone_;
+    QFileSystemWatcher watch_;
+};
