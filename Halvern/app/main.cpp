@@ -1,14 +1,19 @@
 #include "app/AppBus.h"
 #include "app/AppDelegate.h"
 #include "app/AppRelaunch.h"
+#include "app/LaunchArguments.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "shell/IslandPanel.h"
 #include "shell/IslandPanelController.h"
 #include "shell/PaintProbe.h"
 
+#include "foundation/AppVersion.h"
+
 #include <QApplication>
 #include <QDBusConnection>
+
+#include <cstdio>
 
 namespace {
 
@@ -26,8 +31,16 @@ std::unique_ptr<QObject> makeIslandWindow(AppModel& model)
 
 int main(int argc, char* argv[])
 {
+    QStringList given;
+    for (int i = 1; i < argc; ++i) given.append(QString::fromLocal8Bit(argv[i]));
+    if (LaunchArguments::parse(given).printVersion) {
+        std::printf("lumeva %s\n", AppVersion::current().toUtf8().constData());
+        return 0;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName("lumeva");
+    QApplication::setApplicationVersion(AppVersion::current());
     QApplication::setOrganizationName("lumeva");
     QApplication::setDesktopFileName("lumeva");
     // The app lives in the system tray and the island: closing a window does not end it.
