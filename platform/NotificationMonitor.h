@@ -13,6 +13,8 @@ struct PostedNotification {
     QString desktopEntry;  // its desktop id, without ".desktop"; empty when absent or not a plain id
     QString summary;
     QString body;
+    // The id of the server's notification this post replaces (an update of it); 0 for a new one.
+    quint32 replacesID = 0;
 
     friend bool operator==(const PostedNotification&, const PostedNotification&) = default;
 };

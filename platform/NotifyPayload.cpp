@@ -127,6 +127,8 @@ std::optional<PostedNotification> NotifyPayload::decode(GVariant* arguments)
         }
     }
     notification.appName = boundedChild(arguments, 0, maxAppName);
+    const VariantPtr replaces(g_variant_get_child_value(arguments, 1));
+    notification.replacesID = g_variant_get_uint32(replaces.get());
     notification.summary = boundedChild(arguments, 3, maxSummary);
     notification.body = bounded(plainText(boundedChild(arguments, 4, maxBodyMarkup)), maxBody);
     return notification;

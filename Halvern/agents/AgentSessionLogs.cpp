@@ -175,9 +175,9 @@ bool AgentSessionReader::isHumanPrompt(const QString& text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) return false;
-    return !startsWithAny(trimmed,
-                          {"[Image", "[Request interrupted", "<system-reminder", "<local-command", "<command-name",
-                           "<task-notification", "<ci-monitor", "Caveat:", "<tool_use_error"});
+    return !startsWithAny(trimmed, {"[Image", "[Request interrupted", "<system-reminder", "<local-command",
+                                    "<command-name", "<task-notification", "<ci-monitor", "Caveat:", "<tool_use_error",
+                                    "This session is being continued from a previous conversation"});
 }
 
 void AgentSessionReader::resolveToolResults(const QJsonObject& message, Accumulator& acc)
@@ -228,7 +228,9 @@ std::optional<QString> AgentSessionReader::toolDetail(const QString& name, const
         return parsed.host();
     }
     if (name == QLatin1String("WebSearch")) return member("query");
-    if (name == QLatin1String("Agent") || name == QLatin1String("Workflow") || name == QLatin1String("Skill")) {
+    // Claude Code names its subagent tool "Task" or "Agent", depending on the version.
+    if (name == QLatin1String("Agent") || name == QLatin1String("Task") || name == QLatin1String("Workflow") ||
+        name == QLatin1String("Skill")) {
         if (auto description = member("description")) return description;
         return member("skill");
     }
@@ -263,7 +265,10 @@ void AgentSessionReader::consumeClaude(const QJsonObject& entry, Accumulator& ac
     if (!message) return;
 
     if (type == QLatin1String("user")) {
-        if (const auto prompt = userText(*message); prompt && isHumanPrompt(*prompt)) acc.task = *prompt;
+        // After a compaction the log goes on with the summary the agent wrote for itself, as a
+        // user entry: it is no prompt of the person's.
+        const bool summary = entry.value(QLatin1String("isCompactSummary")).toBool();
+        if (const auto prompt = userText(*message); prompt && !summary && isHumanPrompt(*prompt)) acc.task = *prompt;
         resolveToolResults(*message, acc);
         return;
     }
@@ -366,9 +371,9 @@ void AgentSessionReader::consumeCodex(const QJsonObject& entry, Accumulator& acc
         const QJsonObject info = objectOf(payload, QLatin1String("info")).value_or(QJsonObject());
         if (const auto window = integer(info, QLatin1String("model_context_window"))) acc.contextWindow = *window;
         if (const auto last = objectOf(info, QLatin1String("last_token_usage"))) {
-            const qint64 context =
-                std::max<qint64>(0, integer(*last, QLatin1String("input_tokens")).value_or(0)) +
-                std::max<qint64>(0, integer(*last, QLatin1String("cached_input_tokens")).value_or(0));
+            // "cached_input_tokens" counts the part of "input_tokens" served from the cache: the
+            // input alone is what fills the context.
+            const qint64 context = std::max<qint64>(0, integer(*last, QLatin1String("input_tokens")).value_or(0));
             if (context > 0) acc.contextTokens = context;
         }
         const QJsonObject limits = objectOf(payload, QLatin1String("rate_limits"))

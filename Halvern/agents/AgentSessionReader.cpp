@@ -2,6 +2,7 @@
 
 #include "agents/AgentLogTree.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -45,6 +46,9 @@ std::optional<AgentSessionReader::LogFile> AgentSessionReader::newestLog(AgentSo
     QList<LogFile> logs;
     const QDateTime oldestAllowed = now.addMSecs(-qint64(logLifetime * 1000));
     AgentLogTree::forEachLog(folder, [&](const QFileInfo& log) {
+        // A subagent's log sits in its session's folder ("<session>/subagents/agent-….jsonl"):
+        // its work is the session's, not a session of its own.
+        if (source == AgentSource::claude && log.dir().dirName() == QLatin1String("subagents")) return;
         const QDateTime mtime = log.lastModified().toUTC();
         if (mtime.isValid() && mtime > oldestAllowed) logs.append({log.filePath(), mtime});
     });
@@ -75,7 +79,9 @@ bool AgentSessionReader::isInteractive(const QString& path)
                 if (entry.value(QLatin1String("type")).toString() != QLatin1String("user")) continue;
                 const QString entrypoint = entry.value(QLatin1String("entrypoint")).toString();
                 const QString promptSource = entry.value(QLatin1String("promptSource")).toString();
-                if (entrypoint.startsWith(QLatin1String("sdk"))) {
+                if (entry.value(QLatin1String("isSidechain")).toBool()) {
+                    verdict = false;  // a subagent's log, wherever it lies
+                } else if (entrypoint.startsWith(QLatin1String("sdk"))) {
                     verdict = false;
                 } else if (promptSource != QLatin1String("sdk")) {
                     verdict = true;

@@ -77,9 +77,11 @@ public:
     // (only its modification date is looked at), for when nothing but that file changed.
     Reading status(AgentSource source, const QDateTime& now, bool walk = true);
 
-    // The newest log of `source` modified less than six hours before `now`.
+    // The newest log of `source` modified less than six hours before `now`; a subagent's log is
+    // never one.
     std::optional<LogFile> newestLog(AgentSource source, const QDateTime& now);
-    // Whether a Claude Code log is a session of a person rather than of a program (SDK).
+    // Whether a Claude Code log is a session of a person rather than of a program (SDK) or of a
+    // subagent (its entries are marked as a sidechain).
     bool isInteractive(const QString& path);
     // The log folders of each agent (none for Antigravity).
     QString logFolder(AgentSource source) const;

@@ -8,6 +8,7 @@ const QString onboardingStepSwitch = QStringLiteral("--onboarding-step");
 const QString silentRelaunchSwitch = QStringLiteral("--silent-relaunch");
 const QString showOnboardingSwitch = QStringLiteral("--show-onboarding");
 const QString requestPermissionSwitch = QStringLiteral("--request-permission");
+const QString versionSwitch = QStringLiteral("--version");
 
 // The argument after the first occurrence of `name`; none when the switch is absent or last.
 std::optional<QString> valueOf(const QStringList& arguments, const QString& name)
@@ -30,6 +31,7 @@ LaunchArguments LaunchArguments::parse(const QStringList& arguments)
     }
     parsed.silentRelaunch = arguments.contains(silentRelaunchSwitch);
     parsed.showOnboarding = arguments.contains(showOnboardingSwitch);
+    parsed.printVersion = arguments.contains(versionSwitch);
     if (const auto value = valueOf(arguments, requestPermissionSwitch)) {
         parsed.requestedPermission = PermissionsService::kindFromRaw(*value);
     }

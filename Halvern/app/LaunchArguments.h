@@ -19,6 +19,8 @@ struct LaunchArguments {
     bool silentRelaunch = false;
     // "--show-onboarding": the wizard at its first step.
     bool showOnboarding = false;
+    // "--version": print the version and leave, before anything reaches the desktop.
+    bool printVersion = false;
     // "--request-permission NAME": the permission to request shortly after launch.
     std::optional<PermissionsService::Kind> requestedPermission;
     // The arguments that are URLs (they start with a scheme), as given, in order.

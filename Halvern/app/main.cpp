@@ -1,6 +1,7 @@
 #include "app/AppBus.h"
 #include "app/AppDelegate.h"
 #include "app/AppRelaunch.h"
+#include "app/LaunchArguments.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "platform/linux/LocalTimeZone.h"
@@ -8,8 +9,12 @@
 #include "shell/island/IslandPanelController.h"
 #include "shell/kit/PaintProbe.h"
 
+#include "foundation/AppVersion.h"
+
 #include <QApplication>
 #include <QDBusConnection>
+
+#include <cstdio>
 
 namespace {
 
@@ -27,8 +32,16 @@ std::unique_ptr<QObject> makeIslandWindow(AppModel& model)
 
 int main(int argc, char* argv[])
 {
+    QStringList given;
+    for (int i = 1; i < argc; ++i) given.append(QString::fromLocal8Bit(argv[i]));
+    if (LaunchArguments::parse(given).printVersion) {
+        std::printf("lumeva %s\n", AppVersion::current().toUtf8().constData());
+        return 0;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName("lumeva");
+    QApplication::setApplicationVersion(AppVersion::current());
     QApplication::setOrganizationName("lumeva");
     QApplication::setDesktopFileName("lumeva");
     // The app lives in the system tray and the island: closing a window does not end it.

@@ -122,6 +122,63 @@ bool overlaps(const Reading& reading, const QDateTime& start, qint64 seconds)
     return start < reading.to && (end > reading.from || (seconds == 0 && start >= reading.from));
 }
 
+// The wall time of `instant` in `timing`'s zone (local time for floating times), written like
+// the event's first start.
+icaltimetype wallTimeOf(const QDateTime& instant, const Timing& timing)
+{
+    icaltimetype wall = timing.start;
+    if (timing.zone) {
+        const icaltimetype inZone = icaltime_from_timet_with_zone(
+            static_cast<time_t>(instant.toSecsSinceEpoch()), 0, timing.zone);
+        wall.year = inZone.year;
+        wall.month = inZone.month;
+        wall.day = inZone.day;
+        wall.hour = inZone.hour;
+        wall.minute = inZone.minute;
+        wall.second = inZone.second;
+    } else {
+        const QDateTime local = instant.toLocalTime();
+        wall.year = local.date().year();
+        wall.month = local.date().month();
+        wall.day = local.date().day();
+        wall.hour = local.time().hour();
+        wall.minute = local.time().minute();
+        wall.second = local.time().second();
+    }
+    return wall;
+}
+
+// An iterator over `rule` that begins shortly before `from` (by the event's length) rather than
+// at the event's first start, so a series that began years ago costs what the window holds. A
+// rule that counts its occurrences is walked from its first start.
+icalrecur_iterator* iteratorFrom(const icalrecurrencetype& rule, const Timing& timing, const QDateTime& from)
+{
+    const QDateTime first = instantOf(timing.start, timing.zone);
+    const QDateTime wanted = from.addSecs(-timing.seconds);
+    if (rule.count > 0 || !first.isValid() || wanted <= first) return icalrecur_iterator_new(rule, timing.start);
+    const icaltimetype start = wallTimeOf(wanted, timing);
+
+    const int unit = rule.freq == ICAL_SECONDLY_RECURRENCE   ? 1
+                     : rule.freq == ICAL_MINUTELY_RECURRENCE ? 60
+                     : rule.freq == ICAL_HOURLY_RECURRENCE   ? 3600
+                                                             : 0;
+    if (unit > 0) {
+        // libical's own start does not keep steps shorter than a day in line with the first
+        // start: the series begins afresh at its last step before the window, which repeats as
+        // the whole series does (the wall times are counted as libical counts them).
+        const qint64 period = qint64(unit) * std::max<qint64>(rule.interval, 1);
+        const qint64 elapsed = qint64(icaltime_as_timet(start)) - qint64(icaltime_as_timet(timing.start));
+        const qint64 skipped = elapsed / period * period;
+        icaltimetype aligned = timing.start;
+        icaltime_adjust(&aligned, int(skipped / 86400), 0, 0, int(skipped % 86400));
+        return icalrecur_iterator_new(rule, aligned);
+    }
+    icalrecur_iterator* iterator = icalrecur_iterator_new(rule, timing.start);
+    // Where libical can't start late, the walk begins at the first start.
+    if (iterator) icalrecur_iterator_set_start(iterator, start);
+    return iterator;
+}
+
 void readMaster(Reading& reading, icalcomponent* event, const QString& uid)
 {
     const std::optional<Timing> timing = timingOf(reading.calendar, event);
@@ -136,7 +193,7 @@ void readMaster(Reading& reading, icalcomponent* event, const QString& uid)
     for (icalproperty* rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); rule;
          rule = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
         std::unique_ptr<icalrecur_iterator, IteratorFree> iterator(
-            icalrecur_iterator_new(icalproperty_get_rrule(rule), timing->start));
+            iteratorFrom(icalproperty_get_rrule(rule), *timing, reading.from));
         if (!iterator) continue;
         for (int step = 0; step < ICalendarReader::kMaxRepeatSteps; ++step) {
             const icaltimetype next = icalrecur_iterator_next(iterator.get());

@@ -18,7 +18,8 @@ constexpr double kCloseAfterLastAnswer = 0.45;
 
 void AppModel::wireAgents()
 {
-    // A request that came while the island was open on something else shows once it closes.
+    // A request that came while the island was open on something else shows once it closes; one
+    // named before the service listed it, once the list holds it.
     observe(
         this, &AppModel::presentationChanged, [this] { return presentation_.isExpanded(); }, this, scheduler_,
         Delivery::changesLater(),
@@ -29,7 +30,11 @@ void AppModel::wireAgents()
         &services_.agentPermissions(), &AgentPermissionService::pendingChanged,
         [this] { return services_.agentPermissions().pending().isEmpty(); }, this, scheduler_, Delivery::changesLater(),
         [this](bool empty) {
-            if (empty) permissionAwaitsIsland_ = false;
+            if (empty) {
+                permissionAwaitsIsland_ = false;
+            } else if (permissionAwaitsIsland_) {
+                surfacePendingPermission();
+            }
         });
 }
 
@@ -53,6 +58,12 @@ void AppModel::presentPermissionRequest(const AgentPermissionRequest&)
 {
     if (!settings_.agentPermissionsEnabled()) return;
     Haptics::tick();
+    // The service names a new request while it reads its folder and lists it when the reading is
+    // done: the first request surfaces once the list holds it.
+    if (services_.agentPermissions().pending().isEmpty()) {
+        permissionAwaitsIsland_ = true;
+        return;
+    }
     surfacePendingPermission();
 }
 

@@ -3,7 +3,6 @@
 #include "notifications/BannerTree.h"
 #include "platform/NotificationMonitor.h"
 
-#include <algorithm>
 
 NotificationBannerObserver::NotificationBannerObserver(Scheduler& scheduler, NotificationMonitor* monitor,
                                                        QObject* parent)
@@ -50,13 +49,9 @@ std::optional<CapturedBanner> NotificationBannerObserver::banner(const PostedNot
 void NotificationBannerObserver::take(const PostedNotification& notification)
 {
     if (!running_) return;
+    // Each Notify call is a message of its own, however like an earlier one it reads; a call
+    // that replaces a notification updates a message that was reported already.
+    if (notification.replacesID != 0) return;
     const std::optional<CapturedBanner> captured = banner(notification);
-    if (!captured) return;
-
-    const double now = scheduler_.now();
-    std::erase_if(seen_, [now](const Seen& entry) { return now - entry.at > seenFor; });
-    const QStringList key{notification.desktopEntry, captured->appName, captured->title, captured->body};
-    if (std::any_of(seen_.begin(), seen_.end(), [&](const Seen& entry) { return entry.key == key; })) return;
-    seen_.push_back({key, now});
-    if (onNotification) onNotification(*captured);
+    if (captured && onNotification) onNotification(*captured);
 }

@@ -5,27 +5,22 @@
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <optional>
-#include <vector>
 
 class NotificationMonitor;
 struct PostedNotification;
 
 // The notification backend that needs no access to the notification database: it hears the
 // notifications that programs post to the desktop's notification server and reports each
-// once. It does no work of its own while nothing is posted: no timer, no scan. Reading banners
+// post, but not the posts that replace an earlier notification (updates of it). It does no work of its own while nothing is posted: no timer, no scan. Reading banners
 // off the screen and closing the desktop's Focus banners have no counterpart here (their rules
 // are in BannerTree); the Focus sweep is only recorded.
 class NotificationBannerObserver final : public QObject {
     Q_OBJECT
 
 public:
-    // The same notification is reported once until this many seconds after it was reported.
-    static constexpr double seenFor = 12;
-
     // `monitor` outlives the observer; none: nothing is ever heard.
     explicit NotificationBannerObserver(Scheduler& scheduler, NotificationMonitor* monitor = nullptr,
                                         QObject* parent = nullptr);
@@ -36,7 +31,7 @@ public:
     // Begins listening; while running, a monitor that failed (the bus refused it or dropped it)
     // is tried again, so it stays unavailable until the owner's next choice of backend.
     void start();
-    // Stops listening; what was reported stays remembered.
+    // Stops listening.
     void stop();
     bool isRunning() const { return running_; }
     // Whether posts are heard now.
@@ -53,14 +48,8 @@ public:
 private:
     void take(const PostedNotification& notification);
 
-    struct Seen {
-        QStringList key;  // desktop entry, app name, title, body
-        double at = 0;    // when it was reported, on the continuous clock
-    };
-
     Scheduler& scheduler_;
     NotificationMonitor* monitor_ = nullptr;
     bool running_ = false;
     bool focusSuppression_ = false;
-    std::vector<Seen> seen_;  // oldest first
 };

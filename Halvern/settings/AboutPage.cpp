@@ -113,6 +113,7 @@ QList<LinkRow> linkRows(const LinkSettings& links)
 #include "core/AppModel.h"
 #include "core/AppServices.h"
 #include "foundation/AppSettings.h"
+#include "foundation/AppVersion.h"
 #include "settings/SettingsBlocks.h"
 #include "settings/SettingsPages.h"
 #include "shell/kit/IslandTheme.h"
@@ -233,10 +234,7 @@ QWidget* buildAboutPage(SettingsContext& context)
     names->addWidget(
         new SettingsText(QStringLiteral("Halvern for Linux"), SettingsStyle::font(11), SettingsStyle::secondaryText()));
     idRow->addLayout(names, 1);
-    idRow->addWidget(new ValueChip(versionText(QCoreApplication::applicationVersion().isEmpty()
-                                                   ? QStringLiteral(LUMEVA_VERSION)
-                                                   : QCoreApplication::applicationVersion(),
-                                               QString())));
+    idRow->addWidget(new ValueChip(versionText(AppVersion::current(), QString())));
 
     // Updates.
     const auto currentRow = [&updates, host] {

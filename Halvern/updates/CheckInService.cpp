@@ -1,8 +1,8 @@
 #include "updates/CheckInService.h"
 
+#include "foundation/AppVersion.h"
 #include "foundation/WebServiceReply.h"
 
-#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -89,6 +89,6 @@ QJsonObject CheckInService::reportBody(const QString& deviceID, const QString& e
 
 QString CheckInService::appVersion()
 {
-    const QString version = QCoreApplication::applicationVersion();
+    const QString version = AppVersion::current();
     return version.isEmpty() ? QStringLiteral("dev") : version;
 }

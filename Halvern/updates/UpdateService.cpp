@@ -1,10 +1,10 @@
 #include "updates/UpdateService.h"
 
+#include "foundation/AppVersion.h"
 #include "foundation/Publish.h"
 #include "foundation/WebServiceReply.h"
 #include "updates/UpdatePushChannel.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -446,7 +446,7 @@ void UpdateService::markChipShown()
 
 QString UpdateService::currentVersion()
 {
-    const QString version = QCoreApplication::applicationVersion();
+    const QString version = AppVersion::current();
     return version.isEmpty() ? QStringLiteral("0") : version;
 }
 

@@ -43,6 +43,14 @@ QByteArray userLine(const QDateTime& at, const QString& text, const QByteArray& 
     return QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
 }
 
+// A session log as Claude Code or Codex wrote it, from the tests' folder of logs.
+QByteArray logFixture(const QString& name)
+{
+    QFile file(QStringLiteral(LUMEVA_TEST_DATA "/logs/") + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return file.readAll();
+}
+
 Reader::Accumulator claudeAfter(const QByteArray& lines, const QDateTime& now = t0)
 {
     Reader::Accumulator acc;
@@ -274,6 +282,24 @@ TEST(ClaudeLog, PromptsTitlesAndPlaces)
     EXPECT_EQ(status->task, QString(120, u'x'));
 }
 
+// After /compact the log goes on with the summary Claude Code wrote for itself, as a user
+// entry: the task stays what the person asked.
+TEST(ClaudeLog, ACompactedSessionKeepsThePersonsTask)
+{
+    Reader::Accumulator acc = claudeAfter(logFixture("claude-compacted.jsonl"));
+    const auto status = Reader::buildStatus(AgentSource::claude, acc, t0, t0);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->task, QStringLiteral("Make the settings page remember its scroll position"));
+    EXPECT_EQ(status->model, QStringLiteral("Sonnet 4.5"));
+    EXPECT_EQ(status->contextTokens, 8130) << "the context after compaction";
+    EXPECT_EQ(status->turns, 2);
+    // The same summary without its mark, as a version that did not set it writes it.
+    Reader::consumeClaude(json(R"({"type":"user","message":{"role":"user","content":"This session is being continued )"
+                               R"(from a previous conversation that ran out of context. The conversation is..."}})"),
+                          acc, t0);
+    EXPECT_EQ(acc.task, QStringLiteral("Make the settings page remember its scroll position"));
+}
+
 TEST(ClaudeLog, HumanPrompts)
 {
     for (const char* no : {"", "  ", "[Image #1]", "<system-reminder>x", "<local-command-stdout>", "Caveat: the",
@@ -307,6 +333,8 @@ TEST(ClaudeLog, ToolDetails)
         {"WebFetch", R"({"url":"not a url"})", std::nullopt},
         {"WebSearch", R"({"query":"qt inotify"})", "qt inotify"},
         {"Agent", R"({"description":""})", ""},
+        {"Task", R"({"description":"Search the calendar tests","prompt":"Look for clocks","subagent_type":"Explore"})",
+         "Search the calendar tests"},
         {"Skill", R"({"skill":"pdf"})", "pdf"},
         {"mcp__github__create_issue", R"({})", "create_issue"},
         {"TodoWrite", R"({"todos":"x"})", std::nullopt},
@@ -333,7 +361,7 @@ TEST(CodexLog, TotalsContextRatesAndMessages)
         "secondary":{"used_percent":40,"window_minutes":10080.5,"resets_at":0}}}})");
     EXPECT_EQ(acc.project, QStringLiteral("api"));
     EXPECT_EQ(acc.outputTokens, 1500);
-    EXPECT_EQ(acc.contextTokens, 1000);
+    EXPECT_EQ(acc.contextTokens, 900) << "the cached input is counted in the input";
     EXPECT_EQ(acc.contextWindow, 272000);
     ASSERT_TRUE(acc.ratePrimary && acc.rateSecondary);
     EXPECT_EQ(acc.ratePrimary->usedPercent, 12.5);
@@ -351,7 +379,7 @@ TEST(CodexLog, TotalsContextRatesAndMessages)
     apply(R"({"type":"event_msg","payload":{"type":"token_count","info":{"last_token_usage":{"input_tokens":0,
         "total_tokens":0},"rate_limits":{"primary":{"used_percent":99}}},"rate_limits":{}}})");
     EXPECT_EQ(acc.outputTokens, 0);
-    EXPECT_EQ(acc.contextTokens, 1000);
+    EXPECT_EQ(acc.contextTokens, 900);
     EXPECT_EQ(acc.ratePrimary->usedPercent, 12.5);
 
     apply(R"({"type":"response_item","payload":{"type":"message","role":"user",
@@ -367,13 +395,32 @@ TEST(CodexLog, TotalsContextRatesAndMessages)
 
     auto status = Reader::buildStatus(AgentSource::codex, acc, t0, t0.addSecs(9));
     ASSERT_TRUE(status);
-    EXPECT_EQ(status->model, QStringLiteral("GPT-5"));
+    EXPECT_EQ(status->model, QStringLiteral("GPT-5 Codex"));
     EXPECT_EQ(status->contextLimit, 272000);
     EXPECT_EQ(status->tokens, std::nullopt);
     EXPECT_EQ(status->state, State::waiting);
     EXPECT_EQ(status->activity, std::nullopt);
     apply(R"({"type":"response_item","payload":{"type":"message"}})");
     EXPECT_EQ(acc.lastType, QStringLiteral("message"));
+}
+
+// A rollout as Codex writes it: the cached input is a part of the input, not more of it.
+TEST(CodexLog, ARolloutAsCodexWritesIt)
+{
+    Reader::Accumulator acc;
+    Reader::consume(logFixture("codex-rollout.jsonl"), AgentSource::codex, acc, t0);
+    const auto status = Reader::buildStatus(AgentSource::codex, acc, t0, t0.addSecs(120));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->project, QStringLiteral("api"));
+    EXPECT_EQ(status->task, QStringLiteral("Add paging to the list endpoint"));
+    EXPECT_EQ(status->model, QStringLiteral("GPT-5 Codex"));
+    EXPECT_EQ(status->turns, 1);
+    EXPECT_EQ(status->tokens, 231100);
+    EXPECT_EQ(status->contextTokens, 114240);
+    EXPECT_EQ(status->contextLimit, 272000);
+    EXPECT_EQ(qRound(100.0 * *status->contextTokens / *status->contextLimit), 42);
+    ASSERT_TRUE(status->ratePrimary);
+    EXPECT_EQ(status->ratePrimary->usedPercent, 5.0);
 }
 
 TEST(SessionLines, TimestampsNeedAZone)
@@ -514,4 +561,36 @@ TEST_F(SessionFiles, AnUnchangedLogIsNotOpenedAndItsStateFollowsTheClock)
     EXPECT_EQ(reader.status(AgentSource::claude, now.addSecs(9)).status->state, State::waiting);
     EXPECT_EQ(reader.status(AgentSource::claude, now.addSecs(1300), false).status->state, State::idle);
     EXPECT_EQ(reader.filesOpened(), opened);
+}
+
+// A subagent writes its own log below its session's folder; the session is still the one the
+// person started, and the subagent is no session of its own.
+TEST_F(SessionFiles, ASubagentsLogIsNoSessionOfItsOwn)
+{
+    const QString projects = home.filePath(".claude/projects");
+    const QString source = QStringLiteral(LUMEVA_TEST_DATA "/logs/claude-subagent");
+    const QString session = "-home-sam-code-lumen/8c2d4f6a-1b3e-4c5d-9e7f-0a1b2c3d4e5f";
+    const QString main = projects + "/" + session + ".jsonl";
+    const QString subagent = projects + "/" + session + "/subagents/agent-5e3f1a9c.jsonl";
+    ASSERT_TRUE(QDir().mkpath(projects + "/" + session + "/subagents"));
+    ASSERT_TRUE(QFile::copy(source + "/" + session + ".jsonl", main));
+    ASSERT_TRUE(QFile::copy(source + "/" + session + "/subagents/agent-5e3f1a9c.jsonl", subagent));
+    setModified(main, now.addSecs(-60));
+    setModified(subagent, now.addSecs(-2));
+
+    Reader reader(home.path());
+    const auto reading = reader.status(AgentSource::claude, now);
+    ASSERT_TRUE(reading.status);
+    EXPECT_EQ(reading.logPath, main);
+    EXPECT_EQ(reading.status->task, QStringLiteral("Find out why the calendar test is flaky"));
+    EXPECT_EQ(reading.status->model, QStringLiteral("Opus 4.1"));
+    ASSERT_TRUE(reading.status->activity);
+    EXPECT_EQ(reading.status->activity->tool, QStringLiteral("Task"));
+    EXPECT_EQ(reading.status->activity->detail, QStringLiteral("Search the calendar tests"));
+
+    // A sidechain log elsewhere in the tree is no session either; without its session, nothing is.
+    ASSERT_TRUE(QFile::rename(subagent, projects + "/-home-sam-code-lumen/agent-5e3f1a9c.jsonl"));
+    setModified(main, now.addSecs(-21600));
+    Reader fresh(home.path());
+    EXPECT_FALSE(fresh.status(AgentSource::claude, now).status);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include <optional>
 
 namespace {
@@ -135,3 +137,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
+
+// Asked for its version, the program prints the project's and leaves, without a display or a bus.
+TEST(LaunchArguments, TheProgramPrintsItsVersion)
+{
+    EXPECT_TRUE(LaunchArguments::parse({"--version"}).printVersion);
+    EXPECT_FALSE(LaunchArguments::parse({"--versions"}).printVersion);
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "QT_QPA_PLATFORM"})
+        environment.remove(name);
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(LUMEVA_PROGRAM), {"--version"});
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.readAllStandardOutput(), QByteArray("lumeva " LUMEVA_PROJECT_VERSION "\n"));
+}

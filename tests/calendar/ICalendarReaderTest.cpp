@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QMap>
 
 namespace {
 
@@ -92,6 +93,53 @@ TEST(ICalendarReader, WeeklyRepeatsSkipExcludedDatesAndTakeMovedInstances)
     EXPECT_EQ(ids.size(), content->occurrences.size());
 }
 
+// Series that began years ago are read from the window on: their age costs nothing.
+TEST(ICalendarReader, LongRunningSeriesReachTheWindow)
+{
+    const QByteArray file = calendar({
+        lines({"UID:hourly", "SUMMARY:Hourly check-in", "DTSTART:20190107T090000Z", "DURATION:PT30M",
+               "RRULE:FREQ=HOURLY"}),
+        lines({"UID:every-7-min", "SUMMARY:Every seven minutes", "DTSTART:20190107T090300Z", "DURATION:PT1M",
+               "RRULE:FREQ=MINUTELY;INTERVAL=7"}),
+        lines({"UID:daily", "SUMMARY:Daily", "DTSTART;TZID=Europe/Berlin:20000103T093000",
+               "DTEND;TZID=Europe/Berlin:20000103T094500", "RRULE:FREQ=DAILY"}),
+        lines({"UID:weekly", "SUMMARY:Weekly", "DTSTART;TZID=America/New_York:20100111T040000",
+               "DTEND;TZID=America/New_York:20100111T050000", "RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,TU,WE",
+               "EXDATE;TZID=America/New_York:20260302T040000"}),
+        lines({"UID:weekly", "RECURRENCE-ID;TZID=America/New_York:20260303T040000", "SUMMARY:Weekly (moved)",
+               "DTSTART;TZID=America/New_York:20260303T060000", "DTEND;TZID=America/New_York:20260303T070000"}),
+        lines({"UID:ended", "SUMMARY:Ended", "DTSTART:20190107T090000Z", "DURATION:PT30M",
+               "RRULE:FREQ=HOURLY;UNTIL=20260302T080000Z"}),
+    });
+    QElapsedTimer timer;
+    timer.start();
+    const auto content = ICalendarReader::read(file, kFrom, kTo);
+    const qint64 took = timer.elapsed();
+    ASSERT_TRUE(content);
+    QMap<QString, QList<QDateTime>> byEvent;
+    for (const auto& o : content->occurrences) byEvent[o.summary] << o.start.toUTC();
+
+    // Every hour on the hour; the 09:00 one ended as the window began.
+    const QList<QDateTime> hourly = byEvent.value("Hourly check-in");
+    ASSERT_EQ(hourly.size(), 48);
+    EXPECT_EQ(hourly.first(), utc(2026, 3, 2, 10));
+    EXPECT_EQ(hourly.last(), utc(2026, 3, 4, 9));
+    // Seven-minute steps counted from the series' own start, not from the window's.
+    const QList<QDateTime> sevens = byEvent.value("Every seven minutes");
+    ASSERT_FALSE(sevens.isEmpty());
+    for (const QDateTime& start : sevens)
+        EXPECT_EQ(utc(2019, 1, 7, 9, 3).secsTo(start) % 420, 0) << start.toString().toStdString();
+    EXPECT_LT(kFrom.secsTo(sevens.first().addSecs(60)), 420);
+    // 09:30 in Berlin is 08:30 UTC in March.
+    EXPECT_EQ(byEvent.value("Daily"), (QList<QDateTime>{utc(2026, 3, 3, 8, 30), utc(2026, 3, 4, 8, 30)}));
+    // Every other week from 11 January 2010 holds the week of 2 March 2026: Monday excluded,
+    // Tuesday moved to 06:00, Wednesday at 04:00 (09:00 UTC, before the summer time).
+    EXPECT_EQ(byEvent.value("Weekly"), (QList<QDateTime>{utc(2026, 3, 4, 9)}));
+    EXPECT_EQ(byEvent.value("Weekly (moved)"), (QList<QDateTime>{utc(2026, 3, 3, 11)}));
+    EXPECT_FALSE(byEvent.contains("Ended"));
+    EXPECT_LT(took, 1000);
+}
+
 TEST(ICalendarReader, ZonedTimesFollowTheirZoneAcrossTheSummerTimeChange)
 {
     // Berlin moves to summer time on 29 March 2026: a 09:00 meeting is 08:00 UTC before, 07:00 after.
@@ -176,5 +224,6 @@ TEST(ICalendarReader, MalformedInputIsRefusedOrSkippedAndExpansionIsBounded)
     ASSERT_TRUE(content);
     EXPECT_LT(timer.elapsed(), 5000);
     EXPECT_TRUE(summaries(*content).contains("good"));
-    EXPECT_FALSE(summaries(*content).contains("every second since 2000"));
+    // A series of one every second is read from the window on and stops at the cap.
+    EXPECT_EQ(summaries(*content).count("every second since 2000"), ICalendarReader::kMaxOccurrencesPerEvent);
 }

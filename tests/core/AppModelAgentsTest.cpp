@@ -5,6 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+
 using A = island::IslandActivity;
 using P = island::IslandPresentation;
 
@@ -31,7 +40,94 @@ void arrive(AppModelHarness& h, const AgentPermissionRequest& request)
     h.scheduler.runPending();
 }
 
+// A request file as Claude Code's hook script drops it: written aside, then moved into place.
+void dropRequest(AgentPermissionService& service, const QString& id, const QByteArray& json)
+{
+    const QString path = service.requestFolder() + "/" + id + ".request.json";
+    QFile file(path + ".tmp");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(json);
+    file.close();
+    ASSERT_TRUE(QFile::rename(path + ".tmp", path));
+}
+
 }  // namespace
+
+// The service names a new request before its list holds it, as it reads the folder.
+TEST(AppModelAgents, ALoneRequestFromTheFolderOpensTheAgentPanel)
+{
+    enum class Front { nothing, claude, calendarOpen };
+    for (const Front front : {Front::nothing, Front::claude, Front::calendarOpen}) {
+        SCOPED_TRACE(int(front));
+        AppModelHarness h;
+        h.settings.setAgentPermissionsEnabled(true);
+        h.model.start();
+        AgentPermissionService& service = h.model.services().agentPermissions();
+        ASSERT_TRUE(service.isRunning());
+        if (front == Front::claude)
+            h.model.services().frontmostApp().setApp(FrontmostApp{"com.anthropic.claudefordesktop", "Claude", 7, {}});
+        if (front == Front::calendarOpen) h.model.select(A::calendar);
+        h.scheduler.runPending();
+        EXPECT_EQ(h.model.displayedAgent().has_value(), front == Front::claude);
+
+        dropRequest(service, "1734250000-4242",
+                    R"({"session_id":"9f1c","transcript_path":"/home/sam/.claude/projects/-home-sam-app/9f1c.jsonl",)"
+                    R"("cwd":"/home/sam/app","hook_event_name":"PermissionRequest","tool_name":"Bash",)"
+                    R"("tool_input":{"command":"npm test","description":"Run the tests"}})");
+        service.scan();  // what the folder's change event runs
+        h.scheduler.runPending();
+        if (front == Front::calendarOpen) {
+            EXPECT_EQ(h.model.presentation(), P::expanded(A::calendar)) << "an open island is not taken over";
+            h.model.closeExpanded();
+            h.scheduler.runPending();
+        }
+        EXPECT_EQ(h.model.presentation(), P::expanded(A::skin));
+        EXPECT_TRUE(h.model.isPinnedOpen());
+        ASSERT_TRUE(h.model.agentForPanel());
+        ASSERT_TRUE(h.model.shownPermissionRequest());
+        EXPECT_EQ(h.model.shownPermissionRequest()->detail(), QStringLiteral("npm test"));
+    }
+}
+
+// Claude Code's side end to end: the hook script drops the request, the island opens on it and
+// the answer given there is what the script prints back.
+TEST(AppModelAgents, TheHookScriptsRequestOpensTheIslandAndAllowReachesTheScript)
+{
+    if (QStandardPaths::findExecutable("pgrep").isEmpty()) GTEST_SKIP() << "pgrep (procps) is not installed";
+    AppModelHarness h;
+    h.settings.setAgentPermissionsEnabled(true);
+    h.model.start();
+    AgentPermissionService& service = h.model.services().agentPermissions();
+    const QString script = h.dir.filePath("hook.sh");
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(AgentPermissionService::hookScript(service.requestFolder(), AgentPermissionService::processName())
+                       ->toUtf8());
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(script).constData(), 0755), 0);
+
+    QProcess hook;
+    hook.start("/bin/bash", {script});
+    ASSERT_TRUE(hook.waitForStarted());
+    hook.write(R"({"session_id":"9f1c","cwd":"/home/sam/app","hook_event_name":"PermissionRequest",)"
+               R"("tool_name":"Bash","tool_input":{"command":"rm -rf build"}})");
+    hook.closeWriteChannel();
+    QElapsedTimer waited;
+    waited.start();
+    while (h.model.presentation() != P::expanded(A::skin) && waited.elapsed() < 10000) {
+        hook.waitForFinished(50);
+        QCoreApplication::processEvents();  // the folder watch
+        h.scheduler.runPending();
+    }
+    ASSERT_EQ(h.model.presentation(), P::expanded(A::skin));
+    ASSERT_TRUE(h.model.shownPermissionRequest());
+    h.model.answerPermission(*h.model.shownPermissionRequest(), true);
+    ASSERT_TRUE(hook.waitForFinished(10000));
+    EXPECT_EQ(hook.readAllStandardOutput(), AgentPermissionService::decisionDocument(true));
+    h.advance(0.5);
+    EXPECT_FALSE(h.model.presentation().isExpanded());
+}
 
 TEST(AppModelAgents, ARequestWithoutAnAgentStillOpensTheIsland)
 {

@@ -144,3 +144,51 @@ TEST(NotificationMirroringOnTheBus, ANotificationToolPostReachesTheIsland)
     QDBusConnection::disconnectFromBus("mirroring-watch");
     stopDBusMock(server);
 }
+
+// Two "ok" messages a moment apart, as a chat client posts them through the desktop's
+// notification library, are two messages; a post that replaces one of them is no third.
+TEST(NotificationMirroringOnTheBus, TwoLikeMessagesAreTwoAndAReplacementIsNone)
+{
+    const QString tool = QStandardPaths::findExecutable("notify-send");
+    if (tool.isEmpty()) GTEST_SKIP() << "notify-send is not installed (tools/setup.sh installs libnotify-bin)";
+    PrivateSessionBus bus;
+    if (!bus.isRunning()) GTEST_SKIP() << bus.error().toStdString();
+    QDBusConnection watch = QDBusConnection::connectToBus(bus.address(), "mirroring-watch");
+    QProcess server;
+    const DBusMockStart started = startDBusMock(server, bus.address(), "org.freedesktop.Notifications",
+                                                {"--template", "notification_daemon"}, watch);
+    if (started.missing) GTEST_SKIP() << started.error.toStdString();
+    ASSERT_TRUE(started.ok()) << started.error.toStdString();
+
+    GDBusNotificationMonitor monitor(bus.address());
+    {
+        AppModelHarness h(nullptr, nullptr, &monitor);
+        h.model.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return h.model.services().notificationObserver().isListening(); }, kWaitMs));
+        // The notification's id, as the tool prints it.
+        auto send = [&](const QStringList& arguments) {
+            QProcess process;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+            process.setProcessEnvironment(environment);
+            process.start(tool, QStringList{"-p"} + arguments);
+            EXPECT_TRUE(process.waitForFinished(kWaitMs));
+            EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+            return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+        };
+        const QString first = send({"-a", "WhatsApp", "Ada", "ok"});
+        h.advance(1.5);
+        send({"-a", "WhatsApp", "Ada", "ok"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return h.model.services().inbox().notifications().size() == 2; }, kWaitMs));
+        EXPECT_EQ(senders(h.model), (QStringList{"Ada", "Ada"}));
+
+        ASSERT_FALSE(first.isEmpty());
+        send({"-a", "WhatsApp", "-r", first, "Ada", "ok, see you"});
+        send({"-a", "WhatsApp", "Bob", "last"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return senders(h.model).contains("Bob"); }, kWaitMs));
+        EXPECT_EQ(senders(h.model), (QStringList{"Bob", "Ada", "Ada"}));
+        h.model.stop();
+    }
+    QDBusConnection::disconnectFromBus("mirroring-watch");
+    stopDBusMock(server);
+}

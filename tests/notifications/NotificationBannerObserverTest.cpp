@@ -51,36 +51,25 @@ TEST_F(NotificationBannerObserverTest, APostBecomesABannerWithItsFallbacks)
     }
 }
 
-TEST_F(NotificationBannerObserverTest, ReportsEachNotificationOnceUntilTwelveSecondsAfterItWasReported)
+// Each Notify call is a message of its own, however like the one before it; a call that
+// replaces an earlier notification updates that message and is no new one.
+TEST_F(NotificationBannerObserverTest, EachPostIsReportedAndAReplacementIsNot)
 {
     observer.start();
-    monitor.post(post("WhatsApp", "Ada", "hello"));
-    monitor.post(post("WhatsApp", "Ada", "hello"));
-    ASSERT_EQ(reported.size(), 1u);
+    monitor.post(post("WhatsApp", "Ada", "ok"));
+    scheduler.advance(1.5);
+    monitor.post(post("WhatsApp", "Ada", "ok"));
+    EXPECT_EQ(reported.size(), 2u);
 
-    // Any field that differs makes another notification.
-    monitor.post(post("WhatsApp", "Ada", "hello again"));
-    monitor.post(post("WhatsApp", "Bob", "hello"));
-    monitor.post(post("Zapzap", "Ada", "hello"));
-    monitor.post(post("WhatsApp", "Ada", "hello", "com.rtosta.zapzap"));
-    EXPECT_EQ(reported.size(), 5u);
-    // Fields are told apart whatever they hold.
-    monitor.post(post("WhatsApp|Ada", "x", "hello"));
-    monitor.post(post("WhatsApp", "Ada|x", "hello"));
-    EXPECT_EQ(reported.size(), 7u);
-
-    scheduler.advance(NotificationBannerObserver::seenFor);
-    monitor.post(post("WhatsApp", "Ada", "hello"));
-    EXPECT_EQ(reported.size(), 7u) << "twelve seconds exactly still counts as seen";
-    scheduler.advance(0.01);
-    monitor.post(post("WhatsApp", "Ada", "hello"));
-    EXPECT_EQ(reported.size(), 8u);
-    monitor.post(post("WhatsApp", "Ada", "hello"));
-    EXPECT_EQ(reported.size(), 8u) << "seen anew from its second report";
-    EXPECT_EQ(reported.back(), (CapturedBanner{"net.whatsapp.WhatsApp", "WhatsApp", "Ada", "hello"}));
+    PostedNotification update = post("WhatsApp", "Ada", "ok, see you");
+    update.replacesID = 7;
+    monitor.post(update);
+    EXPECT_EQ(reported.size(), 2u);
+    EXPECT_EQ(reported.back(), (CapturedBanner{"net.whatsapp.WhatsApp", "WhatsApp", "Ada", "ok"}));
+    EXPECT_EQ(scheduler.pendingCount(), 0u) << "nothing to forget later";
 }
 
-TEST_F(NotificationBannerObserverTest, ListensOnlyWhileRunningAndRemembersWhatItReportedAcrossAStop)
+TEST_F(NotificationBannerObserverTest, ListensOnlyWhileRunning)
 {
     monitor.post(post("WhatsApp", "Ada", "hello"));
     EXPECT_TRUE(reported.empty());
@@ -97,7 +86,7 @@ TEST_F(NotificationBannerObserverTest, ListensOnlyWhileRunningAndRemembersWhatIt
 
     observer.start();
     monitor.post(post("WhatsApp", "Ada", "hello"));
-    EXPECT_EQ(reported.size(), 1u) << "reported before the stop";
+    EXPECT_EQ(reported.size(), 2u) << "posted again after the stop";
     EXPECT_EQ(scheduler.pendingCount(), 0u) << "no timer while nothing is posted";
 }
 

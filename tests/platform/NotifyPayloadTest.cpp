@@ -33,7 +33,7 @@ TEST(NotifyPayload, DecodesTheCallsArgumentsAndItsDesktopEntryHint)
          PostedNotification{"ZapZap", "com.rtosta.zapzap", "Ada", "hello"}},
         // No hints, other hints of any type, and the file suffix some clients add.
         {R"(("WhatsApp", uint32 7, "", "Ada", "hi", ["default", "Open"], @a{sv} {}, 5000))",
-         PostedNotification{"WhatsApp", "", "Ada", "hi"}},
+         PostedNotification{"WhatsApp", "", "Ada", "hi", 7}},
         {R"(("Chatty", uint32 0, "", "Bo", "yo", @as [], {"urgency": <byte 1>, "desktop-entry": <"sm.puri.Chatty.desktop">, "sender-pid": <int64 12>}, -1))",
          PostedNotification{"Chatty", "sm.puri.Chatty", "Bo", "yo"}},
         // A desktop id that is no plain id is left out; the notification stays.
@@ -64,6 +64,7 @@ TEST(NotifyPayload, DecodesTheCallsArgumentsAndItsDesktopEntryHint)
         EXPECT_EQ(got->desktopEntry, c.expected->desktopEntry);
         EXPECT_EQ(got->summary, c.expected->summary);
         EXPECT_EQ(got->body, c.expected->body);
+        EXPECT_EQ(got->replacesID, c.expected->replacesID);
     }
     EXPECT_EQ(NotifyPayload::decode(nullptr), std::nullopt);
     // Serialized arguments come with their type string; one that is no type, or no definite

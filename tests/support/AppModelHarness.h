@@ -184,6 +184,8 @@ public:
         p.services.mediaPlayers = playersSource;
         p.services.position = &position;
         p.services.trayFolder = dir.filePath("Tray");
+        // The permission service watches a folder of its own; no hook is installed (no home).
+        p.services.agentPermissionFolder = dir.filePath("permissions");
         p.services.clipboard = &clipboard;
         p.services.openBrowser = [this](const QUrl& url) {  // a sign-in never reaches the desktop's browser
             openedSignIns.append(url);

@@ -3,6 +3,7 @@
 #include "UpdateTestKit.h"
 
 #include "foundation/VirtualScheduler.h"
+#include "updates/CheckInService.h"
 #include "updates/UpdatePushChannel.h"
 #include "updates/UpdateService.h"
 
@@ -274,3 +275,27 @@ TEST(UpdatePushMessages, OnlyJsonObjectsWithinTheCapAreFeeds)
 }
 
 }  // namespace
+
+// The running build carries the project's version: a release folder holding it can update
+// itself, and a feed offering it offers nothing.
+TEST_F(UpdateFeed, TheRunningVersionIsTheProjectVersion)
+{
+    const UpdateInstallation::Installation running = UpdateInstallation::Installation::running();
+    EXPECT_EQ(running.version, QStringLiteral(LUMEVA_PROJECT_VERSION));
+    EXPECT_EQ(CheckInService::appVersion(), QStringLiteral(LUMEVA_PROJECT_VERSION));
+
+    const QString release = folder.filePath("apps/lumeva");
+    updatetest::writeTree(release, updatetest::releaseEntries("lumeva", running.version), "lumeva");
+    EXPECT_EQ(UpdateInstallation::checkInstallation({release, release + "/bin/lumeva", running.version}), std::nullopt);
+
+    UpdateService::Setup s;
+    s.webServiceBase = [base = server.base().toString()] { return base; };
+    UpdateService service(scheduler, settings, std::move(s));
+    feed(200, R"({"version":")" + running.version.toUtf8() + R"("})");
+    checkOnce(service);
+    EXPECT_TRUE(service.lastCheckedAt());
+    EXPECT_EQ(service.available(), std::nullopt);
+    feed(200, R"({"version":")" + running.version.toUtf8() + R"(.1"})");
+    checkOnce(service);
+    ASSERT_TRUE(service.available());
+}

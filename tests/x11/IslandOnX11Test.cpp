@@ -1,19 +1,53 @@
 #include "x11/IslandOnX11.h"
 
 #include "shell/island/IslandRootView.h"
+#include "shell/island/SwipeTrackingView.h"
 
 #include <QMenu>
 #include <QPointer>
+
+#include <xcb/xinput.h>
 
 using island::IslandActivity;
 using island::IslandPresentation;
 
 namespace {
 
-constexpr int kWheelAway = 4;     // the wheel turned away from the user: a swipe down
-constexpr int kWheelTowards = 5;  // towards the user: a swipe up
+constexpr int kWheelAway = 4;     // the wheel rolled away from the user (scrolling up): pushes the island up
+constexpr int kWheelTowards = 5;  // towards the user (scrolling down): pulls it down
 
 QPoint centreOf(const QRectF& rect) { return rect.center().toPoint(); }
+
+// One flick of the wheel is one swipe: notches closer than this on the server's clock count as one.
+void waitOutTheWheelsSpacing() { QTest::qWait(int(SwipeGestureReader::wheelSpacing * 1000) + 40); }
+
+// Sets libinput's natural-scrolling property on the XTest pointer, as a desktop's touchpad
+// settings set it on a real device; false takes it away again. False when it can't be set.
+bool setNaturalScrolling(X11Connection& x, bool on)
+{
+    xcb_connection_t* c = x.get();
+    const xcb_atom_t property = x.atom("libinput Natural Scrolling Enabled");
+    auto* devices = xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL), nullptr);
+    if (!devices) return false;
+    std::optional<xcb_input_device_id_t> xtest;
+    for (auto it = xcb_input_xi_query_device_infos_iterator(devices); it.rem; xcb_input_xi_device_info_next(&it)) {
+        const QByteArray name(xcb_input_xi_device_info_name(it.data), xcb_input_xi_device_info_name_length(it.data));
+        if (name == "Virtual core XTEST pointer") xtest = it.data->deviceid;
+    }
+    std::free(devices);
+    if (!xtest) return false;
+    xcb_void_cookie_t done;
+    if (on) {
+        const std::uint8_t value = 1;
+        done = xcb_input_xi_change_property_checked(c, *xtest, XCB_PROP_MODE_REPLACE, 8, property, XCB_ATOM_INTEGER, 1,
+                                                    &value);
+    } else {
+        done = xcb_input_xi_delete_property_checked(c, *xtest, property);
+    }
+    xcb_generic_error_t* error = xcb_request_check(c, done);
+    std::free(error);
+    return !error;
+}
 
 }  // namespace
 
@@ -27,10 +61,15 @@ TEST_F(IslandOnX11, ThePanelTakesThePointerNineButNotElevenPointsBesideTheIsland
     EXPECT_EQ(windowUnderPointer(), XCB_WINDOW_NONE);
 }
 
-TEST_F(IslandOnX11, AWheelTurnOpensTheRestingIslandAndAClickOnTheDeskBringsItBack)
+TEST_F(IslandOnX11, AWheelRolledTowardsTheUserOpensTheRestingIslandAndAClickOnTheDeskBringsItBack)
 {
     hand->moveTo(centreOf(island()));
     hand->click(kWheelAway);
+    pass(0.5);
+    EXPECT_FALSE(h.model.presentation().isExpanded()) << "pushing up opens nothing";
+    waitOutTheWheelsSpacing();
+
+    hand->click(kWheelTowards);
     ASSERT_TRUE(arrives([&] { return h.model.presentation().isExpanded(); }));
     pass(1);
     EXPECT_GT(drawnIslandSize().height(), 100);
@@ -41,21 +80,37 @@ TEST_F(IslandOnX11, AWheelTurnOpensTheRestingIslandAndAClickOnTheDeskBringsItBac
     EXPECT_EQ(drawnIslandSize(), QSizeF(214, 34));
 }
 
-TEST_F(IslandOnX11, AWheelTurnTowardsTheUserClosesTheIslandAndTheWheelOverTheDeskDoesNothing)
+TEST_F(IslandOnX11, AWheelRolledAwayFromTheUserClosesTheIslandAndTheWheelOverTheDeskDoesNothing)
 {
     h.model.select(IslandActivity::home);
     pass(1);
 
     // Over the desk the wheel is no click: the island stays open.
     hand->moveTo({200, 700});
-    hand->click(kWheelTowards);
     hand->click(kWheelAway);
+    hand->click(kWheelTowards);
     ASSERT_TRUE(clickAt(centreOf(island())));  // a click on the card itself changes nothing either
     EXPECT_EQ(pressesSeen, 1);
     EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::home));
 
-    hand->click(kWheelTowards);
+    hand->click(kWheelAway);
     ASSERT_TRUE(arrives([&] { return h.model.presentation().isCompact(); }));
+}
+
+// With natural scrolling the device reports a wheel rolled towards the user as scrolling up:
+// the island still opens for the hand's direction.
+TEST_F(IslandOnX11, WithNaturalScrollingTheHandsDirectionStillOpens)
+{
+    ASSERT_TRUE(setNaturalScrolling(*probe, true));
+    hand->moveTo(centreOf(island()));
+    hand->click(kWheelTowards);
+    pass(0.5);
+    EXPECT_FALSE(h.model.presentation().isExpanded());
+    waitOutTheWheelsSpacing();
+    hand->click(kWheelAway);
+    const bool opened = arrives([&] { return h.model.presentation().isExpanded(); });
+    EXPECT_TRUE(setNaturalScrolling(*probe, false));
+    EXPECT_TRUE(opened);
 }
 
 TEST_F(IslandOnX11, ClicksCloseTheOpenIslandOnlyBesideItAndNotOnItsMenu)

@@ -1,5 +1,7 @@
 #include "shell/island/SwipeTrackingView.h"
 
+#include "platform/NaturalScrolling.h"
+
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
@@ -17,6 +19,11 @@ bool within(std::optional<double> since, double time, double interval)
 {
     return since && time >= *since && time - *since <= interval;
 }
+
+// A vertical delta as the hand moved: positive for a wheel rolled towards the user or fingers
+// moving down. Qt's deltas are the content's: positive scrolls up, unless natural scrolling has
+// turned them round.
+double pull(const ScrollSample& sample, double delta) { return sample.inverted ? delta : -delta; }
 
 }  // namespace
 
@@ -38,7 +45,7 @@ std::optional<SwipeReport> SwipeGestureReader::read(const ScrollSample& sample)
 
 std::optional<TrackpadSwipeDirection> SwipeGestureReader::readWheel(const ScrollSample& sample)
 {
-    const double notches = sample.angleDelta.y() / 120.0;
+    const double notches = pull(sample, sample.angleDelta.y()) / 120.0;
     if (std::abs(notches) < wheelThreshold) return std::nullopt;
     // Only reports are spaced: the notches of one flick that come sooner are dropped.
     if (within(lastWheelReport_, sample.time, wheelSpacing)) return std::nullopt;
@@ -57,7 +64,7 @@ std::optional<TrackpadSwipeDirection> SwipeGestureReader::readTouchpad(const Scr
     // A touchpad without pixel deltas reports 120 per 15 points of travel, as X11's do.
     const QPointF points = sample.pixelDelta.isNull() ? QPointF(sample.angleDelta) / 8.0 : sample.pixelDelta;
     // The accumulator passes over the tiny vertical deltas of a slow drift.
-    return accumulator_.registerDelta(points.x(), points.y());
+    return accumulator_.registerDelta(points.x(), pull(sample, points.y()));
 }
 
 Qt::KeyboardModifiers SwipeGestureReader::countedModifiers(Qt::KeyboardModifiers modifiers)
@@ -91,6 +98,8 @@ ScrollSample SwipeTrackingView::sample(const QWheelEvent& event, bool inside)
     sample.phase = event.phase();
     sample.fromTouchpad = event.device() && event.device()->type() == QInputDevice::DeviceType::TouchPad;
     sample.inside = inside;
+    // Asked of the device only for a scroll that counts.
+    sample.inverted = event.inverted() || (inside && NaturalScrolling::isEnabled(event.device()));
     sample.modifiers = event.modifiers();
     return sample;
 }

@@ -24,6 +24,7 @@ struct ScrollSample {
     QPoint angleDelta;   // eighths of a degree; 120 is one notch of a wheel
     Qt::ScrollPhase phase = Qt::NoScrollPhase;
     bool fromTouchpad = false;  // the device says it is one
+    bool inverted = false;      // natural scrolling: the deltas follow the fingers, not the content
     bool inside = true;         // the pointer is over the island
     Qt::KeyboardModifiers modifiers;
 };
@@ -36,9 +37,9 @@ struct SwipeReport {
 
 // Turns the scroll events over the island into at most one swipe per gesture. A touchpad's
 // two-finger scroll goes through the vertical accumulator; a mouse wheel reports each notch
-// on its own, spaced so that one flick of the wheel is one swipe. Qt's positive delta (the
-// wheel turned away from the user, the fingers moving down with natural scrolling) is a swipe
-// down, as the accumulator counts it.
+// on its own, spaced so that one flick of the wheel is one swipe. The hand's direction counts,
+// whichever way natural scrolling points: a wheel rolled towards the user, or fingers moving
+// down, pull the island down (a swipe down); rolled away, or moving up, they push it up.
 class SwipeGestureReader {
 public:
     static constexpr double triggerDistance = 24;

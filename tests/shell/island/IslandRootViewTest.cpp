@@ -309,27 +309,27 @@ TEST_F(IslandRootViewTest, TheWheelAndTheTouchpadSwipeOverTheIslandAndItsMargin)
     // The view under the pointer (here the root itself, beside the island's content) still
     // gets each scroll, the one that makes a swipe included.
     WheelCounter received(*root);
-    scroll(*root, leftEdge - QPointF(4, 0), {0, 120}, 1);
+    scroll(*root, leftEdge - QPointF(4, 0), {0, -120}, 1);
     EXPECT_EQ(h.model.presentation(), IslandPresentation::compact());
-    scroll(*root, leftEdge - QPointF(2, 0), {0, 120}, 2);
+    scroll(*root, leftEdge - QPointF(2, 0), {0, -120}, 2);
     EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::home));
     EXPECT_EQ(received.count, 2);
     settle();
 
-    scroll(*root, islandCentre(), {0, -120}, 3);
+    scroll(*root, islandCentre(), {0, 120}, 3);
     EXPECT_EQ(h.model.presentation(), IslandPresentation::compact());
     settle();
 
     // 12 points a step: a wheel would need 0.9 of a notch for each.
-    scroll(*root, islandCentre(), {0, 96}, 4, {}, &touchpad);
+    scroll(*root, islandCentre(), {0, -96}, 4, {}, &touchpad);
     EXPECT_EQ(h.model.presentation(), IslandPresentation::compact());
-    scroll(*root, islandCentre(), {0, 96}, 4.016, {}, &touchpad);
+    scroll(*root, islandCentre(), {0, -96}, 4.016, {}, &touchpad);
     EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::home));
     h.model.closeExpanded();
     settle();
 
     // The numeric pad's state does not spoil the Control chord.
-    scroll(*root, islandCentre(), {0, 120}, 5, Qt::ControlModifier | Qt::KeypadModifier);
+    scroll(*root, islandCentre(), {0, -120}, 5, Qt::ControlModifier | Qt::KeypadModifier);
     EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::shelf));
 }
 
@@ -357,9 +357,9 @@ TEST_F(IslandRootViewTest, SwipesAreWatchedInTheOneWindowThatHoldsTheIsland)
 
     // Each event is read once: the first is half a swipe.
     const QPointF centre = root->mapTo(&panel, root->islandRect().center());
-    scroll(panel, centre, {0, 96}, 1, {}, &touchpad);
+    scroll(panel, centre, {0, -96}, 1, {}, &touchpad);
     EXPECT_EQ(h.model.presentation(), IslandPresentation::compact());
-    scroll(panel, centre, {0, 96}, 1.016, {}, &touchpad);
+    scroll(panel, centre, {0, -96}, 1.016, {}, &touchpad);
     EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::home));
     h.model.closeExpanded();
     settle();
@@ -367,9 +367,9 @@ TEST_F(IslandRootViewTest, SwipesAreWatchedInTheOneWindowThatHoldsTheIsland)
     // The window the island has left is no longer watched, wherever its scrolls land.
     root->setParent(nullptr);
     root->show();
-    scroll(panel, islandCentre(), {0, 120}, 2);
+    scroll(panel, islandCentre(), {0, -120}, 2);
     EXPECT_EQ(h.model.presentation(), IslandPresentation::compact());
-    scroll(*root, islandCentre(), {0, 120}, 3);
+    scroll(*root, islandCentre(), {0, -120}, 3);
     EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::home));
 }
 

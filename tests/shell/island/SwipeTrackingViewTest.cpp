@@ -61,6 +61,7 @@ std::vector<ScrollSample> samplesOf(const QJsonArray& events)
         sample.phase = named(phases, event["phase"].toString("none"));
         sample.fromTouchpad = named(devices, event["device"].toString("mouse"));
         sample.inside = event["inside"].toBool(true);
+        sample.inverted = event["natural"].toBool(false);
         sample.modifiers = modifiersOf(event["modifiers"]);
         const int repeat = event["repeat"].toInt(1);
         for (int i = 0; i < repeat; ++i) {

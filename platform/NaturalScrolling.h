@@ -1,0 +1,13 @@
+#pragma once
+
+class QInputDevice;
+
+// Whether a pointing device scrolls "naturally": the content follows the fingers, so the
+// deltas it reports run against a wheel's traditional ones. On X11 that is the device's own
+// libinput setting ("libinput Natural Scrolling Enabled"), read when asked, so a change in the
+// desktop's settings counts at once; where nothing tells, the answer is no.
+namespace NaturalScrolling {
+
+bool isEnabled(const QInputDevice* device);
+
+}  // namespace NaturalScrolling
