@@ -26,9 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const WmClass parts = wmClass(value);
     LUMEVA_FUZZ_CHECK(!parts.instance.contains(QChar(0)) && !parts.className.contains(QChar(0)));
-    if (const std::optional<QString> text = title(value, 300)) {
-        LUMEVA_FUZZ_CHECK(text->size() <= kMaxTitleLength && !text->contains(QChar(0)));
-        LUMEVA_FUZZ_CHECK(text->isEmpty() || !text->back().isHighSurrogate());
+    // Type 300 stands for UTF8_STRING and COMPOUND_TEXT in turn.
+    for (const bool compound : {false, true}) {
+        if (const std::optional<QString> text = compound ? title(value, 0, 300) : title(value, 300)) {
+            LUMEVA_FUZZ_CHECK(text->size() <= kMaxTitleLength && !text->contains(QChar(0)));
+            LUMEVA_FUZZ_CHECK(text->isEmpty() || !text->back().isHighSurrogate());
+        }
     }
     if (const std::optional<std::uint32_t> id = windowId(value)) LUMEVA_FUZZ_CHECK(*id != 0);
     if (const std::optional<qint32> pid = processId(value)) LUMEVA_FUZZ_CHECK(*pid > 0);

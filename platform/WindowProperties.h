@@ -53,9 +53,15 @@ std::optional<qint32> processId(const Value& value);
 // WM_CLASS: two strings separated (and ended) by NUL bytes; missing parts stay empty.
 WmClass wmClass(const Value& value);
 // A window title: _NET_WM_NAME (UTF8_STRING, whose atom the caller passes) or WM_NAME
-// (STRING, Latin-1). Invalid UTF-8 is replaced, the text ends at the first NUL and is cut to
-// kMaxTitleLength characters; none when the value is no 8-bit text.
-std::optional<QString> title(const Value& value, std::uint32_t utf8StringAtom);
+// (STRING, Latin-1, or an older client's COMPOUND_TEXT, whose atom the caller passes too).
+// Invalid text is replaced, the text ends at the first NUL and is cut to kMaxTitleLength
+// characters; none when the value is no 8-bit text.
+std::optional<QString> title(const Value& value, std::uint32_t utf8StringAtom, std::uint32_t compoundTextAtom = 0);
+// COMPOUND_TEXT: ISO 2022 escapes switch the character set of either half of the byte range
+// (ASCII and Latin-1 at the start), and UTF-8 may come between ESC % G and ESC % @. Sets it
+// does not know and broken escapes give U+FFFD or nothing; control bytes other than tab and
+// line feed are dropped.
+QString compoundText(const QByteArray& bytes);
 // The outer rectangle of a client window at `client` (root coordinates) with the frame the
 // window manager drew around it (_NET_FRAME_EXTENTS: left, right, top, bottom). Implausible
 // extents (missing, short, or larger than a screen could hold) count as no frame.

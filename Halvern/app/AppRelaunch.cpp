@@ -11,12 +11,12 @@ void relaunch(const QStringList& arguments) { relaunchProgram(QCoreApplication::
 
 bool relaunchProgram(const QString& program, const QStringList& arguments)
 {
-    if (!startRelaunch(program, arguments)) {
-        qCWarning(lcApp) << "the relaunch could not start a new instance; Lumeva keeps running";
-        return false;
-    }
+    // The app quits either way: whoever asked for the relaunch has already let go of this
+    // process (an update swapped its files, a grant waits for a new one).
+    const bool started = startRelaunch(program, arguments);
+    if (!started) qCWarning(lcApp) << "the relaunch could not start" << program << "; Lumeva quits without it";
     QCoreApplication::quit();
-    return true;
+    return started;
 }
 
 bool startRelaunch(const QString& program, const QStringList& arguments)

@@ -12,11 +12,11 @@ inline constexpr char markVariable[] = "LUMEVA_RELAUNCH";
 
 // Starts a new instance of this program with `arguments` and quits this one once the new one
 // has started; the new instance waits until this one has quit. When the start fails the app
-// keeps running and says so in the log.
+// says so in the log and quits all the same.
 void relaunch(const QStringList& arguments);
 
 // Starts `program` (the updater names the freshly installed one) with `arguments` and quits
-// this process once it has started. False, with the app still running, when it did not start.
+// this process. False, logged, when the new one did not start.
 bool relaunchProgram(const QString& program, const QStringList& arguments);
 
 // Starts `program` detached with `arguments`, each handed over unchanged (no shell), marked as

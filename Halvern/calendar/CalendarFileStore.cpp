@@ -235,13 +235,14 @@ CalendarSnapshot readSnapshot(const QList<CalendarFile>& files, const CalendarFi
 }
 
 // The folders and files whose changes matter: the calendars, the descriptions and the chosen
-// folders, and the folders of chosen files (an editor saves by renaming a new file over it).
+// folders, and the folders of chosen files (an editor saves by renaming a new file over it), also
+// while such a file is missing, so that it is read again once it is back.
 QStringList pathsToWatch(const CalendarLocations& locations, const QList<CalendarFile>& files)
 {
     QStringList paths{locations.desktopCalendars, locations.desktopSources};
     for (const QString& path : locations.paths) {
         paths << path;
-        if (QFileInfo(path).isFile()) paths << QFileInfo(path).absolutePath();
+        if (!path.trimmed().isEmpty() && !QFileInfo(path).isDir()) paths << QFileInfo(path).absolutePath();
     }
     for (const QString& folder : QDir(locations.desktopCalendars).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         paths << QDir(locations.desktopCalendars).filePath(folder);

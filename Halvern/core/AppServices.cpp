@@ -300,9 +300,10 @@ void AppServices::wire()
         if (self && self->settings_.dictationInsertEnabled()) self->textInserter_->insert(text);
     };
     transcription_->preferredLocale = [self] { return self ? self->settings_.transcribeLocale() : QString(); };
-    // Dictation types into the app in front; this app's own windows are no target.
+    // Dictation types into the app in front, and only while its window is the active one: this
+    // app's own windows, a window of no known app or none at all are no target.
     textInserter_->focusedAppName = [self]() -> std::optional<QString> {
-        if (!self || !self->frontmostApp_->app()) return std::nullopt;
+        if (!self || !self->frontmostApp_->app() || !self->frontmostApp_->frontIsCapturedApp()) return std::nullopt;
         const FrontmostApp& app = *self->frontmostApp_->app();
         if (app.processID == QCoreApplication::applicationPid() || app.name.isEmpty()) return std::nullopt;
         return app.name;

@@ -24,6 +24,8 @@ public:
     bool needsModelInstall(const QString&) const override { return false; }
     void installModel(const QString& locale, Installed done) override;
     std::unique_ptr<SpeechTranscriber> makeTranscriber(const QString& locale) override;
+    // Its decoder takes a fixed dictionary and language model.
+    bool takesWordHints() const override { return false; }
 
 private:
     QString modelRoot_;

@@ -65,4 +65,6 @@ public:
     virtual bool needsModelInstall(const QString& locale) const = 0;
     virtual void installModel(const QString& locale, Installed done) = 0;
     virtual std::unique_ptr<SpeechTranscriber> makeTranscriber(const QString& locale) = 0;
+    // Whether its transcribers take words to expect (setContextualStrings).
+    virtual bool takesWordHints() const { return true; }
 };

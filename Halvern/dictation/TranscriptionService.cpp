@@ -39,6 +39,8 @@ TranscriptionService::TranscriptionService(Scheduler& scheduler, QObject* parent
 {
 }
 
+bool TranscriptionService::takesWordHints() const { return engine_->takesWordHints(); }
+
 TranscriptionService::TranscriptionService(Scheduler& scheduler, std::unique_ptr<SpeechEngine> engine,
                                            std::unique_ptr<AudioCapture> capture, QObject* parent)
     : QObject(parent)

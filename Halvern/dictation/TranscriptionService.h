@@ -73,6 +73,8 @@ public:
     // language, case-insensitively.
     static QList<SpeechLocale> availableLocales();
     static QList<SpeechLocale> availableLocales(const SpeechEngine& engine);
+    // Whether the recogniser takes words to expect; the tray's words go nowhere without.
+    bool takesWordHints() const;
     // The locale a run uses: the first supported one equal to the setting, else to the current
     // locale, else of the current locale's language; "en-US" when none is.
     static QString resolveLocale(const QStringList& supported, const QString& setting, const QString& current);

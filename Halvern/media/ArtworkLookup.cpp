@@ -113,8 +113,12 @@ void ArtworkLookup::requestRemote(const QUrl& url, const QString& expectedTitle)
     if (url == remoteURL_ && expectedTitle == remoteTitle_) return;  // running or done for this track
     remoteURL_ = url;
     remoteTitle_ = expectedTitle;
-    download(url, coverLimits, [this, expectedTitle](std::optional<QByteArray> body) {
-        if (!body || !decodesAsImage(*body)) return;
+    download(url, coverLimits, [this, url, expectedTitle](std::optional<QByteArray> body) {
+        if (!body || !decodesAsImage(*body)) {
+            // The next report of this track, still without a cover, tries again.
+            if (remoteURL_ == url && remoteTitle_ == expectedTitle) remoteURL_.clear();
+            return;
+        }
         if (currentTitle_() != expectedTitle) return;  // the track moved on while it downloaded
         emit found(*body);
     });

@@ -72,8 +72,9 @@ private:
     QNetworkAccessManager* network_;
     QUrl searchBaseURL_;
     QString catalogQuery_;
-    // The cover address last downloaded and the title it was for: the same track reported
-    // again does not download it again. A track of another title forgets it.
+    // The cover address being or last downloaded and the title it was for: the same track
+    // reported again does not download it again. A track of another title, or a download that
+    // failed, forgets it.
     QUrl remoteURL_;
     QString remoteTitle_;
 

@@ -270,9 +270,12 @@ QWidget* buildTranscribePage(SettingsContext& context)
                             true, picker),
             new ToggleRow(
                 QStringLiteral("Learn names from the tray"),
-                QStringLiteral("Words you copy — people, products, project names — are given to the "
-                               "recogniser as likely before it listens. It is what general speech models get "
-                               "wrong most. Nothing is uploaded and the app gains no size."),
+                model.services().transcription().takesWordHints()
+                    ? QStringLiteral("Words you copy — people, products, project names — are given to the "
+                                     "recogniser as likely before it listens. It is what general speech models get "
+                                     "wrong most. Nothing is uploaded and the app gains no size.")
+                    : QStringLiteral("The recogniser on this computer (PocketSphinx) takes no word hints: words "
+                                     "you copy are not given to it, so this switch changes nothing for now."),
                 false,
                 bindSetting(s, &AppSettings::transcribeUseTrayVocabulary, &AppSettings::setTranscribeUseTrayVocabulary,
                             &AppSettings::transcribeUseTrayVocabularyChanged)),

@@ -106,7 +106,17 @@ bool FrontmostAppMonitor::capture()
 {
     frontIsCapturedApp_ = false;
     const std::optional<WindowIdentity> identity = activeWindow_->identity();
-    if (!identity || identity->processID == ownProcessID_) return false;
+    if (!identity) {
+        // No window in front: the app's last one closed, or the desktop itself took the focus.
+        // Its skin, title and tabs go with it.
+        if (!app_) return false;
+        setApp(std::nullopt);
+        setWindowTitle(std::nullopt);
+        setAgent(std::nullopt);
+        setBrowser({});
+        return true;
+    }
+    if (identity->processID == ownProcessID_) return false;
     const std::optional<ResolvedApp> resolved = resolver_(*identity);
     if (!resolved || resolved->bundleID.isEmpty()) return false;
     if (app_ && app_->bundleID == resolved->bundleID) {

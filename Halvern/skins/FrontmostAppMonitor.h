@@ -55,6 +55,9 @@ public:
 
     const std::optional<FrontmostApp>& app() const { return app_; }
     void setApp(std::optional<FrontmostApp> app);
+    // Whether the window in front now belongs to `app` (not to this program, nor to a window of
+    // no known app).
+    bool frontIsCapturedApp() const { return frontIsCapturedApp_; }
     // The trimmed title of the front app's focused window.
     const std::optional<QString>& windowTitle() const { return windowTitle_; }
     void setWindowTitle(std::optional<QString> title);

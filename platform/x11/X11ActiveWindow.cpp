@@ -34,8 +34,9 @@ X11ActiveWindow::X11ActiveWindow(const QByteArray& displayName, QObject* parent)
     connection_.setBatchHandler([this] { handleBatchEnd(); });
     connection_.setLostHandler([this] { handleLost(); });
     connection_.intern({"_NET_ACTIVE_WINDOW", "_NET_CLIENT_LIST_STACKING", "_NET_CURRENT_DESKTOP", "_NET_WM_PID",
-                        "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE",
-                        "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_FRAME_EXTENTS", "WM_CLASS", "WM_NAME"});
+                        "_NET_WM_NAME", "UTF8_STRING", "COMPOUND_TEXT", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
+                        "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_FRAME_EXTENTS", "WM_CLASS",
+                        "WM_NAME"});
     // Root changes: the active window, the stacking list, the desktop, and the screen's size.
     const std::uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection_.get(), connection_.root(), XCB_CW_EVENT_MASK, &rootEvents);
@@ -168,9 +169,10 @@ void X11ActiveWindow::readTitle()
     std::optional<QString> title;
     if (active_ != XCB_WINDOW_NONE) {
         const xcb_atom_t utf8 = connection_.atom("UTF8_STRING");
-        if (const auto name = read(active_, "_NET_WM_NAME")) title = WindowProperties::title(*name, utf8);
+        const xcb_atom_t compound = connection_.atom("COMPOUND_TEXT");
+        if (const auto name = read(active_, "_NET_WM_NAME")) title = WindowProperties::title(*name, utf8, compound);
         if (!title) {
-            if (const auto name = read(active_, "WM_NAME")) title = WindowProperties::title(*name, utf8);
+            if (const auto name = read(active_, "WM_NAME")) title = WindowProperties::title(*name, utf8, compound);
         }
     }
     if (title == title_) return;

@@ -47,7 +47,8 @@ X11WindowList::X11WindowList(const QByteArray& displayName, QObject* parent)
         windows_.clear();
         emit windowsChanged();
     });
-    connection_.intern({"_NET_CLIENT_LIST", "_NET_WM_PID", "_NET_WM_NAME", "UTF8_STRING", "WM_CLASS", "WM_NAME"});
+    connection_.intern(
+        {"_NET_CLIENT_LIST", "_NET_WM_PID", "_NET_WM_NAME", "UTF8_STRING", "COMPOUND_TEXT", "WM_CLASS", "WM_NAME"});
     const std::uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(connection_.get(), connection_.root(), XCB_CW_EVENT_MASK, &rootEvents);
     readClientList();
@@ -138,10 +139,11 @@ void X11WindowList::readIdentity(ListedWindow& window)
 void X11WindowList::readTitle(ListedWindow& window)
 {
     const xcb_atom_t utf8 = connection_.atom("UTF8_STRING");
+    const xcb_atom_t compound = connection_.atom("COMPOUND_TEXT");
     std::optional<QString> title;
-    if (const auto name = read(window.id, "_NET_WM_NAME")) title = WindowProperties::title(*name, utf8);
+    if (const auto name = read(window.id, "_NET_WM_NAME")) title = WindowProperties::title(*name, utf8, compound);
     if (!title) {
-        if (const auto name = read(window.id, "WM_NAME")) title = WindowProperties::title(*name, utf8);
+        if (const auto name = read(window.id, "WM_NAME")) title = WindowProperties::title(*name, utf8, compound);
     }
     if (title == window.title) return;
     window.title = std::move(title);

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -62,6 +63,21 @@ TEST(AppRelaunchTest, HandsEveryArgumentOverUnchangedAndMarksTheRelaunch)
 TEST(AppRelaunchTest, AProgramThatCannotStartIsReported)
 {
     EXPECT_FALSE(AppRelaunch::startRelaunch(QStringLiteral("/nonexistent/lumeva"), {"--silent-relaunch"}));
+}
+
+// A relaunch whose new instance cannot start still ends this one: the app quits its event loop
+// rather than running on half-updated or waiting for a restart that never comes.
+TEST(AppRelaunchTest, ARelaunchThatCannotStartStillQuits)
+{
+    bool started = true;
+    QTimer::singleShot(0, [&] { started = AppRelaunch::relaunchProgram(QStringLiteral("/nonexistent/lumeva"), {}); });
+    // Bounds the wait when the app does not quit; the loop's own result tells which ended it.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    guard.start(5000);
+    EXPECT_EQ(QCoreApplication::exec(), 0) << "the app quit after the failed start";
+    EXPECT_FALSE(started);
 }
 
 TEST(AppRelaunchTest, TheMarkIsTakenOnce)

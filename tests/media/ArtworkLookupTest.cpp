@@ -17,6 +17,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <future>
 #include <optional>
 #include <utility>
@@ -74,6 +75,12 @@ protected:
             return std::nullopt;
         }
         if (target == "/art/empty.png") return FakeHttpServer::Response{200, {}};
+        if (target == "/art/flaky.png") {
+            // The first request fails, as a server that is briefly down; later ones succeed.
+            if (std::count(server.targets().cbegin(), server.targets().cend(), target) == 1)
+                return FakeHttpServer::Response{503, {}};
+            return FakeHttpServer::Response{200, redSquarePng(4)};
+        }
         return FakeHttpServer::Response{404, {}};
     }
 
@@ -260,6 +267,23 @@ TEST_F(ArtworkLookupTest, ACoverThatIsTooLargeEmptyOrNotThereIsNeverApplied)
         ASSERT_TRUE(finished.wait(kWaitMs)) << path;
         EXPECT_EQ(found.size(), 0) << path;
     }
+}
+
+// A cover whose download failed is tried again by the next report of the same track that still
+// has none; while one download runs, reports start no other.
+TEST_F(ArtworkLookupTest, ACoverThatFailedIsTriedAgainAtTheNextReportOfTheTrack)
+{
+    QSignalSpy finished(&network(), &QNetworkAccessManager::finished);
+    currentTitle = QStringLiteral("A");
+    const QString flaky = base() + QStringLiteral("/art/flaky.png");
+    lookup.fetch(currentTitle, QStringLiteral("Artist"), QString(), flaky);
+    lookup.fetch(currentTitle, QStringLiteral("Artist"), QString(), flaky);
+    EXPECT_EQ(inFlight(), 1) << "one download at a time";
+    ASSERT_TRUE(finished.wait(kWaitMs));
+    EXPECT_EQ(found.size(), 0);
+
+    fetchAndWait(currentTitle, QStringLiteral("Artist"), QString(), flaky);
+    EXPECT_EQ(server.targets().size(), 2);
 }
 
 TEST_F(ArtworkLookupTest, AReplyPastItsCapIsAbortedWhileItDownloads)

@@ -77,6 +77,38 @@ TEST(WindowPropertiesTest, TitlesAreTextCappedAndNeverInvalid)
     EXPECT_EQ(emoji->size(), kMaxTitleLength - 1);
 }
 
+// Older clients write their titles as COMPOUND_TEXT: ISO 2022 escapes switch character sets
+// within the text. The bytes are those Xlib's own encoder writes for these titles.
+TEST(WindowPropertiesTest, CompoundTextTitlesAreDecoded)
+{
+    constexpr std::uint32_t kCompound = 302;
+    const struct {
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"plain caf\xe9", QStringLiteral(u"plain caf\u00e9")},  // ASCII and Latin-1 need no escape
+        {"\x1b-F\xe1\xe2\xe3", QStringLiteral(u"\u03b1\u03b2\u03b3")},
+        {"\x1b-L\xbf\xe0\xd8\xd2\xd5\xe2", QStringLiteral(u"\u041f\u0440\u0438\u0432\u0435\u0442")},
+        {"caf\xe9 \x1b-b\xa4", QStringLiteral(u"caf\u00e9 \u20ac")},
+        {"\x1b$(BF|K\\\x1b(B x", QStringLiteral(u"\u65e5\u672c x")},        // JIS X 0208 in GL
+        {"\x1b$)B\xc6\xfc\xcb\xdc", QStringLiteral(u"\u65e5\u672c")},       // the same in GR
+        {"\x1b$(CGQ", QStringLiteral(u"\ud55c")},                           // KS C 5601
+        {"\x1b%G\xf0\x9f\x98\x80\x1b%@!", QStringLiteral(u"\U0001f600!")},  // UTF-8 within
+        {"\x1b-F\xe1\x1b(B A\x1b-A\xe9", QStringLiteral(u"\u03b1 A\u00e9")},
+        {"\x1b[1]rtl\x1b[]", QStringLiteral("rtl")},  // direction marks
+        // Broken input: cut escapes, unknown sets, half a double-byte character, controls.
+        {"ok\x1b", QStringLiteral("ok")},
+        {"\x1b-Zab\xe9", QStringLiteral(u"ab\ufffd")},
+        {"\x1b$(BF", QString()},
+        {"a\x01\x7f\tb", QStringLiteral("a\tb")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(title({kCompound, 8, c.bytes}, kUtf8, kCompound), c.text) << c.bytes.toHex(' ').constData();
+    }
+    EXPECT_EQ(title({kCompound, 8, "text"}, kUtf8), std::nullopt) << "no COMPOUND_TEXT atom known";
+    EXPECT_EQ(title({kCompound, 8, QByteArray(100000, 'x')}, kUtf8, kCompound)->size(), kMaxTitleLength);
+}
+
 TEST(WindowPropertiesTest, OuterRectAddsOnlyPlausibleFrames)
 {
     const QRect client(10, 30, 400, 300);

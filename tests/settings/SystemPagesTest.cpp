@@ -170,6 +170,17 @@ TEST_F(SystemPagesTest, TranscribeMicrophoneRowLeadsToPermissions)
     EXPECT_EQ(opened, (std::vector<std::optional<QString>>{"permissions", "permissions"}));
 }
 
+// The recogniser this app runs takes no word hints; the row says so instead of promising them.
+TEST_F(SystemPagesTest, TrayWordsRowSaysPlainlyTheRecogniserTakesNoHints)
+{
+    const auto view = build(SettingsPage::transcribe);
+    ToggleRow* row = find<ToggleRow>(*view, "Learn names from the tray");
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->help());
+    EXPECT_TRUE(row->help()->contains(QStringLiteral("takes no word hints"))) << row->help()->toStdString();
+    EXPECT_FALSE(row->help()->contains(QStringLiteral("are given to the recogniser")));
+}
+
 TEST_F(SystemPagesTest, PermissionsCountsFollowTheDesktopAndUnavailableKindsOfferNothing)
 {
     const auto view = build(SettingsPage::permissions);

@@ -45,10 +45,11 @@ TEST_F(FrontmostAppMonitorTest, CapturesEachAppOnceAndNeverItself)
     EXPECT_EQ(monitor.app()->processID, 101);
     const QDateTime firstSeen = monitor.app()->activatedAt;
 
-    // Another Chrome window, the island itself, and windows of no app change nothing.
+    // Another Chrome window, the island itself, and windows of no app change nothing. (No window
+    // at all ends the app: see FrontmostAppOnX11Test.)
     for (const std::optional<WindowIdentity>& identity :
          {std::optional(WindowIdentity{"Google-chrome", "google-chrome", 201}), std::optional(ours()),
-          std::optional(kNoClass), std::optional<WindowIdentity>()}) {
+          std::optional(kNoClass)}) {
         window.activate(identity, "x");
         EXPECT_EQ(monitor.app()->bundleID, "com.google.Chrome");
         EXPECT_EQ(monitor.app()->processID, 101);

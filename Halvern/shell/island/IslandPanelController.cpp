@@ -5,6 +5,7 @@
 #include "foundation/Observe.h"
 #include "shell/island/IslandPanel.h"
 #include "shell/island/IslandRootView.h"
+#include "shell/island/OwnWindowPresses.h"
 #include "shell/island/PopupPressWatch.h"
 #include "platform/ActiveWindow.h"
 #include "platform/PanelWindowSystem.h"
@@ -55,7 +56,10 @@ IslandPanelController::IslandPanelController(AppModel& model, Scheduler& schedul
     , motion_(model, scheduler)
     , panel_(std::make_unique<IslandPanel>(windowSystem_))
     , popups_(new PopupPressWatch(this))
+    , ownPresses_(new OwnWindowPresses(this))
 {
+    connect(&model_, &AppModel::presentationChanged, ownPresses_, &OwnWindowPresses::islandChanged);
+    connect(&model_, &AppModel::transientActivityChanged, ownPresses_, &OwnWindowPresses::islandChanged);
     pickScreen();
     panel_->setOnAllDesktops(model_.settings().showOnAllSpaces());
     panel_->setContentView(new IslandRootView(model_, motion_, scheduler_));
@@ -265,6 +269,8 @@ void IslandPanelController::handlePotentialOutsideClick(QPointF position, quint3
     if (model_.presentation().isCompact()) return;
     // Clicks on a pop-up menu of the island, or made while one is open, are the menu's.
     if (popups_->tookPress(time)) return;
+    // A click on one of this app's windows that has already opened something is no click beside it.
+    if (ownPresses_->islandChangedSince(time)) return;
     if (IslandPlacement::clickArea(currentIslandFrame()).contains(position)) return;
     model_.closeExpanded();
 }

@@ -19,6 +19,7 @@ class AppModel;
 class IslandPanel;
 class PanelWindowSystem;
 class PointerMonitor;
+class OwnWindowPresses;
 class PopupPressWatch;
 class QScreen;
 class Scheduler;
@@ -107,6 +108,7 @@ private:
     IslandMotion motion_;
     std::unique_ptr<IslandPanel> panel_;
     PopupPressWatch* popups_;
+    OwnWindowPresses* ownPresses_;
     bool fileDragNearby_ = false;  // the file-drop card was opened for a drag nearby
     bool isHiddenForSpaceChange_ = false;
     TaskHandle spaceSettle_;     // the quiet period after the last workspace switch

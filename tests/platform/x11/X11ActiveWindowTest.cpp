@@ -66,12 +66,17 @@ TEST_F(X11ActiveWindowTest, TitleFollowsRenamesAndFallsBackToTheOldName)
     ASSERT_TRUE(QTest::qWaitFor([&] { return titles.size() == 1; }, 5000));
     EXPECT_EQ(layer->title(), QStringLiteral(u"caf\u00e9"));
 
-    client->setTitle(window, QStringLiteral("main.cpp \u2014 project"));
+    // An older client's title in COMPOUND_TEXT, as Xlib writes Greek.
+    client->setProperty(window, "WM_NAME", client->atom("COMPOUND_TEXT"), 8, "\x1b-F\xe1\xe2\xe3");
     ASSERT_TRUE(QTest::qWaitFor([&] { return titles.size() == 2; }, 5000));
+    EXPECT_EQ(layer->title(), QStringLiteral(u"\u03b1\u03b2\u03b3"));
+
+    client->setTitle(window, QStringLiteral("main.cpp \u2014 project"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return titles.size() == 3; }, 5000));
     EXPECT_EQ(layer->title(), QStringLiteral("main.cpp \u2014 project"));
 
     client->setProperty(window, "_NET_WM_NAME", client->atom("UTF8_STRING"), 8, QByteArray(70000, 'y'));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return titles.size() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return titles.size() == 4; }, 5000));
     EXPECT_EQ(layer->title()->size(), WindowProperties::kMaxTitleLength);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/fakes/FakeAccessibleText.h"
 #include "platform/TextTyping.h"
 #include "platform/fakes/FakeTextTyping.h"
+#include "skins/FrontmostAppMonitor.h"
 #include "support/AppModelHarness.h"
 
 #include <QApplication>
@@ -213,6 +214,38 @@ TEST_F(DictationViewsTest, TheStateLineAsksForTheFocusedFieldOnlyWhenTheFocusMov
     h.scheduler.advance(5);
     EXPECT_EQ(panel.stateText(), "Typing into Terminal");
     EXPECT_EQ(accessible->lookups, 3);
+}
+
+// Without a field on the accessibility bus the target is the app in front, and only while its
+// window is the active one: once it closes, or another window without an app, or this app's own,
+// takes the front, the panel says nothing is being typed into.
+TEST_F(DictationViewsTest, TheTargetIsTheAppInFrontOnlyWhileItsWindowIs)
+{
+    h.model.services().frontmostApp().start();
+    TranscribeActivityView panel(h.model, service);
+    panel.resize(420, 150);
+    panel.show();
+    const WindowIdentity xterm{"XTerm", "xterm", 4242};
+    h.activeWindow.activate(xterm, QStringLiteral("bash"));
+    listen();
+    EXPECT_EQ(panel.stateText(), "Typing into XTerm");
+
+    const struct {
+        const char* front;
+        std::optional<WindowIdentity> identity;
+    } others[] = {
+        {"no window at all", std::nullopt},
+        {"a window of no known app", WindowIdentity{}},
+        {"this app's own window", WindowIdentity{"Lumeva", "lumeva", qint32(QCoreApplication::applicationPid())}},
+    };
+    for (const auto& other : others) {
+        h.activeWindow.activate(other.identity);
+        h.scheduler.advance(1);
+        EXPECT_EQ(panel.stateText(), "Listening · nothing leaves this computer") << other.front;
+        h.activeWindow.activate(xterm, QStringLiteral("bash"));
+        h.scheduler.advance(1);
+        EXPECT_EQ(panel.stateText(), "Typing into XTerm") << "back from " << other.front;
+    }
 }
 
 TEST_F(DictationViewsTest, TranscriptCutsKeepWholeCharacters)

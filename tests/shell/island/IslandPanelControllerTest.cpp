@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -362,6 +363,45 @@ TEST_F(IslandPanelControllerTest, PressesThatBelongToAPopUpMenuLeaveTheIslandOpe
     EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::home));
 
     pointer.press(beside, 300);
+    EXPECT_TRUE(h.model.presentation().isCompact());
+}
+
+// The press of a click on one of this app's own windows reaches Qt and the desktop's pointer
+// monitor apart. When the desktop reports it only after the click acted, it is no click beside
+// what the click opened: "Continue" on the last setup step starts the celebration's hello, and
+// the press that came with it leaves the hello on screen.
+TEST_F(IslandPanelControllerTest, APressReportedAfterItsClickActedLeavesWhatTheClickOpened)
+{
+    IslandPanelController& c = makeController();
+    h.model.start();
+    h.model.setOnboardingProgress(0.8);
+    h.model.presentOnboardingHello();
+    const IslandPresentation hello = IslandPresentation::peek(IslandActivity::home);
+    ASSERT_EQ(h.model.presentation(), hello);
+
+    QWidget window;  // the setup window, below the island
+    window.setGeometry(c.currentIslandFrame().toRect().translated(0, 200));
+    QPushButton continueButton(QStringLiteral("Continue"), &window);
+    QObject::connect(&continueButton, &QPushButton::clicked, [&] { h.model.celebrateOnboardingSetup(); });
+    window.show();
+    const QPointF onButton = continueButton.mapToGlobal(continueButton.rect().center());
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(continueButton.rect().center()), onButton, Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        event.setTimestamp(500);
+        QApplication::sendEvent(&continueButton, &event);
+    }
+    ASSERT_TRUE(h.model.isCelebratingOnboarding());
+    const std::optional<TransientActivity> celebration = h.model.transientActivity();
+    ASSERT_TRUE(celebration);
+
+    pointer.press(onButton, 500);
+    h.advance(1.0);
+    EXPECT_EQ(h.model.presentation(), hello) << "the celebration's hello stays";
+    EXPECT_EQ(h.model.transientActivity(), celebration);
+
+    // A later press beside it closes it as any other.
+    pointer.press(onButton, 900);
     EXPECT_TRUE(h.model.presentation().isCompact());
 }
 

@@ -1,16 +1,22 @@
 #include "shell/media/HomeActivityView.h"
 
+#include "calendar/CalendarFileStore.h"
 #include "calendar/CalendarService.h"
 #include "media/WeatherService.h"
 #include "shell/calendar/JoinButton.h"
 #include "shell/kit/HomeIconButton.h"
 #include "shell/calendar/UpNextRow.h"
+#include "shell/calendar/CalendarActivityView.h"
 #include "support/AppModelHarness.h"
 #include "support/OpenedLinks.h"
 #include "shell/PaintCounter.h"
 #include "tray/TrayStore.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QDesktopServices>
 #include <QMouseEvent>
 #include <QLocale>
@@ -277,6 +283,52 @@ TEST_F(HomeActivityViewTest, UpNextShowsTheEventOrSaysWhyNot)
     EXPECT_EQ(board->placeholderText(), "");
     h.settings.setCalendarEnabled(false);
     EXPECT_EQ(board->upNext(), nullptr);
+}
+
+// A calendar file the user chose, removed and put back as a program rewrites it: the home card
+// and the calendar card say the same, and both show the event again once the file is back.
+TEST_F(HomeActivityViewTest, ACalendarFileRemovedAndPutBackIsShownAgainByBothCards)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("work.ics");
+    const auto stamp = [](const QDateTime& time) {
+        return time.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
+    };
+    const QByteArray ics =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Lumeva tests//EN\r\nBEGIN:VEVENT\r\n"
+        "UID:review\r\nSUMMARY:Design review\r\nDTSTART:" +
+        stamp(now().addSecs(600)) + "\r\nDTEND:" + stamp(now().addSecs(2400)) + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    const auto write = [&] {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ics);
+    };
+    write();
+    CalendarFileStore store(h.scheduler, CalendarLocations{{}, {}, {path}});
+    CalendarService& calendar = h.model.services().calendar();
+    calendar.attachStore(&store);
+    auto board = makeBoard();
+    const auto agree = [&](bool hasEvent) {
+        return QTest::qWaitFor(
+            [&] {
+                h.scheduler.advance(CalendarFileStore::kChangeSettle);
+                const CalendarBoardPlan plan = calendarBoardPlan(calendar, now());
+                const bool listed = plan.kind == CalendarBoardPlan::Kind::board && !plan.rows.isEmpty();
+                return !store.isReading() && (board->upNext() != nullptr) == hasEvent && listed == hasEvent;
+            },
+            5000);
+    };
+    calendar.refresh();
+    ASSERT_TRUE(agree(true));
+
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(agree(false));
+    EXPECT_EQ(board->placeholderText(), "Calendar off");
+
+    write();
+    EXPECT_TRUE(agree(true)) << "the file put back is read again";
+    EXPECT_EQ(board->placeholderText(), "");
+    calendar.attachStore(nullptr);
 }
 
 TEST_F(HomeActivityViewTest, DateRowCarriesTheTemperatureOnlyOnceThereIsOne)
