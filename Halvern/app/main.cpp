@@ -1,6 +1,7 @@
 #include "app/AppBus.h"
 #include "app/AppDelegate.h"
 #include "app/AppRelaunch.h"
+#include "app/SessionPlatform.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "shell/IslandPanel.h"
@@ -26,6 +27,7 @@ std::unique_ptr<QObject> makeIslandWindow(AppModel& model)
 
 int main(int argc, char* argv[])
 {
+    SessionPlatform::choose();
     QApplication app(argc, argv);
     QApplication::setApplicationName("lumeva");
     QApplication::setOrganizationName("lumeva");

@@ -45,7 +45,8 @@ FlashLook flashLook(ToggleFlash flash, bool isOn)
     const bool caps = flash == ToggleFlash::capsLock;
     const QColor onColor = caps ? IslandTheme::primary() : IslandTheme::systemIndigo();
     return {caps ? QStringLiteral("capslock.fill") : QStringLiteral("moon.fill"),
-            isOn ? onColor : IslandTheme::white(0.45), isOn ? localised("On") : localised("Off")};
+            isOn ? onColor : IslandTheme::white(0.45), isOn ? localised("On") : localised("Off"),
+            caps ? 16.0 : FlashLook::kFlashTextSize};
 }
 
 QList<PrivacySymbol> privacySymbols(bool cameraOn, bool microphoneOn)
@@ -211,8 +212,8 @@ CompactToggleFlashView::CompactToggleFlashView(AppModel& model, ToggleFlash flas
     : CompactAccessoryView(model, flash == ToggleFlash::capsLock ? CompactAccessory::capsLock : CompactAccessory::dnd,
                            notchGapWidth, parent)
     , flash_(flash)
-    , symbol_(symbolLabel({}, 11, {}))
-    , label_(textLabel({}, 11, {}))
+    , symbol_(symbolLabel({}, flashLook(flash, false).symbolSize, {}))
+    , label_(textLabel({}, FlashLook::kFlashTextSize, {}))
 {
     showFlanks(symbol_, label_);
     connect(&model, &AppModel::flashesChanged, this, &CompactToggleFlashView::refresh);
@@ -402,6 +403,11 @@ void JoinButton::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
 }
 
+namespace {
+// The widest a flash's words get before they are shortened.
+constexpr double kFlashTextWidth = 140;
+}  // namespace
+
 CompactTrayIslandView::CompactTrayIslandView(AppModel& model, double notchGapWidth, QWidget* parent)
     : CompactAccessoryView(model, CompactAccessory::tray, notchGapWidth, parent)
 {
@@ -419,8 +425,11 @@ void CompactTrayIslandView::refresh()
         return;
     }
     const TrayItemKind kind = item_->kind;
+    // A long file name keeps its start and its extension.
+    const QString words = QFontMetricsF(IslandLabel::font(11, QFont::DemiBold))
+                              .elidedText(TrayItemLook::flashText(*item_), Qt::ElideMiddle, kFlashTextWidth);
     QWidget* left = new FlankRow(6, {symbolLabel(TrayItemLook::flashSymbol(kind), 11, IslandTheme::primary()),
-                                     textLabel(label(kind), 11, IslandTheme::white(0.85))});
+                                     textLabel(words, 11, IslandTheme::white(0.85))});
     QWidget* mark = nullptr;
     if (kind == TrayItemKind::color) {
         mark = new SwatchSquare(TrayItemLook::swatchColor(item_->text));
@@ -431,7 +440,7 @@ void CompactTrayIslandView::refresh()
     }
     mark->setAccessibleName(label(kind));
     showFlanks(left, new FlankRow(6, {mark}));
-    left->setAccessibleName(label(kind));
+    left->setAccessibleName(TrayItemLook::flashText(*item_));
 }
 
 // ---- Update chip ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "media/MediaRemoteService.h"
 #include "media/WeatherService.h"
 #include "notifications/NotificationInboxService.h"
+#include "sensing/KeyNames.h"
 #include "shell/CompactAccessoryViews.h"
 #include "shell/HomeIconButton.h"
 #include "shell/IslandLabel.h"
@@ -175,8 +176,9 @@ HomeActivityView::HomeActivityView(AppModel& model, Scheduler& scheduler, QWidge
     AppServices& services = model.services();
     const auto opener = [&model](IslandActivity activity) { return [&model, activity] { model.select(activity); }; };
     focus_ = new FocusQuickButton(services.focusTimer(), opener(IslandActivity::focus), scheduler, settings, this);
-    dictation_ = new HomeIconButton(QStringLiteral("mic.fill"), localised("Transcribe (⌥⌘M)"), kIconTint,
-                                    opener(IslandActivity::transcribe), scheduler, settings, this);
+    dictation_ =
+        new HomeIconButton(QStringLiteral("mic.fill"), localised("Transcribe (%1)").arg(KeyNames::transcribe()),
+                           kIconTint, opener(IslandActivity::transcribe), scheduler, settings, this);
     tray_ = new HomeIconButton(QStringLiteral("tray.full.fill"), localised("Open Tray"), kIconTint,
                                opener(IslandActivity::shelf), scheduler, settings, this);
     messages_ = new HomeIconButton(QStringLiteral("bubble.left.fill"), localised("Messages"), kIconTint,

@@ -1,6 +1,7 @@
 #include "shell/IslandMenu.h"
 
 #include "core/AppModel.h"
+#include "shell/DarkMenu.h"
 #include "shell/IslandLabel.h"
 #include "shell/IslandTheme.h"
 #include "shell/SymbolIcon.h"
@@ -62,10 +63,9 @@ QIcon icon(QStringView symbol, const QPalette& palette)
     return QIcon(pixmap);
 }
 
-QMenu* create(const std::vector<IslandMenuRow>& rows, AppModel& model, QWidget* parent)
+DarkMenu* create(const std::vector<IslandMenuRow>& rows, AppModel& model, QWidget* parent)
 {
-    auto* menu = new QMenu(parent);
-    styleDark(*menu);
+    auto* menu = new DarkMenu(parent);
     AppModel* target = &model;
     for (const IslandMenuRow& row : rows) {
         if (row.action == IslandMenuRow::Action::divider) {

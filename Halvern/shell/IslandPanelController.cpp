@@ -10,10 +10,14 @@
 #include "platform/PanelWindowSystem.h"
 #include "platform/PointerMonitor.h"
 
+#include <IslandCore/IslandLayout.h>
+
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPainterPath>
 #include <QScreen>
+
+#include <cmath>
 
 Q_LOGGING_CATEGORY(lcIslandPanel, "com.ardwent.halvern.panel")
 
@@ -229,7 +233,15 @@ void IslandPanelController::positionPanel()
     }
     if (model_.usesNotchAttachedShape() != notch.attached) model_.setUsesNotchAttachedShape(notch.attached);
 
-    panel_->setGeometry(IslandPlacement::panelFrame(screen->geometry()));
+    const QRect frame = IslandPlacement::panelFrame(screen->geometry());
+    panel_->setGeometry(frame);
+    // The resting island's strip along the top: where a compositor that ignores the dock type
+    // should still leave the panel.
+    const island::IslandDimensions resting = island::IslandLayout::dimensions(
+        island::IslandPresentation::compact(), notch.compactWidth, notch.notchHeight, std::nullopt, std::nullopt);
+    const int stripWidth = int(std::ceil(resting.width));
+    panel_->reserveTopStrip(
+        QRect(frame.center().x() - stripWidth / 2, frame.top(), stripWidth, int(std::ceil(resting.height))));
     panel_->refreshCompositing();
     updateHitRegion();
     updateDrawnRegion();
@@ -255,9 +267,15 @@ void IslandPanelController::updateHitRegion()
 
 void IslandPanelController::updateDrawnRegion()
 {
-    if (!panel_->needsDrawnRegion()) return;
     const QPainterPath outline = motion_.silhouette().path(motion_.currentRect(QRectF(panel_->rect())));
-    panel_->setDrawnRegion(QRegion(outline.toFillPolygon().toPolygon(), Qt::WindingFill));
+    QRegion drawn(outline.toFillPolygon().toPolygon(), Qt::WindingFill);
+    // Blended with what lies beneath, what is drawn around the island shows too (its soft
+    // shadow, the welcome glow).
+    if (panel_->hasCompositor()) {
+        if (const auto* root = qobject_cast<const IslandRootView*>(panel_->contentView()))
+            drawn += root->paintedExtent();
+    }
+    panel_->setDrawnRegion(drawn);
 }
 
 void IslandPanelController::handlePotentialOutsideClick(QPointF position, quint32 time)

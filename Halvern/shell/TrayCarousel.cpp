@@ -2,6 +2,7 @@
 
 #include "foundation/AppSettings.h"
 #include "foundation/Haptics.h"
+#include "shell/DarkMenu.h"
 #include "shell/FrameTicker.h"
 #include "shell/IslandMenu.h"
 #include "shell/IslandTheme.h"
@@ -471,8 +472,7 @@ QMenu* TrayCarousel::menuFor(const QUuid& id)
 {
     const std::optional<TrayItem> item = itemWith(id);
     if (!item) return nullptr;
-    auto* menu = new QMenu(this);
-    IslandMenu::styleDark(*menu);
+    auto* menu = new DarkMenu(this);
     for (const MenuEntry& entry : menuEntries(*item)) {
         if (entry.action == MenuAction::separator) {
             menu->addSeparator();

@@ -132,11 +132,31 @@ TEST_F(IslandPanelControllerTest, WithoutInputShapingThePanelIsCutDownToTheHitRe
 {
     windowSystem.shapesInput = false;
     makeController();
-    EXPECT_TRUE(controller->panel().needsDrawnRegion());
     const QRegion mask = controller->panel().mask();
     EXPECT_TRUE(mask.contains(
         IslandPlacement::hoverArea(islandInPanel()).toAlignedRect().intersected(controller->panel().rect())));
     EXPECT_LT(mask.boundingRect().width(), controller->panel().width());
+}
+
+// A compositor would cast a shadow of the whole mostly transparent panel, and one that places it
+// like a normal window would cover the top of the screen with it: only the island and where it
+// takes the pointer stay mapped, following the island.
+TEST_F(IslandPanelControllerTest, WithACompositorThePanelIsCutDownToTheIsland)
+{
+    makeController();
+    const auto mapped = [&] { return controller->panel().mask().boundingRect(); };
+    const QRect hover = IslandPlacement::hoverArea(islandInPanel()).toAlignedRect();
+    EXPECT_TRUE(mapped().contains(hover.intersected(controller->panel().rect())));
+    EXPECT_LT(mapped().width(), 300);
+    EXPECT_LT(mapped().height(), 100);
+
+    h.model.select(IslandActivity::home);
+    pass(3);
+    EXPECT_GE(mapped().width(), 470);
+    EXPECT_LT(mapped().width(), controller->panel().width());
+    h.model.closeExpanded();
+    pass(3);
+    EXPECT_LT(mapped().width(), 300);
 }
 
 TEST_F(IslandPanelControllerTest, WithoutACompositorOnlyTheDrawnIslandShows)
