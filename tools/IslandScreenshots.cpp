@@ -64,6 +64,7 @@
 #include "shell/IslandPanel.h"
 #include "shell/IslandMotion.h"
 #include "shell/IslandPanelController.h"
+#include "shell/IslandPlacement.h"
 #include "shell/TrayActivityView.h"
 #include "shell/TrayCard.h"
 #include "shell/TrayCarousel.h"
@@ -1038,16 +1039,16 @@ int main(int argc, char* argv[])
     };
     // With a compositor that draws shadows (LUMEVA_SCREENSHOT_COMPOSITED set by the script, which
     // runs xcompmgr -c), the screen around the resting island shows the desk: no grey slab of the
-    // panel. Sampled from 40 px off the island to the panel's edges.
+    // panel. Sampled from 40 px off the island to the edges of the panel's largest frame.
     const auto noShadowSlab = [&](const QImage& shot) -> QString {
         if (qEnvironmentVariableIsEmpty("LUMEVA_SCREENSHOT_COMPOSITED")) return QString();
-        const QRect panel = island.panel().geometry();
-        const QRect near = island.currentIslandFrame().toAlignedRect().adjusted(-40, -40, 40, 40);
+        const QRect frame = IslandPlacement::panelFrame(QGuiApplication::primaryScreen()->geometry());
+        const QRect island40 = island.currentIslandFrame().toAlignedRect().adjusted(-40, -40, 40, 40);
         int grey = 0;
         int sampled = 0;
-        for (int y = panel.top(); y <= panel.bottom(); y += 4) {
-            for (int x = panel.left(); x <= panel.right(); x += 4) {
-                if (near.contains(x, y)) continue;
+        for (int y = frame.top(); y <= frame.bottom(); y += 4) {
+            for (int x = frame.left(); x <= frame.right(); x += 4) {
+                if (island40.contains(x, y)) continue;
                 ++sampled;
                 const QColor seen(shot.pixel(x, y));
                 if (std::abs(seen.red() - kDesk.red()) > 3 || std::abs(seen.green() - kDesk.green()) > 3 ||

@@ -115,7 +115,8 @@ TEST(AppIdentity, KnownIdentifierOfOneNameAndWhichIdsMayBeLookedUp)
     EXPECT_EQ(AppIdentity::knownBundleIdentifier(QStringLiteral(" Whatsie ")), QStringLiteral("net.whatsapp.WhatsApp"));
     EXPECT_EQ(AppIdentity::knownBundleIdentifier(QStringLiteral("org.kde.spacebar.desktop")),
               QStringLiteral("com.apple.MobileSMS"));
-    EXPECT_EQ(AppIdentity::knownBundleIdentifier(QStringLiteral("org.gnome.Terminal")), QString());
+    EXPECT_EQ(AppIdentity::knownBundleIdentifier(QStringLiteral("org.example.Notes")), QString());
+    EXPECT_EQ(AppIdentity::knownBundleIdentifier(QStringLiteral("konsole")), QStringLiteral("org.kde.konsole"));
     EXPECT_EQ(AppIdentity::knownBundleIdentifier(QString()), QString());
 
     for (const char* id : {"firefox", "org.gnome.Terminal", "com.rtosta.zapzap", "my_app-2"}) {

@@ -73,7 +73,13 @@ TEST_F(IslandPanelControllerTest, WithoutANotchTheIslandFloatsAtTheTopCentre)
     EXPECT_EQ(h.model.physicalNotchHeight(), 38);
     EXPECT_EQ(metricsChanges, 0);  // the measurement equals the model's defaults: nothing published
     EXPECT_FALSE(c.isNotchedScreen());
-    EXPECT_EQ(c.panel().geometry(), IslandPlacement::panelFrame(screen()));
+    // The panel hangs from the top of its frame, centred in it, no larger than the island needs.
+    const QRect frame = IslandPlacement::panelFrame(screen());
+    EXPECT_TRUE(frame.contains(c.panel().geometry()));
+    EXPECT_EQ(c.panel().geometry().top(), frame.top());
+    EXPECT_EQ(c.panel().geometry().center().x(), frame.center().x());
+    EXPECT_LT(c.panel().width(), 320);
+    EXPECT_LT(c.panel().height(), 80);
 
     const QRectF island = c.currentIslandFrame();
     EXPECT_EQ(island.size(), QSizeF(214, 34));
@@ -151,12 +157,15 @@ TEST_F(IslandPanelControllerTest, WithACompositorThePanelIsCutDownToTheIsland)
     EXPECT_LT(mapped().height(), 100);
 
     h.model.select(IslandActivity::home);
+    // The window grows at once to hold the card it grows into, the island keeping its place.
+    EXPECT_GE(controller->panel().width(), 470);
+    EXPECT_DOUBLE_EQ(controller->panel().geometry().left() + islandInPanel().center().x(), QRectF(screen()).center().x());
     pass(3);
     EXPECT_GE(mapped().width(), 470);
-    EXPECT_LT(mapped().width(), controller->panel().width());
     h.model.closeExpanded();
     pass(3);
     EXPECT_LT(mapped().width(), 300);
+    EXPECT_LT(controller->panel().width(), 320) << "and shrinks back once the island rests";
 }
 
 TEST_F(IslandPanelControllerTest, WithoutACompositorOnlyTheDrawnIslandShows)

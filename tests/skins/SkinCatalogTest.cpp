@@ -132,5 +132,5 @@ TEST(SkinCatalog, EveryRowWithALinuxBuildIsReachableFromItsLinuxNames)
             << "by window class";
         ++mapped;
     }
-    EXPECT_EQ(mapped, 7);
+    EXPECT_EQ(mapped, 8);  // Chrome, Chromium, Brave, Edge, Vivaldi, Firefox, Opera, Antigravity
 }
