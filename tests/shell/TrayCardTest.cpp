@@ -258,5 +258,6 @@ TEST(CompactTrayIslandView, ShowsTheKindAndItsColourIconOrSymbol)
     h.model.flashTrayCapture(
         item(TrayItemKind::file, {}, "/home/sam/Downloads/a-very-long-quarterly-planning-spreadsheet-final-v7.ods"));
     const QString shown = labels(view.flanks()->leftSide()).value(1);
-    EXPECT_TRUE(shown.startsWith("a-very") && shown.endsWith("v7.ods") && shown.contains(QChar(0x2026))) << shown;
+    EXPECT_TRUE(shown.startsWith("a-very") && shown.endsWith("v7.ods") && shown.contains(QChar(0x2026)))
+        << shown.toStdString();
 }
