@@ -309,6 +309,9 @@ public:
         if (!inside) detail += QStringLiteral("; drawn outside the island: ") + describe(*all);
         const QString content = state.content ? state.content(shot.convertToFormat(QImage::Format_RGB32)) : QString();
         if (!content.isEmpty()) detail += QStringLiteral("; ") + content;
+        // Under a compositor that draws shadows every window casts one close around it: there
+        // only the state's own check counts (the plain runs check the layout).
+        if (!qEnvironmentVariableIsEmpty("LUMEVA_SCREENSHOT_COMPOSITED")) return report(content.isEmpty(), detail);
         return report(inside && wide && tall && content.isEmpty(), detail);
     }
 

@@ -3,7 +3,6 @@
 #include "core/AppModel.h"
 #include "foundation/AppSettings.h"
 #include "foundation/Observe.h"
-#include "shell/IslandBackdrop.h"
 #include "shell/IslandPanel.h"
 #include "shell/IslandRootView.h"
 #include "shell/PopupPressWatch.h"
@@ -263,10 +262,9 @@ void IslandPanelController::fitPanel(bool keepCurrent)
 {
     if (fullFrame_.isEmpty()) return;
     const QRectF full(QPointF(0, 0), QSizeF(fullFrame_.size()));
-    // Where the island takes the pointer and what is drawn around it, glass's shadow included.
-    const auto reach = [](const QRectF& island) {
-        return IslandPlacement::hoverArea(IslandBackdrop::paintedRect(island, 1));
-    };
+    // Where the island takes the pointer; what is drawn around it (glass's soft shadow, the
+    // welcome glow) is added from the view below.
+    const auto reach = [](const QRectF& island) { return IslandPlacement::hoverArea(island); };
     QRectF needed = reach(motion_.targetRect(full));
     const QPoint offset = panel_->geometry().topLeft() - fullFrame_.topLeft();
     if (keepCurrent) needed |= reach(motion_.currentRect(full)) | QRectF(panel_->geometry().translated(-fullFrame_.topLeft()));
