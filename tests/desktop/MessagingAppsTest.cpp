@@ -42,7 +42,6 @@ IslandNotification posted(const char* bundleID, const char* appName)
 
 TEST(MessagingApps, IconsComeFromTheDesktopEntryHintElseTheAppName)
 {
-    using Launch = QuickReplyEngine::AppLaunch;
     struct Case {
         const char* what;
         const char* bundleID;  // a notification's desktop-entry hint
@@ -72,6 +71,7 @@ TEST(MessagingApps, IconsComeFromTheDesktopEntryHintElseTheAppName)
 TEST(MessagingApps, OpeningTheAppStartsItsInstalledEntry)
 {
     const QString marker = InstalledApps::messengerLaunchMarker();
+    using Launch = QuickReplyEngine::AppLaunch;
     struct Case {
         const char* what;
         IslandNotification notification;
