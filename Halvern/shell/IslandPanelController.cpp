@@ -307,10 +307,11 @@ void IslandPanelController::updateDrawnRegion()
     // Blended with what lies beneath, what is drawn around the island shows too (its soft
     // shadow, the welcome glow).
     if (panel_->hasCompositor()) {
-        if (const auto* root = qobject_cast<const IslandRootView*>(panel_->contentView()))
+        // A view not yet shown has not laid itself out.
+        if (const auto* root = qobject_cast<const IslandRootView*>(panel_->contentView()); root && root->isVisible())
             drawn += root->paintedExtent();
     }
-    panel_->setDrawnRegion(drawn);
+    panel_->setDrawnRegion(drawn.intersected(panel_->rect()));
 }
 
 void IslandPanelController::handlePotentialOutsideClick(QPointF position, quint32 time)

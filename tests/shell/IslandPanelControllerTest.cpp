@@ -141,7 +141,7 @@ TEST_F(IslandPanelControllerTest, WithoutInputShapingThePanelIsCutDownToTheHitRe
     const QRegion mask = controller->panel().mask();
     EXPECT_TRUE(mask.contains(
         IslandPlacement::hoverArea(islandInPanel()).toAlignedRect().intersected(controller->panel().rect())));
-    EXPECT_LT(mask.boundingRect().width(), controller->panel().width());
+    EXPECT_LT(mask.boundingRect().width(), IslandPlacement::panelWidth);
 }
 
 // A compositor would cast a shadow of the whole mostly transparent panel, and one that places it

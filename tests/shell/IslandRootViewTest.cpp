@@ -263,11 +263,12 @@ TEST_F(IslandRootViewTest, AnIslandThatShrinksAwayFromAStillPointerIsNoLongerHov
     EXPECT_FALSE(h.model.isHovered());
     EXPECT_EQ(h.model.presentation(), IslandPresentation::compact()) << "no pull handle beside the pointer";
 
-    // A pointer still over the rested island keeps it hovered.
-    QTest::mouseMove(window(), islandCentre());
+    // A pointer still over where the island rests keeps it hovered.
+    const QPoint resting = islandCentre();
+    QTest::mouseMove(window(), resting);
     h.model.select(IslandActivity::home);
     settle();
-    QTest::mouseMove(window(), islandCentre());
+    QTest::mouseMove(window(), resting + QPoint(1, 0));
     h.model.closeExpanded();
     settle();
     EXPECT_TRUE(h.model.isHovered());
