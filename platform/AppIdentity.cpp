@@ -40,6 +40,27 @@ const QList<KnownApp>& knownApps()
          {QStringLiteral("com.rtosta.zapzap"), QStringLiteral("zapzap"), QStringLiteral("com.ktechpit.whatsie"),
           QStringLiteral("whatsie"), QStringLiteral("com.github.xeco23.wasistlos"), QStringLiteral("wasistlos")}},
         {QStringLiteral("com.apple.MobileSMS"), {QStringLiteral("sm.puri.chatty"), QStringLiteral("org.kde.spacebar")}},
+        // Apps of the Linux desktop, known by their own reverse-DNS id (or plain name) as written
+        // by their desktop entries, with Debian's entry names and the classes their windows set.
+        {QStringLiteral("org.chromium.Chromium"), {QStringLiteral("chromium"), QStringLiteral("chromium-browser")}},
+        {QStringLiteral("org.gnome.Terminal"),
+         {QStringLiteral("gnome-terminal"), QStringLiteral("gnome-terminal-server")}},
+        {QStringLiteral("org.kde.konsole"), {QStringLiteral("konsole")}},
+        {QStringLiteral("kitty"), {QStringLiteral("kitty")}},
+        {QStringLiteral("Alacritty"), {QStringLiteral("Alacritty"), QStringLiteral("org.alacritty.Alacritty")}},
+        {QStringLiteral("xterm"),
+         {QStringLiteral("debian-xterm"), QStringLiteral("debian-uxterm"), QStringLiteral("uxterm")}},
+        {QStringLiteral("org.gimp.GIMP"), {QStringLiteral("gimp"), QStringLiteral("gimp-2.10")}},
+        {QStringLiteral("org.inkscape.Inkscape"), {QStringLiteral("inkscape")}},
+        {QStringLiteral("org.kde.krita"), {QStringLiteral("krita")}},
+        {QStringLiteral("org.mozilla.Thunderbird"),
+         {QStringLiteral("thunderbird"), QStringLiteral("net.thunderbird.Thunderbird")}},
+        {QStringLiteral("org.gnome.Evolution"), {QStringLiteral("evolution")}},
+        {QStringLiteral("org.libreoffice.LibreOffice"),
+         {QStringLiteral("libreoffice-startcenter"), QStringLiteral("libreoffice-writer"),
+          QStringLiteral("libreoffice-calc"), QStringLiteral("libreoffice-impress"), QStringLiteral("libreoffice-draw"),
+          QStringLiteral("libreoffice-math"), QStringLiteral("libreoffice-base"), QStringLiteral("libreoffice"),
+          QStringLiteral("soffice")}},
     };
     return apps;
 }

@@ -16,9 +16,13 @@ class PanelWindowSystem {
 public:
     virtual ~PanelWindowSystem() = default;
 
-    // Makes a created window a panel (a dock that no taskbar or pager lists). Call before
-    // the window is first shown.
+    // Makes a created window a panel (a dock that no taskbar or pager lists, kept above the
+    // others, that compositors cast no shadow of). Call before the window is first shown.
     virtual void preparePanel(QWindow& window) = 0;
+    // Asks the window manager to keep `strip` (global coordinates, along the screen's top edge)
+    // for the panel, where a compositor may otherwise place it like a normal window: only in a
+    // Wayland session, through XWayland; an X11 window manager honours the dock type.
+    virtual void reserveTopStrip(QWindow& window, const QRect& strip) = 0;
     // Keeps the window on every desktop, or on the current one only.
     virtual void setOnAllDesktops(QWindow& window, bool all) = 0;
     // The window takes the pointer only inside `region` (window coordinates); elsewhere the
@@ -30,8 +34,8 @@ public:
     // Hands the keyboard focus back to the desktop when the window holds it.
     virtual void releaseKeyFocus(QWindow& window) = 0;
 
-    // The X11 implementation (EWMH hints and the SHAPE extension) in an X11 session, an
-    // unavailable one anywhere else.
+    // The X11 implementation (EWMH hints and the SHAPE extension) on an X display (an X11
+    // session, or XWayland in a Wayland session), an unavailable one anywhere else.
     static std::unique_ptr<PanelWindowSystem> create();
 };
 
@@ -40,6 +44,7 @@ public:
 class UnavailablePanelWindowSystem final : public PanelWindowSystem {
 public:
     void preparePanel(QWindow&) override {}
+    void reserveTopStrip(QWindow&, const QRect&) override {}
     void setOnAllDesktops(QWindow&, bool) override {}
     bool setInputRegion(QWindow&, const QRegion&) override { return false; }
     bool hasCompositor() override { return true; }

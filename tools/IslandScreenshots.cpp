@@ -78,6 +78,7 @@
 #include "shell/skins/SkinViews.h"
 #include "shell/skins/TabCarousel.h"
 #include "shell/status/CompactAccessoryViews.h"
+#include "shell/island/IslandPlacement.h"
 #include "skins/BrowserScriptRunner.h"
 #include "skins/fakes/FakeBrowserScriptRunner.h"
 #include "skins/FrontmostAppMonitor.h"
@@ -106,6 +107,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
 #include <QSet>
 #include <QTemporaryDir>
@@ -316,6 +318,9 @@ public:
         if (!inside) detail += QStringLiteral("; drawn outside the island: ") + describe(*all);
         const QString content = state.content ? state.content(shot.convertToFormat(QImage::Format_RGB32)) : QString();
         if (!content.isEmpty()) detail += QStringLiteral("; ") + content;
+        // Under a compositor that draws shadows every window casts one close around it: there
+        // only the state's own check counts (the plain runs check the layout).
+        if (!qEnvironmentVariableIsEmpty("LUMEVA_SCREENSHOT_COMPOSITED")) return report(content.isEmpty(), detail);
         return report(inside && wide && tall && content.isEmpty(), detail);
     }
 
@@ -434,14 +439,23 @@ int main(int argc, char* argv[])
         }
         return QString();
     };
-    // The menu: right below the button, a dark sheet with light text on it.
+    // The menu: right below the button, its trailing edge under the button's and inside the
+    // card, a dark rounded sheet with light text on it (its corners show the desk).
     const auto menuShows = [&](const QImage& shot) {
         const QRect menu = menuFrame();
         if (menu.isEmpty()) return QStringLiteral("no menu open");
         const QRect button = buttonFrame();
         if (menu.top() < button.bottom() || menu.top() > button.bottom() + 12 ||
-            std::abs(menu.left() - button.left()) > 2)
+            std::abs(menu.right() - button.right()) > 2)
             return QStringLiteral("the menu at %1 is not below the ⋯ button").arg(describe(menu));
+        const QRect card = island.currentIslandFrame().toRect();
+        if (menu.left() < card.left() || menu.right() > card.right())
+            return QStringLiteral("the menu at %1 reaches past the card at %2").arg(describe(menu), describe(card));
+        // Round: its corner pixel shows what lies under the menu, not the sheet's own grey.
+        const int corner = qGray(shot.pixel(menu.topLeft() + QPoint(1, 1)));
+        const int sheet = qGray(IslandTheme::menuSurface().rgb());
+        if (std::abs(corner - sheet) <= 6)
+            return QStringLiteral("the menu's corner at %1 is square").arg(describe(menu));
         const int area = menu.width() * menu.height();
         const int dark = countPixels(shot, menu, [](QRgb p) { return lightness(p) < 45; });
         const int text = countPixels(shot, menu, [](QRgb p) { return lightness(p) > 200; });
@@ -674,6 +688,19 @@ int main(int argc, char* argv[])
             }
             return QString();
         };
+    };
+    // No visible part of the panel names a key as a Mac keyboard does, nor the tray's old key.
+    const auto noMacKeys = [&](const QImage&) {
+        for (QWidget* widget : island.panel().findChildren<QWidget*>()) {
+            if (!widget->isVisible()) continue;
+            for (const QString& text : {widget->accessibleName(), widget->accessibleDescription(), widget->toolTip()}) {
+                for (const QString& mac : {QStringLiteral("⌃"), QStringLiteral("⌥"), QStringLiteral("⌘"),
+                                           QStringLiteral("Alt+Super hold")}) {
+                    if (text.contains(mac)) return QStringLiteral("\"%1\" names a key as \"%2\"").arg(text, mac);
+                }
+            }
+        }
+        return QString();
     };
     const auto both = [](ContentCheck first, ContentCheck second) {
         return [first, second](const QImage& shot) {
@@ -1044,8 +1071,53 @@ int main(int argc, char* argv[])
             return QString();
         };
     };
+    // The panel asks compositors for no shadow, as xprop reads its properties: a dock, kept
+    // above, with _COMPTON_SHADOW 0 and no _KDE_NET_WM_SHADOW.
+    const auto panelAsksNoShadow = [&]() -> QString {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(island.panel().winId()),
+                                              QStringLiteral("_NET_WM_WINDOW_TYPE"), QStringLiteral("_NET_WM_STATE"),
+                                              QStringLiteral("_COMPTON_SHADOW"), QStringLiteral("_KDE_NET_WM_SHADOW")});
+        if (!xprop.waitForFinished(5000) || xprop.exitCode() != 0) return QStringLiteral("xprop did not run");
+        const QString properties = QString::fromUtf8(xprop.readAllStandardOutput());
+        for (const QString& wanted :
+             {QStringLiteral("_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DOCK"),
+              QStringLiteral("_COMPTON_SHADOW(CARDINAL) = 0"), QStringLiteral("_KDE_NET_WM_SHADOW:  not found.")}) {
+            if (!properties.contains(wanted)) return QStringLiteral("the panel lacks \"%1\"").arg(wanted);
+        }
+        if (!properties.contains(QStringLiteral("_NET_WM_STATE_ABOVE")))
+            return QStringLiteral("the panel does not ask to stay above");
+        return QString();
+    };
+    // With a compositor that draws shadows (LUMEVA_SCREENSHOT_COMPOSITED set by the script, which
+    // runs xcompmgr -c), the screen around the resting island shows the desk: no grey slab of the
+    // panel. Sampled from 40 px off the island to the edges of the panel's largest frame.
+    const auto noShadowSlab = [&](const QImage& shot) -> QString {
+        if (qEnvironmentVariableIsEmpty("LUMEVA_SCREENSHOT_COMPOSITED")) return QString();
+        const QRect frame = IslandPlacement::panelFrame(QGuiApplication::primaryScreen()->geometry());
+        const QRect island40 = island.currentIslandFrame().toAlignedRect().adjusted(-40, -40, 40, 40);
+        int grey = 0;
+        int sampled = 0;
+        for (int y = frame.top(); y <= frame.bottom(); y += 4) {
+            for (int x = frame.left(); x <= frame.right(); x += 4) {
+                if (island40.contains(x, y)) continue;
+                ++sampled;
+                const QColor seen(shot.pixel(x, y));
+                if (std::abs(seen.red() - kDesk.red()) > 3 || std::abs(seen.green() - kDesk.green()) > 3 ||
+                    std::abs(seen.blue() - kDesk.blue()) > 3)
+                    ++grey;
+            }
+        }
+        if (grey > 0)
+            return QStringLiteral("%1 of %2 pixels around the island are not the desk").arg(grey).arg(sampled);
+        return QString();
+    };
     const State states[] = {
-        {"compact", [] {}, IslandPresentation::compact()},
+        {"compact", [] {}, IslandPresentation::compact(),
+         [&](const QImage& shot) {
+             const QString wrong = panelAsksNoShadow();
+             return wrong.isEmpty() ? noShadowSlab(shot) : wrong;
+         }},
         {"hover", pointAtIsland, IslandPresentation::hover()},
         {"camera", privacy(true, false), IslandPresentation::compact(), accessoryShows({IslandTheme::systemGreen()})},
         {"camera-hover", pointAtIsland, IslandPresentation::hover()},
@@ -1313,7 +1385,7 @@ int main(int argc, char* argv[])
         {"reply-typed", [&] { messagesView()->composer().setText("On my way, five minutes"); },
          IslandPresentation::expanded(IslandActivity::notification), replyShows("On my way, five minutes", {})},
         {"reply-status", [&] { messagesView()->sendReply(); }, IslandPresentation::expanded(IslandActivity::notification),
-         replyShows("On my way, five minutes", "Not sent")},
+         replyShows("On my way, five minutes", "Not sent: WhatsApp isn't installed")},
         {"messages-empty",
          [&] {
              model.services().inbox().setNotifications({});
@@ -1401,7 +1473,8 @@ int main(int argc, char* argv[])
              model.select(IslandActivity::shelf);
          },
          IslandPresentation::expanded(IslandActivity::shelf),
-         trayShows("#F34B38", QColor(0xF3, 0x4B, 0x38), {"All 7", "Colors 2", "Texts 2", "Search the tray", "⌃⌥"})},
+         both(trayShows("#F34B38", QColor(0xF3, 0x4B, 0x38), {"All 7", "Colors 2", "Texts 2", "Search the tray", "Ctrl+Alt"}),
+              noMacKeys)},
         {"tray-selection",
          [&] {
              const QList<TrayItem> shown = trayView()->visibleItems();
@@ -1437,8 +1510,10 @@ int main(int argc, char* argv[])
              const QString wrong = cardShows(shot);
              if (!wrong.isEmpty()) return wrong;
              const QString hint = QStringLiteral(
-                 "Copy anything — it lands here. Press ⌃⌥ and let go, or hold ⌃ and swipe down over the notch.");
+                 "Copy anything — it lands here. Press Ctrl+Alt and let go, or hold Ctrl and swipe down over the "
+                 "notch.");
              if (!trayView() || trayView()->accessibleName() != hint) return QStringLiteral("no empty-tray hint");
+             if (const QString wrong = noMacKeys(shot); !wrong.isEmpty()) return wrong;
              return allPillLit(shot);
          }},
         // A copied colour flashes beside the notch: "Color" left of it, its swatch right of it.
@@ -1471,6 +1546,28 @@ int main(int argc, char* argv[])
              const int swatch = countNear(shot, right, QColor(0xF3, 0x4B, 0x38), 30);
              if (swatch < 150)
                  return QStringLiteral("the swatch at %1 holds %2 pixels").arg(describe(right)).arg(swatch);
+             return QString();
+         },
+         {},
+         kFlashSettleMilliseconds},
+        // A finished download lands in the tray and flashes beside the notch under its own name.
+        {"download-capture",
+         [&] {
+             TrayItem download;
+             download.id = QUuid::createUuid();
+             download.kind = TrayItemKind::file;
+             download.filePath = QStringLiteral("/home/sam/Downloads/report.pdf");
+             download.capturedAt = scheduler.clock().wallNow();
+             model.flashTrayCapture(download);
+         },
+         IslandPresentation::compact(),
+         [&](const QImage& shot) {
+             CompactTrayIslandView* flash = shownBeside<CompactTrayIslandView>(island.panel());
+             if (!flash) return QStringLiteral("no tray flash beside the notch");
+             const QRect left = onScreen(flash->flanks()->leftSide()) + QMargins(3, 4, 3, 4);
+             if (!textShows(shot, left, QStringLiteral("report.pdf"), IslandLabel::font(11, QFont::DemiBold),
+                            IslandTheme::white(0.85)))
+                 return QStringLiteral("the left side at %1 does not read \"report.pdf\"").arg(describe(left));
              return QString();
          },
          {},

@@ -117,6 +117,19 @@ int main(int argc, char* argv[])
     controller.present(OnboardingStep::welcome);
     shoot(QStringLiteral("welcome"), {QRect(100, 124, 240, 44), QStringLiteral("Lumeva"),
                                       OnboardingLook::font(29, QFont::Bold), Qt::white, std::nullopt});
+    // The welcome card teaches the keys the app answers to, as a PC keyboard names them.
+    report.state(QStringLiteral("welcome-keys"), [&]() -> QString {
+        const QImage shot = photograph(*controller.window());
+        const QRect hints(0, 250, 440, 150);
+        for (const QString& keys : {QStringLiteral("Ctrl+Alt"), QStringLiteral("Alt+Super+M")}) {
+            if (!textShows(shot, hints, keys, OnboardingLook::font(11, QFont::DemiBold), IslandTheme::white(0.9)))
+                return QStringLiteral("\"%1\" is not legible").arg(keys);
+        }
+        if (textShows(shot, hints, QStringLiteral("Alt+Super hold"), OnboardingLook::font(11, QFont::DemiBold),
+                      IslandTheme::white(0.9)))
+            return QStringLiteral("the tray is taught as \"Alt+Super hold\"");
+        return QString();
+    }());
     auto* welcome = qobject_cast<WelcomeScreen*>(controller.view()->screen());
     welcome->emailField().setText(QStringLiteral("ada@example.org"));
     shoot(QStringLiteral("welcome-valid"), {QRect(100, 124, 240, 44), QStringLiteral("Lumeva"),

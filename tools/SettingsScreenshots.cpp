@@ -189,6 +189,17 @@ void blocks(const QString& prefix, ScreenshotReport& report)
             if (row->isOn() && row->isEnabled() && lit < 150) return QStringLiteral("an on switch is not lit");
             if (!row->isOn() && lit > 0) return QStringLiteral("an off switch shows the accent");
         }
+        // Buttons in the settings' own dark style: a dark capsule (no light native bevel) that
+        // reads its title.
+        for (SettingsButton* button : body->findChildren<SettingsButton*>()) {
+            const QRect frame = frameOf(*button);
+            const int light = countPixels(shot, frame, [](QRgb p) { return qGray(p) > 150; });
+            const int area = frame.width() * frame.height();
+            if (light > area / 4) return QStringLiteral("the button \"%1\" is drawn light").arg(button->title());
+            if (!textShows(shot, frame.adjusted(-2, -2, 2, 2), button->title(), button->font(),
+                           SettingsStyle::primaryText()))
+                return QStringLiteral("the button \"%1\" does not read its title").arg(button->title());
+        }
         return QString();
     }());
 
@@ -213,6 +224,7 @@ void blocks(const QString& prefix, ScreenshotReport& report)
     };
     focusShot(help->toggle(), QStringLiteral("focus-switch"));
     focusShot(body->findChild<TilePicker*>()->tiles()[1], QStringLiteral("focus-tile"));
+    focusShot(body->findChild<SettingsButton*>(), QStringLiteral("focus-button"));
 
     help->setShowingHelp(true);
     wait(kSettleMilliseconds);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the island's screenshot tool and photographs the island in each state on a private
 # virtual X display, once floating and once hanging from a simulated notch, then the settings
-# window on each of its pages and in its search, then the welcome window. Every picture is
+# window on each of its pages and in its search, then the welcome window; the resting island once
+# more under a compositor that draws shadows. Every picture is
 # checked against the layout rule ("ok" or "mismatch" per state); the script fails on any
 # mismatch. Look at the pictures too: they land in build/screenshots (or the folder given).
 set -euo pipefail
@@ -28,6 +29,15 @@ photograph() {
 }
 photograph floating ""
 photograph attached 200x32
+# Under a compositor that draws shadows (xcompmgr -c), the resting island casts no grey slab of
+# its panel over the top of the screen.
+echo "== composited"
+if ! env -u DISPLAY -u WAYLAND_DISPLAY -u LUMEVA_SIMULATED_NOTCH QT_QPA_PLATFORM=xcb LUMEVA_SCREENSHOT_STATES=compact \
+  LUMEVA_SCREENSHOT_COMPOSITED=1 xvfb-run -a -s "-screen 0 1512x982x24" \
+  sh -c 'xcompmgr -c & compositor=$!; sleep 1; "$0" "$1"; result=$?; kill "$compositor"; exit "$result"' \
+  "$tool" "$out/composited"; then
+  status=1
+fi
 # The settings window: every page, its blocks and its search.
 echo "== settings"
 if ! env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1512x982x24" \

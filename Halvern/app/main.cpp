@@ -2,6 +2,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppRelaunch.h"
 #include "app/LaunchArguments.h"
+#include "app/SessionPlatform.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "platform/linux/LocalTimeZone.h"
@@ -39,6 +40,7 @@ int main(int argc, char* argv[])
         return 0;
     }
 
+    SessionPlatform::choose();
     QApplication app(argc, argv);
     QApplication::setApplicationName("lumeva");
     QApplication::setApplicationVersion(AppVersion::current());

@@ -67,7 +67,8 @@ void AppModel::handleSystemEvent(const SystemTelemetryEvent& event)
         presentTransient({.kind = IslandActivity::volume,
                           .title = audio.isMuted ? "Muted" : "Sound",
                           .subtitle = audio.deviceName,
-                          .value = audio.level,
+                          // A muted output plays nothing at any level: the bar shows unlit.
+                          .value = audio.isMuted ? 0.0 : audio.level,
                           .symbol = volumeSymbol(audio.isMuted),
                           .duration = settings_.soundDuration()});
         return;

@@ -325,6 +325,8 @@ double AppModel::islandExtraHeight() const
         inputs.otherCalendarEvents = std::count_if(
             events.begin(), events.end(), [&](const auto& event) { return !imminent || event.id != imminent->id; });
     }
+    if (presentation_ == island::IslandPresentation::expanded(IslandActivity::notification))
+        inputs.messages = services_.inbox().notifications().size();
     return island::IslandLayout::extraHeight(inputs);
 }
 
@@ -340,6 +342,7 @@ void AppModel::watchIslandDimensions()
     connect(&services_.cloudShare(), &CloudShareService::phaseChanged, this, update);
     connect(&services_.calendar(), &CalendarService::eventsChanged, this, update);
     connect(&services_.calendar(), &CalendarService::authorizationStatusChanged, this, update);
+    connect(&services_.inbox(), &NotificationInboxService::notificationsChanged, this, update);
     connect(&services_.frontmostApp(), &FrontmostAppMonitor::appChanged, this, update);
     connect(&services_.frontmostApp(), &FrontmostAppMonitor::isFullscreenChanged, this, update);
     connect(&services_.frontmostApp(), &FrontmostAppMonitor::runningAgentChanged, this, update);

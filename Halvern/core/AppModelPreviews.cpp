@@ -74,7 +74,7 @@ void AppModel::presentPreviewPeek(IslandActivity activity)
         }
         case IslandActivity::volume: {
             const AudioSnapshot audio = services_.systemTelemetry().audio();
-            return {QStringLiteral("Sound"), QStringLiteral("Built-in Speakers"), audio.level,
+            return {QStringLiteral("Sound"), QStringLiteral("Built-in Speakers"), audio.isMuted ? 0.0 : audio.level,
                     audio.isMuted ? QStringLiteral("speaker.slash.fill") : QStringLiteral("speaker.wave.2.fill"),
                     std::nullopt};
         }

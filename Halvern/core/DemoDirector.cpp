@@ -1,5 +1,7 @@
 #include "core/DemoDirector.h"
 
+#include "sensing/KeyNames.h"
+
 #include <algorithm>
 
 using island::IslandActivity;
@@ -95,7 +97,7 @@ std::vector<DemoDirector::Beat> DemoDirector::makeScript()
              call(s.select, IslandActivity::meeting);
          })}},
         {QStringLiteral("Dictation that stays on this computer"),
-         QStringLiteral("Press Alt+Super+M and speak. The words land at your cursor, on device."),
+         QStringLiteral("Press %1 and speak. The words land at your cursor, on device.").arg(KeyNames::transcribe()),
          {act([](Stage& s) { call(s.select, IslandActivity::transcribe); })}},
         {QStringLiteral("Claude Code, and a skin per app"),
          QStringLiteral("Your agent's status and usage limits in the notch, and the island reshapes itself for "

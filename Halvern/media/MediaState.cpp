@@ -7,7 +7,7 @@ const MediaState& MediaState::placeholder()
     static const MediaState placeholder = [] {
         MediaState state;
         state.title = QStringLiteral("Nothing Playing");
-        state.artist = QStringLiteral("Start audio in Music, Spotify, or Safari");
+        state.artist = QStringLiteral("Start audio in a music player, Spotify, or a browser");
         state.updatedAt = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
         return state;
     }();

@@ -26,7 +26,9 @@ NotificationSource NotificationSource::from(const QString& bundleID, const QStri
     if (either("whatsapp")) return {Kind::whatsApp};
     if (either("telegram")) return {Kind::telegram};
     if (either("slack")) return {Kind::slack};
-    if (exactly("com.apple.mail", "mail")) return {Kind::mail};
+    if (exactly("com.apple.mail", "mail") || exactly("org.mozilla.thunderbird", "thunderbird") ||
+        exactly("org.gnome.evolution", "evolution"))
+        return {Kind::mail};
     if (exactly("com.apple.facetime", "facetime")) return {Kind::faceTime};
     return {Kind::other};
 }

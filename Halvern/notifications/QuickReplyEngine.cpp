@@ -95,13 +95,14 @@ bool QuickReplyEngine::replyViaBanner(const QString& text, const IslandNotificat
     return field && field->setValue(text) && field->perform(QStringLiteral("AXConfirm"));
 }
 
-bool QuickReplyEngine::openApp(const IslandNotification& notification)
+QuickReplyEngine::AppLaunch QuickReplyEngine::openApp(const IslandNotification& notification)
 {
-    return launcher_ && launcher_(notification.bundleID, notification.appName);
+    return launcher_ ? launcher_(notification.bundleID, notification.appName) : AppLaunch::notInstalled;
 }
 
-bool QuickReplyEngine::launchInstalledApp(const QString& bundleID, const QString& appName)
+QuickReplyEngine::AppLaunch QuickReplyEngine::launchInstalledApp(const QString& bundleID, const QString& appName)
 {
     const std::optional<DesktopEntry> entry = DesktopEntries::forApp(bundleID, appName);
-    return entry && DesktopEntries::launch(entry->id);
+    if (!entry) return AppLaunch::notInstalled;
+    return DesktopEntries::launch(entry->id) ? AppLaunch::started : AppLaunch::failed;
 }

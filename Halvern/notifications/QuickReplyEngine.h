@@ -22,8 +22,10 @@ public:
         // Run after Reply was pressed: the reply field needs a moment to appear.
         std::function<void()> awaitReplyField;
     };
-    // Starts the app of a notification; whether a launch started.
-    using Launcher = std::function<bool(const QString& bundleID, const QString& appName)>;
+    // What became of starting a notification's app.
+    enum class AppLaunch { started, notInstalled, failed };
+    // Starts the app of a notification.
+    using Launcher = std::function<AppLaunch(const QString& bundleID, const QString& appName)>;
 
     QuickReplyEngine();
     explicit QuickReplyEngine(Banners banners, Launcher launcher = launchInstalledApp);
@@ -33,12 +35,13 @@ public:
     // one does: a reply never goes to a conversation that merely contains the name.
     bool replyViaBanner(const QString& text, const IslandNotification& notification);
 
-    // Starts the notification's app; whether a launch started.
-    bool openApp(const IslandNotification& notification);
+    // Starts the notification's app.
+    AppLaunch openApp(const IslandNotification& notification);
 
     // Starts the installed app with this bundle identifier or desktop id (through the identity
-    // table), else the one named `appName`; whether a launch started.
-    static bool launchInstalledApp(const QString& bundleID, const QString& appName);
+    // table), else the one named `appName`: notInstalled when no entry is found, failed when
+    // the entry's command did not start.
+    static AppLaunch launchInstalledApp(const QString& bundleID, const QString& appName);
 
 private:
     Banners banners_;

@@ -5,6 +5,7 @@
 #include "foundation/AppSettings.h"
 #include "onboarding/EmailSignup.h"
 #include "onboarding/OnboardingLook.h"
+#include "sensing/KeyNames.h"
 #include "shell/kit/IslandTheme.h"
 #include "shell/kit/SoftBlur.h"
 
@@ -157,8 +158,8 @@ void WelcomeScreen::paintEvent(QPaintEvent*)
         QString keys;
         QString label;
     };
-    const Shortcut shortcuts[] = {{QStringLiteral("Alt+Super hold"), QStringLiteral("clipboard tray")},
-                                  {QStringLiteral("Alt+Super+M"), QStringLiteral("dictation")}};
+    const Shortcut shortcuts[] = {{KeyNames::trayChord(), QStringLiteral("clipboard tray")},
+                                  {KeyNames::transcribe(), QStringLiteral("dictation")}};
     const QFont keyFont = Look::font(11, QFont::DemiBold);
     const QFont labelFont = Look::font(11);
     double total = 0;
@@ -236,7 +237,7 @@ PermissionStepContent PermissionStepContent::calendar()
     return {Kind::calendar,
             QStringLiteral("Lumeva shows your next meeting and its Join button in the notch. Events stay on this "
                            "computer."),
-            QStringLiteral("Choose \"Allow\" when asked."),
+            QStringLiteral("No prompt appears: Lumeva reads the desktop's calendars and the .ics files you add."),
             QStringLiteral("Grant Calendar Access"),
             {{QStringLiteral("calendar"),
               QStringLiteral("Events"),

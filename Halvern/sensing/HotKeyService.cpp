@@ -1,6 +1,7 @@
 #include "sensing/HotKeyService.h"
 
 #include "foundation/Scheduler.h"
+#include "sensing/KeyNames.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -21,7 +22,7 @@ void HotKeyService::start()
     if (!grab_) return;
     connect(grab_, &HotKeyGrab::pressed, this, &HotKeyService::handlePress);
     const bool registered = grab_->grab(kTranscribeId, kTranscribeKey);
-    qCInfo(lcHotKey, "register Alt+Super+M status=%s", registered ? "ok" : "refused");
+    qCInfo(lcHotKey, "register %s status=%s", qPrintable(KeyNames::transcribe()), registered ? "ok" : "refused");
 }
 
 void HotKeyService::stop()

@@ -39,6 +39,10 @@ public:
     // XDG_CURRENT_DESKTOP value: a list of names parted by ':' that names GNOME, and not
     // GNOME Flashback, whose window manager takes no swipes.
     static bool desktopOwnsVerticalSwipe(const QByteArray& currentDesktop);
+    // The same for this session's desktop.
+    bool systemOwnsVerticalSwipe() const { return desktopOwnsVerticalSwipe(currentDesktop); }
+    // This session's $XDG_CURRENT_DESKTOP, read once.
+    QByteArray currentDesktop = qgetenv("XDG_CURRENT_DESKTOP");
 
 private:
     void fire();

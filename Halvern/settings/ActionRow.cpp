@@ -4,9 +4,13 @@
 #include "settings/SettingsText.h"
 #include "shell/kit/SymbolIcon.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -48,6 +52,7 @@ SettingsButton::SettingsButton(const QString& title, QWidget* parent)
     setFont(SettingsStyle::font(12));
     setFocusPolicy(Qt::StrongFocus);
     setAutoDefault(false);
+    setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setTitle(title);
 }
@@ -56,6 +61,54 @@ void SettingsButton::setTitle(const QString& title)
 {
     title_ = title;
     setText(SettingsStyle::literalButtonText(title));
+    updateGeometry();
+    update();
+}
+
+namespace {
+// Room around the capsule for the focus ring.
+constexpr double kRingRoom = SettingsStyle::kFocusReach;
+}  // namespace
+
+QSize SettingsButton::sizeHint() const
+{
+    const double text = QFontMetricsF(font()).horizontalAdvance(title_);
+    // A flat button is a line of text, a list's entry.
+    if (isFlat()) return QSizeF(std::ceil(text + 2 * kRingRoom), std::ceil(capsuleHeight + 2 * kRingRoom)).toSize();
+    return QSizeF(std::ceil(text + 2 * textPadding + 2 * kRingRoom), std::ceil(capsuleHeight + 2 * kRingRoom)).toSize();
+}
+
+QRectF SettingsButton::capsule() const
+{
+    const double height = std::min(capsuleHeight, double(this->height()) - 2 * kRingRoom);
+    return QRectF(kRingRoom, (this->height() - height) / 2, width() - 2 * kRingRoom, height);
+}
+
+void SettingsButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    const QRectF shape = capsule();
+    const bool enabled = isEnabled();
+    if (isFlat()) {
+        if (enabled && (isDown() || underMouse())) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(SettingsStyle::white(isDown() ? 0.12 : 0.07));
+            painter.drawRoundedRect(shape, capsuleRadius, capsuleRadius);
+        }
+        painter.setFont(font());
+        painter.setPen(enabled ? SettingsStyle::primaryText() : SettingsStyle::white(0.3));
+        painter.drawText(shape.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, title_);
+        return;
+    }
+    const double fill = !enabled ? 0.05 : isDown() ? 0.2 : underMouse() ? 0.15 : 0.1;
+    painter.setPen(QPen(SettingsStyle::white(enabled ? 0.1 : 0.05), 1));
+    painter.setBrush(SettingsStyle::white(fill));
+    painter.drawRoundedRect(shape.adjusted(0.5, 0.5, -0.5, -0.5), capsuleRadius, capsuleRadius);
+    painter.setFont(font());
+    painter.setPen(enabled ? SettingsStyle::primaryText() : SettingsStyle::white(0.3));
+    painter.drawText(shape, Qt::AlignCenter, title_);
+    if (hasFocus() && focusPolicy() != Qt::NoFocus) SettingsStyle::paintFocusRing(painter, shape, capsuleRadius);
 }
 
 ActionRow::ActionRow(QString symbol, QColor symbolColor, QString title, QString subtitle, QString buttonTitle,

@@ -9,14 +9,28 @@
 
 class SettingsText;
 
-// A bordered button of the small size whose title is shown literally ("&" stays "&").
+// A small button drawn in the settings' own dark style, like its switches: a rounded capsule a
+// shade lighter than the row, lighter still while hovered or pressed, dimmed while disabled,
+// with the accent's focus ring. Its title is shown literally ("&" stays "&").
 class SettingsButton final : public QPushButton {
     Q_OBJECT
 public:
+    static constexpr double capsuleHeight = 24;
+    static constexpr double capsuleRadius = 7;
+    static constexpr double textPadding = 12;
+
     explicit SettingsButton(const QString& title, QWidget* parent = nullptr);
 
     const QString& title() const { return title_; }
     void setTitle(const QString& title);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    // Where the capsule is drawn: inside the button, room left around it for the focus ring.
+    QRectF capsule() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QString title_;

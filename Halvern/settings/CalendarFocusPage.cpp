@@ -204,24 +204,28 @@ QWidget* buildCalendarFocusPage(SettingsContext& context)
 
     page->addCard(new CalendarsCard(settings, calendar));
 
-    const CalendarAccessRow access = calendarAccessRow(calendar.authorizationStatus());
-    auto* accessRow =
-        new ActionRow(access.symbol, accessColor(access.tone), access.title,
-                      QStringLiteral("Calendar data stays on this computer."), access.buttonTitle, false, [&calendar] {
-                          // The state may have moved on since the row was drawn.
-                          if (calendarAccessRow(calendar.authorizationStatus()).refreshes) {
-                              calendar.refresh();
-                          } else {
-                              calendar.requestAccess();
-                          }
-                      });
-    QObject::connect(&calendar, &CalendarService::authorizationStatusChanged, accessRow,
-                     [accessRow](CalendarAuthorization status) {
-                         const CalendarAccessRow row = calendarAccessRow(status);
-                         accessRow->setSymbol(row.symbol, accessColor(row.tone));
-                         accessRow->setTitle(row.title);
-                         accessRow->button()->setTitle(row.buttonTitle);
-                     });
+    // The state comes from a permissions service of the row's own, watched while the row lives.
+    PermissionsService* permissions = context.model.makePermissionsService().release();
+    const auto status = [permissions] { return permissions->status(PermissionsService::Kind::calendar); };
+    const CalendarAccessRow access = calendarAccessRow(status());
+    auto* accessRow = new ActionRow(access.symbol, accessColor(access.tone), access.title,
+                                    QStringLiteral("Calendar data stays on this computer."), access.buttonTitle, false,
+                                    [&calendar, permissions, status] {
+                                        // The state may have moved on since the row was drawn.
+                                        if (calendarAccessRow(status()).refreshes) {
+                                            calendar.refresh();
+                                        } else {
+                                            permissions->request(PermissionsService::Kind::calendar);
+                                        }
+                                    });
+    permissions->setParent(accessRow);
+    QObject::connect(permissions, &PermissionsService::statusesChanged, accessRow, [accessRow, status] {
+        const CalendarAccessRow row = calendarAccessRow(status());
+        accessRow->setSymbol(row.symbol, accessColor(row.tone));
+        accessRow->setTitle(row.title);
+        accessRow->button()->setTitle(row.buttonTitle);
+    });
+    permissions->startWatching();
     page->addCard(new SettingsCard(QStringLiteral("Permission"), {accessRow}));
 
     page->addCard(

@@ -29,19 +29,17 @@ std::optional<QColor> calendarDotColor(const ColorComponents& c)
     return QColor::fromRgbF(unit(c[0]), unit(c[1]), unit(c[2]));
 }
 
-CalendarAccessRow calendarAccessRow(CalendarAuthorization status)
+CalendarAccessRow calendarAccessRow(PermissionsService::Status status)
 {
     using Tone = CalendarAccessRow::Tone;
     switch (status) {
-    case CalendarAuthorization::restricted:
-    case CalendarAuthorization::denied:
+    case PermissionsService::Status::denied:
         return {Tone::denied, QStringLiteral("xmark.circle.fill"), QStringLiteral("Calendar access denied"),
                 QStringLiteral("Allow Access"), false};
-    case CalendarAuthorization::fullAccess:
+    case PermissionsService::Status::granted:
         return {Tone::granted, QStringLiteral("checkmark.circle.fill"), QStringLiteral("Calendar access granted"),
                 QStringLiteral("Refresh"), true};
-    case CalendarAuthorization::notDetermined:
-    case CalendarAuthorization::writeOnly: break;
+    case PermissionsService::Status::notRequested: break;
     }
     return {Tone::undecided, QStringLiteral("circle.dashed"), QStringLiteral("Calendar access not requested"),
             QStringLiteral("Allow Access"), false};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calendar/CalendarEventItem.h"
+#include "sensing/PermissionsService.h"
 
 #include <QColor>
 #include <QList>
@@ -21,7 +22,8 @@ QSet<QString> excludedCalendarsWith(QSet<QString> excluded, const QString& id, b
 // The dot of a calendar: its colour, or none (the secondary colour) for a calendar without one.
 std::optional<QColor> calendarDotColor(const ColorComponents& components);
 
-// The "Permission" row for an access state.
+// The "Permission" row for calendar access as the permissions service reads it, so this page and
+// the Permissions page and the welcome window always agree.
 struct CalendarAccessRow {
     enum class Tone { denied, granted, undecided };
     Tone tone;
@@ -31,7 +33,7 @@ struct CalendarAccessRow {
     // Whether the button re-reads the calendars rather than asks for access.
     bool refreshes;
 };
-CalendarAccessRow calendarAccessRow(CalendarAuthorization status);
+CalendarAccessRow calendarAccessRow(PermissionsService::Status status);
 
 // The calendar files and folders the user added. Adding keeps one entry per place (compared
 // after cleaning the path) and ignores a relative or empty one; removing drops every copy.

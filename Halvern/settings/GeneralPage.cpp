@@ -38,7 +38,7 @@ QWidget* buildGeneralPage(SettingsContext& context)
                      [launchRow, &settings] { launchRow->setHelp(loginError(settings)); });
     page->addCard(new SettingsCard(std::nullopt,
                                    {launchRow,
-                                    new ToggleRow(QStringLiteral("Show across Spaces"), std::nullopt, true,
+                                    new ToggleRow(QStringLiteral("Show on all workspaces"), std::nullopt, true,
                                                   LUMEVA_SETTING(settings, showOnAllSpaces, setShowOnAllSpaces)),
                                     new ToggleRow(QStringLiteral("Hide in fullscreen"), std::nullopt, false,
                                                   LUMEVA_SETTING(settings, hideInFullscreen, setHideInFullscreen))}));
@@ -79,8 +79,8 @@ QWidget* buildGeneralPage(SettingsContext& context)
     auto* hapticRow =
         new ToggleRow(QStringLiteral("Haptic feedback"), haptics ? std::nullopt : std::optional<QString>(noHaptics),
                       true, LUMEVA_SETTING(settings, hapticFeedback, setHapticFeedback));
-    hoverRow->toggle()->setEnabled(haptics);
-    hapticRow->toggle()->setEnabled(haptics);
+    hoverRow->toggle()->setUnavailable(!haptics);
+    hapticRow->toggle()->setUnavailable(!haptics);
     page->addCard(new SettingsCard(
         QStringLiteral("Feel"),
         {hoverRow, hapticRow,

@@ -71,20 +71,24 @@ private:
     }
 };
 
-// The search field's rounded fill.
+// The search field's rounded fill, inset so that its focus ring fits inside the widget whole
+// (cut by the widget's edges, only its corners would show).
 class SearchField final : public QWidget {
 public:
     using QWidget::QWidget;
+
+    static constexpr int ringRoom = int(SettingsStyle::kFocusReach + 0.99);
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF fill = QRectF(rect()).adjusted(ringRoom, ringRoom, -ringRoom, -ringRoom);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 8, 8);
+        shape.addRoundedRect(fill, 8, 8);
         painter.fillPath(shape, SettingsStyle::white(0.09));
-        if (hasFocus() || isAncestorOf(focusWidget())) SettingsStyle::paintFocusRing(painter, QRectF(rect()), 8);
+        if (hasFocus() || isAncestorOf(focusWidget())) SettingsStyle::paintFocusRing(painter, fill, 8);
     }
 };
 
@@ -102,13 +106,14 @@ public:
         , results_(new QVBoxLayout)
     {
         auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(SettingsStyle::kRowInset, 8, SettingsStyle::kRowInset, 12);
+        layout->setContentsMargins(SettingsStyle::kRowInset - SearchField::ringRoom, 8 - SearchField::ringRoom,
+                                   SettingsStyle::kRowInset - SearchField::ringRoom, 12);
         layout->setSpacing(8);
 
         auto* box = new SearchField;
-        box->setFixedHeight(30);
+        box->setFixedHeight(30 + 2 * SearchField::ringRoom);
         auto* row = new QHBoxLayout(box);
-        row->setContentsMargins(10, 0, 6, 0);
+        row->setContentsMargins(10 + SearchField::ringRoom, 0, 6 + SearchField::ringRoom, 0);
         row->setSpacing(7);
         field_->setFrame(false);
         field_->setPlaceholderText(QStringLiteral("Search for a city…"));

@@ -90,6 +90,7 @@ StatusRowLook microphoneRow(bool granted)
 #include "core/AppServices.h"
 #include "dictation/TranscriptionService.h"
 #include "notifications/NotificationBannerObserver.h"
+#include "sensing/KeyNames.h"
 #include "sensing/MediaKeyInterceptor.h"
 #include "sensing/PermissionsService.h"
 #include "settings/SettingsBlocks.h"
@@ -292,8 +293,8 @@ QWidget* buildTranscribePage(SettingsContext& context)
         new SettingsCard(
             std::nullopt,
             {new ToggleRow(QStringLiteral("Transcribe"),
-                           QStringLiteral("Live dictation in the notch. Start or stop from anywhere with "
-                                          "Alt+Super+M."),
+                           QStringLiteral("Live dictation in the notch. Start or stop from anywhere with %1.")
+                               .arg(KeyNames::transcribe()),
                            true,
                            bindSetting(s, &AppSettings::transcriptionEnabled, &AppSettings::setTranscriptionEnabled,
                                        &AppSettings::transcriptionEnabledChanged)),

@@ -4,6 +4,7 @@
 #include "settings/SettingsPages.h"
 #include "settings/SkinAppIconStore.h"
 
+#include "agents/AgentInstallation.h"
 #include "shell/kit/SymbolIcon.h"
 
 #include <QComboBox>
@@ -72,7 +73,8 @@ private:
 };
 
 // One app of the catalogue with the switch that allows its skin; dimmed with "not installed"
-// when this computer has no such app (its switch still works).
+// when this computer has no such app (its switch still works). An app counts as installed when
+// its icon is found; a coding agent also when its command or its session logs are.
 class SkinAppRow final : public QWidget {
 public:
     SkinAppRow(const SkinListing& app, AppSettings& settings, bool divider)
@@ -80,6 +82,7 @@ public:
     {
         setFixedHeight(SettingsStyle::kRowHeight);
         const std::optional<QImage> icon = SkinAppIconStore::icon(app);
+        const bool installed = icon || (app.agentSource && AgentInstallation::isInstalled(*app.agentSource));
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(SettingsStyle::kRowInset, 0, SettingsStyle::kRowInset, 0);
         layout->setSpacing(10);
@@ -87,7 +90,7 @@ public:
         auto* name = new SettingsText(app.name, SettingsStyle::font(13), SettingsStyle::rowTitle());
         layout->addWidget(name);
         layout->addWidget(new KindPill(skinKindPill(app.kind)));
-        if (!icon) {
+        if (!installed) {
             layout->addWidget(
                 new SettingsText(QStringLiteral("not installed"), SettingsStyle::font(10), SettingsStyle::white(0.3)));
         }
@@ -103,7 +106,7 @@ public:
         };
         toggle_ = new SettingsSwitch(std::move(allowed));
         layout->addWidget(toggle_);
-        if (!icon) {
+        if (!installed) {
             auto* dim = new QGraphicsOpacityEffect(this);
             dim->setOpacity(0.55);
             setGraphicsEffect(dim);

@@ -43,6 +43,13 @@ QSize SettingsSwitch::sizeHint() const
 
 bool SettingsSwitch::hitButton(const QPoint& pos) const { return rect().contains(pos); }
 
+void SettingsSwitch::setUnavailable(bool unavailable)
+{
+    unavailable_ = unavailable;
+    setEnabled(!unavailable);
+    update();
+}
+
 void SettingsSwitch::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -51,14 +58,14 @@ void SettingsSwitch::paintEvent(QPaintEvent*)
     const QRectF track(QPointF(kMargin, kMargin), kTrack);
     const double radius = track.height() / 2;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(isChecked() ? SettingsStyle::accent() : SettingsStyle::white(0.16));
+    painter.setBrush(showsOn() ? SettingsStyle::accent() : SettingsStyle::white(0.16));
     painter.drawRoundedRect(track, radius, radius);
     if (isDown()) {
         painter.setBrush(IslandTheme::black(0.12));
         painter.drawRoundedRect(track, radius, radius);
     }
     const double knob = track.height() - 4;
-    const double x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
+    const double x = showsOn() ? track.right() - 2 - knob : track.left() + 2;
     const QRectF knobRect(x, track.top() + 2, knob, knob);
     painter.setBrush(IslandTheme::black(0.25));
     painter.drawEllipse(knobRect.translated(0, 0.5));

@@ -4,6 +4,10 @@
 #include "settings/TrayPageRules.h"
 
 #include "core/AppModel.h"
+#include "core/AppServices.h"
+#include "sensing/KeyNames.h"
+#include "sensing/TrackpadGestureService.h"
+#include "shell/kit/IslandTheme.h"
 #include "tray/CloudShareService.h"
 #include "tray/TrayStore.h"
 
@@ -118,8 +122,9 @@ QWidget* buildTrayPage(SettingsContext& context)
         QStringLiteral("Tray"),
         {new ToggleRow(QStringLiteral("Tray"),
                        QStringLiteral("Everything you copy or drop on the island, kept as typed cards. Files are "
-                                      "references; nothing is moved. Open it from anywhere: press ⌃⌥ and let go, or "
-                                      "hold ⌃ and swipe down over the notch with two fingers."),
+                                      "references; nothing is moved. Open it from anywhere: press %1 and let go, or "
+                                      "hold %2 and swipe down over the notch with two fingers.")
+                           .arg(KeyNames::trayChord(), KeyNames::traySwipeModifier()),
                        true, LUMEVA_SETTING(settings, shelfEnabled, setShelfEnabled)),
          new ToggleRow(QStringLiteral("Capture clipboard"),
                        QStringLiteral("Anything you copy lands in the tray, tagged by type. Content marked "
@@ -149,13 +154,31 @@ QWidget* buildTrayPage(SettingsContext& context)
                        true, LUMEVA_SETTING(settings, trayQuickRevealEnabled, setTrayQuickRevealEnabled)),
          window}));
 
-    page->addCard(new SettingsCard(
-        QStringLiteral("Trackpad"),
-        {new ToggleRow(QStringLiteral("Three fingers down over the notch"),
-                       QStringLiteral("An alternative to ⌃ + two fingers, which needs no modifier but can collide "
-                                      "with the desktop's own three-finger gestures. Point at the notch, then swipe "
-                                      "down with three fingers."),
-                       false, LUMEVA_SETTING(settings, trayNotchSwipeEnabled, setTrayNotchSwipeEnabled))}));
+    // GNOME Shell takes three-finger vertical swipes wherever the pointer is, and has no setting
+    // to give them up: the warning offers to turn ours off.
+    auto* threeFingers = new ToggleRow(
+        QStringLiteral("Three fingers down over the notch"),
+        QStringLiteral("An alternative to %1 + two fingers, which needs no modifier but can collide with the "
+                       "desktop's own three-finger gestures. Point at the notch, then swipe down with three fingers.")
+            .arg(KeyNames::traySwipeModifier()),
+        false, LUMEVA_SETTING(settings, trayNotchSwipeEnabled, setTrayNotchSwipeEnabled));
+    auto* gestureWarning = new ActionRow(
+        QStringLiteral("exclamationmark.triangle.fill"), IslandTheme::systemOrange(),
+        QStringLiteral("GNOME is using this gesture too"),
+        QStringLiteral("Three fingers up or down switch workspaces and open the overview wherever the pointer is — "
+                       "so both will respond. GNOME has no setting to change it: turn this off and use %1 + two "
+                       "fingers instead.")
+            .arg(KeyNames::traySwipeModifier()),
+        QStringLiteral("Turn Off"), false, [&settings] { settings.setTrayNotchSwipeEnabled(false); });
+    TrackpadGestureService& gestures = model.services().trackpadGestures();
+    // The desktop is asked only while the switch is on.
+    const auto warns = [&settings, &gestures] {
+        return settings.trayNotchSwipeEnabled() && gestures.systemOwnsVerticalSwipe();
+    };
+    showWhile(gestureWarning, warns, &settings, &AppSettings::trayNotchSwipeEnabledChanged);
+    auto* hairline = new RowDividerOverlay(threeFingers);
+    showWhile(hairline, warns, &settings, &AppSettings::trayNotchSwipeEnabledChanged);
+    page->addCard(new SettingsCard(QStringLiteral("Touchpad"), {threeFingers, gestureWarning}));
 
     page->addCard(new SettingsCard(QStringLiteral("Items"), {new TrayItemsRow(model, model.services().shelf())}));
 
@@ -167,8 +190,8 @@ QWidget* buildTrayPage(SettingsContext& context)
     page->addCard(new SettingsCard(
         QStringLiteral("Downloads"),
         {new ToggleRow(QStringLiteral("Downloads"),
-                       QStringLiteral("Track in-flight browser downloads (Safari, Chrome, Brave, Firefox) from the "
-                                      "notch with live size."),
+                       QStringLiteral("Track in-flight browser downloads (Firefox, Chromium, Chrome, Brave) from "
+                                      "the notch with live size."),
                        true, LUMEVA_SETTING(settings, downloadsEnabled, setDownloadsEnabled)),
          toTray}));
 

@@ -6,6 +6,9 @@
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QUrl>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -22,6 +25,9 @@ bool startsWithAny(const QString& lowerName, std::initializer_list<const char*> 
     return std::any_of(prefixes.begin(), prefixes.end(),
                        [&](const char* prefix) { return lowerName.startsWith(QLatin1String(prefix)); });
 }
+
+// The most of a spectaclerc that is read.
+constexpr qsizetype kMaxSpectacleConfig = 256 * 1024;
 
 QString existingFolder(const QString& path)
 {
@@ -44,18 +50,62 @@ QStringList ScreenCaptureMonitor::resolveFolders(const QString& configured)
     const QString home = QDir::homePath();
     QString chosen = configured;
     if (chosen == u"~" || chosen.startsWith(u"~/")) chosen = home + chosen.mid(1);
-    QString screenshots = existingFolder(chosen);
-    if (screenshots.isEmpty()) {
+    QStringList folders;
+    const auto add = [&folders](const QString& folder) {
+        const QString clean = QDir::cleanPath(folder);
+        if (!folder.isEmpty() && !folders.contains(clean)) folders.append(clean);
+    };
+    if (const QString mine = existingFolder(chosen); !mine.isEmpty()) {
+        add(mine);
+    } else {
         const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-        screenshots = existingFolder(pictures + QStringLiteral("/Screenshots"));
+        add(pictures + QStringLiteral("/Screenshots"));
+        QFile spectaclerc(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                          QStringLiteral("/spectaclerc"));
+        if (spectaclerc.open(QIODevice::ReadOnly)) {
+            if (const auto spectacle = spectacleFolder(spectaclerc.read(kMaxSpectacleConfig), home)) add(*spectacle);
+        }
+        add(pictures);
     }
-    if (screenshots.isEmpty()) screenshots = QDir(home).filePath(QStringLiteral("Desktop"));
-
-    QStringList folders{screenshots};
-    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
-    const QString screencasts = existingFolder(videos + QStringLiteral("/Screencasts"));
-    if (!screencasts.isEmpty() && screencasts != screenshots) folders.append(screencasts);
+    add(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) + QStringLiteral("/Screencasts"));
     return folders;
+}
+
+std::optional<QString> ScreenCaptureMonitor::spectacleFolder(const QByteArray& spectaclerc, const QString& home)
+{
+    // Lines of "[Group]" headers and "key=value" entries; a key may carry KConfig's "[$e]" mark
+    // (the value's variables are expanded).
+    QString group;
+    std::optional<QString> older;
+    std::optional<QString> newer;
+    for (const QByteArray& rawLine : spectaclerc.left(kMaxSpectacleConfig).split('\n')) {
+        const QString line = QString::fromUtf8(rawLine).trimmed();
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            group = line.mid(1, line.size() - 2);
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals <= 0) continue;
+        QString key = line.left(equals).trimmed();
+        if (key.endsWith(QLatin1String("[$e]"))) key.chop(4);
+        const QString value = line.mid(equals + 1).trimmed();
+        if (group == u"ImageSave" && key == u"imageSaveLocation") newer = value;
+        if (group == u"General" && key == u"default-save-location") older = value;
+    }
+    QString value = newer.value_or(older.value_or(QString()));
+    if (value.startsWith(QLatin1String("file:"))) {
+        const QUrl url(value, QUrl::StrictMode);
+        // Only a folder of this computer: no other host's share.
+        const bool here = url.host().isEmpty() || url.host() == u"localhost";
+        if (!url.isValid() || !url.isLocalFile() || !here) return std::nullopt;
+        value = url.toLocalFile();
+    } else if (value == u"~" || value.startsWith(QLatin1String("~/"))) {
+        value = home + value.mid(1);
+    } else if (value == u"$HOME" || value.startsWith(QLatin1String("$HOME/"))) {
+        value = home + value.mid(5);
+    }
+    if (value.isEmpty() || QDir::isRelativePath(value) || value.contains(QChar(0))) return std::nullopt;
+    return QDir::cleanPath(value);
 }
 
 std::optional<TrayItemKind> ScreenCaptureMonitor::captureKind(const QString& fileName)
@@ -78,17 +128,41 @@ void ScreenCaptureMonitor::start()
         qCWarning(lcScreenCaptures) << "cannot watch for screenshots:" << qt_error_string(errno);
         return;
     }
-    for (const QString& folder : resolveFolders(configuredFolder ? configuredFolder() : QString())) {
-        const int wd = inotify_add_watch(fd, QFile::encodeName(folder).constData(), kWatchedEvents | IN_ONLYDIR);
-        if (wd < 0) continue;  // a missing folder: nothing to report from it
-        folders_.insert(wd, folder);
-        // The baseline: what is there now is never reported.
-        for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-            seen_.insert(folder + u'/' + name);
-    }
     inotify_ = fd;
+    wanted_ = resolveFolders(configuredFolder ? configuredFolder() : QString());
+    watchFolders(true);
     notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &ScreenCaptureMonitor::readEvents);
+}
+
+void ScreenCaptureMonitor::watchFolders(bool atStart)
+{
+    const QStringList wanted = wanted_;  // a report may stop the monitor and empty the list
+    for (const QString& folder : wanted) {
+        if (!isRunning()) return;  // stopped by a report
+        if (std::find(folders_.cbegin(), folders_.cend(), folder) != folders_.cend()) continue;
+        if (!QFileInfo(folder).isDir()) {
+            // Told when a folder is made in its nearest existing parent; its own files never count.
+            QString parent = QFileInfo(folder).absolutePath();
+            while (!QFileInfo(parent).isDir() && parent != QDir::rootPath()) parent = QFileInfo(parent).absolutePath();
+            inotify_add_watch(inotify_, QFile::encodeName(parent).constData(),
+                              IN_CREATE | IN_MOVED_TO | IN_ONLYDIR | IN_MASK_ADD);
+            continue;
+        }
+        const int wd = inotify_add_watch(inotify_, QFile::encodeName(folder).constData(), kWatchedEvents | IN_ONLYDIR);
+        if (wd < 0) continue;  // unreadable: nothing to report from it
+        folders_.insert(wd, folder);
+        const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        for (const QString& name : names) {
+            const QString path = folder + u'/' + name;
+            // The baseline at start is never reported; a folder made since holds only new captures.
+            if (atStart) {
+                seen_.insert(path);
+            } else {
+                fileArrived(path, true);
+            }
+        }
+    }
 }
 
 void ScreenCaptureMonitor::stop()
@@ -98,6 +172,7 @@ void ScreenCaptureMonitor::stop()
     ::close(inotify_);
     inotify_ = -1;
     folders_.clear();
+    wanted_.clear();
     seen_.clear();
     pendingRecordings_.clear();
     settleTimer_.cancel();
@@ -113,6 +188,12 @@ void ScreenCaptureMonitor::readEvents()
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
             offset += ssize_t(sizeof(inotify_event) + event->len);
             if (event->mask & IN_Q_OVERFLOW) qCWarning(lcScreenCaptures) << "missed folder events";
+            if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO))) {
+                // A folder was made: perhaps one that is waited for.
+                watchFolders(false);
+                if (!isRunning()) return;
+                continue;
+            }
             const auto folder = folders_.constFind(event->wd);
             if (folder == folders_.cend() || event->len == 0 || (event->mask & IN_ISDIR)) continue;
             const QString path = *folder + u'/' + QFile::decodeName(event->name);

@@ -12,14 +12,16 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSocketNotifier;
 
-// Watches the screenshot folder (and GNOME's recordings folder) and reports each new screenshot
-// once its file is complete, and each screen recording once its file has stopped growing. The
-// kernel tells of new and finished files (inotify), so nothing runs while nothing happens; the
-// settle timer exists only while a recording is pending. Files already there at start are
-// never reported.
+// Watches the folders the desktops' screenshot tools save to (and GNOME's recordings folder) and
+// reports each new screenshot once its file is complete, and each screen recording once its
+// file has stopped growing. The kernel tells of new and finished files (inotify), so nothing
+// runs while nothing happens; the settle timer exists only while a recording is pending. Files
+// already there at start are never reported. A folder that does not exist yet is waited for
+// through its nearest existing parent, and watched from the moment it is made.
 class ScreenCaptureMonitor final : public QObject {
     Q_OBJECT
 
@@ -36,9 +38,15 @@ public:
     // unusable takes the default. Read at every start.
     std::function<QString()> configuredFolder;
 
-    // The folders to watch: the chosen folder if it is one, else <Pictures>/Screenshots if it
-    // exists, else ~/Desktop; and <Videos>/Screencasts when it exists.
+    // The folders to watch, made or not: the chosen folder if it is one; else GNOME's and
+    // Spectacle's <Pictures>/Screenshots, the folder Spectacle is set to save to (its
+    // spectaclerc), and <Pictures>, where Xfce's and older KDE's tools save. Then
+    // <Videos>/Screencasts.
     static QStringList resolveFolders(const QString& configured);
+    // The folder a spectaclerc names for saving ("imageSaveLocation", or the older
+    // "default-save-location"), as a file URL or an absolute path ("$HOME" and "~" expanded);
+    // none when it names none or anything else. Reads at most the first 256 KiB.
+    static std::optional<QString> spectacleFolder(const QByteArray& spectaclerc, const QString& home);
     // What a file of this name is, by its extension and name prefix; none when it is no capture.
     static std::optional<TrayItemKind> captureKind(const QString& fileName);
 
@@ -50,6 +58,10 @@ public:
     bool isSettling() const { return settleTimer_.isActive(); }
 
 private:
+    // Watches each wanted folder that exists and is not watched yet, and the nearest existing
+    // parent of each that does not. What a folder holds when first watched at start is the
+    // baseline; in a folder made later it is all new.
+    void watchFolders(bool atStart);
     void readEvents();
     void fileArrived(const QString& path, bool complete);
     void fileLeft(const QString& path);
@@ -58,6 +70,7 @@ private:
     Scheduler& scheduler_;
     int inotify_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
+    QStringList wanted_;           // the folders to watch, made or not
     QHash<int, QString> folders_;  // watch descriptor to folder
     QSet<QString> seen_;           // paths there at start or already handled
     QHash<QString, qint64> pendingRecordings_;  // path to the size at the last tick; -1 not measured yet

@@ -39,6 +39,7 @@ QString flashSymbol(TrayItemKind kind)
     switch (kind) {
     case TrayItemKind::screenRecording: return QStringLiteral("record.circle.fill");
     case TrayItemKind::screenshot: return QStringLiteral("camera.viewfinder");
+    case TrayItemKind::file: return QStringLiteral("doc.fill");
     default: return QStringLiteral("clipboard.fill");
     }
 }
@@ -131,6 +132,15 @@ QString fileName(const std::optional<QString>& filePath)
 {
     if (!filePath) return localised("File");
     return QFileInfo(*filePath).fileName();
+}
+
+QString flashText(const TrayItem& item)
+{
+    if (item.kind == TrayItemKind::file && item.filePath) {
+        const QString name = fileName(item.filePath);
+        if (!name.isEmpty()) return name;
+    }
+    return label(item.kind);
 }
 
 }  // namespace TrayItemLook

@@ -41,6 +41,10 @@ bool showsSize(const TrayItem& item);
 // The name a file card shows: the last component of the path, "File" without a path.
 QString fileName(const std::optional<QString>& filePath);
 
+// The words the compact flash shows: a file's name (a finished download is known by it), else
+// the kind's word ("Color", "Link").
+QString flashText(const TrayItem& item);
+
 // The symbol the compact flash shows before the kind's word.
 QString flashSymbol(TrayItemKind kind);
 

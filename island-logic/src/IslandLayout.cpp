@@ -30,6 +30,16 @@ constexpr double kCalendarRowHeight = 36;
 constexpr double kCalendarRowSpacing = 8;
 constexpr double kCalendarRowsPadding = 12;
 
+// The message card: one row of its list (a one-line message and the spacing under it) for each
+// message beyond the first, up to three rows; more scroll. The empty state fits in one row's card.
+constexpr long kMaxMessageRows = 3;
+constexpr double kMessageRowPitch = 55;
+
+double messageCardHeight(const ExtraHeightInputs& inputs)
+{
+    return kMessageRowPitch * static_cast<double>(std::clamp(inputs.messages, 1L, kMaxMessageRows) - 1);
+}
+
 double calendarCardHeight(const ExtraHeightInputs& inputs)
 {
     if (!inputs.calendarFullAccess) return kCalendarAccessPrompt;
@@ -70,7 +80,7 @@ IslandDimensions expandedSize(IslandActivity activity)
     case IslandActivity::fileDrop:
     case IslandActivity::home: return {470, 196};
     case IslandActivity::call: return {470, 146};
-    case IslandActivity::notification: return {470, 264};
+    case IslandActivity::notification: return {470, 154};  // one message: more grow it (extraHeight)
     case IslandActivity::focus: return {470, 204};
     case IslandActivity::calendar: return {470, 112};
     case IslandActivity::shelf: return {732, 278};
@@ -127,6 +137,7 @@ double extraHeight(const ExtraHeightInputs& inputs)
     if (p == IslandPresentation::expanded(IslandActivity::upload)) return inputs.uploadCompleted ? kUploadLink : 0;
     if (p == IslandPresentation::peek(IslandActivity::home)) return kGreetingLine;
     if (p == IslandPresentation::expanded(IslandActivity::calendar)) return calendarCardHeight(inputs);
+    if (p == IslandPresentation::expanded(IslandActivity::notification)) return messageCardHeight(inputs);
     return 0;
 }
 

@@ -9,11 +9,13 @@ public:
     bool compositor = true;
 
     int preparedPanels = 0;
+    std::optional<QRect> reservedStrip;
     std::optional<bool> onAllDesktops;
     std::vector<QRegion> inputRegions;  // every region set, oldest first
     int focusReleases = 0;
 
     void preparePanel(QWindow&) override { ++preparedPanels; }
+    void reserveTopStrip(QWindow&, const QRect& strip) override { reservedStrip = strip; }
     void setOnAllDesktops(QWindow&, bool all) override { onAllDesktops = all; }
     bool setInputRegion(QWindow&, const QRegion& region) override
     {

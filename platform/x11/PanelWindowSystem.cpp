@@ -33,9 +33,10 @@ constexpr int kQtDockType = 0x4;
 // changes go to it as client messages on the root window.
 class X11PanelWindowSystem final : public PanelWindowSystem {
 public:
-    X11PanelWindowSystem(xcb_connection_t* connection, int screenNumber)
+    X11PanelWindowSystem(xcb_connection_t* connection, int screenNumber, bool waylandSession)
         : connection_(connection)
         , screenNumber_(screenNumber)
+        , waylandSession_(waylandSession)
     {
     }
 
@@ -46,6 +47,37 @@ public:
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id(window), atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM,
                             32, 1, &dock);
         changeState(window, true, atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER"));
+        changeState(window, true, atom("_NET_WM_STATE_ABOVE"));
+        // No shadow: the panel is mostly transparent, and a compositor's shadow of it would lie
+        // as a grey slab over the top of the screen. picom and compton read the first, KWin
+        // draws the shadow the second describes.
+        const std::uint32_t none = 0;
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id(window), atom("_COMPTON_SHADOW"), XCB_ATOM_CARDINAL,
+                            32, 1, &none);
+        xcb_delete_property(connection_, id(window), atom("_KDE_NET_WM_SHADOW"));
+        xcb_flush(connection_);
+    }
+
+    void reserveTopStrip(QWindow& window, const QRect& strip) override
+    {
+        if (!waylandSession_ || strip.isEmpty()) return;
+        // left, right, top, bottom, then the start and end of each: only the top, over the strip.
+        const std::array<std::uint32_t, 12> partial{0,
+                                                    0,
+                                                    std::uint32_t(strip.bottom() + 1),
+                                                    0,
+                                                    0,
+                                                    0,
+                                                    0,
+                                                    0,
+                                                    std::uint32_t(strip.left()),
+                                                    std::uint32_t(strip.right()),
+                                                    0,
+                                                    0};
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id(window), atom("_NET_WM_STRUT_PARTIAL"),
+                            XCB_ATOM_CARDINAL, 32, 12, partial.data());
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id(window), atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL,
+                            32, 4, partial.data());
         xcb_flush(connection_);
     }
 
@@ -172,6 +204,7 @@ private:
 
     xcb_connection_t* connection_;
     int screenNumber_;
+    bool waylandSession_;
     std::map<std::string, xcb_atom_t> atoms_;
 };
 
@@ -196,5 +229,7 @@ std::unique_ptr<PanelWindowSystem> PanelWindowSystem::create()
     int screenNumber = 0;
     if (!xcb_parse_display(qgetenv("DISPLAY").constData(), &host, &displayNumber, &screenNumber)) screenNumber = 0;
     std::free(host);
-    return std::make_unique<X11PanelWindowSystem>(x11->connection(), screenNumber);
+    const bool waylandSession =
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
+    return std::make_unique<X11PanelWindowSystem>(x11->connection(), screenNumber, waylandSession);
 }

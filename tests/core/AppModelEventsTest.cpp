@@ -132,6 +132,7 @@ TEST(AppModelEvents, TelemetryBecomesPeeks)
 
     h.model.handleSystemEvent(SystemTelemetryEvent::ofAudio(speakers(0.2, true)));
     EXPECT_EQ(h.model.transientActivity()->title, "Muted") << "the mute flag, not the level";
+    EXPECT_EQ(h.model.transientActivity()->value, 0.0) << "a muted output's bar is unlit";
     h.model.handleSystemEvent(SystemTelemetryEvent::ofBrightness(0.4));
     EXPECT_EQ(h.model.presentation(), P::peek(A::brightness));
 

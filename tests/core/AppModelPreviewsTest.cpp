@@ -48,7 +48,7 @@ TEST(AppModelPreviews, PeeksShowLiveOrSampleContent)
              audio.isMuted = true;
              m.services().systemTelemetry().setAudio(audio);
          },
-         "Sound", "Built-in Speakers", 0.3, "speaker.slash.fill"},
+         "Sound", "Built-in Speakers", 0.0, "speaker.slash.fill"},  // muted: the bar unlit
         {A::media, [](AppModel& m) { m.services().media().setState(MediaState{}); }, "Now Playing", "", 0.0,
          "play.fill"},
         {A::media,

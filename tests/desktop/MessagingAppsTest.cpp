@@ -71,24 +71,25 @@ TEST(MessagingApps, IconsComeFromTheDesktopEntryHintElseTheAppName)
 TEST(MessagingApps, OpeningTheAppStartsItsInstalledEntry)
 {
     const QString marker = InstalledApps::messengerLaunchMarker();
+    using Launch = QuickReplyEngine::AppLaunch;
     struct Case {
         const char* what;
         IslandNotification notification;
-        bool starts;
+        QuickReplyEngine::AppLaunch launch;
     };
     const Case cases[] = {
-        {"by the desktop-entry hint", posted("org.example.Messenger", "WhatsApp"), true},
-        {"by the app name", posted("", "Example Messenger"), true},
-        {"by the name when the hint finds nothing", posted("org.example.Gone", "Example Messenger"), true},
-        {"not installed", posted("org.example.Gone", "Gone"), false},
-        {"a path for a hint", posted("../applications/org.example.Messenger", ""), false},
-        {"nothing to go by", posted("", ""), false},
+        {"by the desktop-entry hint", posted("org.example.Messenger", "WhatsApp"), Launch::started},
+        {"by the app name", posted("", "Example Messenger"), Launch::started},
+        {"by the name when the hint finds nothing", posted("org.example.Gone", "Example Messenger"), Launch::started},
+        {"not installed", posted("org.example.Gone", "Gone"), Launch::notInstalled},
+        {"a path for a hint", posted("../applications/org.example.Messenger", ""), Launch::notInstalled},
+        {"nothing to go by", posted("", ""), Launch::notInstalled},
     };
     QuickReplyEngine engine;
     for (const Case& c : cases) {
         QFile::remove(marker);
-        EXPECT_EQ(engine.openApp(c.notification), c.starts) << c.what;
-        if (c.starts) {
+        EXPECT_EQ(engine.openApp(c.notification), c.launch) << c.what;
+        if (c.launch == Launch::started) {
             EXPECT_TRUE(appears(marker, 10000)) << c.what << ": the entry's command ran";
         }
     }

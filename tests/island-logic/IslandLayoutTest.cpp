@@ -69,7 +69,8 @@ TEST(IslandLayout, ExtraHeightTable)
                                        .uploadCompleted = true,
                                        .calendarFullAccess = true,
                                        .imminentMeeting = true,
-                                       .otherCalendarEvents = 2};
+                                       .otherCalendarEvents = 2,
+                                       .messages = 2};
     struct Row {
         const char* name;
         ExtraHeightInputs inputs;
@@ -110,6 +111,13 @@ TEST(IslandLayout, ExtraHeightTable)
         {"four events", with(P::expanded(A::calendar), calendar(false, 4)), 180},
         {"more than four show four", with(P::expanded(A::calendar), calendar(false, 9)), 180},
         {"meeting and five events", with(P::expanded(A::calendar), calendar(true, 5)), 240},
+        // The message card grows a row for each message beyond the first, up to three rows.
+        {"messages peek", with(P::peek(A::notification), same), 0},
+        {"no message: the empty state", with(P::expanded(A::notification), [](auto& i) { i.messages = 0; }), 0},
+        {"one message", with(P::expanded(A::notification), [](auto& i) { i.messages = 1; }), 0},
+        {"two messages", with(P::expanded(A::notification), same), 55},
+        {"three messages", with(P::expanded(A::notification), [](auto& i) { i.messages = 3; }), 110},
+        {"more than three scroll", with(P::expanded(A::notification), [](auto& i) { i.messages = 12; }), 110},
     };
     for (const Row& row : rows) EXPECT_EQ(IslandLayout::extraHeight(row.inputs), row.expected) << row.name;
 }

@@ -69,7 +69,7 @@ QuickReplyEngine engineFor(const std::vector<Banner*>& banners, int* waits = nul
                              [waits] {
                                  if (waits) ++*waits;
                              }},
-                            [](const QString&, const QString&) { return false; });
+                            [](const QString&, const QString&) { return QuickReplyEngine::AppLaunch::notInstalled; });
 }
 
 }  // namespace

@@ -41,9 +41,25 @@ TEST(AppIdentity, MapsLinuxNamesToBundleIdentifiers)
         // The desktop id wins over the class, the class over the instance.
         {"firefox", "Google-chrome", "", "org.mozilla.firefox"},
         {"", "Slack", "discord", "com.tinyspeck.slackmacgap"},
-        // Unknown apps keep their desktop id as written, else their lower-cased class.
-        {"org.gnome.Terminal.desktop", "Gnome-terminal", "gnome-terminal-server", "org.gnome.Terminal"},
+        // Apps of the Linux desktop: Debian's entries and the classes their windows set.
+        {"", "Gnome-terminal", "gnome-terminal-server", "org.gnome.Terminal"},
+        {"org.kde.konsole", "konsole", "konsole", "org.kde.konsole"},
+        {"", "kitty", "kitty", "kitty"},
+        {"", "Alacritty", "Alacritty", "Alacritty"},
+        {"debian-xterm", "", "", "xterm"},
         {"", "XTerm", "xterm", "xterm"},
+        {"", "UXTerm", "uxterm", "xterm"},
+        {"gimp", "Gimp-2.10", "gimp-2.10", "org.gimp.GIMP"},
+        {"", "Inkscape", "inkscape", "org.inkscape.Inkscape"},
+        {"", "krita", "krita", "org.kde.krita"},
+        {"thunderbird", "thunderbird", "Mail", "org.mozilla.Thunderbird"},
+        {"", "Evolution", "evolution", "org.gnome.Evolution"},
+        {"libreoffice-writer", "libreoffice-writer", "libreoffice", "org.libreoffice.LibreOffice"},
+        {"", "Soffice", "soffice", "org.libreoffice.LibreOffice"},
+        {"chromium", "Chromium", "chromium", "org.chromium.Chromium"},
+        // Unknown apps keep their desktop id as written, else their lower-cased class.
+        {"org.example.Notes.desktop", "Notes", "notes", "org.example.Notes"},
+        {"", "Foot", "foot", "foot"},
         {"", "", "Editor", "editor"},
         {"", "", "", ""},
         // Unknown entry, known class: the table wins at any key.
@@ -63,13 +79,29 @@ TEST(AppIdentity, ReverseLookupGivesDesktopIdsThatMapBack)
     EXPECT_TRUE(
         AppIdentity::desktopIdsFor(QStringLiteral("com.google.Chrome")).contains(QStringLiteral("com.google.Chrome")))
         << "the Flatpak id is a candidate too";
-    EXPECT_TRUE(AppIdentity::desktopIdsFor(QStringLiteral("org.gnome.Terminal")).isEmpty());
+    EXPECT_TRUE(AppIdentity::desktopIdsFor(QStringLiteral("org.example.Notes")).isEmpty());
     EXPECT_TRUE(AppIdentity::desktopIdsFor(QString()).isEmpty());
 
-    for (const char* bundleID : {"com.google.Chrome", "com.brave.Browser", "com.microsoft.edgemac",
-                                 "com.vivaldi.Vivaldi", "org.mozilla.firefox", "com.operasoftware.Opera",
-                                 "com.google.antigravity", "com.microsoft.VSCode", "com.tinyspeck.slackmacgap",
-                                 "com.hnc.Discord", "us.zoom.xos", "net.whatsapp.WhatsApp", "com.apple.MobileSMS"}) {
+    for (const char* bundleID : {"com.google.Chrome",
+                                 "com.brave.Browser",
+                                 "com.microsoft.edgemac",
+                                 "com.vivaldi.Vivaldi",
+                                 "org.mozilla.firefox",
+                                 "com.operasoftware.Opera",
+                                 "com.google.antigravity",
+                                 "com.microsoft.VSCode",
+                                 "com.tinyspeck.slackmacgap",
+                                 "com.hnc.Discord",
+                                 "us.zoom.xos",
+                                 "net.whatsapp.WhatsApp",
+                                 "com.apple.MobileSMS",
+                                 "org.chromium.Chromium",
+                                 "org.gnome.Terminal",
+                                 "org.kde.konsole",
+                                 "xterm",
+                                 "org.gimp.GIMP",
+                                 "org.mozilla.Thunderbird",
+                                 "org.libreoffice.LibreOffice"}) {
         const QStringList ids = AppIdentity::desktopIdsFor(QString::fromLatin1(bundleID));
         ASSERT_FALSE(ids.isEmpty()) << bundleID;
         for (const QString& id : ids) {
@@ -83,7 +115,8 @@ TEST(AppIdentity, KnownIdentifierOfOneNameAndWhichIdsMayBeLookedUp)
     EXPECT_EQ(AppIdentity::knownBundleIdentifier(QStringLiteral(" Whatsie ")), QStringLiteral("net.whatsapp.WhatsApp"));
     EXPECT_EQ(AppIdentity::knownBundleIdentifier(QStringLiteral("org.kde.spacebar.desktop")),
               QStringLiteral("com.apple.MobileSMS"));
-    EXPECT_EQ(AppIdentity::knownBundleIdentifier(QStringLiteral("org.gnome.Terminal")), QString());
+    EXPECT_EQ(AppIdentity::knownBundleIdentifier(QStringLiteral("org.example.Notes")), QString());
+    EXPECT_EQ(AppIdentity::knownBundleIdentifier(QStringLiteral("konsole")), QStringLiteral("org.kde.konsole"));
     EXPECT_EQ(AppIdentity::knownBundleIdentifier(QString()), QString());
 
     for (const char* id : {"firefox", "org.gnome.Terminal", "com.rtosta.zapzap", "my_app-2"}) {

@@ -3,7 +3,10 @@
 #include "settings/SkinAppIconStore.h"
 
 #include "calendar/CalendarService.h"
+#include "core/AppServices.h"
 #include "media/MediaRemoteService.h"
+#include "sensing/PermissionsService.h"
+#include "sensing/TrackpadGestureService.h"
 #include "support/AppModelHarness.h"
 #include "tray/TrayStore.h"
 
@@ -91,7 +94,7 @@ struct SwitchCase {
 TEST_F(FeaturePagesTest, EverySwitchWritesItsKeyAtOnceAndFollowsOutsideChanges)
 {
     static const SwitchCase cases[] = {
-        {SettingsPage::general, "Show across Spaces", "showOnAllSpaces", &AppSettings::showOnAllSpaces,
+        {SettingsPage::general, "Show on all workspaces", "showOnAllSpaces", &AppSettings::showOnAllSpaces,
          &AppSettings::setShowOnAllSpaces},
         {SettingsPage::general, "Hide in fullscreen", "hideInFullscreen", &AppSettings::hideInFullscreen,
          &AppSettings::setHideInFullscreen},
@@ -179,6 +182,29 @@ TEST_F(FeaturePagesTest, DependentControlsAreDisabledAndKeepTheirValues)
     EXPECT_EQ(window->chip()->text(), "30s");
 }
 
+TEST_F(FeaturePagesTest, OnGnomeTheThreeFingerSwitchWarnsThatTheDesktopTakesTheGestureToo)
+{
+    TrackpadGestureService& gestures = harness.model.services().trackpadGestures();
+    for (const char* desktop : {"ubuntu:GNOME", "KDE", "GNOME-Flashback:GNOME"}) {
+        SCOPED_TRACE(desktop);
+        gestures.currentDesktop = desktop;
+        const bool gnome = QByteArray(desktop) == "ubuntu:GNOME";
+        settings.setTrayNotchSwipeEnabled(false);
+        const auto page = build(SettingsPage::tray);
+        ActionRow* warning = nullptr;
+        for (ActionRow* row : page->findChildren<ActionRow*>())
+            if (row->titleText()->text() == "GNOME is using this gesture too") warning = row;
+        ASSERT_NE(warning, nullptr);
+        EXPECT_TRUE(warning->isHidden()) << "not while the switch is off";
+        settings.setTrayNotchSwipeEnabled(true);
+        EXPECT_EQ(!warning->isHidden(), gnome);
+        if (!gnome) continue;
+        QTest::mouseClick(warning->button(), Qt::LeftButton);
+        EXPECT_FALSE(settings.trayNotchSwipeEnabled());
+        EXPECT_TRUE(warning->isHidden());
+    }
+}
+
 TEST_F(FeaturePagesTest, HapticSwitchesSayWhyTheyCannotBeFlippedWithoutAHapticDevice)
 {
     Haptics::install(&settings, nullptr);
@@ -188,6 +214,7 @@ TEST_F(FeaturePagesTest, HapticSwitchesSayWhyTheyCannotBeFlippedWithoutAHapticDe
         ASSERT_NE(row, nullptr);
         QTest::mouseClick(row->toggle(), Qt::LeftButton);
         EXPECT_TRUE(row->isOn()) << title;
+        EXPECT_FALSE(row->toggle()->showsOn()) << title << ": drawn off, not in the accent";
         ASSERT_TRUE(row->help().has_value()) << title;
         EXPECT_TRUE(row->help()->contains("no haptic device")) << title;
     }
@@ -329,6 +356,12 @@ TEST_F(FeaturePagesTest, CalendarAccessRowFollowsTheServiceAndSourcesCanBeRemove
     calendar.setAuthorizationStatus(CalendarAuthorization::fullAccess);
     EXPECT_EQ(access->titleText()->text(), "Calendar access granted");
     EXPECT_EQ(access->button()->title(), "Refresh");
+    // Access that can add events but not read them is of no use to the island: the row reads it
+    // as the Permissions page does.
+    calendar.setAuthorizationStatus(CalendarAuthorization::writeOnly);
+    EXPECT_EQ(access->titleText()->text(), "Calendar access denied");
+    const auto permissions = harness.model.makePermissionsService();
+    EXPECT_EQ(permissions->status(PermissionsService::Kind::calendar), PermissionsService::Status::denied);
 
     SettingsRow* team = rowTitled<SettingsRow>(page.get(), "/srv/cal/team.ics");
     ASSERT_NE(team, nullptr);

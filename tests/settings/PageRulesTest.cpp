@@ -115,24 +115,19 @@ TEST(CalendarPageRulesTest, DotColourFallsBackWithoutAColour)
 TEST(CalendarPageRulesTest, AccessRowFollowsEveryStatus)
 {
     using Tone = CalendarAccessRow::Tone;
+    using Status = PermissionsService::Status;
     struct {
-        CalendarAuthorization status;
+        Status status;
         Tone tone;
         const char* symbol;
         const char* title;
         const char* button;
         bool refreshes;
     } const cases[] = {
-        {CalendarAuthorization::restricted, Tone::denied, "xmark.circle.fill", "Calendar access denied", "Allow Access",
+        {Status::denied, Tone::denied, "xmark.circle.fill", "Calendar access denied", "Allow Access", false},
+        {Status::granted, Tone::granted, "checkmark.circle.fill", "Calendar access granted", "Refresh", true},
+        {Status::notRequested, Tone::undecided, "circle.dashed", "Calendar access not requested", "Allow Access",
          false},
-        {CalendarAuthorization::denied, Tone::denied, "xmark.circle.fill", "Calendar access denied", "Allow Access",
-         false},
-        {CalendarAuthorization::fullAccess, Tone::granted, "checkmark.circle.fill", "Calendar access granted",
-         "Refresh", true},
-        {CalendarAuthorization::notDetermined, Tone::undecided, "circle.dashed", "Calendar access not requested",
-         "Allow Access", false},
-        {CalendarAuthorization::writeOnly, Tone::undecided, "circle.dashed", "Calendar access not requested",
-         "Allow Access", false},
     };
     for (const auto& c : cases) {
         const CalendarAccessRow row = calendarAccessRow(c.status);
@@ -187,8 +182,8 @@ TEST(AppsPageRulesTest, CatalogueSortsAgentsFirstThenByNameIgnoringCase)
     QLocale::setDefault(QLocale(QLocale::English));
     const QList<SkinListing> sorted = sortedSkinListings(SkinCatalog::allSkinnable());
     EXPECT_EQ(names(sorted),
-              (QStringList{"Antigravity", "Claude", "Codex", "Arc", "Brave", "Chrome", "Chrome Canary", "Comet", "Edge",
-                           "Firefox", "Opera", "Safari", "Safari Technology Preview", "Vivaldi"}));
+              (QStringList{"Antigravity", "Claude", "Codex", "Arc", "Brave", "Chrome", "Chrome Canary", "Chromium",
+                           "Comet", "Edge", "Firefox", "Opera", "Safari", "Safari Technology Preview", "Vivaldi"}));
     EXPECT_EQ(names(telemetryAgents(sorted)), (QStringList{"Claude", "Codex"}));
 
     // Case is ignored and equal names keep their order.

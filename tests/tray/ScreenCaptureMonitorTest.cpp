@@ -185,31 +185,111 @@ TEST_F(ScreenCaptureMonitorTest, StopEndsTheWatchAndAStartTakesANewBaseline)
     EXPECT_TRUE(reports.isEmpty());
 }
 
-// The chosen folder when it is one; else Pictures/Screenshots when it exists, else the Desktop;
-// and GNOME's recordings folder beside it when that exists.
-TEST_F(ScreenCaptureMonitorTest, TheWatchedFoldersFollowTheChoiceAndTheDesktopsFolders)
-{
+// A home folder of the test's own, with its configuration folder, for the tests of the folders
+// the desktops' screenshot tools use.
+class ScreenshotFoldersTest : public ScreenCaptureMonitorTest {
+protected:
+    ScreenshotFoldersTest()
+        : oldHome(qgetenv("HOME"))
+        , oldConfig(qgetenv("XDG_CONFIG_HOME"))
+    {
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(".config")));
+        QDir(home.path()).mkpath(".config");
+    }
+    ~ScreenshotFoldersTest() override
+    {
+        monitor.stop();
+        qputenv("HOME", oldHome);
+        if (oldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+    }
+    QString at(const QString& relative) const { return home.filePath(relative); }
+    void writeSpectaclerc(const QByteArray& text)
+    {
+        QFile file(at(".config/spectaclerc"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
     QTemporaryDir home;
-    const QByteArray oldHome = qgetenv("HOME");
-    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(".config")));
-    const QString desktop = home.filePath("Desktop");
-    const QString screenshots = home.filePath("Pictures/Screenshots");
-    const QString screencasts = home.filePath("Videos/Screencasts");
-    QFile(home.filePath("a file")).open(QIODevice::WriteOnly);
+    QByteArray oldHome;
+    QByteArray oldConfig;
+};
+
+// The chosen folder when it is one; else GNOME's and Spectacle's Pictures/Screenshots,
+// Spectacle's own choice and Pictures (Xfce), made or not; GNOME's recordings folder after them.
+TEST_F(ScreenshotFoldersTest, TheWatchedFoldersFollowTheChoiceAndEachDesktopsTool)
+{
+    QFile(at("a file")).open(QIODevice::WriteOnly);
     QDir(home.path()).mkpath("Shots");
+    const QString screencasts = at("Videos/Screencasts");
 
-    EXPECT_EQ(ScreenCaptureMonitor::resolveFolders("~/Shots"), QStringList{home.filePath("Shots")});
-    EXPECT_EQ(ScreenCaptureMonitor::resolveFolders("~/a file"), QStringList{desktop});
-    EXPECT_EQ(ScreenCaptureMonitor::resolveFolders(""), QStringList{desktop});
-    QDir().mkpath(screenshots);
-    QDir().mkpath(screencasts);
-    EXPECT_EQ(ScreenCaptureMonitor::resolveFolders("~/missing"), (QStringList{screenshots, screencasts}));
+    EXPECT_EQ(ScreenCaptureMonitor::resolveFolders("~/Shots"), (QStringList{at("Shots"), screencasts}));
+    EXPECT_EQ(ScreenCaptureMonitor::resolveFolders("~/a file"),
+              (QStringList{at("Pictures/Screenshots"), at("Pictures"), screencasts}));
+    writeSpectaclerc("[General]\nlastSaveLocation=file:///tmp\n\n[ImageSave]\nimageSaveLocation=file://" +
+                     QFile::encodeName(at("KDE Shots")).replace(' ', "%20") + "/\n");
+    EXPECT_EQ(ScreenCaptureMonitor::resolveFolders(""),
+              (QStringList{at("Pictures/Screenshots"), at("KDE Shots"), at("Pictures"), screencasts}));
+}
 
-    qputenv("HOME", oldHome);
-    if (oldConfig.isNull()) qunsetenv("XDG_CONFIG_HOME");
-    else qputenv("XDG_CONFIG_HOME", oldConfig);
+TEST_F(ScreenshotFoldersTest, SpectaclesSaveFolderIsReadFromItsSettings)
+{
+    const QString home = "/home/sam";
+    const struct {
+        const char* what;
+        const char* config;
+        std::optional<QString> folder;
+    } cases[] = {
+        {"a file URL", "[ImageSave]\nimageSaveLocation=file:///home/sam/Pictures/Shots/\n", "/home/sam/Pictures/Shots"},
+        {"the older key", "[General]\ndefault-save-location=file:///home/sam/Pictures\n", "/home/sam/Pictures"},
+        {"the newer key wins", "[ImageSave]\nimageSaveLocation=/srv/a\n[General]\ndefault-save-location=/srv/b\n",
+         "/srv/a"},
+        {"variables expanded", "[ImageSave]\nimageSaveLocation[$e]=$HOME/Shots\n", "/home/sam/Shots"},
+        {"a tilde", "[ImageSave]\nimageSaveLocation=~/Shots\n", "/home/sam/Shots"},
+        {"another group's key", "[Other]\nimageSaveLocation=/srv/a\n", std::nullopt},
+        {"a relative path", "[ImageSave]\nimageSaveLocation=Shots\n", std::nullopt},
+        {"a remote URL", "[ImageSave]\nimageSaveLocation=file://server/share\n", std::nullopt},
+        {"another scheme", "[ImageSave]\nimageSaveLocation=smb://server/share\n", std::nullopt},
+        {"nothing", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ScreenCaptureMonitor::spectacleFolder(c.config, home), c.folder) << c.what;
+    }
+}
+
+// GNOME makes Pictures/Screenshots at its first screenshot: the folder is waited for through its
+// parent, and the screenshot it was made for is reported.
+TEST_F(ScreenshotFoldersTest, AFolderMadeAfterStartIsWatched)
+{
+    monitor.configuredFolder = {};
+    QDir(home.path()).mkpath("Pictures");
+    monitor.start();
+    EXPECT_EQ(monitor.watchedFolders(), QStringList{at("Pictures")});
+
+    // Made two levels deep at once, as by mkdir -p: the parent's parent is watched too.
+    ASSERT_TRUE(QDir(home.path()).mkpath("Videos/Screencasts"));
+    ASSERT_TRUE(QDir(home.path()).mkpath("Pictures/Screenshots"));
+    {
+        QFile shot(at("Pictures/Screenshots/Screenshot from 2026-12-15 07-00-00.png"));
+        ASSERT_TRUE(shot.open(QIODevice::WriteOnly));
+        shot.write("png bytes");
+    }
+    deliver();
+    deliver();
+    EXPECT_EQ(reports, (QList<Report>{{"Screenshot from 2026-12-15 07-00-00.png", TrayItemKind::screenshot}}));
+    EXPECT_TRUE(monitor.watchedFolders().contains(at("Videos/Screencasts")));
+
+    QFile later(at("Pictures/Screenshots/Screenshot from 2026-12-15 07-01-00.png"));
+    ASSERT_TRUE(later.open(QIODevice::WriteOnly));
+    later.write("png bytes");
+    later.close();
+    deliver();
+    EXPECT_EQ(reports.size(), 2);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ ExpandedMoreMenu::ExpandedMoreMenu(AppModel& model, QWidget* parent)
 
 QSize ExpandedMoreMenu::sizeHint() const { return QSizeF(buttonWidth, buttonHeight).toSize(); }
 
-QMenu* ExpandedMoreMenu::createMenu(QWidget* parent)
+DarkMenu* ExpandedMoreMenu::createMenu(QWidget* parent)
 {
     return IslandMenu::create(moreMenuRows(MoreMenuState::of(model_)), model_, parent);
 }
@@ -88,9 +88,12 @@ QMenu* ExpandedMoreMenu::createMenu(QWidget* parent)
 void ExpandedMoreMenu::popUp()
 {
     if (menu_) return;
-    menu_ = createMenu(this);
-    menu_->setAttribute(Qt::WA_DeleteOnClose);
-    menu_->popup(mapToGlobal(QPoint(0, height() + kMenuGap)));
+    DarkMenu* menu = createMenu(this);
+    menu_ = menu;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The card is the island the button sits on: the menu opens under the button, inside it.
+    QWidget* card = parentWidget() ? parentWidget() : this;
+    menu->popUpBelow(this, QRect(card->mapToGlobal(QPoint(0, 0)), card->size()), kMenuGap);
 }
 
 void ExpandedMoreMenu::paintEvent(QPaintEvent*)

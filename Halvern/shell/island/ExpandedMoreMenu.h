@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/kit/DarkMenu.h"
 #include "shell/kit/IslandMenu.h"
 
 #include <QAbstractButton>
@@ -46,7 +47,7 @@ public:
     explicit ExpandedMoreMenu(AppModel& model, QWidget* parent = nullptr);
 
     // The menu for the model as it is now; the caller shows it and owns it.
-    QMenu* createMenu(QWidget* parent);
+    DarkMenu* createMenu(QWidget* parent);
     // The menu this button has open, if any.
     QMenu* openMenu() const { return menu_; }
 

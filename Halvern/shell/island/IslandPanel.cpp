@@ -59,6 +59,8 @@ void IslandPanel::setLevel(Level level)
 
 void IslandPanel::setOnAllDesktops(bool all) { windowSystem_.setOnAllDesktops(*windowHandle(), all); }
 
+void IslandPanel::reserveTopStrip(const QRect& strip) { windowSystem_.reserveTopStrip(*windowHandle(), strip); }
+
 void IslandPanel::setAllowsKeyFocus(bool allowed)
 {
     if (allowed != allowsKeyFocus_) {
@@ -94,16 +96,11 @@ void IslandPanel::refreshCompositing()
 
 void IslandPanel::applyShape()
 {
-    // With a compositor and an input region nothing needs cutting away. Without a compositor
-    // only the island may show; without an input region, cutting the window down to the hit
-    // region is the only way left to let clicks through around the island.
-    QRegion mask;
-    if (!hasCompositor_) {
-        mask = drawnRegion_.isEmpty() ? kNothingShown : drawnRegion_;
-    } else if (!inputShaped_) {
-        mask = hitRegion().united(drawnRegion_);
-        if (mask.isEmpty()) mask = kNothingShown;
-    }
+    // Without a compositor only the island may show: its transparent surroundings would be
+    // black. With one, the window keeps what is drawn and where it takes the pointer; without
+    // an input region, that cut is also what lets clicks through around the island.
+    QRegion mask = hasCompositor_ ? hitRegion().united(drawnRegion_) : drawnRegion_;
+    if (mask.isEmpty()) mask = kNothingShown;
     if (mask == mask_) return;
     mask_ = mask;
     if (mask.isEmpty()) {

@@ -29,6 +29,9 @@ public:
     void setLevel(Level level);
     Level level() const { return level_; }
     void setOnAllDesktops(bool all);
+    // The strip of the screen's top (global coordinates) the window manager should keep for the
+    // panel where it would place a dock like any window (see PanelWindowSystem).
+    void reserveTopStrip(const QRect& strip);
 
     // Whether the panel may take the keyboard focus (to type into the island); taking the
     // permission away hands the focus back.
@@ -38,10 +41,11 @@ public:
     // Where the panel takes the pointer, in panel coordinates.
     void setHitRegion(const QRegion& region);
     QRegion hitRegion() const { return hitRegion_.value_or(QRegion()); }
-    // Where the island is drawn now. Needed only when the window must be cut down to what it
-    // shows: without a compositor, or without an input region (see needsDrawnRegion).
+    // Where the island is drawn now (with a compositor, what is drawn around it too). The
+    // window is cut down to it and the hit region: nothing else of the panel is mapped, so no
+    // compositor casts a shadow of the whole panel, and one that places the panel like a normal
+    // window covers little.
     void setDrawnRegion(const QRegion& region);
-    bool needsDrawnRegion() const { return !hasCompositor_ || !inputShaped_; }
     bool hasCompositor() const { return hasCompositor_; }
     // Asks the window system again whether a compositor runs.
     void refreshCompositing();

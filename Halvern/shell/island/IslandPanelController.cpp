@@ -11,10 +11,15 @@
 #include "platform/PanelWindowSystem.h"
 #include "platform/PointerMonitor.h"
 
+#include <IslandCore/IslandLayout.h>
+
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPainterPath>
 #include <QScreen>
+
+#include <algorithm>
+#include <cmath>
 
 Q_LOGGING_CATEGORY(lcIslandPanel, "com.ardwent.halvern.panel")
 
@@ -112,8 +117,16 @@ void IslandPanelController::observe()
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, screensChanged);
     connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, screensChanged);
 
-    connect(&motion_, &IslandMotion::targetChanged, this, &IslandPanelController::updateHitRegion);
-    connect(&motion_, &IslandMotion::frameChanged, this, &IslandPanelController::updateDrawnRegion);
+    // The panel grows at once to hold where the island goes, and shrinks to it once it is there.
+    connect(&motion_, &IslandMotion::targetChanged, this, [this] {
+        fitPanel(true);
+        updateHitRegion();
+    });
+    connect(&motion_, &IslandMotion::frameChanged, this, [this] {
+        const QRectF full(QPointF(0, 0), QSizeF(fullFrame_.size()));
+        if (motion_.currentRect(full) == motion_.targetRect(full)) fitPanel(false);
+        updateDrawnRegion();
+    });
 
     connect(&pointer_, &PointerMonitor::pressed, this, &IslandPanelController::handlePotentialOutsideClick);
     connect(&pointer_, &PointerMonitor::fileDragMoved, this, &IslandPanelController::trackFileDrag);
@@ -233,8 +246,42 @@ void IslandPanelController::positionPanel()
     }
     if (model_.usesNotchAttachedShape() != notch.attached) model_.setUsesNotchAttachedShape(notch.attached);
 
-    panel_->setGeometry(IslandPlacement::panelFrame(screen->geometry()));
+    const QRect frame = IslandPlacement::panelFrame(screen->geometry());
+    fullFrame_ = frame;
+    panel_->setGeometry(frame);
+    // The resting island's strip along the top: where a compositor that ignores the dock type
+    // should still leave the panel.
+    const island::IslandDimensions resting = island::IslandLayout::dimensions(
+        island::IslandPresentation::compact(), notch.compactWidth, notch.notchHeight, std::nullopt, std::nullopt);
+    const int stripWidth = int(std::ceil(resting.width));
+    panel_->reserveTopStrip(
+        QRect(frame.center().x() - stripWidth / 2, frame.top(), stripWidth, int(std::ceil(resting.height))));
     panel_->refreshCompositing();
+    fitPanel(false);
+    updateHitRegion();
+    updateDrawnRegion();
+}
+
+void IslandPanelController::fitPanel(bool keepCurrent)
+{
+    if (fullFrame_.isEmpty()) return;
+    const QRectF full(QPointF(0, 0), QSizeF(fullFrame_.size()));
+    // Where the island takes the pointer; what is drawn around it (glass's soft shadow, the
+    // welcome glow) is added from the view below.
+    const auto reach = [](const QRectF& island) { return IslandPlacement::hoverArea(island); };
+    QRectF needed = reach(motion_.targetRect(full));
+    const QPoint offset = panel_->geometry().topLeft() - fullFrame_.topLeft();
+    if (keepCurrent) needed |= reach(motion_.currentRect(full)) | QRectF(panel_->geometry().translated(-fullFrame_.topLeft()));
+    // The welcome glow below the island; a view not yet shown has not laid itself out.
+    if (const auto* root = qobject_cast<const IslandRootView*>(panel_->contentView()); root && root->isVisible())
+        needed |= QRectF(root->paintedExtent().translated(offset));
+    // Centred on the frame's centre, so the island keeps its place on the screen.
+    const int centre = fullFrame_.width() / 2;
+    const int half = std::clamp(int(std::ceil(std::max(centre - needed.left(), needed.right() - centre))), 1, centre);
+    const int height = std::clamp(int(std::ceil(needed.bottom())), 1, fullFrame_.height());
+    const QRect frame(fullFrame_.left() + centre - half, fullFrame_.top(), 2 * half, height);
+    if (frame == panel_->geometry()) return;
+    panel_->setGeometry(frame);
     updateHitRegion();
     updateDrawnRegion();
 }
@@ -259,9 +306,16 @@ void IslandPanelController::updateHitRegion()
 
 void IslandPanelController::updateDrawnRegion()
 {
-    if (!panel_->needsDrawnRegion()) return;
     const QPainterPath outline = motion_.silhouette().path(motion_.currentRect(QRectF(panel_->rect())));
-    panel_->setDrawnRegion(QRegion(outline.toFillPolygon().toPolygon(), Qt::WindingFill));
+    QRegion drawn(outline.toFillPolygon().toPolygon(), Qt::WindingFill);
+    // Blended with what lies beneath, what is drawn around the island shows too (its soft
+    // shadow, the welcome glow).
+    if (panel_->hasCompositor()) {
+        // A view not yet shown has not laid itself out.
+        if (const auto* root = qobject_cast<const IslandRootView*>(panel_->contentView()); root && root->isVisible())
+            drawn += root->paintedExtent();
+    }
+    panel_->setDrawnRegion(drawn.intersected(panel_->rect()));
 }
 
 void IslandPanelController::handlePotentialOutsideClick(QPointF position, quint32 time)

@@ -77,6 +77,10 @@ private:
     void positionPanel();
     void applyKeyFocus(const island::IslandPresentation& presentation);
     void updateHitRegion();
+    // Sizes the panel's window to what the island needs within its full frame (where it is and,
+    // with `keepCurrent`, where it has been drawn, its hover area and what is drawn around it),
+    // centred on the frame's centre and hanging from its top; then the regions follow.
+    void fitPanel(bool keepCurrent);
     void updateDrawnRegion();
     // A press anywhere on the desktop: one beside the island closes it.
     void handlePotentialOutsideClick(QPointF position, quint32 time);
@@ -107,6 +111,7 @@ private:
     QMetaObject::Connection screenGeometry_;
     IslandMotion motion_;
     std::unique_ptr<IslandPanel> panel_;
+    QRect fullFrame_;  // the largest the panel gets: centred at the top of the screen
     PopupPressWatch* popups_;
     OwnWindowPresses* ownPresses_;
     bool fileDragNearby_ = false;  // the file-drop card was opened for a drag nearby

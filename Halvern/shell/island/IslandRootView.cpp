@@ -171,6 +171,12 @@ IslandRootView::IslandRootView(AppModel& model, IslandMotion& motion, Scheduler&
 {
     setAttribute(Qt::WA_Hover);
     connect(&motion_, &IslandMotion::frameChanged, this, &IslandRootView::followFrame);
+    // An island headed away from a still pointer (a card closing under it) is no longer hovered,
+    // though no pointer event says so: no pull handle beside the pointer once it rests.
+    connect(&motion_, &IslandMotion::targetChanged, this, [this] {
+        if (pointerInside_ && pointer_)
+            setPointerInside(motion_.silhouette().path(motion_.targetRect(QRectF(rect()))).contains(*pointer_));
+    });
     connect(&model_, &AppModel::presentationChanged, this, &IslandRootView::showBranch);
     connect(&model_, &AppModel::compactAccessoryChanged, this, &IslandRootView::showBranch);
     // The resting and peek content keep the notch's width free.
@@ -234,6 +240,13 @@ void IslandRootView::replaceContent()
 }
 
 ExpandedMoreMenu* IslandRootView::moreMenu() const { return moreMenu_; }
+
+QRect IslandRootView::paintedExtent() const
+{
+    QRect extent = surface_->paintedRect();
+    if (glow_ && glow_->isVisible()) extent |= glow_->geometry();
+    return extent;
+}
 
 void IslandRootView::showMoreMenu()
 {
@@ -367,10 +380,14 @@ bool IslandRootView::event(QEvent* event)
     // They are taken here, so the pointer's coming and going repaints nothing.
     switch (event->type()) {
     case QEvent::HoverEnter:
-    case QEvent::HoverMove: setPointerInside(isInsideIsland(static_cast<QHoverEvent*>(event)->position())); return true;
+    case QEvent::HoverMove:
+        pointer_ = static_cast<QHoverEvent*>(event)->position();
+        setPointerInside(isInsideIsland(*pointer_));
+        return true;
     case QEvent::HoverLeave:
     case QEvent::Leave:
         press_.reset();
+        pointer_.reset();
         setPointerInside(false);
         return true;
     default: return QWidget::event(event);

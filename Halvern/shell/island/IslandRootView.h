@@ -105,6 +105,9 @@ public:
     // The expanded island's menu button, while the island is expanded (one fading away is not
     // counted).
     ExpandedMoreMenu* moreMenu() const;
+    // What the view draws now, in its own coordinates: the island with its soft shadow, and the
+    // welcome glow while it shows.
+    QRect paintedExtent() const;
 
     // Where the island is drawn now, in this view's coordinates, and whether a point of this
     // view lies inside its outline.
@@ -155,5 +158,7 @@ private:
     ContentMorph morph_;    // how the content on show came in, and how it will leave
     QColor contentAccent_;  // the accent the content on show was built with
     bool pointerInside_ = false;
+    // Where the pointer last moved over the view; none once it left.
+    std::optional<QPointF> pointer_;
     std::optional<QPointF> press_;  // where a press inside the outline began
 };

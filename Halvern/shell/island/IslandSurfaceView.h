@@ -27,6 +27,8 @@ public:
 
     // Where the island is drawn, in this view's coordinates.
     QRectF islandRect() const;
+    // What it paints now: the island and, in glass, its soft shadow.
+    QRect paintedRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -35,7 +37,6 @@ protected:
 private:
     void chooseMaterial();
     void refresh();
-    QRect paintedRect() const;
 
     AppModel& model_;
     IslandMotion& motion_;

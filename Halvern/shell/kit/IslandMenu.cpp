@@ -1,6 +1,7 @@
 #include "shell/kit/IslandMenu.h"
 
 #include "core/AppModel.h"
+#include "shell/kit/DarkMenu.h"
 #include "shell/kit/IslandLabel.h"
 #include "shell/kit/IslandTheme.h"
 #include "shell/kit/SymbolIcon.h"
@@ -62,10 +63,9 @@ QIcon icon(QStringView symbol, const QPalette& palette)
     return QIcon(pixmap);
 }
 
-QMenu* create(const std::vector<IslandMenuRow>& rows, AppModel& model, QWidget* parent)
+DarkMenu* create(const std::vector<IslandMenuRow>& rows, AppModel& model, QWidget* parent)
 {
-    auto* menu = new QMenu(parent);
-    styleDark(*menu);
+    auto* menu = new DarkMenu(parent);
     AppModel* target = &model;
     for (const IslandMenuRow& row : rows) {
         if (row.action == IslandMenuRow::Action::divider) {

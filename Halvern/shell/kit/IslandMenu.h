@@ -10,6 +10,7 @@
 #include <vector>
 
 class AppModel;
+class DarkMenu;
 class QMenu;
 class QWidget;
 
@@ -49,11 +50,11 @@ struct IslandMenuRow {
 // The island's menus: rows rendered as a real popup menu, dark like the island.
 namespace IslandMenu {
 
-// A menu of `rows` whose items act on `model`; the caller shows it (popup) and owns it.
-QMenu* create(const std::vector<IslandMenuRow>& rows, AppModel& model, QWidget* parent);
+// A menu of `rows` whose items act on `model`, a DarkMenu; the caller shows it and owns it.
+DarkMenu* create(const std::vector<IslandMenuRow>& rows, AppModel& model, QWidget* parent);
 
-// Dresses a menu as a dark sheet like the island's body: light text, a hairline edge,
-// rounded highlights.
+// Dresses a menu's rows like the island's: light text, rounded highlights, dark separators
+// (DarkMenu draws the sheet under them).
 void styleDark(QMenu& menu);
 
 // A system symbol as a menu icon, in the menu's text colour.

@@ -12,6 +12,7 @@
 #include "shell/kit/IslandLabel.h"
 #include "shell/kit/IslandTheme.h"
 #include "shell/kit/SymbolIcon.h"
+#include "sensing/KeyNames.h"
 #include "tray/TrayStore.h"
 #include "shell/kit/IslandText.h"
 #include "shell/kit/ClockText.h"
@@ -174,8 +175,9 @@ HomeActivityView::HomeActivityView(AppModel& model, Scheduler& scheduler, UpNext
     AppServices& services = model.services();
     const auto opener = [&model](IslandActivity activity) { return [&model, activity] { model.select(activity); }; };
     focus_ = new FocusQuickButton(services.focusTimer(), opener(IslandActivity::focus), scheduler, settings, this);
-    dictation_ = new HomeIconButton(QStringLiteral("mic.fill"), islandText("Transcribe (⌥⌘M)"), kIconTint,
-                                    opener(IslandActivity::transcribe), scheduler, settings, this);
+    dictation_ =
+        new HomeIconButton(QStringLiteral("mic.fill"), islandText("Transcribe (%1)").arg(KeyNames::transcribe()),
+                           kIconTint, opener(IslandActivity::transcribe), scheduler, settings, this);
     tray_ = new HomeIconButton(QStringLiteral("tray.full.fill"), islandText("Open Tray"), kIconTint,
                                opener(IslandActivity::shelf), scheduler, settings, this);
     messages_ = new HomeIconButton(QStringLiteral("bubble.left.fill"), islandText("Messages"), kIconTint,

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace TimerScale {
 
@@ -50,6 +51,14 @@ void paint(QPainter& painter, const QSizeF& size, double value, const QColor& ac
         const QFont font = IslandLabel::font(style.labelSize, QFont::DemiBold);
         p.setFont(font);
         const QFontMetricsF metrics(font);
+        // The numbers are drawn after the ends' fade, each faded whole as it nears an end, so
+        // that no number is ever shown cut in half.
+        struct Label {
+            QPointF at;
+            QString text;
+            QColor color;
+        };
+        std::vector<Label> labels;
         for (int minute = shortest; minute <= longest; ++minute) {
             const double x = tickX(minute, value, width);
             if (x < -style.reach || x > width + style.reach) continue;
@@ -69,13 +78,16 @@ void paint(QPainter& painter, const QSizeF& size, double value, const QColor& ac
             const double length = major ? style.majorLength : style.minorLength;
             p.drawLine(QPointF(x, foot - length), QPointF(x, foot));
             if (!major) continue;
-            QColor label = accent;
-            label.setAlphaF(float(strength * 0.6 + 0.3));
-            p.setPen(label);
             const QString text = QString::number(minute);
             const double textWidth = metrics.horizontalAdvance(text);
+            // Gone by the time its box would touch an end, fully there a fade's length inside.
+            const double room = std::min(x - textWidth / 2, width - (x + textWidth / 2));
+            const double whole = std::clamp(room / (width * 0.1), 0.0, 1.0);
+            if (whole <= 0) continue;
+            QColor label = accent;
+            label.setAlphaF(float((strength * 0.6 + 0.3) * whole));
             // Centred on the label's point by its cap height, as the number's ink sits there.
-            p.drawText(QPointF(x - textWidth / 2, style.labelCentreY + metrics.capHeight() / 2), text);
+            labels.push_back({QPointF(x - textWidth / 2, style.labelCentreY + metrics.capHeight() / 2), text, label});
         }
         QLinearGradient mask(0, 0, width, 0);
         mask.setColorAt(0, Qt::transparent);
@@ -84,6 +96,11 @@ void paint(QPainter& painter, const QSizeF& size, double value, const QColor& ac
         mask.setColorAt(1, Qt::transparent);
         p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         p.fillRect(QRectF(QPointF(), size), mask);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        for (const Label& label : labels) {
+            p.setPen(label.color);
+            p.drawText(label.at, label.text);
+        }
     }
     painter.drawImage(QPointF(), layer);
 }

@@ -5,6 +5,7 @@
 #include "notifications/NotificationInboxService.h"
 #include "notifications/NotificationSource.h"
 #include "notifications/QuickReplyEngine.h"
+#include "shell/kit/DarkMenu.h"
 #include "shell/kit/IslandLabel.h"
 #include "shell/kit/IslandMenu.h"
 #include "shell/kit/IslandTheme.h"
@@ -151,13 +152,19 @@ ReplyComposer::Outcome ReplyComposer::send(const std::optional<IslandNotificatio
         setText(QString());
         emit delivered();
         setStatus(QStringLiteral("Sent"));
-    } else if (route_.openApp && route_.openApp(*target)) {
-        // The app is open for the user to finish the reply; the text stays to be copied there.
-        outcome = Outcome::opened;
-        setStatus(QStringLiteral("Opened ") + target->appName);
     } else {
-        outcome = Outcome::notSent;
-        setStatus(QStringLiteral("Not sent"));
+        using Launch = QuickReplyEngine::AppLaunch;
+        const Launch launch = route_.openApp ? route_.openApp(*target) : Launch::notInstalled;
+        const QString app = target->appName.isEmpty() ? QStringLiteral("the app") : target->appName;
+        if (launch == Launch::started) {
+            // The app is open for the user to finish the reply; the text stays to be copied there.
+            outcome = Outcome::opened;
+            setStatus(QStringLiteral("Opened ") + target->appName);
+        } else {
+            outcome = Outcome::notSent;
+            setStatus(launch == Launch::notInstalled ? QStringLiteral("Not sent: %1 isn't installed").arg(app)
+                                                     : QStringLiteral("Not sent: %1 didn't open").arg(app));
+        }
     }
     // One clearing at a time: a new send's outcome gets its full time.
     clearStatus_ = scheduler_.after(statusSeconds, [this] { setStatus(std::nullopt); });
@@ -388,8 +395,7 @@ void NotificationListView::contextMenuEvent(QContextMenuEvent* event)
         event->ignore();
         return;
     }
-    auto* menu = new QMenu(this);
-    IslandMenu::styleDark(*menu);
+    auto* menu = new DarkMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QPalette destructive = menu->palette();
     destructive.setColor(QPalette::WindowText, IslandTheme::systemRed());
@@ -474,6 +480,7 @@ constexpr double kSendSymbolSize = 18;
 constexpr double kSendButtonSide = 22;
 constexpr double kFieldFontSize = 12;
 constexpr double kStatusFontSize = 11;
+constexpr double kStatusPadding = 10;
 constexpr double kClearSymbolSize = 11;
 // The send button grows from nearly nothing.
 constexpr double kSendStartScale = 0.00001;
@@ -520,7 +527,13 @@ void ReplyBar::setPlaceholder(const QString& placeholder)
 double ReplyBar::sideWidth() const
 {
     const double p = std::clamp(statusShown_.value(), 0.0, 1.0);
-    return controlHeight + (statusWidth - controlHeight) * p;
+    return controlHeight + (statusSideWidth() - controlHeight) * p;
+}
+
+double ReplyBar::statusSideWidth() const
+{
+    const double text = QFontMetricsF(IslandLabel::font(kStatusFontSize, QFont::Medium)).horizontalAdvance(lastStatus_);
+    return std::clamp(std::ceil(text) + 2 * kStatusPadding, statusWidth, std::max(statusWidth, width() / 2.0));
 }
 
 QRectF ReplyBar::capsuleFrame() const

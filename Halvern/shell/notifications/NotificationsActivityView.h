@@ -6,6 +6,7 @@
 #include "notifications/IslandNotification.h"
 #include "shell/kit/FrameTicker.h"
 #include "shell/notifications/NotificationRules.h"
+#include "notifications/QuickReplyEngine.h"
 
 #include <QFont>
 #include <QList>
@@ -35,8 +36,8 @@ public:
     struct Route {
         // Types `text` into the notification's banner; whether it went through.
         std::function<bool(const QString& text, const IslandNotification& target)> viaBanner;
-        // Opens the notification's app; whether a launch started.
-        std::function<bool(const IslandNotification& target)> openApp;
+        // Opens the notification's app.
+        std::function<QuickReplyEngine::AppLaunch(const IslandNotification& target)> openApp;
     };
     enum class Outcome { nothing, sent, opened, notSent };
 
@@ -46,7 +47,8 @@ public:
 
     const QString& text() const { return text_; }
     void setText(const QString& text);
-    // "Sent", "Opened " and the app's name, or "Not sent", for a while after a send.
+    // "Sent", "Opened " and the app's name, or "Not sent" with the reason ("Not sent: WhatsApp
+    // isn't installed", "… didn't open"), for a while after a send.
     const std::optional<QString>& status() const { return status_; }
     // The send button shows while the field holds anything, spaces too.
     bool showsSendButton() const { return !text_.isEmpty(); }
@@ -143,6 +145,7 @@ class ReplyBar final : public QWidget {
 public:
     // The capsule and the clear button are this tall.
     static constexpr double controlHeight = 33;
+    // The status's side is at least this wide, and grows for a longer status up to half the bar.
     static constexpr double statusWidth = 60;
 
     ReplyBar(ReplyComposer& composer, Scheduler& scheduler, double animationSpeed, QWidget* parent = nullptr);
@@ -173,6 +176,8 @@ private:
     void place();
     bool step(double seconds);
     double sideWidth() const;
+    // The width the status side takes once in: the last status's text with room, within bounds.
+    double statusSideWidth() const;
 
     ReplyComposer& composer_;
     double animationSpeed_;

@@ -78,8 +78,8 @@ CompactToggleFlashView::CompactToggleFlashView(AppModel& model, ToggleFlash flas
     : CompactAccessoryView(model, flash == ToggleFlash::capsLock ? CompactAccessory::capsLock : CompactAccessory::dnd,
                            notchGapWidth, parent)
     , flash_(flash)
-    , symbol_(symbolLabel({}, 11, {}))
-    , label_(textLabel({}, 11, {}))
+    , symbol_(symbolLabel({}, flashLook(flash, false).symbolSize, {}))
+    , label_(textLabel({}, FlashLook::kFlashTextSize, {}))
 {
     showFlanks(symbol_, label_);
     connect(&model, &AppModel::flashesChanged, this, &CompactToggleFlashView::refresh);

@@ -10,7 +10,8 @@ FlashLook flashLook(ToggleFlash flash, bool isOn)
     const bool caps = flash == ToggleFlash::capsLock;
     const QColor onColor = caps ? IslandTheme::primary() : IslandTheme::systemIndigo();
     return {caps ? QStringLiteral("capslock.fill") : QStringLiteral("moon.fill"),
-            isOn ? onColor : IslandTheme::white(0.45), isOn ? islandText("On") : islandText("Off")};
+            isOn ? onColor : IslandTheme::white(0.45), isOn ? islandText("On") : islandText("Off"),
+            caps ? 16.0 : FlashLook::kFlashTextSize};
 }
 
 QList<PrivacySymbol> privacySymbols(bool cameraOn, bool microphoneOn)

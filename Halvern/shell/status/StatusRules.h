@@ -15,6 +15,11 @@ struct FlashLook {
     QString symbol;
     QColor color;  // of the symbol and the label
     QString label;
+    // The symbol's size, so its glyph stands as tall as the label's size: the Caps Lock arrow
+    // fills less of the icon font's square than the moon does.
+    double symbolSize = kFlashTextSize;
+
+    static constexpr double kFlashTextSize = 11;
 
     friend bool operator==(const FlashLook&, const FlashLook&) = default;
 };

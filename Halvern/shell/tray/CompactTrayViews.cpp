@@ -11,6 +11,7 @@
 #include "tray/TrayItemLook.h"
 #include "tray/TrayStore.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 namespace {
@@ -38,6 +39,9 @@ private:
     QColor color_;
 };
 
+// The widest a flash's words get before they are shortened.
+constexpr double kFlashTextWidth = 140;
+
 }  // namespace
 
 CompactTrayIslandView::CompactTrayIslandView(AppModel& model, double notchGapWidth, QWidget* parent)
@@ -57,8 +61,11 @@ void CompactTrayIslandView::refresh()
         return;
     }
     const TrayItemKind kind = item_->kind;
+    // A long file name keeps its start and its extension.
+    const QString words = QFontMetricsF(IslandLabel::font(11, QFont::DemiBold))
+                              .elidedText(TrayItemLook::flashText(*item_), Qt::ElideMiddle, kFlashTextWidth);
     QWidget* left = new FlankRow(6, {symbolLabel(TrayItemLook::flashSymbol(kind), 11, IslandTheme::primary()),
-                                     textLabel(label(kind), 11, IslandTheme::white(0.85))});
+                                     textLabel(words, 11, IslandTheme::white(0.85))});
     QWidget* mark = nullptr;
     if (kind == TrayItemKind::color) {
         mark = new SwatchSquare(TrayItemLook::swatchColor(item_->text));
@@ -69,7 +76,7 @@ void CompactTrayIslandView::refresh()
     }
     mark->setAccessibleName(label(kind));
     showFlanks(left, new FlankRow(6, {mark}));
-    left->setAccessibleName(label(kind));
+    left->setAccessibleName(TrayItemLook::flashText(*item_));
 }
 
 CompactUploadIslandView::CompactUploadIslandView(AppModel& model, double notchGapWidth, QWidget* parent)

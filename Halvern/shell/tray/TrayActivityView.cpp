@@ -6,6 +6,7 @@
 #include "foundation/AppSettings.h"
 #include "foundation/Haptics.h"
 #include "foundation/SpringAnimator.h"
+#include "sensing/KeyNames.h"
 #include "shell/kit/CardButton.h"
 #include "shell/kit/FrameTicker.h"
 #include "shell/island/IslandDropDelegate.h"
@@ -68,8 +69,6 @@ constexpr double kOverlayRadius = 16;
 constexpr double kOverlayTextSize = 13;
 constexpr double kOverlayPadX = 14;
 constexpr double kOverlayPadY = 8;
-
-const QString kShortcut = QStringLiteral("⌃⌥");
 
 QColor withAlpha(QColor colour, double alpha)
 {
@@ -138,22 +137,22 @@ protected:
     }
 };
 
-// The "⌃⌥" badge, outlined; its help tells how to open the tray.
+// The tray chord's badge ("Ctrl+Alt"), outlined; its help tells how to open the tray.
 class ShortcutBadge final : public QWidget {
 public:
     explicit ShortcutBadge(QWidget* parent)
         : QWidget(parent)
     {
-        setToolTip(
-            islandText("Open the tray from anywhere: press ⌃⌥ and let go, or hold ⌃ and swipe down over "
-                      "the notch with two fingers"));
-        setAccessibleName(kShortcut);
+        setToolTip(islandText("Open the tray from anywhere: press %1 and let go, or hold %2 and swipe down over "
+                             "the notch with two fingers")
+                       .arg(KeyNames::trayChord(), KeyNames::traySwipeModifier()));
+        setAccessibleName(KeyNames::trayChord());
     }
 
     QSize sizeHint() const override
     {
         const QFontMetricsF metrics(font());
-        return {int(std::ceil(metrics.horizontalAdvance(kShortcut) + 2 * kBadgeInsetX)),
+        return {int(std::ceil(metrics.horizontalAdvance(KeyNames::trayChord()) + 2 * kBadgeInsetX)),
                 int(std::ceil(metrics.height() + 2 * kBadgeInsetY))};
     }
 
@@ -167,7 +166,7 @@ protected:
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kBadgeRadius, kBadgeRadius);
         painter.setFont(font());
         painter.setPen(IslandTheme::white(0.35));
-        painter.drawText(QRectF(rect()), Qt::AlignCenter, kShortcut);
+        painter.drawText(QRectF(rect()), Qt::AlignCenter, KeyNames::trayChord());
     }
 
 private:

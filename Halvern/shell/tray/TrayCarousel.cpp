@@ -2,6 +2,7 @@
 
 #include "foundation/AppSettings.h"
 #include "foundation/Haptics.h"
+#include "shell/kit/DarkMenu.h"
 #include "shell/kit/FrameTicker.h"
 #include "shell/kit/IslandMenu.h"
 #include "shell/kit/IslandTheme.h"
@@ -527,8 +528,7 @@ QMenu* TrayCarousel::menuFor(const QUuid& id)
 {
     const std::optional<TrayItem> item = itemWith(id);
     if (!item) return nullptr;
-    auto* menu = new QMenu(this);
-    IslandMenu::styleDark(*menu);
+    auto* menu = new DarkMenu(this);
     for (const MenuEntry& entry : menuEntries(*item)) {
         if (entry.action == MenuAction::separator) {
             menu->addSeparator();

@@ -1,5 +1,6 @@
 #include "shell/tray/TrayPanelRules.h"
 
+#include "sensing/KeyNames.h"
 #include "skins/SkinCatalog.h"
 #include "shell/kit/IslandText.h"
 
@@ -59,19 +60,22 @@ QString emptyText(const QList<TrayItem>& items, const QString& query)
 {
     if (!query.isEmpty()) return islandText("No matches");
     if (!items.isEmpty()) return islandText("Nothing of this type yet");
-    return islandText("Copy anything — it lands here. Press ⌃⌥ and let go, or hold ⌃ and swipe down over the notch.");
+    return islandText("Copy anything — it lands here. Press %1 and let go, or hold %2 and swipe down over the notch.")
+        .arg(KeyNames::trayChord(), KeyNames::traySwipeModifier());
 }
 
 QList<TrayItemKind> destinationKinds(const QString& bundleID)
 {
     using K = TrayItemKind;
     const QString id = bundleID.toLower();
-    if (containsAny(id, {"figma", "sketch", "canva", "affinity", "adobe"})) return {K::color, K::image};
-    if (containsAny(
-            id, {"terminal", "iterm", "warp", "xcode", "cursor", "vscode", "microsoft.vscode", "jetbrains", "ghostty"}))
+    if (containsAny(id, {"figma", "sketch", "canva", "affinity", "adobe", "gimp", "inkscape", "krita"}))
+        return {K::color, K::image};
+    if (containsAny(id, {"terminal", "iterm", "warp", "xcode", "cursor", "vscode", "microsoft.vscode", "jetbrains",
+                         "ghostty", "konsole", "kitty", "alacritty", "xterm"}))
         return {K::text};
     if (SkinCatalog::definition(bundleID, QString()).kind == SkinKind::browser) return {K::link};
-    if (containsAny(id, {"mail", "slack", "whatsapp", "telegram"})) return {K::text, K::image};
+    if (containsAny(id, {"mail", "slack", "whatsapp", "telegram", "thunderbird", "evolution", "libreoffice"}))
+        return {K::text, K::image};
     return {};
 }
 

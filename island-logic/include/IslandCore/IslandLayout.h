@@ -30,6 +30,7 @@ struct ExtraHeightInputs {
     bool calendarFullAccess = false;
     bool imminentMeeting = false;
     long otherCalendarEvents = 0;  // the calendar's events besides the imminent meeting
+    long messages = 0;             // the messages the message card lists
 };
 
 // The one rule that gives the island its size, for drawing and for hit-testing alike.

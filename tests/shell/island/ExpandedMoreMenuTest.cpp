@@ -202,10 +202,40 @@ TEST_F(ExpandedMoreMenuTest, AClickOnTheButtonOpensTheMenuAndIsNoTapOnTheIsland)
     EXPECT_TRUE(button->openMenu()->isVisible());
     EXPECT_EQ(titles(*button->openMenu()).size(), 7);
     EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::home));
+    // A dark sheet of the island's own, opened inside the card under the button.
+    EXPECT_NE(qobject_cast<DarkMenu*>(button->openMenu()), nullptr);
+    const QRect card(button->parentWidget()->mapToGlobal(QPoint(0, 0)), button->parentWidget()->size());
+    const QRect sheet = button->openMenu()->geometry();
+    EXPECT_GE(sheet.left(), card.left());
+    EXPECT_LE(sheet.right(), card.right());
+    EXPECT_GT(sheet.top(), button->mapToGlobal(QPoint(0, button->height())).y() - 1);
     const QPointer<QMenu> menu = button->openMenu();
     menu->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(menu);
+}
+
+TEST(DarkMenu, OpensUnderItsAnchorInsideTheCardAndTheScreen)
+{
+    const QRect screen(0, 0, 1512, 982);
+    const QRect card(536, 0, 440, 260);
+    const QSize size(180, 200);
+    const struct {
+        const char* what;
+        QRect anchor;
+        QRect bounds;
+        QPoint expected;
+    } cases[] = {
+        {"trailing edges aligned", QRect(926, 9, 30, 20), card, QPoint(776, 33)},
+        {"moved in from the card's leading edge", QRect(540, 9, 30, 20), card, QPoint(536, 33)},
+        {"a card narrower than the menu: the anchor decides", QRect(926, 9, 30, 20), QRect(900, 0, 100, 50),
+         QPoint(776, 33)},
+        {"kept on the screen", QRect(0, 9, 30, 20), QRect(-100, 0, 50, 50), QPoint(0, 33)},
+        {"above when there is no room below", QRect(926, 900, 30, 20), card, QPoint(776, 696)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DarkMenu::placeBelow(c.anchor, size, c.bounds, screen, 4), c.expected) << c.what;
+    }
 }
 
 TEST_F(ExpandedMoreMenuTest, TheMenuReadsTheModelWhenItOpensAndEachItemActs)

@@ -117,7 +117,13 @@ TEST_F(IslandPanelControllerTest, WithoutANotchTheIslandFloatsAtTheTopCentre)
     EXPECT_EQ(h.model.physicalNotchHeight(), 38);
     EXPECT_EQ(metricsChanges, 0);  // the measurement equals the model's defaults: nothing published
     EXPECT_FALSE(c.isNotchedScreen());
-    EXPECT_EQ(c.panel().geometry(), IslandPlacement::panelFrame(screen()));
+    // The panel hangs from the top of its frame, centred in it, no larger than the island needs.
+    const QRect frame = IslandPlacement::panelFrame(screen());
+    EXPECT_TRUE(frame.contains(c.panel().geometry()));
+    EXPECT_EQ(c.panel().geometry().top(), frame.top());
+    EXPECT_EQ(c.panel().geometry().center().x(), frame.center().x());
+    EXPECT_LT(c.panel().width(), 320);
+    EXPECT_LT(c.panel().height(), 80);
 
     const QRectF island = c.currentIslandFrame();
     EXPECT_EQ(island.size(), QSizeF(214, 34));
@@ -176,11 +182,34 @@ TEST_F(IslandPanelControllerTest, WithoutInputShapingThePanelIsCutDownToTheHitRe
 {
     windowSystem.shapesInput = false;
     makeController();
-    EXPECT_TRUE(controller->panel().needsDrawnRegion());
     const QRegion mask = controller->panel().mask();
     EXPECT_TRUE(mask.contains(
         IslandPlacement::hoverArea(islandInPanel()).toAlignedRect().intersected(controller->panel().rect())));
-    EXPECT_LT(mask.boundingRect().width(), controller->panel().width());
+    EXPECT_LT(mask.boundingRect().width(), IslandPlacement::panelWidth);
+}
+
+// A compositor would cast a shadow of the whole mostly transparent panel, and one that places it
+// like a normal window would cover the top of the screen with it: only the island and where it
+// takes the pointer stay mapped, following the island.
+TEST_F(IslandPanelControllerTest, WithACompositorThePanelIsCutDownToTheIsland)
+{
+    makeController();
+    const auto mapped = [&] { return controller->panel().mask().boundingRect(); };
+    const QRect hover = IslandPlacement::hoverArea(islandInPanel()).toAlignedRect();
+    EXPECT_TRUE(mapped().contains(hover.intersected(controller->panel().rect())));
+    EXPECT_LT(mapped().width(), 300);
+    EXPECT_LT(mapped().height(), 100);
+
+    h.model.select(IslandActivity::home);
+    // The window grows at once to hold the card it grows into, the island keeping its place.
+    EXPECT_GE(controller->panel().width(), 470);
+    EXPECT_DOUBLE_EQ(controller->panel().geometry().left() + islandInPanel().center().x(), QRectF(screen()).center().x());
+    pass(3);
+    EXPECT_GE(mapped().width(), 470);
+    h.model.closeExpanded();
+    pass(3);
+    EXPECT_LT(mapped().width(), 300);
+    EXPECT_LT(controller->panel().width(), 320) << "and shrinks back once the island rests";
 }
 
 TEST_F(IslandPanelControllerTest, WithoutACompositorOnlyTheDrawnIslandShows)

@@ -249,6 +249,31 @@ TEST_F(IslandRootViewTest, ThePointerHoversTheIslandOnlyInsideItsOutline)
     EXPECT_FALSE(h.model.isHovered());
 }
 
+TEST_F(IslandRootViewTest, AnIslandThatShrinksAwayFromAStillPointerIsNoLongerHovered)
+{
+    makeRoot(false);
+    h.model.select(IslandActivity::home);
+    settle();
+    // The pointer rests on the card, below where the resting island will be.
+    const QRectF card = root->islandRect();
+    QTest::mouseMove(window(), QPoint(int(card.center().x()), int(card.bottom()) - 20));
+    ASSERT_TRUE(h.model.isHovered());
+    h.model.closeExpanded();
+    settle();
+    EXPECT_FALSE(h.model.isHovered());
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::compact()) << "no pull handle beside the pointer";
+
+    // A pointer still over where the island rests keeps it hovered.
+    const QPoint resting = islandCentre();
+    QTest::mouseMove(window(), resting);
+    h.model.select(IslandActivity::home);
+    settle();
+    QTest::mouseMove(window(), resting + QPoint(1, 0));
+    h.model.closeExpanded();
+    settle();
+    EXPECT_TRUE(h.model.isHovered());
+}
+
 TEST_F(IslandRootViewTest, TheContextMenuOpensSettingsWithoutAPageAndQuits)
 {
     makeRoot(false);

@@ -143,7 +143,7 @@ protected:
 
 TEST_F(NowPlayingActivityViewTest, NothingPlayingShowsThePlaceholderAndAPlayButton)
 {
-    EXPECT_EQ(texts(), QStringList({"Nothing Playing", "Start audio in Music, Spotify, or Safari"}));
+    EXPECT_EQ(texts(), QStringList({"Nothing Playing", "Start audio in a music player, Spotify, or a browser"}));
     EXPECT_TRUE(view.findChild<ArtworkView*>()->image().isNull());  // the cover's fallback
     ASSERT_TRUE(button("Play"));
     EXPECT_FALSE(button("Pause"));

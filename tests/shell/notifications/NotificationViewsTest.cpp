@@ -219,14 +219,15 @@ namespace {
 
 // A quick reply route that answers as the test says and remembers what it was asked.
 struct ScriptedRoute {
-    explicit ScriptedRoute(bool bannerTakes = false, bool launchStarts = false)
+    using Launch = QuickReplyEngine::AppLaunch;
+    explicit ScriptedRoute(bool bannerTakes = false, Launch launch = Launch::notInstalled)
         : bannerTakes(bannerTakes)
-        , launchStarts(launchStarts)
+        , launch(launch)
     {
     }
 
     bool bannerTakes;
-    bool launchStarts;
+    Launch launch;
     QStringList typed;
     int launches = 0;
 
@@ -238,7 +239,7 @@ struct ScriptedRoute {
                 },
                 [this](const IslandNotification&) {
                     ++launches;
-                    return launchStarts;
+                    return launch;
                 }};
     }
 };
@@ -247,26 +248,33 @@ struct ScriptedRoute {
 
 TEST(ReplyComposer, ARepliesTextStaysUnlessTheBannerTookItAndTheStatusSaysWhatHappened)
 {
+    using Launch = QuickReplyEngine::AppLaunch;
     const struct {
         const char* what;
         QString text;
-        bool hasTarget, bannerTakes, launchStarts;
+        bool hasTarget, bannerTakes;
+        QuickReplyEngine::AppLaunch launch;
         ReplyComposer::Outcome outcome;
         std::optional<QString> status;
         QString textAfter;
         int launches;
     } cases[] = {
-        {"through the banner", "  on my way \n", true, true, false, ReplyComposer::Outcome::sent, "Sent", "", 0},
-        {"the app opened", "on my way", true, false, true, ReplyComposer::Outcome::opened, "Opened WhatsApp",
+        {"through the banner", "  on my way \n", true, true, Launch::notInstalled, ReplyComposer::Outcome::sent, "Sent",
+         "", 0},
+        {"the app opened", "on my way", true, false, Launch::started, ReplyComposer::Outcome::opened, "Opened WhatsApp",
          "on my way", 1},
-        {"nothing opened", "on my way", true, false, false, ReplyComposer::Outcome::notSent, "Not sent", "on my way",
-         1},
-        {"only spaces", "  \n ", true, true, true, ReplyComposer::Outcome::nothing, std::nullopt, "  \n ", 0},
-        {"no one to answer", "hi", false, true, true, ReplyComposer::Outcome::nothing, std::nullopt, "hi", 0},
+        {"no app to open", "on my way", true, false, Launch::notInstalled, ReplyComposer::Outcome::notSent,
+         "Not sent: WhatsApp isn't installed", "on my way", 1},
+        {"the app did not start", "on my way", true, false, Launch::failed, ReplyComposer::Outcome::notSent,
+         "Not sent: WhatsApp didn't open", "on my way", 1},
+        {"only spaces", "  \n ", true, true, Launch::started, ReplyComposer::Outcome::nothing, std::nullopt, "  \n ",
+         0},
+        {"no one to answer", "hi", false, true, Launch::started, ReplyComposer::Outcome::nothing, std::nullopt, "hi",
+         0},
     };
     for (const auto& c : cases) {
         VirtualScheduler scheduler;
-        ScriptedRoute route(c.bannerTakes, c.launchStarts);
+        ScriptedRoute route(c.bannerTakes, c.launch);
         ReplyComposer composer(route.route(), scheduler);
         QSignalSpy delivered(&composer, &ReplyComposer::delivered);
         composer.setText(c.text);
@@ -291,7 +299,7 @@ TEST(ReplyComposer, ARepliesTextStaysUnlessTheBannerTookItAndTheStatusSaysWhatHa
 TEST(ReplyComposer, ASecondSendKeepsItsStatusForItsFullTime)
 {
     VirtualScheduler scheduler;
-    ScriptedRoute route(true, false);
+    ScriptedRoute route(true);
     ReplyComposer composer(route.route(), scheduler);
     composer.setText("first");
     composer.send(message("Ada"));
@@ -299,10 +307,10 @@ TEST(ReplyComposer, ASecondSendKeepsItsStatusForItsFullTime)
     route.bannerTakes = false;
     composer.setText("second");
     composer.send(message("Ada"));
-    EXPECT_EQ(composer.status(), "Not sent");
+    EXPECT_EQ(composer.status(), "Not sent: WhatsApp isn't installed");
 
     scheduler.advance(1.0);  // past the first send's 2.2 s
-    EXPECT_EQ(composer.status(), "Not sent");
+    EXPECT_EQ(composer.status(), "Not sent: WhatsApp isn't installed");
     scheduler.advance(1.21);
     EXPECT_EQ(composer.status(), std::nullopt);
 }
@@ -482,10 +490,15 @@ TEST_F(NotificationsActivityViewTest, AReplyThatOpensNothingKeepsItsTextAndSaysN
     makeView();
     type("see you soon");
     QTest::keyClick(view->replyBar()->field(), Qt::Key_Return);
-    EXPECT_EQ(view->composer().status(), "Not sent");
+    EXPECT_EQ(view->composer().status(), "Not sent: WhatsApp isn't installed");
     EXPECT_EQ(view->replyBar()->field()->text(), "see you soon");
+    // The reason is read whole: the status side grows to hold it.
+    passFrames(h, ReplyComposer::statusSeconds / 2);
+    ReplyBar* bar = view->replyBar();
+    EXPECT_GE(bar->statusFrame().width(),
+              QFontMetricsF(IslandLabel::font(11, QFont::Medium)).horizontalAdvance(*view->composer().status()));
 
-    route.launchStarts = true;
+    route.launch = QuickReplyEngine::AppLaunch::started;
     QTest::keyClick(view->replyBar()->field(), Qt::Key_Return);
     EXPECT_EQ(view->composer().status(), "Opened WhatsApp");
     EXPECT_EQ(route.launches, 2);

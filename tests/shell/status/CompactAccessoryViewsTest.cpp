@@ -6,6 +6,7 @@
 #include "shell/island/CompactFlanks.h"
 #include "shell/kit/IslandLabel.h"
 #include "shell/status/CompactAccessoryViews.h"
+#include "shell/kit/SymbolIcon.h"
 #include "support/AppModelHarness.h"
 #include "foundation/ByteCountText.h"
 
@@ -43,12 +44,20 @@ TEST(CompactAccessoryRules, FlashesSayOnInTheirColourOrADimmedOff)
         bool on;
         FlashLook look;
     } cases[] = {
-        {ToggleFlash::capsLock, true, {"capslock.fill", Qt::white, "On"}},
-        {ToggleFlash::capsLock, false, {"capslock.fill", kDimmed, "Off"}},
+        {ToggleFlash::capsLock, true, {"capslock.fill", Qt::white, "On", 16}},
+        {ToggleFlash::capsLock, false, {"capslock.fill", kDimmed, "Off", 16}},
         {ToggleFlash::dnd, true, {"moon.fill", IslandTheme::systemIndigo(), "On"}},
         {ToggleFlash::dnd, false, {"moon.fill", kDimmed, "Off"}},
     };
     for (const auto& c : cases) EXPECT_EQ(flashLook(c.flash, c.on), c.look) << c.look.symbol.toStdString() << c.on;
+
+    // Each flash's glyph stands about as tall as its label's size.
+    for (const ToggleFlash flash : {ToggleFlash::capsLock, ToggleFlash::dnd}) {
+        const FlashLook look = flashLook(flash, true);
+        const double ink =
+            SymbolIcon::outline(look.symbol).boundingRect().height() * look.symbolSize * SymbolIcon::kEmPerFontSize;
+        EXPECT_NEAR(ink, FlashLook::kFlashTextSize, 1.5) << look.symbol.toStdString();
+    }
 }
 
 TEST(CompactAccessoryRules, PrivacyShowsWhatIsInUseAndTurnsGreenForTheCamera)

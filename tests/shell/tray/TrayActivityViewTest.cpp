@@ -147,7 +147,7 @@ TEST(TrayActivityView, AnEmptyTrayShowsTheHintAllWithZeroAndNoTrash)
     EXPECT_EQ(f.pillNames(), QStringList{"All 0"});
     EXPECT_FALSE(view.clearButton()->isVisible());
     EXPECT_EQ(view.accessibleName(),
-              "Copy anything — it lands here. Press ⌃⌥ and let go, or hold ⌃ and swipe down over the notch.");
+              "Copy anything — it lands here. Press Ctrl+Alt and let go, or hold Ctrl and swipe down over the notch.");
 }
 
 TEST(TrayActivityView, CopyTwoWithOneCardFilteredOutCopiesOne)

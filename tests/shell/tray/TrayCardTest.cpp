@@ -250,4 +250,14 @@ TEST(CompactTrayIslandView, ShowsTheKindAndItsColourIconOrSymbol)
     EXPECT_TRUE(labels(right).isEmpty()) << "a swatch, no symbol";
     const QImage swatch = right->grab().toImage();
     EXPECT_EQ(QColor(swatch.pixel(swatch.rect().center())), QColor(0xF3, 0x4B, 0x38));
+
+    // A finished download is named by its file; a long name keeps its start and its extension.
+    h.model.flashTrayCapture(item(TrayItemKind::file, {}, "/home/sam/Downloads/invoice-2291.pdf"));
+    ASSERT_NE(view.flanks(), nullptr);
+    EXPECT_EQ(labels(view.flanks()->leftSide()), QStringList({"doc.fill", "invoice-2291.pdf"}));
+    h.model.flashTrayCapture(
+        item(TrayItemKind::file, {}, "/home/sam/Downloads/a-very-long-quarterly-planning-spreadsheet-final-v7.ods"));
+    const QString shown = labels(view.flanks()->leftSide()).value(1);
+    EXPECT_TRUE(shown.startsWith("a-very") && shown.endsWith("v7.ods") && shown.contains(QChar(0x2026)))
+        << shown.toStdString();
 }

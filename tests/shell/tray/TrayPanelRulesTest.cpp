@@ -1,5 +1,7 @@
 #include "shell/tray/TrayPanelRules.h"
 
+#include "platform/AppIdentity.h"
+
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -90,7 +92,7 @@ TEST(TrayPanelRules, EmptyTextSaysWhyNothingShows)
     EXPECT_EQ(TrayPanel::emptyText({}, "x"), "No matches");
     EXPECT_EQ(TrayPanel::emptyText(some, ""), "Nothing of this type yet");
     EXPECT_EQ(TrayPanel::emptyText({}, ""),
-              "Copy anything — it lands here. Press ⌃⌥ and let go, or hold ⌃ and swipe down over the notch.");
+              "Copy anything — it lands here. Press Ctrl+Alt and let go, or hold Ctrl and swipe down over the notch.");
 }
 
 TEST(TrayPanelRules, DestinationFilterPicksTheFirstKindTheAppTakesThatTheTrayHolds)
@@ -111,6 +113,35 @@ TEST(TrayPanelRules, DestinationFilterPicksTheFirstKindTheAppTakesThatTheTrayHol
         EXPECT_EQ(TrayPanel::destinationFilter(QString::fromLatin1(each.app), each.items, std::nullopt, ""),
                   each.expected)
             << each.app;
+    }
+    // Linux apps in front, as their windows name themselves (desktop entry, class, instance).
+    const QList<TrayItem> everything =
+        textsToo + QList<TrayItem>{item("#F34B38", K::color, 4), item("/tmp/a.png", K::image, 5)};
+    const struct {
+        const char* desktopId;
+        const char* wmClass;
+        const char* wmInstance;
+        std::optional<K> expected;
+    } linuxApps[] = {
+        {"org.gnome.Terminal", "Gnome-terminal", "gnome-terminal-server", K::text},
+        {"", "konsole", "konsole", K::text},
+        {"", "kitty", "kitty", K::text},
+        {"", "Alacritty", "Alacritty", K::text},
+        {"", "XTerm", "xterm", K::text},
+        {"gimp", "Gimp-2.10", "gimp-2.10", K::color},
+        {"", "Inkscape", "inkscape", K::color},
+        {"", "krita", "krita", K::color},
+        {"", "thunderbird", "Mail", K::text},
+        {"", "Evolution", "evolution", K::text},
+        {"", "libreoffice-calc", "libreoffice", K::text},
+        {"", "Chromium", "chromium", K::link},
+        {"", "firefox-esr", "Navigator", K::link},
+        {"", "Gnome-calculator", "gnome-calculator", std::nullopt},
+    };
+    for (const auto& app : linuxApps) {
+        const QString id = AppIdentity::bundleIdentifier(
+            QString::fromLatin1(app.desktopId), QString::fromLatin1(app.wmClass), QString::fromLatin1(app.wmInstance));
+        EXPECT_EQ(TrayPanel::destinationFilter(id, everything, std::nullopt, ""), app.expected) << app.wmClass;
     }
     // Nothing changes a choice already made, nor runs without an app.
     EXPECT_EQ(TrayPanel::destinationFilter(QString("com.figma.Desktop"), imagesAndLinks, K::link, ""), std::nullopt);

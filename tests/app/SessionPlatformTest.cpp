@@ -1,0 +1,29 @@
+#include "app/SessionPlatform.h"
+
+#include <gtest/gtest.h>
+
+TEST(SessionPlatform, AWaylandSessionRunsTheIslandThroughXWaylandUnlessTheUserChose)
+{
+    const struct {
+        const char* what;
+        std::initializer_list<std::pair<const char*, const char*>> variables;
+        std::optional<QByteArray> chosen;
+    } cases[] = {
+        {"Wayland with XWayland", {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}}, "xcb"},
+        {"the session type says Wayland", {{"XDG_SESSION_TYPE", "wayland"}, {"DISPLAY", ":1"}}, "xcb"},
+        {"the user's choice stands",
+         {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}, {"QT_QPA_PLATFORM", "wayland"}},
+         std::nullopt},
+        {"an empty choice is a choice too",
+         {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}, {"QT_QPA_PLATFORM", ""}},
+         std::nullopt},
+        {"no XWayland to run on", {{"WAYLAND_DISPLAY", "wayland-0"}}, std::nullopt},
+        {"an X11 session", {{"DISPLAY", ":0"}, {"XDG_SESSION_TYPE", "x11"}}, std::nullopt},
+        {"nothing at all", {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        QProcessEnvironment environment;
+        for (const auto& [name, value] : c.variables) environment.insert(name, value);
+        EXPECT_EQ(SessionPlatform::chosen(environment), c.chosen) << c.what;
+    }
+}
