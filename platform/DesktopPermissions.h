@@ -32,6 +32,12 @@ public:
     virtual Microphone microphone() const = 0;
     // Any program may read the screen (an X11 session).
     virtual bool screenCaptureAllowed() const = 0;
+    // Browsers show their tabs and pages on the accessibility bus: the bus is on and every
+    // Chromium-family browser installed starts with its accessibility switch.
+    virtual bool browserControlEnabled() const { return false; }
+    // Switches both on for the user (a browser already running keeps its old switch until it is
+    // restarted); false when that could not be done.
+    virtual bool enableBrowserControl() { return false; }
 
     // The session's accessibility bus, sound server and display server.
     static std::unique_ptr<DesktopPermissions> create();
@@ -61,6 +67,8 @@ public:
     bool enableAccessibility() override;
     Microphone microphone() const override;
     bool screenCaptureAllowed() const override { return x11_; }
+    bool browserControlEnabled() const override;
+    bool enableBrowserControl() override;
 
 private:
     const bool x11_;
@@ -91,6 +99,12 @@ public:
     }
     Microphone microphone() const override { return microphone_; }
     bool screenCaptureAllowed() const override { return screen_; }
+    bool browserControlEnabled() const override { return browserControl; }
+    bool enableBrowserControl() override
+    {
+        ++browserControlRequests;
+        return switchable;
+    }
 
     void report(bool accessibility, Microphone microphone, bool screen)
     {
@@ -102,6 +116,8 @@ public:
 
     bool switchable = true;
     int enableRequests = 0;
+    bool browserControl = false;
+    int browserControlRequests = 0;
 
 private:
     bool accessibility_ = false;

@@ -29,6 +29,7 @@ const QHash<QString, QColor>& curated()
             {"com.googlecode.iterm2", 0.3f, 0.78f, 0.45f},
             {"com.apple.Safari", 0.16f, 0.55f, 1.0f},
             {"com.google.Chrome", 0.26f, 0.52f, 0.96f},
+            {"org.chromium.Chromium", 0.3f, 0.55f, 0.95f},
             {"com.brave.Browser", 0.98f, 0.45f, 0.22f},
             {"ai.perplexity.comet", 0.14f, 0.72f, 0.72f},
             {"company.thebrowser.Browser", 0.96f, 0.45f, 0.55f},

@@ -36,6 +36,7 @@ const QList<SkinCatalog::SkinListing>& SkinCatalog::allSkinnable()
         browser("com.apple.SafariTechnologyPreview", "Safari Technology Preview"),
         browser("com.google.Chrome", "Chrome"),
         browser("com.google.Chrome.canary", "Chrome Canary"),
+        browser("org.chromium.Chromium", "Chromium"),
         browser("com.brave.Browser", "Brave"),
         browser("ai.perplexity.comet", "Comet"),
         browser("company.thebrowser.Browser", "Arc"),

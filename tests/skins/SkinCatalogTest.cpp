@@ -6,16 +6,19 @@
 
 using Kind = SkinDefinition::Kind;
 
-TEST(SkinCatalog, ListsElevenBrowsersThenThreeAgents)
+TEST(SkinCatalog, ListsTwelveBrowsersThenThreeAgents)
 {
     const QList<SkinCatalog::SkinListing>& rows = SkinCatalog::allSkinnable();
-    ASSERT_EQ(rows.size(), 14);
-    for (int i = 0; i < 11; ++i) EXPECT_EQ(rows[i].kind, Kind::browser) << rows[i].name.toStdString();
+    ASSERT_EQ(rows.size(), 15);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(rows[i].kind, Kind::browser) << rows[i].name.toStdString();
     EXPECT_EQ(rows[0].bundleID, QStringLiteral("com.apple.Safari"));
-    EXPECT_EQ(rows[11].agentSource, AgentSource::claude);
-    EXPECT_EQ(rows[12].agentSource, AgentSource::codex);
-    EXPECT_EQ(rows[13].agentSource, AgentSource::antigravity);
-    EXPECT_EQ(SkinCatalog::listing(QStringLiteral("com.google.antigravity-ide")), rows[13]);
+    // Debian's own Chromium, by the class its windows carry.
+    EXPECT_EQ(SkinCatalog::listing(AppIdentity::bundleIdentifier({}, "Chromium", "chromium (/tmp/profile)"))->name,
+              "Chromium");
+    EXPECT_EQ(rows[12].agentSource, AgentSource::claude);
+    EXPECT_EQ(rows[13].agentSource, AgentSource::codex);
+    EXPECT_EQ(rows[14].agentSource, AgentSource::antigravity);
+    EXPECT_EQ(SkinCatalog::listing(QStringLiteral("com.google.antigravity-ide")), rows[14]);
     EXPECT_EQ(SkinCatalog::listing(QStringLiteral("com.google")), std::nullopt);
 }
 
@@ -129,5 +132,5 @@ TEST(SkinCatalog, EveryRowWithALinuxBuildIsReachableFromItsLinuxNames)
             << "by window class";
         ++mapped;
     }
-    EXPECT_EQ(mapped, 7);
+    EXPECT_EQ(mapped, 8);
 }
