@@ -195,6 +195,10 @@ public:
         if (bus_) QDBusConnection::disconnectFromBus(bus_->name());
     }
 
+    // A change told and not yet taken by the main thread: a burst of events (a page loading)
+    // is told once.
+    std::atomic<bool> changePending{false};
+
     AccessibleRead read(const AccessibleApps::ReadRequest& request)
     {
         AccessibleRead result{AccessibleRead::Outcome::unreadable, std::nullopt};
@@ -273,7 +277,10 @@ signals:
     void changed(qint64 processID);
 
 private slots:
-    void eventArrived(const QDBusMessage&) { emit changed(followed_); }
+    void eventArrived(const QDBusMessage&)
+    {
+        if (!changePending.exchange(true)) emit changed(followed_);
+    }
 
 private:
     bool connectBus()
@@ -508,7 +515,13 @@ public:
         worker_ = new Worker;
         worker_->moveToThread(&thread_);
         connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
-        connect(worker_, &Worker::changed, this, &AccessibleApps::changed, Qt::QueuedConnection);
+        connect(
+            worker_, &Worker::changed, this,
+            [this](qint64 processID) {
+                worker_->changePending.store(false);
+                emit changed(processID);
+            },
+            Qt::QueuedConnection);
         thread_.start();
     }
 

@@ -63,7 +63,7 @@ std::optional<QByteArray> BrowserControlEntries::withFlag(const QByteArray& entr
     QList<QByteArray> lines = entry.split('\n');
     bool exec = false;
     for (QByteArray& line : lines) {
-        if (!line.startsWith(kExec)) continue;
+        if (!line.startsWith(kExec) || line.mid(kExec.size()).trimmed().isEmpty()) continue;
         exec = true;
         QByteArray value = line.mid(kExec.size());
         if (value.split(' ').contains(kFlag)) continue;
@@ -80,7 +80,8 @@ bool BrowserControlEntries::hasFlag(const QByteArray& entry)
 {
     bool exec = false;
     for (const QByteArray& line : entry.split('\n')) {
-        if (!line.startsWith(kExec)) continue;
+        // A line that starts nothing needs no flag.
+        if (!line.startsWith(kExec) || line.mid(kExec.size()).trimmed().isEmpty()) continue;
         exec = true;
         if (!line.mid(kExec.size()).split(' ').contains(kFlag)) return false;
     }

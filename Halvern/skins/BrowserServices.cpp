@@ -41,6 +41,8 @@ BrowserServices::BrowserServices(Platform platform, Scheduler& scheduler, AppSet
     // spacing between reads when the change came too soon after the last read.
     treeChanges_ =
         QObject::connect(&monitor, &FrontmostAppMonitor::browserTreeChanged, &monitor, [this, &monitor, &scheduler] {
+            // Closed island: the last tabs stay, nothing is read.
+            if (!monitor.richBrowserUpdatesEnabled) return;
             const std::optional<double> last = monitor.lastBrowserFetch;
             const double now = scheduler.clock().continuous();
             if (!last || now - *last > FrontmostAppMonitor::kBrowserReadSpacing) {

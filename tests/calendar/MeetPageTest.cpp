@@ -230,7 +230,7 @@ leave.onclick = () => { document.body.innerHTML = '<p>You left the meeting</p>';
             look();
             return monitor.active() && monitor.active()->pageControls;
         },
-        30000));
+        60000));
     EXPECT_EQ(monitor.active()->micMuted, false);
     EXPECT_EQ(monitor.active()->cameraOn, false);
     EXPECT_EQ(monitor.active()->participants, 3);

@@ -389,6 +389,18 @@ TEST_F(BrowserSkinViewsTest, TabsFromTheAccessibilityTree)
     browser->copyLinkButton()->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "http://127.0.0.1:8765/beta.html");
 
+    // The browser tells of a change right after a read: it is read once the spacing has passed,
+    // not before, and only once for a burst.
+    EXPECT_EQ(h.accessibleApps.followed, 4242);
+    const qsizetype reads = h.accessibleApps.requests.size();
+    h.accessibleApps.announce(4242);
+    h.accessibleApps.announce(4242);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(h.accessibleApps.requests.size(), reads);
+    h.advance(FrontmostAppMonitor::kBrowserReadSpacing + 0.1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(h.accessibleApps.requests.size(), reads + 1);
+
     h.accessibleApps.onPerform = [](const QString&, const QString&) { return true; };
     browser->carousel()->onCommit(1);
     QCoreApplication::processEvents();

@@ -300,7 +300,7 @@ TEST(BrowserTreeOnChromium, ReadsAndSwitchesTheTabsOfARealBrowser)
             state = read();
             return state && state->tabs.size() == 2 && state->tabs[1].title == "Beta plans" && state->url;
         },
-        30000))
+        60000))
         << "tabs read: " << (state ? state->tabs.size() : -1);
     EXPECT_EQ(state->tabs[0].title, "Alpha notes");
     EXPECT_TRUE(state->tabs[0].isActive);

@@ -5,6 +5,7 @@
 #include "platform/ActiveWindow.h"
 #include "platform/WindowKeystrokes.h"
 #include "skins/BrowserScriptRunner.h"
+#include "skins/BrowserServices.h"
 #include "platform/WindowList.h"
 #include "platform/AudioOutput.h"
 #include "platform/Backlight.h"
