@@ -24,9 +24,9 @@ qsizetype programEnd(const QByteArray& value)
             ++end;
             while (end < value.size() && value[end] != '"') end += value[end] == '\\' ? 2 : 1;
             end = std::min(end + 1, value.size());
-        } else {
-            while (end < value.size() && value[end] != ' ') ++end;
         }
+        // A word ends at a space only, also after a closing quote.
+        while (end < value.size() && value[end] != ' ') ++end;
         const QByteArray word = value.mid(at, end - at);
         if (!afterEnv && word == "env") {
             afterEnv = true;

@@ -392,6 +392,9 @@ TEST_F(BrowserSkinViewsTest, TabsFromTheAccessibilityTree)
     // The browser tells of a change right after a read: it is read once the spacing has passed,
     // not before, and only once for a burst.
     EXPECT_EQ(h.accessibleApps.followed, 4242);
+    // (The island's own state decides whether tabs are read: this card is shown without it.)
+    h.advance(0);
+    monitor.richBrowserUpdatesEnabled = true;
     const qsizetype reads = h.accessibleApps.requests.size();
     h.accessibleApps.announce(4242);
     h.accessibleApps.announce(4242);
