@@ -187,8 +187,8 @@ TEST(AppsPageRulesTest, CatalogueSortsAgentsFirstThenByNameIgnoringCase)
     QLocale::setDefault(QLocale(QLocale::English));
     const QList<SkinListing> sorted = sortedSkinListings(SkinCatalog::allSkinnable());
     EXPECT_EQ(names(sorted),
-              (QStringList{"Antigravity", "Claude", "Codex", "Arc", "Brave", "Chrome", "Chrome Canary", "Comet", "Edge",
-                           "Firefox", "Opera", "Safari", "Safari Technology Preview", "Vivaldi"}));
+              (QStringList{"Antigravity", "Claude", "Codex", "Arc", "Brave", "Chrome", "Chrome Canary", "Chromium",
+                           "Comet", "Edge", "Firefox", "Opera", "Safari", "Safari Technology Preview", "Vivaldi"}));
     EXPECT_EQ(names(telemetryAgents(sorted)), (QStringList{"Claude", "Codex"}));
 
     // Case is ignored and equal names keep their order.
