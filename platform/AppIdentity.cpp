@@ -20,6 +20,10 @@ const QList<KnownApp>& knownApps()
         {QStringLiteral("com.google.Chrome"),
          {QStringLiteral("google-chrome"), QStringLiteral("google-chrome-stable"),
           QStringLiteral("com.google.Chrome")}},
+        // Debian's build names its entry and its windows' class "chromium"; a custom profile
+        // folder changes only the instance ("chromium (<folder>)").
+        {QStringLiteral("org.chromium.Chromium"),
+         {QStringLiteral("chromium"), QStringLiteral("chromium-browser"), QStringLiteral("org.chromium.Chromium")}},
         {QStringLiteral("com.brave.Browser"), {QStringLiteral("brave-browser"), QStringLiteral("com.brave.Browser")}},
         {QStringLiteral("com.microsoft.edgemac"),
          {QStringLiteral("microsoft-edge"), QStringLiteral("com.microsoft.Edge"),
@@ -42,7 +46,6 @@ const QList<KnownApp>& knownApps()
         {QStringLiteral("com.apple.MobileSMS"), {QStringLiteral("sm.puri.chatty"), QStringLiteral("org.kde.spacebar")}},
         // Apps of the Linux desktop, known by their own reverse-DNS id (or plain name) as written
         // by their desktop entries, with Debian's entry names and the classes their windows set.
-        {QStringLiteral("org.chromium.Chromium"), {QStringLiteral("chromium"), QStringLiteral("chromium-browser")}},
         {QStringLiteral("org.gnome.Terminal"),
          {QStringLiteral("gnome-terminal"), QStringLiteral("gnome-terminal-server")}},
         {QStringLiteral("org.kde.konsole"), {QStringLiteral("konsole")}},

@@ -28,6 +28,12 @@ public:
     virtual Microphone microphone() const = 0;
     // Any program may read the screen (an X11 session).
     virtual bool screenCaptureAllowed() const = 0;
+    // Browsers show their tabs and pages on the accessibility bus: the bus is on and every
+    // Chromium-family browser installed starts with its accessibility switch.
+    virtual bool browserControlEnabled() const { return false; }
+    // Switches both on for the user (a browser already running keeps its old switch until it is
+    // restarted); false when that could not be done.
+    virtual bool enableBrowserControl() { return false; }
 
     // The session's accessibility bus, sound server and display server.
     static std::unique_ptr<DesktopPermissions> create();

@@ -3,6 +3,7 @@
 #include "calendar/CallTexts.h"
 #include "calendar/CallWindows.h"
 #include "foundation/Publish.h"
+#include "platform/AccessibleApps.h"
 #include "platform/WindowKeystrokes.h"
 #include "platform/WindowList.h"
 
@@ -79,7 +80,10 @@ void CallSessionMonitor::stop()
     dropControl();
     zoomRebuildingUntil_.reset();
     meetWindow_.reset();
-    missedPolls_ = unreadablePolls_ = 0;
+    meetPage_.reset();
+    meetProcess_.reset();
+    pageShowedCall_ = false;
+    missedPolls_ = unreadablePolls_ = pageMisses_ = 0;
     if (!active_) return;
     setActive(std::nullopt);
     if (onChange) onChange();
@@ -150,15 +154,95 @@ void CallSessionMonitor::pollZoom()
 void CallSessionMonitor::detectMeet()
 {
     if (micHot && !micHot()) return;
-    const std::optional<callWindows::MeetWindow> meet =
-        windows_ ? callWindows::firstMeetWindow(windows_->windows()) : std::nullopt;
+    const QList<ListedWindow> windows = windows_ ? windows_->windows() : QList<ListedWindow>();
+    // A call left through its page is not found again in the same window under the same title.
+    if (leftCall_ && !callWindows::meetWindowTitled(windows, leftCall_->bundleID, leftCall_->pageTitle))
+        leftCall_.reset();
+    std::optional<callWindows::MeetWindow> meet;
+    for (const ListedWindow& window : windows) {
+        meet = callWindows::meetWindow(window);
+        if (meet && leftCall_ && meet->window.id == leftCall_->window && meet->pageTitle == leftCall_->pageTitle)
+            meet.reset();
+        if (meet) break;
+    }
     if (!meet) return;
     meetWindow_ = meet->window.id;
     meetPageTitle_ = meet->pageTitle;
+    meetProcess_ = meet->window.identity.processID;
     Session session = current(Provider::googleMeet(meet->bundleID));
     if (calendarTitle) session.title = calendarTitle();
     if (!session.title) session.title = callText::cleanMeetTitle(meet->pageTitle);
     commit(session);
+    readMeetPage();
+}
+
+void CallSessionMonitor::readMeetPage()
+{
+    if (!apps_ || !apps_->isAvailable() || !meetWindow_ || !meetProcess_ || pageReadInFlight_) return;
+    const QList<ListedWindow> windows = windows_ ? windows_->windows() : QList<ListedWindow>();
+    const auto window = std::find_if(windows.cbegin(), windows.cend(),
+                                     [&](const ListedWindow& listed) { return listed.id == *meetWindow_; });
+    if (window == windows.cend()) return;
+    pageReadInFlight_ = true;
+    const std::uint32_t target = *meetWindow_;
+    apps_->readFrontWindow({*meetProcess_, window->title.value_or(QString()), true}, this,
+                           [this, target](const AccessibleRead& read) {
+                               pageReadInFlight_ = false;
+                               // The session ended or moved to another window meanwhile.
+                               if (!active_ || meetWindow_ != target) return;
+                               applyMeetPage(read);
+                           });
+}
+
+void CallSessionMonitor::applyMeetPage(const AccessibleRead& read)
+{
+    Session session = *active_;
+    const std::optional<MeetPage> page = read.ok() ? std::optional(MeetPage::from(*read.window)) : std::nullopt;
+    if (!page || !page->inCall()) {
+        meetPage_.reset();
+        session.pageControls = false;
+        // A page that showed the call and shows it no more has left it.
+        if (page && pageShowedCall_ && ++pageMisses_ > kPageMissesTolerated) {
+            leftCall_ = LeftCall{*meetWindow_, active_->provider.bundleID, meetPageTitle_};
+            endSession();
+            return;
+        }
+        if (!controlInFlight_) commit(session);
+        return;
+    }
+    pageMisses_ = 0;
+    pageShowedCall_ = true;
+    meetPage_ = page;
+    session.pageControls = true;
+    session.micMuted = page->micMuted;
+    session.cameraOn = page->cameraOn;
+    session.sharing = page->sharing;
+    session.participants = page->participants;
+    // While a press is on its way the flipped state stands; the looks after it read the page again.
+    if (!controlInFlight_) commit(session);
+}
+
+bool CallSessionMonitor::pressOnPage(ControlKind kind)
+{
+    if (!apps_ || !meetPage_ || !meetPage_->inCall()) return false;
+    std::optional<MeetPage::Control> target;
+    switch (kind) {
+    case ControlKind::mic: target = meetPage_->mic; break;
+    case ControlKind::camera: target = meetPage_->camera; break;
+    case ControlKind::share: target = active_->sharing == true ? meetPage_->stopPresenting : meetPage_->present; break;
+    case ControlKind::leave: target = meetPage_->leave; break;
+    }
+    if (!target) return false;
+    controlInFlight_ = true;
+    Session flipped = *active_;
+    flipKnownState(flipped, kind);
+    commit(flipped);
+    const std::uint64_t serial = ++controlSerial_;
+    const QPointer<CallSessionMonitor> self(this);
+    apps_->perform(target->ref, target->action, this, [self, kind, serial](bool pressed) {
+        if (self && self->controlSerial_ == serial) self->controlDone(kind, pressed);
+    });
+    return true;
 }
 
 void CallSessionMonitor::pollMeet()
@@ -180,6 +264,7 @@ void CallSessionMonitor::pollMeet()
     const std::optional<callWindows::MeetWindow> meet = callWindows::meetWindow(*window);
     if (meet && meet->pageTitle == meetPageTitle_) {
         missedPolls_ = unreadablePolls_ = 0;
+        readMeetPage();
         return;
     }
     // The window shows another tab or page: the call may still run behind it, heard on the
@@ -205,7 +290,10 @@ void CallSessionMonitor::endSession()
     dropControl();
     zoomRebuildingUntil_.reset();
     meetWindow_.reset();
-    missedPolls_ = unreadablePolls_ = 0;
+    meetPage_.reset();
+    meetProcess_.reset();
+    pageShowedCall_ = false;
+    missedPolls_ = unreadablePolls_ = pageMisses_ = 0;
     setActive(std::nullopt);
     if (onChange) onChange();
 }
@@ -215,9 +303,18 @@ bool CallSessionMonitor::canControl(const Provider& provider, ControlKind kind)
     return shortcutFor(provider.kind, kind).has_value();
 }
 
+bool CallSessionMonitor::canControl(const Session& session, ControlKind kind)
+{
+    return canControl(session.provider, kind) ||
+           (session.provider.kind == ProviderKind::googleMeet && session.pageControls);
+}
+
 void CallSessionMonitor::control(ControlKind kind)
 {
     if (!active_ || controlInFlight_) return;
+    // A Meet page read through the accessibility bus is pressed where the user would press it;
+    // its shortcuts are the way when it cannot be read.
+    if (active_->provider.kind == ProviderKind::googleMeet && pressOnPage(kind)) return;
     const std::optional<CallShortcut> shortcut = shortcutFor(active_->provider.kind, kind);
     if (!shortcut) return;
     // A Meet session this monitor did not detect (the demo's) has no call window to reach.
@@ -248,7 +345,8 @@ void CallSessionMonitor::controlDone(ControlKind kind, bool sent)
     controlInFlight_ = false;
     if (!active_) return;
     if (sent) {
-        if (shortcutFor(active_->provider.kind, kind)->rebuilds) {
+        if (const std::optional<CallShortcut> shortcut = shortcutFor(active_->provider.kind, kind);
+            shortcut && shortcut->rebuilds) {
             zoomRebuildingUntil_ = scheduler_.now() + kZoomRebuildingSeconds;
         }
     } else {

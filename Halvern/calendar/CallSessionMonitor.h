@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calendar/MeetPage.h"
 #include "foundation/Scheduler.h"
 
 #include <QDateTime>
@@ -11,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class AccessibleApps;
+struct AccessibleRead;
 class WindowKeystrokes;
 class WindowList;
 
@@ -66,6 +69,8 @@ public:
         std::optional<bool> sharing;
         std::optional<std::int64_t> participants;
         std::optional<ControlFailure> failure;  // the latest, kept until the session ends
+        // The call's own buttons can be pressed: a Meet page read through the accessibility bus.
+        bool pageControls = false;
 
         bool operator==(const Session&) const = default;
     };
@@ -109,9 +114,18 @@ public:
     void leave() { control(ControlKind::leave); }
     // Whether the provider's call takes the control from here; the others are drawn inert.
     static bool canControl(const Provider& provider, ControlKind kind);
+    // The same for a running session: a Meet page whose buttons can be pressed takes them all.
+    static bool canControl(const Session& session, ControlKind kind);
+
+    // Where a Meet call's page is read and its buttons pressed (the browser's window on the
+    // accessibility bus); none given, or none reachable, Meet takes its keyboard shortcuts only
+    // and its state stays unknown. Set before start().
+    void setAccessibleApps(AccessibleApps* apps) { apps_ = apps; }
     // A control's shortcut is on its way to the call.
     bool controlInFlight() const { return controlInFlight_; }
 
+    // Consecutive page reads that may show no call before it counts as ended.
+    static constexpr int kPageMissesTolerated = 1;
     // Consecutive looks that may miss a call before it counts as ended.
     static constexpr int kZoomMissesTolerated = 2;
     static constexpr int kMeetMissesTolerated = 1;
@@ -138,6 +152,12 @@ private:
     void endSession();
     // The session to update, or a new one of `provider` starting now.
     Session current(const Provider& provider) const;
+
+    // Reads the Meet call's page (one read at a time) and publishes what it shows.
+    void readMeetPage();
+    void applyMeetPage(const AccessibleRead& read);
+    // Presses the page's own button for `kind`; false when the page offers none.
+    bool pressOnPage(ControlKind kind);
 
     void control(ControlKind kind);
     void controlDone(ControlKind kind, bool sent);
@@ -170,6 +190,20 @@ private:
     // The Meet call's window and its page title as detected; the call is that window so titled.
     std::optional<std::uint32_t> meetWindow_;
     QString meetPageTitle_;
+    std::optional<qint64> meetProcess_;
+    AccessibleApps* apps_ = nullptr;
+    // The call's page as last read, while it showed the call.
+    std::optional<MeetPage> meetPage_;
+    bool pageReadInFlight_ = false;
+    bool pageShowedCall_ = false;  // some read of this session's page showed the call
+    // The window whose page showed the call ended, while it keeps the call's title.
+    struct LeftCall {
+        std::uint32_t window = 0;
+        QString bundleID;
+        QString pageTitle;
+    };
+    std::optional<LeftCall> leftCall_;
+    int pageMisses_ = 0;
     int missedPolls_ = 0;
     int unreadablePolls_ = 0;
     bool running_ = false;

@@ -24,8 +24,9 @@ const BrowserWindowClass* browserOf(const ListedWindow& window)
 
 const QList<BrowserWindowClass>& browsers()
 {
-    // Comet and Arc have no Linux builds; Chromium itself is not among the supported browsers.
+    // Comet and Arc have no Linux builds.
     static const QList<BrowserWindowClass> table = {
+        {QStringLiteral("chromium"), QStringLiteral(" - Chromium"), QStringLiteral("org.chromium.Chromium")},
         {QStringLiteral("google-chrome"), QStringLiteral(" - Google Chrome"), QStringLiteral("com.google.Chrome")},
         {QStringLiteral("brave-browser"), QStringLiteral(" - Brave"), QStringLiteral("com.brave.Browser")},
         {QStringLiteral("microsoft-edge"), QStringLiteral(" - Microsoft\u200b Edge"),

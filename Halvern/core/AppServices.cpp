@@ -327,6 +327,7 @@ void AppServices::wire()
     callMonitor_->micHot = [self] { return self && self->privacy_->microphoneOn(); };
     callMonitor_->setWindowList(platform_.windowList);
     callMonitor_->setKeystrokes(platform_.windowKeystrokes);
+    callMonitor_->setAccessibleApps(&browser_->accessibleApps());
     connect(privacy_.get(), &PrivacyUseMonitor::microphoneOnChanged, callMonitor_.get(),
             &CallSessionMonitor::microphoneUseChanged);
 

@@ -128,9 +128,9 @@ PermissionsService::Statuses PermissionsService::read() const
         // No desktop keeps files from the app: nothing to grant or read.
         {Kind::fullDisk, Status::notRequested},
         {Kind::screenRecording, allowed(desktop && desktop->screenCaptureAllowed())},
-        // Neither a contacts store nor a browser to script asks for consent here.
+        // No contacts store asks for consent here.
         {Kind::contacts, Status::notRequested},
-        {Kind::automation, Status::notRequested},
+        {Kind::automation, allowed(desktop && desktop->browserControlEnabled())},
     };
 }
 
@@ -178,8 +178,9 @@ QString PermissionsService::reason(Kind kind)
         return QStringLiteral("Puts the sender's photo on a mirrored message instead of a grey circle. Contacts are "
                               "read on this computer and never leave it.");
     case Kind::automation:
-        return QStringLiteral("Lists your open tabs in the notch and runs Google Meet controls. Asked for your default "
-                              "browser only.");
+        return QStringLiteral("Lists your open tabs in the notch and runs Google Meet controls, through the "
+                              "accessibility bus. Chromium-based browsers are set to start with it; restart a browser "
+                              "that is running for it to take effect.");
     }
     return {};
 }
@@ -190,10 +191,10 @@ bool PermissionsService::isAvailable(Kind kind) const
     case Kind::calendar: return true;
     case Kind::accessibility:
     case Kind::microphone:
-    case Kind::screenRecording: return desktop_.permissions != nullptr;
+    case Kind::screenRecording:
+    case Kind::automation: return desktop_.permissions != nullptr;
     case Kind::fullDisk:
-    case Kind::contacts:
-    case Kind::automation: return false;
+    case Kind::contacts: return false;
     }
     return false;
 }
@@ -216,10 +217,14 @@ void PermissionsService::request(Kind kind)
     case Kind::screenRecording:
         if (current != Status::granted) openSettings(kind);
         break;
+    // The press of the page's button is the consent: the browsers' entries are written and
+    // the accessibility bus turned on. A browser running keeps its old switch until restarted.
+    case Kind::automation:
+        if (current != Status::granted && desktop_.permissions) desktop_.permissions->enableBrowserControl();
+        break;
     // Nothing here takes effect at a relaunch, so no relaunch is awaited.
     case Kind::fullDisk:
-    case Kind::contacts:
-    case Kind::automation: openSettings(kind); break;
+    case Kind::contacts: openSettings(kind); break;
     }
     refresh();
 }

@@ -1,6 +1,7 @@
 #include "skins/BrowserBookmarks.h"
 
 #include "platform/linux/DesktopEntries.h"
+#include "platform/LocalFile.h"
 #include "skins/BrowserKeys.h"
 
 #include <QDesktopServices>
@@ -17,14 +18,60 @@
 
 namespace {
 
-// The bookmark file of each Chromium-family browser, under the XDG config folder. Browsers
-// without a row (Firefox, Opera, and the builds no Linux app is known as) have no bookmarks.
-const std::pair<const char*, const char*> kChromiumFiles[] = {
-    {"com.google.Chrome", "google-chrome/Default/Bookmarks"},
-    {"com.brave.Browser", "BraveSoftware/Brave-Browser/Default/Bookmarks"},
-    {"com.microsoft.edgemac", "microsoft-edge/Default/Bookmarks"},
-    {"com.vivaldi.Vivaldi", "vivaldi/Default/Bookmarks"},
+// The folder of each Chromium-family browser under the XDG config folder, and the profile its
+// bookmarks are in when its `Local State` names none (Opera keeps its one profile in the folder
+// itself). Browsers without a row (Firefox, and the builds no Linux app is known as) have no
+// bookmarks.
+struct ChromiumFolder {
+    const char* bundleID;
+    const char* folder;
+    const char* defaultProfile;
 };
+const ChromiumFolder kChromiumFolders[] = {
+    {"com.google.Chrome", "google-chrome", "Default"},
+    {"org.chromium.Chromium", "chromium", "Default"},
+    {"com.brave.Browser", "BraveSoftware/Brave-Browser", "Default"},
+    {"com.microsoft.edgemac", "microsoft-edge", "Default"},
+    {"com.vivaldi.Vivaldi", "vivaldi", "Default"},
+    {"com.operasoftware.Opera", "opera", ""},
+};
+
+const ChromiumFolder* folderOf(const QString& bundleID)
+{
+    for (const ChromiumFolder& row : kChromiumFolders) {
+        if (bundleID == QLatin1String(row.bundleID)) return &row;
+    }
+    return nullptr;
+}
+
+// The most of `Local State` read, and of the profiles it names.
+constexpr qint64 kMostLocalStateBytes = 4 * 1024 * 1024;
+constexpr int kMostProfiles = 16;
+
+// A profile folder's name as `Local State` gives it: one plain path component.
+bool isProfileName(const QString& name)
+{
+    return !name.isEmpty() && name.size() <= 64 && !name.contains(u'/') && !name.contains(u'\\') &&
+           name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QChar(0));
+}
+
+// The profiles `Local State` names: the one used last, then the others, each a plain folder
+// name, at most 16.
+QStringList profilesOf(const QByteArray& localState)
+{
+    QStringList profiles;
+    const QJsonObject profile = QJsonDocument::fromJson(localState).object().value(QLatin1String("profile")).toObject();
+    const auto add = [&profiles](const QString& name) {
+        if (isProfileName(name) && !profiles.contains(name) && profiles.size() < kMostProfiles) profiles.append(name);
+    };
+    add(profile.value(QLatin1String("last_used")).toString());
+    const QJsonObject cache = profile.value(QLatin1String("info_cache")).toObject();
+    for (auto it = cache.constBegin(); it != cache.constEnd(); ++it) add(it.key());
+    return profiles;
+}
+
+// A regular file's bytes, never waiting on what else a path may name; empty for anything else.
+QByteArray readBounded(const QString& path, qint64 most) { return LocalFile::readRegular(path, most).value_or(QByteArray()); }
 
 std::optional<QString> stringOf(const QJsonValue& value)
 {
@@ -86,19 +133,31 @@ void BrowserBookmarks::load(const QString& bundleID)
     if (loadedBundle_ == bundleID && !items_.isEmpty()) return;
     loadedBundle_ = bundleID;
     // Safari keeps no bookmark file on this desktop; its reading is the tree walk alone.
-    const std::optional<QString> path = chromiumFile(bundleID, configHome());
-    if (!path) {
+    const ChromiumFolder* row = folderOf(bundleID);
+    const QString home = configHome();
+    if (!row || home.isEmpty()) {
         setItems({});
         return;
     }
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMostFileBytes) {
-        setItems({});
-        return;
+    // Every profile the browser names, the one used last first; each one's bar in turn, an
+    // address only once, until the bar is full.
+    const QString folder = home + u'/' + QLatin1String(row->folder);
+    QStringList profiles = profilesOf(readBounded(folder + QStringLiteral("/Local State"), kMostLocalStateBytes));
+    if (profiles.isEmpty()) profiles.append(QLatin1String(row->defaultProfile));
+    QList<Bookmark> items;
+    QStringList seen;
+    for (const QString& profile : std::as_const(profiles)) {
+        const QString path = folder + (profile.isEmpty() ? QString() : u'/' + profile) + QStringLiteral("/Bookmarks");
+        for (const Bookmark& item : readChromium(readBounded(path, kMostFileBytes))) {
+            if (items.size() >= kMostEntries) break;
+            if (seen.contains(item.url)) continue;
+            seen.append(item.url);
+            items.append(item);
+        }
     }
-    const QByteArray text = file.read(kMostFileBytes + 1);
-    setItems(text.size() > kMostFileBytes ? QList<Bookmark>{} : readChromium(text));
+    setItems(items);
 }
+
 
 bool BrowserBookmarks::contains(const std::optional<QString>& url) const
 {
@@ -149,11 +208,11 @@ bool BrowserBookmarks::isWebAddress(const QString& url)
 
 std::optional<QString> BrowserBookmarks::chromiumFile(const QString& bundleID, const QString& configHome)
 {
-    if (configHome.isEmpty()) return std::nullopt;
-    for (const auto& [id, path] : kChromiumFiles) {
-        if (bundleID == QLatin1String(id)) return configHome + u'/' + QLatin1String(path);
-    }
-    return std::nullopt;
+    const ChromiumFolder* row = folderOf(bundleID);
+    if (configHome.isEmpty() || !row) return std::nullopt;
+    const QString profile = QLatin1String(row->defaultProfile);
+    return configHome + u'/' + QLatin1String(row->folder) + (profile.isEmpty() ? QString() : u'/' + profile) +
+           QStringLiteral("/Bookmarks");
 }
 
 QList<Bookmark> BrowserBookmarks::readChromium(const QByteArray& json)

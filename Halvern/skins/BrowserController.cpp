@@ -1,7 +1,10 @@
 #include "skins/BrowserController.h"
 
+#include "platform/AccessibleApps.h"
 #include "skins/BrowserScriptRunner.h"
 
+#include <QPointer>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
 
@@ -99,8 +102,11 @@ std::optional<BrowserState> BrowserController::parseTabList(const QString& answe
     const qint64 active = pieces[0].toLongLong(&ok);
     if (!ok) return std::nullopt;
 
-    const QStringList titles = pieces[1].split(kItemSeparator);
-    const QStringList urls = pieces[2].split(kItemSeparator);
+    return stateFrom(active, pieces[1].split(kItemSeparator), pieces[2].split(kItemSeparator));
+}
+
+BrowserState BrowserController::stateFrom(qint64 active, const QStringList& titles, const QStringList& urls)
+{
     BrowserState state;
     state.tabs.reserve(titles.size());
     for (qsizetype i = 0; i < titles.size(); ++i) {
@@ -140,4 +146,167 @@ void BrowserController::readState(BrowserScriptRunner& runner, const QString& bu
 void BrowserController::activateTabPrecise(BrowserScriptRunner& runner, const QString& bundleID, qint64 index)
 {
     runner.fireAndForget(tabSwitchScript(bundleID, index));
+}
+
+namespace {
+
+using Role = AccessibleNode::Role;
+
+// The first element outside web pages that `test` accepts: what a page draws may look like a
+// browser's own controls, so pages are never searched for those.
+const AccessibleNode* findOutsidePages(const AccessibleNode& node,
+                                       const std::function<bool(const AccessibleNode&)>& test)
+{
+    if (test(node)) return &node;
+    if (node.role == Role::documentWeb) return nullptr;
+    for (const AccessibleNode& child : node.children) {
+        if (const AccessibleNode* found = findOutsidePages(child, test)) return found;
+    }
+    return nullptr;
+}
+
+bool holdsTabs(const AccessibleNode& node)
+{
+    return node.role == Role::pageTabList &&
+           std::any_of(node.children.cbegin(), node.children.cend(),
+                       [](const AccessibleNode& child) { return child.role == Role::pageTab; });
+}
+
+// The window's tab strip: a tab list holding tabs, one on screen first.
+const AccessibleNode* tabStrip(const AccessibleNode& window)
+{
+    if (const AccessibleNode* shown = findOutsidePages(
+            window, [](const AccessibleNode& node) { return holdsTabs(node) && node.has(AccessibleNode::showing); }))
+        return shown;
+    return findOutsidePages(window, holdsTabs);
+}
+
+std::vector<const AccessibleNode*> tabsOf(const AccessibleNode& strip)
+{
+    std::vector<const AccessibleNode*> tabs;
+    for (const AccessibleNode& child : strip.children) {
+        if (child.role == Role::pageTab) tabs.push_back(&child);
+    }
+    return tabs;
+}
+
+// The address of the page in front: the document on screen (the outermost one), else the
+// browser's address field, an editable single-line field that completes what is typed.
+std::optional<QString> frontAddress(const AccessibleNode& window)
+{
+    const auto isDocument = [](const AccessibleNode& node) { return node.role == Role::documentWeb; };
+    const AccessibleNode* document = findOutsidePages(window, [&](const AccessibleNode& node) {
+        return isDocument(node) && node.has(AccessibleNode::showing) && !node.text.isEmpty();
+    });
+    if (document) {
+        if (std::optional<QString> url = BrowserController::addressFrom(document->text)) return url;
+    }
+    const AccessibleNode* field = findOutsidePages(window, [](const AccessibleNode& node) {
+        return (node.role == Role::entry || node.role == Role::comboBox) && node.has(AccessibleNode::editable) &&
+               node.has(AccessibleNode::singleLine) && node.has(AccessibleNode::autocompletes);
+    });
+    return field ? BrowserController::addressFrom(field->text) : std::nullopt;
+}
+
+constexpr qsizetype kMaxUrlLength = 4096;
+
+}  // namespace
+
+QString BrowserController::tabTitle(const QString& accessibleName)
+{
+    static const QRegularExpression note(QStringLiteral(
+        " - (Memory usage - [0-9.,]+ [KMG]?B|Audio playing|Audio muted|Camera recording|Microphone recording|"
+        "Camera and microphone recording|Sharing screen|Sharing tab|Sharing window|Bluetooth device connected|"
+        "USB device connected|Serial port connected|HID device connected|Network error|Crashed|Pinned|Loading|"
+        "Picture in picture|Pending download|Blocked|High memory usage|Inactive)$"));
+    QString title = AccessibleApps::cleanText(accessibleName);
+    for (int i = 0; i < 8; ++i) {
+        const QRegularExpressionMatch match = note.match(title);
+        if (!match.hasMatch()) break;
+        title.truncate(match.capturedStart());
+    }
+    return title.trimmed();
+}
+
+std::optional<QString> BrowserController::addressFrom(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.size() > kMaxUrlLength) return std::nullopt;
+    for (const QChar c : trimmed) {
+        if (c.isSpace() || c.category() == QChar::Other_Control) return std::nullopt;
+    }
+    QString candidate = trimmed;
+    if (candidate.startsWith(u'/')) {
+        candidate = QStringLiteral("file://") + candidate;
+    } else if (!candidate.contains(QLatin1String("://")) && !candidate.startsWith(QLatin1String("about:")) &&
+               !candidate.startsWith(QLatin1String("data:"))) {
+        candidate = QStringLiteral("https://") + candidate;
+    }
+    const QUrl url(candidate, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty()) return std::nullopt;
+    return candidate;
+}
+
+std::optional<BrowserState> BrowserController::stateFromWindow(const AccessibleNode& window)
+{
+    const AccessibleNode* strip = tabStrip(window);
+    if (!strip) return std::nullopt;
+    const std::vector<const AccessibleNode*> tabs = tabsOf(*strip);
+    QStringList titles;
+    qint64 active = 0;
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        titles.append(tabTitle(tabs[i]->name));
+        if (!active && tabs[i]->has(AccessibleNode::selected)) active = qint64(i) + 1;
+    }
+    QStringList urls;
+    if (active) {
+        urls = QStringList(titles.size(), QString());
+        urls[active - 1] = frontAddress(window).value_or(QString());
+    }
+    return stateFrom(active, titles, urls);
+}
+
+std::optional<BrowserController::TabSwitch> BrowserController::tabSwitch(const AccessibleNode& window, qint64 index)
+{
+    const AccessibleNode* strip = tabStrip(window);
+    if (!strip) return std::nullopt;
+    const std::vector<const AccessibleNode*> tabs = tabsOf(*strip);
+    if (index < 1 || index > qint64(tabs.size())) return std::nullopt;
+    const AccessibleNode& tab = *tabs[size_t(index - 1)];
+    // Chromium names it "doDefault", Firefox "switch"; a toolkit of its own may have only one.
+    for (const char* name : {"switch", "doDefault", "activate", "select", "click", "press"}) {
+        if (tab.actions.contains(QLatin1String(name))) return TabSwitch{tab.ref, QLatin1String(name)};
+    }
+    if (tab.actions.size() == 1 && !tab.actions.constFirst().isEmpty()) return TabSwitch{tab.ref, tab.actions.constFirst()};
+    return std::nullopt;
+}
+
+void BrowserController::readState(AccessibleApps& apps, qint64 processID, const QString& windowTitle, QObject* context,
+                                  std::function<void(std::optional<BrowserState>, TreeReading)> done)
+{
+    apps.readFrontWindow(
+        {processID, windowTitle, false}, context, [done = std::move(done)](const AccessibleRead& read) {
+            if (!done) return;
+            switch (read.outcome) {
+            case AccessibleRead::Outcome::read: {
+                std::optional<BrowserState> state = read.window ? stateFromWindow(*read.window) : std::nullopt;
+                // A window without a tab strip is one the browser does not show in full yet.
+                return done(std::move(state), TreeReading::read);
+            }
+            case AccessibleRead::Outcome::noTree:
+            case AccessibleRead::Outcome::absent: return done(std::nullopt, TreeReading::needsBrowserControl);
+            case AccessibleRead::Outcome::unreadable: return done(std::nullopt, TreeReading::unreadable);
+            case AccessibleRead::Outcome::unavailable: return done(std::nullopt, TreeReading::unavailable);
+            }
+        });
+}
+
+void BrowserController::activateTab(AccessibleApps& apps, qint64 processID, const QString& windowTitle, qint64 index)
+{
+    QPointer<AccessibleApps> reader(&apps);
+    apps.readFrontWindow({processID, windowTitle, false}, &apps, [reader, index](const AccessibleRead& read) {
+        if (!reader || !read.ok()) return;
+        if (const std::optional<TabSwitch> target = tabSwitch(*read.window, index))
+            reader->perform(target->ref, target->action, reader, {});
+    });
 }

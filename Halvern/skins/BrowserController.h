@@ -7,7 +7,9 @@
 #include <functional>
 #include <optional>
 
+class AccessibleApps;
 class BrowserScriptRunner;
+struct AccessibleNode;
 
 // One tab of the front browser window.
 struct BrowserTab {
@@ -55,6 +57,11 @@ QString newTabScript(const QString& bundleID, const QString& url);
 // pieces, or a first piece that is not a decimal integer in the 64-bit range).
 std::optional<BrowserState> parseTabList(const QString& answer);
 
+// The state of a window of `titles` (in window order), tab `active` (1-based) in front and
+// `urls` paired with the titles by position; the one rule the script answer and the
+// accessibility tree share.
+BrowserState stateFrom(qint64 active, const QStringList& titles, const QStringList& urls);
+
 // The host a URL is shown and looked up by: its host with a leading "www." dropped; none when
 // the URL does not parse or has no host.
 std::optional<QString> displayHost(const std::optional<QString>& url);
@@ -65,5 +72,32 @@ void readState(BrowserScriptRunner& runner, const QString& bundleID, QObject* co
                std::function<void(std::optional<BrowserState>)> done);
 // Switches to tab `index`; returns at once and learns nothing of the outcome.
 void activateTabPrecise(BrowserScriptRunner& runner, const QString& bundleID, qint64 index);
+
+// The same read and switch through the browser's accessibility tree, for browsers that take no
+// scripts. The tab strip is the window's tab list that holds tabs (outside any web page, so a
+// page cannot pose as tabs); the selected tab is the active one; only the active tab's address
+// is known: its page's own, else the address field's (where the browser hides "https://").
+std::optional<BrowserState> stateFromWindow(const AccessibleNode& window);
+// A tab's accessible name as its title: the notes some browsers append (" - Audio playing",
+// " - Memory usage - 22.6 MB") dropped.
+QString tabTitle(const QString& accessibleName);
+// The address a page or an address field shows, as a URL: a bare path is a file, a bare host
+// a web address; none for text that is no URL or is too long.
+std::optional<QString> addressFrom(const QString& text);
+// The element of tab `index` (1-based) and the action of it that brings it to the front.
+struct TabSwitch {
+    QString ref;
+    QString action;
+};
+std::optional<TabSwitch> tabSwitch(const AccessibleNode& window, qint64 index);
+
+// Reads the tabs of the front window of the browser with `processID` (`windowTitle` names
+// that window); `done` gets the state, or none when the window was unreadable or shows no tab
+// strip, on a later turn and only while `context` exists. `done` also learns why there is none.
+enum class TreeReading { read, needsBrowserControl, unreadable, unavailable };
+void readState(AccessibleApps& apps, qint64 processID, const QString& windowTitle, QObject* context,
+               std::function<void(std::optional<BrowserState>, TreeReading)> done);
+// Switches to tab `index` of that window: reads it afresh and performs the tab's action.
+void activateTab(AccessibleApps& apps, qint64 processID, const QString& windowTitle, qint64 index);
 
 }  // namespace BrowserController

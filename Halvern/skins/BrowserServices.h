@@ -2,8 +2,13 @@
 
 #include "foundation/Scheduler.h"
 
-#include <memory>
+#include <QMetaObject>
+#include <QString>
 
+#include <memory>
+#include <optional>
+
+class AccessibleApps;
 class ActiveWindow;
 class AppSettings;
 class BrowserBookmarks;
@@ -11,6 +16,7 @@ class BrowserKeys;
 class BrowserScriptRunner;
 class FaviconProvider;
 class FrontmostAppMonitor;
+struct FrontmostApp;
 class TabThumbnailProvider;
 class WindowCapturer;
 class WindowKeystrokes;
@@ -26,12 +32,21 @@ public:
         WindowKeystrokes* keystrokes = nullptr;
         BrowserScriptRunner* scripts = nullptr;
         WindowCapturer* capturer = nullptr;
+        AccessibleApps* accessibleApps = nullptr;
     };
 
     BrowserServices(Platform platform, Scheduler& scheduler, AppSettings& settings, FrontmostAppMonitor& monitor);
     ~BrowserServices();
 
     BrowserScriptRunner& scripts() const { return *platform_.scripts; }
+    // Browsers' windows on the accessibility bus: their tabs for browsers that take no scripts.
+    AccessibleApps& accessibleApps() const { return *platform_.accessibleApps; }
+    // Reads browsers' windows through `apps` from now on (a test's own).
+    void setAccessibleApps(AccessibleApps* apps);
+    // Whether tabs can be read here at all, by script or through the accessibility bus.
+    bool canReadTabs() const;
+    // Switches the front browser window to tab `index` (1-based), the way its tabs were read.
+    void activateTab(const FrontmostApp& app, const std::optional<QString>& windowTitle, qint64 index);
     BrowserKeys& keys() const { return *keys_; }
     BrowserBookmarks& bookmarks() const { return *bookmarks_; }
     FaviconProvider& favicons() const { return *favicons_; }
@@ -39,8 +54,12 @@ public:
 
 private:
     Platform platform_;
+    FrontmostAppMonitor& monitor_;
     std::unique_ptr<BrowserScriptRunner> ownScripts_;
     std::unique_ptr<WindowCapturer> ownCapturer_;
+    std::unique_ptr<AccessibleApps> ownAccessibleApps_;
+    TaskHandle trailingRead_;
+    QMetaObject::Connection treeChanges_;
     std::unique_ptr<BrowserKeys> keys_;
     std::unique_ptr<BrowserBookmarks> bookmarks_;
     std::unique_ptr<FaviconProvider> favicons_;

@@ -1,6 +1,7 @@
 #include "skins/FrontmostAppMonitor.h"
 
 #include "foundation/Publish.h"
+#include "platform/AccessibleApps.h"
 #include "platform/linux/DesktopEntries.h"
 #include "skins/BrowserScriptRunner.h"
 #include "skins/SkinCatalog.h"
@@ -65,6 +66,16 @@ void FrontmostAppMonitor::setBrowserReading(BrowserScriptRunner* runner, const C
     browserRunner_ = runner;
     browserClock_ = clock;
     captureTab_ = std::move(captureTab);
+}
+
+void FrontmostAppMonitor::setBrowserTree(AccessibleApps* apps)
+{
+    if (browserTree_) disconnect(browserTree_, &AccessibleApps::changed, this, nullptr);
+    browserTree_ = apps;
+    if (!browserTree_) return;
+    connect(browserTree_, &AccessibleApps::changed, this, [this](qint64 processID) {
+        if (app_ && app_->processID == processID) emit browserTreeChanged();
+    });
 }
 
 void FrontmostAppMonitor::start()
@@ -163,22 +174,40 @@ void FrontmostAppMonitor::refreshBrowserState()
 {
     if (!app_ || SkinCatalog::definition(app_->bundleID, app_->name).kind != SkinDefinition::Kind::browser) {
         if (!browser_.tabs.isEmpty() || browser_.domain) setBrowser({});
+        if (browserTree_) browserTree_->follow(0);
         return;
     }
-    // Closed island: the last tabs stay. A desktop whose browsers take no scripts reads nothing.
-    if (!richBrowserUpdatesEnabled || !browserRunner_ || !browserRunner_->isAvailable() || !browserClock_) return;
+    // Closed island: the last tabs stay. A desktop whose browsers take neither scripts nor
+    // questions on the accessibility bus reads nothing.
+    const bool byTree = browserTree_ && browserTree_->isAvailable();
+    if (!richBrowserUpdatesEnabled || !browserClock_) return;
+    if (!byTree && (!browserRunner_ || !browserRunner_->isAvailable())) return;
     const double now = browserClock_->continuous();
     if (lastBrowserFetch && now - *lastBrowserFetch <= kBrowserReadSpacing) return;
     lastBrowserFetch = now;
     const QString bundleID = app_->bundleID;
     const qint32 processID = app_->processID;
-    BrowserController::readState(*browserRunner_, bundleID, this,
-                                 [this, bundleID, processID](std::optional<BrowserState> state) {
-                                     // Another app came to the front meanwhile: the reading is stale.
-                                     if (!app_ || app_->bundleID != bundleID || !state) return;
-                                     const std::optional<QString> url = state->url;
-                                     setBrowser(std::move(*state));
-                                     if (captureTab_) captureTab_(processID, url);
+    auto apply = [this, bundleID, processID](std::optional<BrowserState> state) {
+        // Another app came to the front meanwhile: the reading is stale.
+        if (!app_ || app_->bundleID != bundleID || !state) return;
+        const std::optional<QString> url = state->url;
+        setBrowser(std::move(*state));
+        if (captureTab_) captureTab_(processID, url);
+    };
+    if (!byTree) {
+        BrowserController::readState(*browserRunner_, bundleID, this, std::move(apply));
+        return;
+    }
+    browserTree_->follow(processID);
+    BrowserController::readState(*browserTree_, processID, windowTitle_.value_or(QString()), this,
+                                 [this, bundleID, apply = std::move(apply)](std::optional<BrowserState> state,
+                                                                            BrowserController::TreeReading reading) {
+                                     if (!app_ || app_->bundleID != bundleID) return;
+                                     if (reading != browserTreeReading_) {
+                                         browserTreeReading_ = reading;
+                                         emit browserTreeReadingChanged(reading);
+                                     }
+                                     apply(std::move(state));
                                  });
 }
 

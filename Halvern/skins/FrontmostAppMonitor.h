@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+class AccessibleApps;
 class AgentSessions;
 
 // Knows which app is in front and what it shows, so the island can wear its skin. It follows
@@ -84,6 +85,11 @@ public:
     // runner that can reach browsers, no read is ever started.
     using CaptureTab = std::function<void(qint32 processID, const std::optional<QString>& url)>;
     void setBrowserReading(BrowserScriptRunner* runner, const Clock* clock, CaptureTab captureTab = {});
+    // Browsers that take no scripts are read through their accessibility tree, when `apps`
+    // reaches one; the program read is followed there, so its changes are told (`browserTreeChanged`).
+    void setBrowserTree(AccessibleApps* apps);
+    // How the last read of the accessibility tree went; `read` before any.
+    BrowserController::TreeReading browserTreeReading() const { return browserTreeReading_; }
 
     // Tab reads happen only while this is on (the island shows the expanded skin).
     bool richBrowserUpdatesEnabled = false;
@@ -119,6 +125,9 @@ signals:
     void agentChanged(const std::optional<AgentStatus>& agent);
     void runningAgentChanged(const std::optional<AgentStatus>& runningAgent);
     void browserChanged(const BrowserState& browser);
+    void browserTreeReadingChanged(BrowserController::TreeReading reading);
+    // The browser whose tabs were read last says its tabs or its page changed.
+    void browserTreeChanged();
 
 private:
     // Another window came to the front: capture its app, or follow its title when it belongs
@@ -142,6 +151,8 @@ private:
     std::optional<AgentStatus> runningAgent_;
     BrowserState browser_;
     BrowserScriptRunner* browserRunner_ = nullptr;
+    AccessibleApps* browserTree_ = nullptr;
+    BrowserController::TreeReading browserTreeReading_ = BrowserController::TreeReading::read;
     const Clock* browserClock_ = nullptr;
     CaptureTab captureTab_;
     bool running_ = false;

@@ -2,8 +2,13 @@
 #include "platform/linux/LinuxDesktopPermissions.h"
 
 #include "platform/linux/AccessibilityBusSwitch.h"
+#include "platform/BrowserControlEntries.h"
 #include "platform/pulse/PulseMicrophoneAccess.h"
 #include "platform/x11/X11Session.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcBrowserControl, "com.ardwent.halvern.permissions")
 
 std::unique_ptr<DesktopPermissions> DesktopPermissions::create()
 {
@@ -34,3 +39,19 @@ bool LinuxDesktopPermissions::accessibilityEnabled() const { return accessibilit
 bool LinuxDesktopPermissions::enableAccessibility() { return accessibility_ && accessibility_->enable(); }
 
 DesktopPermissions::Microphone LinuxDesktopPermissions::microphone() const { return microphone_->state(); }
+
+bool LinuxDesktopPermissions::browserControlEnabled() const
+{
+    return accessibilityEnabled() && BrowserControlEntries::isOn(BrowserControlEntries::Folders::current());
+}
+
+bool LinuxDesktopPermissions::enableBrowserControl()
+{
+    if (!x11_) return false;
+    const BrowserControlEntries::Outcome outcome =
+        BrowserControlEntries::switchOn(BrowserControlEntries::Folders::current());
+    if (outcome.error) qCInfo(lcBrowserControl) << "browser control:" << *outcome.error;
+    const bool bus = accessibilityEnabled() || enableAccessibility();
+    emit changed();
+    return bus && !outcome.error;
+}

@@ -155,7 +155,8 @@ TEST_F(PermissionsOnDesktop, RequestOpensThePermissionsPageUnlessGrantedOrAskabl
         {Kind::calendar, false, CalendarAuthorization::restricted, true},
         {Kind::fullDisk, true, CalendarAuthorization::fullAccess, true},
         {Kind::contacts, true, CalendarAuthorization::fullAccess, true},
-        {Kind::automation, true, CalendarAuthorization::fullAccess, true},
+        // Browser control is switched on here, not on a page.
+        {Kind::automation, true, CalendarAuthorization::fullAccess, false},
         {Kind::accessibility, true, CalendarAuthorization::notDetermined, false},
     };
     for (const auto& c : cases) {
@@ -172,6 +173,13 @@ TEST_F(PermissionsOnDesktop, RequestOpensThePermissionsPageUnlessGrantedOrAskabl
         EXPECT_FALSE(service->fullDiskAwaitingRelaunch());
     }
     EXPECT_EQ(desktop.enableRequests, 0) << "accessibility already on is not switched again";
+    EXPECT_EQ(desktop.browserControlRequests, 1);
+    // Once on, it reads as granted and is not switched again.
+    desktop.browserControl = true;
+    const auto service = makeService();
+    EXPECT_EQ(service->status(Kind::automation), PermissionsService::Status::granted);
+    service->request(Kind::automation);
+    EXPECT_EQ(desktop.browserControlRequests, 1);
 }
 
 TEST_F(PermissionsOnDesktop, AccessibilityRequestSwitchesTheBusAndShowsThePageOnlyIfStillOffASecondLater)
@@ -262,7 +270,7 @@ TEST(PermissionsServiceAvailabilityTest, OnlyWhatThisDesktopCanGrantIsAvailable)
     const std::tuple<K, bool, bool> cases[] = {
         {K::accessibility, true, false}, {K::calendar, true, true},         {K::microphone, true, false},
         {K::fullDisk, false, false},     {K::screenRecording, true, false}, {K::contacts, false, false},
-        {K::automation, false, false},
+        {K::automation, true, false},
     };
     for (const auto& [kind, withIt, withoutIt] : cases) {
         EXPECT_EQ(withDesktop.isAvailable(kind), withIt) << PermissionsService::rawValue(kind).toStdString();

@@ -195,10 +195,10 @@ TEST_F(SystemPagesTest, PermissionsCountsFollowTheDesktopAndUnavailableKindsOffe
     harness.permissions.report(true, DesktopPermissions::Microphone::available, true);
     EXPECT_EQ(captions(),
               QStringList({"Needed for the basics · 1 of 1 granted", "Optional features · 2 of 6 granted"}));
-    EXPECT_EQ(texts(*view).count("Not available on this desktop"), 3);
+    EXPECT_EQ(texts(*view).count("Not available on this desktop"), 2);
     int buttons = 0;
     for (QPushButton* button : view->findChildren<QPushButton*>()) buttons += button->isVisibleTo(view.get());
-    EXPECT_EQ(buttons, 1) << "only the calendar is left to grant";
+    EXPECT_EQ(buttons, 2) << "only the calendar and browser control are left to grant";
 }
 
 TEST_F(SystemPagesTest, LockScreenLocationRowFollowsThePin)

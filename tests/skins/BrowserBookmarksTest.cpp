@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -181,7 +182,9 @@ TEST_F(BrowserBookmarksStoreTest, LoadsTheBarOfTheBrowserInFront)
               "/h/.config/BraveSoftware/Brave-Browser/Default/Bookmarks");
     EXPECT_EQ(BrowserBookmarks::chromiumFile("com.microsoft.edgemac", "/c"), "/c/microsoft-edge/Default/Bookmarks");
     EXPECT_EQ(BrowserBookmarks::chromiumFile("com.vivaldi.Vivaldi", "/c"), "/c/vivaldi/Default/Bookmarks");
-    for (const char* none : {"org.mozilla.firefox", "com.operasoftware.Opera", "company.thebrowser.Browser",
+    EXPECT_EQ(BrowserBookmarks::chromiumFile("org.chromium.Chromium", "/c"), "/c/chromium/Default/Bookmarks");
+    EXPECT_EQ(BrowserBookmarks::chromiumFile("com.operasoftware.Opera", "/c"), "/c/opera/Bookmarks");
+    for (const char* none : {"org.mozilla.firefox", "company.thebrowser.Browser",
                              "com.apple.Safari", "com.google.Chrome.canary", "ai.perplexity.comet"}) {
         EXPECT_FALSE(BrowserBookmarks::chromiumFile(none, "/c")) << none;
     }
@@ -296,4 +299,35 @@ TEST_F(BrowserBookmarksStoreTest, NoReturnGoesOnceFocusLeftTheBrowser)
     window.activate(WindowIdentity{"Google-chrome", "google-chrome", 0}, "x", 90);
     keys.press(0, BrowserKeys::newTab());
     EXPECT_FALSE(keystrokes.pending());
+}
+
+// Debian's Chromium with two profiles: every profile `Local State` names is read, the one used
+// last first, an address once; a name that is no plain folder is never followed.
+TEST_F(BrowserBookmarksStoreTest, ReadsEveryProfileTheBrowserNames)
+{
+    const auto writeFile = [this](const QString& relative, const QByteArray& bytes) {
+        QDir(home.path()).mkpath(QFileInfo(relative).path());
+        QFile file(home.filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    writeFile("chromium/Default/Bookmarks",
+              chromiumFile({url("1", "Docs", "https://docs.test/"), url("2", "News", "https://news.test/")}));
+    writeFile("chromium/Profile 1/Bookmarks", chromiumFile({url("1", "Mail", "https://mail.test/"),
+                                                            url("2", "Docs again", "https://docs.test/")}));
+    writeFile("secret/Bookmarks", chromiumFile({url("1", "Elsewhere", "https://elsewhere.test/")}));
+    writeFile("chromium/Local State",
+              R"json({"profile":{"last_used":"Profile 1","info_cache":{"Default":{},"Profile 1":{},"../secret":{},"/abs":{}}}})json");
+    BrowserBookmarks bookmarks(nullptr, scheduler, desktop);
+    bookmarks.load("org.chromium.Chromium");
+    EXPECT_EQ(urlsOf(bookmarks.items()), (QStringList{"https://mail.test/", "https://docs.test/", "https://news.test/"}));
+
+    // Without a readable Local State the default profile is read; Opera keeps its bar in its folder.
+    writeFile("chromium/Local State", "not json");
+    bookmarks.load("org.mozilla.firefox");
+    bookmarks.load("org.chromium.Chromium");
+    EXPECT_EQ(urlsOf(bookmarks.items()), (QStringList{"https://docs.test/", "https://news.test/"}));
+    writeFile("opera/Bookmarks", chromiumFile({url("1", "Opera", "https://opera.test/")}));
+    bookmarks.load("com.operasoftware.Opera");
+    EXPECT_EQ(urlsOf(bookmarks.items()), QStringList{"https://opera.test/"});
 }

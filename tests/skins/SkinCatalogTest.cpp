@@ -19,6 +19,9 @@ TEST(SkinCatalog, ListsTwelveBrowsersThenThreeAgents)
     // Debian's Chromium, by its entry and its windows' class, is a browser of its own.
     EXPECT_EQ(SkinCatalog::definition(AppIdentity::bundleIdentifier("chromium", "Chromium", "chromium"), {}).kind,
               Kind::browser);
+    // Debian's own Chromium, by the class its windows carry.
+    EXPECT_EQ(SkinCatalog::listing(AppIdentity::bundleIdentifier({}, "Chromium", "chromium (/tmp/profile)"))->name,
+              "Chromium");
     EXPECT_EQ(SkinCatalog::listing(QStringLiteral("com.google")), std::nullopt);
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/AppModel.h"
+#include "platform/fakes/FakeAccessibleApps.h"
 #include "platform/ActiveWindow.h"
 #include "platform/fakes/FakeActiveWindow.h"
 #include "platform/WindowKeystrokes.h"
 #include "platform/fakes/FakeWindowKeystrokes.h"
 #include "skins/BrowserScriptRunner.h"
 #include "skins/fakes/FakeBrowserScriptRunner.h"
+#include "skins/BrowserServices.h"
 #include "platform/WindowList.h"
 #include "platform/fakes/FakeWindowList.h"
 #include "platform/AudioOutput.h"
@@ -143,6 +145,8 @@ public:
         , model(settings, scheduler, platform())
     {
         Haptics::install(&settings, &haptics);
+        model.services().browser().setAccessibleApps(&accessibleApps);
+        model.services().callMonitor().setAccessibleApps(&accessibleApps);
         // Tests never reach the web services: a track or a place asks nobody.
         settings.setArtworkSearchBaseURL(QString());
         settings.setWeatherForecastBaseURL(QString());
@@ -153,6 +157,7 @@ public:
         settings.setCloudShareAPIBaseURL(QString());
         settings.setFaviconServiceOrigin(QString());
         browserScripts.available = false;
+        accessibleApps.available = false;
     }
     ~AppModelHarness() { Haptics::install(nullptr, nullptr); }
 
@@ -235,6 +240,8 @@ public:
     FakeWindowKeystrokes windowKeystrokes;  // holds each shortcut until the test answers it
     // Browsers that take no scripts, as on this desktop, until a test makes them.
     FakeBrowserScriptRunner browserScripts;
+    // No accessibility bus, until a test makes one.
+    FakeAccessibleApps accessibleApps;
     FakeMediaPlayers mediaPlayers;          // no player until the test adds one
     MediaPlayers* playersSource;
     FakePositionSource position;                  // requests wait until the test answers

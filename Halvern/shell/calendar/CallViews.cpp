@@ -93,7 +93,7 @@ std::array<CallButtonLook, 4> callButtons(const CallSessionMonitor::Session& ses
     if (!sharing)
         shareHint = meet ? islandText("Opens the Meet tab to pick what to share") : islandText("Opens Zoom to pick what to share");
     // What the call's window takes no shortcut for stays inert: Meet's present and leave.
-    const auto takes = [&](ControlKind kind) { return CallSessionMonitor::canControl(session.provider, kind); };
+    const auto takes = [&](ControlKind kind) { return CallSessionMonitor::canControl(session, kind); };
     return {{
         {ControlKind::mic,
          session.micMuted == true ? QStringLiteral("mic.slash.fill") : QStringLiteral("mic.fill"),
@@ -509,7 +509,7 @@ void CompactCallIslandView::follow()
     static_cast<ProviderIconView*>(icon_)->setProvider(session_->provider);
     mic_->setLook(callMicChip(session_->micMuted));
     // Meet's tab cannot be asked to leave from here: the chip stays, dimmed and inert.
-    const bool canLeave = CallSessionMonitor::canControl(session_->provider, ControlKind::leave);
+    const bool canLeave = CallSessionMonitor::canControl(*session_, ControlKind::leave);
     leave_->setLook({QStringLiteral("phone.down.fill"), IslandTheme::systemRed(),
                      canLeave ? islandText("Leave meeting") : islandText("Leave from the Meet tab")});
     leave_->setEnabled(canLeave);

@@ -176,7 +176,7 @@ BrowserExpandedView::BrowserExpandedView(AppModel& model, const FrontmostApp& ap
     connect(copyLink_, &QAbstractButton::clicked, this, &BrowserExpandedView::copyLink);
     connect(bookmark_, &QAbstractButton::clicked, this, &BrowserExpandedView::addBookmark);
     carousel_->onCommit = [this](int tab) {
-        BrowserController::activateTabPrecise(model_.services().browser().scripts(), app_.bundleID, tab);
+        model_.services().browser().activateTab(app_, model_.services().frontmostApp().windowTitle(), tab);
         refreshSoon();
     };
     dock_->onOpen = [this](const Bookmark& bookmark) {
@@ -187,6 +187,7 @@ BrowserExpandedView::BrowserExpandedView(AppModel& model, const FrontmostApp& ap
     BrowserBookmarks& bookmarks = model_.services().browser().bookmarks();
     connect(&monitor, &FrontmostAppMonitor::browserChanged, this, &BrowserExpandedView::refresh);
     connect(&monitor, &FrontmostAppMonitor::windowTitleChanged, this, &BrowserExpandedView::refresh);
+    connect(&monitor, &FrontmostAppMonitor::browserTreeReadingChanged, this, &BrowserExpandedView::refresh);
     connect(&bookmarks, &BrowserBookmarks::itemsChanged, this, &BrowserExpandedView::refresh);
     bookmarks.load(app_.bundleID);
     refresh();
@@ -222,13 +223,23 @@ void BrowserExpandedView::refresh()
     if (tabs) {
         carousel_->setTint(appTint);
         carousel_->setTabs(browser.tabs);
-    } else if (!model_.services().browser().scripts().isAvailable()) {
+    } else if (!model_.services().browser().canReadTabs()) {
         // Tabs cannot be read here; the desktop gives the front window's title.
         const std::optional<QString> context =
             SkinCatalog::context(monitor.windowTitle(), SkinDefinition::Kind::browser, app_.name);
         title_->setText(context.value_or(QString()));
         title_->setVisible(context.has_value());
         hint_->setText(islandText("Tabs can't be read on this desktop"));
+    } else if (!model_.services().browser().scripts().isAvailable()) {
+        // Read through the accessibility bus: until the browser shows its tabs there, the
+        // window's title stands in, and the hint says how to let it show them.
+        const std::optional<QString> context =
+            SkinCatalog::context(monitor.windowTitle(), SkinDefinition::Kind::browser, app_.name);
+        title_->setText(context.value_or(QString()));
+        title_->setVisible(context.has_value());
+        hint_->setText(monitor.browserTreeReading() == BrowserController::TreeReading::unreadable
+                           ? islandText("%1 did not answer in time").arg(app_.name)
+                           : islandText("Allow browser control to list tabs"));
     } else {
         title_->setVisible(false);
         hint_->setText(islandText("Allow automation for %1 to preview tabs").arg(app_.name));

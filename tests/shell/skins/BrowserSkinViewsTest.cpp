@@ -345,3 +345,80 @@ TEST_F(BrowserSkinViewsTest, CarouselFromReadableTabsAndTheEmptyState)
     browser->carousel()->onCommit(1);
     EXPECT_TRUE(h.browserScripts.scripts.back().contains("set active tab index of front window to 1"));
 }
+
+// A browser that takes no scripts, read through its accessibility tree: the hint asks for browser
+// control while its window shows nothing inside; once it does, the carousel shows its tabs,
+// Copy Link copies the address of the tab in front and choosing a tab presses it there.
+TEST_F(BrowserSkinViewsTest, TabsFromTheAccessibilityTree)
+{
+    const auto tabNode = [](const char* name, bool selected, const char* ref) {
+        AccessibleNode tab;
+        tab.role = AccessibleNode::Role::pageTab;
+        tab.name = QString::fromUtf8(name);
+        tab.states = AccessibleNode::showing | (selected ? AccessibleNode::selected : 0u);
+        tab.actions = {"doDefault"};
+        tab.ref = QString::fromLatin1(ref);
+        return tab;
+    };
+    AccessibleNode strip;
+    strip.role = AccessibleNode::Role::pageTabList;
+    strip.states = AccessibleNode::showing;
+    strip.children = {tabNode("Alpha notes", false, "c|/1"), tabNode("Beta plans - Audio playing", true, "c|/2")};
+    AccessibleNode page;
+    page.role = AccessibleNode::Role::documentWeb;
+    page.states = AccessibleNode::showing;
+    page.text = "http://127.0.0.1:8765/beta.html";
+    AccessibleNode window;
+    window.role = AccessibleNode::Role::frame;
+    window.states = AccessibleNode::active | AccessibleNode::showing;
+    window.children = {page, strip};
+
+    h.accessibleApps.available = true;
+    h.accessibleApps.reads[4242] = {AccessibleRead::Outcome::noTree, std::nullopt};
+    chromeInFront("Beta plans - Google Chrome");
+    FrontmostAppMonitor& monitor = h.model.services().frontmostApp();
+    monitor.richBrowserUpdatesEnabled = true;
+    monitor.refreshBrowserState();
+    QCoreApplication::processEvents();
+    SkinExpandedView view(h.model, h.scheduler);
+    view.resize(560, 260);
+    view.show();
+    auto* browser = view.findChild<BrowserExpandedView*>();
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->hintText(), "Allow browser control to list tabs");
+    EXPECT_EQ(browser->titleText(), "Beta plans");
+    EXPECT_FALSE(browser->carousel()->isVisible());
+
+    h.accessibleApps.reads[4242] = {AccessibleRead::Outcome::read, window};
+    monitor.lastBrowserFetch.reset();
+    monitor.refreshBrowserState();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(browser->carousel()->isVisible());
+    ASSERT_EQ(monitor.browser().tabs.size(), 2);
+    EXPECT_EQ(monitor.browser().tabs[1].title, "Beta plans");
+    EXPECT_EQ(monitor.browser().domain, "127.0.0.1");
+    browser->copyLinkButton()->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "http://127.0.0.1:8765/beta.html");
+
+    // The browser tells of a change right after a read: it is read once the spacing has passed,
+    // not before, and only once for a burst.
+    EXPECT_EQ(h.accessibleApps.followed, 4242);
+    // (The island's own state decides whether tabs are read: this card is shown without it.)
+    h.advance(0);
+    monitor.richBrowserUpdatesEnabled = true;
+    const qsizetype reads = h.accessibleApps.requests.size();
+    h.accessibleApps.announce(4242);
+    h.accessibleApps.announce(4242);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(h.accessibleApps.requests.size(), reads);
+    h.advance(FrontmostAppMonitor::kBrowserReadSpacing + 0.1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(h.accessibleApps.requests.size(), reads + 1);
+
+    h.accessibleApps.onPerform = [](const QString&, const QString&) { return true; };
+    browser->carousel()->onCommit(1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(h.accessibleApps.performed.size(), 1);
+    EXPECT_EQ(h.accessibleApps.performed[0], (QPair<QString, QString>{"c|/1", "doDefault"}));
+    EXPECT_TRUE(h.browserScripts.scripts.isEmpty());
+}

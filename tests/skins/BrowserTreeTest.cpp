@@ -1,0 +1,332 @@
+// Browser tabs read and switched through the accessibility tree: the rules on trees shaped as
+// Chromium's and Firefox's are (measured), the frontmost-app monitor fed by them, and Debian's
+// Chromium itself on a private accessibility bus.
+#include "foundation/VirtualScheduler.h"
+#include "platform/fakes/FakeAccessibleApps.h"
+#include "platform/ActiveWindow.h"
+#include "skins/BrowserController.h"
+#include "skins/BrowserScriptRunner.h"
+#include "skins/FrontmostAppMonitor.h"
+#include "support/AccessibleChromium.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+using Role = AccessibleNode::Role;
+
+AccessibleNode node(Role role, QString name = {}, unsigned states = AccessibleNode::showing,
+                    std::vector<AccessibleNode> children = {})
+{
+    AccessibleNode n;
+    n.role = role;
+    n.name = std::move(name);
+    n.states = states;
+    n.children = std::move(children);
+    return n;
+}
+
+AccessibleNode tab(QString name, bool selected, QStringList actions, QString ref)
+{
+    AccessibleNode t =
+        node(Role::pageTab, std::move(name), AccessibleNode::showing | (selected ? AccessibleNode::selected : 0u));
+    t.actions = std::move(actions);
+    t.ref = std::move(ref);
+    return t;
+}
+
+AccessibleNode addressField(Role role, QString text)
+{
+    AccessibleNode field = node(role, "Address and search bar",
+                                AccessibleNode::showing | AccessibleNode::editable | AccessibleNode::singleLine |
+                                    AccessibleNode::autocompletes);
+    field.text = std::move(text);
+    return field;
+}
+
+AccessibleNode document(QString url, std::vector<AccessibleNode> children = {})
+{
+    AccessibleNode doc = node(Role::documentWeb, "page", AccessibleNode::showing, std::move(children));
+    doc.text = std::move(url);
+    return doc;
+}
+
+// Chromium's window as measured: the address field holds the address without its scheme; the
+// tab strip shows, a second tab list is hidden and holds no tabs; titles carry notes; only the
+// active tab has a document, and its attributes give the whole address.
+AccessibleNode chromiumWindow(int selected, QString documentUrl, QString field)
+{
+    std::vector<AccessibleNode> tabs{
+        tab("Alpha notes - Memory usage - 22.6 MB", selected == 1, {"doDefault"}, "c|/tab/1"),
+        tab("Beta plans - Audio playing", selected == 2, {"doDefault"}, "c|/tab/2"),
+        tab("", selected == 3, {"doDefault"}, "c|/tab/3"),
+    };
+    std::vector<AccessibleNode> strip{tabs.begin(), tabs.end()};
+    strip.push_back(node(Role::pushButton, "New Tab"));
+    return node(Role::frame, "Alpha notes - Chromium", AccessibleNode::active | AccessibleNode::showing,
+                {node(Role::panel, {}, AccessibleNode::showing,
+                      {node(Role::pushButton, "Back"), addressField(Role::entry, std::move(field)),
+                       document(std::move(documentUrl)),
+                       node(Role::pageTabList, {}, AccessibleNode::showing, std::move(strip))}),
+                 node(Role::pageTabList, {}, 0, {node(Role::panel)})});
+}
+
+// Firefox's: one tab list with clean titles and a "switch" action, a combo box as address field
+// (its name depends on the search engine) holding the whole address, a document for every tab.
+AccessibleNode firefoxWindow()
+{
+    return node(Role::frame, "Beta plans — Mozilla Firefox", AccessibleNode::active | AccessibleNode::showing,
+                {node(Role::pageTabList, {}, AccessibleNode::showing,
+                      {tab("Alpha notes", false, {"switch"}, "f|/1"), tab("Beta plans", true, {"switch"}, "f|/2")}),
+                 addressField(Role::comboBox, "http://127.0.0.1:8765/beta.html"), document({}, {}),
+                 node(Role::filler, {}, AccessibleNode::showing, {document("")})});
+}
+
+}  // namespace
+
+TEST(BrowserTreeRules, ReadsTabsTitlesAndTheActiveAddress)
+{
+    const std::optional<BrowserState> chromium = BrowserController::stateFromWindow(
+        chromiumWindow(2, "http://127.0.0.1:8765/beta.html", "127.0.0.1:8765/beta.html"));
+    ASSERT_TRUE(chromium);
+    ASSERT_EQ(chromium->tabs.size(), 3);
+    EXPECT_EQ(chromium->tabs[0], (BrowserTab{1, "Alpha notes", std::nullopt, false}));
+    EXPECT_EQ(chromium->tabs[1], (BrowserTab{2, "Beta plans", "http://127.0.0.1:8765/beta.html", true}));
+    EXPECT_EQ(chromium->tabs[2].title, "New Tab");
+    EXPECT_EQ(chromium->domain, "127.0.0.1");
+
+    // Without a document address the field's stands in, its hidden scheme put back.
+    EXPECT_EQ(BrowserController::stateFromWindow(chromiumWindow(1, "", "/home/user/alpha.html"))->url,
+              "file:///home/user/alpha.html");
+    EXPECT_EQ(BrowserController::stateFromWindow(chromiumWindow(1, "", "www.docs.test/a?b=1"))->domain, "docs.test");
+    // No tab selected: nothing is active and no address is known.
+    const std::optional<BrowserState> none = BrowserController::stateFromWindow(chromiumWindow(0, "file:///a", "/a"));
+    EXPECT_FALSE(none->url);
+    EXPECT_FALSE(std::any_of(none->tabs.cbegin(), none->tabs.cend(), [](const BrowserTab& t) { return t.isActive; }));
+
+    const std::optional<BrowserState> firefox = BrowserController::stateFromWindow(firefoxWindow());
+    ASSERT_TRUE(firefox);
+    EXPECT_EQ(firefox->tabs.size(), 2);
+    EXPECT_EQ(firefox->url, "http://127.0.0.1:8765/beta.html");
+    EXPECT_EQ(firefox->tabs[1].title, "Beta plans");
+}
+
+TEST(BrowserTreeRules, APageCannotPoseAsTheTabStrip)
+{
+    // A window whose only tab list is drawn by the page (role="tablist" in the document).
+    AccessibleNode window =
+        node(Role::frame, "Evil - Chromium", AccessibleNode::active | AccessibleNode::showing,
+             {document("https://evil.test/", {node(Role::pageTabList, {}, AccessibleNode::showing,
+                                                   {tab("Your bank", true, {"doDefault"}, "c|/evil")})})});
+    EXPECT_FALSE(BrowserController::stateFromWindow(window));
+    EXPECT_FALSE(BrowserController::tabSwitch(window, 1));
+    // Nor can a page field pose as the address field.
+    AccessibleNode strip = chromiumWindow(1, "", "");
+    strip.children[0].children[1].text.clear();
+    strip.children[0].children[2].children.push_back(addressField(Role::entry, "https://evil.test/"));
+    EXPECT_FALSE(BrowserController::stateFromWindow(strip)->url);
+}
+
+TEST(BrowserTreeRules, SwitchesWithEachBrowsersTabAction)
+{
+    const AccessibleNode chromium = chromiumWindow(1, "", "");
+    const std::optional<BrowserController::TabSwitch> second = BrowserController::tabSwitch(chromium, 2);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->ref, "c|/tab/2");
+    EXPECT_EQ(second->action, "doDefault");
+    EXPECT_EQ(BrowserController::tabSwitch(firefoxWindow(), 1)->action, "switch");
+    for (const qint64 index : {qint64(0), qint64(4), qint64(-1), std::numeric_limits<qint64>::max()})
+        EXPECT_FALSE(BrowserController::tabSwitch(chromium, index)) << index;
+}
+
+TEST(BrowserTreeRules, TitlesAndAddressesAreOutsideText)
+{
+    const struct {
+        QString name;
+        QString title;
+    } titles[] = {
+        {"Alpha notes - Memory usage - 22.6 MB", "Alpha notes"},
+        {"Call - Camera recording - Microphone recording", "Call"},
+        {"Plan - 2025 - draft", "Plan - 2025 - draft"},           // a dash of the page's own stays
+        {QString("A\u202Eb\tc\nd") + QChar(0) + "e", "Ab c de"},  // direction marks, controls, breaks
+        {QString(5000, u'x'), QString(AccessibleApps::kMaxText, u'x')},
+    };
+    for (const auto& [name, title] : titles)
+        EXPECT_EQ(BrowserController::tabTitle(name), title) << name.left(40).toStdString();
+    // A cut never leaves half a character.
+    const QString emoji = QString(AccessibleApps::kMaxText - 1, u'a') + QString::fromUtf8("😀");
+    EXPECT_EQ(AccessibleApps::cleanText(emoji).size(), AccessibleApps::kMaxText - 1);
+
+    const struct {
+        QString text;
+        std::optional<QString> url;
+    } addresses[] = {
+        {"https://docs.test/a", "https://docs.test/a"},
+        {"docs.test/a", "https://docs.test/a"},
+        {"/home/u/a b.html", std::nullopt},  // white space: no address field gives that
+        {"/home/u/a.html", "file:///home/u/a.html"},
+        {"about:blank", "about:blank"},
+        {"", std::nullopt},
+        {"http://[::1", std::nullopt},
+        {QStringLiteral("https://x.test/") + QString(5000, u'a'), std::nullopt},
+    };
+    for (const auto& [text, url] : addresses)
+        EXPECT_EQ(BrowserController::addressFrom(text), url) << text.left(40).toStdString();
+}
+
+TEST(BrowserTreeRules, TheWindowReadIsTheOneTitledElseTheActiveOne)
+{
+    QList<AccessibleNode> windows{node(Role::frame, "Other - Chromium", 0), node(Role::frame, "Docs - Chromium"),
+                                  node(Role::frame, "Mail - Chromium", AccessibleNode::active)};
+    EXPECT_EQ(AccessibleApps::frontWindow(windows, "Docs - Chromium"), 1);
+    EXPECT_EQ(AccessibleApps::frontWindow(windows, "Gone"), 2);
+    EXPECT_EQ(AccessibleApps::frontWindow(windows, {}), 2);
+    windows[2].states = 0;
+    EXPECT_EQ(AccessibleApps::frontWindow(windows, "Gone"), 1);  // the first that shows
+    EXPECT_FALSE(AccessibleApps::frontWindow({}, "x"));
+}
+
+namespace {
+
+const WindowIdentity kChromium{"Chromium", "chromium", 515};
+
+class BrowserTreeReadingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        runner.available = false;
+        monitor.setBrowserReading(&runner, &scheduler.clock());
+        monitor.setBrowserTree(&apps);
+        monitor.start();
+        monitor.richBrowserUpdatesEnabled = true;
+    }
+    void settle() { QCoreApplication::processEvents(); }
+
+    VirtualScheduler scheduler;
+    FakeActiveWindow window;
+    FakeBrowserScriptRunner runner;
+    FakeAccessibleApps apps;
+    FrontmostAppMonitor monitor{&window, &FrontmostAppMonitor::resolveByDesktopEntry};
+};
+
+}  // namespace
+
+TEST_F(BrowserTreeReadingTest, DebiansChromiumIsABrowserReadThroughItsTree)
+{
+    apps.reads[515] = {AccessibleRead::Outcome::read, chromiumWindow(1, "file:///a.html", "/a.html")};
+    window.activate(kChromium, "Alpha notes - Chromium");
+    ASSERT_TRUE(monitor.app());
+    EXPECT_EQ(monitor.app()->bundleID, "org.chromium.Chromium");
+    settle();
+    ASSERT_EQ(apps.requests.size(), 1);
+    EXPECT_EQ(apps.requests[0].processID, 515);
+    EXPECT_EQ(apps.requests[0].windowTitle, "Alpha notes - Chromium");
+    EXPECT_FALSE(apps.requests[0].withDocuments);
+    EXPECT_EQ(apps.followed, 515);
+    EXPECT_EQ(monitor.browser().tabs.size(), 3);
+    EXPECT_EQ(monitor.browser().url, "file:///a.html");
+    EXPECT_TRUE(runner.scripts.isEmpty());
+
+    // A browser that shows nothing inside its windows asks for browser control; an unreadable
+    // one keeps the tabs it had.
+    QSignalSpy readings(&monitor, &FrontmostAppMonitor::browserTreeReadingChanged);
+    apps.reads[515] = {AccessibleRead::Outcome::unreadable, std::nullopt};
+    monitor.lastBrowserFetch.reset();
+    monitor.refreshBrowserState();
+    settle();
+    EXPECT_EQ(monitor.browserTreeReading(), BrowserController::TreeReading::unreadable);
+    EXPECT_EQ(monitor.browser().tabs.size(), 3);
+    apps.reads[515] = {AccessibleRead::Outcome::noTree, std::nullopt};
+    monitor.lastBrowserFetch.reset();
+    monitor.refreshBrowserState();
+    settle();
+    EXPECT_EQ(monitor.browserTreeReading(), BrowserController::TreeReading::needsBrowserControl);
+    EXPECT_EQ(readings.size(), 2);
+
+    // Changes are told only for the program in front; another app in front follows nothing.
+    QSignalSpy changes(&monitor, &FrontmostAppMonitor::browserTreeChanged);
+    apps.announce(999);
+    apps.announce(515);
+    EXPECT_EQ(changes.size(), 1);
+    window.activate(WindowIdentity{"Gedit", "gedit", 77}, "notes");
+    EXPECT_EQ(apps.followed, 0);
+    EXPECT_TRUE(monitor.browser().isEmpty());
+}
+
+TEST_F(BrowserTreeReadingTest, SwitchingReadsTheWindowAfreshAndPressesTheTab)
+{
+    apps.reads[515] = {AccessibleRead::Outcome::read, chromiumWindow(1, "", "")};
+    apps.onPerform = [](const QString& ref, const QString& action) {
+        return ref == "c|/tab/2" && action == "doDefault";
+    };
+    BrowserController::activateTab(apps, 515, "Alpha notes - Chromium", 2);
+    settle();
+    ASSERT_EQ(apps.performed.size(), 1);
+    EXPECT_EQ(apps.performed[0], (QPair<QString, QString>{"c|/tab/2", "doDefault"}));
+    BrowserController::activateTab(apps, 515, "Alpha notes - Chromium", 9);  // gone meanwhile
+    settle();
+    EXPECT_EQ(apps.performed.size(), 1);
+}
+
+// Debian's Chromium on a private accessibility bus, two local pages: the tabs and the address
+// as the island reads them, a switch to either tab, and the bus telling of it.
+TEST(BrowserTreeOnChromium, ReadsAndSwitchesTheTabsOfARealBrowser)
+{
+    AccessibleChromium chromium({{"alpha.html", "<!doctype html><title>Alpha notes</title><p>alpha"},
+                                 {"beta.html", "<!doctype html><title>Beta plans</title><p>beta"}});
+    if (!chromium.isRunning()) GTEST_SKIP() << chromium.error().toStdString();
+    std::unique_ptr<AccessibleApps> apps = AccessibleApps::create();
+    ASSERT_TRUE(apps->isAvailable());
+
+    const auto read = [&] {
+        std::optional<BrowserState> state;
+        bool answered = false;
+        BrowserController::readState(*apps, chromium.processID(), QString(), nullptr,
+                                     [&](std::optional<BrowserState> s, BrowserController::TreeReading) {
+                                         state = std::move(s);
+                                         answered = true;
+                                     });
+        QTest::qWaitFor([&] { return answered; }, 5000);
+        return state;
+    };
+    std::optional<BrowserState> state;
+    // The browser joins the bus and loads both pages in its own time.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            state = read();
+            return state && state->tabs.size() == 2 && state->tabs[1].title == "Beta plans" && state->url;
+        },
+        60000))
+        << "tabs read: " << (state ? state->tabs.size() : -1);
+    EXPECT_EQ(state->tabs[0].title, "Alpha notes");
+    EXPECT_TRUE(state->tabs[0].isActive);
+    EXPECT_EQ(state->url, chromium.pageUrl("alpha.html").toString());
+
+    QSignalSpy changes(apps.get(), &AccessibleApps::changed);
+    apps->follow(chromium.processID());
+    QCoreApplication::processEvents();
+    BrowserController::activateTab(*apps, chromium.processID(), QString(), 2);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            state = read();
+            return state && state->tabs.size() == 2 && state->tabs[1].isActive;
+        },
+        10000));
+    EXPECT_EQ(state->url, chromium.pageUrl("beta.html").toString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !changes.isEmpty(); }, 5000)) << "the bus told of no change";
+
+    BrowserController::activateTab(*apps, chromium.processID(), QString(), 1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            state = read();
+            return state && state->tabs.size() == 2 && state->tabs[0].isActive;
+        },
+        10000));
+    EXPECT_EQ(state->url, chromium.pageUrl("alpha.html").toString());
+    apps->follow(0);
+    apps.reset();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "support/PrivateSessionBus.h"
+#include "support/PrivateXServer.h"
+
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <utility>
+
+// Debian's Chromium on an X server, a session bus and an accessibility bus of the test's own
+// (the bus switched on before the browser starts, the browser started with its accessibility
+// switch), showing local pages the test writes, each in a tab, the first in front. It asks no
+// host: the pages are files, and the browser's own background traffic is switched off.
+// Starting it points this process at the private buses (DBUS_SESSION_BUS_ADDRESS and
+// AT_SPI_BUS_ADDRESS); destroying it stops everything it started and restores them.
+class AccessibleChromium final {
+public:
+    static constexpr const char* kProgram = "/usr/bin/chromium";
+
+    // Pages as (file name, HTML).
+    explicit AccessibleChromium(const QList<std::pair<QString, QByteArray>>& pages);
+    ~AccessibleChromium();
+    AccessibleChromium(const AccessibleChromium&) = delete;
+    AccessibleChromium& operator=(const AccessibleChromium&) = delete;
+
+    bool isRunning() const { return error_.isEmpty(); }
+    // Why it did not start (for the skip message); empty when it runs.
+    QString error() const { return error_; }
+    qint64 processID() const { return browser_.processId(); }
+    QUrl pageUrl(const QString& fileName) const;
+    QByteArray displayName() const { return x_.displayName(); }
+
+private:
+    // Starts everything; the failure's message, or empty.
+    QString start(const QList<std::pair<QString, QByteArray>>& pages);
+
+    PrivateXServer x_;
+    PrivateSessionBus bus_;
+    QTemporaryDir dir_;
+    QProcess launcher_;
+    QProcess browser_;
+    QString error_;
+    std::optional<QByteArray> previousAtspiAddress_;
+};
