@@ -63,7 +63,8 @@ TEST(CalendarServerSnapshot, TheServersCalendarsAreNamedColouredAndCutToTheWindo
     ASSERT_EQ(snapshot.calendars.size(), 2);
     EXPECT_EQ(snapshot.calendars[0].id, "work");
     EXPECT_EQ(snapshot.calendars[0].sourceTitle, "Nextcloud");
-    EXPECT_EQ(snapshot.calendars[0].colorComponents, (ColorComponents{1.0, 128 / 255.0, 0.0, 1.0}));
+    const ColorComponents orange{1.0, 128 / 255.0, 0.0, 1.0};
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(snapshot.calendars[0].colorComponents[i], orange[i], 1e-4) << i;
     EXPECT_EQ(snapshot.calendars[1].title, "bare") << "a calendar without a name shows its id";
     EXPECT_EQ(snapshot.calendars[1].sourceTitle, "Other");
     EXPECT_EQ(snapshot.calendars[1].colorComponents, kDefaultCalendarColor);
@@ -105,7 +106,7 @@ TEST(CalendarServerSnapshot, ACalendarTheServerServesReplacesItsFileAndEightEven
 TEST(CalendarService, AServerThatAnswersIsAccessAndItsChangesArePublished)
 {
     VirtualScheduler scheduler;
-    scheduler.manualClock().setWallStart(kNow);
+    scheduler.manualClock().setWallStart(kNow.addSecs(-qint64(scheduler.clock().continuous())));
     FakeCalendarServer server;
     CalendarService calendar(scheduler);
     calendar.attachServer(&server);

@@ -165,8 +165,8 @@ struct CalendarOnServer {
                                     {}})
     {
         // The real time, in whole seconds as the events are written.
-        harness.scheduler.manualClock().setWallStart(
-            QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC));
+        harness.scheduler.manualClock().setWallStart(QDateTime::fromSecsSinceEpoch(
+            QDateTime::currentSecsSinceEpoch() - qint64(harness.scheduler.clock().continuous()), Qt::UTC));
         calendar().attachStore(&files);
         calendar().refresh();
     }

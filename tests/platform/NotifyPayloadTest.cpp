@@ -151,7 +151,7 @@ TEST(NotifyPayload, TheSendersPictureComesFromValidPixelsElseANamedLocalFile)
                                       R"(", "Ann", "hi", @as [], )" + c.hints + ", -1)";
         const std::optional<PostedNotification> got = decodeText(arguments.c_str());
         ASSERT_TRUE(got);
-        EXPECT_EQ(got->image.size(), c.pixels.isEmpty() ? QSize() : c.pixels);
+        EXPECT_EQ(got->image.isNull() ? QSize() : got->image.size(), c.pixels);
         EXPECT_EQ(got->imagePath, QString::fromUtf8(c.imagePath));
     }
 }

@@ -9,6 +9,10 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+
 namespace {
 
 const char* const addressVariable = "DBUS_SESSION_BUS_ADDRESS";
@@ -21,6 +25,12 @@ std::optional<QByteArray> firstLine(QProcess& process)
         if (!process.waitForReadyRead(startTimeoutMs)) return std::nullopt;
     }
     return process.readLine().trimmed();
+}
+
+// Has the child end with this process, should the test crash before stopping it.
+void endWithThisProcess(QProcess& process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
 void stop(QProcess& process)
@@ -45,6 +55,7 @@ PrivateSessionBus::PrivateSessionBus(Home home)
         QProcessEnvironment environment = homeEnvironment();
         environment.remove(addressVariable);
         bus_.setProcessEnvironment(environment);
+        endWithThisProcess(bus_);
     }
     bus_.start(QStringLiteral("dbus-daemon"), {"--session", "--print-address", "--nofork"});
     const std::optional<QByteArray> address = bus_.waitForStarted(startTimeoutMs) ? firstLine(bus_) : std::nullopt;
@@ -113,6 +124,7 @@ std::optional<QString> PrivateSessionBus::startEvolutionDataServer()
         const QString program = libexec + QLatin1String(server.program);
         if (!QFileInfo(program).isExecutable()) return program + QStringLiteral(" is not installed");
         server.process.setProcessEnvironment(homeEnvironment());
+        endWithThisProcess(server.process);
         server.process.start(program, server.arguments);
         if (!server.process.waitForStarted(startTimeoutMs))
             return program + QStringLiteral(" did not start: ") + server.process.errorString();
