@@ -113,8 +113,8 @@ void CalendarService::publishMerged()
     const CalendarSnapshot snapshot = mergedSnapshot(*files_, server);
 
     // A request is answered once neither source is still on its way.
-    const bool waiting = (store_ && store_->isReading()) ||
-                         (server_ && server_->state() == CalendarServer::State::connecting);
+    const bool waiting =
+        (store_ && store_->isReading()) || (server_ && server_->state() == CalendarServer::State::connecting);
     const bool askedForAccess = accessRequested_ && !waiting;
     if (askedForAccess) accessRequested_ = false;
     setAuthorizationStatus(snapshot.anyReadable ? CalendarAuthorization::fullAccess

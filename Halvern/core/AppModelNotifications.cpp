@@ -35,8 +35,8 @@ void AppModel::pushBanner(const CapturedBanner& banner)
     notification.receivedAt = scheduler_.clock().wallNow();
     notification.receivedAtContinuous = scheduler_.now();
     // The picture the notification carried, else the sender's photo in the address books.
-    notification.contactImage = banner.senderImage.isNull() ? services_.contactPhotos().photo(notification.sender)
-                                                            : banner.senderImage;
+    notification.contactImage =
+        banner.senderImage.isNull() ? services_.contactPhotos().photo(notification.sender) : banner.senderImage;
     services_.inbox().insert(notification);
 }
 

@@ -188,7 +188,8 @@ TEST(NotificationMirroringOnTheBus, TheSendersPictureAPostCarriesShowsInTheInbox
     const QString notifySend = QStandardPaths::findExecutable("notify-send");
     const QString gdbus = QStandardPaths::findExecutable("gdbus");
     if (notifySend.isEmpty() || gdbus.isEmpty())
-        GTEST_SKIP() << "notify-send or gdbus is not installed (tools/setup.sh installs libnotify-bin and libglib2.0-bin)";
+        GTEST_SKIP()
+            << "notify-send or gdbus is not installed (tools/setup.sh installs libnotify-bin and libglib2.0-bin)";
     PrivateSessionBus bus;
     if (!bus.isRunning()) GTEST_SKIP() << bus.error().toStdString();
     QDBusConnection watch = QDBusConnection::connectToBus(bus.address(), "picture-watch");
@@ -237,8 +238,9 @@ TEST(NotificationMirroringOnTheBus, TheSendersPictureAPostCarriesShowsInTheInbox
         EXPECT_EQ(QColor(shown.pixel(48, 48)), QColor(Qt::red));
 
         // 2 × 2 pixels, three channels, rows padded to 8 bytes: blue, green / white, black.
-        notify("Bo", "{'image-data': <(2, 2, 8, false, 8, 3, [byte 0, 0, 255, 0, 255, 0, 9, 9, "
-                     "255, 255, 255, 0, 0, 0])>}");
+        notify("Bo",
+               "{'image-data': <(2, 2, 8, false, 8, 3, [byte 0, 0, 255, 0, 255, 0, 9, 9, "
+               "255, 255, 255, 0, 0, 0])>}");
         ASSERT_TRUE(QTest::qWaitFor([&] { return newest("Bo").has_value(); }, kWaitMs));
         const QImage pixels = newest("Bo")->contactImage;
         ASSERT_EQ(pixels.size(), QSize(2, 2));

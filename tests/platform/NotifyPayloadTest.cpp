@@ -138,8 +138,10 @@ TEST(NotifyPayload, TheSendersPictureComesFromValidPixelsElseANamedLocalFile)
         // Pixels that do not add up give way to the file named, or to nothing.
         {"/home/u/ann.png", R"({"image-data": <(2, 1, 6, false, 8, 3, [byte 1, 2, 3])>})", {}, "/home/u/ann.png"},
         {"", R"({"image-data": <(1, 1, 3, false, 8, 3, "rgb")>})", {}, ""},
-        {"", R"({"image-path": <"file:///home/u/bo.jpg">, "image-data": <(1, 1, 3, false, 16, 3, [byte 1, 2, 3])>})",
-         {}, "/home/u/bo.jpg"},
+        {"",
+         R"({"image-path": <"file:///home/u/bo.jpg">, "image-data": <(1, 1, 3, false, 16, 3, [byte 1, 2, 3])>})",
+         {},
+         "/home/u/bo.jpg"},
         {"/home/u/icon.png", R"({"image_path": <"/home/u/cy.png">})", {}, "/home/u/cy.png"},
         // Icon names and remote files name no local file.
         {"mail-unread", R"({"image-path": <"dialog-information">})", {}, ""},
@@ -147,8 +149,8 @@ TEST(NotifyPayload, TheSendersPictureComesFromValidPixelsElseANamedLocalFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hints);
-        const std::string arguments = std::string(R"(("WhatsApp", uint32 0, ")") + c.icon +
-                                      R"(", "Ann", "hi", @as [], )" + c.hints + ", -1)";
+        const std::string arguments =
+            std::string(R"(("WhatsApp", uint32 0, ")") + c.icon + R"(", "Ann", "hi", @as [], )" + c.hints + ", -1)";
         const std::optional<PostedNotification> got = decodeText(arguments.c_str());
         ASSERT_TRUE(got);
         EXPECT_EQ(got->image.isNull() ? QSize() : got->image.size(), c.pixels);

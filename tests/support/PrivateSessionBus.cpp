@@ -90,7 +90,8 @@ QProcessEnvironment PrivateSessionBus::homeEnvironment() const
 {
     const QDir home(home_.path());
     for (const char* folder : {"data", "config", "cache", "runtime"}) home.mkpath(folder);
-    QFile::setPermissions(home.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(home.filePath("runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(addressVariable, address_);
     environment.insert("HOME", home.path());
@@ -115,9 +116,13 @@ std::optional<QString> PrivateSessionBus::startEvolutionDataServer()
         // start a second one for them.
         {sourceRegistry_, "evolution-source-registry", "org.gnome.evolution.dataserver.Sources5", {}},
         // Kept running: a factory that exits is started again by the bus.
-        {calendarFactory_, "evolution-calendar-factory", "org.gnome.evolution.dataserver.Calendar8",
+        {calendarFactory_,
+         "evolution-calendar-factory",
+         "org.gnome.evolution.dataserver.Calendar8",
          {"--keep-running"}},
-        {addressBookFactory_, "evolution-addressbook-factory", "org.gnome.evolution.dataserver.AddressBook10",
+        {addressBookFactory_,
+         "evolution-addressbook-factory",
+         "org.gnome.evolution.dataserver.AddressBook10",
          {"--keep-running"}},
     };
     for (const auto& server : servers) {
