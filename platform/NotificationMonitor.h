@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -7,7 +8,7 @@
 #include <memory>
 
 // A notification as a program of the session posted it to the notification server. It comes
-// from any client, so every field is bounded and the body is plain text.
+// from any client, so every field is bounded, the body is plain text and the picture checked.
 struct PostedNotification {
     QString appName;       // the name the program gave itself
     QString desktopEntry;  // its desktop id, without ".desktop"; empty when absent or not a plain id
@@ -15,6 +16,11 @@ struct PostedNotification {
     QString body;
     // The id of the server's notification this post replaces (an update of it); 0 for a new one.
     quint32 replacesID = 0;
+    // The sender's picture the notification carries (its pixels, or read from `imagePath`); null when none.
+    QImage image{};
+    // The local file the notification names as its picture ("image-path", or an app icon that
+    // is a file); empty when none.
+    QString imagePath{};
 
     friend bool operator==(const PostedNotification&, const PostedNotification&) = default;
 };

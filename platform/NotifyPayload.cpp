@@ -1,6 +1,7 @@
 #include "platform/NotifyPayload.h"
 
 #include "platform/AppIdentity.h"
+#include "platform/NotificationImage.h"
 
 #include <glib.h>
 
@@ -75,6 +76,36 @@ std::optional<std::pair<QString, qsizetype>> entity(const QString& text, qsizety
     return std::pair{QString::fromUcs4(&scalar, 1), semicolon + 1};
 }
 
+// The picture of an "image-data" hint (older servers call it "image_data" or "icon_data"):
+// null when absent or not valid pixels.
+QImage hintedPixels(GVariant* hints)
+{
+    for (const char* key : {"image-data", "image_data", "icon_data"}) {
+        const VariantPtr value{g_variant_lookup_value(hints, key, G_VARIANT_TYPE("(iiibiiay)"))};
+        if (!value) continue;
+        gint32 width = 0, height = 0, rowstride = 0, bitsPerSample = 0, channels = 0;
+        gboolean hasAlpha = FALSE;
+        GVariant* pixels = nullptr;
+        g_variant_get(value.get(), "(iiibii@ay)", &width, &height, &rowstride, &hasAlpha, &bitsPerSample, &channels,
+                      &pixels);
+        const VariantPtr owned(pixels);
+        gsize size = 0;
+        const auto* data = static_cast<const char*>(g_variant_get_fixed_array(pixels, &size, 1));
+        return NotificationImage::fromPixels(width, height, rowstride, hasAlpha, bitsPerSample, channels,
+                                             QByteArrayView(data, qsizetype(size)));
+    }
+    return {};
+}
+
+// The local file a string names, when it is one and no longer than a path can be.
+QString localFile(GVariant* string)
+{
+    gsize size = 0;
+    const char* utf8 = g_variant_get_string(string, &size);
+    if (size > gsize(NotifyPayload::maxImagePath)) return {};
+    return NotificationImage::localPath(QString::fromUtf8(utf8, qsizetype(size)));
+}
+
 }  // namespace
 
 QString NotifyPayload::bounded(const QString& text, qsizetype length)
@@ -131,6 +162,19 @@ std::optional<PostedNotification> NotifyPayload::decode(GVariant* arguments)
     notification.replacesID = g_variant_get_uint32(replaces.get());
     notification.summary = boundedChild(arguments, 3, maxSummary);
     notification.body = bounded(plainText(boundedChild(arguments, 4, maxBodyMarkup)), maxBody);
+    // The sender's picture: pixels in a hint, else a file named by a hint, else an app icon that
+    // is a file (an icon name is the app's, not the sender's).
+    notification.image = hintedPixels(hints.get());
+    if (notification.image.isNull()) {
+        for (const char* key : {"image-path", "image_path"}) {
+            const VariantPtr path{g_variant_lookup_value(hints.get(), key, G_VARIANT_TYPE_STRING)};
+            if (path && !(notification.imagePath = localFile(path.get())).isEmpty()) break;
+        }
+        if (notification.imagePath.isEmpty()) {
+            const VariantPtr icon(g_variant_get_child_value(arguments, 2));
+            notification.imagePath = localFile(icon.get());
+        }
+    }
     return notification;
 }
 

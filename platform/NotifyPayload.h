@@ -18,13 +18,17 @@ inline constexpr qsizetype maxAppName = 128;
 inline constexpr qsizetype maxDesktopEntry = 255;
 inline constexpr qsizetype maxSummary = 512;
 inline constexpr qsizetype maxBody = 4096;
+// The longest file path read from an image hint or the app icon, in bytes.
+inline constexpr qsizetype maxImagePath = 4096;
 // A body's markup is read only this far.
 inline constexpr qsizetype maxBodyMarkup = 4 * maxBody;
 
 // The notification of a Notify call's arguments (app_name, replaces_id, app_icon, summary,
 // body, actions, hints, expire_timeout): none when they are not of the type
 // "(susssasa{sv}i)" or the "desktop-entry" hint is not a string. A desktop entry that is not a
-// plain desktop id is left out.
+// plain desktop id is left out. The picture comes from the "image-data" hint's pixels when they
+// are valid; otherwise `imagePath` names the local file of the "image-path" hint or of an
+// app icon that is a file path, which the caller reads (NotificationImage::fromFile).
 std::optional<PostedNotification> decode(GVariant* arguments);
 
 // The same from the arguments in GVariant's serialized form, of the type `typeString`: data

@@ -20,6 +20,7 @@ packages=(
   xvfb xauth x11-apps x11-utils xdotool imagemagick openbox xcompmgr procps
   libpocketsphinx-dev pocketsphinx-en-us libatspi2.0-dev at-spi2-core espeak-ng
   qt6-websockets-dev libarchive-dev libssl-dev libxcb-screensaver0-dev
+  libecal2.0-dev libebook1.2-dev evolution-data-server
 )
 
 missing=()

@@ -11,6 +11,8 @@
 #include "app/LaunchExperience.h"
 #include "app/MenuBarExtra.h"
 #include "onboarding/OnboardingWindowController.h"
+#include "platform/AddressBookPhotos.h"
+#include "platform/CalendarServer.h"
 #include "platform/ActiveWindow.h"
 #include "platform/WindowKeystrokes.h"
 #include "platform/WindowList.h"
@@ -73,6 +75,8 @@ struct AppDelegate::Desktop {
         , mediaPlayers(MediaPlayers::create())
         , position(PositionSource::create())
         , calendarFiles(scheduler, CalendarLocations::fromEnvironment(AppSettings::shared().calendarSourcePaths()))
+        , calendarServer(CalendarServer::create())
+        , addressBooks(AddressBookPhotos::create())
         , clipboard(Clipboard::create())
         , windowList(WindowList::create())
         , windowKeystrokes(WindowKeystrokes::create())
@@ -103,6 +107,8 @@ struct AppDelegate::Desktop {
         platform.services.mediaPlayers = mediaPlayers.get();
         platform.services.position = position.get();
         platform.services.calendarFiles = &calendarFiles;
+        platform.services.calendarServer = calendarServer.get();
+        platform.services.addressBooks = addressBooks.get();
         platform.services.clipboard = clipboard.get();
         platform.services.windowList = windowList.get();
         platform.services.windowKeystrokes = windowKeystrokes.get();
@@ -130,6 +136,8 @@ struct AppDelegate::Desktop {
     std::unique_ptr<MediaPlayers> mediaPlayers;
     std::unique_ptr<PositionSource> position;
     CalendarFileStore calendarFiles;
+    std::unique_ptr<CalendarServer> calendarServer;
+    std::unique_ptr<AddressBookPhotos> addressBooks;
     std::unique_ptr<Clipboard> clipboard;
     std::unique_ptr<WindowList> windowList;
     std::unique_ptr<WindowKeystrokes> windowKeystrokes;

@@ -20,6 +20,7 @@ struct CalendarEventItem {
     ColorComponents colorComponents{};
     std::optional<QUrl> meetingURL;  // the online meeting's link, when one was found
     bool hasAttendees = false;       // an invitation with other people
+    QString calendarID{};            // the calendar it comes from (`CalendarChoice::id`)
 
     // Has a link, starts at most 120 s after `now` (or has started) and has not ended.
     bool isJoinable(const QDateTime& now) const;
@@ -39,6 +40,15 @@ struct CalendarChoice {
 
     bool operator==(const CalendarChoice&) const = default;
 };
+
+// The colour of a calendar that gives none.
+inline constexpr ColorComponents kDefaultCalendarColor{0.22, 0.9, 0.78, 1.0};
+// The title of an event that has none.
+QString untitledEventTitle();
+// The account of a calendar that belongs to none.
+QString otherCalendarsAccount();
+// The order the settings list calendars in: by account, then title.
+bool listsBefore(const CalendarChoice& a, const CalendarChoice& b);
 
 // How far the app may read the user's calendars; only full access allows events.
 enum class CalendarAuthorization { notDetermined, restricted, denied, fullAccess, writeOnly };

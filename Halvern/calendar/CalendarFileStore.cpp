@@ -20,14 +20,10 @@ Q_LOGGING_CATEGORY(lcCalendarFiles, "com.ardwent.halvern.calendar")
 
 namespace {
 
-constexpr ColorComponents kDefaultColor{0.22, 0.9, 0.78, 1.0};
 constexpr qint64 kMaxFileBytes = 32 * 1024 * 1024;
 // The desktop keeps its Personal calendar in "system", described by "system-calendar.source".
 constexpr auto kPersonalFolder = "system";
 constexpr auto kPersonalSource = "system-calendar";
-
-QString untitledEvent() { return QCoreApplication::translate("CalendarService", "Untitled event"); }
-QString otherAccount() { return QCoreApplication::translate("CalendarService", "Other"); }
 
 std::optional<SourceKeyFile> readSource(const QString& folder, const QString& uid)
 {
@@ -59,7 +55,7 @@ void addDesktopCalendars(const CalendarLocations& locations, QList<CalendarFile>
         const QString uid = folder == QLatin1String(kPersonalFolder) ? QLatin1String(kPersonalSource) : folder;
         const std::optional<SourceKeyFile> source = readSource(locations.desktopSources, uid);
         if (source && !source->isEnabled()) continue;
-        CalendarFile file{path, {uid, {}, otherAccount(), kDefaultColor}};
+        CalendarFile file{path, {uid, {}, otherCalendarsAccount(), kDefaultCalendarColor}};
         if (source && !source->displayName().isEmpty()) {
             file.choice.title = source->displayName();
             file.titled = true;
@@ -86,7 +82,7 @@ void addChosenCalendars(const CalendarLocations& locations, QList<CalendarFile>&
     const auto add = [&](const QString& path) {
         const QString id = QFileInfo(path).absoluteFilePath();
         if (std::any_of(files.begin(), files.end(), [&](const CalendarFile& f) { return f.choice.id == id; })) return;
-        files.append(CalendarFile{id, {id, {}, otherAccount(), kDefaultColor}});
+        files.append(CalendarFile{id, {id, {}, otherCalendarsAccount(), kDefaultCalendarColor}});
     };
     for (const QString& path : locations.paths) {
         if (path.trimmed().isEmpty()) continue;
@@ -107,13 +103,14 @@ CalendarEventItem itemOf(const ICalendarOccurrence& occurrence, const CalendarCh
 {
     CalendarEventItem item;
     item.id = occurrence.id.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : occurrence.id;
-    item.title = occurrence.summary.isEmpty() ? untitledEvent() : occurrence.summary;
+    item.title = occurrence.summary.isEmpty() ? untitledEventTitle() : occurrence.summary;
     item.startDate = occurrence.start;
     item.endDate = occurrence.end;
     item.calendarName = calendar.title;
     item.colorComponents = calendar.colorComponents;
     item.meetingURL = meetingLinkOf(occurrence.url, occurrence.location, occurrence.description);
     item.hasAttendees = occurrence.hasAttendees;
+    item.calendarID = calendar.id;
     return item;
 }
 
@@ -223,11 +220,7 @@ CalendarSnapshot readSnapshot(const QList<CalendarFile>& files, const CalendarFi
         for (const ICalendarOccurrence& occurrence : content->occurrences)
             snapshot.events.append(itemOf(occurrence, calendar));
     }
-    std::stable_sort(snapshot.calendars.begin(), snapshot.calendars.end(),
-                     [](const CalendarChoice& a, const CalendarChoice& b) {
-                         if (const int bySource = a.sourceTitle.compare(b.sourceTitle)) return bySource < 0;
-                         return a.title.compare(b.title) < 0;
-                     });
+    std::stable_sort(snapshot.calendars.begin(), snapshot.calendars.end(), listsBefore);
     std::stable_sort(snapshot.events.begin(), snapshot.events.end(),
                      [](const CalendarEventItem& a, const CalendarEventItem& b) { return a.startDate < b.startDate; });
     if (snapshot.events.size() > CalendarFileStore::kMaxEvents) snapshot.events.resize(CalendarFileStore::kMaxEvents);

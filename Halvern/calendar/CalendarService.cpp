@@ -1,5 +1,6 @@
 #include "calendar/CalendarService.h"
 #include "calendar/CalendarFileStore.h"
+#include "calendar/CalendarServerSnapshot.h"
 #include "foundation/Scheduler.h"
 #include "foundation/Publish.h"
 
@@ -23,6 +24,7 @@ std::optional<CalendarEventItem> firstWhere(const QList<CalendarEventItem>& even
 CalendarService::CalendarService(Scheduler& scheduler, QObject* parent)
     : QObject(parent)
     , scheduler_(scheduler)
+    , files_(std::make_unique<CalendarSnapshot>())
 {
 }
 
@@ -38,9 +40,16 @@ void CalendarService::attachStore(CalendarFileStore* store)
     store_->onFilesChanged = [this] { refresh(); };
 }
 
+void CalendarService::attachServer(CalendarServer* server)
+{
+    if (server_) disconnect(server_, nullptr, this, nullptr);
+    server_ = server;
+    if (server_) connect(server_, &CalendarServer::changed, this, &CalendarService::serverChanged);
+}
+
 void CalendarService::refresh()
 {
-    if (!store_) {
+    if (!store_ && !server_) {
         setEvents(events_);
         return;
     }
@@ -48,21 +57,66 @@ void CalendarService::refresh()
     const QDateTime from = scheduler_.clock().wallNow().toLocalTime().addSecs(-qint64(kWindowLookBack));
     QDateTime to = from.addDays(kWindowDays);
     if (!to.isValid()) to = from;
-    store_->refresh({from, to, excludedCalendarIDs_});
+    windowFrom_ = from;
+    windowTo_ = to;
+    if (server_) server_->follow(from, to);
+    if (!store_) {
+        publishMerged();
+        return;
+    }
+    // The calendars the server serves are not read from their files as well.
+    served_ = servedCalendarIDs();
+    store_->refresh({from, to, excludedCalendarIDs_ + served_});
 }
 
-CalendarService::~CalendarService() { attachStore(nullptr); }
+CalendarService::~CalendarService()
+{
+    attachStore(nullptr);
+    attachServer(nullptr);
+}
 
 void CalendarService::requestAccess()
 {
-    if (!store_) return;
+    if (!store_ && !server_) return;
     accessRequested_ = true;
     refresh();
 }
 
+QSet<QString> CalendarService::servedCalendarIDs() const
+{
+    QSet<QString> ids;
+    if (server_)
+        for (const ServerCalendar& calendar : server_->calendars()) ids.insert(calendar.id);
+    return ids;
+}
+
+void CalendarService::serverChanged()
+{
+    // Calendars the server took on or let go are read from their files, or no longer, from now on.
+    if (store_ && servedCalendarIDs() != served_) refresh();
+    publishMerged();
+}
+
 void CalendarService::apply(const CalendarSnapshot& snapshot)
 {
-    const bool askedForAccess = std::exchange(accessRequested_, false);
+    *files_ = snapshot;
+    publishMerged();
+}
+
+void CalendarService::publishMerged()
+{
+    const bool serverAnswers = server_ && server_->state() == CalendarServer::State::ready;
+    CalendarSnapshot server;
+    if (serverAnswers) server = serverSnapshot(server_->calendars(), windowFrom_, windowTo_, excludedCalendarIDs_);
+    // A server that answers is access to the calendars, even while it holds none.
+    server.anyReadable = serverAnswers;
+    const CalendarSnapshot snapshot = mergedSnapshot(*files_, server);
+
+    // A request is answered once neither source is still on its way.
+    const bool waiting =
+        (store_ && store_->isReading()) || (server_ && server_->state() == CalendarServer::State::connecting);
+    const bool askedForAccess = accessRequested_ && !waiting;
+    if (askedForAccess) accessRequested_ = false;
     setAuthorizationStatus(snapshot.anyReadable ? CalendarAuthorization::fullAccess
                                                 : CalendarAuthorization::notDetermined);
     setAvailableCalendars(hasFullAccess() ? snapshot.calendars : QList<CalendarChoice>{});

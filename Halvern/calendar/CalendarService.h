@@ -7,16 +7,19 @@
 #include <QSet>
 
 #include <functional>
-
+#include <memory>
 #include <optional>
 
 class CalendarFileStore;
+class CalendarServer;
 struct CalendarSnapshot;
 class Scheduler;
 
 // The user's timed events from half an hour ago to two days ahead, with their meeting
 // links, and the calendars they come from. With a file store attached it reads them from
-// the calendar files; without one nothing is read, and a test publishes the values.
+// the calendar files, and with a calendar server attached it follows the server's calendars
+// too (a calendar both hold is the server's); with neither nothing is read, and a test
+// publishes the values.
 class CalendarService final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<CalendarEventItem> events READ events NOTIFY eventsChanged)
@@ -36,6 +39,8 @@ public:
     // Reads from `store` from now on, refreshing when its files change; the store outlives the
     // service.
     void attachStore(CalendarFileStore* store);
+    // Follows `server`'s calendars from the next refresh on; the server outlives the service.
+    void attachServer(CalendarServer* server);
     // Opens the settings on the calendar page; called when an access request finds no calendar.
     std::function<void()> openCalendarSettings;
 
@@ -77,9 +82,18 @@ signals:
 
 private:
     void apply(const CalendarSnapshot& snapshot);
+    void serverChanged();
+    // Publishes the files' last snapshot and the server's calendars together.
+    void publishMerged();
+    QSet<QString> servedCalendarIDs() const;
 
     Scheduler& scheduler_;  // the clock the window is taken from
     CalendarFileStore* store_ = nullptr;
+    CalendarServer* server_ = nullptr;
+    std::unique_ptr<CalendarSnapshot> files_;  // what the files held at their last reading
+    QSet<QString> served_;                     // the server's calendars when the files were last asked for
+    QDateTime windowFrom_;
+    QDateTime windowTo_;
     bool accessRequested_ = false;
     QList<CalendarEventItem> events_;
     CalendarAuthorization authorization_ = CalendarAuthorization::notDetermined;

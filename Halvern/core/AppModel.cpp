@@ -103,6 +103,7 @@ void AppModel::wireServices()
     const QPointer<AppModel> self(this);
     services_.mediaKeys().onChange = weakly(this, &AppModel::handleMediaKeyChange);
     services_.inbox().onIncoming = weakly(this, &AppModel::handleIncomingNotification);
+    services_.contactPhotos().onFound = weakly(this, &AppModel::showContactPhoto);
     services_.shelf().onCapture = weakly(this, &AppModel::flashTrayCapture);
     services_.privacy().onChange = weakly(this, &AppModel::refreshCompactAccessory);
     services_.transcription().contextualStrings = [self] {

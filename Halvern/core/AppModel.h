@@ -347,6 +347,8 @@ private:
     void tick();
     void checkIn();
     void handleIncomingNotification(const IslandNotification& notification);
+    // A photo the address books found late goes to the sender's entries that show initials.
+    void showContactPhoto(const QString& sender, const QImage& photo);
     void expireSeenNotifications();
     void presentPermissionRequest(const AgentPermissionRequest& request);
     void presentFocusTransient(const QString& title, const QString& subtitle, double value);

@@ -34,7 +34,9 @@ void AppModel::pushBanner(const CapturedBanner& banner)
     notification.message = cleaned(banner.body);
     notification.receivedAt = scheduler_.clock().wallNow();
     notification.receivedAtContinuous = scheduler_.now();
-    notification.contactImage = services_.contactPhotos().photo(notification.sender);
+    // The picture the notification carried, else the sender's photo in the address books.
+    notification.contactImage =
+        banner.senderImage.isNull() ? services_.contactPhotos().photo(notification.sender) : banner.senderImage;
     services_.inbox().insert(notification);
 }
 
@@ -44,6 +46,18 @@ void AppModel::handleIncomingNotification(const IslandNotification&)
     Haptics::tick();
     playCue(SoundEffects::Cue::receivedMessage);
     refreshCompactAccessory();
+}
+
+void AppModel::showContactPhoto(const QString& sender, const QImage& photo)
+{
+    QList<IslandNotification> notifications = services_.inbox().notifications();
+    bool changed = false;
+    for (IslandNotification& notification : notifications) {
+        if (notification.sender.trimmed() != sender || !notification.contactImage.isNull()) continue;
+        notification.contactImage = photo;
+        changed = true;
+    }
+    if (changed) services_.inbox().setNotifications(notifications);
 }
 
 void AppModel::expireSeenNotifications()

@@ -104,7 +104,7 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
           platform_.agentHome.isEmpty() ? AgentWorker::Threading::inlined : AgentWorker::Threading::worker))
     , agentPermissions_(std::make_unique<AgentPermissionService>(
           scheduler, AgentPermissionService::Paths{platform_.agentHome, platform_.agentPermissionFolder}))
-    , contactPhotos_(std::make_unique<ContactPhotoProvider>())
+    , contactPhotos_(std::make_unique<ContactPhotoProvider>(platform_.addressBooks))
     , textInserter_(std::make_unique<TextInserter>())
 {
     frontmostApp_->setAgentSessions(agentSessions_.get());
@@ -331,7 +331,9 @@ void AppServices::wire()
     connect(privacy_.get(), &PrivacyUseMonitor::microphoneOnChanged, callMonitor_.get(),
             &CallSessionMonitor::microphoneUseChanged);
 
-    // The calendar reads the files and folders the user chose besides the desktop's own.
+    // The calendar follows the desktop's calendar server, and reads the files and folders the
+    // user chose besides the desktop's own.
+    if (platform_.calendarServer) calendar_->attachServer(platform_.calendarServer);
     if (platform_.calendarFiles) {
         calendar_->attachStore(platform_.calendarFiles);
         observe(

@@ -28,6 +28,8 @@ class BluetoothDevices;
 class MediaPlayers;
 class PositionSource;
 class CalendarFileStore;
+class CalendarServer;
+class AddressBookPhotos;
 class CapsLockSource;
 class ModifierKeySource;
 class DoNotDisturbSource;
@@ -140,6 +142,8 @@ public:
         PositionSource* position = nullptr;
         // The calendar files; none given, no calendar is read.
         CalendarFileStore* calendarFiles = nullptr;
+        // The desktop's calendar server (online and local calendars); none given, only files are read.
+        CalendarServer* calendarServer = nullptr;
         // The folder the tray is kept in; empty, the tray lives in memory only.
         QString trayFolder;
         // The home folder of the coding agents' files (session logs, Claude Code's settings, the
@@ -149,6 +153,8 @@ public:
         QString agentPermissionFolder;
         // The clipboard; none given, nothing copied is ever seen.
         Clipboard* clipboard = nullptr;
+        // The address books senders' photos are looked up in; none given, the avatars show initials.
+        AddressBookPhotos* addressBooks = nullptr;
         // The notifications programs post; none given, no notification is ever heard.
         NotificationMonitor* notificationMonitor = nullptr;
         // Opens the Drive sign-in page; none given, the desktop's browser.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 // A notification as either backend captured it.
@@ -8,6 +9,7 @@ struct CapturedBanner {
     QString appName;
     QString title;  // for a message: the sender
     QString body;
+    QImage senderImage{};  // the sender's picture the notification carried; null when none
 
     friend bool operator==(const CapturedBanner&, const CapturedBanner&) = default;
 };

@@ -1,21 +1,42 @@
 #pragma once
 
+#include <QHash>
 #include <QImage>
+#include <QSet>
 #include <QString>
 
-// The sender's photo from the user's contacts, looked up only while Contacts access is
-// granted. This desktop has no contacts store that apps are granted access to: access stays
-// refused, no photo is found, and the avatars show the sender's initials.
+#include <functional>
+
+class AddressBookPhotos;
+
+// The sender's photo from the user's address books, cached per name for the process's life,
+// misses included. The address books answer later: the first call for a name starts the lookup
+// and returns nothing, and `onFound` tells of the photo once it is known. Without address books
+// (none given) access stays refused, no photo is found, and the avatars show the initials.
 class ContactPhotoProvider final {
 public:
+    explicit ContactPhotoProvider(AddressBookPhotos* books = nullptr);
+    ~ContactPhotoProvider();
+    ContactPhotoProvider(const ContactPhotoProvider&) = delete;
+    ContactPhotoProvider& operator=(const ContactPhotoProvider&) = delete;
+
     bool authorized() const { return authorized_; }
     void setAuthorized(bool authorized) { authorized_ = authorized; }
-    // Reads the Contacts authorisation again.
+    // Reads the access again: granted while there are address books to ask.
     void refreshAuthorization();
 
-    // The contact photo of `name`; a null image when there is none.
+    // The contact photo of `name` (trimmed of spaces and tabs) as far as it is known; a null
+    // image when there is none, access is refused, or the lookup has not answered yet.
     QImage photo(const QString& name);
 
+    // A lookup found the photo of `name` (never called for a miss).
+    std::function<void(const QString& name, const QImage& photo)> onFound;
+
 private:
+    void found(const QString& name, const QImage& photo);
+
+    AddressBookPhotos* books_;
     bool authorized_ = false;
+    QHash<QString, QImage> cache_;  // every name looked up, with its photo or a null image
+    QSet<QString> asking_;          // names whose lookup has not answered
 };

@@ -43,7 +43,7 @@ std::optional<CapturedBanner> NotificationBannerObserver::banner(const PostedNot
     // reply can then open an installed client of that service.
     const QString bundleID =
         notification.desktopEntry.isEmpty() ? BannerTree::bundleID(name) : notification.desktopEntry;
-    return CapturedBanner{bundleID, name, title, notification.body};
+    return CapturedBanner{bundleID, name, title, notification.body, notification.image};
 }
 
 void NotificationBannerObserver::take(const PostedNotification& notification)

@@ -1,6 +1,7 @@
 #include "platform/linux/GDBusNotificationMonitor.h"
 
 #include "platform/linux/Gio.h"
+#include "platform/NotificationImage.h"
 #include "platform/NotifyPayload.h"
 
 #include <QMetaObject>
@@ -68,6 +69,9 @@ GDBusMessage* takeEveryMessage(GDBusConnection*, GDBusMessage* message, gboolean
         g_strcmp0(g_dbus_message_get_member(message), kMember) == 0 &&
         g_strcmp0(g_dbus_message_get_path(message), kPath) == 0) {
         if (std::optional<PostedNotification> notification = NotifyPayload::decode(g_dbus_message_get_body(message))) {
+            // A picture named by path is read here, off the GUI thread.
+            if (notification->image.isNull() && !notification->imagePath.isEmpty())
+                notification->image = NotificationImage::fromFile(notification->imagePath);
             link->report(link, *notification);
         }
     }

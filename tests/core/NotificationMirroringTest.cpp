@@ -13,6 +13,8 @@
 #include <QDBusConnection>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -97,6 +99,39 @@ TEST(NotificationMirroring, ListeningAddsNoTimer)
     off.scheduler.runPending();
     EXPECT_TRUE(on.model.services().notificationObserver().isListening());
     EXPECT_EQ(on.scheduler.pendingCount(), off.scheduler.pendingCount());
+}
+
+TEST(NotificationMirroring, SendersWithoutAPictureAreLookedUpInTheAddressBooksOncePerName)
+{
+    AppModelHarness h;
+    h.model.start();
+    h.scheduler.runPending();
+    QImage photo(8, 8, QImage::Format_RGB32);
+    photo.fill(Qt::blue);
+    h.addressBooks.photos.insert("Ann Lee", photo);
+    const auto newest = [&] { return h.model.services().inbox().notifications().front(); };
+
+    h.notificationMonitor.post({"WhatsApp", "", "Ann Lee", "hi"});
+    EXPECT_EQ(h.addressBooks.asked, QStringList{"Ann Lee"});
+    EXPECT_TRUE(newest().contactImage.isNull()) << "initials until the books answer";
+    h.notificationMonitor.post({"WhatsApp", "", "Bob", "yo"});
+    h.addressBooks.answer();
+    const QList<IslandNotification> inbox = h.model.services().inbox().notifications();
+    ASSERT_EQ(inbox.size(), 2);
+    EXPECT_TRUE(inbox[0].contactImage.isNull()) << "Bob has no photo";
+    EXPECT_EQ(inbox[1].contactImage, photo) << "Ann's entry shows the photo found";
+
+    // Found and missed names alike are not looked up again; a carried picture is not looked up.
+    h.notificationMonitor.post({"WhatsApp", "", " Ann Lee\t", "again"});
+    h.notificationMonitor.post({"WhatsApp", "", "Bob", "again"});
+    QImage carried(4, 4, QImage::Format_RGB32);
+    carried.fill(Qt::red);
+    PostedNotification withPicture{"WhatsApp", "", "Cy", "pic"};
+    withPicture.image = carried;
+    h.notificationMonitor.post(withPicture);
+    EXPECT_TRUE(h.addressBooks.asked.isEmpty());
+    EXPECT_EQ(h.model.services().inbox().notifications()[0].contactImage, carried);
+    EXPECT_EQ(h.model.services().inbox().notifications()[2].contactImage, photo) << "from the cache at once";
 }
 
 // The same through the session bus: python-dbusmock's notification server on a private bus,
@@ -190,5 +225,87 @@ TEST(NotificationMirroringOnTheBus, TwoLikeMessagesAreTwoAndAReplacementIsNone)
         h.model.stop();
     }
     QDBusConnection::disconnectFromBus("mirroring-watch");
+    stopDBusMock(server);
+}
+
+// The sender's picture a post carries, through the same bus: a file named as the app icon
+// (notify-send -i) or raw pixels in the "image-data" hint. Pixels that do not add up leave
+// the initials.
+TEST(NotificationMirroringOnTheBus, TheSendersPictureAPostCarriesShowsInTheInbox)
+{
+    const QString notifySend = QStandardPaths::findExecutable("notify-send");
+    const QString gdbus = QStandardPaths::findExecutable("gdbus");
+    if (notifySend.isEmpty() || gdbus.isEmpty())
+        GTEST_SKIP()
+            << "notify-send or gdbus is not installed (tools/setup.sh installs libnotify-bin and libglib2.0-bin)";
+    PrivateSessionBus bus;
+    if (!bus.isRunning()) GTEST_SKIP() << bus.error().toStdString();
+    QDBusConnection watch = QDBusConnection::connectToBus(bus.address(), "picture-watch");
+    QProcess server;
+    const DBusMockStart started = startDBusMock(server, bus.address(), "org.freedesktop.Notifications",
+                                                {"--template", "notification_daemon"}, watch);
+    if (started.missing) GTEST_SKIP() << started.error.toStdString();
+    ASSERT_TRUE(started.ok()) << started.error.toStdString();
+
+    QTemporaryDir dir;
+    const QString photo = dir.filePath("ann.png");
+    QImage red(96, 96, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(photo));
+
+    GDBusNotificationMonitor monitor(bus.address());
+    {
+        AppModelHarness h(nullptr, nullptr, &monitor);
+        h.model.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return h.model.services().notificationObserver().isListening(); }, kWaitMs));
+        const auto run = [&](const QString& tool, const QStringList& arguments) {
+            QProcess process;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+            process.setProcessEnvironment(environment);
+            process.start(tool, arguments);
+            ASSERT_TRUE(process.waitForFinished(kWaitMs));
+            ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        };
+        const auto newest = [&](const QString& sender) -> std::optional<IslandNotification> {
+            const auto& inbox = h.model.services().inbox().notifications();
+            if (inbox.isEmpty() || inbox.front().sender != sender) return std::nullopt;
+            return inbox.front();
+        };
+        const auto notify = [&](const char* sender, const QString& hints) {
+            run(gdbus, {"call", "--session", "--dest", "org.freedesktop.Notifications", "--object-path",
+                        "/org/freedesktop/Notifications", "--method", "org.freedesktop.Notifications.Notify",
+                        "WhatsApp", "0", "", sender, "hi", "[]", hints, "5000"});
+        };
+
+        run(notifySend, {"-a", "WhatsApp", "-i", photo, "Ann", "hi"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return newest("Ann").has_value(); }, kWaitMs));
+        const QImage shown = newest("Ann")->contactImage;
+        ASSERT_FALSE(shown.isNull()) << "the photo named as the icon";
+        EXPECT_EQ(shown.size(), QSize(96, 96));
+        EXPECT_EQ(QColor(shown.pixel(48, 48)), QColor(Qt::red));
+
+        // 2 × 2 pixels, three channels, rows padded to 8 bytes: blue, green / white, black.
+        notify("Bo",
+               "{'image-data': <(2, 2, 8, false, 8, 3, [byte 0, 0, 255, 0, 255, 0, 9, 9, "
+               "255, 255, 255, 0, 0, 0])>}");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return newest("Bo").has_value(); }, kWaitMs));
+        const QImage pixels = newest("Bo")->contactImage;
+        ASSERT_EQ(pixels.size(), QSize(2, 2));
+        EXPECT_EQ(QColor(pixels.pixel(0, 0)), QColor(Qt::blue));
+        EXPECT_EQ(QColor(pixels.pixel(1, 0)), QColor(Qt::green));
+        EXPECT_EQ(QColor(pixels.pixel(0, 1)), QColor(Qt::white));
+        EXPECT_EQ(QColor(pixels.pixel(1, 1)), QColor(Qt::black));
+
+        // A row stride the bytes do not fill, and a file that is no image: initials.
+        notify("Cy", "{'image-data': <(2, 2, 8, false, 8, 3, [byte 0, 0, 255, 0, 255, 0, 9, 9, 255])>}");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return newest("Cy").has_value(); }, kWaitMs));
+        EXPECT_TRUE(newest("Cy")->contactImage.isNull());
+        notify("Di", QStringLiteral("{'image-path': <'%1'>}").arg(dir.filePath("missing.png")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return newest("Di").has_value(); }, kWaitMs));
+        EXPECT_TRUE(newest("Di")->contactImage.isNull());
+        h.model.stop();
+    }
+    QDBusConnection::disconnectFromBus("picture-watch");
     stopDBusMock(server);
 }

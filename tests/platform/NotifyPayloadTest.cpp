@@ -123,3 +123,38 @@ TEST(NotifyPayload, MarkupBecomesPlainTextAndOtherTextStaysAsWritten)
         EXPECT_EQ(NotifyPayload::plainText(QString::fromUtf8(markup)), QString::fromUtf8(plain)) << markup;
     }
 }
+
+TEST(NotifyPayload, TheSendersPictureComesFromValidPixelsElseANamedLocalFile)
+{
+    struct Case {
+        const char* icon;
+        const char* hints;
+        QSize pixels;           // the picture decoded from the hint; empty when none
+        const char* imagePath;  // the file named instead
+    };
+    const Case cases[] = {
+        {"", R"({"image-data": <(1, 2, 3, false, 8, 3, [byte 1, 2, 3, 4, 5, 6])>})", {1, 2}, ""},
+        {"", R"({"image_data": <(1, 1, 4, true, 8, 4, [byte 1, 2, 3, 4])>})", {1, 1}, ""},
+        {"", R"({"icon_data": <(1, 1, 3, false, 8, 3, [byte 1, 2, 3])>})", {1, 1}, ""},
+        // Pixels that do not add up give way to the file named, or to nothing.
+        {"/home/u/ann.png", R"({"image-data": <(2, 1, 6, false, 8, 3, [byte 1, 2, 3])>})", {}, "/home/u/ann.png"},
+        {"", R"({"image-data": <(1, 1, 3, false, 8, 3, "rgb")>})", {}, ""},
+        {"",
+         R"({"image-path": <"file:///home/u/bo.jpg">, "image-data": <(1, 1, 3, false, 16, 3, [byte 1, 2, 3])>})",
+         {},
+         "/home/u/bo.jpg"},
+        {"/home/u/icon.png", R"({"image_path": <"/home/u/cy.png">})", {}, "/home/u/cy.png"},
+        // Icon names and remote files name no local file.
+        {"mail-unread", R"({"image-path": <"dialog-information">})", {}, ""},
+        {"https://example.com/a.png", R"({"image-path": <"file://host/a.png">})", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hints);
+        const std::string arguments =
+            std::string(R"(("WhatsApp", uint32 0, ")") + c.icon + R"(", "Ann", "hi", @as [], )" + c.hints + ", -1)";
+        const std::optional<PostedNotification> got = decodeText(arguments.c_str());
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->image.isNull() ? QSize() : got->image.size(), c.pixels);
+        EXPECT_EQ(got->imagePath, QString::fromUtf8(c.imagePath));
+    }
+}

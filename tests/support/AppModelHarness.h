@@ -17,6 +17,8 @@
 #include "platform/fakes/FakeBacklight.h"
 #include "platform/BluetoothDevices.h"
 #include "platform/fakes/FakeBluetoothDevices.h"
+#include "platform/AddressBookPhotos.h"
+#include "platform/CalendarServer.h"
 #include "platform/MediaPlayers.h"
 #include "platform/fakes/FakeMediaPlayers.h"
 #include "platform/NotificationMonitor.h"
@@ -132,16 +134,19 @@ inline void startCall(AppModel& model)
 
 // An AppModel on a virtual clock with recording fakes around it; the session's events come
 // from `session`, the media players from `mediaPlayers` and the posted notifications from
-// `notificationMonitor` unless other sources are given.
+// `notificationMonitor` unless other sources are given; the calendar follows `calendarServer`
+// when one is given.
 class AppModelHarness : public SettingsFixture {
 public:
     explicit AppModelHarness(SessionEvents* sessionSource = nullptr, MediaPlayers* playersSource = nullptr,
-                             NotificationMonitor* notificationSource = nullptr)
+                             NotificationMonitor* notificationSource = nullptr,
+                             CalendarServer* calendarServer = nullptr)
         : state(dir.filePath("state.ini"), QSettings::IniFormat)
         , batteryReader(scheduler)
         , sessionSource(sessionSource ? sessionSource : &session)
         , playersSource(playersSource ? playersSource : &mediaPlayers)
         , notificationSource(notificationSource ? notificationSource : &notificationMonitor)
+        , calendarServer(calendarServer)
         , model(settings, scheduler, platform())
     {
         Haptics::install(&settings, &haptics);
@@ -197,6 +202,8 @@ public:
             return true;
         };
         p.services.notificationMonitor = notificationSource;
+        p.services.calendarServer = calendarServer;
+        p.services.addressBooks = &addressBooks;
         p.services.browserScripts = &browserScripts;
         return p;
     }
@@ -248,6 +255,8 @@ public:
     FakeClipboard clipboard;                      // empty until the test copies something
     QList<QUrl> openedSignIns;                    // the Drive sign-in pages asked for
     FakeNotificationMonitor notificationMonitor;  // nothing posted until the test posts
+    FakeAddressBookPhotos addressBooks;           // no lookup answers until the test answers
     NotificationMonitor* notificationSource;
+    CalendarServer* calendarServer;
     AppModel model;
 };

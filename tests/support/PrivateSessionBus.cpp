@@ -4,8 +4,14 @@
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QTimer>
+
+#include <csignal>
+
+#include <sys/prctl.h>
 
 namespace {
 
@@ -21,6 +27,12 @@ std::optional<QByteArray> firstLine(QProcess& process)
     return process.readLine().trimmed();
 }
 
+// Has the child end with this process, should the test crash before stopping it.
+void endWithThisProcess(QProcess& process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
 void stop(QProcess& process)
 {
     if (process.state() == QProcess::NotRunning) return;
@@ -33,11 +45,17 @@ void stop(QProcess& process)
 
 }  // namespace
 
-PrivateSessionBus::PrivateSessionBus()
+PrivateSessionBus::PrivateSessionBus(Home home)
 {
     if (!home_.isValid()) {
         error_ = QStringLiteral("no temporary folder: %1").arg(home_.errorString());
         return;
+    }
+    if (home == Home::temporary) {
+        QProcessEnvironment environment = homeEnvironment();
+        environment.remove(addressVariable);
+        bus_.setProcessEnvironment(environment);
+        endWithThisProcess(bus_);
     }
     bus_.start(QStringLiteral("dbus-daemon"), {"--session", "--print-address", "--nofork"});
     const std::optional<QByteArray> address = bus_.waitForStarted(startTimeoutMs) ? firstLine(bus_) : std::nullopt;
@@ -55,6 +73,9 @@ PrivateSessionBus::PrivateSessionBus()
 PrivateSessionBus::~PrivateSessionBus()
 {
     QDBusConnection::disconnectFromBus(QStringLiteral("lumeva-private-bus"));
+    stop(addressBookFactory_);
+    stop(calendarFactory_);
+    stop(sourceRegistry_);
     stop(keyring_);
     stop(bus_);
     if (!isRunning()) return;
@@ -65,12 +86,12 @@ PrivateSessionBus::~PrivateSessionBus()
     }
 }
 
-std::optional<QString> PrivateSessionBus::startSecretService()
+QProcessEnvironment PrivateSessionBus::homeEnvironment() const
 {
-    if (!isRunning()) return error_;
     const QDir home(home_.path());
     for (const char* folder : {"data", "config", "cache", "runtime"}) home.mkpath(folder);
-
+    QFile::setPermissions(home.filePath("runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(addressVariable, address_);
     environment.insert("HOME", home.path());
@@ -78,7 +99,52 @@ std::optional<QString> PrivateSessionBus::startSecretService()
     environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
     environment.insert("XDG_CACHE_HOME", home.filePath("cache"));
     environment.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
-    keyring_.setProcessEnvironment(environment);
+    return environment;
+}
+
+std::optional<QString> PrivateSessionBus::startEvolutionDataServer()
+{
+    if (!isRunning()) return error_;
+    const QString libexec = QStringLiteral("/usr/libexec/");
+    const struct {
+        QProcess& process;
+        const char* program;
+        const char* service;
+        QStringList arguments;
+    } servers[] = {
+        // The registry first: the factories look it up, and started together the bus would
+        // start a second one for them.
+        {sourceRegistry_, "evolution-source-registry", "org.gnome.evolution.dataserver.Sources5", {}},
+        // Kept running: a factory that exits is started again by the bus.
+        {calendarFactory_,
+         "evolution-calendar-factory",
+         "org.gnome.evolution.dataserver.Calendar8",
+         {"--keep-running"}},
+        {addressBookFactory_,
+         "evolution-addressbook-factory",
+         "org.gnome.evolution.dataserver.AddressBook10",
+         {"--keep-running"}},
+    };
+    for (const auto& server : servers) {
+        const QString program = libexec + QLatin1String(server.program);
+        if (!QFileInfo(program).isExecutable()) return program + QStringLiteral(" is not installed");
+        server.process.setProcessEnvironment(homeEnvironment());
+        endWithThisProcess(server.process);
+        server.process.start(program, server.arguments);
+        if (!server.process.waitForStarted(startTimeoutMs))
+            return program + QStringLiteral(" did not start: ") + server.process.errorString();
+        if (!waitForServiceOnBus(QLatin1String(server.service), startTimeoutMs))
+            return program + QStringLiteral(" did not answer on the bus: ") +
+                   QString::fromLocal8Bit(server.process.readAllStandardError());
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> PrivateSessionBus::startSecretService()
+{
+    if (!isRunning()) return error_;
+    const QDir home(home_.path());
+    keyring_.setProcessEnvironment(homeEnvironment());
     keyring_.start(QStringLiteral("gnome-keyring-daemon"), {"--foreground", "--unlock", "--components=secrets",
                                                             "--control-directory=" + home.filePath("runtime/keyring")});
     if (!keyring_.waitForStarted(startTimeoutMs))
