@@ -39,7 +39,7 @@ QColor faded(QColor colour, double opacity)
 std::array<DropZoneSpec, 3> dropZoneSpecs()
 {
     return {{
-        {Zone::airDrop, localised("AirDrop"), QStringLiteral("dot.radiowaves.left.and.right"),
+        {Zone::airDrop, localised("Send to device"), QStringLiteral("dot.radiowaves.left.and.right"),
          IslandTheme::accentBlue(), 0},
         {Zone::link, localised("Copy Link"), QStringLiteral("link"), IslandTheme::white(0.85), 1},
         {Zone::tray, localised("Tray"), QStringLiteral("tray.and.arrow.down.fill"), IslandTheme::accent(), 2},

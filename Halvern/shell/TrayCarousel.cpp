@@ -473,7 +473,7 @@ QMenu* TrayCarousel::menuFor(const QUuid& id)
     if (!item) return nullptr;
     auto* menu = new QMenu(this);
     IslandMenu::styleDark(*menu);
-    for (const MenuEntry& entry : menuEntries(*item)) {
+    for (const MenuEntry& entry : menuEntries(*item, onAirDrop && canAirDrop && canAirDrop())) {
         if (entry.action == MenuAction::separator) {
             menu->addSeparator();
             continue;

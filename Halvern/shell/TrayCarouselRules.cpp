@@ -101,7 +101,7 @@ ClickEffect click(const QList<TrayItem>& items, const QUuid& clicked, Modifiers 
     return ClickEffect::copy;
 }
 
-QList<MenuEntry> menuEntries(const TrayItem& item)
+QList<MenuEntry> menuEntries(const TrayItem& item, bool canSend)
 {
     QList<MenuEntry> entries{{localised("Copy"), MenuAction::copy}};
     if (item.kind == TrayItemKind::link) entries.append({localised("Open in Browser"), MenuAction::open});
@@ -109,7 +109,7 @@ QList<MenuEntry> menuEntries(const TrayItem& item)
     entries.append({item.pinned ? localised("Unpin") : localised("Pin"), MenuAction::pin});
     if (holdsAFile(item) && item.filePath) {
         entries.append({localised("Reveal in File Manager"), MenuAction::reveal});
-        entries.append({localised("AirDrop"), MenuAction::airDrop});
+        if (canSend) entries.append({localised("Send to device"), MenuAction::airDrop});
     }
     entries.append({QString(), MenuAction::separator});
     entries.append({localised("Remove"), MenuAction::remove, true});

@@ -9,6 +9,7 @@
 #include "platform/Backlight.h"
 #include "platform/BluetoothDevices.h"
 #include "platform/MediaPlayers.h"
+#include "platform/NearbyDevices.h"
 #include "platform/NotificationMonitor.h"
 #include "platform/CapsLockSource.h"
 #include "platform/DoNotDisturbSource.h"
@@ -109,16 +110,17 @@ inline void startCall(AppModel& model)
 
 // An AppModel on a virtual clock with recording fakes around it; the session's events come
 // from `session`, the media players from `mediaPlayers` and the posted notifications from
-// `notificationMonitor` unless other sources are given.
+// `notificationMonitor` and the devices in reach from `nearby` unless other sources are given.
 class AppModelHarness : public SettingsFixture {
 public:
     explicit AppModelHarness(SessionEvents* sessionSource = nullptr, MediaPlayers* playersSource = nullptr,
-                             NotificationMonitor* notificationSource = nullptr)
+                             NotificationMonitor* notificationSource = nullptr, NearbyDevices* nearbySource = nullptr)
         : state(dir.filePath("state.ini"), QSettings::IniFormat)
         , batteryReader(scheduler)
         , sessionSource(sessionSource ? sessionSource : &session)
         , playersSource(playersSource ? playersSource : &mediaPlayers)
         , notificationSource(notificationSource ? notificationSource : &notificationMonitor)
+        , nearbySource(nearbySource ? nearbySource : &nearby)
         , model(settings, scheduler, platform())
     {
         Haptics::install(&settings, &haptics);
@@ -170,6 +172,7 @@ public:
         };
         p.services.notificationMonitor = notificationSource;
         p.services.browserScripts = &browserScripts;
+        p.services.nearbyDevices = nearbySource;
         return p;
     }
 
@@ -219,5 +222,7 @@ public:
     QList<QUrl> openedSignIns;                    // the Drive sign-in pages asked for
     FakeNotificationMonitor notificationMonitor;  // nothing posted until the test posts
     NotificationMonitor* notificationSource;
+    FakeNearbyDevices nearby;  // no device in reach until the test brings one
+    NearbyDevices* nearbySource;
     AppModel model;
 };
