@@ -54,6 +54,7 @@
 #include "shell/island/ExpandedMoreMenu.h"
 #include "shell/tray/FileDropActivityView.h"
 #include "shell/media/HomeActivityView.h"
+#include "platform/fakes/FakeNearbyDevices.h"
 #include "tray/AirDropService.h"
 #include "shell/peek/HudVisuals.h"
 #include "shell/kit/IslandLabel.h"
@@ -386,6 +387,10 @@ int main(int argc, char* argv[])
     }
     SampleBatteryReader batteryReader;
     platform.batteryReader = &batteryReader;
+    // A phone in reach, so the ways to send a file to it are shown.
+    FakeNearbyDevices nearby;
+    nearby.setDevices({{"pixel_7", "Pixel 7"}});
+    platform.services.nearbyDevices = &nearby;
     AppModel model(settings, scheduler, platform);
 
     QWidget desk;
@@ -1177,7 +1182,7 @@ int main(int argc, char* argv[])
          hudShows(false)},
         {"airdrop-complete-peek", airDrop(AirDropPhase::completed()), IslandPresentation::peek(IslandActivity::airdrop),
          hudShows(false)},
-        {"airdrop-failed-peek", airDrop(AirDropPhase::failed("AirDrop is not available on this computer")),
+        {"airdrop-failed-peek", airDrop(AirDropPhase::failed("Pixel 7 went out of reach.")),
          IslandPresentation::peek(IslandActivity::airdrop), hudShows(false)},
         {"focus",
          [&] {
@@ -1454,11 +1459,16 @@ int main(int argc, char* argv[])
         {"file-drop-choose", [&] { model.drops().completeDrop(droppedFiles, std::nullopt); },
          IslandPresentation::expanded(IslandActivity::fileDrop),
          both(cardShowsColours({IslandTheme::accentBlue()}, 400),
-              namesShow({"Choose an action", fileDropSummary(droppedFiles), "AirDrop", "Copy Link", "Add to Tray"}))},
-        {"airdrop-failed", [&] { model.airDropTrayItem(droppedFiles.first(1)); },
+              namesShow({"Choose an action", fileDropSummary(droppedFiles), "Send to device", "Copy Link",
+                         "Add to Tray"}))},
+        {"airdrop-failed",
+         [&] {
+             model.airDropTrayItem(droppedFiles.first(1));
+             nearby.finish(nearby.shares.size() - 1, QStringLiteral("Pixel 7 declined the files."));
+         },
          IslandPresentation::expanded(IslandActivity::airdrop),
          both(cardShowsColours({IslandTheme::systemRed()}, 40),
-              namesShow({"AirDrop Failed", "AirDrop is unavailable on this computer.", "Try Again"}))},
+              namesShow({"Send Failed", "Pixel 7 declined the files.", "Try Again"}))},
         {"airdrop-complete",
          [&] {
              model.services().airDrop().preview(droppedFiles);
@@ -1466,7 +1476,7 @@ int main(int argc, char* argv[])
          },
          IslandPresentation::expanded(IslandActivity::airdrop),
          both(cardShowsColours({IslandTheme::systemGreen()}, 40),
-              namesShow({"AirDrop Complete", "3 files were sent", "Show in File Manager", "Done"}))},
+              namesShow({"Send Complete", "3 files were sent", "Show in File Manager", "Done"}))},
         {"tray",
          [&] {
              model.services().shelf().injectPreview();

@@ -6,6 +6,7 @@
 #include "app/AppRelaunch.h"
 #include "platform/IdleTime.h"
 #include "platform/linux/DesktopIdleTime.h"
+#include "platform/PanelTray.h"
 #include "platform/PanelWindowSystem.h"
 #include "foundation/AppSettings.h"
 #include "app/LaunchExperience.h"
@@ -31,6 +32,7 @@
 #include "platform/DesktopPermissions.h"
 #include "platform/MediaKeyGrab.h"
 #include "platform/ModifierKeySource.h"
+#include "platform/NearbyDevices.h"
 #include "platform/PositionSource.h"
 #include "platform/PowerSource.h"
 #include "platform/SessionEvents.h"
@@ -81,6 +83,7 @@ struct AppDelegate::Desktop {
         , windowList(WindowList::create())
         , windowKeystrokes(WindowKeystrokes::create())
         , notificationMonitor(NotificationMonitor::create())
+        , nearbyDevices(NearbyDevices::create())
     {
         platform.sounds = &sounds;
         platform.batteryReader = &batteryReader;
@@ -113,6 +116,7 @@ struct AppDelegate::Desktop {
         platform.services.windowList = windowList.get();
         platform.services.windowKeystrokes = windowKeystrokes.get();
         platform.services.notificationMonitor = notificationMonitor.get();
+        platform.services.nearbyDevices = nearbyDevices.get();
     }
 
     ResourceSoundEffects sounds;
@@ -142,6 +146,7 @@ struct AppDelegate::Desktop {
     std::unique_ptr<WindowList> windowList;
     std::unique_ptr<WindowKeystrokes> windowKeystrokes;
     std::unique_ptr<NotificationMonitor> notificationMonitor;
+    std::unique_ptr<NearbyDevices> nearbyDevices;
     DesktopIdleTime idleTime;
     AppModel::Platform platform;
 };
@@ -172,6 +177,7 @@ AppDelegate::AppDelegate(std::unique_ptr<Desktop> desktop, AppSettings& settings
     , onboarding_(std::make_unique<OnboardingWindowController>(*model_))
 {
     model_->openSettings = [this](std::optional<QString> page) { openSettings(page); };
+    model_->showWelcome = [this] { presentOnboarding(OnboardingStep::welcome); };
     // A forced update waits while the settings or the onboarding window is open; the island's
     // own panel does not count.
     model_->services().updates().setAppIsBusy([this] { return hasVisibleWindows(); });
@@ -197,12 +203,7 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     if (makeIsland_) island_ = makeIsland_(*model_);
     model_->start();
-    menuBar_ =
-        std::make_unique<MenuBarExtra>(*model_, MenuBarExtra::Actions{
-                                                    [this](const std::optional<QString>& page) { openSettings(page); },
-                                                    [this] { presentOnboarding(OnboardingStep::welcome); },
-                                                    [] { QCoreApplication::quit(); },
-                                                });
+    menuBar_ = std::make_unique<MenuBarExtra>(*model_, desktop_ ? PanelTray::create() : nullptr);
     handleDebugLaunchArguments();
     launchTask_ = scheduler_.after(launchRoutingDelay, [this] {
         if (didRouteLaunch_) return;

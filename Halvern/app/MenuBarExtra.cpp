@@ -2,90 +2,58 @@
 
 #include "app/AppLog.h"
 #include "core/AppModel.h"
-#include "foundation/AppSettings.h"
-#include "updates/UpdateService.h"
+#include "platform/PanelTray.h"
+#include "shell/kit/IslandMenu.h"
 
 #include <QCursor>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSystemTrayIcon>
 
-namespace {
+bool MenuBarExtra::qtTrayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
-void call(const std::function<void()>& action)
-{
-    if (action) action();
-}
-
-}  // namespace
-
-MenuBarExtra::MenuBarExtra(AppModel& model, Actions actions, QObject* parent)
+MenuBarExtra::MenuBarExtra(AppModel& model, std::unique_ptr<PanelTray> tray, TrayCheck takesIcons, QObject* parent)
     : QObject(parent)
     , model_(model)
-    , actions_(std::move(actions))
+    , tray_(std::move(tray))
+    , takesIcons_(std::move(takesIcons))
 {
-    AppSettings& settings = model_.settings();
-    addItem(QStringLiteral("Show Island"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I),
-            [this] { model_.togglePinned(); });
-    openTray_ = addItem(QStringLiteral("Open Tray"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T),
-                        [this] { model_.select(island::IslandActivity::shelf); });
-    toggleTranscribe_ = addItem(QStringLiteral("Toggle Transcribe"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M),
-                                [this] { model_.toggleTranscription(); });
-    menu_.addSeparator();
-    update_ = addItem(QString(), QKeySequence(), [this] { model_.services().updates().installAndRelaunch(); });
-    addItem(QStringLiteral("Settings\u2026"), QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] {
-        if (actions_.openSettings) actions_.openSettings(std::nullopt);
-    });
-    addItem(QStringLiteral("Welcome to Lumeva"), QKeySequence(), [this] { call(actions_.showWelcome); });
-    addItem(QStringLiteral("About Lumeva"), QKeySequence(), [this] {
-        if (actions_.openSettings) actions_.openSettings(QStringLiteral("about"));
-    });
-    menu_.addSeparator();
-    addItem(QStringLiteral("Quit Lumeva"), QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { call(actions_.quit); });
-
-    openTray_->setEnabled(settings.shelfEnabled());
-    connect(&settings, &AppSettings::shelfEnabledChanged, openTray_, &QAction::setEnabled);
-    toggleTranscribe_->setEnabled(settings.transcriptionEnabled());
-    connect(&settings, &AppSettings::transcriptionEnabledChanged, toggleTranscribe_, &QAction::setEnabled);
-    refreshUpdateItem();
-    connect(&model_.services().updates(), &UpdateService::availableChanged, this, &MenuBarExtra::refreshUpdateItem);
-    connect(&model_.services().updates(), &UpdateService::phaseChanged, this, &MenuBarExtra::refreshUpdateItem);
-
-    tray_.setIcon(capsuleIcon());
-    tray_.setToolTip(QStringLiteral("Lumeva"));
-    tray_.setContextMenu(&menu_);
-    // Panels that give a left click to the app rather than opening the menu.
-    connect(&tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger) menu_.popup(QCursor::pos());
-    });
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        tray_.show();
-    } else {
-        qCInfo(lcApp) << "no system tray: the Lumeva menu is not shown";
+    IslandMenu::addRows(menu_, appMenuRows(), model_, false);
+    if (!tray_) {
+        followTray(false);
+        return;
     }
+    connect(tray_.get(), &PanelTray::presentChanged, this, &MenuBarExtra::followTray);
+    followTray(tray_->isPresent());
 }
 
-MenuBarExtra::~MenuBarExtra() { tray_.setContextMenu(nullptr); }
-
-QAction* MenuBarExtra::addItem(const QString& title, const QKeySequence& shortcut, std::function<void()> action)
+MenuBarExtra::~MenuBarExtra()
 {
-    QAction* item = menu_.addAction(title);
-    // Shortcuts are hints here: the tray's menu has no keyboard focus until it is open.
-    item->setShortcut(shortcut);
-    item->setShortcutVisibleInContextMenu(true);
-    connect(item, &QAction::triggered, this, std::move(action));
-    return item;
+    if (icon_) icon_->setContextMenu(nullptr);
 }
 
-void MenuBarExtra::refreshUpdateItem()
+bool MenuBarExtra::isShown() const { return icon_ && icon_->isVisible(); }
+
+void MenuBarExtra::followTray(bool present)
 {
-    const UpdateService& updates = model_.services().updates();
-    const bool idle = updates.phase() == UpdateService::Phase::idle;
-    update_->setVisible(updates.available().has_value());
-    update_->setEnabled(idle);
-    if (updates.available()) {
-        update_->setText(idle ? QStringLiteral("Relaunch to Update (v%1)").arg(updates.available()->version)
-                              : QStringLiteral("Updating\u2026"));
+    if (!present) {
+        if (icon_) qCInfo(lcApp) << "the panel's tray went: the island's menu carries the commands";
+        icon_.reset();
+    } else if (!icon_) {
+        if (takesIcons_ && takesIcons_()) {
+            icon_ = std::make_unique<QSystemTrayIcon>(capsuleIcon());
+            icon_->setToolTip(QStringLiteral("Lumeva"));
+            icon_->setContextMenu(&menu_);
+            // Panels that give a left click to the app rather than opening the menu.
+            connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger) menu_.popup(QCursor::pos());
+            });
+            icon_->show();
+        } else {
+            qCInfo(lcApp) << "the panel's tray takes no icons: the island's menu carries the commands";
+        }
     }
+    model_.setHasPanelMenu(isShown());
 }
 
 QIcon MenuBarExtra::capsuleIcon()

@@ -229,6 +229,12 @@ public:
     // ---- Hooks the app fills in -----------------------------------------------------
     // Opens the settings window, on the given page when there is one.
     std::function<void(std::optional<QString> page)> openSettings;
+    // Opens the welcome window.
+    std::function<void()> showWelcome;
+    // Whether the app's menu has a status icon in the desktop's panel; while it has none the
+    // island's own context menu carries the app's commands.
+    bool hasPanelMenu() const { return hasPanelMenu_; }
+    void setHasPanelMenu(bool shown) { hasPanelMenu_ = shown; }
 
     // ---- Settings previews and the incoming call -----------------------------------------
     // Resets the island and shows the activity as a real event would, with live or sample content.
@@ -384,6 +390,7 @@ private:
     std::unordered_map<FlankKey, FlankPair> measuredFlanks_;
     bool callChipDemoted_ = false;
 
+    bool hasPanelMenu_ = false;
     bool isScreenLocked_ = false;
     bool reduceMotion_ = false;
     bool systemScreenLocked_ = false;

@@ -17,9 +17,9 @@ constexpr double kAirDropSendingTimeout = 45.0;
 QString airDropTitle(const AirDropPhase& phase)
 {
     switch (phase.kind) {
-    case AirDropPhase::Kind::completed: return QStringLiteral("AirDrop Complete");
-    case AirDropPhase::Kind::failed: return QStringLiteral("AirDrop Failed");
-    default: return QStringLiteral("AirDrop");
+    case AirDropPhase::Kind::completed: return QStringLiteral("Send Complete");
+    case AirDropPhase::Kind::failed: return QStringLiteral("Send Failed");
+    default: return QStringLiteral("Send to device");
     }
 }
 

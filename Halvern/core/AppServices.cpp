@@ -528,7 +528,7 @@ HIDDeviceMonitor& AppServices::hidDevices()
 AirDropService& AppServices::airDrop()
 {
     if (!airDrop_) {
-        airDrop_ = std::make_unique<AirDropService>();
+        airDrop_ = std::make_unique<AirDropService>(platform_.nearbyDevices);
         airDrop_->onUpdate = reports_.airDrop;
     }
     return *airDrop_;

@@ -37,6 +37,7 @@ class HotKeyGrab;
 class TouchpadGestures;
 class SessionEvents;
 class AirDropService;
+class NearbyDevices;
 class BluetoothBatteryReader;
 class BluetoothConnectionMonitor;
 class CalendarService;
@@ -157,6 +158,8 @@ public:
         AddressBookPhotos* addressBooks = nullptr;
         // The notifications programs post; none given, no notification is ever heard.
         NotificationMonitor* notificationMonitor = nullptr;
+        // The paired devices in reach that files can be sent to; none given, nothing is sent.
+        NearbyDevices* nearbyDevices = nullptr;
         // Opens the Drive sign-in page; none given, the desktop's browser.
         std::function<bool(const QUrl&)> openBrowser;
     };

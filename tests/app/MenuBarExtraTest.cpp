@@ -1,10 +1,20 @@
 #include "app/MenuBarExtra.h"
 
+#include "platform/PanelTray.h"
+#include "platform/linux/StatusNotifierTray.h"
+#include "shell/island/IslandMotion.h"
+#include "shell/island/IslandRootView.h"
 #include "support/AppModelHarness.h"
+#include "support/DBusMock.h"
+#include "support/PrivateSessionBus.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QMenu>
+#include <QTest>
 
 #include <optional>
 #include <vector>
@@ -30,13 +40,16 @@ protected:
         return visible;
     }
 
+    void SetUp() override
+    {
+        harness.model.openSettings = [this](std::optional<QString> page) { settingsOpened.push_back(page); };
+        harness.model.showWelcome = [this] { ++welcomes; };
+    }
+
     AppModelHarness harness;
     std::vector<std::optional<QString>> settingsOpened;
     int welcomes = 0;
-    int quits = 0;
-    MenuBarExtra extra{harness.model,
-                       {[this](const std::optional<QString>& page) { settingsOpened.push_back(page); },
-                        [this] { ++welcomes; }, [this] { ++quits; }}};
+    MenuBarExtra extra{harness.model, nullptr};
 };
 
 TEST_F(MenuBarExtraTest, ListsTheCommandsWithTheirShortcuts)
@@ -88,8 +101,84 @@ TEST_F(MenuBarExtraTest, CommandsReachTheModelAndTheApp)
     EXPECT_EQ(settingsOpened, (std::vector<std::optional<QString>>{std::nullopt, QStringLiteral("about")}));
     item("Welcome to Lumeva")->trigger();
     EXPECT_EQ(welcomes, 1);
-    item("Quit Lumeva")->trigger();
-    EXPECT_EQ(quits, 1);
+}
+
+// Titles of a menu's visible entries, separators as "-".
+QStringList titles(const QMenu& menu)
+{
+    QStringList visible;
+    for (QAction* action : menu.actions()) {
+        if (action->isVisible()) visible.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    return visible;
+}
+
+TEST_F(MenuBarExtraTest, TheIslandsMenuCarriesTheCommandsWhileThePanelHasNoTray)
+{
+    IslandMotion motion(harness.model, harness.scheduler);
+    IslandRootView root(harness.model, motion, harness.scheduler);
+    std::unique_ptr<QMenu> menu(root.createContextMenu(nullptr));
+    EXPECT_EQ(titles(*menu), entries()) << "one table for both menus";
+
+    harness.settings.setShelfEnabled(false);
+    std::unique_ptr<QMenu> shelfOff(root.createContextMenu(nullptr));
+    EXPECT_FALSE(shelfOff->actions().at(1)->isEnabled()) << "Open Tray follows the setting here too";
+}
+
+// A panel tray that comes and goes: a status-notifier watcher played by python3-dbusmock on a
+// private session bus. Whether the tray takes icons is Qt's to say, and asked only once the
+// watcher is there (Qt settles on its way to the tray when it is first asked); the offscreen
+// platform the tests run on has no tray of its own, so the test answers for it.
+TEST(MenuBarExtraOnBus, FollowsTheStatusNotifierWatcherComingAndGoing)
+{
+    PrivateSessionBus bus;
+    if (!bus.isRunning()) GTEST_SKIP() << bus.error().toStdString();
+    AppModelHarness harness;
+    QDBusConnection client = QDBusConnection::connectToBus(bus.address(), "tray-client");
+    ASSERT_TRUE(client.isConnected());
+    auto tray = std::make_unique<StatusNotifierTray>(client);
+    const StatusNotifierTray& watch = *tray;
+    int checks = 0;
+    MenuBarExtra extra(harness.model, std::move(tray), [&] {
+        ++checks;
+        return watch.isPresent();
+    });
+    EXPECT_FALSE(extra.isShown());
+    EXPECT_FALSE(harness.model.hasPanelMenu());
+    EXPECT_EQ(checks, 0) << "Qt is not asked before there is a tray";
+
+    // Without a tray the island's right-click menu opens the tray.
+    IslandMotion motion(harness.model, harness.scheduler);
+    IslandRootView root(harness.model, motion, harness.scheduler);
+    std::unique_ptr<QMenu> menu(root.createContextMenu(nullptr));
+    const QList<QAction*> actions = menu->actions();
+    const auto openTray = std::find_if(actions.begin(), actions.end(),
+                                       [](QAction* action) { return action->text() == QStringLiteral("Open Tray"); });
+    ASSERT_NE(openTray, actions.end());
+    (*openTray)->trigger();
+    EXPECT_EQ(harness.model.presentation(), island::IslandPresentation::expanded(island::IslandActivity::shelf));
+
+    // A tray started later gets the icon, and the island's menu gives way to it.
+    QProcess watcher;
+    const QString service = QString::fromLatin1(StatusNotifierTray::watcherService);
+    const DBusMockStart started = startDBusMock(
+        watcher, bus.address(), service,
+        {"--template", QStringLiteral(LUMEVA_TEST_DATA "/../support/dbusmock/status_notifier_watcher.py")}, client);
+    if (started.missing) GTEST_SKIP() << started.error.toStdString();
+    ASSERT_TRUE(started.ok()) << started.error.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return extra.isShown(); }, 5000));
+    EXPECT_EQ(checks, 1);
+    EXPECT_TRUE(harness.model.hasPanelMenu());
+    std::unique_ptr<QMenu> besideTheIcon(root.createContextMenu(nullptr));
+    EXPECT_EQ(titles(*besideTheIcon), QStringList({"Settings\u2026", "-", "Quit Lumeva"}));
+
+    // The tray goes: so does the icon, and the island's menu carries the commands again.
+    ASSERT_TRUE(stopDBusMock(watcher));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !extra.isShown(); }, 5000));
+    EXPECT_FALSE(harness.model.hasPanelMenu());
+    std::unique_ptr<QMenu> again(root.createContextMenu(nullptr));
+    EXPECT_TRUE(titles(*again).contains("Open Tray"));
+    QDBusConnection::disconnectFromBus("tray-client");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include "calendar/CalendarFileStore.h"
 #include "calendar/CalendarServerSnapshot.h"
 #include "calendar/CalendarService.h"
-#include "platform/CalendarServer.h"
+#include "platform/fakes/FakeCalendarServer.h"
 
 #include "foundation/VirtualScheduler.h"
 

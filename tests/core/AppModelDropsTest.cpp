@@ -197,11 +197,11 @@ TEST_F(AppModelDrops, AirDropPeekTexts)
         QString subtitle;
     };
     const Row rows[] = {
-        {snapshot(AirDropPhase::sending(), {"report.pdf"}), "AirDrop", "report.pdf"},
-        {snapshot(AirDropPhase::sending(), {"a", "b"}), "AirDrop", "2 items"},
-        {snapshot(AirDropPhase::completed(), {"report.pdf"}), "AirDrop Complete", "Sent report.pdf"},
-        {snapshot(AirDropPhase::completed(), {"a", "b", "c"}), "AirDrop Complete", "Sent 3 items"},
-        {snapshot(AirDropPhase::failed("Declined"), {"a"}), "AirDrop Failed", "Declined"},
+        {snapshot(AirDropPhase::sending(), {"report.pdf"}), "Send to device", "report.pdf"},
+        {snapshot(AirDropPhase::sending(), {"a", "b"}), "Send to device", "2 items"},
+        {snapshot(AirDropPhase::completed(), {"report.pdf"}), "Send Complete", "Sent report.pdf"},
+        {snapshot(AirDropPhase::completed(), {"a", "b", "c"}), "Send Complete", "Sent 3 items"},
+        {snapshot(AirDropPhase::failed("Declined"), {"a"}), "Send Failed", "Declined"},
     };
     for (const Row& row : rows) {
         h.model.showAirDropHUD(row.snapshot);
@@ -231,7 +231,7 @@ TEST_F(AppModelDrops, AirDropPeekLifetimes)
 
     h.model.services().airDrop().preview({QUrl::fromLocalFile("/home/ada/report.pdf")});
     h.model.services().airDrop().sharingCompleted();
-    EXPECT_EQ(h.model.transientActivity()->title, "AirDrop Complete");
+    EXPECT_EQ(h.model.transientActivity()->title, "Send Complete");
     EXPECT_EQ(h.haptics.ticks(), ticks + 1);
     h.advance(3.7);
     EXPECT_EQ(h.model.presentation(), P::peek(A::airdrop));

@@ -17,10 +17,11 @@
 #include "platform/fakes/FakeBacklight.h"
 #include "platform/BluetoothDevices.h"
 #include "platform/fakes/FakeBluetoothDevices.h"
-#include "platform/AddressBookPhotos.h"
+#include "platform/fakes/FakeAddressBookPhotos.h"
 #include "platform/CalendarServer.h"
 #include "platform/MediaPlayers.h"
 #include "platform/fakes/FakeMediaPlayers.h"
+#include "platform/fakes/FakeNearbyDevices.h"
 #include "platform/NotificationMonitor.h"
 #include "platform/fakes/FakeNotificationMonitor.h"
 #include "platform/CapsLockSource.h"
@@ -134,19 +135,20 @@ inline void startCall(AppModel& model)
 
 // An AppModel on a virtual clock with recording fakes around it; the session's events come
 // from `session`, the media players from `mediaPlayers` and the posted notifications from
-// `notificationMonitor` unless other sources are given; the calendar follows `calendarServer`
-// when one is given.
+// `notificationMonitor` and the devices in reach from `nearby` unless other sources are given; the
+// calendar follows `calendarServer` when one is given.
 class AppModelHarness : public SettingsFixture {
 public:
     explicit AppModelHarness(SessionEvents* sessionSource = nullptr, MediaPlayers* playersSource = nullptr,
                              NotificationMonitor* notificationSource = nullptr,
-                             CalendarServer* calendarServer = nullptr)
+                             CalendarServer* calendarServer = nullptr, NearbyDevices* nearbySource = nullptr)
         : state(dir.filePath("state.ini"), QSettings::IniFormat)
         , batteryReader(scheduler)
         , sessionSource(sessionSource ? sessionSource : &session)
         , playersSource(playersSource ? playersSource : &mediaPlayers)
         , notificationSource(notificationSource ? notificationSource : &notificationMonitor)
         , calendarServer(calendarServer)
+        , nearbySource(nearbySource ? nearbySource : &nearby)
         , model(settings, scheduler, platform())
     {
         Haptics::install(&settings, &haptics);
@@ -205,6 +207,7 @@ public:
         p.services.calendarServer = calendarServer;
         p.services.addressBooks = &addressBooks;
         p.services.browserScripts = &browserScripts;
+        p.services.nearbyDevices = nearbySource;
         return p;
     }
 
@@ -258,5 +261,7 @@ public:
     FakeAddressBookPhotos addressBooks;           // no lookup answers until the test answers
     NotificationMonitor* notificationSource;
     CalendarServer* calendarServer;
+    FakeNearbyDevices nearby;  // no device in reach until the test brings one
+    NearbyDevices* nearbySource;
     AppModel model;
 };

@@ -1,6 +1,9 @@
 #include "support/DBusMock.h"
 
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QProcessEnvironment>
 #include <QTest>
 
@@ -26,6 +29,35 @@ DBusMockStart startDBusMock(QProcess& process, const QString& busAddress, const 
     }
     if (!up) return {QStringLiteral("the mock did not take the name ") + service};
     return {};
+}
+
+QList<QVariantList> mockMethodCalls(const QDBusConnection& bus, const QString& service, const QString& path,
+                                    const QString& method)
+{
+    QDBusMessage ask = QDBusMessage::createMethodCall(service, path, "org.freedesktop.DBus.Mock", "GetMethodCalls");
+    ask.setArguments({method});
+    const QDBusMessage reply = bus.call(ask);
+    QList<QVariantList> calls;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("a(tav)")) return calls;
+    const QDBusArgument log = reply.arguments().constFirst().value<QDBusArgument>();
+    log.beginArray();
+    while (!log.atEnd()) {
+        quint64 time = 0;
+        QVariantList arguments;
+        log.beginStructure();
+        log >> time;
+        log.beginArray();
+        while (!log.atEnd()) {
+            QDBusVariant argument;
+            log >> argument;
+            arguments.append(argument.variant());
+        }
+        log.endArray();
+        log.endStructure();
+        calls.append(arguments);
+    }
+    log.endArray();
+    return calls;
 }
 
 bool stopDBusMock(QProcess& process)

@@ -128,6 +128,7 @@ TEST_F(IslandOnX11, ClicksCloseTheOpenIslandOnlyBesideItAndNotOnItsMenu)
 
     // The island's menu keeps the clicks made on it, and the one that closes it.
     auto& root = static_cast<IslandRootView&>(*controller->panel().contentView());
+    h.model.setHasPanelMenu(true);  // the short menu, "Settings…" first
     const auto openMenu = [&] {
         QMenu* menu = root.createContextMenu(&root);
         menu->setAttribute(Qt::WA_DeleteOnClose);

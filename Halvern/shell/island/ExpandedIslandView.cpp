@@ -148,7 +148,7 @@ QString ExpandedIslandView::cardTitle(IslandActivity selected)
     switch (cardActivity(selected)) {
     case IslandActivity::media: return QStringLiteral("Now Playing");
     case IslandActivity::transcribe: return QStringLiteral("Dictation");
-    case IslandActivity::airdrop: return QStringLiteral("AirDrop");
+    case IslandActivity::airdrop: return QStringLiteral("Send to device");
     case IslandActivity::fileDrop: return QStringLiteral("Drop Files");
     case IslandActivity::call: return QStringLiteral("Incoming Call");
     case IslandActivity::notification: return QStringLiteral("Messages");

@@ -424,6 +424,7 @@ void IslandRootView::contextMenuEvent(QContextMenuEvent* event)
 
 QMenu* IslandRootView::createContextMenu(QWidget* parent)
 {
+    if (!model_.hasPanelMenu()) return IslandMenu::create(appMenuRows(), model_, parent);
     return IslandMenu::create({IslandMenuRow::settings(), IslandMenuRow::divider(), IslandMenuRow::quit()}, model_,
                               parent);
 }

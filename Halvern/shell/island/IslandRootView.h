@@ -120,7 +120,8 @@ public:
     // A swipe over the island; the swipes made with the touchpad or the wheel come here.
     SwipeTrackingView& swipeTracking() const { return *swipeTracking_; }
     void handleSwipe(island::TrackpadSwipeDirection direction, Qt::KeyboardModifiers modifiers);
-    // The island's context menu, "Settings…" and "Quit Lumeva"; the caller shows it.
+    // The island's context menu, "Settings…" and "Quit Lumeva" beside the panel's status icon,
+    // or all of the app's commands while there is no such icon; the caller shows it.
     QMenu* createContextMenu(QWidget* parent);
 
 protected:

@@ -5,6 +5,8 @@
 #include "shell/kit/IslandLabel.h"
 #include "shell/kit/IslandTheme.h"
 #include "shell/kit/SymbolIcon.h"
+#include "foundation/AppSettings.h"
+#include "updates/UpdateService.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -27,6 +29,30 @@ QString rgba(const QColor& colour)
 }
 
 }  // namespace
+
+const std::vector<IslandMenuRow>& appMenuRows()
+{
+    using Action = IslandMenuRow::Action;
+    using island::IslandActivity;
+    const auto row = [](Action action, const char* title, const char* symbol, QKeySequence shortcut = {}) {
+        return IslandMenuRow{action, QString::fromUtf8(title), QString::fromLatin1(symbol), IslandActivity::home,
+                             shortcut};
+    };
+    static const std::vector<IslandMenuRow> rows{
+        row(Action::togglePinned, "Show Island", "capsule.portrait.fill",
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)),
+        row(Action::openTray, "Open Tray", "tray.full.fill", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)),
+        row(Action::toggleTranscription, "Toggle Transcribe", "mic.fill", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M)),
+        IslandMenuRow::divider(),
+        row(Action::installUpdate, "", "arrow.down.circle"),
+        row(Action::openSettings, "Settings\u2026", "gearshape", QKeySequence(Qt::CTRL | Qt::Key_Comma)),
+        row(Action::showWelcome, "Welcome to Lumeva", "hand.wave.fill"),
+        row(Action::openAbout, "About Lumeva", "info.circle"),
+        IslandMenuRow::divider(),
+        row(Action::quit, "Quit Lumeva", "power", QKeySequence(Qt::CTRL | Qt::Key_Q)),
+    };
+    return rows;
+}
 
 namespace IslandMenu {
 
@@ -66,13 +92,25 @@ QIcon icon(QStringView symbol, const QPalette& palette)
 DarkMenu* create(const std::vector<IslandMenuRow>& rows, AppModel& model, QWidget* parent)
 {
     auto* menu = new DarkMenu(parent);
+    addRows(*menu, rows, model, true);
+    return menu;
+}
+
+void addRows(QMenu& menu, const std::vector<IslandMenuRow>& rows, AppModel& model, bool withIcons)
+{
     AppModel* target = &model;
     for (const IslandMenuRow& row : rows) {
         if (row.action == IslandMenuRow::Action::divider) {
-            menu->addSeparator();
+            menu.addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(icon(row.symbol, menu->palette()), row.title);
+        QAction* action =
+            withIcons ? menu.addAction(icon(row.symbol, menu.palette()), row.title) : menu.addAction(row.title);
+        if (!row.shortcut.isEmpty()) {
+            // A hint only: the menu has no keyboard focus until it is open.
+            action->setShortcut(row.shortcut);
+            action->setShortcutVisibleInContextMenu(true);
+        }
         switch (row.action) {
         case IslandMenuRow::Action::select:
             QObject::connect(action, &QAction::triggered, target,
@@ -89,10 +127,54 @@ DarkMenu* create(const std::vector<IslandMenuRow>& rows, AppModel& model, QWidge
         case IslandMenuRow::Action::quit:
             QObject::connect(action, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
             break;
+        case IslandMenuRow::Action::togglePinned:
+            QObject::connect(action, &QAction::triggered, target, [target] { target->togglePinned(); });
+            break;
+        case IslandMenuRow::Action::openTray: {
+            AppSettings& settings = model.settings();
+            action->setEnabled(settings.shelfEnabled());
+            QObject::connect(&settings, &AppSettings::shelfEnabledChanged, action, &QAction::setEnabled);
+            QObject::connect(action, &QAction::triggered, target,
+                             [target] { target->select(island::IslandActivity::shelf); });
+            break;
+        }
+        case IslandMenuRow::Action::toggleTranscription: {
+            AppSettings& settings = model.settings();
+            action->setEnabled(settings.transcriptionEnabled());
+            QObject::connect(&settings, &AppSettings::transcriptionEnabledChanged, action, &QAction::setEnabled);
+            QObject::connect(action, &QAction::triggered, target, [target] { target->toggleTranscription(); });
+            break;
+        }
+        case IslandMenuRow::Action::installUpdate: {
+            UpdateService* updates = &model.services().updates();
+            const auto follow = [action, updates] {
+                const bool idle = updates->phase() == UpdateService::Phase::idle;
+                action->setVisible(updates->available().has_value());
+                action->setEnabled(idle);
+                if (updates->available()) {
+                    action->setText(idle ? QStringLiteral("Relaunch to Update (v%1)").arg(updates->available()->version)
+                                         : QStringLiteral("Updating\u2026"));
+                }
+            };
+            follow();
+            QObject::connect(updates, &UpdateService::availableChanged, action, follow);
+            QObject::connect(updates, &UpdateService::phaseChanged, action, follow);
+            QObject::connect(action, &QAction::triggered, updates, [updates] { updates->installAndRelaunch(); });
+            break;
+        }
+        case IslandMenuRow::Action::showWelcome:
+            QObject::connect(action, &QAction::triggered, target, [target] {
+                if (target->showWelcome) target->showWelcome();
+            });
+            break;
+        case IslandMenuRow::Action::openAbout:
+            QObject::connect(action, &QAction::triggered, target, [target] {
+                if (target->openSettings) target->openSettings(QStringLiteral("about"));
+            });
+            break;
         case IslandMenuRow::Action::divider: break;
         }
     }
-    return menu;
 }
 
 }  // namespace IslandMenu

@@ -3,6 +3,7 @@
 #include <IslandCore/IslandActivity.h>
 
 #include <QIcon>
+#include <QKeySequence>
 #include <QPalette>
 #include <QString>
 #include <QStringView>
@@ -23,11 +24,19 @@ struct IslandMenuRow {
         collapse,      // AppModel::closeExpanded()
         openSettings,  // the model's openSettings hook, no page named
         quit,          // the application quits
+        // The app's commands (appMenuRows):
+        togglePinned,         // AppModel::togglePinned(); "Show Island"
+        openTray,             // AppModel::select(shelf), only while the tray is on
+        toggleTranscription,  // AppModel::toggleTranscription(), only while dictation is on
+        installUpdate,        // the updater's install and relaunch; shown only while it offers one
+        showWelcome,          // the model's showWelcome hook
+        openAbout,            // the model's openSettings hook on the About page
     };
     Action action = Action::divider;
     QString title;
     QString symbol;
     island::IslandActivity activity = island::IslandActivity::home;  // what `select` selects
+    QKeySequence shortcut = {};                                      // shown as a hint beside the title
 
     static IslandMenuRow divider() { return {}; }
     static IslandMenuRow select(QString title, QString symbol, island::IslandActivity activity)
@@ -47,12 +56,21 @@ struct IslandMenuRow {
     friend bool operator==(const IslandMenuRow&, const IslandMenuRow&) = default;
 };
 
+// The app's main commands, top to bottom: Show Island, Open Tray, Toggle Transcribe, the update
+// item, Settings…, Welcome, About and Quit. The panel's status icon lists them, and while there
+// is no such icon the island's own context menu does. The update item's title follows the updater.
+const std::vector<IslandMenuRow>& appMenuRows();
+
 // The island's menus: rows rendered as a real popup menu, dark like the island.
 namespace IslandMenu {
 
 // A menu of `rows` whose items act on `model`, a DarkMenu; the caller shows it and owns it.
 DarkMenu* create(const std::vector<IslandMenuRow>& rows, AppModel& model, QWidget* parent);
 
+// Adds `rows` to `menu` as items acting on `model`, with their shortcuts as hints (and their
+// symbols as icons when `withIcons`). Items that depend on a setting or on the updater follow
+// it for as long as the item lives, also while the menu is open.
+void addRows(QMenu& menu, const std::vector<IslandMenuRow>& rows, AppModel& model, bool withIcons);
 // Dresses a menu's rows like the island's: light text, rounded highlights, dark separators
 // (DarkMenu draws the sheet under them).
 void styleDark(QMenu& menu);

@@ -33,6 +33,13 @@ constexpr double kWaitingSize = 11;
 // A file name from elsewhere, on one line.
 QString oneLine(const QString& text) { return text.simplified(); }
 
+// A device's name on a chooser button: short enough for three to share the row.
+QString shortName(const QString& name)
+{
+    constexpr int kLimit = 16;
+    return name.size() <= kLimit ? name : name.left(kLimit - 1).trimmed() + QChar(0x2026);
+}
+
 // What the small spinner shows: a transfer under way.
 TransientActivity sendingActivity()
 {
@@ -44,7 +51,7 @@ TransientActivity sendingActivity()
 
 }  // namespace
 
-AirDropPanelLook airDropPanelLook(const AirDropPhase& phase, const QList<QUrl>& files)
+AirDropPanelLook airDropPanelLook(const AirDropPhase& phase, const QList<QUrl>& files, const AirDropSendState& state)
 {
     using Action = AirDropPanelLook::Action;
     const QString waves = QStringLiteral("dot.radiowaves.left.and.right");
@@ -52,36 +59,53 @@ AirDropPanelLook airDropPanelLook(const AirDropPhase& phase, const QList<QUrl>& 
     case AirDropPhase::Kind::idle:
         return {waves,
                 IslandTheme::accentBlue(),
-                QStringLiteral("AirDrop"),
+                QStringLiteral("Send to device"),
                 QStringLiteral("Ready"),
                 false,
                 {},
                 {{Action::done, islandText("Done"), false}}};
-    case AirDropPhase::Kind::sending:
+    case AirDropPhase::Kind::sending: {
+        if (!state.choices.isEmpty()) {
+            QList<AirDropPanelLook::Button> choices;
+            for (const NearbyDevice& device :
+                 state.choices.first(std::min<qsizetype>(state.choices.size(), kAirDropMaxChoices)))
+                choices.append({Action::sendTo, shortName(device.name), false, device.id});
+            return {waves,
+                    IslandTheme::accentBlue(),
+                    QStringLiteral("Send to device"),
+                    islandText("Choose a device"),
+                    false,
+                    {},
+                    choices};
+        }
         return {waves,
                 IslandTheme::accentBlue(),
-                QStringLiteral("Sending with AirDrop"),
-                QStringLiteral("Select a nearby person in the native AirDrop window"),
+                QStringLiteral("Sending to device"),
+                state.recipient ? localised("Sending to %1").arg(state.recipient->name)
+                                : localised("Sending the files\u2026"),
                 true,
-                islandText("Choose a recipient…"),
+                islandText("Handing over\u2026"),
                 {}};
+    }
     case AirDropPhase::Kind::completed:
         return {QStringLiteral("checkmark"),
                 IslandTheme::systemGreen(),
-                QStringLiteral("AirDrop Complete"),
+                QStringLiteral("Send Complete"),
                 files.size() == 1 ? QStringLiteral("Your file was sent")
                                   : QString::number(files.size()) + QStringLiteral(" files were sent"),
                 false,
                 {},
                 {{Action::reveal, islandText("Show in File Manager"), false}, {Action::done, islandText("Done"), true}}};
     case AirDropPhase::Kind::failed:
+        // Without a device in reach a retry could only fail again.
         return {QStringLiteral("exclamationmark"),
                 IslandTheme::systemRed(),
-                QStringLiteral("AirDrop Failed"),
+                QStringLiteral("Send Failed"),
                 phase.message,
                 false,
                 {},
-                {{Action::tryAgain, islandText("Try Again"), true}}};
+                {state.canSend ? AirDropPanelLook::Button{Action::tryAgain, islandText("Try Again"), true}
+                               : AirDropPanelLook::Button{Action::done, islandText("Done"), true}}};
     }
     return {};
 }
@@ -107,6 +131,7 @@ AirDropActivityView::AirDropActivityView(AppModel& model, AirDropService& servic
 {
     connect(&service_, &AirDropService::phaseChanged, this, &AirDropActivityView::follow);
     connect(&service_, &AirDropService::filesChanged, this, &AirDropActivityView::follow);
+    connect(&service_, &AirDropService::nearbyChanged, this, &AirDropActivityView::follow);
     follow();
 }
 
@@ -114,7 +139,9 @@ QList<CardButton*> AirDropActivityView::buttons() const { return buttons_; }
 
 void AirDropActivityView::follow()
 {
-    const AirDropPanelLook look = airDropPanelLook(service_.phase(), service_.files());
+    const AirDropSendState state{service_.isChoosing() ? service_.devices() : QList<NearbyDevice>(),
+                                 service_.recipient(), service_.canSend()};
+    const AirDropPanelLook look = airDropPanelLook(service_.phase(), service_.files(), state);
     const bool sameButtons = look.buttons == look_.buttons && !buttons_.isEmpty();
     look_ = look;
     files_ = service_.files();
@@ -127,7 +154,7 @@ void AirDropActivityView::follow()
             const AirDropPanelLook::Action action = each.action;
             CardButtonRow::add(buttons_, each.title,
                                each.prominent ? IslandTheme::accent() : CardButton::borderedFill(), this,
-                               [this, action] { trigger(action); });
+                               [this, action, device = each.deviceId] { trigger(action, device); });
         }
     }
     spinner_->setVisible(look_.spinner);
@@ -135,7 +162,7 @@ void AirDropActivityView::follow()
     update();
 }
 
-void AirDropActivityView::trigger(AirDropPanelLook::Action action)
+void AirDropActivityView::trigger(AirDropPanelLook::Action action, const QString& deviceId)
 {
     switch (action) {
     case AirDropPanelLook::Action::done:
@@ -149,6 +176,7 @@ void AirDropActivityView::trigger(AirDropPanelLook::Action action)
         if (!files.isEmpty()) service_.send(files);
         return;
     }
+    case AirDropPanelLook::Action::sendTo: service_.sendTo(deviceId); return;
     }
 }
 

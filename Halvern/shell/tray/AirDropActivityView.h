@@ -8,19 +8,22 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <optional>
+
 class AirDropCompactStatus;
 class AppModel;
 class CardButton;
 class Scheduler;
 
-// What the AirDrop card shows for a transfer's phase.
+// What the send card shows for a transfer's phase.
 struct AirDropPanelLook {
     // The buttons of the card's action area.
-    enum class Action { done, reveal, tryAgain };
+    enum class Action { done, reveal, tryAgain, sendTo };
     struct Button {
         Action action;
         QString title;
         bool prominent;
+        QString deviceId = {};  // `sendTo` only
         friend bool operator==(const Button&, const Button&) = default;
     };
 
@@ -35,16 +38,28 @@ struct AirDropPanelLook {
 
     friend bool operator==(const AirDropPanelLook&, const AirDropPanelLook&) = default;
 };
-AirDropPanelLook airDropPanelLook(const AirDropPhase& phase, const QList<QUrl>& files);
+// Where the sending stands beyond its phase: the devices offered while the user chooses, the
+// device the files go to, and whether a retry can reach any device.
+struct AirDropSendState {
+    QList<NearbyDevice> choices;  // while choosing
+    std::optional<NearbyDevice> recipient;
+    bool canSend = false;
+};
+// The chooser offers this many devices at most, by name.
+inline constexpr int kAirDropMaxChoices = 3;
+AirDropPanelLook airDropPanelLook(const AirDropPhase& phase, const QList<QUrl>& files,
+                                  const AirDropSendState& state = {});
 
 // The file line under the phase: the first file's name ("No file selected" without one) and,
 // for several files, how many more follow ("+2 more", else empty).
 QString airDropFileName(const QList<QUrl>& files);
 QString airDropMoreFilesCaption(const QList<QUrl>& files);
 
-// The expanded island's AirDrop card: the transfer's phase with its symbol, title and a line of
+// The expanded island's send card: the transfer's phase with its symbol, title and a line of
 // explanation, the first file with its icon and how many more follow, and the buttons that fit
-// the phase. It keeps nothing of its own and follows the service's phase and files.
+// the phase (one per device while the user chooses among several; "Try Again" only while a
+// device is in reach). It keeps nothing of its own and follows the service's phase, files and
+// devices.
 class AirDropActivityView final : public QWidget {
     Q_OBJECT
 public:
@@ -60,7 +75,7 @@ protected:
 private:
     void follow();
     void place();
-    void trigger(AirDropPanelLook::Action action);
+    void trigger(AirDropPanelLook::Action action, const QString& deviceId = {});
 
     AppModel& model_;
     AirDropService& service_;

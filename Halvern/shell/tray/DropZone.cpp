@@ -38,7 +38,7 @@ QColor faded(QColor colour, double opacity)
 std::array<DropZoneSpec, 3> dropZoneSpecs()
 {
     return {{
-        {Zone::airDrop, islandText("AirDrop"), QStringLiteral("dot.radiowaves.left.and.right"),
+        {Zone::airDrop, islandText("Send to device"), QStringLiteral("dot.radiowaves.left.and.right"),
          IslandTheme::accentBlue(), 0},
         {Zone::link, islandText("Copy Link"), QStringLiteral("link"), IslandTheme::white(0.85), 1},
         {Zone::tray, islandText("Tray"), QStringLiteral("tray.and.arrow.down.fill"), IslandTheme::accent(), 2},

@@ -21,7 +21,7 @@ struct DropZoneSpec {
     QColor tint;
     int index;  // its place on the card, from 0: the zones pop in one after the other
 };
-// AirDrop, Copy Link and Tray, in their order on the card.
+// Send to device, Copy Link and Tray, in their order on the card.
 std::array<DropZoneSpec, 3> dropZoneSpecs();
 
 // Where a zone stands while files are dragged: `lit` while the drag is over it or it absorbs

@@ -9,6 +9,7 @@
 #include "shell/island/IslandRootView.h"
 #include "shell/kit/IslandTheme.h"
 #include "shell/kit/SoftBlur.h"
+#include "tray/AirDropService.h"
 #include "tray/TrayThumbnails.h"
 #include "shell/kit/IslandText.h"
 #include "foundation/ByteCountText.h"
@@ -140,7 +141,8 @@ FileDropActivityView::FileDropActivityView(AppModel& model, Scheduler& scheduler
     , ticker_(scheduler, [this](double seconds) { return step(seconds); })
 {
     const std::array<DropZoneSpec, 3> specs = dropZoneSpecs();
-    const std::array<QString, 3> buttonTitles{islandText("AirDrop"), islandText("Copy Link"), islandText("Add to Tray")};
+    const std::array<QString, 3> buttonTitles{islandText("Send to device"), islandText("Copy Link"),
+                                              islandText("Add to Tray")};
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
         const bool prominent = specs[i].kind == Zone::airDrop;
         auto* button = new CardButton(specs[i].symbol, buttonTitles[i],
@@ -163,6 +165,8 @@ FileDropActivityView::FileDropActivityView(AppModel& model, Scheduler& scheduler
     connect(&drops, &FileDropController::activeZoneChanged, this, &FileDropActivityView::followZones);
     connect(&drops, &FileDropController::absorbingZoneChanged, this, &FileDropActivityView::followZones);
     connect(&model_, &AppModel::presentationChanged, this, &FileDropActivityView::followPresentation);
+    connect(&model_.services().airDrop(), &AirDropService::nearbyChanged, this, &FileDropActivityView::followNearby);
+    canSend_ = model_.services().airDrop().canSend();
 
     // The card opens as it is: no animation for what was already there.
     pending_ = !drops.pendingURLs().isEmpty();
@@ -184,11 +188,38 @@ FileDropActivityView::FileDropActivityView(AppModel& model, Scheduler& scheduler
 
 FileDropActivityView::~FileDropActivityView() { withdrawFrames(); }
 
+bool FileDropActivityView::isZoneShown(int index) const
+{
+    return zones_[std::size_t(index)].spec().kind != Zone::airDrop || canSend_;
+}
+
+int FileDropActivityView::slotOf(int index) const
+{
+    int slot = 0;
+    for (int i = 0; i < index; ++i) slot += isZoneShown(i) ? 1 : 0;
+    return slot;
+}
+
+int FileDropActivityView::shownZoneCount() const { return slotOf(int(zones_.size())); }
+
 QRectF FileDropActivityView::zoneRect(int index) const
 {
-    const double share = std::max(0.0, (width() - 2 * kZoneRowInset - 2 * kRowSpacing) / 3);
-    return {kZoneRowInset + index * (share + kRowSpacing), height() - kBottom - DropZone::height, share,
+    const int count = std::max(1, shownZoneCount());
+    const double share = std::max(0.0, (width() - 2 * kZoneRowInset - (count - 1) * kRowSpacing) / count);
+    return {kZoneRowInset + slotOf(index) * (share + kRowSpacing), height() - kBottom - DropZone::height, share,
             DropZone::height};
+}
+
+void FileDropActivityView::followNearby()
+{
+    const bool canSend = model_.services().airDrop().canSend();
+    if (canSend == canSend_) return;
+    canSend_ = canSend;
+    // The zones move to their new places: their frames go with them, the hidden one's away.
+    withdrawFrames();
+    reportFrames();
+    placeButtons();
+    update();
 }
 
 bool FileDropActivityView::zonesLive() const { return drops_ && isVisible() && !retired_ && !pending_ && onCard(); }
@@ -302,7 +333,7 @@ void FileDropActivityView::enterZones()
     const double speed = model_.settings().animationSpeed();
     for (std::size_t i = 0; i < zones_.size(); ++i) {
         zones_[i].hide();
-        entrances_[i] = scheduler_.after(zones_[i].spec().index * DropZone::entranceStagger, [this, i, speed] {
+        entrances_[i] = scheduler_.after(slotOf(int(i)) * DropZone::entranceStagger, [this, i, speed] {
             zones_[i].enter(speed);
             ticker_.start();
         });
@@ -313,6 +344,7 @@ void FileDropActivityView::reportFrames()
 {
     if (!zonesLive()) return;
     for (int i = 0; i < int(zones_.size()); ++i) {
+        if (!isZoneShown(i)) continue;
         const std::optional<QRectF> frame = IslandRootView::islandFrame(*this, zoneRect(i));
         if (!frame) continue;
         drops_->setZoneFrame(zones_[i].spec().kind, *frame);
@@ -371,13 +403,15 @@ void FileDropActivityView::placeButtons()
 {
     // The buttons rise from the bottom edge as the zones fade, and sink away as they return.
     const double presence = std::clamp(1 - zoneRow_.value(), 0.0, 1.0);
-    const double share = std::max(0.0, (width() - 2 * kRowSpacing) / 3);
+    const int count = std::max(1, shownZoneCount());
+    const double share = std::max(0.0, (width() - (count - 1) * kRowSpacing) / count);
     const double rest = height() - kBottom - CardButton::height;
     const double top = rest + (1 - presence) * (CardButton::height + kBottom);
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
-        buttons_[i]->setGeometry(QRectF(i * (share + kRowSpacing), top, share, CardButton::height).toRect());
+        buttons_[i]->setGeometry(
+            QRectF(slotOf(int(i)) * (share + kRowSpacing), top, share, CardButton::height).toRect());
         buttonFades_[i]->setOpacity(presence);
-        buttons_[i]->setVisible(presence > 0.01);
+        buttons_[i]->setVisible(presence > 0.01 && isZoneShown(int(i)));
     }
 }
 
@@ -426,7 +460,9 @@ void FileDropActivityView::paintEvent(QPaintEvent*)
         std::array<int, 3> order{0, 1, 2};
         std::stable_sort(order.begin(), order.end(),
                          [this](int a, int b) { return !zones_[a].flags().lit && zones_[b].flags().lit; });
-        for (int i : order) zones_[i].paint(painter, zoneRect(i), zones);
+        for (int i : order) {
+            if (isZoneShown(i)) zones_[i].paint(painter, zoneRect(i), zones);
+        }
     }
 }
 

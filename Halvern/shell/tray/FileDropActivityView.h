@@ -54,9 +54,10 @@ struct FileThumb {
 
 // ---- The card ----------------------------------------------------------------------------------
 
-// The expanded island's file-drop card. While files are dragged over the island it offers three
-// zones, AirDrop, Copy Link and Tray, that light up under the drag; once files are let go
-// elsewhere on the island the zones give way to three buttons with the same choices. Above, a
+// The expanded island's file-drop card. While files are dragged over the island it offers its
+// zones, Send to device (while a device is in reach), Copy Link and Tray, that light up under the
+// drag; once files are let go elsewhere on the island the zones give way to buttons with the same
+// choices. Above, a
 // title and a line about the files, and their thumbnails. Each zone's frame goes to the drop
 // controller, in the island's coordinates, while the zones are on screen and whenever it moves;
 // the frames are taken back when the zones go, so a later drag can never land on a zone that is
@@ -72,8 +73,11 @@ public:
     // The files shown: those waiting for a choice, else those being dragged.
     const QList<QUrl>& files() const { return files_; }
     const std::array<DropZone, 3>& zones() const { return zones_; }
-    // Where each zone rests, in this view's coordinates.
+    // Where each zone rests, in this view's coordinates; the zones shown share the row.
     QRectF zoneRect(int index) const;
+    // Whether the zone at `index` is on the card: "Send to device" only while a device is in
+    // reach, so the card never offers a send that can only fail.
+    bool isZoneShown(int index) const;
     // Whether the zones are the card's targets (files are being dragged) and report their frames.
     bool zonesLive() const;
     const std::array<CardButton*, 3>& buttons() const { return buttons_; }
@@ -91,6 +95,10 @@ private:
     void followFiles(bool fromPending);
     void followZones();
     void followPresentation();
+    void followNearby();
+    // The zone's place among those shown, and how many are shown.
+    int slotOf(int index) const;
+    int shownZoneCount() const;
     void setTexts(const QString& title, const QString& summary, Spring spring);
     void setThumbs(const QList<QUrl>& urls);
     void loadThumbnail(const QUrl& url);
@@ -113,6 +121,7 @@ private:
     std::array<QGraphicsOpacityEffect*, 3> buttonFades_{};
     QList<QUrl> files_;
     bool pending_ = false;
+    bool canSend_ = false;
     bool onCard() const;
     // The island has shown this card, and has since left it: the card is on its way out and
     // reports nothing more.

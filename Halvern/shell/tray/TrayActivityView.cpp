@@ -16,6 +16,7 @@
 #include "shell/tray/TrayCarousel.h"
 #include "shell/tray/TrayPanelRules.h"
 #include "skins/FrontmostAppMonitor.h"
+#include "tray/AirDropService.h"
 #include "tray/TrayStore.h"
 #include "shell/kit/IslandText.h"
 
@@ -719,6 +720,7 @@ TrayActivityView::TrayActivityView(AppModel& model, Scheduler& scheduler, QWidge
     carousel_->onAirDrop = [this](const TrayItem& item) {
         if (item.filePath) model_.airDropTrayItem({QUrl::fromLocalFile(*item.filePath)});
     };
+    carousel_->canAirDrop = [this] { return model_.services().airDrop().canSend(); };
     carousel_->onFocusChange = [this](const std::optional<TrayItem>& item) {
         setFocusedDay(TrayPanel::dayLabel(item ? std::optional<QDateTime>(item->capturedAt) : std::nullopt,
                                           scheduler_.clock().wallNow()));

@@ -529,7 +529,7 @@ QMenu* TrayCarousel::menuFor(const QUuid& id)
     const std::optional<TrayItem> item = itemWith(id);
     if (!item) return nullptr;
     auto* menu = new DarkMenu(this);
-    for (const MenuEntry& entry : menuEntries(*item)) {
+    for (const MenuEntry& entry : menuEntries(*item, onAirDrop && canAirDrop && canAirDrop())) {
         if (entry.action == MenuAction::separator) {
             menu->addSeparator();
             continue;

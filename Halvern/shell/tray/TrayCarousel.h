@@ -65,6 +65,8 @@ public:
     std::function<void(const TrayItem&)> onPin;
     std::function<void(const TrayItem&)> onReveal;
     std::function<void(const TrayItem&)> onAirDrop;
+    // Whether a file can be sent to a device now; the menu offers it only then.
+    std::function<bool()> canAirDrop;
     std::function<void(const std::optional<TrayItem>&)> onFocusChange;
     std::function<void(const QSet<QUuid>&)> onSelectionChange;
 

@@ -100,7 +100,7 @@ ClickEffect click(const QList<TrayItem>& items, const QUuid& clicked, Modifiers 
     return ClickEffect::copy;
 }
 
-QList<MenuEntry> menuEntries(const TrayItem& item)
+QList<MenuEntry> menuEntries(const TrayItem& item, bool canSend)
 {
     QList<MenuEntry> entries{{islandText("Copy"), MenuAction::copy}};
     if (item.kind == TrayItemKind::link) entries.append({islandText("Open in Browser"), MenuAction::open});
@@ -108,7 +108,7 @@ QList<MenuEntry> menuEntries(const TrayItem& item)
     entries.append({item.pinned ? islandText("Unpin") : islandText("Pin"), MenuAction::pin});
     if (holdsAFile(item) && item.filePath) {
         entries.append({islandText("Reveal in File Manager"), MenuAction::reveal});
-        entries.append({islandText("AirDrop"), MenuAction::airDrop});
+        if (canSend) entries.append({islandText("Send to device"), MenuAction::airDrop});
     }
     entries.append({QString(), MenuAction::separator});
     entries.append({islandText("Remove"), MenuAction::remove, true});

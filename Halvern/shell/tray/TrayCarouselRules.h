@@ -86,8 +86,8 @@ struct MenuEntry {
     friend bool operator==(const MenuEntry&, const MenuEntry&) = default;
 };
 
-// A card's context menu, in order.
-QList<MenuEntry> menuEntries(const TrayItem& item);
+// A card's context menu, in order; "Send to device" only for a file and while `canSend`.
+QList<MenuEntry> menuEntries(const TrayItem& item, bool canSend = false);
 
 // ---- Single-card drag -------------------------------------------------------------------------
 

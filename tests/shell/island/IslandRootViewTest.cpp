@@ -277,6 +277,7 @@ TEST_F(IslandRootViewTest, AnIslandThatShrinksAwayFromAStillPointerIsNoLongerHov
 TEST_F(IslandRootViewTest, TheContextMenuOpensSettingsWithoutAPageAndQuits)
 {
     makeRoot(false);
+    h.model.setHasPanelMenu(true);  // the app's other commands are in the panel's menu
     std::vector<std::optional<QString>> opened;
     h.model.openSettings = [&](std::optional<QString> page) { opened.push_back(page); };
     std::unique_ptr<QMenu> menu(root->createContextMenu(nullptr));

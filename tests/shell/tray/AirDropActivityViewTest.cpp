@@ -35,9 +35,12 @@ QStringList titles(const AirDropPanelLook& look)
 TEST(AirDropPanelLook, EachPhaseHasItsSymbolTextsAndActions)
 {
     const QString waves = "dot.radiowaves.left.and.right";
+    const NearbyDevice pixel{"pixel_7", "Pixel 7"};
+    const AirDropSendState inReach{{}, pixel, true};
     struct Row {
         AirDropPhase phase;
         int files;
+        AirDropSendState state;
         QString symbol;
         QColor colour;
         QString title, subtitle;
@@ -45,43 +48,67 @@ TEST(AirDropPanelLook, EachPhaseHasItsSymbolTextsAndActions)
         QStringList buttons;  // prominent ones marked *
     };
     const Row rows[] = {
-        {AirDropPhase::idle(), 0, waves, IslandTheme::accentBlue(), "AirDrop", "Ready", false, {"Done"}},
+        {AirDropPhase::idle(), 0, {}, waves, IslandTheme::accentBlue(), "Send to device", "Ready", false, {"Done"}},
         {AirDropPhase::sending(),
          1,
+         inReach,
          waves,
          IslandTheme::accentBlue(),
-         "Sending with AirDrop",
-         "Select a nearby person in the native AirDrop window",
+         "Sending to device",
+         "Sending to Pixel 7",
          true,
          {}},
+        // Several devices: a chooser, the long name cut short.
+        {AirDropPhase::sending(),
+         1,
+         {{pixel, {"tab", "A tablet with a very long name"}}, std::nullopt, true},
+         waves,
+         IslandTheme::accentBlue(),
+         "Send to device",
+         "Choose a device",
+         false,
+         {"Pixel 7", "A tablet with a\u2026"}},
         {AirDropPhase::completed(),
          1,
+         inReach,
          "checkmark",
          IslandTheme::systemGreen(),
-         "AirDrop Complete",
+         "Send Complete",
          "Your file was sent",
          false,
          {"Show in File Manager", "Done*"}},
         {AirDropPhase::completed(),
          3,
+         inReach,
          "checkmark",
          IslandTheme::systemGreen(),
-         "AirDrop Complete",
+         "Send Complete",
          "3 files were sent",
          false,
          {"Show in File Manager", "Done*"}},
-        {AirDropPhase::failed("AirDrop is unavailable on this computer."),
+        {AirDropPhase::failed("The device refused the files."),
          1,
+         inReach,
          "exclamationmark",
          IslandTheme::systemRed(),
-         "AirDrop Failed",
-         "AirDrop is unavailable on this computer.",
+         "Send Failed",
+         "The device refused the files.",
          false,
          {"Try Again*"}},
+        // No device left to retry with: no button that can only fail.
+        {AirDropPhase::failed("Pixel 7 went out of reach."),
+         1,
+         {},
+         "exclamationmark",
+         IslandTheme::systemRed(),
+         "Send Failed",
+         "Pixel 7 went out of reach.",
+         false,
+         {"Done*"}},
     };
     for (const Row& row : rows) {
-        const AirDropPanelLook look = airDropPanelLook(row.phase, paths(row.files));
-        const std::string name = row.title.toStdString() + " " + std::to_string(row.files);
+        const AirDropPanelLook look = airDropPanelLook(row.phase, paths(row.files), row.state);
+        const std::string name = row.title.toStdString() + " " + row.subtitle.toStdString();
         EXPECT_EQ(look.symbol, row.symbol) << name;
         EXPECT_EQ(look.symbolColour, row.colour) << name;
         EXPECT_EQ(look.title, row.title) << name;
@@ -102,7 +129,7 @@ TEST(AirDropPanelLook, TheFileLineNamesTheFirstFileAndCountsTheRest)
     EXPECT_EQ(airDropFileName({QUrl::fromLocalFile("/home/ada/two\nlines.txt")}), "two lines.txt");
 }
 
-TEST(AirDropActivityView, TheButtonsRetryRevealAndClose)
+TEST(AirDropActivityView, TheButtonsChooseRetryRevealAndClose)
 {
     AppModelHarness h;
     QTemporaryDir dir;
@@ -110,22 +137,33 @@ TEST(AirDropActivityView, TheButtonsRetryRevealAndClose)
     ASSERT_TRUE(report.open(QIODevice::WriteOnly));
     const QList<QUrl> files{QUrl::fromLocalFile(report.fileName())};
     AirDropService& service = h.model.services().airDrop();
+    h.nearby.setDevices({{"pixel_7", "Pixel 7"}, {"tab_s9", "Tab S9"}});
     h.model.airDropTrayItem(files);
     ASSERT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::airdrop));
 
     AirDropActivityView view(h.model, service, h.scheduler);
     view.resize(390, 130);
     const auto button = [&](int i) { return view.buttons().value(i); };
+    ASSERT_EQ(view.buttons().size(), 2);
+    EXPECT_EQ(button(1)->text(), "Tab S9");
+    button(1)->click();
+    ASSERT_EQ(h.nearby.shares.size(), 1u);
+    EXPECT_EQ(h.nearby.shares[0].id, "tab_s9");
+    EXPECT_EQ(view.look().subtitle, "Sending to Tab S9");
+    EXPECT_TRUE(view.buttons().isEmpty());
+
+    h.nearby.finish(0, QStringLiteral("Declined"));
     ASSERT_EQ(view.buttons().size(), 1);
     EXPECT_EQ(button(0)->text(), "Try Again");
-    int phases = 0;
-    QObject::connect(&service, &AirDropService::phaseChanged, [&] { ++phases; });
     button(0)->click();
-    EXPECT_EQ(phases, 1) << "the same files are sent again";
+    EXPECT_TRUE(service.isChoosing()) << "the same files go out again";
     EXPECT_EQ(service.files(), files);
-    EXPECT_EQ(view.look().title, "AirDrop Failed");
+    h.nearby.setDevices({{"pixel_7", "Pixel 7"}});
+    ASSERT_EQ(view.buttons().size(), 1) << "the chooser follows the devices";
+    button(0)->click();
+    ASSERT_EQ(h.nearby.shares.size(), 2u);
+    h.nearby.finish(1);
 
-    service.sharingCompleted();
     ASSERT_EQ(view.buttons().size(), 2);
     button(0)->click();  // Show in File Manager
     ASSERT_EQ(h.desktop.revealed.size(), 1);

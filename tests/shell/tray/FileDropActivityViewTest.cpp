@@ -6,18 +6,28 @@
 #include "shell/island/IslandRootView.h"
 #include "shell/kit/IslandTheme.h"
 #include "shell/PaintCounter.h"
+#include "platform/linux/KdeConnectDevices.h"
 #include "support/AppModelHarness.h"
+#include "support/DBusMock.h"
 #include "support/PassFrames.h"
+#include "support/PrivateSessionBus.h"
 #include "tray/TrayStore.h"
 #include "tray/TrayThumbnails.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QDragMoveEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -110,11 +120,15 @@ TEST(ThumbStack, ThreeTilesThenACount)
               (std::array{0.0, 6.0, -5.0}));
 }
 
-// The card in the island's root view, as the panel shows it, with drags played on the root.
+// The card in the island's root view, as the panel shows it, with drags played on the root. A
+// device is in reach unless another device link is given.
 class FileDropActivityViewTest : public ::testing::Test {
 protected:
-    FileDropActivityViewTest()
+    explicit FileDropActivityViewTest(NearbyDevices* nearby = nullptr)
+        : harness_(std::make_unique<AppModelHarness>(nullptr, nullptr, nullptr, nearby))
+        , h(*harness_)
     {
+        if (!nearby) h.nearby.setDevices({{"pixel_7", "Pixel 7"}});
         motion = std::make_unique<IslandMotion>(h.model, h.scheduler);
         root = std::make_unique<IslandRootView>(h.model, *motion, h.scheduler);
         root->resize(780, 440);
@@ -168,10 +182,68 @@ protected:
         ASSERT_NE(card(), nullptr);
     }
 
-    AppModelHarness h;
+    std::unique_ptr<AppModelHarness> harness_;
+    AppModelHarness& h;
     QTemporaryDir dir;
     std::unique_ptr<IslandMotion> motion;
     std::unique_ptr<IslandRootView> root;
+};
+
+// KDE Connect's daemon, played by python3-dbusmock on a private session bus, and the app's
+// link to it; the daemon is started by the test.
+struct KdeConnectOnBus {
+    KdeConnectOnBus()
+        : client(QDBusConnection::connectToBus(bus.address(), "kdeconnect-client"))
+        , devices(client)
+    {
+    }
+    ~KdeConnectOnBus()
+    {
+        stopDBusMock(daemon);
+        QDBusConnection::disconnectFromBus("kdeconnect-client");
+    }
+    DBusMockStart startDaemon()
+    {
+        return startDBusMock(daemon, bus.address(), KdeConnectDevices::service,
+                             {"--template", QStringLiteral(LUMEVA_TEST_DATA "/../support/dbusmock/kdeconnect.py")},
+                             client);
+    }
+    QDBusMessage mockCall(const QString& path, const QString& method, const QVariantList& arguments)
+    {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(KdeConnectDevices::service, path, "org.freedesktop.DBus.Mock", method);
+        call.setArguments(arguments);
+        return client.call(call);
+    }
+    // The URLs the device's share plugin was asked to send, each call's in order.
+    QStringList sharedTo(const QString& id)
+    {
+        QStringList urls;
+        for (const QVariantList& call : mockMethodCalls(client, KdeConnectDevices::service,
+                                                        "/modules/kdeconnect/devices/" + id + "/share", "shareUrls"))
+            urls += qdbus_cast<QStringList>(call.value(0));
+        return urls;
+    }
+
+    PrivateSessionBus bus;
+    QDBusConnection client;
+    KdeConnectDevices devices;
+    QProcess daemon;
+};
+
+class SendToDeviceOnBus : private KdeConnectOnBus, public FileDropActivityViewTest {
+protected:
+    SendToDeviceOnBus()
+        : FileDropActivityViewTest(&devices)
+    {
+    }
+    using KdeConnectOnBus::bus;
+    using KdeConnectOnBus::devices;
+    using KdeConnectOnBus::mockCall;
+    using KdeConnectOnBus::sharedTo;
+    using KdeConnectOnBus::startDaemon;
+    // Lets the bus's messages in until `done` holds, the island's clock at rest.
+    bool until(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
 };
 
 }  // namespace
@@ -313,4 +385,78 @@ TEST_F(FileDropActivityViewTest, TheZonesPopInSixtyMillisecondsApartAndThenTheCa
     PaintCounter paints(*root);
     passFrames(h, 2);
     EXPECT_EQ(paints.count, 0) << "a card left alone repaints nothing";
+}
+
+TEST_F(FileDropActivityViewTest, WithNoDeviceInReachTheCardOffersNoSend)
+{
+    h.nearby.setDevices({});
+    const QUrl report = file("report.pdf");
+    openWithDrag({report});
+    FileDropActivityView& view = *card();
+    EXPECT_FALSE(view.isZoneShown(0));
+    const auto& frames = h.model.drops().zoneFrames();
+    EXPECT_EQ(frames.count(Zone::airDrop), 0u) << "nothing to drop on";
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(view.zoneRect(1).left(), view.zoneRect(0).left()) << "Copy Link takes the first place";
+    EXPECT_GT(frames.at(Zone::link).width(), view.width() / 3.0) << "the two zones share the row";
+
+    // A device comes into reach while the card is open: its zone takes its place.
+    h.nearby.setDevices({{"pixel_7", "Pixel 7"}});
+    EXPECT_TRUE(view.isZoneShown(0));
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(h.model.drops().zoneAt(frames.at(Zone::airDrop).center()), Zone::airDrop);
+    const QPointF wasSend = frames.at(Zone::airDrop).center();
+    h.nearby.setDevices({});
+    EXPECT_NE(h.model.drops().zoneAt(wasSend), Zone::airDrop);
+
+    // Let go elsewhere: the buttons offer the link and the tray only.
+    dropAt(QPointF(20, 20), {report});
+    settle();
+    EXPECT_FALSE(view.buttons()[0]->isVisible());
+    EXPECT_TRUE(view.buttons()[1]->isVisible());
+    EXPECT_TRUE(view.buttons()[2]->isVisible());
+    EXPECT_LT(view.buttons()[1]->x(), 5);
+}
+
+TEST_F(SendToDeviceOnBus, AFileDroppedOnTheSendZoneReachesTheDaemonAndCompletes)
+{
+    if (!bus.isRunning()) GTEST_SKIP() << bus.error().toStdString();
+    const QUrl report = file("report 1.pdf");
+
+    // No daemon: no way to send is offered.
+    openWithDrag({report});
+    EXPECT_FALSE(h.model.services().airDrop().canSend());
+    EXPECT_FALSE(card()->isZoneShown(0));
+    EXPECT_EQ(h.model.drops().zoneFrames().count(Zone::airDrop), 0u);
+
+    // The daemon starts, and a paired phone comes into reach: the zone appears.
+    const DBusMockStart started = startDaemon();
+    if (started.missing) GTEST_SKIP() << started.error.toStdString();
+    ASSERT_TRUE(started.ok()) << started.error.toStdString();
+    EXPECT_EQ(mockCall("/modules/kdeconnect", "AddDevice", {"laptop_1", "Laptop", false, true}).type(),
+              QDBusMessage::ReplyMessage);
+    EXPECT_EQ(mockCall("/modules/kdeconnect", "AddDevice", {"stranger_1", "Stranger", true, false}).type(),
+              QDBusMessage::ReplyMessage);
+    EXPECT_EQ(mockCall("/modules/kdeconnect", "AddDevice", {"pixel_7", "Pixel 7", true, true}).type(),
+              QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(until([&] { return h.model.services().airDrop().canSend(); }));
+    EXPECT_EQ(devices.devices(), (QList<NearbyDevice>{{"pixel_7", "Pixel 7"}})) << "only paired devices in reach";
+    ASSERT_TRUE(card()->isZoneShown(0));
+    const auto& frames = h.model.drops().zoneFrames();
+    ASSERT_EQ(frames.count(Zone::airDrop), 1u);
+
+    // Dropped on the zone: absorbed, handed to the phone, complete once the daemon took it.
+    dragTo(frames.at(Zone::airDrop).center(), {report});
+    dropAt(frames.at(Zone::airDrop).center(), {report});
+    h.advance(0.25);
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::airdrop));
+    ASSERT_TRUE(until([&] { return !h.model.services().airDrop().phase().isSending(); }));
+    EXPECT_EQ(h.model.services().airDrop().phase(), AirDropPhase::completed());
+    const QUrl dropped = QUrl::fromLocalFile(QFileInfo(report.toLocalFile()).canonicalFilePath());
+    EXPECT_EQ(sharedTo("pixel_7"), QStringList{dropped.toString(QUrl::FullyEncoded)});
+    EXPECT_TRUE(sharedTo("pixel_7").value(0).startsWith("file:///")) << "a file URL, spaces encoded";
+
+    // The phone leaves: so does the zone, and with it every way to send.
+    EXPECT_EQ(mockCall("/modules/kdeconnect", "SetReachable", {"pixel_7", false}).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(until([&] { return !h.model.services().airDrop().canSend(); }));
 }

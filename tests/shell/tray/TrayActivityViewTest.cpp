@@ -464,18 +464,33 @@ TEST(TrayActivityView, MenuEntriesActOnTheCard)
     const TrayItem text = f.add(K::text, "words", 2);
     TrayActivityView& view = f.show();
 
+    const auto titlesOf = [](const QMenu& menu) {
+        QStringList titles;
+        for (QAction* action : menu.actions()) titles.append(action->isSeparator() ? "—" : action->text());
+        return titles;
+    };
+    EXPECT_EQ(titlesOf(*std::unique_ptr<QMenu>(view.carousel()->menuFor(shot.id))),
+              (QStringList{"Copy", "Open", "Pin", "Reveal in File Manager", "—", "Remove"}))
+        << "no device in reach: no way to send";
+    f.nearby.setDevices({{"pixel_7", "Pixel 7"}});
     std::unique_ptr<QMenu> menu(view.carousel()->menuFor(shot.id));
-    QStringList titles;
     QAction* reveal = nullptr;
+    QAction* send = nullptr;
     for (QAction* action : menu->actions()) {
-        titles.append(action->isSeparator() ? "—" : action->text());
         if (action->text() == "Reveal in File Manager") reveal = action;
+        if (action->text() == "Send to device") send = action;
     }
-    EXPECT_EQ(titles, (QStringList{"Copy", "Open", "Pin", "Reveal in File Manager", "AirDrop", "—", "Remove"}));
+    EXPECT_EQ(titlesOf(*menu),
+              (QStringList{"Copy", "Open", "Pin", "Reveal in File Manager", "Send to device", "—", "Remove"}));
+
     ASSERT_NE(reveal, nullptr);
     reveal->trigger();
     ASSERT_EQ(f.desktop.revealed.size(), 1);
     EXPECT_EQ(f.desktop.revealed[0], QList<QUrl>{QUrl::fromLocalFile(path)});
+    ASSERT_NE(send, nullptr);
+    send->trigger();
+    ASSERT_EQ(f.nearby.shares.size(), 1u);
+    EXPECT_EQ(f.nearby.shares[0].files, QList<QUrl>{QUrl::fromLocalFile(path)});
 
     std::unique_ptr<QMenu> textMenu(view.carousel()->menuFor(text.id));
     textMenu->actions().last()->trigger();  // Remove

@@ -127,11 +127,14 @@ TEST(TrayCarouselRules, MenuOffersWhatTheKindAllows)
     } cases[] = {
         {item(K::link, "https://a.example", {}, true), {"Copy", "Open in Browser", "Unpin", "—", "Remove"}},
         {item(K::screenshot, {}, "/tmp/shot.png"),
-         {"Copy", "Open", "Pin", "Reveal in File Manager", "AirDrop", "—", "Remove"}},
+         {"Copy", "Open", "Pin", "Reveal in File Manager", "Send to device", "—", "Remove"}},
         {item(K::image), {"Copy", "Open", "Pin", "—", "Remove"}},
         {item(K::color, "#FFFFFF"), {"Copy", "Pin", "—", "Remove"}},
     };
-    for (const auto& each : cases) EXPECT_EQ(titles(menuEntries(each.item)), each.expected);
+    for (const auto& each : cases) EXPECT_EQ(titles(menuEntries(each.item, true)), each.expected);
+    EXPECT_EQ(titles(menuEntries(item(K::screenshot, {}, "/tmp/shot.png"), false)),
+              (QStringList{"Copy", "Open", "Pin", "Reveal in File Manager", "—", "Remove"}))
+        << "no device in reach: no way to send";
     EXPECT_TRUE(menuEntries(item(K::text)).last().destructive);
 }
 

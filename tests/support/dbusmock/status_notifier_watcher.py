@@ -1,0 +1,21 @@
+'''A panel's status-notifier watcher with its host, for python3-dbusmock. The items that
+register are in the mock's call log (org.freedesktop.DBus.Mock.GetMethodCalls).'''
+
+import dbus
+
+BUS_NAME = 'org.kde.StatusNotifierWatcher'
+MAIN_OBJ = '/StatusNotifierWatcher'
+MAIN_IFACE = 'org.kde.StatusNotifierWatcher'
+SYSTEM_BUS = False
+
+
+def load(mock, parameters):
+    mock.AddProperties(MAIN_IFACE, {
+        'IsStatusNotifierHostRegistered': dbus.Boolean(True),
+        'ProtocolVersion': dbus.Int32(0),
+        'RegisteredStatusNotifierItems': dbus.Array([], signature='s'),
+    })
+    mock.AddMethods(MAIN_IFACE, [
+        ('RegisterStatusNotifierItem', 's', '', ''),
+        ('RegisterStatusNotifierHost', 's', '', ''),
+    ])
