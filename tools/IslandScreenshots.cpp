@@ -24,6 +24,7 @@
 // island from it.
 
 #include "calendar/CalendarService.h"
+#include "shell/calendar/CompactMeetingIslandView.h"
 #include "calendar/CallSessionMonitor.h"
 #include "core/AppModel.h"
 #include "dictation/TextInserter.h"

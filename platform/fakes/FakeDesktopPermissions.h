@@ -15,6 +15,12 @@ public:
     }
     Microphone microphone() const override { return microphone_; }
     bool screenCaptureAllowed() const override { return screen_; }
+    bool browserControlEnabled() const override { return browserControl; }
+    bool enableBrowserControl() override
+    {
+        ++browserControlRequests;
+        return switchable;
+    }
 
     void report(bool accessibility, Microphone microphone, bool screen)
     {
@@ -26,6 +32,8 @@ public:
 
     bool switchable = true;
     int enableRequests = 0;
+    bool browserControl = false;
+    int browserControlRequests = 0;
 
 private:
     bool accessibility_ = false;

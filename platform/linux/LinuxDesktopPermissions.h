@@ -27,6 +27,8 @@ public:
     bool enableAccessibility() override;
     Microphone microphone() const override;
     bool screenCaptureAllowed() const override { return x11_; }
+    bool browserControlEnabled() const override;
+    bool enableBrowserControl() override;
 
 private:
     const bool x11_;

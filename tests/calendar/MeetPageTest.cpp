@@ -2,6 +2,8 @@
 // shaped as Chromium and Firefox show a call page, the call monitor driven by them, and a local
 // page with Meet's labels in Debian's Chromium.
 #include "calendar/CallSessionMonitor.h"
+#include "platform/fakes/FakeWindowList.h"
+#include "platform/fakes/FakeWindowKeystrokes.h"
 #include "calendar/MeetPage.h"
 
 #include "foundation/VirtualScheduler.h"

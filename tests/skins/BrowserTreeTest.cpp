@@ -2,6 +2,8 @@
 // Chromium's and Firefox's are (measured), the frontmost-app monitor fed by them, and Debian's
 // Chromium itself on a private accessibility bus.
 #include "foundation/VirtualScheduler.h"
+#include "platform/fakes/FakeActiveWindow.h"
+#include "skins/fakes/FakeBrowserScriptRunner.h"
 #include "platform/fakes/FakeAccessibleApps.h"
 #include "platform/ActiveWindow.h"
 #include "skins/BrowserController.h"

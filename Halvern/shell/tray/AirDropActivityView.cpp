@@ -81,8 +81,8 @@ AirDropPanelLook airDropPanelLook(const AirDropPhase& phase, const QList<QUrl>& 
         return {waves,
                 IslandTheme::accentBlue(),
                 QStringLiteral("Sending to device"),
-                state.recipient ? localised("Sending to %1").arg(state.recipient->name)
-                                : localised("Sending the files\u2026"),
+                state.recipient ? islandText("Sending to %1").arg(state.recipient->name)
+                                : islandText("Sending the files\u2026"),
                 true,
                 islandText("Handing over\u2026"),
                 {}};

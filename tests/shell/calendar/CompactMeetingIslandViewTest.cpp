@@ -4,6 +4,7 @@
 
 #include "calendar/CalendarService.h"
 #include "calendar/MeetingLink.h"
+#include "shell/island/CompactFlanks.h"
 #include "shell/kit/IslandLabel.h"
 #include "support/AppModelHarness.h"
 

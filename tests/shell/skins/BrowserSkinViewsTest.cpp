@@ -380,7 +380,7 @@ TEST_F(BrowserSkinViewsTest, TabsFromTheAccessibilityTree)
     monitor.richBrowserUpdatesEnabled = true;
     monitor.refreshBrowserState();
     QCoreApplication::processEvents();
-    SkinExpandedView view(h.model, h.scheduler);
+    SkinExpandedView view(h.model, h.scheduler, [this] { return new AgentExpandedView(h.model, h.scheduler); });
     view.resize(560, 260);
     view.show();
     auto* browser = view.findChild<BrowserExpandedView*>();
