@@ -9,8 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::silenceQtMessages();
     const QStringList parts = fuzz::text(data, size).split(u'\x1f');
     for (const QUrl& url : findLinks(parts.join(u'\n'))) LUMEVA_FUZZ_CHECK(url.isValid() && !url.scheme().isEmpty());
-    const std::optional<QUrl> link =
-        meetingLinkOf(parts.value(0), parts.value(1), parts.mid(2).join(u'\n'));
+    const std::optional<QUrl> link = meetingLinkOf(parts.value(0), parts.value(1), parts.mid(2).join(u'\n'));
     if (link) LUMEVA_FUZZ_CHECK(isOpenableMeetingLink(*link));
     return 0;
 }

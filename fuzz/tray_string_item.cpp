@@ -33,8 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         LUMEVA_FUZZ_CHECK(text == text.trimmed());
         LUMEVA_FUZZ_CHECK(text.size() <= copied.size());
         break;
-    default:
-        LUMEVA_FUZZ_CHECK(false);
+    default: LUMEVA_FUZZ_CHECK(false);
     }
     // Filing the stored text again gives the same kind and text.
     const std::optional<TrayItem> again = CapturedItems::makeStringItem(text, {}, {});

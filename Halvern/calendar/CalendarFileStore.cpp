@@ -30,7 +30,8 @@ std::optional<SourceKeyFile> readSource(const QString& folder, const QString& ui
     QFile file(QDir(folder).filePath(uid + QStringLiteral(".source")));
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     std::optional<SourceKeyFile> source = SourceKeyFile::parse(file.read(kMaxFileBytes));
-    if (!source) qCWarning(lcCalendarFiles) << "Skipped a calendar description that is not a key file:" << file.fileName();
+    if (!source)
+        qCWarning(lcCalendarFiles) << "Skipped a calendar description that is not a key file:" << file.fileName();
     return source;
 }
 
@@ -290,7 +291,8 @@ void CalendarFileStore::start(const Request& request)
         const CalendarSnapshot snapshot = readSnapshot(
             files, request, [&](const QString& path) { return cache->content(path, request.from, request.to); });
         const QStringList watch = pathsToWatch(locations, files);
-        QMetaObject::invokeMethod(this, [this, snapshot, watch] { finished(snapshot, watch); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, snapshot, watch] { finished(snapshot, watch); }, Qt::QueuedConnection);
     });
 }
 

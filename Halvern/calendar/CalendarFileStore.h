@@ -41,9 +41,9 @@ QList<CalendarFile> findCalendarFiles(const CalendarLocations& locations);
 
 // What the calendar files hold for one window of time.
 struct CalendarSnapshot {
-    bool anyReadable = false;            // some calendar file could be read
-    QList<CalendarChoice> calendars;     // by account, then title
-    QList<CalendarEventItem> events;     // at most 8 timed events, in start order
+    bool anyReadable = false;         // some calendar file could be read
+    QList<CalendarChoice> calendars;  // by account, then title
+    QList<CalendarEventItem> events;  // at most 8 timed events, in start order
 };
 
 // Reads the calendar files on a worker thread and hands the results to the GUI thread; a

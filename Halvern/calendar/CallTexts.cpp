@@ -74,7 +74,8 @@ std::optional<QString> cleanMeetTitle(const std::optional<QString>& title)
 {
     if (!title) return std::nullopt;
     QString text = *title;
-    for (const QString& prefix : {QStringLiteral("Meet \u2013 "), QStringLiteral("Meet - "), QStringLiteral("Google Meet")}) {
+    for (const QString& prefix :
+         {QStringLiteral("Meet \u2013 "), QStringLiteral("Meet - "), QStringLiteral("Google Meet")}) {
         if (text.startsWith(prefix)) text.remove(0, prefix.size());
     }
     qsizetype start = 0;

@@ -50,8 +50,7 @@ bool isUsable(const icaltimetype& time) { return !icaltime_is_null_time(time) &&
 QDateTime instantOf(const icaltimetype& time, const icaltimezone* zone)
 {
     if (icaltime_is_utc(time))
-        return QDateTime(QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second),
-                         Qt::UTC);
+        return QDateTime(QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second), Qt::UTC);
     if (zone) return QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(time, zone), Qt::UTC);
     return QDateTime(QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second));
 }
@@ -128,8 +127,8 @@ icaltimetype wallTimeOf(const QDateTime& instant, const Timing& timing)
 {
     icaltimetype wall = timing.start;
     if (timing.zone) {
-        const icaltimetype inZone = icaltime_from_timet_with_zone(
-            static_cast<time_t>(instant.toSecsSinceEpoch()), 0, timing.zone);
+        const icaltimetype inZone =
+            icaltime_from_timet_with_zone(static_cast<time_t>(instant.toSecsSinceEpoch()), 0, timing.zone);
         wall.year = inZone.year;
         wall.month = inZone.month;
         wall.day = inZone.day;
@@ -207,8 +206,7 @@ void readMaster(Reading& reading, icalcomponent* event, const QString& uid)
          rdate = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
         const icaldatetimeperiodtype value = icalproperty_get_rdate(rdate);
         const icaltimetype time = icaltime_is_null_time(value.time) ? value.period.start : value.time;
-        if (isUsable(time) && !icaltime_is_date(time))
-            starts.append(instantOf(time, zoneOf(reading.calendar, rdate)));
+        if (isUsable(time) && !icaltime_is_date(time)) starts.append(instantOf(time, zoneOf(reading.calendar, rdate)));
     }
     QSet<qint64> skipped = reading.replaced.value(uid);
     for (icalproperty* exdate = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); exdate;

@@ -25,8 +25,8 @@ struct ICalendarOccurrence {
 
 // What an iCalendar file holds for a window of time.
 struct ICalendarContent {
-    QString name;                          // X-WR-CALNAME, empty when absent
-    std::optional<ColorComponents> color;  // the calendar's colour when the file gives one as "#rrggbb"
+    QString name;                            // X-WR-CALNAME, empty when absent
+    std::optional<ColorComponents> color;    // the calendar's colour when the file gives one as "#rrggbb"
     QList<ICalendarOccurrence> occurrences;  // in the file's order, repeats in time order
 };
 

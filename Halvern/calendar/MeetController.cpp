@@ -220,4 +220,7 @@ void UnavailableMeetController::toggleShare(const QString&, const QString&, bool
     answerLater(std::move(done), false);
 }
 
-void UnavailableMeetController::leave(const QString&, const QString&, Done done) { answerLater(std::move(done), false); }
+void UnavailableMeetController::leave(const QString&, const QString&, Done done)
+{
+    answerLater(std::move(done), false);
+}

@@ -9,8 +9,8 @@ namespace {
 // work and for personal accounts, Webex, Whereby, Jitsi Meet, Chime, Around, GoTo Meeting,
 // BlueJeans.
 constexpr std::array<const char*, 11> kMeetingDomains{
-    "zoom.us",   "meet.google.com", "teams.microsoft.com", "teams.live.com", "webex.com",    "whereby.com",
-    "meet.jit.si", "chime.aws",     "around.co",           "gotomeeting.com", "bluejeans.com",
+    "zoom.us",     "meet.google.com", "teams.microsoft.com", "teams.live.com",  "webex.com",     "whereby.com",
+    "meet.jit.si", "chime.aws",       "around.co",           "gotomeeting.com", "bluejeans.com",
 };
 // Schemes of the meeting apps' own links.
 constexpr std::array<const char*, 3> kMeetingSchemeWords{"zoom", "msteams", "webex"};
@@ -25,14 +25,14 @@ bool isAppMeetingScheme(const QString& scheme)
 // Characters that end a link written in text.
 bool endsLink(QChar c)
 {
-    return c.isSpace() || c == u'<' || c == u'>' || c == u'"' || c == u'\'' || c == u'`' || c == u'{' ||
-           c == u'}' || c == u'|' || c == u'\\' || c == u'^' || c.category() == QChar::Other_Control;
+    return c.isSpace() || c == u'<' || c == u'>' || c == u'"' || c == u'\'' || c == u'`' || c == u'{' || c == u'}' ||
+           c == u'|' || c == u'\\' || c == u'^' || c.category() == QChar::Other_Control;
 }
 
 bool isSchemeChar(QChar c)
 {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'+' ||
-           c == u'-' || c == u'.';
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' ||
+           c == u'.';
 }
 
 // Schemes whose links are written without "//".

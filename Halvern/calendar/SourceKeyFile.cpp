@@ -73,7 +73,9 @@ std::optional<ColorComponents> colorComponentsFromHex(const QString& text)
     if (!hex.startsWith(u'#')) return std::nullopt;
     const QString digits = hex.mid(1);
     if (digits.size() != 3 && digits.size() != 6 && digits.size() != 8) return std::nullopt;
-    const auto isHexDigit = [](QChar c) { return (c >= u'0' && c <= u'9') || (c.toLower() >= u'a' && c.toLower() <= u'f'); };
+    const auto isHexDigit = [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c.toLower() >= u'a' && c.toLower() <= u'f');
+    };
     if (!std::all_of(digits.begin(), digits.end(), isHexDigit)) return std::nullopt;
     const quint32 value = digits.toUInt(nullptr, 16);
     if (digits.size() == 3) {

@@ -83,9 +83,8 @@ std::vector<AccessibleElement::Ptr> ZoomAXController::windows() const
     return application ? application->readWindows() : std::vector<AccessibleElement::Ptr>{};
 }
 
-void ZoomAXController::sweepButtons(
-    const AccessibleElement& root, int cap,
-    const std::function<bool(const AccessibleElement::Ptr&, const QString&)>& take)
+void ZoomAXController::sweepButtons(const AccessibleElement& root, int cap,
+                                    const std::function<bool(const AccessibleElement::Ptr&, const QString&)>& take)
 {
     // The cap is looked at before an element's children are read, so the last element read may
     // take the count past it; the root itself is not counted.
@@ -162,8 +161,10 @@ AccessibleElement::Ptr ZoomAXController::alwaysShowControlsItem() const
     const AccessibleElement::Ptr menuBar = application ? application->readMenuBar() : nullptr;
     if (!menuBar) return nullptr;
     for (const AccessibleElement::Ptr& barItem : menuBar->readChildren()) {
-        for (const AccessibleElement::Ptr& menu : barItem ? barItem->readChildren() : std::vector<AccessibleElement::Ptr>{}) {
-            for (const AccessibleElement::Ptr& item : menu ? menu->readChildren() : std::vector<AccessibleElement::Ptr>{}) {
+        for (const AccessibleElement::Ptr& menu :
+             barItem ? barItem->readChildren() : std::vector<AccessibleElement::Ptr>{}) {
+            for (const AccessibleElement::Ptr& item :
+                 menu ? menu->readChildren() : std::vector<AccessibleElement::Ptr>{}) {
                 if (!item) continue;
                 // The item's key equivalent is a backslash in every language; its title is the
                 // fallback for a Zoom that has none.
@@ -202,20 +203,18 @@ void ZoomAXController::markRebuilding()
     rebuildingUntil_ = clock_.continuous() + kRebuildingSeconds;
 }
 
-bool ZoomAXController::isRebuilding() const
-{
-    return rebuildingUntil_ && clock_.continuous() < *rebuildingUntil_;
-}
+bool ZoomAXController::isRebuilding() const { return rebuildingUntil_ && clock_.continuous() < *rebuildingUntil_; }
 
 bool ZoomAXController::pressEndConfirmation()
 {
     for (const AccessibleElement::Ptr& window : windows()) {
         if (!window) continue;
         AccessibleElement::Ptr leave;
-        sweepButtons(*window, kConfirmationSweepCap, [&leave](const AccessibleElement::Ptr& button, const QString& description) {
-            if (description == u"Leave meeting") leave = button;
-            return !leave;
-        });
+        sweepButtons(*window, kConfirmationSweepCap,
+                     [&leave](const AccessibleElement::Ptr& button, const QString& description) {
+                         if (description == u"Leave meeting") leave = button;
+                         return !leave;
+                     });
         if (leave) return leave->press();
     }
     return false;

@@ -78,9 +78,8 @@ private:
     std::optional<Controls> scan() const;
     // Breadth first from `root` over at most about `cap` elements; hands every described button
     // to `take`, which answers false to stop the walk.
-    static void sweepButtons(
-        const AccessibleElement& root, int cap,
-        const std::function<bool(const AccessibleElement::Ptr&, const QString&)>& take);
+    static void sweepButtons(const AccessibleElement& root, int cap,
+                             const std::function<bool(const AccessibleElement::Ptr&, const QString&)>& take);
     AccessibleElement::Ptr applicationElement() const;
     std::vector<AccessibleElement::Ptr> windows() const;
     AccessibleElement::Ptr alwaysShowControlsItem() const;

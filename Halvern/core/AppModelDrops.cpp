@@ -61,10 +61,9 @@ void AppModel::showAirDropHUD(const AirDropSnapshot& snapshot)
     if (snapshot.phase.isIdle() || isPinnedOpen_) return;
     dismissTask_.cancel();
     // Outside the arbitration: the transfer's peek replaces whatever peek is on screen.
-    setTransientActivity(TransientActivity{IslandActivity::airdrop, airDropTitle(snapshot.phase),
-                                           airDropSubtitle(snapshot), std::nullopt,
-                                           QStringLiteral("dot.radiowaves.left.and.right"), 0, false, std::nullopt,
-                                           snapshot.phase.kind});
+    setTransientActivity(TransientActivity{
+        IslandActivity::airdrop, airDropTitle(snapshot.phase), airDropSubtitle(snapshot), std::nullopt,
+        QStringLiteral("dot.radiowaves.left.and.right"), 0, false, std::nullopt, snapshot.phase.kind});
     setPresentation(IslandPresentation::peek(IslandActivity::airdrop));
 
     if (snapshot.phase.isSending()) {

@@ -147,10 +147,10 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
     mediaKeys_ = std::make_unique<MediaKeyInterceptor>(
         scheduler,
         MediaKeyInterceptor::Devices{platform_.audio, platform_.backlight, platform_.mediaKeyGrab, platform_.session});
-    browser_ = std::make_unique<BrowserServices>(
-        BrowserServices::Platform{platform_.activeWindow, platform_.windowKeystrokes, platform_.browserScripts,
-                                  platform_.windowCapturer},
-        scheduler, settings, *frontmostApp_);
+    browser_ =
+        std::make_unique<BrowserServices>(BrowserServices::Platform{platform_.activeWindow, platform_.windowKeystrokes,
+                                                                    platform_.browserScripts, platform_.windowCapturer},
+                                          scheduler, settings, *frontmostApp_);
     wire();
     wireWeather();
 

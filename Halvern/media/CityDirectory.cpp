@@ -41,8 +41,10 @@ QList<CityDirectory::City> CityDirectory::parse(const QByteArray& text)
         line = line.mid(start);
         if (line.isEmpty()) continue;
         const qsizetype bar = line.indexOf(QLatin1Char('|'));
-        if (bar < 0) cities.append({line, {}});
-        else cities.append({line.left(bar), line.mid(bar + 1)});
+        if (bar < 0)
+            cities.append({line, {}});
+        else
+            cities.append({line.left(bar), line.mid(bar + 1)});
     }
     return cities;
 }

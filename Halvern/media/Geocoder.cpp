@@ -72,7 +72,8 @@ void Geocoder::geocode(const CityDirectory::City& city, Done done)
     const auto base = webservice::serviceBase(settings_.geocodingBaseURL());
     const auto address = base ? url(*base, city) : std::nullopt;
     if (!address) {
-        QMetaObject::invokeMethod(this, [done = std::move(done)] { done(std::nullopt); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [done = std::move(done)] { done(std::nullopt); }, Qt::QueuedConnection);
         return;
     }
     QNetworkReply* reply = webservice::get(*network_, *address);

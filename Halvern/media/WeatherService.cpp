@@ -10,8 +10,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 
-WeatherService::WeatherService(Scheduler& scheduler, AppSettings& settings, PositionSource* position,
-                               QObject* parent)
+WeatherService::WeatherService(Scheduler& scheduler, AppSettings& settings, PositionSource* position, QObject* parent)
     : QObject(parent)
     , scheduler_(scheduler)
     , settings_(settings)

@@ -3,7 +3,6 @@
 #include "notifications/BannerTree.h"
 #include "platform/NotificationMonitor.h"
 
-
 NotificationBannerObserver::NotificationBannerObserver(Scheduler& scheduler, NotificationMonitor* monitor,
                                                        QObject* parent)
     : QObject(parent)

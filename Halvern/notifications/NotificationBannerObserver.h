@@ -14,9 +14,9 @@ struct PostedNotification;
 
 // The notification backend that needs no access to the notification database: it hears the
 // notifications that programs post to the desktop's notification server and reports each
-// post, but not the posts that replace an earlier notification (updates of it). It does no work of its own while nothing is posted: no timer, no scan. Reading banners
-// off the screen and closing the desktop's Focus banners have no counterpart here (their rules
-// are in BannerTree); the Focus sweep is only recorded.
+// post, but not the posts that replace an earlier notification (updates of it). It does no work of its own while
+// nothing is posted: no timer, no scan. Reading banners off the screen and closing the desktop's Focus banners have no
+// counterpart here (their rules are in BannerTree); the Focus sweep is only recorded.
 class NotificationBannerObserver final : public QObject {
     Q_OBJECT
 

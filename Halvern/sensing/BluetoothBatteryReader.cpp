@@ -98,9 +98,9 @@ std::optional<DeviceBatteryDetails> detailsOf(const QJsonObject& properties)
     details.caseLevel = percent(properties.value(QLatin1String("device_batteryLevelCase")));
     details.right = percent(properties.value(QLatin1String("device_batteryLevelRight")));
     // A present main level decides, readable or not.
-    const QLatin1String single =
-        properties.contains(QLatin1String("device_batteryLevel")) ? QLatin1String("device_batteryLevel")
-                                                                   : QLatin1String("device_batteryLevelMain");
+    const QLatin1String single = properties.contains(QLatin1String("device_batteryLevel"))
+                                     ? QLatin1String("device_batteryLevel")
+                                     : QLatin1String("device_batteryLevelMain");
     details.single = percent(properties.value(single));
     details.productID = hexID(properties.value(QLatin1String("device_productID")));
     if (!details.left && !details.caseLevel && !details.right && !details.single) return std::nullopt;
@@ -136,7 +136,8 @@ std::optional<DeviceBatteryDetails> batteryOf(const QByteArray& report, const QS
     const std::optional<QJsonArray> sections = objects(document.object().value(QLatin1String("SPBluetoothDataType")));
     if (!sections) return std::nullopt;
     for (const QJsonValue& section : *sections) {
-        const std::optional<QJsonArray> connected = objects(section.toObject().value(QLatin1String("device_connected")));
+        const std::optional<QJsonArray> connected =
+            objects(section.toObject().value(QLatin1String("device_connected")));
         if (!connected) continue;
         for (const QJsonValue& entry : *connected) {
             const QJsonObject devices = entry.toObject();

@@ -4,8 +4,7 @@
 
 #include <array>
 
-BluetoothConnectionMonitor::BluetoothConnectionMonitor(BluetoothDevices* devices, EventHandler onEvent,
-                                                       QObject* parent)
+BluetoothConnectionMonitor::BluetoothConnectionMonitor(BluetoothDevices* devices, EventHandler onEvent, QObject* parent)
     : QObject(parent)
     , onEvent(std::move(onEvent))
     , devices_(devices)

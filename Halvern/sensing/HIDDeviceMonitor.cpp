@@ -113,9 +113,8 @@ void HIDDeviceMonitor::deviceAttached(const InputDeviceRecord& device)
     Known node{.description = describe(device), .speaksForDevice = false};
     if (node.description) {
         const QString parent = parentOf(device.syspath);
-        node.speaksForDevice = std::ranges::none_of(known_, [&](const auto& entry) {
-            return entry.second.speaksForDevice && parentOf(entry.first) == parent;
-        });
+        node.speaksForDevice = std::ranges::none_of(
+            known_, [&](const auto& entry) { return entry.second.speaksForDevice && parentOf(entry.first) == parent; });
     }
     known_.emplace(device.syspath, node);
     if (baselined_ && node.speaksForDevice) announce(*node.description, true);

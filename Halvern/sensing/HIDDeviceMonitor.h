@@ -36,8 +36,7 @@ public:
     // identical mice plugged in together make one.
     static constexpr double kRepeatWithinSeconds = 3.0;
 
-    HIDDeviceMonitor(Scheduler& scheduler, InputDeviceWatch& devices, EventHandler onEvent,
-                     QObject* parent = nullptr);
+    HIDDeviceMonitor(Scheduler& scheduler, InputDeviceWatch& devices, EventHandler onEvent, QObject* parent = nullptr);
     ~HIDDeviceMonitor() override;
 
     // Where attachments and removals are reported; given at creation.

@@ -166,21 +166,27 @@ QString PermissionsService::reason(Kind kind)
 {
     switch (kind) {
     case Kind::accessibility:
-        return QStringLiteral("Replaces the desktop's volume and brightness HUD with the island, and drives mute and "
-                              "camera during calls.");
+        return QStringLiteral(
+            "Replaces the desktop's volume and brightness HUD with the island, and drives mute and "
+            "camera during calls.");
     case Kind::calendar:
-        return QStringLiteral("Shows your next meeting and puts a Join button in the notch. Events stay on this "
-                              "computer.");
-    case Kind::microphone: return QStringLiteral("Dictation. Speech is transcribed on this computer and never uploaded.");
-    case Kind::fullDisk: return QStringLiteral("Mirrors message notifications into the island instead of native banners.");
+        return QStringLiteral(
+            "Shows your next meeting and puts a Join button in the notch. Events stay on this "
+            "computer.");
+    case Kind::microphone:
+        return QStringLiteral("Dictation. Speech is transcribed on this computer and never uploaded.");
+    case Kind::fullDisk:
+        return QStringLiteral("Mirrors message notifications into the island instead of native banners.");
     case Kind::screenRecording: return QStringLiteral("Live tab thumbnails on the browser card.");
     case Kind::contacts:
-        return QStringLiteral("Puts the sender's photo on a mirrored message instead of a grey circle. Contacts are "
-                              "read on this computer and never leave it.");
+        return QStringLiteral(
+            "Puts the sender's photo on a mirrored message instead of a grey circle. Contacts are "
+            "read on this computer and never leave it.");
     case Kind::automation:
-        return QStringLiteral("Lists your open tabs in the notch and runs Google Meet controls, through the "
-                              "accessibility bus. Chromium-based browsers are set to start with it; restart a browser "
-                              "that is running for it to take effect.");
+        return QStringLiteral(
+            "Lists your open tabs in the notch and runs Google Meet controls, through the "
+            "accessibility bus. Chromium-based browsers are set to start with it; restart a browser "
+            "that is running for it to take effect.");
     }
     return {};
 }

@@ -15,8 +15,8 @@ class Clock;
 class SwipeDetector {
 public:
     static constexpr std::size_t kMinFingers = 3;
-    static constexpr double kStrokeWindow = 0.6;  // seconds; an older stroke starts afresh
-    static constexpr float kMinDrop = 0.012f;     // pad heights
+    static constexpr double kStrokeWindow = 0.6;   // seconds; an older stroke starts afresh
+    static constexpr float kMinDrop = 0.012f;      // pad heights
     static constexpr float kMinDownSpeed = 0.25f;  // pad heights per second
 
     // Stroke ages are read on `clock`'s uptime.

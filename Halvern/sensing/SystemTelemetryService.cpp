@@ -112,8 +112,7 @@ void SystemTelemetryService::report(const SystemTelemetryEvent& event)
                                                     : "on battery");
         break;
     case SystemTelemetryEvent::Kind::locked:
-    case SystemTelemetryEvent::Kind::unlocked:
-        break;
+    case SystemTelemetryEvent::Kind::unlocked: break;
     }
     if (!line.isEmpty()) qCInfo(lcTelemetry).noquote() << line;
     onEvent(event);

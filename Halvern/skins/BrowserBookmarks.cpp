@@ -71,7 +71,10 @@ QStringList profilesOf(const QByteArray& localState)
 }
 
 // A regular file's bytes, never waiting on what else a path may name; empty for anything else.
-QByteArray readBounded(const QString& path, qint64 most) { return LocalFile::readRegular(path, most).value_or(QByteArray()); }
+QByteArray readBounded(const QString& path, qint64 most)
+{
+    return LocalFile::readRegular(path, most).value_or(QByteArray());
+}
 
 std::optional<QString> stringOf(const QJsonValue& value)
 {
@@ -157,7 +160,6 @@ void BrowserBookmarks::load(const QString& bundleID)
     }
     setItems(items);
 }
-
 
 bool BrowserBookmarks::contains(const std::optional<QString>& url) const
 {

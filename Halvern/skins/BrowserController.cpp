@@ -277,7 +277,8 @@ std::optional<BrowserController::TabSwitch> BrowserController::tabSwitch(const A
     for (const char* name : {"switch", "doDefault", "activate", "select", "click", "press"}) {
         if (tab.actions.contains(QLatin1String(name))) return TabSwitch{tab.ref, QLatin1String(name)};
     }
-    if (tab.actions.size() == 1 && !tab.actions.constFirst().isEmpty()) return TabSwitch{tab.ref, tab.actions.constFirst()};
+    if (tab.actions.size() == 1 && !tab.actions.constFirst().isEmpty())
+        return TabSwitch{tab.ref, tab.actions.constFirst()};
     return std::nullopt;
 }
 

@@ -19,7 +19,9 @@ QString trimmedOfSpacesAndTabs(const QString& string)
 
 bool allHexDigits(QStringView body)
 {
-    return std::all_of(body.begin(), body.end(), [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); });
+    return std::all_of(body.begin(), body.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    });
 }
 
 // Whether `string` has more than `limit` user-perceived characters; stops counting past it.

@@ -197,8 +197,10 @@ void ScreenCaptureMonitor::readEvents()
             const auto folder = folders_.constFind(event->wd);
             if (folder == folders_.cend() || event->len == 0 || (event->mask & IN_ISDIR)) continue;
             const QString path = *folder + u'/' + QFile::decodeName(event->name);
-            if (event->mask & (IN_DELETE | IN_MOVED_FROM)) fileLeft(path);
-            else fileArrived(path, event->mask & (IN_CLOSE_WRITE | IN_MOVED_TO));
+            if (event->mask & (IN_DELETE | IN_MOVED_FROM))
+                fileLeft(path);
+            else
+                fileArrived(path, event->mask & (IN_CLOSE_WRITE | IN_MOVED_TO));
             if (!isRunning()) return;  // stopped by a report
         }
     }

@@ -70,9 +70,9 @@ private:
     Scheduler& scheduler_;
     int inotify_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
-    QStringList wanted_;           // the folders to watch, made or not
-    QHash<int, QString> folders_;  // watch descriptor to folder
-    QSet<QString> seen_;           // paths there at start or already handled
+    QStringList wanted_;                        // the folders to watch, made or not
+    QHash<int, QString> folders_;               // watch descriptor to folder
+    QSet<QString> seen_;                        // paths there at start or already handled
     QHash<QString, qint64> pendingRecordings_;  // path to the size at the last tick; -1 not measured yet
     TaskHandle settleTimer_;
 };

@@ -54,11 +54,13 @@ TextRecognizer::~TextRecognizer() { pool_.waitForDone(); }
 
 void TextRecognizer::recognize(QByteArray bytes, QObject* context, Done done)
 {
-    start([bytes = std::move(bytes)]() -> std::unique_ptr<QIODevice> {
-        auto buffer = std::make_unique<QBuffer>();
-        buffer->setData(bytes);
-        return buffer;
-    }, context, std::move(done));
+    start(
+        [bytes = std::move(bytes)]() -> std::unique_ptr<QIODevice> {
+            auto buffer = std::make_unique<QBuffer>();
+            buffer->setData(bytes);
+            return buffer;
+        },
+        context, std::move(done));
 }
 
 void TextRecognizer::recognizeFile(QString path, QObject* context, Done done)

@@ -86,7 +86,8 @@ std::optional<TrayItem> decodeItem(const QJsonValue& value, QString& error)
     item.id = *parsedId;
 
     const QJsonValue kind = object.value(kKind);
-    const std::optional<TrayItemKind> parsedKind = kind.isString() ? trayItemKindFromRaw(kind.toString()) : std::nullopt;
+    const std::optional<TrayItemKind> parsedKind =
+        kind.isString() ? trayItemKindFromRaw(kind.toString()) : std::nullopt;
     if (!parsedKind) return fail(QStringLiteral("an entry has no known kind"));
     item.kind = *parsedKind;
 

@@ -115,7 +115,8 @@ void SysfsBacklight::choose()
     for (const QString& entry : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         const std::optional<int> rank = BacklightFiles::preference(readSmallFile(root.filePath(entry + "/type")));
         if (!rank || (best && *rank >= *best)) continue;
-        const std::optional<qint64> max = BacklightFiles::readLevel(readSmallFile(root.filePath(entry + "/max_brightness")));
+        const std::optional<qint64> max =
+            BacklightFiles::readLevel(readSmallFile(root.filePath(entry + "/max_brightness")));
         if (!max || *max == 0) continue;
         best = rank;
         name_ = entry;
@@ -177,7 +178,8 @@ void SysfsBacklight::setBrightness(double brightness)
 {
     if (!canSetBrightness() || !std::isfinite(brightness)) return;
     const auto level = static_cast<quint32>(std::lround(std::clamp(brightness, 0.0, 1.0) * maxBrightness_));
-    QDBusMessage call = QDBusMessage::createMethodCall(kLogin1Service, kOwnSessionPath, kLogin1Session, "SetBrightness");
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kLogin1Service, kOwnSessionPath, kLogin1Session, "SetBrightness");
     call << QStringLiteral("backlight") << name_ << level;
     auto* watcher = new QDBusPendingCallWatcher(systemBus().asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher] {

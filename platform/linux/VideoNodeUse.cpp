@@ -65,8 +65,8 @@ bool VideoNodeUse::start()
         folderWatch_ = inotify_add_watch(inotify_, canonicalFolder_.constData(), kFolderEvents);
     if (inotify_ < 0 || folderWatch_ < 0) {
         if (!failureLogged_) {
-            qCWarning(lcVideoNodes).noquote() << "Cameras in use are not followed: cannot watch" << folder_ << "-"
-                                              << std::strerror(errno);
+            qCWarning(lcVideoNodes).noquote()
+                << "Cameras in use are not followed: cannot watch" << folder_ << "-" << std::strerror(errno);
             failureLogged_ = true;
         }
         stop();

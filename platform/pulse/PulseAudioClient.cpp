@@ -121,9 +121,8 @@ private:
         sink.name = QString::fromUtf8(self->name_);
         sink.description = QString::fromUtf8(info->description ? info->description : "");
         // Unclamped: an output boosted above its normal volume reads above 1.0.
-        sink.volume = pa_cvolume_valid(&info->volume)
-                          ? double(pa_cvolume_avg(&info->volume)) / double(PA_VOLUME_NORM)
-                          : 0.0;
+        sink.volume =
+            pa_cvolume_valid(&info->volume) ? double(pa_cvolume_avg(&info->volume)) / double(PA_VOLUME_NORM) : 0.0;
         sink.muted = info->mute != 0;
         self->publish(sink);
     }
@@ -138,7 +137,8 @@ private:
     void publish(const std::optional<Sink>& sink)
     {
         PulseAudioClient* client = client_;
-        QMetaObject::invokeMethod(client, [client, sink] { client->applyDefaultSink(sink); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            client, [client, sink] { client->applyDefaultSink(sink); }, Qt::QueuedConnection);
     }
 
     PulseAudioClient* client_;
@@ -319,7 +319,8 @@ void PulseAudioClient::onContextState(pa_context* context, void* userdata)
         pa_context_set_subscribe_callback(context, &onContextEvent, self);
         self->updateSubscription();
         for (Watcher* watcher : self->watchers_) watcher->ready(context);
-        QMetaObject::invokeMethod(self, [self] { self->applyConnected(true); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self, [self] { self->applyConnected(true); }, Qt::QueuedConnection);
         break;
     }
     case PA_CONTEXT_FAILED:
@@ -331,13 +332,13 @@ void PulseAudioClient::onContextState(pa_context* context, void* userdata)
         }
         const int error = pa_context_errno(context);
         for (Watcher* watcher : self->watchers_) watcher->lost(error);
-        QMetaObject::invokeMethod(self, [self] { self->applyConnected(false); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self, [self] { self->applyConnected(false); }, Qt::QueuedConnection);
         // The context is let go of by the retry, outside its own callback.
         self->scheduleRetry();
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -99,10 +99,8 @@ private:
     void scheduleRetry();
     void updateSubscription();
     static void onContextState(pa_context* context, void* self);
-    static void onContextEvent(pa_context* context, pa_subscription_event_type_t type, std::uint32_t index,
-                               void* self);
-    static void onRetry(pa_mainloop_api* api, pa_time_event* event, const struct timeval* when,
-                        void* self);
+    static void onContextEvent(pa_context* context, pa_subscription_event_type_t type, std::uint32_t index, void* self);
+    static void onRetry(pa_mainloop_api* api, pa_time_event* event, const struct timeval* when, void* self);
 
     // These run on the thread that made the client.
     void applyConnected(bool connected);

@@ -117,7 +117,8 @@ void X11WindowList::readClientList()
     // Windows that left the list but still exist stop reporting to us.
     const std::uint32_t none = 0;
     for (auto it = windows_.cbegin(); it != windows_.cend(); ++it) {
-        if (!kept.contains(it.key())) xcb_change_window_attributes(connection_.get(), it.key(), XCB_CW_EVENT_MASK, &none);
+        if (!kept.contains(it.key()))
+            xcb_change_window_attributes(connection_.get(), it.key(), XCB_CW_EVENT_MASK, &none);
     }
     windows_ = std::move(kept);
     order_ = clients;

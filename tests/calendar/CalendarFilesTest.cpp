@@ -55,8 +55,8 @@ QStringList titles(const QList<CalendarEventItem>& events)
 struct CalendarHome {
     QTemporaryDir home;
     VirtualScheduler scheduler;
-    CalendarLocations locations{home.filePath("data/evolution/calendar"), home.filePath("config/evolution/sources"),
-                                {}};
+    CalendarLocations locations{
+        home.filePath("data/evolution/calendar"), home.filePath("config/evolution/sources"), {}};
     std::unique_ptr<CalendarFileStore> store;
     CalendarService service{scheduler};
     int settingsOpened = 0;
@@ -110,8 +110,9 @@ TEST(CalendarFiles, DesktopCalendarsAreNamedAndColouredByTheirDescriptions)
     // By account, then title; a description that cannot be read leaves the folder's name.
     QList<std::pair<QString, QString>> listed;
     for (const CalendarChoice& c : h.service.availableCalendars()) listed.append({c.sourceTitle, c.title});
-    EXPECT_EQ(listed, (QList<std::pair<QString, QString>>{
-                          {"On This Computer", "Personal"}, {"Other", "Team"}, {"Other", "broken"}, {"Other", "trip"}}));
+    EXPECT_EQ(listed,
+              (QList<std::pair<QString, QString>>{
+                  {"On This Computer", "Personal"}, {"Other", "Team"}, {"Other", "broken"}, {"Other", "trip"}}));
     EXPECT_EQ(titles(h.service.events()), (QStringList{"team", "broken desc", "personal", "trip"}));
     const CalendarEventItem personal = h.service.events().at(2);
     EXPECT_EQ(personal.calendarName, "Personal");
@@ -132,14 +133,14 @@ TEST(CalendarFiles, NineEventsGiveTheEightThatStartFirstAndLinksAreFound)
     QStringList first, second;
     for (int i = 0; i < 5; ++i) first << event(QStringLiteral("a%1").arg(i), 100 - i * 20);  // 100, 80 … 20
     for (int i = 0; i < 4; ++i) second << event(QStringLiteral("b%1").arg(i), 90 - i * 20);  // 90, 70 … 30
-    second << event("late", 3000);                                              // past the window's end
-    second << event("same start as a4", 20, "URL:https://example.com/page\r\n"  // web page in the URL field
-                                           "DESCRIPTION:https://acme.zoom.us/j/7\r\n");
+    second << event("late", 3000);                                                           // past the window's end
+    second << event("same start as a4", 20,
+                    "URL:https://example.com/page\r\n"  // web page in the URL field
+                    "DESCRIPTION:https://acme.zoom.us/j/7\r\n");
     writeFile(h.path("a.ics"), calendar(first));
     writeFile(h.path("b.ics"), calendar(second));
     h.refresh();
-    EXPECT_EQ(titles(h.service.events()),
-              (QStringList{"a4", "same start as a4", "b3", "a3", "b2", "a2", "b1", "a1"}));
+    EXPECT_EQ(titles(h.service.events()), (QStringList{"a4", "same start as a4", "b3", "a3", "b2", "a2", "b1", "a1"}));
     EXPECT_EQ(h.service.events().at(1).meetingURL, QUrl("https://acme.zoom.us/j/7"));
     EXPECT_FALSE(h.service.events().at(0).meetingURL);
 }
@@ -176,10 +177,12 @@ TEST(CalendarFiles, AChangedFileRefreshesAtOnceAndABurstRefreshesOnce)
 
     QSignalSpy published(&h.service, &CalendarService::eventsChanged);
     const auto settle = [&](const std::function<bool()>& done) {
-        return QTest::qWaitFor([&] {
-            h.scheduler.advance(CalendarFileStore::kChangeSettle);
-            return done();
-        }, 5000);
+        return QTest::qWaitFor(
+            [&] {
+                h.scheduler.advance(CalendarFileStore::kChangeSettle);
+                return done();
+            },
+            5000);
     };
     // Replaced by rename, as editors save: moved to tomorrow, then back, then a third time.
     writeFile(h.path("cals/work.ics"), calendar({event("tomorrow", 24 * 60)}));

@@ -20,15 +20,12 @@ TEST(CallTexts, MeetingCodesAreDashedRunsOfMoreThanEightLetters)
         QString text;
         bool code;
     } cases[] = {
-        {"abc-defg-hij", true},
-        {"abcd-efghi", true},     // nine letters
-        {"abc-defg", false},      // seven
-        {"abcdefghij", false},    // no dash
-        {"abc-defg-hi1", false},  // a digit
-        {"ábc-défg-hïj", true},   // letters of any script
-        {"abc-defg-hij ", false},
-        {"---------", false},
-        {"", false},
+        {"abc-defg-hij", true},   {"abcd-efghi", true},  // nine letters
+        {"abc-defg", false},                             // seven
+        {"abcdefghij", false},                           // no dash
+        {"abc-defg-hi1", false},                         // a digit
+        {"ábc-défg-hïj", true},                          // letters of any script
+        {"abc-defg-hij ", false}, {"---------", false}, {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(isMeetingCode(c.text), c.code) << c.text.toStdString();
 }

@@ -11,7 +11,8 @@ namespace {
 QByteArray calendar(const QStringList& events, const QString& extra = {})
 {
     QString text = QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Lumeva tests//EN\r\n") + extra;
-    for (const QString& event : events) text += QStringLiteral("BEGIN:VEVENT\r\n") + event + QStringLiteral("END:VEVENT\r\n");
+    for (const QString& event : events)
+        text += QStringLiteral("BEGIN:VEVENT\r\n") + event + QStringLiteral("END:VEVENT\r\n");
     text += QStringLiteral("END:VCALENDAR\r\n");
     return text.toUtf8();
 }
@@ -55,8 +56,8 @@ TEST(ICalendarReader, OverlapWithTheWindowDecidesAndAllDayEventsAreLeftOut)
         lines({"UID:yesterday", "SUMMARY:began yesterday, still running", "DTSTART:20260301T200000Z",
                "DTEND:20260303T080000Z"}),
         lines({"UID:at-end", "SUMMARY:starts at the window's end", "DTSTART:20260304T093000Z", "DURATION:PT1H"}),
-        lines({"UID:before-end", "SUMMARY:starts a minute before the end", "DTSTART:20260304T092900Z",
-               "DURATION:PT30M"}),
+        lines(
+            {"UID:before-end", "SUMMARY:starts a minute before the end", "DTSTART:20260304T092900Z", "DURATION:PT30M"}),
         lines({"UID:all-day", "SUMMARY:all day", "DTSTART;VALUE=DATE:20260303", "DTEND;VALUE=DATE:20260304"}),
         lines({"UID:point", "SUMMARY:no end", "DTSTART:20260303T120000Z"}),
         lines({"UID:no-start", "SUMMARY:no start"}),
@@ -64,7 +65,7 @@ TEST(ICalendarReader, OverlapWithTheWindowDecidesAndAllDayEventsAreLeftOut)
     const auto content = ICalendarReader::read(file, kFrom, kTo);
     ASSERT_TRUE(content);
     EXPECT_EQ(summaries(*content), (QStringList{"ended inside the look-back", "began yesterday, still running",
-                                                 "starts a minute before the end", "no end"}));
+                                                "starts a minute before the end", "no end"}));
     EXPECT_EQ(content->occurrences.at(3).end, content->occurrences.at(3).start);
     EXPECT_EQ(content->occurrences.at(0).id, "ended-10-min-ago");
 }
@@ -74,8 +75,8 @@ TEST(ICalendarReader, WeeklyRepeatsSkipExcludedDatesAndTakeMovedInstances)
     const QByteArray file = calendar({
         lines({"UID:standup", "SUMMARY:Standup", "DTSTART:20260202T100000Z", "DTEND:20260202T101500Z",
                "RRULE:FREQ=WEEKLY;BYDAY=MO", "EXDATE:20260309T100000Z", "RDATE:20260304T160000Z"}),
-        lines({"UID:standup", "RECURRENCE-ID:20260316T100000Z", "SUMMARY:Standup (moved)",
-               "DTSTART:20260317T140000Z", "DTEND:20260317T141500Z"}),
+        lines({"UID:standup", "RECURRENCE-ID:20260316T100000Z", "SUMMARY:Standup (moved)", "DTSTART:20260317T140000Z",
+               "DTEND:20260317T141500Z"}),
         lines({"UID:standup", "RECURRENCE-ID:20260323T100000Z", "STATUS:CANCELLED", "SUMMARY:Standup",
                "DTSTART:20260323T100000Z", "DTEND:20260323T101500Z"}),
         lines({"UID:count", "SUMMARY:Three times", "DTSTART:20260302T120000Z", "DURATION:PT1H",
@@ -83,9 +84,9 @@ TEST(ICalendarReader, WeeklyRepeatsSkipExcludedDatesAndTakeMovedInstances)
     });
     const auto content = ICalendarReader::read(file, utc(2026, 3, 2, 0), utc(2026, 4, 1, 0));
     ASSERT_TRUE(content);
-    EXPECT_EQ(starts(*content), (QList<QDateTime>{utc(2026, 3, 2, 10), utc(2026, 3, 4, 16), utc(2026, 3, 30, 10),
-                                                  utc(2026, 3, 17, 14), utc(2026, 3, 2, 12), utc(2026, 3, 3, 12),
-                                                  utc(2026, 3, 4, 12)}));
+    EXPECT_EQ(starts(*content),
+              (QList<QDateTime>{utc(2026, 3, 2, 10), utc(2026, 3, 4, 16), utc(2026, 3, 30, 10), utc(2026, 3, 17, 14),
+                                utc(2026, 3, 2, 12), utc(2026, 3, 3, 12), utc(2026, 3, 4, 12)}));
     EXPECT_EQ(content->occurrences.at(3).summary, "Standup (moved)");
     // Every occurrence of a repeating event has an identifier of its own.
     QSet<QString> ids;
@@ -157,9 +158,9 @@ TEST(ICalendarReader, ZonedTimesFollowTheirZoneAcrossTheSummerTimeChange)
     EXPECT_EQ(content->occurrences.back().start.secsTo(content->occurrences.back().end), 5400);
 
     // The file's own zone wins over a system zone of the same name.
-    const QString ownZone = lines({"BEGIN:VTIMEZONE", "TZID:Europe/Berlin", "BEGIN:STANDARD", "DTSTART:19700101T000000",
-                                   "TZOFFSETFROM:+0530", "TZOFFSETTO:+0530", "TZNAME:ODD", "END:STANDARD",
-                                   "END:VTIMEZONE"});
+    const QString ownZone =
+        lines({"BEGIN:VTIMEZONE", "TZID:Europe/Berlin", "BEGIN:STANDARD", "DTSTART:19700101T000000",
+               "TZOFFSETFROM:+0530", "TZOFFSETTO:+0530", "TZNAME:ODD", "END:STANDARD", "END:VTIMEZONE"});
     const auto own = ICalendarReader::read(
         calendar({lines({"UID:own", "SUMMARY:own", "DTSTART;TZID=Europe/Berlin:20260303T120000", "DURATION:PT1H"})},
                  ownZone),
@@ -172,8 +173,7 @@ TEST(ICalendarReader, FloatingTimesAreLocalAndUnknownZonesFloat)
 {
     const QByteArray file = calendar({
         lines({"UID:floating", "SUMMARY:floating", "DTSTART:20260303T120000", "DURATION:PT1H"}),
-        lines({"UID:unknown", "SUMMARY:unknown zone", "DTSTART;TZID=Nowhere/Special:20260303T130000",
-               "DURATION:PT1H"}),
+        lines({"UID:unknown", "SUMMARY:unknown zone", "DTSTART;TZID=Nowhere/Special:20260303T130000", "DURATION:PT1H"}),
     });
     const auto content = ICalendarReader::read(file, kFrom.toLocalTime(), kTo.toLocalTime());
     ASSERT_TRUE(content);
@@ -214,8 +214,8 @@ TEST(ICalendarReader, MalformedInputIsRefusedOrSkippedAndExpansionIsBounded)
     const QByteArray file = calendar({
         lines({"UID:bad-date", "SUMMARY:bad", "DTSTART:2026-03-03 12:00"}),
         lines({"UID:bad-rule", "SUMMARY:bad rule", "DTSTART:20260303T100000Z", "RRULE:FREQ=SOMETIMES"}),
-        lines({"UID:every-second", "SUMMARY:every second since 2000", "DTSTART:20000101T000000Z",
-               "RRULE:FREQ=SECONDLY"}),
+        lines(
+            {"UID:every-second", "SUMMARY:every second since 2000", "DTSTART:20000101T000000Z", "RRULE:FREQ=SECONDLY"}),
         lines({"UID:good", "SUMMARY:good", "DTSTART:20260303T110000Z", "DURATION:PT1H"}),
     });
     QElapsedTimer timer;

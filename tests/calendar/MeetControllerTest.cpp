@@ -138,7 +138,8 @@ TEST(MeetTabList, TheFirstCallLineGivesTheTabAndItsTitleUpToATab)
         {call + "\n", CallTab{chrome, call, ""}},  // no TAB: no title
         {call, CallTab{chrome, call, ""}},
         {call + "\tSync\twith\ttabs\n", CallTab{chrome, call, "Sync"}},
-        {"https://meet.google.com/landing\tMeet\n\tOrphan title\n" + call + "?authuser=1\tSecond\n" + call + "\tThird\n",
+        {"https://meet.google.com/landing\tMeet\n\tOrphan title\n" + call + "?authuser=1\tSecond\n" + call +
+             "\tThird\n",
          CallTab{chrome, call + "?authuser=1", "Second"}},
         {"https://meet.google.com/new\tMeet\nhttps://example.org/abc-defg-hij\tElsewhere\n", std::nullopt},
     };
@@ -254,8 +255,8 @@ struct BrowserMenus {
 
     std::vector<int> presses() const
     {
-        return {fileBarItem->presses, viewBarItem->presses, newTab->presses, developer->presses,
-                viewSource->presses, allowJS->presses};
+        return {fileBarItem->presses, viewBarItem->presses, newTab->presses,
+                developer->presses,   viewSource->presses,  allowJS->presses};
     }
 };
 

@@ -93,11 +93,13 @@ TEST(MeetingLink, TheUrlFieldCountsOnlyAsAMeetingLinkAndMeetingLinksWinOverWebLi
         const char* expected;  // nullptr: no link
     };
     const Case cases[] = {
-        {"meeting in the URL field", "https://acme.zoom.us/j/1", "https://example.com/room", "", "https://acme.zoom.us/j/1"},
+        {"meeting in the URL field", "https://acme.zoom.us/j/1", "https://example.com/room", "",
+         "https://acme.zoom.us/j/1"},
         {"web page in the URL field, meeting in the notes", "https://example.com/agenda", "",
          "Dial in: https://meet.google.com/abc-defg-hij", "https://meet.google.com/abc-defg-hij"},
         {"web page in the URL field only", "https://example.com/agenda", "Room 4", "No link", nullptr},
-        {"a web link in the notes is the fallback", "", "", "Agenda: https://example.com/doc", "https://example.com/doc"},
+        {"a web link in the notes is the fallback", "", "", "Agenda: https://example.com/doc",
+         "https://example.com/doc"},
         {"a meeting in the notes beats a web link in the location", "", "https://example.com/map",
          "https://teams.microsoft.com/l/meetup-join/1", "https://teams.microsoft.com/l/meetup-join/1"},
         {"look-alike host in the URL field", "https://notzoom.us.example/j/1", "", "", nullptr},
@@ -107,8 +109,8 @@ TEST(MeetingLink, TheUrlFieldCountsOnlyAsAMeetingLinkAndMeetingLinksWinOverWebLi
         {"only unsafe links", "", "file:///tmp/a", "smb://srv/b", nullptr},
     };
     for (const Case& c : cases) {
-        const std::optional<QUrl> link = meetingLinkOf(QString::fromUtf8(c.url), QString::fromUtf8(c.location),
-                                                      QString::fromUtf8(c.notes));
+        const std::optional<QUrl> link =
+            meetingLinkOf(QString::fromUtf8(c.url), QString::fromUtf8(c.location), QString::fromUtf8(c.notes));
         if (c.expected)
             EXPECT_EQ(link.value_or(QUrl()).toString(), QString::fromUtf8(c.expected)) << c.name;
         else
@@ -118,15 +120,16 @@ TEST(MeetingLink, TheUrlFieldCountsOnlyAsAMeetingLinkAndMeetingLinksWinOverWebLi
 
 TEST(SourceKeyFile, ReadsTheDescriptionAndItsEscapes)
 {
-    const auto file = SourceKeyFile::parse("# written by the desktop\n"
-                                           "[Data Source]\n"
-                                           "DisplayName = Team\\sPlans\n"
-                                           "DisplayName[de]=Teampläne\n"
-                                           "Enabled=true\n"
-                                           "Parent=local-stub\n\n"
-                                           "[Calendar]\n"
-                                           "BackendName=local\n"
-                                           "Color=#3465a4\n");
+    const auto file = SourceKeyFile::parse(
+        "# written by the desktop\n"
+        "[Data Source]\n"
+        "DisplayName = Team\\sPlans\n"
+        "DisplayName[de]=Teampläne\n"
+        "Enabled=true\n"
+        "Parent=local-stub\n\n"
+        "[Calendar]\n"
+        "BackendName=local\n"
+        "Color=#3465a4\n");
     ASSERT_TRUE(file);
     EXPECT_EQ(file->displayName(), "Team Plans");
     EXPECT_EQ(file->parent(), "local-stub");
@@ -152,9 +155,14 @@ TEST(SourceKeyFile, ColoursAreReadFromHexOnly)
         std::optional<ColorComponents> color;
     };
     const Case cases[] = {
-        {"#ff0000", ColorComponents{1, 0, 0, 1}},     {"#F00", ColorComponents{1, 0, 0, 1}},
-        {"#00ff0080", ColorComponents{0, 1, 0, 128 / 255.0}}, {" #0000ff ", ColorComponents{0, 0, 1, 1}},
-        {"ff0000", std::nullopt},  {"#ff00", std::nullopt}, {"#gg0000", std::nullopt}, {"#+f0000", std::nullopt},
+        {"#ff0000", ColorComponents{1, 0, 0, 1}},
+        {"#F00", ColorComponents{1, 0, 0, 1}},
+        {"#00ff0080", ColorComponents{0, 1, 0, 128 / 255.0}},
+        {" #0000ff ", ColorComponents{0, 0, 1, 1}},
+        {"ff0000", std::nullopt},
+        {"#ff00", std::nullopt},
+        {"#gg0000", std::nullopt},
+        {"#+f0000", std::nullopt},
         {"#٣٣٣", std::nullopt},  // digits of another script
         {"", std::nullopt},
     };

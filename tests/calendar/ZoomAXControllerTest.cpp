@@ -76,12 +76,8 @@ TEST(ZoomAXController, WindowTitlesChooseWhatIsSweptAndWhatCountsAsAMeeting)
         bool swept;
         bool meeting;
     } cases[] = {
-        {std::nullopt, true, false},
-        {"", true, false},
-        {"Zoom Meeting", true, true},
-        {"Meeting Chat", true, false},
-        {"Zoom", false, false},
-        {"zoom share toolbar window", true, true},
+        {std::nullopt, true, false},    {"", true, false},      {"Zoom Meeting", true, true},
+        {"Meeting Chat", true, false},  {"Zoom", false, false}, {"zoom share toolbar window", true, true},
         {"Zoom Share", true, false},  // swept lowercased, counted only as spelled
         {"zoom meeting", false, false},
     };

@@ -38,16 +38,17 @@ struct ListedDirectory {
 
 TEST(CityDirectoryTest, ParsesOneCityALine)
 {
-    const QByteArray text = "Springfield\n"
-                            "Springfield|Illinois\n"
-                            "\n"
-                            "||Bern|Canton|Switzerland\n"
-                            "Ends|\n"
-                            "|||\n"
-                            " Spaced | Out\r\n";
+    const QByteArray text =
+        "Springfield\n"
+        "Springfield|Illinois\n"
+        "\n"
+        "||Bern|Canton|Switzerland\n"
+        "Ends|\n"
+        "|||\n"
+        " Spaced | Out\r\n";
     const QList<City> expected = {
-        {"Springfield", ""}, {"Springfield", "Illinois"}, {"Bern", "Canton|Switzerland"}, {"Ends", ""},
-        {" Spaced ", " Out\r"},
+        {"Springfield", ""}, {"Springfield", "Illinois"}, {"Bern", "Canton|Switzerland"},
+        {"Ends", ""},        {" Spaced ", " Out\r"},
     };
     EXPECT_EQ(CityDirectory::parse(text), expected);
     EXPECT_EQ(expected.at(0).display(), "Springfield");
@@ -58,8 +59,8 @@ TEST(CityDirectoryTest, ParsesOneCityALine)
 TEST(CityDirectoryTest, FoldsCaseAndDiacritics)
 {
     const std::pair<QString, QString> cases[] = {
-        {"Zürich", "zurich"}, {"ZURICH", "zurich"}, {"São Paulo", "sao paulo"},
-        {"Ångström", "angstrom"}, {"ÉVORA", "evora"}, {"Reykjavík", "reykjavik"},
+        {"Zürich", "zurich"},     {"ZURICH", "zurich"}, {"São Paulo", "sao paulo"},
+        {"Ångström", "angstrom"}, {"ÉVORA", "evora"},   {"Reykjavík", "reykjavik"},
     };
     for (const auto& [text, folded] : cases) EXPECT_EQ(CityDirectory::fold(text), folded) << text.toStdString();
 }

@@ -31,7 +31,8 @@ TEST(GeocoderTest, PicksTheFirstResultInTheCitysRegion)
         {"Nowhere", Coordinate{43.66, -70.26}},
         {"", Coordinate{43.66, -70.26}},
     };
-    for (const auto& [region, expected] : cases) EXPECT_EQ(Geocoder::pick(reply, region), expected) << region.toStdString();
+    for (const auto& [region, expected] : cases)
+        EXPECT_EQ(Geocoder::pick(reply, region), expected) << region.toStdString();
 }
 
 TEST(GeocoderTest, RefusesRepliesWithoutAUsableCoordinate)
@@ -76,9 +77,9 @@ TEST(GeocoderTest, AsksTheServiceForTenCandidatesByName)
         ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000)) << c.city.name.toStdString();
         EXPECT_EQ(*answer, c.expected) << c.city.name.toStdString();
     }
-    EXPECT_EQ(server.targets(), QList<QByteArray>({"/v1/search?name=Portland&count=10",
-                                                   "/v1/search?name=S%C3%A3o%20Paulo&count=10",
-                                                   "/v1/search?name=A%2BB&count=10"}));
+    EXPECT_EQ(server.targets(),
+              QList<QByteArray>({"/v1/search?name=Portland&count=10", "/v1/search?name=S%C3%A3o%20Paulo&count=10",
+                                 "/v1/search?name=A%2BB&count=10"}));
 
     fixture.settings.setGeocodingBaseURL("http://geocoding.example");
     std::optional<std::optional<Coordinate>> answer;

@@ -31,8 +31,8 @@ TEST(WeatherForecastTest, RefusesAPlaceOffTheMap)
 {
     const QUrl base("https://forecast.example");
     EXPECT_TRUE(forecast::url(base, 90, -180));
-    for (const auto& [latitude, longitude] : {std::pair{90.001, 0.0}, {0.0, 180.5}, {-91.0, 0.0}, {qQNaN(), 0.0},
-                                              {0.0, qInf()}})
+    for (const auto& [latitude, longitude] :
+         {std::pair{90.001, 0.0}, {0.0, 180.5}, {-91.0, 0.0}, {qQNaN(), 0.0}, {0.0, qInf()}})
         EXPECT_FALSE(forecast::url(base, latitude, longitude)) << latitude << " " << longitude;
 }
 

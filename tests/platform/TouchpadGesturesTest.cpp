@@ -55,7 +55,8 @@ const ContactCase kContactCases[] = {
      {{Op::begin, 3, 0, 0xFFFFFFF6u, 3, 0, 0},
       {Op::update, 3, 28, 4, 3, float(-28 / kTravel), float(-28 / kTravel / 0.014)}}},
     {"an update without a begin begins",
-     {{Op::update, 3, 500, 7, 3, 0, 0}, {Op::update, 3, 25, 17, 3, float(-25 / kTravel), float(-25 / kTravel / 0.010)}}},
+     {{Op::update, 3, 500, 7, 3, 0, 0},
+      {Op::update, 3, 25, 17, 3, float(-25 / kTravel), float(-25 / kTravel / 0.010)}}},
     {"a new swipe starts from the top",
      {{Op::begin, 3, 0, 0, 3, 0, 0},
       {Op::update, 3, 100, 10, 3, float(-100 / kTravel), float(-100 / kTravel / 0.010)},
@@ -83,12 +84,11 @@ TEST_P(GestureSwipeContactsTest, GivesFramesOfFingersAtTheSwipesHeight)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Swipes, GestureSwipeContactsTest, ::testing::ValuesIn(kContactCases),
-                         [](const auto& info) {
-                             std::string name;
-                             for (char c : info.param.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Swipes, GestureSwipeContactsTest, ::testing::ValuesIn(kContactCases), [](const auto& info) {
+    std::string name;
+    for (char c : info.param.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+});
 
 // ---- XInput swipe events read ----------------------------------------------------------------
 
@@ -128,8 +128,7 @@ TEST(ReadGestureSwipeTest, ReadsSwipesOfItsExtensionOnly)
     };
     for (const Case& c : cases) {
         const xcb_input_gesture_swipe_begin_event_t event = swipeEvent(c.extension, c.type);
-        EXPECT_EQ(readGestureSwipe(reinterpret_cast<const xcb_generic_event_t&>(event), kOpcode), c.expected)
-            << c.name;
+        EXPECT_EQ(readGestureSwipe(reinterpret_cast<const xcb_generic_event_t&>(event), kOpcode), c.expected) << c.name;
     }
     // A core event whose bytes happen to look like a swipe is none.
     xcb_input_gesture_swipe_begin_event_t core = swipeEvent(kOpcode, XCB_INPUT_GESTURE_SWIPE_UPDATE);

@@ -110,8 +110,10 @@ TEST(BlueZBatteryReader, TheConnectedDeviceOfThatNameGivesItsOneBatteryOnALaterT
         {"a long wanted name found inside a longer one", "Studio Buds", {device("Office Studio Buds", true, 55)}, 55},
         {"a short wanted name must equal", "Buds", {device("Office Buds", true, 55)}, std::nullopt},
         {"a short wanted name that equals", "Buds", {device("Office Buds", true, 55), device("buds", true, 40)}, 40},
-        {"a disconnected device is no answer", "AirPods Pro",
-         {device("AirPods Pro", false, 30), device("AirPods Pro", true, 70)}, 70},
+        {"a disconnected device is no answer",
+         "AirPods Pro",
+         {device("AirPods Pro", false, 30), device("AirPods Pro", true, 70)},
+         70},
         {"no battery reported", "AirPods Pro", {device("AirPods Pro", true)}, std::nullopt},
         {"no such device", "AirPods Pro", {device("Travel Mouse", true, 90)}, std::nullopt},
         {"nothing listed", "AirPods Pro", {}, std::nullopt},
@@ -123,7 +125,8 @@ TEST(BlueZBatteryReader, TheConnectedDeviceOfThatNameGivesItsOneBatteryOnALaterT
         devices.devices = c.devices;
         BlueZBatteryReader reader(scheduler, devices);
         std::vector<std::optional<DeviceBatteryDetails>> answers;
-        reader.fetch(QString::fromLatin1(c.wanted), [&](std::optional<DeviceBatteryDetails> d) { answers.push_back(d); });
+        reader.fetch(QString::fromLatin1(c.wanted),
+                     [&](std::optional<DeviceBatteryDetails> d) { answers.push_back(d); });
         EXPECT_TRUE(answers.empty()) << "answered at once";
         scheduler.runPending();
         ASSERT_EQ(answers.size(), 1u);
@@ -194,7 +197,8 @@ TEST(BluetoothProfilerReport, FindsTheFirstConnectedDeviceOfThatNameAndReadsItsC
         const char* wanted;
         std::optional<DeviceBatteryDetails> expected;
     } cases[] = {
-        {"earbuds and case, found inside a longer name", report, "airpods pro", DeviceBatteryDetails{100, 45, 90, {}, 0x2014}},
+        {"earbuds and case, found inside a longer name", report, "airpods pro",
+         DeviceBatteryDetails{100, 45, 90, {}, 0x2014}},
         {"a main level", report, "Travel Mouse", DeviceBatteryDetails{{}, {}, {}, 70, {}}},
         {"a case only", report, "buds", DeviceBatteryDetails{{}, 30, {}, {}, {}}},
         {"a present but unreadable level does not fall back", report, "keyboard", std::nullopt},

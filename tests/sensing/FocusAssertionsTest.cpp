@@ -14,11 +14,12 @@ struct AssertionsCase {
 
 const AssertionsCase kCases[] = {
     {"one store with one record", R"({"data":[{"storeAssertionRecords":[{"id":"a"}]}]})", true},
-    {"an empty store, then one with a record", R"({"data":[{"storeAssertionRecords":[]},{"storeAssertionRecords":[{}]}]})",
-     true},
+    {"an empty store, then one with a record",
+     R"({"data":[{"storeAssertionRecords":[]},{"storeAssertionRecords":[{}]}]})", true},
     {"the records' content plays no part", R"({"data":[{"storeAssertionRecords":[{}]}],"header":7})", true},
     {"empty and odd stores are skipped", R"({"data":[{},{"other":1},{"storeAssertionRecords":"x"},
-        {"storeAssertionRecords":{"a":{}}},{"storeAssertionRecords":[{"b":1}]}]})", true},
+        {"storeAssertionRecords":{"a":{}}},{"storeAssertionRecords":[{"b":1}]}]})",
+     true},
     {"only empty stores", R"({"data":[{"storeAssertionRecords":[]},{}]})", false},
     {"a record that is no object does not count", R"({"data":[{"storeAssertionRecords":[1,"x",null]}]})", false},
     {"a store mixing objects and others is skipped", R"({"data":[{"storeAssertionRecords":[{},2]}]})", false},

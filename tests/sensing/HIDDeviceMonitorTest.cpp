@@ -64,40 +64,58 @@ TEST(HIDDeviceDescription, NameBusAndKindRules)
         return base;
     };
     const Case cases[] = {
-        {"NAME property without the attribute loses its quotes", with(usbKeyboard, "NAME", "\"Ergo K860\""), {},
+        {"NAME property without the attribute loses its quotes",
+         with(usbKeyboard, "NAME", "\"Ergo K860\""),
+         {},
          HIDDeviceDescription{"Ergo K860", kKeyboard}},
-        {"the attribute wins over NAME", with(usbKeyboard, "NAME", "\"Other\""), {{"name", "Ergo K860"}},
+        {"the attribute wins over NAME",
+         with(usbKeyboard, "NAME", "\"Other\""),
+         {{"name", "Ergo K860"}},
          HIDDeviceDescription{"Ergo K860", kKeyboard}},
-        {"adjacent spaces in one pass, ends trimmed", usbKeyboard, {{"name", "  Ergo  K860   Pro \n"}},
+        {"adjacent spaces in one pass, ends trimmed",
+         usbKeyboard,
+         {{"name", "  Ergo  K860   Pro \n"}},
          HIDDeviceDescription{"Ergo K860  Pro", kKeyboard}},
-        {"control characters from a self-named device are dropped", usbKeyboard, {{"name", "Ergo\x01K860\x1b"}},
+        {"control characters from a self-named device are dropped",
+         usbKeyboard,
+         {{"name", "Ergo\x01K860\x1b"}},
          HIDDeviceDescription{"ErgoK860", kKeyboard}},
         {"a control character cannot hide 'virtual'", usbKeyboard, {{"name", "Vir\x7ftual pad"}}, std::nullopt},
         {"Virtual in any case", usbKeyboard, {{"name", "ydotoold VIRTUAL device"}}, std::nullopt},
         {"internal in the name", usbKeyboard, {{"name", "Apple Internal Keyboard"}}, std::nullopt},
         {"no name", usbKeyboard, {{"name", "   "}}, std::nullopt},
         {"no name at all", usbKeyboard, {}, std::nullopt},
-        {"the bus from PRODUCT without the attribute: i8042", with(usbKeyboard, "PRODUCT", "11/1/1/ab41"),
-         {{"name", "Keys"}}, std::nullopt},
+        {"the bus from PRODUCT without the attribute: i8042",
+         with(usbKeyboard, "PRODUCT", "11/1/1/ab41"),
+         {{"name", "Keys"}},
+         std::nullopt},
         {"the attribute wins over PRODUCT", usbKeyboard, {{"name", "Keys"}, {"id/bustype", "0018"}}, std::nullopt},
         {"SPI", usbKeyboard, {{"name", "Keys"}, {"id/bustype", "001c"}}, std::nullopt},
         {"host", usbKeyboard, {{"name", "Keys"}, {"id/bustype", "0019"}}, std::nullopt},
         {"SMBus touch pad", usbKeyboard, {{"name", "Keys"}, {"id/bustype", "001d"}}, std::nullopt},
         {"virtual bus", usbKeyboard, {{"name", "Keys"}, {"id/bustype", "0006"}}, std::nullopt},
         {"Bluetooth", usbKeyboard, {{"name", "Keys"}, {"id/bustype", "0005"}}, HIDDeviceDescription{"Keys", kKeyboard}},
-        {"an unreadable bus excludes nothing", {{"ID_INPUT_KEYBOARD", "1"}, {"PRODUCT", "zz"}}, {{"name", "Keys"}},
+        {"an unreadable bus excludes nothing",
+         {{"ID_INPUT_KEYBOARD", "1"}, {"PRODUCT", "zz"}},
+         {{"name", "Keys"}},
          HIDDeviceDescription{"Keys", kKeyboard}},
-        {"pointing stick", {{"ID_INPUT_POINTINGSTICK", "1"}}, {{"name", "Stick"}, {"id/bustype", "0003"}},
+        {"pointing stick",
+         {{"ID_INPUT_POINTINGSTICK", "1"}},
+         {{"name", "Stick"}, {"id/bustype", "0003"}},
          HIDDeviceDescription{"Stick", kMouse}},
-        {"external touch pad", {{"ID_INPUT_TOUCHPAD", "1"}}, {{"name", "Pad"}, {"id/bustype", "0005"}},
+        {"external touch pad",
+         {{"ID_INPUT_TOUCHPAD", "1"}},
+         {{"name", "Pad"}, {"id/bustype", "0005"}},
          HIDDeviceDescription{"Pad", kMouse}},
-        {"a keyboard with a touch pad is the keyboard", {{"ID_INPUT_KEYBOARD", "1"}, {"ID_INPUT_MOUSE", "1"}},
-         {{"name", "K400"}, {"id/bustype", "0003"}}, HIDDeviceDescription{"K400", kKeyboard}},
+        {"a keyboard with a touch pad is the keyboard",
+         {{"ID_INPUT_KEYBOARD", "1"}, {"ID_INPUT_MOUSE", "1"}},
+         {{"name", "K400"}, {"id/bustype", "0003"}},
+         HIDDeviceDescription{"K400", kKeyboard}},
         {"a flag must be 1", {{"ID_INPUT_KEYBOARD", "0"}}, {{"name", "Keys"}, {"id/bustype", "0003"}}, std::nullopt},
     };
     for (const Case& c : cases) {
-        const InputDeviceRecord device{.syspath = "/sys/devices/x/input/input1", .properties = c.properties,
-                                       .attributes = c.attributes};
+        const InputDeviceRecord device{
+            .syspath = "/sys/devices/x/input/input1", .properties = c.properties, .attributes = c.attributes};
         EXPECT_EQ(HIDDeviceMonitor::describe(device), c.expected) << c.what;
     }
 }
@@ -178,7 +196,8 @@ TEST_F(HIDMonitorFixture, TheSameAnnouncementWithinThreeSecondsIsDropped)
     // Removed and plugged back at once: the flag differs each time.
     watch.remove(mouse.syspath);
     watch.attach(mouse);
-    EXPECT_EQ(seen, (std::vector{connected("Optical Mouse"), disconnected("Optical Mouse"), connected("Optical Mouse")}));
+    EXPECT_EQ(seen,
+              (std::vector{connected("Optical Mouse"), disconnected("Optical Mouse"), connected("Optical Mouse")}));
 
     scheduler.advance(HIDDeviceMonitor::kRepeatWithinSeconds);
     watch.remove(otherMouse.syspath);

@@ -90,8 +90,8 @@ TEST_F(PermissionsOnDesktop, ReadsEveryKindAtCreation)
     calendar.setAuthorizationStatus(CalendarAuthorization::fullAccess);
     const auto service = makeService();
     const PermissionsService::Statuses expected{
-        {Kind::accessibility, Status::granted},  {Kind::calendar, Status::granted},
-        {Kind::microphone, Status::denied},      {Kind::fullDisk, Status::notRequested},
+        {Kind::accessibility, Status::granted},   {Kind::calendar, Status::granted},
+        {Kind::microphone, Status::denied},       {Kind::fullDisk, Status::notRequested},
         {Kind::screenRecording, Status::granted}, {Kind::contacts, Status::notRequested},
         {Kind::automation, Status::notRequested},
     };
@@ -110,8 +110,10 @@ TEST_F(PermissionsOnDesktop, CalendarAndMicrophoneReadingsMapToStatuses)
         CalendarAuthorization authorization;
         Status status;
     } calendarCases[] = {
-        {CalendarAuthorization::notDetermined, Status::notRequested}, {CalendarAuthorization::restricted, Status::denied},
-        {CalendarAuthorization::denied, Status::denied},             {CalendarAuthorization::fullAccess, Status::granted},
+        {CalendarAuthorization::notDetermined, Status::notRequested},
+        {CalendarAuthorization::restricted, Status::denied},
+        {CalendarAuthorization::denied, Status::denied},
+        {CalendarAuthorization::fullAccess, Status::granted},
         {CalendarAuthorization::writeOnly, Status::denied},
     };
     const struct {
@@ -160,8 +162,8 @@ TEST_F(PermissionsOnDesktop, RequestOpensThePermissionsPageUnlessGrantedOrAskabl
         {Kind::accessibility, true, CalendarAuthorization::notDetermined, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(PermissionsService::rawValue(c.kind).toStdString() + " allowed " + std::to_string(c.desktopAllows) +
-                     " calendar " + std::to_string(int(c.authorization)));
+        SCOPED_TRACE(PermissionsService::rawValue(c.kind).toStdString() + " allowed " +
+                     std::to_string(c.desktopAllows) + " calendar " + std::to_string(int(c.authorization)));
         desktop.report(c.desktopAllows, c.desktopAllows ? Microphone::available : Microphone::unknown, c.desktopAllows);
         calendar.setAuthorizationStatus(c.authorization);
         const auto service = makeService();
@@ -186,8 +188,8 @@ TEST_F(PermissionsOnDesktop, AccessibilityRequestSwitchesTheBusAndShowsThePageOn
 {
     const struct {
         const char* name;
-        bool switchable;   // the desktop has a switch for us (not Wayland)
-        bool turnsOn;      // it reports the bus on before the re-check
+        bool switchable;  // the desktop has a switch for us (not Wayland)
+        bool turnsOn;     // it reports the bus on before the re-check
         bool opensPage;
     } cases[] = {
         {"turned on in time", true, true, false},

@@ -39,12 +39,11 @@ const Scenario kScenarios[] = {
       {0.1, fingers(3, 0.48f, kDown), true},
       {0.15, fingers(3, 0.44f, kDown), false},
       {0.2, fingers(3, 0.40f, kDown), false}}},
-    {"four fire once", {{0, fingers(4, 0.5f), false}, {0.1, fingers(4, 0.48f, kDown), true},
-                        {0.2, fingers(4, 0.44f, kDown), false}}},
+    {"four fire once",
+     {{0, fingers(4, 0.5f), false}, {0.1, fingers(4, 0.48f, kDown), true}, {0.2, fingers(4, 0.44f, kDown), false}}},
     {"the drop and the speed at their thresholds fire",
      {{0, fingers(3, 0.5f), false}, {0.1, fingers(3, 0.4875f, -SwipeDetector::kMinDownSpeed), true}}},
-    {"a drop just short does not fire",
-     {{0, fingers(3, 0.5f), false}, {0.1, fingers(3, 0.489f, kDown), false}}},
+    {"a drop just short does not fire", {{0, fingers(3, 0.5f), false}, {0.1, fingers(3, 0.489f, kDown), false}}},
     {"a slow drop does not fire", {{0, fingers(3, 0.5f), false}, {0.1, fingers(3, 0.45f, -0.24f), false}}},
     {"a fast swipe up never fires",
      {{0, fingers(3, 0.5f), false}, {0.1, fingers(3, 0.55f, 0.8f), false}, {0.2, fingers(3, 0.6f, 0.8f), false}}},
@@ -60,7 +59,8 @@ const Scenario kScenarios[] = {
       {0.65, fingers(3, 0.478f, kDown), false},
       {0.7, fingers(3, 0.47f, kDown), true}}},
     {"new fingers start new strokes",
-     {{0, fingers(3, 0.5f), false}, {0.1, fingers(3, 0.4f, kDown, 10), false},
+     {{0, fingers(3, 0.5f), false},
+      {0.1, fingers(3, 0.4f, kDown, 10), false},
       {0.2, fingers(3, 0.38f, kDown, 10), true}}},
     {"a finger gone and back starts afresh",
      {{0, fingers(4, 0.5f), false},
@@ -78,8 +78,11 @@ const Scenario kScenarios[] = {
       {0.3, fingers(3, 0.6f), false},
       {0.4, fingers(3, 0.55f, kDown), true}}},
     {"an empty frame re-arms",
-     {{0, fingers(3, 0.5f), false}, {0.1, fingers(3, 0.48f, kDown), true}, {0.2, {}, false},
-      {0.3, fingers(3, 0.6f), false}, {0.4, fingers(3, 0.55f, kDown), true}}},
+     {{0, fingers(3, 0.5f), false},
+      {0.1, fingers(3, 0.48f, kDown), true},
+      {0.2, {}, false},
+      {0.3, fingers(3, 0.6f), false},
+      {0.4, fingers(3, 0.55f, kDown), true}}},
 };
 
 class SwipeDetectorScenarioTest : public ::testing::TestWithParam<Scenario> {};
@@ -96,12 +99,11 @@ TEST_P(SwipeDetectorScenarioTest, FiresOnTheExpectedFramesOnly)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, SwipeDetectorScenarioTest, ::testing::ValuesIn(kScenarios),
-                         [](const auto& info) {
-                             std::string name;
-                             for (char c : info.param.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Frames, SwipeDetectorScenarioTest, ::testing::ValuesIn(kScenarios), [](const auto& info) {
+    std::string name;
+    for (char c : info.param.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+});
 
 TEST(SwipeDetectorTest, ResetForgetsStrokesAndReArms)
 {

@@ -38,7 +38,8 @@ QString describe(const SystemTelemetryEvent& event)
     switch (event.kind) {
     case SystemTelemetryEvent::Kind::audio:
         return QStringLiteral("audio %1%2").arg(event.audio.level, 0, 'f', 4).arg(event.audio.isMuted ? " muted" : "");
-    case SystemTelemetryEvent::Kind::brightness: return QStringLiteral("brightness %1").arg(event.brightness, 0, 'f', 2);
+    case SystemTelemetryEvent::Kind::brightness:
+        return QStringLiteral("brightness %1").arg(event.brightness, 0, 'f', 2);
     case SystemTelemetryEvent::Kind::power:
         return QStringLiteral("power %1%2%3")
             .arg(event.battery.level, 0, 'f', 2)
@@ -77,9 +78,9 @@ struct TelemetryRig {
     FakeBacklight backlight;
     FakePowerSource battery;
     std::vector<QString> events;
-    SystemTelemetryService service{scheduler,
-                                   {audio, backlight, battery},
-                                   [this](const SystemTelemetryEvent& event) { events.push_back(describe(event)); }};
+    SystemTelemetryService service{scheduler, {audio, backlight, battery}, [this](const SystemTelemetryEvent& event) {
+                                       events.push_back(describe(event));
+                                   }};
 };
 
 struct RuleCase {
@@ -147,7 +148,7 @@ TEST(SystemTelemetryService, PublishesEverySampleAndTheFixedValuesOfMissingSourc
     EXPECT_EQ(rig.service.audio(), (AudioSnapshot{0.3, false, "Headphones"}));
     EXPECT_EQ(rig.service.battery(), (BatterySnapshot{0.42, false, false, 90.0}));
     EXPECT_EQ(rig.events, std::vector<QString>{"audio 0.3000"}) << "a device appearing is a change; a battery "
-                                                                  "appearing unplugged is not";
+                                                                   "appearing unplugged is not";
 }
 
 TEST(SystemTelemetryService, LogsOneLinePerReportWithItsLevelInWholePercent)

@@ -119,10 +119,8 @@ TEST_F(TrackpadGestureServiceTest, SwipeReportsFireAsADeliberateSwipeShould)
         bool fires;
     };
     const Case cases[] = {
-        {"three fingers down briskly", 3, 10, true},
-        {"four fingers down briskly", 4, 10, true},
-        {"two fingers down briskly", 2, 10, false},
-        {"three fingers down slowly", 3, 5, false},
+        {"three fingers down briskly", 3, 10, true}, {"four fingers down briskly", 4, 10, true},
+        {"two fingers down briskly", 2, 10, false},  {"three fingers down slowly", 3, 5, false},
         {"three fingers up briskly", 3, -10, false},
     };
     service.start();

@@ -184,8 +184,8 @@ TEST_F(BrowserBookmarksStoreTest, LoadsTheBarOfTheBrowserInFront)
     EXPECT_EQ(BrowserBookmarks::chromiumFile("com.vivaldi.Vivaldi", "/c"), "/c/vivaldi/Default/Bookmarks");
     EXPECT_EQ(BrowserBookmarks::chromiumFile("org.chromium.Chromium", "/c"), "/c/chromium/Default/Bookmarks");
     EXPECT_EQ(BrowserBookmarks::chromiumFile("com.operasoftware.Opera", "/c"), "/c/opera/Bookmarks");
-    for (const char* none : {"org.mozilla.firefox", "company.thebrowser.Browser",
-                             "com.apple.Safari", "com.google.Chrome.canary", "ai.perplexity.comet"}) {
+    for (const char* none : {"org.mozilla.firefox", "company.thebrowser.Browser", "com.apple.Safari",
+                             "com.google.Chrome.canary", "ai.perplexity.comet"}) {
         EXPECT_FALSE(BrowserBookmarks::chromiumFile(none, "/c")) << none;
     }
 
@@ -313,14 +313,16 @@ TEST_F(BrowserBookmarksStoreTest, ReadsEveryProfileTheBrowserNames)
     };
     writeFile("chromium/Default/Bookmarks",
               chromiumFile({url("1", "Docs", "https://docs.test/"), url("2", "News", "https://news.test/")}));
-    writeFile("chromium/Profile 1/Bookmarks", chromiumFile({url("1", "Mail", "https://mail.test/"),
-                                                            url("2", "Docs again", "https://docs.test/")}));
+    writeFile("chromium/Profile 1/Bookmarks",
+              chromiumFile({url("1", "Mail", "https://mail.test/"), url("2", "Docs again", "https://docs.test/")}));
     writeFile("secret/Bookmarks", chromiumFile({url("1", "Elsewhere", "https://elsewhere.test/")}));
-    writeFile("chromium/Local State",
-              R"json({"profile":{"last_used":"Profile 1","info_cache":{"Default":{},"Profile 1":{},"../secret":{},"/abs":{}}}})json");
+    writeFile(
+        "chromium/Local State",
+        R"json({"profile":{"last_used":"Profile 1","info_cache":{"Default":{},"Profile 1":{},"../secret":{},"/abs":{}}}})json");
     BrowserBookmarks bookmarks(nullptr, scheduler, desktop);
     bookmarks.load("org.chromium.Chromium");
-    EXPECT_EQ(urlsOf(bookmarks.items()), (QStringList{"https://mail.test/", "https://docs.test/", "https://news.test/"}));
+    EXPECT_EQ(urlsOf(bookmarks.items()),
+              (QStringList{"https://mail.test/", "https://docs.test/", "https://news.test/"}));
 
     // Without a readable Local State the default profile is read; Opera keeps its bar in its folder.
     writeFile("chromium/Local State", "not json");

@@ -252,7 +252,7 @@ public:
     FakeBrowserScriptRunner browserScripts;
     // No accessibility bus, until a test makes one.
     FakeAccessibleApps accessibleApps;
-    FakeMediaPlayers mediaPlayers;          // no player until the test adds one
+    FakeMediaPlayers mediaPlayers;  // no player until the test adds one
     MediaPlayers* playersSource;
     FakePositionSource position;                  // requests wait until the test answers
     FakeClipboard clipboard;                      // empty until the test copies something

@@ -23,8 +23,8 @@ DBusMockStart startDBusMock(QProcess& process, const QString& busAddress, const 
     if (process.state() == QProcess::NotRunning) {
         const QString output = QString::fromLocal8Bit(process.readAllStandardError());
         // Only an absent python3 or dbusmock module skips; a mock that fails in any other way is an error.
-        const bool missing = process.error() == QProcess::FailedToStart ||
-                             output.contains(QLatin1String("No module named dbusmock"));
+        const bool missing =
+            process.error() == QProcess::FailedToStart || output.contains(QLatin1String("No module named dbusmock"));
         return {QStringLiteral("python3-dbusmock did not start: ") + output, missing};
     }
     if (!up) return {QStringLiteral("the mock did not take the name ") + service};

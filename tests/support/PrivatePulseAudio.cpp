@@ -104,10 +104,10 @@ std::optional<QString> PrivatePulseAudio::pactl(const QStringList& arguments)
     QProcess pactl;
     pactl.setProcessEnvironment(environment());
     pactl.start(QStringLiteral("pactl"), arguments);
-    if (!pactl.waitForFinished(startTimeoutMs) || pactl.exitStatus() != QProcess::NormalExit ||
-        pactl.exitCode() != 0) {
-        error_ = QStringLiteral("pactl %1 failed: %2 %3")
-                     .arg(arguments.join(' '), pactl.errorString(), QString::fromLocal8Bit(pactl.readAllStandardError()));
+    if (!pactl.waitForFinished(startTimeoutMs) || pactl.exitStatus() != QProcess::NormalExit || pactl.exitCode() != 0) {
+        error_ =
+            QStringLiteral("pactl %1 failed: %2 %3")
+                .arg(arguments.join(' '), pactl.errorString(), QString::fromLocal8Bit(pactl.readAllStandardError()));
         return std::nullopt;
     }
     return QString::fromLocal8Bit(pactl.readAllStandardOutput());

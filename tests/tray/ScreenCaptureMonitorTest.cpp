@@ -33,7 +33,8 @@ protected:
 
     QString path(const QString& name) const { return folder.filePath(name); }
 
-    void write(const QString& name, const QByteArray& bytes = "png bytes", QIODevice::OpenMode mode = QIODevice::WriteOnly)
+    void write(const QString& name, const QByteArray& bytes = "png bytes",
+               QIODevice::OpenMode mode = QIODevice::WriteOnly)
     {
         QFile out(path(name));
         ASSERT_TRUE(out.open(mode));

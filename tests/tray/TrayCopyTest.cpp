@@ -67,8 +67,8 @@ TEST_F(TrayCopyTest, OneItemLayoutsReadBack)
         const char* name;
         TrayItem item;
         std::optional<QString> text;
-        bool png;                 // image/png present and decodes to the picture
-        QStringList files;        // text/uri-list and the file manager's list
+        bool png;           // image/png present and decodes to the picture
+        QStringList files;  // text/uri-list and the file manager's list
     };
     const QList<Case> cases{
         {"text", item(TrayItemKind::text, "hello"), "hello", false, {}},

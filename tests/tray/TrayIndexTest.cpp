@@ -32,8 +32,8 @@ QByteArray entry(const char* id, const char* kind, const QByteArray& extra = {})
 
 struct LoadCase {
     const char* name;
-    QByteArray file;           // "$DIR" stands for an existing folder
-    QStringList expected;      // after keepLoadable
+    QByteArray file;       // "$DIR" stands for an existing folder
+    QStringList expected;  // after keepLoadable
     bool rejected = false;
 };
 
@@ -44,17 +44,20 @@ TEST(TrayIndexTest, DecodesWhatItShouldAndRejectsTheRest)
     const QList<LoadCase> cases{
         {"empty list", "[]", {}},
         {"escaped slashes in strings",
-         "[" + entry(kIdA, "link", ",\"text\":\"https:\\/\\/example.org\\/a\"") + "]", {"link|https://example.org/a"}},
+         "[" + entry(kIdA, "link", ",\"text\":\"https:\\/\\/example.org\\/a\"") + "]",
+         {"link|https://example.org/a"}},
         {"null optionals and no pinned",
          "[" + entry(kIdA, "text", ",\"text\":\"hi\",\"ocrText\":null,\"sourceAppName\":null,\"filePath\":null") + "]",
          {"text|hi"}},
-        {"unknown keys are ignored", "[" + entry(kIdA, "color", ",\"text\":\"#FFF\",\"tint\":[1,2],\"x\":{}") + "]",
+        {"unknown keys are ignored",
+         "[" + entry(kIdA, "color", ",\"text\":\"#FFF\",\"tint\":[1,2],\"x\":{}") + "]",
          {"color|#FFF"}},
-        {"a text with a NUL in it", "[" + entry(kIdA, "text", ",\"text\":\"a\\u0000b\"") + "]",
+        {"a text with a NUL in it",
+         "[" + entry(kIdA, "text", ",\"text\":\"a\\u0000b\"") + "]",
          {QStringLiteral("text|a") + QChar(0) + u'b'}},
         {"the newer of two equal texts wins",
-         "[" + entry(kIdA, "text", ",\"text\":\"same\",\"pinned\":true") + "," + entry(kIdB, "text", ",\"text\":\"same\"") +
-             "," + entry(kIdC, "link", ",\"text\":\"same\"") + "]",
+         "[" + entry(kIdA, "text", ",\"text\":\"same\",\"pinned\":true") + "," +
+             entry(kIdB, "text", ",\"text\":\"same\"") + "," + entry(kIdC, "link", ",\"text\":\"same\"") + "]",
          {"text|same", "link|same"}},
         {"a repeated id keeps the first",
          "[" + entry(kIdA, "text", ",\"text\":\"one\"") + "," + entry(kIdA, "text", ",\"text\":\"two\"") + "]",
@@ -63,7 +66,8 @@ TEST(TrayIndexTest, DecodesWhatItShouldAndRejectsTheRest)
          "[" + entry(kIdA, "file", ",\"filePath\":\"/nonexistent/gone.txt\"") + "," +
              entry(kIdB, "file", ",\"filePath\":\"" + existing + "\"") + "]",
          {"file|" + QString::fromUtf8(existing)}},
-        {"lower-case id is accepted", "[" + entry("6f9619ff-8b86-d011-b42d-00c04fc964ff", "text", ",\"text\":\"x\"") + "]",
+        {"lower-case id is accepted",
+         "[" + entry("6f9619ff-8b86-d011-b42d-00c04fc964ff", "text", ",\"text\":\"x\"") + "]",
          {"text|x"}},
 
         {"not JSON", "[{", {}, true},
@@ -76,17 +80,25 @@ TEST(TrayIndexTest, DecodesWhatItShouldAndRejectsTheRest)
         {"no id", "[{\"kind\":\"text\",\"capturedAt\":1,\"byteSize\":1}]", {}, true},
         {"no capturedAt", "[{\"id\":\"" + QByteArray(kIdA) + "\",\"kind\":\"text\",\"byteSize\":1}]", {}, true},
         {"capturedAt as a string",
-         "[{\"id\":\"" + QByteArray(kIdA) + "\",\"kind\":\"text\",\"capturedAt\":\"1\",\"byteSize\":1}]", {}, true},
+         "[{\"id\":\"" + QByteArray(kIdA) + "\",\"kind\":\"text\",\"capturedAt\":\"1\",\"byteSize\":1}]",
+         {},
+         true},
         {"no byteSize", "[{\"id\":\"" + QByteArray(kIdA) + "\",\"kind\":\"text\",\"capturedAt\":1}]", {}, true},
-        {"fractional byteSize", "[{\"id\":\"" + QByteArray(kIdA) + "\",\"kind\":\"text\",\"capturedAt\":1,\"byteSize\":1.5}]",
-         {}, true},
-        {"negative byteSize", "[{\"id\":\"" + QByteArray(kIdA) + "\",\"kind\":\"text\",\"capturedAt\":1,\"byteSize\":-1}]",
-         {}, true},
+        {"fractional byteSize",
+         "[{\"id\":\"" + QByteArray(kIdA) + "\",\"kind\":\"text\",\"capturedAt\":1,\"byteSize\":1.5}]",
+         {},
+         true},
+        {"negative byteSize",
+         "[{\"id\":\"" + QByteArray(kIdA) + "\",\"kind\":\"text\",\"capturedAt\":1,\"byteSize\":-1}]",
+         {},
+         true},
         {"text as a number", "[" + entry(kIdA, "text", ",\"text\":5") + "]", {}, true},
         {"pinned as a string", "[" + entry(kIdA, "text", ",\"pinned\":\"yes\"") + "]", {}, true},
         {"relative path", "[" + entry(kIdA, "file", ",\"filePath\":\"blobs/x.png\"") + "]", {}, true},
         {"malformed hash", "[" + entry(kIdA, "image", ",\"contentHash\":\"ABC\"") + "]", {}, true},
-        {"one bad entry rejects all", "[" + entry(kIdA, "text", ",\"text\":\"ok\"") + "," + entry(kIdB, "nope") + "]", {},
+        {"one bad entry rejects all",
+         "[" + entry(kIdA, "text", ",\"text\":\"ok\"") + "," + entry(kIdB, "nope") + "]",
+         {},
          true},
     };
     for (const LoadCase& c : cases) {

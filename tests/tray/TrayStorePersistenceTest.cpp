@@ -41,7 +41,8 @@ protected:
         const TrayIndex::Decoded decoded = TrayIndex::decode(read(indexPath()));
         if (!decoded.items) return {QStringLiteral("rejected")};
         QStringList result;
-        for (const TrayItem& item : *decoded.items) result.append(item.text.value_or(item.filePath.value_or(QString())));
+        for (const TrayItem& item : *decoded.items)
+            result.append(item.text.value_or(item.filePath.value_or(QString())));
         return result;
     }
 

@@ -704,9 +704,11 @@ void AgentExpandedView::refresh()
         deny_->setToolTip(allow_->toolTip());
     }
     iconButtons_[0]->setToolTip(literalToolTip(QStringLiteral("Open ") + state->app.name));
-    iconButtons_[1]->setToolTip(literalToolTip(
-        state->status && state->status->cwd ? QStringLiteral("Reveal project \u00B7 ") + *state->status->cwd : QString()));
-    iconButtons_[2]->setToolTip(literalToolTip(QStringLiteral("Turn off the ") + state->app.name + QStringLiteral(" skin")));
+    iconButtons_[1]->setToolTip(literalToolTip(state->status && state->status->cwd
+                                                   ? QStringLiteral("Reveal project \u00B7 ") + *state->status->cwd
+                                                   : QString()));
+    iconButtons_[2]->setToolTip(
+        literalToolTip(QStringLiteral("Turn off the ") + state->app.name + QStringLiteral(" skin")));
     iconButtons_[0]->setVisible(!state->request);
     iconButtons_[1]->setVisible(!state->request && state->status && state->status->cwd);
     iconButtons_[2]->setVisible(!state->request);

@@ -262,7 +262,8 @@ void CalendarActivityView::rebuild()
         }
         if (!plan_.rows.isEmpty()) {
             list_ = new QWidget;
-            for (const CalendarEventItem& event : plan_.rows) rows_.append(new CalendarEventRow(event, scheduler_, list_));
+            for (const CalendarEventItem& event : plan_.rows)
+                rows_.append(new CalendarEventRow(event, scheduler_, list_));
             if (plan_.scrolls) {
                 scroll_ = new QScrollArea(this);
                 scroll_->setFrameShape(QFrame::NoFrame);

@@ -91,7 +91,8 @@ std::array<CallButtonLook, 4> callButtons(const CallSessionMonitor::Session& ses
     if (session.micMuted) mic = *session.micMuted ? islandText("Unmute") : islandText("Mute");
     QString shareHint;
     if (!sharing)
-        shareHint = meet ? islandText("Opens the Meet tab to pick what to share") : islandText("Opens Zoom to pick what to share");
+        shareHint = meet ? islandText("Opens the Meet tab to pick what to share")
+                         : islandText("Opens Zoom to pick what to share");
     // What the call's window takes no shortcut for stays inert: Meet's present and leave.
     const auto takes = [&](ControlKind kind) { return CallSessionMonitor::canControl(session, kind); };
     return {{
@@ -126,13 +127,11 @@ void paintCallProviderIcon(QPainter& painter, const CallSessionMonitor::Provider
         painter.setPen(Qt::NoPen);
         painter.setBrush(meetGreen());
         painter.drawRoundedRect(frame, 0.24 * size, 0.24 * size);
-        SymbolIcon::paint(painter, u"video.fill", frame, 0.5 * size, IslandTheme::primary(),
-                          QFont::DemiBold);
+        SymbolIcon::paint(painter, u"video.fill", frame, 0.5 * size, IslandTheme::primary(), QFont::DemiBold);
     } else if (const std::optional<QImage> icon = AppIconProvider::icon(kZoomBundleID, kZoomAppName)) {
         painter.drawImage(frame, *icon);
     } else {
-        SymbolIcon::paint(painter, u"video.fill", frame, 0.66 * size,
-                          IslandTheme::white(0.85), QFont::DemiBold);
+        SymbolIcon::paint(painter, u"video.fill", frame, 0.66 * size, IslandTheme::white(0.85), QFont::DemiBold);
     }
     painter.restore();
 }
@@ -266,14 +265,14 @@ void CallExpandedView::paintEvent(QPaintEvent*)
     const double right = width() - kSide;
     painter.setFont(elapsedFont);
     painter.setPen(IslandTheme::white(0.85));
-    IslandLabel::drawFixedDigits(painter, QRectF(0, trailingTop, right, elapsedHeight), Qt::AlignRight | Qt::AlignVCenter,
-                                 elapsed_);
+    IslandLabel::drawFixedDigits(painter, QRectF(0, trailingTop, right, elapsedHeight),
+                                 Qt::AlignRight | Qt::AlignVCenter, elapsed_);
     double trailingWidth = IslandLabel::fixedDigitsWidth(elapsedFont, elapsed_);
     if (status) {
         painter.setFont(statusFont);
         painter.setPen(status->color);
-        painter.drawText(QRectF(0, trailingTop + elapsedHeight + 3, right, statusHeight), Qt::AlignRight | Qt::AlignVCenter,
-                         status->text);
+        painter.drawText(QRectF(0, trailingTop + elapsedHeight + 3, right, statusHeight),
+                         Qt::AlignRight | Qt::AlignVCenter, status->text);
         trailingWidth = std::max(trailingWidth, QFontMetricsF(statusFont).horizontalAdvance(status->text));
     }
 
@@ -287,8 +286,8 @@ void CallExpandedView::paintEvent(QPaintEvent*)
     painter.setFont(titleFont);
     painter.setPen(IslandTheme::primary());
     painter.drawText(QRectF(left, top, textWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(titleFont).elidedText(session_->title.value_or(islandText("Meeting")), Qt::ElideRight,
-                                                         textWidth));
+                     QFontMetricsF(titleFont).elidedText(session_->title.value_or(islandText("Meeting")),
+                                                         Qt::ElideRight, textWidth));
     painter.setFont(subtitleFont);
     painter.setPen(IslandTheme::secondaryText());
     const QRectF subtitle(left, top + titleHeight + 2, textWidth, subtitleHeight);
@@ -355,9 +354,18 @@ void CallCircleButton::paintEvent(QPaintEvent*)
     QColor fill;
     QColor symbol;
     switch (look_.style) {
-    case CallButtonStyle::active: fill = IslandTheme::primary(); symbol = Qt::black; break;
-    case CallButtonStyle::idle: fill = IslandTheme::white(0.12); symbol = IslandTheme::white(0.9); break;
-    case CallButtonStyle::destructive: fill = destructiveRed(); symbol = IslandTheme::primary(); break;
+    case CallButtonStyle::active:
+        fill = IslandTheme::primary();
+        symbol = Qt::black;
+        break;
+    case CallButtonStyle::idle:
+        fill = IslandTheme::white(0.12);
+        symbol = IslandTheme::white(0.9);
+        break;
+    case CallButtonStyle::destructive:
+        fill = destructiveRed();
+        symbol = IslandTheme::primary();
+        break;
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
@@ -650,12 +658,12 @@ void IncomingCallActivityView::paintEvent(QPaintEvent*)
     const double top = avatar.center().y() - (sourceHeight + 2 + nameHeight) / 2;
     painter.setFont(source);
     painter.setPen(IslandTheme::secondaryText());
-    painter.drawText(QRectF(left, top, textWidth, sourceHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(source).elidedText(call ? call->source : islandText("from iPhone"), Qt::ElideRight,
-                                                      textWidth));
+    painter.drawText(
+        QRectF(left, top, textWidth, sourceHeight), Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetricsF(source).elidedText(call ? call->source : islandText("from iPhone"), Qt::ElideRight, textWidth));
     painter.setFont(name);
     painter.setPen(IslandTheme::primary());
-    painter.drawText(QRectF(left, top + sourceHeight + 2, textWidth, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(name).elidedText(call ? call->name : islandText("Incoming Call"), Qt::ElideRight,
-                                                    textWidth));
+    painter.drawText(
+        QRectF(left, top + sourceHeight + 2, textWidth, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetricsF(name).elidedText(call ? call->name : islandText("Incoming Call"), Qt::ElideRight, textWidth));
 }

@@ -47,7 +47,8 @@ QString shortTime(const QDateTime& moment)
 
 QString upNextTimeLine(const CalendarEventItem& event, const QDateTime& now)
 {
-    if (event.startDate <= now && event.endDate > now) return islandText("Now · until %1").arg(shortTime(event.endDate));
+    if (event.startDate <= now && event.endDate > now)
+        return islandText("Now · until %1").arg(shortTime(event.endDate));
     const int minutes = minutesUntilStart(event, now);
     const QString start = shortTime(event.startDate);
     if (minutes <= 59) return islandText("in %1 min · %2").arg(QString::number(minutes), start);
@@ -85,8 +86,8 @@ UpNextRow::UpNextRow(CalendarEventItem event, std::function<void()> onOpen, std:
     refresh();
 }
 
-std::function<QWidget*(const CalendarEventItem&, std::function<void()>, QWidget*)>
-UpNextRow::maker(Scheduler& scheduler, const AppSettings& settings)
+std::function<QWidget*(const CalendarEventItem&, std::function<void()>, QWidget*)> UpNextRow::maker(
+    Scheduler& scheduler, const AppSettings& settings)
 {
     return [&scheduler, &settings](const CalendarEventItem& event, std::function<void()> onOpen, QWidget* parent) {
         return new UpNextRow(
@@ -122,14 +123,15 @@ QSize UpNextRow::sizeHint() const
     const double time = QFontMetricsF(timeFont()).height();
     double height = 2 * kPaddingY + title + kSpacing + time;
     if (join_->isVisibleTo(this)) height += kSpacing + kJoinTopPadding + join_->sizeHint().height();
-    const double width = 2 * kPaddingX + kDot + kDotSpacing + QFontMetricsF(titleFont()).horizontalAdvance(event_.title);
+    const double width =
+        2 * kPaddingX + kDot + kDotSpacing + QFontMetricsF(titleFont()).horizontalAdvance(event_.title);
     return {int(std::ceil(width)), int(std::ceil(height))};
 }
 
 void UpNextRow::placeJoin()
 {
-    const double top = kPaddingY + QFontMetricsF(titleFont()).height() + kSpacing +
-                       QFontMetricsF(timeFont()).height() + kSpacing + kJoinTopPadding;
+    const double top = kPaddingY + QFontMetricsF(titleFont()).height() + kSpacing + QFontMetricsF(timeFont()).height() +
+                       kSpacing + kJoinTopPadding;
     const QSize size = join_->sizeHint();
     join_->setGeometry(int(kPaddingX + kIndent), int(top), std::max(size.width(), kJoinMinWidth), size.height());
 }

@@ -29,13 +29,13 @@ QColor upNextDotColor(const CalendarEventItem& event);
 class UpNextRow final : public QWidget {
     Q_OBJECT
 public:
-    UpNextRow(CalendarEventItem event, std::function<void()> onOpen, std::function<void()> onJoin,
-              Scheduler& scheduler, const AppSettings& settings, QWidget* parent = nullptr);
+    UpNextRow(CalendarEventItem event, std::function<void()> onOpen, std::function<void()> onJoin, Scheduler& scheduler,
+              const AppSettings& settings, QWidget* parent = nullptr);
     ~UpNextRow() override;
 
     // The home board's rows: each joins its meeting through joinMeeting.
-    static std::function<QWidget*(const CalendarEventItem&, std::function<void()>, QWidget*)>
-    maker(Scheduler& scheduler, const AppSettings& settings);
+    static std::function<QWidget*(const CalendarEventItem&, std::function<void()>, QWidget*)> maker(
+        Scheduler& scheduler, const AppSettings& settings);
 
     const CalendarEventItem& event() const { return event_; }
     // What the row says now.

@@ -109,7 +109,8 @@ QWidget* activityView(IslandActivity card, AppModel& model, Scheduler& scheduler
     case IslandActivity::upload: return new UploadActivityView(model, model.services().cloudShare(), scheduler);
     case IslandActivity::transcribe: return new TranscribeActivityView(model, model.services().transcription());
     case IslandActivity::skin:
-        return new SkinExpandedView(model, scheduler, [&model, &scheduler] { return new AgentExpandedView(model, scheduler); });
+        return new SkinExpandedView(model, scheduler,
+                                    [&model, &scheduler] { return new AgentExpandedView(model, scheduler); });
     default: return nullptr;
     }
 }

@@ -271,7 +271,8 @@ void IslandPanelController::fitPanel(bool keepCurrent)
     const auto reach = [](const QRectF& island) { return IslandPlacement::hoverArea(island); };
     QRectF needed = reach(motion_.targetRect(full));
     const QPoint offset = panel_->geometry().topLeft() - fullFrame_.topLeft();
-    if (keepCurrent) needed |= reach(motion_.currentRect(full)) | QRectF(panel_->geometry().translated(-fullFrame_.topLeft()));
+    if (keepCurrent)
+        needed |= reach(motion_.currentRect(full)) | QRectF(panel_->geometry().translated(-fullFrame_.topLeft()));
     // The welcome glow below the island; a view not yet shown has not laid itself out.
     if (const auto* root = qobject_cast<const IslandRootView*>(panel_->contentView()); root && root->isVisible())
         needed |= QRectF(root->paintedExtent().translated(offset));

@@ -253,7 +253,8 @@ void HomeActivityView::refreshUpNext()
     delete upNext_;
     upNext_ = nullptr;
     if (event_) {
-        upNext_ = makeUpNext_(*event_, [this] { model_.select(IslandActivity::calendar); }, this);
+        upNext_ = makeUpNext_(
+            *event_, [this] { model_.select(IslandActivity::calendar); }, this);
         upNext_->show();
     }
     placeChildren();

@@ -38,13 +38,13 @@ double fade(double x, double width);
 
 // How the ticks of one scale are drawn.
 struct TickStyle {
-    double majorLength;   // multiples of 5
+    double majorLength;  // multiples of 5
     double minorLength;
-    double labelSize;     // the number over multiples of 5
+    double labelSize;  // the number over multiples of 5
     double labelCentreY;
-    double bottomInset;   // between the ticks' foot and the scale's bottom
+    double bottomInset;  // between the ticks' foot and the scale's bottom
     bool roundCaps;
-    double reach;         // how far beyond the edges a tick is still drawn
+    double reach;  // how far beyond the edges a tick is still drawn
 };
 inline constexpr TickStyle rulerTicks{30, 19, 13, 10, 2, false, 14};
 inline constexpr TickStyle stripTicks{18, 11, 11, 7, 0, true, 14};

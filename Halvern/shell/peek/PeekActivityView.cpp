@@ -74,8 +74,7 @@ protected:
         const double ageWidth = age.horizontalAdvance(ageText);
 
         // The message wraps to at most two lines; what does not fit ends in an ellipsis.
-        const QStringList lines =
-            TextLines::wrappedLines(latest->message.simplified(), messageFont, width, 2);
+        const QStringList lines = TextLines::wrappedLines(latest->message.simplified(), messageFont, width, 2);
 
         const double height = sender.height() + kMessageGap + lines.size() * message.lineSpacing();
         const double top = midY - height / 2;

@@ -88,14 +88,15 @@ AirDropPanelLook airDropPanelLook(const AirDropPhase& phase, const QList<QUrl>& 
                 {}};
     }
     case AirDropPhase::Kind::completed:
-        return {QStringLiteral("checkmark"),
-                IslandTheme::systemGreen(),
-                QStringLiteral("Send Complete"),
-                files.size() == 1 ? QStringLiteral("Your file was sent")
-                                  : QString::number(files.size()) + QStringLiteral(" files were sent"),
-                false,
-                {},
-                {{Action::reveal, islandText("Show in File Manager"), false}, {Action::done, islandText("Done"), true}}};
+        return {
+            QStringLiteral("checkmark"),
+            IslandTheme::systemGreen(),
+            QStringLiteral("Send Complete"),
+            files.size() == 1 ? QStringLiteral("Your file was sent")
+                              : QString::number(files.size()) + QStringLiteral(" files were sent"),
+            false,
+            {},
+            {{Action::reveal, islandText("Show in File Manager"), false}, {Action::done, islandText("Done"), true}}};
     case AirDropPhase::Kind::failed:
         // Without a device in reach a retry could only fail again.
         return {QStringLiteral("exclamationmark"),

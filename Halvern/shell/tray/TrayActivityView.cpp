@@ -145,7 +145,7 @@ public:
         : QWidget(parent)
     {
         setToolTip(islandText("Open the tray from anywhere: press %1 and let go, or hold %2 and swipe down over "
-                             "the notch with two fingers")
+                              "the notch with two fingers")
                        .arg(KeyNames::trayChord(), KeyNames::traySwipeModifier()));
         setAccessibleName(KeyNames::trayChord());
     }

@@ -11,8 +11,11 @@ BlueZInterfaces airPods()
 {
     return {{"org.freedesktop.DBus.Introspectable", {}},
             {"org.bluez.Device1",
-             {{"Address", "AA:BB:CC:DD:EE:FF"}, {"Name", "AirPods"}, {"Alias", "Ann's AirPods Pro"},
-              {"Connected", true}, {"Paired", true}}},
+             {{"Address", "AA:BB:CC:DD:EE:FF"},
+              {"Name", "AirPods"},
+              {"Alias", "Ann's AirPods Pro"},
+              {"Connected", true},
+              {"Paired", true}}},
             {"org.bluez.Battery1", {{"Percentage", QVariant::fromValue(uchar(80))}}}};
 }
 
@@ -40,7 +43,8 @@ TEST(BlueZObject, ReadsADeviceByItsAliasAndRejectsWhatIsNoDevice)
         std::optional<BluetoothDevice> expected;
     } cases[] = {
         {"connected with a battery", airPods(), ann},
-        {"disconnected", with(airPods(), "org.bluez.Device1", "Connected", false), BluetoothDevice{kPath, ann.name, false, 80}},
+        {"disconnected", with(airPods(), "org.bluez.Device1", "Connected", false),
+         BluetoothDevice{kPath, ann.name, false, 80}},
         {"no battery interface", noBattery, BluetoothDevice{kPath, ann.name, true, std::nullopt}},
         {"a percentage that is no byte", with(airPods(), "org.bluez.Battery1", "Percentage", 80),
          BluetoothDevice{kPath, ann.name, true, std::nullopt}},

@@ -109,16 +109,14 @@ TEST(PulseMicrophoneAccess, ReadsWhetherTheServerOffersAMicrophone)
 
     const std::optional<QString> module = pulse.pactl({"load-module", "module-null-source", "source_name=test_input"});
     ASSERT_TRUE(module) << pulse.error().toStdString();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return access.state() == DesktopPermissions::Microphone::available; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return access.state() == DesktopPermissions::Microphone::available; }, kWaitMs));
     // The microphone gone, the output's monitor is left: no microphone.
     ASSERT_TRUE(pulse.pactl({"unload-module", module->trimmed()}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return access.state() == DesktopPermissions::Microphone::unknown; }, kWaitMs));
     ASSERT_TRUE(pulse.pactl({"list", "short", "sources"}).value_or("").contains(".monitor"));
 
     ASSERT_TRUE(pulse.pactl({"load-module", "module-null-source", "source_name=test_input"}));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return access.state() == DesktopPermissions::Microphone::available; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return access.state() == DesktopPermissions::Microphone::available; }, kWaitMs));
     pulse.stop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !client->isConnected(); }, kWaitMs));
     EXPECT_EQ(access.state(), DesktopPermissions::Microphone::unknown);

@@ -13,8 +13,8 @@ TEST(UdevInputDeviceWatch, OnlyInputNodesAreDevices)
         const char* sysname;
         bool device;
     };
-    const Case cases[] = {{"input0", true},  {"input123", true}, {"event3", false}, {"mouse0", false},
-                          {"js0", false},    {"mice", false},    {"input", false},  {"input1x", false},
+    const Case cases[] = {{"input0", true},   {"input123", true}, {"event3", false}, {"mouse0", false},
+                          {"js0", false},     {"mice", false},    {"input", false},  {"input1x", false},
                           {"xinput1", false}, {"input-1", false}};
     for (const Case& c : cases)
         EXPECT_EQ(UdevInputDeviceWatch::isDeviceNode(QString::fromLatin1(c.sysname)), c.device) << c.sysname;

@@ -30,11 +30,9 @@ TEST(MprisRecordTest, ReadsEachFieldOnItsOwnAndDropsWrongTypes)
                       {{"PlaybackStatus", "Playing"}, {"Position", qlonglong(2'000'000)}}),
          {"Song", "A, B", "Album", 90.5, 2, "Playing", "file:///tmp/cover.png"}},
         {"wrong types are dropped one by one",
-         withMetadata({{"xesam:title", 42},
-                       {"xesam:artist", "not a list"},
-                       {"xesam:album", "Kept"},
-                       {"mpris:length", "long"}},
-                      {{"PlaybackStatus", true}, {"Position", "2"}}),
+         withMetadata(
+             {{"xesam:title", 42}, {"xesam:artist", "not a list"}, {"xesam:album", "Kept"}, {"mpris:length", "long"}},
+             {{"PlaybackStatus", true}, {"Position", "2"}}),
          {"", "", "Kept", 0, 0, "", ""}},
         {"negative times count as none",
          withMetadata({{"xesam:title", "T"}, {"mpris:length", qlonglong(-5)}}, {{"Position", qlonglong(-1)}}),
@@ -46,7 +44,8 @@ TEST(MprisRecordTest, ReadsEachFieldOnItsOwnAndDropsWrongTypes)
          withMetadata({{"xesam:title", QVariant::fromValue(QDBusVariant(QString("Wrapped")))}}),
          {"Wrapped", "", "", 0, 0, "", ""}},
         {"control characters stripped",
-         withMetadata({{"xesam:title", QString("Li\u0007ne\nBreak\u001b[31m")}, {"xesam:artist", QStringList{"\t", "X"}}}),
+         withMetadata(
+             {{"xesam:title", QString("Li\u0007ne\nBreak\u001b[31m")}, {"xesam:artist", QStringList{"\t", "X"}}}),
          {"LineBreak[31m", "X", "", 0, 0, "", ""}},
         {"nothing at all", {}, {}},
     };

@@ -10,8 +10,12 @@ namespace {
 // The display device of a discharging battery at 80 % with 1.5 h left.
 QVariantMap battery()
 {
-    return {{"Type", 2u},      {"IsPresent", true},      {"Percentage", 80.0},
-            {"State", 2u},     {"TimeToEmpty", qlonglong(5400)}, {"IconName", "battery-good"}};
+    return {{"Type", 2u},
+            {"IsPresent", true},
+            {"Percentage", 80.0},
+            {"State", 2u},
+            {"TimeToEmpty", qlonglong(5400)},
+            {"IconName", "battery-good"}};
 }
 
 QVariantMap with(QVariantMap map, const QString& key, const QVariant& value)
@@ -38,18 +42,30 @@ TEST(UPowerProperties, ReadsABatteryAndGivesTheFixedValuesForAnythingElse)
         PowerSource::State expected;
     } cases[] = {
         {"discharging on battery", battery(), onBattery, {true, 0.8, false, false, 5400.0}},
-        {"charging on mains", with(with(battery(), "State", 1u), "TimeToEmpty", qlonglong(0)), onMains,
+        {"charging on mains",
+         with(with(battery(), "State", 1u), "TimeToEmpty", qlonglong(0)),
+         onMains,
          {true, 0.8, true, true, 0.0}},
-        {"full on mains is plugged in, not charging", with(battery(), "State", 4u), onMains,
+        {"full on mains is plugged in, not charging",
+         with(battery(), "State", 4u),
+         onMains,
          {true, 0.8, false, true, 5400.0}},
-        {"a negative estimate is one still being made", with(battery(), "TimeToEmpty", qlonglong(-7)), onBattery,
+        {"a negative estimate is one still being made",
+         with(battery(), "TimeToEmpty", qlonglong(-7)),
+         onBattery,
          {true, 0.8, false, false, 0.0}},
         {"no estimate at all", with(battery(), "TimeToEmpty", {}), onBattery, {true, 0.8, false, false, std::nullopt}},
-        {"an estimate of the wrong type is none", with(battery(), "TimeToEmpty", 5400.0), onBattery,
+        {"an estimate of the wrong type is none",
+         with(battery(), "TimeToEmpty", 5400.0),
+         onBattery,
          {true, 0.8, false, false, std::nullopt}},
-        {"a percentage beyond 100 reads full", with(battery(), "Percentage", 180.0), onBattery,
+        {"a percentage beyond 100 reads full",
+         with(battery(), "Percentage", 180.0),
+         onBattery,
          {true, 1.0, false, false, 5400.0}},
-        {"a negative percentage reads empty", with(battery(), "Percentage", -3.0), onBattery,
+        {"a negative percentage reads empty",
+         with(battery(), "Percentage", -3.0),
+         onBattery,
          {true, 0.0, false, false, 5400.0}},
         {"a desktop: the display device is of type unknown", with(battery(), "Type", 0u), onMains, none},
         {"a battery that is not present", with(battery(), "IsPresent", false), onBattery, none},

@@ -117,8 +117,12 @@ TEST(CalendarCardPlan, EachServiceStateHasItsCard)
         {"the meeting and five", QList{meeting} + later(5), Kind::board, true, 5, true},
         {"five without a meeting", later(5), Kind::board, false, 5, true},
         // Every item sharing the meeting's id stays out of the rows, not only the meeting itself.
-        {"a repeat of the meeting's id", {meeting, event("m", now.addSecs(7200), 30), later(1)[0]}, Kind::board, true,
-         1, false},
+        {"a repeat of the meeting's id",
+         {meeting, event("m", now.addSecs(7200), 30), later(1)[0]},
+         Kind::board,
+         true,
+         1,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,8 +205,8 @@ TEST_F(CalendarActivityViewTest, JoinOpensOnlyAllowedLinksFromHeroAndRows)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.link);
         // The meeting joinable now, and a row with a link tomorrow: a row offers Join whatever the time.
-        calendar().setEvents({event("m", now().addSecs(60), 30, QUrl(c.link)),
-                              event("t", now().addSecs(86400), 30, QUrl(c.link))});
+        calendar().setEvents(
+            {event("m", now().addSecs(60), 30, QUrl(c.link)), event("t", now().addSecs(86400), 30, QUrl(c.link))});
         auto card = makeCard();
         ASSERT_NE(card->hero(), nullptr);
         ASSERT_EQ(card->rows().size(), 1);
@@ -263,9 +267,12 @@ TEST_F(CalendarActivityViewTest, EveryStateFitsTheIslandHeight)
         bool access;
         QList<CalendarEventItem> events;
     } cases[] = {
-        {"prompt", false, {}},        {"no events", true, {}},
-        {"meeting", true, meeting},   {"four rows", true, later(4)},
-        {"meeting and four", true, meeting + later(4)}, {"meeting and eight", true, meeting + later(7)},
+        {"prompt", false, {}},
+        {"no events", true, {}},
+        {"meeting", true, meeting},
+        {"four rows", true, later(4)},
+        {"meeting and four", true, meeting + later(4)},
+        {"meeting and eight", true, meeting + later(7)},
     };
     for (const auto& c : cases) {
         for (const bool attached : {true, false}) {
@@ -293,4 +300,3 @@ TEST_F(CalendarActivityViewTest, EveryStateFitsTheIslandHeight)
         }
     }
 }
-

@@ -203,7 +203,8 @@ TEST_F(IslandPanelControllerTest, WithACompositorThePanelIsCutDownToTheIsland)
     h.model.select(IslandActivity::home);
     // The window grows at once to hold the card it grows into, the island keeping its place.
     EXPECT_GE(controller->panel().width(), 470);
-    EXPECT_DOUBLE_EQ(controller->panel().geometry().left() + islandInPanel().center().x(), QRectF(screen()).center().x());
+    EXPECT_DOUBLE_EQ(controller->panel().geometry().left() + islandInPanel().center().x(),
+                     QRectF(screen()).center().x());
     pass(3);
     EXPECT_GE(mapped().width(), 470);
     h.model.closeExpanded();

@@ -80,7 +80,7 @@ TEST(HomeBoardText, ClockDropsTheLocaleMarkerButAlwaysSaysAmOrPm)
         const char* german;
         const char* meridiem;
     } cases[] = {
-        {14, 5, "2:05", "14:05", "PM"}, {0, 30, "12:30", "00:30", "AM"}, {12, 0, "12:00", "12:00", "PM"},
+        {14, 5, "2:05", "14:05", "PM"}, {0, 30, "12:30", "00:30", "AM"},  {12, 0, "12:00", "12:00", "PM"},
         {9, 7, "9:07", "09:07", "AM"},  {23, 59, "11:59", "23:59", "PM"}, {11, 59, "11:59", "11:59", "AM"},
     };
     for (const auto& c : cases) {
@@ -210,8 +210,8 @@ TEST_F(HomeActivityViewTest, EachControlTicksAndSelectsItsActivity)
 
     const auto click = [](QWidget* widget) {
         const QPointF centre = QRectF(widget->rect()).center();
-        QMouseEvent press(QEvent::MouseButtonPress, centre, widget->mapToGlobal(centre), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, centre, widget->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QMouseEvent release(QEvent::MouseButtonRelease, centre, widget->mapToGlobal(centre), Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(widget, &press);
@@ -425,8 +425,9 @@ TEST(HomeIconButton, TicksBeforeItActsAndNamesItsLabel)
 {
     AppModelHarness h;
     int ticksSeenByAction = -1;
-    HomeIconButton button(QStringLiteral("tray.full.fill"), QStringLiteral("Open Tray"), Qt::white,
-                          [&] { ticksSeenByAction = h.haptics.ticks(); }, h.scheduler, h.settings);
+    HomeIconButton button(
+        QStringLiteral("tray.full.fill"), QStringLiteral("Open Tray"), Qt::white,
+        [&] { ticksSeenByAction = h.haptics.ticks(); }, h.scheduler, h.settings);
     button.press();
     EXPECT_EQ(ticksSeenByAction, 1);
     EXPECT_EQ(button.accessibleName(), "Open Tray: ");
@@ -435,4 +436,3 @@ TEST(HomeIconButton, TicksBeforeItActsAndNamesItsLabel)
     EXPECT_EQ(button.accessibleName(), "Open Tray: 12");
     EXPECT_GT(button.sizeHint().width(), bare);  // the label takes room; without one, only the symbol does
 }
-

@@ -65,8 +65,8 @@ TEST(TimerScale, DetentsFallOnWholeMinutesAndTheRangeHolds)
         double from, to;
         bool detent;
     } cases[] = {
-        {25, 25.4, false},  {25.4, 25.6, true}, {25.6, 24.6, true},
-        {24.5, 25.49, false},  // halves round away from zero: both are 25
+        {25, 25.4, false},  {25.4, 25.6, true},
+        {25.6, 24.6, true}, {24.5, 25.49, false},  // halves round away from zero: both are 25
         {90, 90, false},    {5, 4.6, false},
     };
     for (const auto& c : cases) {

@@ -33,9 +33,9 @@ namespace {
 SkinAgentChip agentChip(AppModel& model, const FrontmostApp& app, const QString& fallback)
 {
     auto flanks = std::make_shared<AgentChipFlanks>(model, app, fallback);
-    return {flanks->left(), flanks->metric(), [flanks](const std::optional<AgentStatus>& status) { flanks->show(status); }};
+    return {flanks->left(), flanks->metric(),
+            [flanks](const std::optional<AgentStatus>& status) { flanks->show(status); }};
 }
-
 
 QList<BrowserTab> sevenTabs(int active)
 {
