@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 FakeHttpServer::FakeHttpServer()
 {
@@ -26,12 +27,17 @@ void FakeHttpServer::answer(int index, const Response& response) { send(sockets_
 
 void FakeHttpServer::answerWithoutEnd(int index)
 {
+    // Paced at one chunk a millisecond: a loopback peer writing flat out keeps the client's
+    // network thread reading without a break, so it would never get to an abort.
     QTcpSocket* socket = sockets_.at(index);
     const QByteArray chunk(64 * 1024, ' ');
-    connect(socket, &QTcpSocket::bytesWritten, socket, [socket, chunk] {
+    auto* pace = new QTimer(socket);
+    connect(pace, &QTimer::timeout, socket, [socket, chunk] {
         if (socket->bytesToWrite() < chunk.size()) socket->write(chunk);
     });
+    connect(socket, &QTcpSocket::disconnected, pace, &QTimer::stop);
     socket->write("HTTP/1.1 200 X\r\nContent-Type: application/octet-stream\r\n\r\n" + chunk);
+    pace->start(1);
 }
 
 void FakeHttpServer::readRequest(QTcpSocket* socket)
