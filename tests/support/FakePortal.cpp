@@ -4,6 +4,8 @@
 #include <QDBusError>
 #include <QDBusMessage>
 
+#include <utility>
+
 namespace {
 constexpr auto kServiceConnection = "fake-portal";
 constexpr auto kPortalPath = "/org/freedesktop/portal/desktop";
@@ -24,7 +26,18 @@ QDBusVariant FakePortal::ReadOne(const QString& group, const QString& key)
         sendErrorReply(QDBusError::UnknownMethod, "no ReadOne here");
         return {};
     }
+    if (holdAnswers) {
+        setDelayedReply(true);
+        const QDBusVariant value = answer(group, key);
+        held_.append({connection(), message().createReply(QVariant::fromValue(value))});
+        return {};
+    }
     return answer(group, key);
+}
+
+void FakePortal::releaseAnswers()
+{
+    for (HeldAnswer& held : std::exchange(held_, {})) held.connection.send(held.reply);
 }
 
 QDBusVariant FakePortal::Read(const QString& group, const QString& key)
@@ -64,7 +77,6 @@ PortalOnPrivateBus::~PortalOnPrivateBus()
     service_->unregisterService("org.freedesktop.portal.Desktop");
     service_.reset();
     QDBusConnection::disconnectFromBus(kServiceConnection);
-    QDBusConnection::disconnectFromBus(QDBusConnection::sessionBus().name());
 }
 
 bool PortalOnPrivateBus::emitSettingChanged(const QString& key, const QVariant& value)

@@ -5,8 +5,10 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
+#include <QList>
 #include <QObject>
 
 #include <array>
@@ -26,7 +28,11 @@ public:
     std::optional<std::array<double, 3>> accent;
     std::optional<bool> animations;
     bool readOneMissing = false;
+    // While set, ReadOne answers are held back until releaseAnswers().
+    bool holdAnswers = false;
     int reads = 0;
+
+    void releaseAnswers();
 
 public slots:
     QDBusVariant ReadOne(const QString& group, const QString& key);
@@ -35,10 +41,15 @@ public slots:
 
 private:
     QDBusVariant answer(const QString& group, const QString& key);
+
+    struct HeldAnswer {
+        QDBusConnection connection;
+        QDBusMessage reply;
+    };
+    QList<HeldAnswer> held_;
 };
 
-// A private session bus (this process's session bus from now on) with the fake portal serving
-// on it from a connection of its own.
+// The fake portal serving on the process's private session bus from a connection of its own.
 class PortalOnPrivateBus final {
 public:
     PortalOnPrivateBus();
@@ -53,7 +64,7 @@ public:
     FakePortal portal;
 
 private:
-    PrivateSessionBus bus_;
+    PrivateSessionBus& bus_ = processSessionBus();
     QString skipReason_;
     std::unique_ptr<QDBusConnection> service_;
 };

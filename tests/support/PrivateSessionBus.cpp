@@ -173,3 +173,9 @@ bool PrivateSessionBus::waitForServiceOnBus(const QString& service, int timeoutM
     if (!bus.interface()->isServiceRegistered(service)) loop.exec();
     return bus.interface()->isServiceRegistered(service);
 }
+
+PrivateSessionBus& processSessionBus()
+{
+    static PrivateSessionBus bus;
+    return bus;
+}

@@ -58,3 +58,9 @@ private:
     QString error_;
     std::optional<QByteArray> previousAddress_;
 };
+
+// The private bus this process's own session connection (QDBusConnection::sessionBus()) talks
+// to, started at first use and kept until the process ends. Qt keeps that connection for the
+// process's life and must not be asked to drop it, so every test of a program that goes through
+// it shares this one bus; fakes serve on it from named connections of their own.
+PrivateSessionBus& processSessionBus();

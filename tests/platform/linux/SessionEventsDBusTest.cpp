@@ -41,7 +41,7 @@ void emitFrom(QDBusConnection& sender, const char* path, const char* interface, 
 // The screen saver and the desktop portal speak on a real (private) session bus.
 TEST(DBusSessionEvents, ScreenSaverAndPortalSignalsArrive)
 {
-    PrivateSessionBus bus;
+    PrivateSessionBus& bus = processSessionBus();
     if (!bus.isRunning()) GTEST_SKIP() << bus.error().toStdString();
     {
         DBusSessionEvents events;
@@ -68,7 +68,6 @@ TEST(DBusSessionEvents, ScreenSaverAndPortalSignalsArrive)
         EXPECT_FALSE(waitFor(locked, 2, 300)) << "nothing after stopObserving";
         QDBusConnection::disconnectFromBus("screensaver");
     }
-    QDBusConnection::disconnectFromBus(QDBusConnection::sessionBus().name());
 }
 
 namespace {
@@ -334,14 +333,21 @@ TEST_F(SessionAccent, ADesktopWithoutAnAccentReportsNone)
 TEST_F(SessionAccent, AnAnswerOvertakenByASignalIsDropped)
 {
     portal.portal.accent = {{0.2, 0.4, 0.8}};
+    portal.portal.holdAnswers = true;
     events->refreshAccent();
-    // Sent before the portal can answer the read, so it is newer than the answer.
-    ASSERT_TRUE(portal.emitSettingChanged("accent-color", portalRgb(0.9, 0.9, 0.1)));
     ASSERT_TRUE(waitUntil([&] { return portal.portal.reads == 1; }));
-    // A last change, sent after the answer: once it arrives, so has the answer.
-    ASSERT_TRUE(portal.emitSettingChanged("accent-color", portalRgb(0.1, 0.9, 0.9)));
+    // A change arrives while the read is still unanswered, so it is newer than the answer.
+    ASSERT_TRUE(portal.emitSettingChanged("accent-color", portalRgb(0.9, 0.9, 0.1)));
+    ASSERT_TRUE(waitUntil([&] { return changes->count() == 1; }));
+    portal.portal.releaseAnswers();
+
+    // A later read's answer comes after the held one on the same connection: once it shows, the
+    // stale answer has been dealt with.
+    portal.portal.holdAnswers = false;
+    portal.portal.accent = {{0.1, 0.9, 0.9}};
+    events->refreshAccent();
     const QColor last = QColor::fromRgbF(0.1f, 0.9f, 0.9f);
-    ASSERT_TRUE(waitUntil([&] { return !changes->isEmpty() && reported().last() == last; }));
+    ASSERT_TRUE(waitUntil([&] { return reported().last() == last; }));
     EXPECT_EQ(reported(),
               (QList<std::optional<QColor>>{QColor::fromRgbF(0.9f, 0.9f, 0.1f), QColor::fromRgbF(0.1f, 0.9f, 0.9f)}))
         << "the stale answer must not show in between";
