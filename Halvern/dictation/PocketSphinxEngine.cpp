@@ -8,10 +8,12 @@
 #include <pocketsphinx.h>
 #include <sphinxbase/err.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -204,9 +206,56 @@ private:
 
         void process(const QByteArray& bytes)
         {
+            if (bytes.size() < qsizetype(sizeof(int16))) return;
+            // Exact zeros come from an input that delivers nothing (a muted microphone, the
+            // monitor of an output playing nothing), never from a live one. The decoder takes a
+            // long run of them for speech and hears the words that follow through it, so until
+            // a stretch holds some sound only its last half second is kept, and fed just ahead
+            // of the sound. After that zeros are fed, so that the pause ends the phrase.
+            if (!heardSound_) {
+                if (isDigitalSilence(bytes)) {
+                    leadIn_.append(bytes);
+                    const qsizetype excess = leadIn_.size() - kLeadInBytes;
+                    if (excess > 0) leadIn_.remove(0, excess);
+                    return;
+                }
+                heardSound_ = true;
+                feed(std::exchange(leadIn_, {}) + bytes);
+                return;
+            }
+            feed(bytes);
+        }
+
+        // Ends the current stretch, giving its final text.
+        void end()
+        {
+            ps_end_utt(decoder_);
+            const QString text = heardSpeech_ ? currentHypothesis() : QString();
+            if (!text.isEmpty()) {
+                give(separator() + text, true);
+                gaveFinal_ = true;
+            } else if (!shownHypothesis_.isEmpty()) {
+                give(QString(), true);  // takes back the interim text shown
+            }
+            heardSpeech_ = false;
+            silentSamples_ = 0;
+            heardSound_ = false;
+            leadIn_.clear();
+            shownHypothesis_.clear();
+        }
+
+    private:
+        static constexpr qsizetype kLeadInBytes = PocketSphinxEngine::kSampleRate / 2 * qsizetype(sizeof(int16));
+
+        static bool isDigitalSilence(const QByteArray& bytes)
+        {
+            return std::all_of(bytes.cbegin(), bytes.cend(), [](char byte) { return byte == 0; });
+        }
+
+        void feed(const QByteArray& bytes)
+        {
             const auto* samples = reinterpret_cast<const int16*>(bytes.constData());
             const auto count = std::size_t(bytes.size()) / sizeof(int16);
-            if (count == 0) return;
             ps_process_raw(decoder_, samples, count, FALSE, FALSE);
             const bool inSpeech = ps_get_in_speech(decoder_) != 0;
             if (inSpeech) {
@@ -227,23 +276,6 @@ private:
             }
         }
 
-        // Ends the current stretch, giving its final text.
-        void end()
-        {
-            ps_end_utt(decoder_);
-            const QString text = heardSpeech_ ? currentHypothesis() : QString();
-            if (!text.isEmpty()) {
-                give(separator() + text, true);
-                gaveFinal_ = true;
-            } else if (!shownHypothesis_.isEmpty()) {
-                give(QString(), true);  // takes back the interim text shown
-            }
-            heardSpeech_ = false;
-            silentSamples_ = 0;
-            shownHypothesis_.clear();
-        }
-
-    private:
         QString currentHypothesis() const
         {
             const char* text = ps_get_hyp(decoder_, nullptr);
@@ -262,6 +294,8 @@ private:
         bool heardSpeech_ = false;
         bool gaveFinal_ = false;
         qint64 silentSamples_ = 0;
+        bool heardSound_ = false;  // anything but digital silence in this stretch
+        QByteArray leadIn_;        // the digital silence just before it
         QString shownHypothesis_;
     };
 

@@ -131,6 +131,34 @@ TEST_F(SpokenThrees, EndTheirPhraseWhenTheInputEnds)
     EXPECT_TRUE(results.last().at(1).toBool());  // nothing interim is left over
 }
 
+// An idle input (a muted microphone, the monitor of an output playing nothing) delivers exact
+// zeros for as long as the user waits before speaking; how long must not change what is heard.
+// The phrase is as a PulseAudio null output's monitor delivered it, in the capture's buffers.
+TEST(PocketSphinxEngine, HearsThePhraseAfterAnyStretchOfDigitalSilence)
+{
+    if (!modelInstalled()) GTEST_SKIP() << "pocketsphinx-en-us is not installed (tools/setup.sh installs it)";
+    const QByteArray phrase = samplesOf(LUMEVA_TEST_DATA "/data/threes-as-a-null-output-monitor-gives-them.wav");
+    ASSERT_FALSE(phrase.isEmpty());
+    PocketSphinxEngine engine;
+    for (const double seconds : {0.0, 1.0, 2.62, 5.0}) {
+        for (const qsizetype offset : {0, 384}) {
+            std::unique_ptr<SpeechTranscriber> transcriber = engine.makeTranscriber("en-US");
+            QSignalSpy results(transcriber.get(), &SpeechTranscriber::result);
+            QSignalSpy finished(transcriber.get(), &SpeechTranscriber::finished);
+            transcriber->start([](const std::optional<QString>&) {});
+            const qsizetype silentSamples = qsizetype(seconds * PocketSphinxEngine::kSampleRate) + offset;
+            const QByteArray input = QByteArray(silentSamples * 2, '\0') + phrase;
+            const qsizetype bufferBytes = TranscriptionService::kFramesPerBuffer * 2;
+            for (qsizetype at = 0; at < input.size(); at += bufferBytes)
+                transcriber->append(input.mid(at, bufferBytes));
+            transcriber->finishInput();
+            ASSERT_TRUE(finished.wait(kWaitMs)) << seconds;
+            EXPECT_EQ(finalsOf(results).join(' '), "three three three")
+                << seconds << " s and " << offset << " samples of silence first";
+        }
+    }
+}
+
 TEST(PocketSphinxEngine, AnEmptyModelFolderIsNamedInTheError)
 {
     QTemporaryDir root;
@@ -173,6 +201,10 @@ TEST(DictationCapture, HearsWhatPlaysIntoTheDefaultSource)
     ASSERT_EQ(service.errorMessage(), std::nullopt);
     EXPECT_EQ(service.levelHistory().size(), 110);
 
+    // The user waits a while before speaking: an idle input delivers nothing but zeros meanwhile.
+    QTest::qWait(5000);
+    EXPECT_EQ(*std::max_element(service.levelHistory().begin(), service.levelHistory().end()), 0.0);
+
     // Said twice if need be, as a user says again what was not understood. (A loaded machine
     // decodes slower than real time: the phrase may end well after it was played.)
     const auto heard = [&] { return finals.join(' ').contains("three"); };
@@ -185,6 +217,7 @@ TEST(DictationCapture, HearsWhatPlaysIntoTheDefaultSource)
             EXPECT_GT(*std::max_element(service.levelHistory().begin(), service.levelHistory().end()), 0.3);
         }
         if (!QTest::qWaitFor(heard, i == 0 ? 20000 : kWaitMs)) continue;
+        EXPECT_EQ(finals.join(' '), "three three three") << "the first time, after the wait";
     }
     EXPECT_TRUE(finals.join(' ').contains("three")) << service.transcript().toStdString();
 
