@@ -26,11 +26,6 @@ public:
     QList<NearbyDevice> devices() const override { return devices_; }
     void share(const QString& id, const QList<QUrl>& files, QObject* context, ShareDone done) override;
 
-    // Whether `id` may name a device's object: 1 to 128 letters, digits and underscores.
-    static bool isPlainId(const QString& id);
-    // A reason or name from the daemon as shown: on one line, at most `limit` characters.
-    static QString shown(const QString& text, int limit);
-
 private slots:
     void relist();
 
