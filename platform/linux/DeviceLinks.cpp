@@ -58,7 +58,8 @@ DeviceLinks::DeviceLinks(std::vector<std::unique_ptr<NearbyDevices>> links, QObj
     : NearbyDevices(parent)
     , links_(std::move(links))
 {
-    for (const auto& link : links_) connect(link.get(), &NearbyDevices::devicesChanged, this, &DeviceLinks::devicesChanged);
+    for (const auto& link : links_)
+        connect(link.get(), &NearbyDevices::devicesChanged, this, &DeviceLinks::devicesChanged);
 }
 
 DeviceLinks::~DeviceLinks() = default;

@@ -82,9 +82,8 @@ void GSConnectDevices::actionsChanged(const QDBusMessage& message)
 void GSConnectDevices::relist()
 {
     const quint64 question = ++generation_;
-    const QDBusMessage list = QDBusMessage::createMethodCall(
-        QString::fromLatin1(service), QString::fromLatin1(root), QString::fromLatin1(kObjectManager),
-        "GetManagedObjects");
+    const QDBusMessage list = QDBusMessage::createMethodCall(QString::fromLatin1(service), QString::fromLatin1(root),
+                                                             QString::fromLatin1(kObjectManager), "GetManagedObjects");
     dbus::callWithoutStarting(bus_, this, list, [this, question](const QDBusMessage& reply) {
         if (question != generation_) return;
         const std::optional<dbus::ManagedObjects> objects = dbus::managedObjects(reply);
@@ -121,13 +120,14 @@ void GSConnectDevices::relist()
         for (const NearbyDevice& candidate : candidates) {
             const QDBusMessage actions = QDBusMessage::createMethodCall(
                 QString::fromLatin1(service), deviceFolder() + candidate.id, QString::fromLatin1(kActions), "List");
-            dbus::callWithoutStarting(bus_, this, actions, [this, question, gathering, candidate](const QDBusMessage& reply) {
-                if (question != generation_) return;
-                if (reply.type() == QDBusMessage::ReplyMessage && reply.signature() == QLatin1String("as") &&
-                    reply.arguments().constFirst().toStringList().contains(QLatin1String(kShareFile)))
-                    gathering->devices.append(candidate);
-                if (--gathering->waiting == 0) take(gathering->devices);
-            });
+            dbus::callWithoutStarting(
+                bus_, this, actions, [this, question, gathering, candidate](const QDBusMessage& reply) {
+                    if (question != generation_) return;
+                    if (reply.type() == QDBusMessage::ReplyMessage && reply.signature() == QLatin1String("as") &&
+                        reply.arguments().constFirst().toStringList().contains(QLatin1String(kShareFile)))
+                        gathering->devices.append(candidate);
+                    if (--gathering->waiting == 0) take(gathering->devices);
+                });
         }
     });
 }
@@ -165,8 +165,8 @@ void GSConnectDevices::shareOneByOne(const QString& path, QStringList urls, QObj
     parameter.beginStructure();
     parameter << urls.takeFirst() << false;
     parameter.endStructure();
-    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(service), path,
-                                                       QString::fromLatin1(kActions), "Activate");
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QString::fromLatin1(service), path, QString::fromLatin1(kActions), "Activate");
     call << QString::fromLatin1(kShareFile) << QVariantList{QVariant::fromValue(parameter)} << QVariantMap();
     dbus::callWithoutStarting(bus_, this, call,
                               [this, path, urls, context = QPointer(context), done](const QDBusMessage& reply) {

@@ -12,11 +12,6 @@ constexpr auto kWatcherInterface = "org.kde.StatusNotifierWatcher";
 
 }  // namespace
 
-std::unique_ptr<PanelTray> PanelTray::create()
-{
-    return std::make_unique<StatusNotifierTray>(QDBusConnection::sessionBus());
-}
-
 StatusNotifierTray::StatusNotifierTray(QDBusConnection bus, QObject* parent)
     : PanelTray(parent)
     , bus_(std::move(bus))
@@ -31,6 +26,7 @@ StatusNotifierTray::StatusNotifierTray(QDBusConnection bus, QObject* parent)
                     return;
                 }
                 ++generation_;  // an answer of the old watcher still on its way is dropped
+                asking_ = false;
                 take(false, false);
             });
     // Subscribed by the well-known name: only the current watcher is heard.
@@ -49,11 +45,14 @@ StatusNotifierTray::~StatusNotifierTray() = default;
 void StatusNotifierTray::askForHost()
 {
     const quint64 question = ++generation_;
+    asking_ = true;
+    take(true, host_);
     const QDBusMessage get =
         dbus::propertyGet(QString::fromLatin1(watcherService), QString::fromLatin1(kWatcherPath),
                           QString::fromLatin1(kWatcherInterface), QStringLiteral("IsStatusNotifierHostRegistered"));
     dbus::callWithoutStarting(bus_, this, get, [this, question](const QDBusMessage& reply) {
         if (question != generation_) return;
+        asking_ = false;
         if (reply.type() == QDBusMessage::ErrorMessage && dbus::isNotRunning(reply)) {
             take(false, false);
             return;
@@ -67,13 +66,16 @@ void StatusNotifierTray::askForHost()
 void StatusNotifierTray::hostRegistered()
 {
     ++generation_;  // an older answer saying there is none comes too late
+    asking_ = false;
     take(true, true);
 }
 
 void StatusNotifierTray::take(bool watcher, bool host)
 {
     const bool was = isPresent();
+    const bool hadWatcher = watcher_;
     watcher_ = watcher;
     host_ = host;
+    if (watcher_ != hadWatcher) emit watcherChanged(watcher_);
     if (isPresent() != was) emit presentChanged(isPresent());
 }

@@ -21,8 +21,14 @@ public:
     ~StatusNotifierTray() override;
 
     bool isPresent() const override { return watcher_ && host_; }
-    // Whether a watcher is there and has said whether a host is registered.
+    // Whether the watcher's name has an owner, with a host or not yet.
     bool hasWatcher() const { return watcher_; }
+    // Whether the watcher was asked about its host and has not answered yet.
+    bool isAsking() const { return asking_; }
+
+signals:
+    // Sent on every change of hasWatcher().
+    void watcherChanged(bool watcher);
 
 private slots:
     void askForHost();
@@ -35,6 +41,7 @@ private:
     QDBusServiceWatcher* ownerWatcher_;
     bool watcher_ = false;
     bool host_ = false;
+    bool asking_ = false;
     // Counts the questions, so an answer that comes after a newer question is dropped.
     quint64 generation_ = 0;
 };

@@ -209,7 +209,8 @@ TEST(MenuBarExtraOnBus, AWatcherWithoutItsHostGetsTheIconOnlyOnceTheHostRegister
                       client);
     if (started.missing) GTEST_SKIP() << started.error.toStdString();
     ASSERT_TRUE(started.ok()) << started.error.toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.hasWatcher(); }, 5000)) << "the watcher answered";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.hasWatcher() && !watch.isAsking(); }, 5000))
+        << "the watcher answered";
     EXPECT_FALSE(extra.isShown());
     EXPECT_EQ(checks, 0) << "Qt is not asked while the watcher has no host";
     EXPECT_FALSE(harness.model.hasPanelMenu());

@@ -96,15 +96,12 @@ TEST_F(GSConnectDevicesTest, ConnectedPairedDevicesThatShareFilesAreOfferedAndTa
         bool connected, paired, shares;
     };
     const Device added[] = {
-        {"away", "Away", false, true, true},
-        {"stranger", "Stranger", true, false, true},
-        {"no_share", "No Share", true, true, false},
-        {"pixel_7", "  Pixel\n7 ", true, true, true},
+        {"away", "Away", false, true, true},         {"stranger", "Stranger", true, false, true},
+        {"no_share", "No Share", true, true, false}, {"pixel_7", "  Pixel\n7 ", true, true, true},
         {"tab_s9", "Tab", true, true, true},
     };
     for (const Device& d : added) {
-        ASSERT_EQ(mock("AddDevice", {d.id, d.name, d.connected, d.paired, d.shares}).type(),
-                  QDBusMessage::ReplyMessage)
+        ASSERT_EQ(mock("AddDevice", {d.id, d.name, d.connected, d.paired, d.shares}).type(), QDBusMessage::ReplyMessage)
             << d.id;
     }
     ASSERT_TRUE(waitForDevices(2));
