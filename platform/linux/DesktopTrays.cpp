@@ -30,8 +30,8 @@ DesktopTrays::~DesktopTrays() = default;
 
 void DesktopTrays::update()
 {
-    const bool present = statusNotifiers_->isPresent() ||
-                         (xembed_ && xembed_->isPresent() && !statusNotifiers_->hasWatcher());
+    const bool present =
+        statusNotifiers_->isPresent() || (xembed_ && xembed_->isPresent() && !statusNotifiers_->hasWatcher());
     if (present == present_) return;
     present_ = present;
     emit presentChanged(present);

@@ -68,6 +68,19 @@ GSConnectDevices::GSConnectDevices(QDBusConnection bus, QObject* parent)
 
 GSConnectDevices::~GSConnectDevices() = default;
 
+std::optional<NearbyDevice> GSConnectDevices::readDevice(const QString& path,
+                                                         const QMap<QString, QVariantMap>& interfaces)
+{
+    const std::optional<QString> id = deviceId(path);
+    const auto device = interfaces.constFind(QLatin1String(kDeviceInterface));
+    if (!id || device == interfaces.constEnd()) return std::nullopt;
+    if (!dbus::typed<bool>(*device, "Connected").value_or(false)) return std::nullopt;
+    if (!dbus::typed<bool>(*device, "Paired").value_or(false)) return std::nullopt;
+    const QString name =
+        deviceLink::shown(dbus::typed<QString>(*device, "Name").value_or(QString()), deviceLink::nameLimit);
+    return NearbyDevice{*id, name.isEmpty() ? *id : name};
+}
+
 void GSConnectDevices::propertiesChanged(const QDBusMessage& message)
 {
     if (!deviceId(message.path())) return;
@@ -96,14 +109,7 @@ void GSConnectDevices::relist()
         // The connected, paired devices; each is then asked whether it takes files.
         QList<NearbyDevice> candidates;
         for (auto object = objects->cbegin(); object != objects->cend(); ++object) {
-            const std::optional<QString> id = deviceId(object.key());
-            const auto device = object->constFind(QLatin1String(kDeviceInterface));
-            if (!id || device == object->constEnd()) continue;
-            if (!dbus::typed<bool>(*device, "Connected").value_or(false)) continue;
-            if (!dbus::typed<bool>(*device, "Paired").value_or(false)) continue;
-            const QString name =
-                deviceLink::shown(dbus::typed<QString>(*device, "Name").value_or(QString()), deviceLink::nameLimit);
-            candidates.append({*id, name.isEmpty() ? *id : name});
+            if (std::optional<NearbyDevice> device = readDevice(object.key(), *object)) candidates.append(*device);
         }
         candidates = deviceLink::sorted(std::move(candidates));
         if (candidates.size() > deviceLink::maxDevices) candidates.resize(deviceLink::maxDevices);

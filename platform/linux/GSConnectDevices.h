@@ -3,7 +3,11 @@
 #include "platform/NearbyDevices.h"
 
 #include <QDBusConnection>
+#include <QMap>
 #include <QStringList>
+#include <QVariantMap>
+
+#include <optional>
 
 class QDBusMessage;
 class QDBusServiceWatcher;
@@ -26,6 +30,11 @@ public:
 
     QList<NearbyDevice> devices() const override { return devices_; }
     void share(const QString& id, const QList<QUrl>& files, QObject* context, ShareDone done) override;
+
+    // The device an object of the daemon's tree at `path` describes, when it is one, connected
+    // and paired: its id is the path's last part, which must be plain; its name is the Name
+    // property on one line, bounded (the id when blank). Whether it takes files is not known here.
+    static std::optional<NearbyDevice> readDevice(const QString& path, const QMap<QString, QVariantMap>& interfaces);
 
 private slots:
     void relist();

@@ -4,6 +4,7 @@
 #include "platform/linux/DesktopTrays.h"
 #include "platform/linux/StatusNotifierTray.h"
 #include "platform/x11/X11XEmbedTray.h"
+#include "support/DBusMock.h"
 #include "support/PrivateSessionBus.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ QWidget* trayIconWindow()
 xcb_window_t parentOf(X11Connection& x, xcb_window_t window)
 {
     const auto tree = X11Connection::reply(xcb_query_tree_reply(x.get(), xcb_query_tree(x.get(), window), nullptr));
-    return tree ? tree->parent : XCB_WINDOW_NONE;
+    return tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
 }
 
 // Whether `window` is one of this program's.
@@ -87,6 +88,28 @@ TEST(XEmbedTrayOnX11, TheIconIsEmbeddedInATrayStartedLaterAndGoesWithIt)
         ASSERT_TRUE(QTest::qWaitFor([&] { return parentOf(probe, iconWindow) != probe.root(); }, 10'000))
             << "the tray embedded the icon";
         EXPECT_FALSE(isOurs(parentOf(probe, iconWindow))) << "in a window of the tray's";
+
+        // A status-notifier watcher starts, its host not yet registered: the XEmbed tray is
+        // passed over (such a tray is often the watcher's own bridge) and the island's menu
+        // carries the commands; the watcher quits, and the icon is embedded again.
+        QProcess watcher;
+        const DBusMockStart started =
+            startDBusMock(watcher, bus.address(), QString::fromLatin1(StatusNotifierTray::watcherService),
+                          {"--template", QStringLiteral(LUMEVA_DBUSMOCK_TEMPLATES "/status_notifier_watcher.py"), "-p",
+                           R"({"host": false})"},
+                          client);
+        if (!started.missing) {
+            ASSERT_TRUE(started.ok()) << started.error.toStdString();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !extra.isShown(); }, 10'000));
+            EXPECT_FALSE(harness.model.hasPanelMenu());
+            ASSERT_TRUE(stopDBusMock(watcher));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return extra.isShown(); }, 10'000));
+            QWidget* again = trayIconWindow();
+            ASSERT_NE(again, nullptr);
+            const xcb_window_t againWindow = xcb_window_t(again->winId());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return parentOf(probe, againWindow) != probe.root(); }, 10'000))
+                << "embedded again";
+        }
 
         tray.terminate();
         ASSERT_TRUE(tray.waitForFinished(5000));
