@@ -20,8 +20,10 @@ bool isPlainId(const QString& id)
 
 QString shown(const QString& text, int limit)
 {
-    QString line = text.simplified();
-    line.removeIf([](QChar c) { return !c.isPrint(); });
+    // Control characters go before the spaces are gathered, so none leaves two spaces together.
+    QString line = text;
+    line.removeIf([](QChar c) { return !c.isPrint() && !c.isSpace(); });
+    line = line.simplified();
     if (line.size() > limit) line = line.left(limit - 1).trimmed() + QChar(0x2026);
     return line;
 }

@@ -150,6 +150,7 @@ TEST(DeviceLink, OnlyPlainIdsNameObjectsAndTextsAreBounded)
     EXPECT_EQ(deviceLink::shown(" a\tb\n", 10), "a b");
     EXPECT_EQ(deviceLink::shown(QString(100, 'x'), 10), QString(9, 'x') + QChar(0x2026));
     EXPECT_EQ(deviceLink::shown(QStringLiteral("a\u0007b"), 10), "ab") << "printable only";
+    EXPECT_EQ(deviceLink::shown(QStringLiteral("a \u0008 b\u0007 "), 10), "a b") << "no space left doubled";
 }
 
 }  // namespace
