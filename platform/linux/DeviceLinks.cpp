@@ -1,5 +1,6 @@
 #include "platform/linux/DeviceLinks.h"
 
+#include "platform/linux/DBusCalls.h"
 #include "platform/linux/GSConnectDevices.h"
 #include "platform/linux/KdeConnectDevices.h"
 
@@ -36,6 +37,12 @@ QString reason(const QDBusMessage& reply)
 }
 
 QString cannotTake() { return QStringLiteral("The device cannot take these items."); }
+
+NearbyDevice named(const QString& id, const QVariant& name)
+{
+    const QString shownName = shown(dbus::typed<QString>(name).value_or(QString()), nameLimit);
+    return {id, shownName.isEmpty() ? id : shownName};
+}
 
 QList<NearbyDevice> sorted(QList<NearbyDevice> devices)
 {

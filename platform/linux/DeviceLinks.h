@@ -23,6 +23,9 @@ QString shown(const QString& text, int limit);
 QString reason(const QDBusMessage& reply);
 // Why a link does not send: the device is not offered, or the items are not local files.
 QString cannotTake();
+// The device `id` as offered: named by `name` (the daemon's property) as shown, or by its id
+// when that is blank or no text.
+NearbyDevice named(const QString& id, const QVariant& name);
 // `devices` by name, then by id.
 QList<NearbyDevice> sorted(QList<NearbyDevice> devices);
 

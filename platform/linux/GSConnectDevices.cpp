@@ -76,9 +76,7 @@ std::optional<NearbyDevice> GSConnectDevices::readDevice(const QString& path,
     if (!id || device == interfaces.constEnd()) return std::nullopt;
     if (!dbus::typed<bool>(*device, "Connected").value_or(false)) return std::nullopt;
     if (!dbus::typed<bool>(*device, "Paired").value_or(false)) return std::nullopt;
-    const QString name =
-        deviceLink::shown(dbus::typed<QString>(*device, "Name").value_or(QString()), deviceLink::nameLimit);
-    return NearbyDevice{*id, name.isEmpty() ? *id : name};
+    return deviceLink::named(*id, device->value(QStringLiteral("Name")));
 }
 
 void GSConnectDevices::propertiesChanged(const QDBusMessage& message)

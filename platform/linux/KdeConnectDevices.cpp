@@ -97,18 +97,23 @@ void KdeConnectDevices::relist()
                 if (question != generation_) return;
                 if (reply.type() == QDBusMessage::ReplyMessage && reply.signature() == QLatin1String("a{sv}")) {
                     const QVariantMap properties = qdbus_cast<QVariantMap>(reply.arguments().constFirst());
-                    const bool reachable = dbus::typed<bool>(properties, "isReachable").value_or(false);
-                    // Older daemons call a trusted device paired.
-                    const bool trusted = dbus::typed<bool>(properties, "isTrusted")
-                                             .value_or(dbus::typed<bool>(properties, "isPaired").value_or(false));
-                    const QString name = deviceLink::shown(dbus::typed<QString>(properties, "name").value_or(QString()),
-                                                           deviceLink::nameLimit);
-                    if (reachable && trusted) gathering->devices.append({id, name.isEmpty() ? id : name});
+                    if (std::optional<NearbyDevice> device = readDevice(id, properties))
+                        gathering->devices.append(*device);
                 }
                 if (--gathering->waiting == 0) take(gathering->devices);
             });
         }
     });
+}
+
+std::optional<NearbyDevice> KdeConnectDevices::readDevice(const QString& id, const QVariantMap& properties)
+{
+    if (!dbus::typed<bool>(properties, "isReachable").value_or(false)) return std::nullopt;
+    // Older daemons call a trusted device paired.
+    const bool trusted =
+        dbus::typed<bool>(properties, "isTrusted").value_or(dbus::typed<bool>(properties, "isPaired").value_or(false));
+    if (!trusted) return std::nullopt;
+    return deviceLink::named(id, properties.value(QStringLiteral("name")));
 }
 
 void KdeConnectDevices::take(QList<NearbyDevice> devices)

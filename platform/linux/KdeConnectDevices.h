@@ -4,6 +4,9 @@
 
 #include <QDBusConnection>
 #include <QSet>
+#include <QVariantMap>
+
+#include <optional>
 
 class QDBusMessage;
 class QDBusServiceWatcher;
@@ -25,6 +28,10 @@ public:
 
     QList<NearbyDevice> devices() const override { return devices_; }
     void share(const QString& id, const QList<QUrl>& files, QObject* context, ShareDone done) override;
+
+    // The device `id` as its properties describe it, when it is reachable and trusted (paired,
+    // as older daemons say): named by its `name` on one line, bounded (the id when blank).
+    static std::optional<NearbyDevice> readDevice(const QString& id, const QVariantMap& properties);
 
 private slots:
     void relist();
