@@ -33,7 +33,7 @@ public:
     using ShareDone = std::function<void(const std::optional<QString>& failure)>;
     virtual void share(const QString& id, const QList<QUrl>& files, QObject* context, ShareDone done) = 0;
 
-    // KDE Connect's daemon on the session bus.
+    // The desktop's device links on the session bus: KDE Connect's daemon, or GSConnect.
     static std::unique_ptr<NearbyDevices> create();
 
 signals:

@@ -543,7 +543,7 @@ TrayThumbnails& AppServices::trayThumbnails()
 NotificationBannerObserver& AppServices::notificationObserver()
 {
     if (!notificationObserver_) {
-        notificationObserver_ = std::make_unique<NotificationBannerObserver>(scheduler_, platform_.notificationMonitor);
+        notificationObserver_ = std::make_unique<NotificationBannerObserver>(platform_.notificationMonitor);
         notificationObserver_->onNotification = reports_.banner;
     }
     return *notificationObserver_;

@@ -3,10 +3,8 @@
 #include "notifications/BannerTree.h"
 #include "platform/NotificationMonitor.h"
 
-NotificationBannerObserver::NotificationBannerObserver(Scheduler& scheduler, NotificationMonitor* monitor,
-                                                       QObject* parent)
+NotificationBannerObserver::NotificationBannerObserver(NotificationMonitor* monitor, QObject* parent)
     : QObject(parent)
-    , scheduler_(scheduler)
     , monitor_(monitor)
 {
     if (monitor_) connect(monitor_, &NotificationMonitor::posted, this, &NotificationBannerObserver::take);

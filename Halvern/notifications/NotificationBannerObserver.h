@@ -1,6 +1,5 @@
 #pragma once
 
-#include "foundation/Scheduler.h"
 #include "notifications/CapturedBanner.h"
 
 #include <QObject>
@@ -22,8 +21,7 @@ class NotificationBannerObserver final : public QObject {
 
 public:
     // `monitor` outlives the observer; none: nothing is ever heard.
-    explicit NotificationBannerObserver(Scheduler& scheduler, NotificationMonitor* monitor = nullptr,
-                                        QObject* parent = nullptr);
+    explicit NotificationBannerObserver(NotificationMonitor* monitor = nullptr, QObject* parent = nullptr);
 
     // Receives each newly seen notification.
     std::function<void(const CapturedBanner&)> onNotification;
@@ -48,7 +46,6 @@ public:
 private:
     void take(const PostedNotification& notification);
 
-    Scheduler& scheduler_;
     NotificationMonitor* monitor_ = nullptr;
     bool running_ = false;
     bool focusSuppression_ = false;

@@ -20,27 +20,7 @@ constexpr auto kProperties = "org.freedesktop.DBus.Properties";
 constexpr auto kDevice = "org.bluez.Device1";
 constexpr auto kBattery = "org.bluez.Battery1";
 
-using ManagedObjects = QHash<QString, BlueZInterfaces>;
-
-// GetManagedObjects' answer, a{oa{sa{sv}}}; none for anything else.
-std::optional<ManagedObjects> managedObjects(const QDBusMessage& reply)
-{
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("a{oa{sa{sv}}}"))
-        return std::nullopt;
-    const QDBusArgument argument = reply.arguments().at(0).value<QDBusArgument>();
-    ManagedObjects objects;
-    argument.beginMap();
-    while (!argument.atEnd()) {
-        QDBusObjectPath path;
-        BlueZInterfaces interfaces;
-        argument.beginMapEntry();
-        argument >> path >> interfaces;
-        argument.endMapEntry();
-        objects.insert(path.path(), interfaces);
-    }
-    argument.endMap();
-    return objects;
-}
+using dbus::ManagedObjects;
 
 // Asks BlueZ for its whole object tree; `done` gets none when it does not answer as it should.
 void readManagedObjects(QDBusConnection bus, QObject* context, std::function<void(std::optional<ManagedObjects>)> done)
@@ -51,7 +31,7 @@ void readManagedObjects(QDBusConnection bus, QObject* context, std::function<voi
                               [done = std::move(done)](const QDBusMessage& reply) {
                                   if (reply.type() == QDBusMessage::ErrorMessage && !dbus::isNotRunning(reply))
                                       qCInfo(lcBluetooth) << "BlueZ did not list its devices:" << reply.errorMessage();
-                                  done(managedObjects(reply));
+                                  done(dbus::managedObjects(reply));
                               });
 }
 

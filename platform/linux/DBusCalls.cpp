@@ -1,5 +1,7 @@
 #include "platform/linux/DBusCalls.h"
 
+#include <QDBusArgument>
+#include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 
@@ -19,6 +21,25 @@ std::optional<QVariant> propertyValue(const QDBusMessage& reply)
     const std::optional<QDBusVariant> value = typed<QDBusVariant>(reply.arguments().constFirst());
     if (!value) return std::nullopt;
     return value->variant();
+}
+
+std::optional<ManagedObjects> managedObjects(const QDBusMessage& reply)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("a{oa{sa{sv}}}"))
+        return std::nullopt;
+    const QDBusArgument argument = reply.arguments().at(0).value<QDBusArgument>();
+    ManagedObjects objects;
+    argument.beginMap();
+    while (!argument.atEnd()) {
+        QDBusObjectPath path;
+        ObjectInterfaces interfaces;
+        argument.beginMapEntry();
+        argument >> path >> interfaces;
+        argument.endMapEntry();
+        objects.insert(path.path(), interfaces);
+    }
+    argument.endMap();
+    return objects;
 }
 
 bool isNotRunning(const QDBusMessage& reply)

@@ -2,6 +2,8 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QHash>
+#include <QMap>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -36,6 +38,13 @@ QDBusMessage propertyGet(const QString& service, const QString& path, const QStr
                          const QString& property);
 // The value a Properties.Get answered; none for an error or an answer of another shape.
 std::optional<QVariant> propertyValue(const QDBusMessage& reply);
+
+// An object's interfaces with their properties, and an object manager's tree of such objects by
+// path, as GetManagedObjects answers.
+using ObjectInterfaces = QMap<QString, QVariantMap>;
+using ManagedObjects = QHash<QString, ObjectInterfaces>;
+// GetManagedObjects' answer, a{oa{sa{sv}}}; none for anything else.
+std::optional<ManagedObjects> managedObjects(const QDBusMessage& reply);
 
 // Whether an error reply only says the service does not run (its name has no owner).
 bool isNotRunning(const QDBusMessage& reply);

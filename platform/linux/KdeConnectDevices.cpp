@@ -1,6 +1,7 @@
 #include "platform/linux/KdeConnectDevices.h"
 
 #include "platform/linux/DBusCalls.h"
+#include "platform/linux/DeviceLinks.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -21,10 +22,6 @@ constexpr auto kDaemonInterface = "org.kde.kdeconnect.daemon";
 constexpr auto kDeviceInterface = "org.kde.kdeconnect.device";
 constexpr auto kShareInterface = "org.kde.kdeconnect.device.share";
 constexpr auto kProperties = "org.freedesktop.DBus.Properties";
-// More devices than anyone pairs: the rest of a longer answer is left out.
-constexpr int kMaxDevices = 32;
-constexpr int kNameLimit = 64;
-constexpr int kReasonLimit = 200;
 // The daemon's signals that the list may have changed, and a device's own.
 constexpr const char* kDaemonSignals[] = {"deviceAdded", "deviceRemoved", "deviceVisibilityChanged",
                                           "deviceListChanged"};
@@ -33,18 +30,7 @@ constexpr const char* kDeviceSignals[] = {"reachableChanged", "nameChanged", "tr
 
 QString devicePath(const QString& id) { return QLatin1String(kDaemonPath) + QStringLiteral("/devices/") + id; }
 
-QString reasonOf(const QDBusMessage& reply)
-{
-    const QString reason = KdeConnectDevices::shown(reply.errorMessage(), kReasonLimit);
-    return reason.isEmpty() ? KdeConnectDevices::shown(reply.errorName(), kReasonLimit) : reason;
-}
-
 }  // namespace
-
-std::unique_ptr<NearbyDevices> NearbyDevices::create()
-{
-    return std::make_unique<KdeConnectDevices>(QDBusConnection::sessionBus());
-}
 
 KdeConnectDevices::KdeConnectDevices(QDBusConnection bus, QObject* parent)
     : NearbyDevices(parent)
@@ -73,22 +59,6 @@ KdeConnectDevices::KdeConnectDevices(QDBusConnection bus, QObject* parent)
 
 KdeConnectDevices::~KdeConnectDevices() = default;
 
-bool KdeConnectDevices::isPlainId(const QString& id)
-{
-    if (id.isEmpty() || id.size() > 128) return false;
-    return std::all_of(id.begin(), id.end(), [](QChar c) {
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
-    });
-}
-
-QString KdeConnectDevices::shown(const QString& text, int limit)
-{
-    QString line = text.simplified();
-    line.removeIf([](QChar c) { return !c.isPrint(); });
-    if (line.size() > limit) line = line.left(limit - 1).trimmed() + QChar(0x2026);
-    return line;
-}
-
 void KdeConnectDevices::relist()
 {
     const quint64 question = ++generation_;
@@ -104,9 +74,9 @@ void KdeConnectDevices::relist()
             return;
         }
         QStringList ids = reply.arguments().constFirst().toStringList();
-        ids.removeIf([](const QString& id) { return !isPlainId(id); });
+        ids.removeIf([](const QString& id) { return !deviceLink::isPlainId(id); });
         ids.removeDuplicates();
-        if (ids.size() > kMaxDevices) ids.resize(kMaxDevices);
+        if (ids.size() > deviceLink::maxDevices) ids.resize(deviceLink::maxDevices);
         followDevices(QSet<QString>(ids.begin(), ids.end()));
         if (ids.isEmpty()) {
             take({});
@@ -127,13 +97,8 @@ void KdeConnectDevices::relist()
                 if (question != generation_) return;
                 if (reply.type() == QDBusMessage::ReplyMessage && reply.signature() == QLatin1String("a{sv}")) {
                     const QVariantMap properties = qdbus_cast<QVariantMap>(reply.arguments().constFirst());
-                    const bool reachable = dbus::typed<bool>(properties, "isReachable").value_or(false);
-                    // Older daemons call a trusted device paired.
-                    const bool trusted = dbus::typed<bool>(properties, "isTrusted")
-                                             .value_or(dbus::typed<bool>(properties, "isPaired").value_or(false));
-                    const QString name =
-                        shown(dbus::typed<QString>(properties, "name").value_or(QString()), kNameLimit);
-                    if (reachable && trusted) gathering->devices.append({id, name.isEmpty() ? id : name});
+                    if (std::optional<NearbyDevice> device = readDevice(id, properties))
+                        gathering->devices.append(*device);
                 }
                 if (--gathering->waiting == 0) take(gathering->devices);
             });
@@ -141,12 +106,19 @@ void KdeConnectDevices::relist()
     });
 }
 
+std::optional<NearbyDevice> KdeConnectDevices::readDevice(const QString& id, const QVariantMap& properties)
+{
+    if (!dbus::typed<bool>(properties, "isReachable").value_or(false)) return std::nullopt;
+    // Older daemons call a trusted device paired.
+    const bool trusted =
+        dbus::typed<bool>(properties, "isTrusted").value_or(dbus::typed<bool>(properties, "isPaired").value_or(false));
+    if (!trusted) return std::nullopt;
+    return deviceLink::named(id, properties.value(QStringLiteral("name")));
+}
+
 void KdeConnectDevices::take(QList<NearbyDevice> devices)
 {
-    std::sort(devices.begin(), devices.end(), [](const NearbyDevice& a, const NearbyDevice& b) {
-        const int byName = QString::localeAwareCompare(a.name, b.name);
-        return byName != 0 ? byName < 0 : a.id < b.id;
-    });
+    devices = deviceLink::sorted(std::move(devices));
     if (devices == devices_) return;
     devices_ = std::move(devices);
     emit devicesChanged();
@@ -178,7 +150,7 @@ void KdeConnectDevices::share(const QString& id, const QList<QUrl>& files, QObje
         if (file.isLocalFile()) urls.append(file.toString(QUrl::FullyEncoded));
     }
     if (!known || urls.isEmpty() || urls.size() != files.size()) {
-        done(QStringLiteral("The device cannot take these items."));
+        done(deviceLink::cannotTake());
         return;
     }
     const QString path = devicePath(id) + QStringLiteral("/share");
@@ -195,7 +167,7 @@ void KdeConnectDevices::share(const QString& id, const QList<QUrl>& files, QObje
                 // Daemons before shareUrls take one URL a call.
                 shareOneByOne(path, urls, context, done);
             } else {
-                done(reasonOf(reply));
+                done(deviceLink::reason(reply));
             }
         });
 }
@@ -213,7 +185,7 @@ void KdeConnectDevices::shareOneByOne(const QString& path, QStringList urls, QOb
                               [this, path, urls, context = QPointer(context), done](const QDBusMessage& reply) {
                                   if (!context) return;
                                   if (reply.type() != QDBusMessage::ReplyMessage) {
-                                      done(reasonOf(reply));
+                                      done(deviceLink::reason(reply));
                                       return;
                                   }
                                   shareOneByOne(path, urls, context, done);

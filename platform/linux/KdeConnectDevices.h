@@ -4,6 +4,9 @@
 
 #include <QDBusConnection>
 #include <QSet>
+#include <QVariantMap>
+
+#include <optional>
 
 class QDBusMessage;
 class QDBusServiceWatcher;
@@ -26,10 +29,9 @@ public:
     QList<NearbyDevice> devices() const override { return devices_; }
     void share(const QString& id, const QList<QUrl>& files, QObject* context, ShareDone done) override;
 
-    // Whether `id` may name a device's object: 1 to 128 letters, digits and underscores.
-    static bool isPlainId(const QString& id);
-    // A reason or name from the daemon as shown: on one line, at most `limit` characters.
-    static QString shown(const QString& text, int limit);
+    // The device `id` as its properties describe it, when it is reachable and trusted (paired,
+    // as older daemons say): named by its `name` on one line, bounded (the id when blank).
+    static std::optional<NearbyDevice> readDevice(const QString& id, const QVariantMap& properties);
 
 private slots:
     void relist();

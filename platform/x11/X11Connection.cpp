@@ -47,6 +47,7 @@ X11Connection::X11Connection(const QByteArray& displayName, QObject* parent)
         return;
     }
     root_ = screens.data->root;
+    screenNumber_ = screenNumber;
     negotiateExtensions();
 
     notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection_), QSocketNotifier::Read);

@@ -53,6 +53,8 @@ public:
 
     xcb_connection_t* get() const { return connection_; }
     xcb_window_t root() const { return root_; }
+    // The number of the screen whose root() this is.
+    int screenNumber() const { return screenNumber_; }
 
     // A reply (or an event) xcb allocated, freed with it.
     template <typename T>
@@ -117,6 +119,7 @@ private:
 
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = XCB_WINDOW_NONE;
+    int screenNumber_ = 0;
     std::unique_ptr<QSocketNotifier> notifier_;
     QHash<QByteArray, xcb_atom_t> atoms_;
     std::optional<Extension> xinput_;

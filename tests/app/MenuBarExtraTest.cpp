@@ -181,4 +181,53 @@ TEST(MenuBarExtraOnBus, FollowsTheStatusNotifierWatcherComingAndGoing)
     QDBusConnection::disconnectFromBus("tray-client");
 }
 
+// A panel starts its watcher before its host: until the host registers there is nobody to show
+// an icon, and Qt, asked then, would take the session for one without a tray for good.
+TEST(MenuBarExtraOnBus, AWatcherWithoutItsHostGetsTheIconOnlyOnceTheHostRegisters)
+{
+    PrivateSessionBus bus;
+    if (!bus.isRunning()) GTEST_SKIP() << bus.error().toStdString();
+    AppModelHarness harness;
+    QDBusConnection client = QDBusConnection::connectToBus(bus.address(), "tray-host-client");
+    ASSERT_TRUE(client.isConnected());
+    auto tray = std::make_unique<StatusNotifierTray>(client);
+    const StatusNotifierTray& watch = *tray;
+    int checks = 0;
+    MenuBarExtra extra(harness.model, std::move(tray), [&] {
+        ++checks;
+        return watch.isPresent();
+    });
+    IslandMotion motion(harness.model, harness.scheduler);
+    IslandRootView root(harness.model, motion, harness.scheduler);
+
+    QProcess watcher;
+    const QString service = QString::fromLatin1(StatusNotifierTray::watcherService);
+    const DBusMockStart started =
+        startDBusMock(watcher, bus.address(), service,
+                      {"--template", QStringLiteral(LUMEVA_TEST_DATA "/../support/dbusmock/status_notifier_watcher.py"),
+                       "-p", R"({"host": false})"},
+                      client);
+    if (started.missing) GTEST_SKIP() << started.error.toStdString();
+    ASSERT_TRUE(started.ok()) << started.error.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.hasWatcher() && !watch.isAsking(); }, 5000))
+        << "the watcher answered";
+    EXPECT_FALSE(extra.isShown());
+    EXPECT_EQ(checks, 0) << "Qt is not asked while the watcher has no host";
+    EXPECT_FALSE(harness.model.hasPanelMenu());
+    std::unique_ptr<QMenu> menu(root.createContextMenu(nullptr));
+    EXPECT_EQ(titles(*menu), titles(extra.menu())) << "the island's menu carries the entries meanwhile";
+
+    QDBusMessage host = QDBusMessage::createMethodCall(service, "/StatusNotifierWatcher",
+                                                       "org.kde.StatusNotifierWatcher", "RegisterStatusNotifierHost");
+    host << QStringLiteral("org.kde.StatusNotifierHost-1");
+    ASSERT_EQ(client.call(host).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return extra.isShown(); }, 5000));
+    EXPECT_EQ(checks, 1);
+    EXPECT_TRUE(harness.model.hasPanelMenu());
+
+    ASSERT_TRUE(stopDBusMock(watcher));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !extra.isShown(); }, 5000));
+    QDBusConnection::disconnectFromBus("tray-host-client");
+}
+
 }  // namespace

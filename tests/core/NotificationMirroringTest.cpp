@@ -134,118 +134,103 @@ TEST(NotificationMirroring, SendersWithoutAPictureAreLookedUpInTheAddressBooksOn
     EXPECT_EQ(h.model.services().inbox().notifications()[2].contactImage, photo) << "from the cache at once";
 }
 
-// The same through the session bus: python-dbusmock's notification server on a private bus,
-// the desktop's notification tool posting, the app's monitor listening.
-TEST(NotificationMirroringOnTheBus, ANotificationToolPostReachesTheIsland)
-{
-    const QString tool = QStandardPaths::findExecutable("notify-send");
-    if (tool.isEmpty()) GTEST_SKIP() << "notify-send is not installed (tools/setup.sh installs libnotify-bin)";
-    PrivateSessionBus bus;
-    if (!bus.isRunning()) GTEST_SKIP() << bus.error().toStdString();
-    QDBusConnection watch = QDBusConnection::connectToBus(bus.address(), "mirroring-watch");
-    QProcess server;
-    const DBusMockStart started = startDBusMock(server, bus.address(), "org.freedesktop.Notifications",
-                                                {"--template", "notification_daemon"}, watch);
-    if (started.missing) GTEST_SKIP() << started.error.toStdString();
-    ASSERT_TRUE(started.ok()) << started.error.toStdString();
-
-    GDBusNotificationMonitor monitor(bus.address());
+// The notification server of a desktop on a private session bus (python-dbusmock's), the app's
+// monitor listening to it and the model running; programs post through the desktop's tools.
+class NotificationMirroringOnTheBus : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        AppModelHarness h(nullptr, nullptr, &monitor);
-        h.model.start();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return h.model.services().notificationObserver().isListening(); }, kWaitMs));
-
-        auto send = [&](const QStringList& arguments) {
-            QProcess process;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
-            process.setProcessEnvironment(environment);
-            process.start(tool, arguments);
-            ASSERT_TRUE(process.waitForFinished(kWaitMs));
-            ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        };
-        send({"-a", "WhatsApp", "Ada", "hello"});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !h.model.services().inbox().notifications().isEmpty(); }, kWaitMs));
-        EXPECT_EQ(senders(h.model), QStringList{"Ada"});
-        EXPECT_EQ(h.model.services().inbox().notifications().front().message, "hello");
-        EXPECT_EQ(h.model.compactAccessory(), C::notifications);
-
-        send({"-a", "Slack", "Bob", "hi"});
-        send({"-a", "WhatsApp", "Cy", "last"});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return h.model.services().inbox().notifications().size() == 2; }, kWaitMs));
-        EXPECT_EQ(senders(h.model), (QStringList{"Cy", "Ada"})) << "Slack's post changes nothing";
-        h.model.stop();
+        if (!bus.isRunning()) GTEST_SKIP() << bus.error().toStdString();
+        watch = QDBusConnection::connectToBus(bus.address(), kWatch);
+        const DBusMockStart started = startDBusMock(server, bus.address(), "org.freedesktop.Notifications",
+                                                    {"--template", "notification_daemon"}, watch);
+        if (started.missing) GTEST_SKIP() << started.error.toStdString();
+        ASSERT_TRUE(started.ok()) << started.error.toStdString();
+        monitor = std::make_unique<GDBusNotificationMonitor>(bus.address());
+        harness = std::make_unique<AppModelHarness>(nullptr, nullptr, monitor.get());
+        harness->model.start();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return harness->model.services().notificationObserver().isListening(); }, kWaitMs));
     }
-    QDBusConnection::disconnectFromBus("mirroring-watch");
-    stopDBusMock(server);
+
+    void TearDown() override
+    {
+        if (harness) harness->model.stop();
+        harness.reset();
+        monitor.reset();
+        QDBusConnection::disconnectFromBus(kWatch);
+        if (server.state() != QProcess::NotRunning) stopDBusMock(server);
+    }
+
+    // Runs `tool` on the private bus; what it printed.
+    QString run(const QString& tool, const QStringList& arguments)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        process.setProcessEnvironment(environment);
+        process.start(tool, arguments);
+        EXPECT_TRUE(process.waitForFinished(kWaitMs)) << tool.toStdString();
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    }
+
+    AppModel& model() { return harness->model; }
+
+    static constexpr const char* kWatch = "mirroring-watch";
+    PrivateSessionBus bus;
+    QDBusConnection watch{QString()};
+    QProcess server;
+    std::unique_ptr<GDBusNotificationMonitor> monitor;
+    std::unique_ptr<AppModelHarness> harness;
+};
+
+// The same through the session bus: the desktop's notification tool posting.
+TEST_F(NotificationMirroringOnTheBus, ANotificationToolPostReachesTheIsland)
+{
+    const QString notifySend = QStandardPaths::findExecutable("notify-send");
+    if (notifySend.isEmpty()) GTEST_SKIP() << "notify-send is not installed (tools/setup.sh installs libnotify-bin)";
+    run(notifySend, {"-a", "WhatsApp", "Ada", "hello"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model().services().inbox().notifications().isEmpty(); }, kWaitMs));
+    EXPECT_EQ(senders(model()), QStringList{"Ada"});
+    EXPECT_EQ(model().services().inbox().notifications().front().message, "hello");
+    EXPECT_EQ(model().compactAccessory(), C::notifications);
+
+    run(notifySend, {"-a", "Slack", "Bob", "hi"});
+    run(notifySend, {"-a", "WhatsApp", "Cy", "last"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().services().inbox().notifications().size() == 2; }, kWaitMs));
+    EXPECT_EQ(senders(model()), (QStringList{"Cy", "Ada"})) << "Slack's post changes nothing";
 }
 
 // Two "ok" messages a moment apart, as a chat client posts them through the desktop's
 // notification library, are two messages; a post that replaces one of them is no third.
-TEST(NotificationMirroringOnTheBus, TwoLikeMessagesAreTwoAndAReplacementIsNone)
+TEST_F(NotificationMirroringOnTheBus, TwoLikeMessagesAreTwoAndAReplacementIsNone)
 {
-    const QString tool = QStandardPaths::findExecutable("notify-send");
-    if (tool.isEmpty()) GTEST_SKIP() << "notify-send is not installed (tools/setup.sh installs libnotify-bin)";
-    PrivateSessionBus bus;
-    if (!bus.isRunning()) GTEST_SKIP() << bus.error().toStdString();
-    QDBusConnection watch = QDBusConnection::connectToBus(bus.address(), "mirroring-watch");
-    QProcess server;
-    const DBusMockStart started = startDBusMock(server, bus.address(), "org.freedesktop.Notifications",
-                                                {"--template", "notification_daemon"}, watch);
-    if (started.missing) GTEST_SKIP() << started.error.toStdString();
-    ASSERT_TRUE(started.ok()) << started.error.toStdString();
+    const QString notifySend = QStandardPaths::findExecutable("notify-send");
+    if (notifySend.isEmpty()) GTEST_SKIP() << "notify-send is not installed (tools/setup.sh installs libnotify-bin)";
+    // -p prints the notification's id.
+    const QString first = run(notifySend, {"-p", "-a", "WhatsApp", "Ada", "ok"});
+    harness->advance(1.5);
+    run(notifySend, {"-p", "-a", "WhatsApp", "Ada", "ok"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().services().inbox().notifications().size() == 2; }, kWaitMs));
+    EXPECT_EQ(senders(model()), (QStringList{"Ada", "Ada"}));
 
-    GDBusNotificationMonitor monitor(bus.address());
-    {
-        AppModelHarness h(nullptr, nullptr, &monitor);
-        h.model.start();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return h.model.services().notificationObserver().isListening(); }, kWaitMs));
-        // The notification's id, as the tool prints it.
-        auto send = [&](const QStringList& arguments) {
-            QProcess process;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
-            process.setProcessEnvironment(environment);
-            process.start(tool, QStringList{"-p"} + arguments);
-            EXPECT_TRUE(process.waitForFinished(kWaitMs));
-            EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-            return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-        };
-        const QString first = send({"-a", "WhatsApp", "Ada", "ok"});
-        h.advance(1.5);
-        send({"-a", "WhatsApp", "Ada", "ok"});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return h.model.services().inbox().notifications().size() == 2; }, kWaitMs));
-        EXPECT_EQ(senders(h.model), (QStringList{"Ada", "Ada"}));
-
-        ASSERT_FALSE(first.isEmpty());
-        send({"-a", "WhatsApp", "-r", first, "Ada", "ok, see you"});
-        send({"-a", "WhatsApp", "Bob", "last"});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return senders(h.model).contains("Bob"); }, kWaitMs));
-        EXPECT_EQ(senders(h.model), (QStringList{"Bob", "Ada", "Ada"}));
-        h.model.stop();
-    }
-    QDBusConnection::disconnectFromBus("mirroring-watch");
-    stopDBusMock(server);
+    ASSERT_FALSE(first.isEmpty());
+    run(notifySend, {"-p", "-a", "WhatsApp", "-r", first, "Ada", "ok, see you"});
+    run(notifySend, {"-p", "-a", "WhatsApp", "Bob", "last"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return senders(model()).contains("Bob"); }, kWaitMs));
+    EXPECT_EQ(senders(model()), (QStringList{"Bob", "Ada", "Ada"}));
 }
 
-// The sender's picture a post carries, through the same bus: a file named as the app icon
-// (notify-send -i) or raw pixels in the "image-data" hint. Pixels that do not add up leave
-// the initials.
-TEST(NotificationMirroringOnTheBus, TheSendersPictureAPostCarriesShowsInTheInbox)
+// The sender's picture a post carries: a file named as the app icon (notify-send -i) or raw
+// pixels in the "image-data" hint. Pixels that do not add up leave the initials.
+TEST_F(NotificationMirroringOnTheBus, TheSendersPictureAPostCarriesShowsInTheInbox)
 {
     const QString notifySend = QStandardPaths::findExecutable("notify-send");
     const QString gdbus = QStandardPaths::findExecutable("gdbus");
     if (notifySend.isEmpty() || gdbus.isEmpty())
         GTEST_SKIP()
             << "notify-send or gdbus is not installed (tools/setup.sh installs libnotify-bin and libglib2.0-bin)";
-    PrivateSessionBus bus;
-    if (!bus.isRunning()) GTEST_SKIP() << bus.error().toStdString();
-    QDBusConnection watch = QDBusConnection::connectToBus(bus.address(), "picture-watch");
-    QProcess server;
-    const DBusMockStart started = startDBusMock(server, bus.address(), "org.freedesktop.Notifications",
-                                                {"--template", "notification_daemon"}, watch);
-    if (started.missing) GTEST_SKIP() << started.error.toStdString();
-    ASSERT_TRUE(started.ok()) << started.error.toStdString();
 
     QTemporaryDir dir;
     const QString photo = dir.filePath("ann.png");
@@ -253,59 +238,41 @@ TEST(NotificationMirroringOnTheBus, TheSendersPictureAPostCarriesShowsInTheInbox
     red.fill(Qt::red);
     ASSERT_TRUE(red.save(photo));
 
-    GDBusNotificationMonitor monitor(bus.address());
-    {
-        AppModelHarness h(nullptr, nullptr, &monitor);
-        h.model.start();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return h.model.services().notificationObserver().isListening(); }, kWaitMs));
-        const auto run = [&](const QString& tool, const QStringList& arguments) {
-            QProcess process;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
-            process.setProcessEnvironment(environment);
-            process.start(tool, arguments);
-            ASSERT_TRUE(process.waitForFinished(kWaitMs));
-            ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        };
-        const auto newest = [&](const QString& sender) -> std::optional<IslandNotification> {
-            const auto& inbox = h.model.services().inbox().notifications();
-            if (inbox.isEmpty() || inbox.front().sender != sender) return std::nullopt;
-            return inbox.front();
-        };
-        const auto notify = [&](const char* sender, const QString& hints) {
-            run(gdbus, {"call", "--session", "--dest", "org.freedesktop.Notifications", "--object-path",
-                        "/org/freedesktop/Notifications", "--method", "org.freedesktop.Notifications.Notify",
-                        "WhatsApp", "0", "", sender, "hi", "[]", hints, "5000"});
-        };
+    const auto newest = [&](const QString& sender) -> std::optional<IslandNotification> {
+        const auto& inbox = model().services().inbox().notifications();
+        if (inbox.isEmpty() || inbox.front().sender != sender) return std::nullopt;
+        return inbox.front();
+    };
+    const auto notify = [&](const char* sender, const QString& hints) {
+        run(gdbus, {"call", "--session", "--dest", "org.freedesktop.Notifications", "--object-path",
+                    "/org/freedesktop/Notifications", "--method", "org.freedesktop.Notifications.Notify", "WhatsApp",
+                    "0", "", sender, "hi", "[]", hints, "5000"});
+    };
 
-        run(notifySend, {"-a", "WhatsApp", "-i", photo, "Ann", "hi"});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return newest("Ann").has_value(); }, kWaitMs));
-        const QImage shown = newest("Ann")->contactImage;
-        ASSERT_FALSE(shown.isNull()) << "the photo named as the icon";
-        EXPECT_EQ(shown.size(), QSize(96, 96));
-        EXPECT_EQ(QColor(shown.pixel(48, 48)), QColor(Qt::red));
+    run(notifySend, {"-a", "WhatsApp", "-i", photo, "Ann", "hi"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return newest("Ann").has_value(); }, kWaitMs));
+    const QImage shown = newest("Ann")->contactImage;
+    ASSERT_FALSE(shown.isNull()) << "the photo named as the icon";
+    EXPECT_EQ(shown.size(), QSize(96, 96));
+    EXPECT_EQ(QColor(shown.pixel(48, 48)), QColor(Qt::red));
 
-        // 2 × 2 pixels, three channels, rows padded to 8 bytes: blue, green / white, black.
-        notify("Bo",
-               "{'image-data': <(2, 2, 8, false, 8, 3, [byte 0, 0, 255, 0, 255, 0, 9, 9, "
-               "255, 255, 255, 0, 0, 0])>}");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return newest("Bo").has_value(); }, kWaitMs));
-        const QImage pixels = newest("Bo")->contactImage;
-        ASSERT_EQ(pixels.size(), QSize(2, 2));
-        EXPECT_EQ(QColor(pixels.pixel(0, 0)), QColor(Qt::blue));
-        EXPECT_EQ(QColor(pixels.pixel(1, 0)), QColor(Qt::green));
-        EXPECT_EQ(QColor(pixels.pixel(0, 1)), QColor(Qt::white));
-        EXPECT_EQ(QColor(pixels.pixel(1, 1)), QColor(Qt::black));
+    // 2 × 2 pixels, three channels, rows padded to 8 bytes: blue, green / white, black.
+    notify("Bo",
+           "{'image-data': <(2, 2, 8, false, 8, 3, [byte 0, 0, 255, 0, 255, 0, 9, 9, "
+           "255, 255, 255, 0, 0, 0])>}");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return newest("Bo").has_value(); }, kWaitMs));
+    const QImage pixels = newest("Bo")->contactImage;
+    ASSERT_EQ(pixels.size(), QSize(2, 2));
+    EXPECT_EQ(QColor(pixels.pixel(0, 0)), QColor(Qt::blue));
+    EXPECT_EQ(QColor(pixels.pixel(1, 0)), QColor(Qt::green));
+    EXPECT_EQ(QColor(pixels.pixel(0, 1)), QColor(Qt::white));
+    EXPECT_EQ(QColor(pixels.pixel(1, 1)), QColor(Qt::black));
 
-        // A row stride the bytes do not fill, and a file that is no image: initials.
-        notify("Cy", "{'image-data': <(2, 2, 8, false, 8, 3, [byte 0, 0, 255, 0, 255, 0, 9, 9, 255])>}");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return newest("Cy").has_value(); }, kWaitMs));
-        EXPECT_TRUE(newest("Cy")->contactImage.isNull());
-        notify("Di", QStringLiteral("{'image-path': <'%1'>}").arg(dir.filePath("missing.png")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return newest("Di").has_value(); }, kWaitMs));
-        EXPECT_TRUE(newest("Di")->contactImage.isNull());
-        h.model.stop();
-    }
-    QDBusConnection::disconnectFromBus("picture-watch");
-    stopDBusMock(server);
+    // A row stride the bytes do not fill, and a file that is no image: initials.
+    notify("Cy", "{'image-data': <(2, 2, 8, false, 8, 3, [byte 0, 0, 255, 0, 255, 0, 9, 9, 255])>}");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return newest("Cy").has_value(); }, kWaitMs));
+    EXPECT_TRUE(newest("Cy")->contactImage.isNull());
+    notify("Di", QStringLiteral("{'image-path': <'%1'>}").arg(dir.filePath("missing.png")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return newest("Di").has_value(); }, kWaitMs));
+    EXPECT_TRUE(newest("Di")->contactImage.isNull());
 }

@@ -1,6 +1,5 @@
 #include "notifications/NotificationBannerObserver.h"
 
-#include "foundation/VirtualScheduler.h"
 #include "platform/NotificationMonitor.h"
 #include "platform/fakes/FakeNotificationMonitor.h"
 
@@ -22,9 +21,8 @@ protected:
         observer.onNotification = [this](const CapturedBanner& banner) { reported.push_back(banner); };
     }
 
-    VirtualScheduler scheduler;
     FakeNotificationMonitor monitor;
-    NotificationBannerObserver observer{scheduler, &monitor};
+    NotificationBannerObserver observer{&monitor};
     std::vector<CapturedBanner> reported;
 };
 
@@ -57,7 +55,6 @@ TEST_F(NotificationBannerObserverTest, EachPostIsReportedAndAReplacementIsNot)
 {
     observer.start();
     monitor.post(post("WhatsApp", "Ada", "ok"));
-    scheduler.advance(1.5);
     monitor.post(post("WhatsApp", "Ada", "ok"));
     EXPECT_EQ(reported.size(), 2u);
 
@@ -66,7 +63,6 @@ TEST_F(NotificationBannerObserverTest, EachPostIsReportedAndAReplacementIsNot)
     monitor.post(update);
     EXPECT_EQ(reported.size(), 2u);
     EXPECT_EQ(reported.back(), (CapturedBanner{"net.whatsapp.WhatsApp", "WhatsApp", "Ada", "ok"}));
-    EXPECT_EQ(scheduler.pendingCount(), 0u) << "nothing to forget later";
 }
 
 TEST_F(NotificationBannerObserverTest, ListensOnlyWhileRunning)
@@ -87,7 +83,6 @@ TEST_F(NotificationBannerObserverTest, ListensOnlyWhileRunning)
     observer.start();
     monitor.post(post("WhatsApp", "Ada", "hello"));
     EXPECT_EQ(reported.size(), 2u) << "posted again after the stop";
-    EXPECT_EQ(scheduler.pendingCount(), 0u) << "no timer while nothing is posted";
 }
 
 TEST_F(NotificationBannerObserverTest, AFailedMonitorIsTriedAgainAtTheNextStartOnly)
@@ -99,7 +94,6 @@ TEST_F(NotificationBannerObserverTest, AFailedMonitorIsTriedAgainAtTheNextStartO
     EXPECT_EQ(monitor.starts, 1);
 
     monitor.refuses = false;
-    scheduler.advance(60);
     EXPECT_EQ(monitor.starts, 1) << "nothing retries on its own";
     observer.start();  // the owner's next choice of backend
     EXPECT_EQ(monitor.starts, 2);
@@ -117,12 +111,10 @@ TEST_F(NotificationBannerObserverTest, AFailedMonitorIsTriedAgainAtTheNextStartO
 
 TEST(NotificationBannerObserverWithoutMonitor, RunsAndHearsNothing)
 {
-    VirtualScheduler scheduler;
-    NotificationBannerObserver observer(scheduler);
+    NotificationBannerObserver observer;
     observer.start();
     EXPECT_TRUE(observer.isRunning());
     EXPECT_FALSE(observer.isListening());
     observer.setFocusSuppressionEnabled(true);
     EXPECT_TRUE(observer.isFocusSuppressionEnabled());
-    EXPECT_EQ(scheduler.pendingCount(), 0u) << "the Focus sweep has nothing to sweep here";
 }

@@ -1,4 +1,5 @@
 #include "platform/linux/KdeConnectDevices.h"
+#include "platform/linux/DeviceLinks.h"
 
 #include "support/DBusMock.h"
 #include "support/PrivateSessionBus.h"
@@ -129,7 +130,7 @@ TEST_F(KdeConnectDevicesTest, AnOlderDaemonGetsOneUrlACallAndNamesTrustPaired)
     EXPECT_EQ(calls("old_phone", "shareUrl"), 2);
 }
 
-TEST(KdeConnectDevices, OnlyPlainIdsNameObjectsAndTextsAreBounded)
+TEST(DeviceLink, OnlyPlainIdsNameObjectsAndTextsAreBounded)
 {
     struct Case {
         QString id;
@@ -145,10 +146,11 @@ TEST(KdeConnectDevices, OnlyPlainIdsNameObjectsAndTextsAreBounded)
         {QString(129, 'a'), false},
         {"é", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(KdeConnectDevices::isPlainId(c.id), c.plain) << c.id.toStdString();
-    EXPECT_EQ(KdeConnectDevices::shown(" a\tb\n", 10), "a b");
-    EXPECT_EQ(KdeConnectDevices::shown(QString(100, 'x'), 10), QString(9, 'x') + QChar(0x2026));
-    EXPECT_EQ(KdeConnectDevices::shown(QStringLiteral("a\u0007b"), 10), "ab") << "printable only";
+    for (const Case& c : cases) EXPECT_EQ(deviceLink::isPlainId(c.id), c.plain) << c.id.toStdString();
+    EXPECT_EQ(deviceLink::shown(" a\tb\n", 10), "a b");
+    EXPECT_EQ(deviceLink::shown(QString(100, 'x'), 10), QString(9, 'x') + QChar(0x2026));
+    EXPECT_EQ(deviceLink::shown(QStringLiteral("a\u0007b"), 10), "ab") << "printable only";
+    EXPECT_EQ(deviceLink::shown(QStringLiteral("a \u0008 b\u0007 "), 10), "a b") << "no space left doubled";
 }
 
 }  // namespace

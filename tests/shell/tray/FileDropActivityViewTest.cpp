@@ -6,6 +6,8 @@
 #include "shell/island/IslandRootView.h"
 #include "shell/kit/IslandTheme.h"
 #include "shell/PaintCounter.h"
+#include "platform/linux/DeviceLinks.h"
+#include "platform/linux/GSConnectDevices.h"
 #include "platform/linux/KdeConnectDevices.h"
 #include "support/AppModelHarness.h"
 #include "support/DBusMock.h"
@@ -246,6 +248,64 @@ protected:
     bool until(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
 };
 
+// GSConnect played by python3-dbusmock on a private session bus, and the desktop's device links
+// as the app makes them: KDE Connect's, whose daemon does not run, then GSConnect's.
+struct GSConnectOnBus {
+    GSConnectOnBus()
+        : client(QDBusConnection::connectToBus(bus.address(), "gsconnect-client"))
+        , devices(bothLinks(client))
+    {
+    }
+    ~GSConnectOnBus()
+    {
+        stopDBusMock(daemon);
+        QDBusConnection::disconnectFromBus("gsconnect-client");
+    }
+    static std::vector<std::unique_ptr<NearbyDevices>> bothLinks(const QDBusConnection& client)
+    {
+        std::vector<std::unique_ptr<NearbyDevices>> links;
+        links.push_back(std::make_unique<KdeConnectDevices>(client));
+        links.push_back(std::make_unique<GSConnectDevices>(client));
+        return links;
+    }
+    DBusMockStart startDaemon()
+    {
+        return startDBusMock(daemon, bus.address(), GSConnectDevices::service,
+                             {"--template", QStringLiteral(LUMEVA_TEST_DATA "/../support/dbusmock/gsconnect.py")},
+                             client);
+    }
+    QDBusMessage mockCall(const QString& method, const QVariantList& arguments)
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(GSConnectDevices::service, GSConnectDevices::root,
+                                                           "org.freedesktop.DBus.Mock", method);
+        call.setArguments(arguments);
+        return client.call(call);
+    }
+    // The files the device was asked to send, in order.
+    QStringList sharedTo(const QString& id)
+    {
+        return mockCall("SharedFiles", {id}).arguments().value(0).toStringList();
+    }
+
+    PrivateSessionBus bus;
+    QDBusConnection client;
+    DeviceLinks devices;
+    QProcess daemon;
+};
+
+class SendThroughGSConnect : private GSConnectOnBus, public FileDropActivityViewTest {
+protected:
+    SendThroughGSConnect()
+        : FileDropActivityViewTest(&devices)
+    {
+    }
+    using GSConnectOnBus::bus;
+    using GSConnectOnBus::mockCall;
+    using GSConnectOnBus::sharedTo;
+    using GSConnectOnBus::startDaemon;
+    bool until(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
+};
+
 }  // namespace
 
 TEST_F(FileDropActivityViewTest, TheZonesTellWhereTheyAreAndTheDragLightsTheOneUnderIt)
@@ -459,4 +519,50 @@ TEST_F(SendToDeviceOnBus, AFileDroppedOnTheSendZoneReachesTheDaemonAndCompletes)
     // The phone leaves: so does the zone, and with it every way to send.
     EXPECT_EQ(mockCall("/modules/kdeconnect", "SetReachable", {"pixel_7", false}).type(), QDBusMessage::ReplyMessage);
     ASSERT_TRUE(until([&] { return !h.model.services().airDrop().canSend(); }));
+}
+
+TEST_F(SendThroughGSConnect, AFileDroppedOnTheSendZoneReachesGSConnectAndADeviceLeavingFailsTheSend)
+{
+    if (!bus.isRunning()) GTEST_SKIP() << bus.error().toStdString();
+    const QUrl report = file("report 1.pdf");
+    AirDropService& airDrop = h.model.services().airDrop();
+
+    // No daemon: no way to send is offered.
+    openWithDrag({report});
+    EXPECT_FALSE(airDrop.canSend());
+    EXPECT_FALSE(card()->isZoneShown(0));
+
+    // GSConnect starts with a connected, paired phone: the zone appears.
+    const DBusMockStart started = startDaemon();
+    if (started.missing) GTEST_SKIP() << started.error.toStdString();
+    ASSERT_TRUE(started.ok()) << started.error.toStdString();
+    ASSERT_EQ(mockCall("AddDevice", {"pixel_7", "Pixel 7", true, true, true}).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(until([&] { return airDrop.canSend(); }));
+    ASSERT_TRUE(card()->isZoneShown(0));
+    const auto& frames = h.model.drops().zoneFrames();
+    ASSERT_EQ(frames.count(Zone::airDrop), 1u);
+
+    // Dropped on the zone: complete once GSConnect took the file.
+    dragTo(frames.at(Zone::airDrop).center(), {report});
+    dropAt(frames.at(Zone::airDrop).center(), {report});
+    h.advance(0.25);
+    ASSERT_TRUE(until([&] { return !airDrop.phase().isSending(); }));
+    EXPECT_EQ(airDrop.phase(), AirDropPhase::completed());
+    const QUrl dropped = QUrl::fromLocalFile(QFileInfo(report.toLocalFile()).canonicalFilePath());
+    EXPECT_EQ(sharedTo("pixel_7"), QStringList{dropped.toString(QUrl::FullyEncoded)});
+
+    // With a tablet too the next send waits for a choice; both leave before it is made: the
+    // send fails with the reason, and nothing more is offered.
+    ASSERT_EQ(mockCall("AddDevice", {"tab_s9", "Tab S9", true, true, true}).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(until([&] { return airDrop.devices().size() == 2; }));
+    airDrop.send({report});
+    EXPECT_TRUE(airDrop.isChoosing());
+    ASSERT_EQ(mockCall("SetConnected", {"tab_s9", false}).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(until([&] { return airDrop.devices().size() == 1; }));
+    EXPECT_TRUE(airDrop.isChoosing()) << "the chooser follows the devices";
+    ASSERT_EQ(mockCall("SetConnected", {"pixel_7", false}).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(until([&] { return !airDrop.phase().isSending(); }));
+    EXPECT_EQ(airDrop.phase(), AirDropPhase::failed(AirDropService::unavailableMessage));
+    EXPECT_FALSE(airDrop.canSend());
+    EXPECT_EQ(sharedTo("pixel_7").size(), 1) << "nothing more was sent";
 }
