@@ -11,21 +11,22 @@
 
 #include <utility>
 
-// Debian's Chromium on an X server, a session bus and an accessibility bus of the test's own
-// (the bus switched on before the browser starts, the browser started with its accessibility
-// switch), showing local pages the test writes, each in a tab, the first in front. It asks no
-// host: the pages are files, and the browser's own background traffic is switched off.
+// Debian's Chromium or Firefox ESR on an X server, a session bus and an accessibility bus of the
+// test's own (the bus switched on before the browser starts, Chromium started with its
+// accessibility switch), in a profile of its own, showing local pages the test writes, each in
+// a tab, the first in front. It asks no host: the pages are files, and the browser's own
+// background traffic is switched off.
 // Starting it points this process at the private buses (DBUS_SESSION_BUS_ADDRESS and
 // AT_SPI_BUS_ADDRESS); destroying it stops everything it started and restores them.
-class AccessibleChromium final {
+class AccessibleBrowser final {
 public:
-    static constexpr const char* kProgram = "/usr/bin/chromium";
+    enum class Program { chromium, firefox };
 
     // Pages as (file name, HTML).
-    explicit AccessibleChromium(const QList<std::pair<QString, QByteArray>>& pages);
-    ~AccessibleChromium();
-    AccessibleChromium(const AccessibleChromium&) = delete;
-    AccessibleChromium& operator=(const AccessibleChromium&) = delete;
+    explicit AccessibleBrowser(const QList<std::pair<QString, QByteArray>>& pages, Program program = Program::chromium);
+    ~AccessibleBrowser();
+    AccessibleBrowser(const AccessibleBrowser&) = delete;
+    AccessibleBrowser& operator=(const AccessibleBrowser&) = delete;
 
     bool isRunning() const { return error_.isEmpty(); }
     // Why it did not start (for the skip message); empty when it runs.
@@ -33,10 +34,12 @@ public:
     qint64 processID() const { return browser_.processId(); }
     QUrl pageUrl(const QString& fileName) const;
     QByteArray displayName() const { return x_.displayName(); }
+    // The browser's own settings folder.
+    QString profile() const { return dir_.filePath("profile"); }
 
 private:
     // Starts everything; the failure's message, or empty.
-    QString start(const QList<std::pair<QString, QByteArray>>& pages);
+    QString start(const QList<std::pair<QString, QByteArray>>& pages, Program program);
 
     PrivateXServer x_;
     PrivateSessionBus bus_;
