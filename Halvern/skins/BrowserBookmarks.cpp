@@ -188,9 +188,11 @@ QString BrowserBookmarks::homeFolder() const { return desktop_.home.isEmpty() ? 
 
 QList<Bookmark> BrowserBookmarks::loadFirefox() const
 {
-    const QString home = homeFolder();
-    if (home.isEmpty()) return {};
-    const QDir folder(home + QStringLiteral("/.mozilla/firefox"));
+    // Firefox keeps its profiles in ~/.mozilla/firefox where that folder exists, else (newer
+    // releases) under the XDG config folder.
+    QDir folder(homeFolder() + QStringLiteral("/.mozilla/firefox"));
+    if (!folder.exists(QStringLiteral("profiles.ini")))
+        folder.setPath(configHome() + QStringLiteral("/mozilla/firefox"));
     const QStringList profiles =
         firefoxProfiles(readBounded(folder.filePath(QStringLiteral("profiles.ini")), kMostProfileListBytes),
                         readBounded(folder.filePath(QStringLiteral("installs.ini")), kMostProfileListBytes));

@@ -48,7 +48,8 @@ X11WindowCapturer::X11WindowCapturer(const QByteArray& displayName, QObject* par
     pool_.setMaxThreadCount(1);
     pool_.setObjectName(QStringLiteral("window-capture"));
     int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
+    xcb_connection_t* connection =
+        xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
         error_ = QStringLiteral("cannot connect to the X display");
@@ -77,7 +78,11 @@ void X11WindowCapturer::windows(QObject* context, Windows done)
     QPointer<QObject> target(context);
     if (!connection_) {
         QMetaObject::invokeMethod(
-            this, [target, done = std::move(done)] { if (target && done) done(std::nullopt); }, Qt::QueuedConnection);
+            this,
+            [target, done = std::move(done)] {
+                if (target && done) done(std::nullopt);
+            },
+            Qt::QueuedConnection);
         return;
     }
     // The pool's work is waited for before this object goes: `this` outlives every job, and an
@@ -96,10 +101,15 @@ void X11WindowCapturer::windows(QObject* context, Windows done)
 void X11WindowCapturer::capture(std::uint32_t window, QSize size, QObject* context, Picture done)
 {
     QPointer<QObject> target(context);
-    const bool sensible = size.width() > 0 && size.height() > 0 && size.width() <= kMaxSide && size.height() <= kMaxSide;
+    const bool sensible =
+        size.width() > 0 && size.height() > 0 && size.width() <= kMaxSide && size.height() <= kMaxSide;
     if (!connection_ || !sensible) {
         QMetaObject::invokeMethod(
-            this, [target, done = std::move(done)] { if (target && done) done(std::nullopt); }, Qt::QueuedConnection);
+            this,
+            [target, done = std::move(done)] {
+                if (target && done) done(std::nullopt);
+            },
+            Qt::QueuedConnection);
         return;
     }
     pool_.start([this, window, size, target, done = std::move(done)] {
@@ -115,8 +125,8 @@ void X11WindowCapturer::capture(std::uint32_t window, QSize size, QObject* conte
 
 xcb_atom_t X11WindowCapturer::atom(const char* name)
 {
-    const Reply<xcb_intern_atom_reply_t> reply =
-        take(xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, uint16_t(strlen(name)), name), nullptr));
+    const Reply<xcb_intern_atom_reply_t> reply = take(
+        xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, uint16_t(strlen(name)), name), nullptr));
     return reply ? reply->atom : XCB_ATOM_NONE;
 }
 
@@ -177,7 +187,7 @@ std::optional<QList<CapturableWindow>> X11WindowCapturer::readWindows()
 }
 
 std::optional<X11WindowCapturer::PixelFormat> X11WindowCapturer::formatOf(std::uint8_t depth,
-                                                                         xcb_visualid_t visual) const
+                                                                          xcb_visualid_t visual) const
 {
     const xcb_setup_t* setup = xcb_get_setup(connection_);
     PixelFormat format;
@@ -208,17 +218,18 @@ std::optional<QImage> X11WindowCapturer::readPicture(xcb_window_t window, QSize 
     if (!geometry || geometry->width == 0 || geometry->height == 0) return std::nullopt;
     if (qint64(geometry->width) * geometry->height > kMaxPixels) return std::nullopt;
     error = nullptr;
-    const Reply<xcb_get_image_reply_t> image =
-        take(xcb_get_image_reply(connection_,
-                                 xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width,
-                                               geometry->height, ~0u),
-                                 &error),
-             error);
+    const Reply<xcb_get_image_reply_t> image = take(
+        xcb_get_image_reply(
+            connection_,
+            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width, geometry->height, ~0u),
+            &error),
+        error);
     if (!image) return std::nullopt;
     const std::optional<PixelFormat> format = formatOf(image->depth, image->visual);
     if (!format) return std::nullopt;
-    const std::optional<QImage> whole = imageFrom(*format, geometry->width, geometry->height,
-                                                  xcb_get_image_data(image.get()), xcb_get_image_data_length(image.get()));
+    const std::optional<QImage> whole =
+        imageFrom(*format, geometry->width, geometry->height, xcb_get_image_data(image.get()),
+                  xcb_get_image_data_length(image.get()));
     if (!whole) return std::nullopt;
     return whole->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
