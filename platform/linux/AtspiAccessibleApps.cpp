@@ -17,6 +17,7 @@
 
 #include <atspi/atspi-constants.h>
 
+#include <algorithm>
 #include <atomic>
 #include <tuple>
 
@@ -222,17 +223,30 @@ public:
         for (AccessibleNode& window : windows) level.push_back(&window);
         describe(level, deadline);
         if (deadline.hasExpired()) return result;
-        const std::optional<qsizetype> front = AccessibleApps::frontWindow(windows, request.windowTitle);
-        AccessibleNode window = windows[*front];
+        AccessibleNode window;
         int count = 1;
-        walk(window, request.withDocuments, count, deadline);
+        if (request.allWindows) {
+            window.children.assign(windows.cbegin(), windows.cend());
+            count = int(windows.size());
+            for (AccessibleNode& each : window.children) {
+                walk(each, request.withDocuments, count, deadline);
+                if (deadline.hasExpired()) break;
+            }
+        } else {
+            window = windows[*AccessibleApps::frontWindow(windows, request.windowTitle)];
+            walk(window, request.withDocuments, count, deadline);
+        }
         if (deadline.hasExpired()) {
             qCInfo(lcAccessibleApps) << "a window did not answer in time; it reads as unreadable";
             return result;
         }
         // A program on the bus whose windows show nothing inside (a browser started without its
         // accessibility switch) has frames without children.
-        if (window.children.empty()) return {AccessibleRead::Outcome::noTree, std::nullopt};
+        const bool shown = request.allWindows
+                               ? std::any_of(window.children.cbegin(), window.children.cend(),
+                                             [](const AccessibleNode& each) { return !each.children.empty(); })
+                               : !window.children.empty();
+        if (!shown) return {AccessibleRead::Outcome::noTree, std::nullopt};
         return {AccessibleRead::Outcome::read, std::move(window)};
     }
 

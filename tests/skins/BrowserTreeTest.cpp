@@ -292,15 +292,18 @@ void readAndSwitchTheTabs(AccessibleBrowser::Program program)
     std::unique_ptr<AccessibleApps> apps = AccessibleApps::create();
     ASSERT_TRUE(apps->isAvailable());
 
-    // One read, answered or given up on; an answer that comes after goes nowhere.
+    // One read, answered or given up on; an answer that comes after goes nowhere. How each
+    // read went is counted for the failure's message.
+    QMap<int, int> readings;
     const auto read = [&] {
         std::optional<BrowserState> state;
         bool answered = false;
         QObject context;
         BrowserController::readState(*apps, browser.processID(), QString(), &context,
-                                     [&](std::optional<BrowserState> s, BrowserController::TreeReading) {
+                                     [&](std::optional<BrowserState> s, BrowserController::TreeReading reading) {
                                          state = std::move(s);
                                          answered = true;
+                                         ++readings[int(reading)];
                                      });
         (void)QTest::qWaitFor([&] { return answered; }, 30000);
         return state;
@@ -318,7 +321,8 @@ void readAndSwitchTheTabs(AccessibleBrowser::Program program)
             return shows(state, 0, browser.pageUrl("alpha.html"));
         },
         120000))
-        << "tabs read: " << (state ? state->tabs.size() : -1);
+        << "tabs read: " << (state ? state->tabs.size() : -1) << "; reads read, needing browser control, "
+        << "unreadable: " << readings.value(0) << ", " << readings.value(1) << ", " << readings.value(2);
     ASSERT_TRUE(state && state->tabs.size() == 2);
     EXPECT_EQ(state->tabs[0].title, "Alpha notes");
     EXPECT_TRUE(state->tabs[0].isActive);

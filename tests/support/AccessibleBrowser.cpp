@@ -82,13 +82,26 @@ AccessibleBrowser::AccessibleBrowser(const QList<std::pair<QString, QByteArray>>
     stop(launcher_);
 }
 
-QString AccessibleBrowser::start(const QList<std::pair<QString, QByteArray>>& pages, Program program)
+AccessibleBrowser::AccessibleBrowser(const QtProgram& program)
+{
+    error_ = start({}, Program::qtClient, program.path);
+    if (error_.isEmpty()) return;
+    stopWithHelpers(browser_);
+    stop(launcher_);
+}
+
+QString AccessibleBrowser::start(const QList<std::pair<QString, QByteArray>>& pages, Program program,
+                                 const QString& qtProgram)
 {
     const bool chromium = program == Program::chromium;
-    const QString executable = chromium ? QStringLiteral("/usr/bin/chromium") : QStringLiteral("/usr/bin/firefox-esr");
-    if (!QFileInfo(executable).isExecutable())
+    const QString executable = program == Program::qtClient ? qtProgram
+                               : chromium                   ? QStringLiteral("/usr/bin/chromium")
+                                                            : QStringLiteral("/usr/bin/firefox-esr");
+    if (!QFileInfo(executable).isExecutable()) {
+        if (program == Program::qtClient) return QStringLiteral("the program is not built: ") + executable;
         return chromium ? QStringLiteral("Debian's chromium is not installed (apt-get install chromium)")
                         : QStringLiteral("Debian's firefox-esr is not installed (apt-get install firefox-esr)");
+    }
     if (!QFileInfo(QString::fromLatin1(kLauncher)).isExecutable())
         return (QStringLiteral("at-spi2-core is not installed (tools/setup.sh installs it)"));
     if (!x_.isRunning()) return (QStringLiteral("no private X server: ") + x_.error());
@@ -130,6 +143,17 @@ QString AccessibleBrowser::start(const QList<std::pair<QString, QByteArray>>& pa
     qputenv(kAtspiAddress, address.toUtf8());
 
     QStringList arguments;
+    if (program == Program::qtClient) {
+        // Qt joins the bus only when asked at start; the tests' own offscreen platform is not
+        // the program's.
+        environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        browser_.setProcessEnvironment(environment);
+        browser_.setStandardErrorFile(QProcess::nullDevice());
+        browser_.start(executable, {});
+        if (!browser_.waitForStarted()) return QStringLiteral("the program did not start");
+        return {};
+    }
     if (chromium) {
         arguments = QStringList{"--no-sandbox",
                                 "--disable-gpu",

@@ -20,10 +20,16 @@
 // AT_SPI_BUS_ADDRESS); destroying it stops everything it started and restores them.
 class AccessibleBrowser final {
 public:
-    enum class Program { chromium, firefox };
+    enum class Program { chromium, firefox, qtClient };
 
     // Pages as (file name, HTML).
     explicit AccessibleBrowser(const QList<std::pair<QString, QByteArray>>& pages, Program program = Program::chromium);
+    // Another program instead of a browser, on the same private desktop: a Qt program of the
+    // tests' own, with Qt's switch for the accessibility bus on. Its standard output is kept.
+    struct QtProgram {
+        QString path;
+    };
+    explicit AccessibleBrowser(const QtProgram& program);
     ~AccessibleBrowser();
     AccessibleBrowser(const AccessibleBrowser&) = delete;
     AccessibleBrowser& operator=(const AccessibleBrowser&) = delete;
@@ -36,10 +42,14 @@ public:
     QByteArray displayName() const { return x_.displayName(); }
     // The browser's own settings folder.
     QString profile() const { return dir_.filePath("profile"); }
+    // What the Qt program wrote to its standard output so far.
+    QByteArray output() { return output_ += browser_.readAllStandardOutput(); }
+    // Whether the program still runs.
+    bool isAlive() const { return browser_.state() != QProcess::NotRunning; }
 
 private:
     // Starts everything; the failure's message, or empty.
-    QString start(const QList<std::pair<QString, QByteArray>>& pages, Program program);
+    QString start(const QList<std::pair<QString, QByteArray>>& pages, Program program, const QString& qtProgram = {});
 
     PrivateXServer x_;
     PrivateSessionBus bus_;
@@ -47,5 +57,6 @@ private:
     QProcess launcher_;
     QProcess browser_;
     QString error_;
+    QByteArray output_;
     std::optional<QByteArray> previousAtspiAddress_;
 };
