@@ -262,6 +262,11 @@ void CallSessionMonitor::forgetZoom()
     zoomProcess_.reset();
 }
 
+ZoomAXController::Press CallSessionMonitor::rememberPress()
+{
+    return [this](const QString& ref, const QString& action) { pressed_ = {ref, action}; };
+}
+
 void CallSessionMonitor::readZoomWindow(const QString& title)
 {
     if (!apps_ || !apps_->isAvailable() || !zoomProcess_ || zoomReadInFlight_) return;
@@ -272,11 +277,7 @@ void CallSessionMonitor::readZoomWindow(const QString& title)
         // The session ended or Zoom restarted meanwhile.
         if (!active_ || active_->provider.kind != ProviderKind::zoom || zoomProcess_ != process) return;
         ZoomAXController::retire(zoomTree_);
-        zoomTree_ = read.ok() ? ZoomAXController::applicationFrom(*read.window,
-                                                                  [this](const QString& ref, const QString& action) {
-                                                                      pressed_ = {ref, action};
-                                                                  })
-                              : nullptr;
+        zoomTree_ = read.ok() ? ZoomAXController::applicationFrom(*read.window, rememberPress()) : nullptr;
         zoomAX_.attach(process);
         applyZoomControls();
     });
@@ -347,27 +348,22 @@ void CallSessionMonitor::confirmZoomLeave(std::size_t attempt)
     confirmLeaveTask_ = scheduler_.after(kVerifySeconds[attempt], [this, attempt] {
         if (!apps_ || !zoomProcess_) return;
         const qint64 process = *zoomProcess_;
-        apps_->readFrontWindow({process, QString(), false, true}, this,
-                               [this, process, attempt](const AccessibleRead& read) {
-                                   if (zoomProcess_ != process) return;
-                                   if (read.ok()) {
-                                       ZoomAXController::retire(zoomTree_);
-                                       zoomTree_ = ZoomAXController::applicationFrom(
-                                           *read.window,
-                                           [this](const QString& ref, const QString& action) {
-                                               pressed_ = {ref, action};
-                                           },
-                                           true);
-                                       pressed_.reset();
-                                       if (zoomAX_.pressEndConfirmation() && pressed_) {
-                                           const auto [ref, action] = *pressed_;
-                                           pressed_.reset();
-                                           apps_->perform(ref, action, this, {});
-                                           return;
-                                       }
-                                   }
-                                   confirmZoomLeave(attempt + 1);
-                               });
+        apps_->readFrontWindow(
+            {process, QString(), false, true}, this, [this, process, attempt](const AccessibleRead& read) {
+                if (zoomProcess_ != process) return;
+                if (read.ok()) {
+                    ZoomAXController::retire(zoomTree_);
+                    zoomTree_ = ZoomAXController::applicationFrom(*read.window, rememberPress(), true);
+                    pressed_.reset();
+                    if (zoomAX_.pressEndConfirmation() && pressed_) {
+                        const auto [ref, action] = *pressed_;
+                        pressed_.reset();
+                        apps_->perform(ref, action, this, {});
+                        return;
+                    }
+                }
+                confirmZoomLeave(attempt + 1);
+            });
     });
 }
 

@@ -169,6 +169,9 @@ private:
     void confirmZoomLeave(std::size_t attempt);
     // Forgets Zoom's window and process.
     void forgetZoom();
+    // What the rules' press of an element of Zoom's tree does: it is kept in `pressed_`, for the
+    // caller to hand to the accessibility bus.
+    ZoomAXController::Press rememberPress();
     // Hands the element's press to the accessibility bus; `done` hears whether it went.
     bool pressElement(const AccessibleElement::Ptr& element, std::function<void(bool)> done);
 

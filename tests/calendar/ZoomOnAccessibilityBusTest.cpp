@@ -135,7 +135,8 @@ TEST_F(ZoomOnBusTest, TheCallCardShowsTheWindowsButtonsAndTheyArePressedThere)
 
 TEST_F(ZoomOnBusTest, AClientThatPublishesNothingTakesTheShortcuts)
 {
-    for (const AccessibleRead::Outcome outcome : {AccessibleRead::Outcome::noTree, AccessibleRead::Outcome::unreadable}) {
+    for (const AccessibleRead::Outcome outcome :
+         {AccessibleRead::Outcome::noTree, AccessibleRead::Outcome::unreadable}) {
         apps.reads[900] = {outcome, std::nullopt};
         advance(CallSessionMonitor::kPollSeconds + 0.1);
         ASSERT_TRUE(monitor.active());
