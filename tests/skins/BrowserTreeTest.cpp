@@ -291,6 +291,10 @@ void readAndSwitchTheTabs(AccessibleBrowser::Program program)
     if (!browser.isRunning()) GTEST_SKIP() << browser.error().toStdString();
     std::unique_ptr<AccessibleApps> apps = AccessibleApps::create();
     ASSERT_TRUE(apps->isAvailable());
+    // Followed from the start, as the island follows a browser it finds in front: the browser
+    // has not joined the bus yet, and its events are heard once it has.
+    QSignalSpy changes(apps.get(), &AccessibleApps::changed);
+    apps->follow(browser.processID());
 
     // One read, answered or given up on; an answer that comes after goes nowhere. How each
     // read went is counted for the failure's message.
@@ -328,11 +332,9 @@ void readAndSwitchTheTabs(AccessibleBrowser::Program program)
     EXPECT_TRUE(state->tabs[0].isActive);
     EXPECT_EQ(state->url, browser.pageUrl("alpha.html").toString());
 
-    // Following the browser, then one read: the reader's questions go one after another, so
-    // once it answers, the browser has been told which events to send.
-    QSignalSpy changes(apps.get(), &AccessibleApps::changed);
-    apps->follow(browser.processID());
-    (void)read();
+    // The reader's questions go one after another: once a read answered, the browser has been
+    // told which events to send.
+    changes.clear();
     const auto switchTo = [&](int index, const QString& fileName) {
         return QTest::qWaitFor(
             [&] {
