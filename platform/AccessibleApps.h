@@ -104,6 +104,9 @@ public:
         // Also the contents of web documents (a page's buttons); without, a document is read
         // alone, without its children.
         bool withDocuments = false;
+        // Every top-level window of the program instead of one: the read's window is then an
+        // element of no role holding them all, in the program's order.
+        bool allWindows = false;
     };
     using ReadDone = std::function<void(AccessibleRead)>;
     using Done = std::function<void(bool)>;

@@ -53,6 +53,8 @@ std::optional<CallShortcut> shortcutFor(ProviderKind provider, ControlKind kind)
 CallSessionMonitor::CallSessionMonitor(Scheduler& scheduler, QObject* parent)
     : QObject(parent)
     , scheduler_(scheduler)
+    , zoomAX_(scheduler.clock(),
+              [this](std::int64_t pid) -> AccessibleElement::Ptr { return zoomProcess_ == pid ? zoomTree_ : nullptr; })
 {
 }
 
@@ -82,6 +84,7 @@ void CallSessionMonitor::stop()
     meetWindow_.reset();
     meetPage_.reset();
     meetProcess_.reset();
+    forgetZoom();
     pageShowedCall_ = false;
     missedPolls_ = unreadablePolls_ = pageMisses_ = 0;
     if (!active_) return;
@@ -138,11 +141,16 @@ void CallSessionMonitor::pollZoom()
         if (active_ && active_->provider.kind == Provider::Kind::zoom) endSession();
         return;
     }
-    if (callWindows::zoomMeetingWindow(windows)) {
+    if (const std::optional<ListedWindow> meeting = callWindows::zoomMeetingWindow(windows)) {
         missedPolls_ = 0;
         Session session = current(Provider::zoom());
         if (!session.title && calendarTitle) session.title = calendarTitle();
         commit(session);
+        if (meeting->identity.processID > 0) {
+            if (zoomProcess_ != meeting->identity.processID) forgetZoom();
+            zoomProcess_ = meeting->identity.processID;
+            readZoomWindow(meeting->title.value_or(QString()));
+        }
         return;
     }
     if (!active_) return;
@@ -245,6 +253,120 @@ bool CallSessionMonitor::pressOnPage(ControlKind kind)
     return true;
 }
 
+void CallSessionMonitor::forgetZoom()
+{
+    confirmLeaveTask_.cancel();
+    ZoomAXController::retire(zoomTree_);
+    zoomTree_.reset();
+    zoomAX_.detach();
+    zoomProcess_.reset();
+}
+
+ZoomAXController::Press CallSessionMonitor::rememberPress()
+{
+    return [this](const QString& ref, const QString& action) { pressed_ = {ref, action}; };
+}
+
+void CallSessionMonitor::readZoomWindow(const QString& title)
+{
+    if (!apps_ || !apps_->isAvailable() || !zoomProcess_ || zoomReadInFlight_) return;
+    zoomReadInFlight_ = true;
+    const qint64 process = *zoomProcess_;
+    apps_->readFrontWindow({process, title, false}, this, [this, process](const AccessibleRead& read) {
+        zoomReadInFlight_ = false;
+        // The session ended or Zoom restarted meanwhile.
+        if (!active_ || active_->provider.kind != ProviderKind::zoom || zoomProcess_ != process) return;
+        ZoomAXController::retire(zoomTree_);
+        zoomTree_ = read.ok() ? ZoomAXController::applicationFrom(*read.window, rememberPress()) : nullptr;
+        zoomAX_.attach(process);
+        applyZoomControls();
+    });
+}
+
+void CallSessionMonitor::applyZoomControls()
+{
+    Session session = *active_;
+    const std::optional<ZoomAXController::Controls> controls = zoomAX_.inCallControls();
+    session.pageControls = controls.has_value();
+    if (controls) {
+        session.micMuted = callText::mutedState(ZoomAXController::description(controls->audio));
+        session.cameraOn =
+            controls->video ? callText::cameraOn(ZoomAXController::description(controls->video)) : std::nullopt;
+        session.sharing = ZoomAXController::description(controls->stopShare).has_value();
+        if (const std::optional<std::int64_t> count =
+                callText::participantCount(ZoomAXController::description(controls->participants)))
+            session.participants = count;
+    }
+    // While a press is on its way the flipped state stands; the looks after it read the window again.
+    if (!controlInFlight_) commit(session);
+}
+
+bool CallSessionMonitor::pressElement(const AccessibleElement::Ptr& element, std::function<void(bool)> done)
+{
+    pressed_.reset();
+    if (!apps_ || !element || !element->press() || !pressed_) return false;
+    const auto [ref, action] = *pressed_;
+    pressed_.reset();
+    apps_->perform(ref, action, this, std::move(done));
+    return true;
+}
+
+bool CallSessionMonitor::pressInZoom(ControlKind kind)
+{
+    if (!zoomTree_) return false;
+    const std::optional<ZoomAXController::Controls> controls = zoomAX_.inCallControls();
+    if (!controls) return false;
+    AccessibleElement::Ptr target;
+    switch (kind) {
+    case ControlKind::mic: target = controls->audio; break;
+    case ControlKind::camera: target = controls->video; break;
+    case ControlKind::share: target = controls->stopShare ? controls->stopShare : controls->share; break;
+    case ControlKind::leave: target = controls->end; break;
+    }
+    if (!target) return false;
+    const std::uint64_t serial = ++controlSerial_;
+    const QPointer<CallSessionMonitor> self(this);
+    const bool pressing = pressElement(target, [self, kind, serial](bool pressed) {
+        if (!self || self->controlSerial_ != serial) return;
+        self->controlDone(kind, pressed);
+        if (pressed && kind == ControlKind::leave) self->confirmZoomLeave(0);
+    });
+    if (!pressing) return false;
+    controlInFlight_ = true;
+    Session flipped = *active_;
+    flipKnownState(flipped, kind);
+    commit(flipped);
+    if (kind == ControlKind::share || kind == ControlKind::leave) zoomAX_.markRebuilding();
+    return true;
+}
+
+void CallSessionMonitor::confirmZoomLeave(std::size_t attempt)
+{
+    if (!apps_ || !zoomProcess_ || attempt >= kVerifySeconds.size()) return;
+    // Zoom brings its confirmation up in a window of its own, a moment after End: every window
+    // is read, on the looks that follow, until its "Leave meeting" is pressed.
+    confirmLeaveTask_ = scheduler_.after(kVerifySeconds[attempt], [this, attempt] {
+        if (!apps_ || !zoomProcess_) return;
+        const qint64 process = *zoomProcess_;
+        apps_->readFrontWindow(
+            {process, QString(), false, true}, this, [this, process, attempt](const AccessibleRead& read) {
+                if (zoomProcess_ != process) return;
+                if (read.ok()) {
+                    ZoomAXController::retire(zoomTree_);
+                    zoomTree_ = ZoomAXController::applicationFrom(*read.window, rememberPress(), true);
+                    pressed_.reset();
+                    if (zoomAX_.pressEndConfirmation() && pressed_) {
+                        const auto [ref, action] = *pressed_;
+                        pressed_.reset();
+                        apps_->perform(ref, action, this, {});
+                        return;
+                    }
+                }
+                confirmZoomLeave(attempt + 1);
+            });
+    });
+}
+
 void CallSessionMonitor::pollMeet()
 {
     if (!meetWindow_) return;
@@ -292,6 +414,7 @@ void CallSessionMonitor::endSession()
     meetWindow_.reset();
     meetPage_.reset();
     meetProcess_.reset();
+    forgetZoom();
     pageShowedCall_ = false;
     missedPolls_ = unreadablePolls_ = pageMisses_ = 0;
     setActive(std::nullopt);
@@ -312,9 +435,10 @@ bool CallSessionMonitor::canControl(const Session& session, ControlKind kind)
 void CallSessionMonitor::control(ControlKind kind)
 {
     if (!active_ || controlInFlight_) return;
-    // A Meet page read through the accessibility bus is pressed where the user would press it;
-    // its shortcuts are the way when it cannot be read.
+    // A Meet page or Zoom's window read through the accessibility bus is pressed where the user
+    // would press it; the shortcuts are the way when it cannot be read.
     if (active_->provider.kind == ProviderKind::googleMeet && pressOnPage(kind)) return;
+    if (active_->provider.kind == ProviderKind::zoom && pressInZoom(kind)) return;
     const std::optional<CallShortcut> shortcut = shortcutFor(active_->provider.kind, kind);
     if (!shortcut) return;
     // A Meet session this monitor did not detect (the demo's) has no call window to reach.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calendar/MeetPage.h"
+#include "calendar/ZoomAXController.h"
 #include "foundation/Scheduler.h"
 
 #include <QDateTime>
@@ -69,7 +70,8 @@ public:
         std::optional<bool> sharing;
         std::optional<std::int64_t> participants;
         std::optional<ControlFailure> failure;  // the latest, kept until the session ends
-        // The call's own buttons can be pressed: a Meet page read through the accessibility bus.
+        // The call's own buttons can be pressed: a Meet page or Zoom's meeting window read
+        // through the accessibility bus.
         bool pageControls = false;
 
         bool operator==(const Session&) const = default;
@@ -117,9 +119,9 @@ public:
     // The same for a running session: a Meet page whose buttons can be pressed takes them all.
     static bool canControl(const Session& session, ControlKind kind);
 
-    // Where a Meet call's page is read and its buttons pressed (the browser's window on the
-    // accessibility bus); none given, or none reachable, Meet takes its keyboard shortcuts only
-    // and its state stays unknown. Set before start().
+    // Where a Meet call's page and Zoom's meeting window are read and their buttons pressed
+    // (the programs' windows on the accessibility bus); none given, or none reachable, the
+    // calls take their keyboard shortcuts only and their state stays unknown. Set before start().
     void setAccessibleApps(AccessibleApps* apps) { apps_ = apps; }
     // A control's shortcut is on its way to the call.
     bool controlInFlight() const { return controlInFlight_; }
@@ -158,6 +160,20 @@ private:
     void applyMeetPage(const AccessibleRead& read);
     // Presses the page's own button for `kind`; false when the page offers none.
     bool pressOnPage(ControlKind kind);
+    // Reads Zoom's meeting window (one read at a time) and publishes what its buttons show.
+    void readZoomWindow(const QString& title);
+    void applyZoomControls();
+    // Presses Zoom's own button for `kind`; false when its window offers none.
+    bool pressInZoom(ControlKind kind);
+    // After End: presses "Leave meeting" in the confirmation Zoom then shows.
+    void confirmZoomLeave(std::size_t attempt);
+    // Forgets Zoom's window and process.
+    void forgetZoom();
+    // What the rules' press of an element of Zoom's tree does: it is kept in `pressed_`, for the
+    // caller to hand to the accessibility bus.
+    ZoomAXController::Press rememberPress();
+    // Hands the element's press to the accessibility bus; `done` hears whether it went.
+    bool pressElement(const AccessibleElement::Ptr& element, std::function<void(bool)> done);
 
     void control(ControlKind kind);
     void controlDone(ControlKind kind, bool sent);
@@ -203,6 +219,14 @@ private:
         QString pageTitle;
     };
     std::optional<LeftCall> leftCall_;
+    // Zoom's meeting window as last read, as the rules read an application's tree.
+    AccessibleElement::Ptr zoomTree_;
+    ZoomAXController zoomAX_;
+    std::optional<qint64> zoomProcess_;
+    bool zoomReadInFlight_ = false;
+    TaskHandle confirmLeaveTask_;
+    // The press the rules asked of an element, on its way to the bus.
+    std::optional<std::pair<QString, QString>> pressed_;
     int pageMisses_ = 0;
     int missedPolls_ = 0;
     int unreadablePolls_ = 0;

@@ -2,6 +2,7 @@
 
 #include "calendar/CallsLog.h"
 #include "foundation/Clock.h"
+#include "platform/AccessibleApps.h"
 
 #include <deque>
 #include <memory>
@@ -30,6 +31,39 @@ bool isSweptWindow(const QString& title)
 }
 
 bool hasEndOrStopShare(const ZoomAXController::Controls& controls) { return controls.end || controls.stopShare; }
+
+// The action that presses an element: the toolkit's press or toggle, else its first action.
+std::optional<QString> pressAction(const QStringList& actions)
+{
+    for (const char* name : {"Press", "press", "Toggle", "toggle", "click", "doDefault", "activate"}) {
+        if (actions.contains(QLatin1String(name))) return QString::fromLatin1(name);
+    }
+    return actions.isEmpty() ? std::nullopt : std::optional(actions.constFirst());
+}
+
+AccessibleElement::Ptr elementFrom(const AccessibleNode& node, const ZoomAXController::Press& press)
+{
+    using Role = AccessibleNode::Role;
+    auto element = std::make_shared<AccessibleElement>();
+    const bool button = node.role == Role::pushButton || node.role == Role::toggleButton || node.role == Role::checkBox;
+    element->role = button ? QStringLiteral("AXButton") : QStringLiteral("AXGroup");
+    if (button && !node.name.isEmpty()) element->description = node.name;
+    if (const std::optional<QString> action = pressAction(node.actions); action && press) {
+        element->pressable = true;
+        element->onPress = [press, ref = node.ref, action = *action](AccessibleElement&) { press(ref, action); };
+    }
+    element->children.reserve(node.children.size());
+    for (const AccessibleNode& child : node.children) element->children.push_back(elementFrom(child, press));
+    return element;
+}
+
+void retireAll(const AccessibleElement::Ptr& element)
+{
+    if (!element) return;
+    element->alive = false;
+    for (const AccessibleElement::Ptr& child : element->children) retireAll(child);
+    for (const AccessibleElement::Ptr& window : element->windows) retireAll(window);
+}
 
 }  // namespace
 
@@ -71,6 +105,27 @@ std::optional<QString> ZoomAXController::description(const AccessibleElement::Pt
 {
     return element ? element->readDescription() : std::nullopt;
 }
+
+AccessibleElement::Ptr ZoomAXController::applicationFrom(const AccessibleNode& read, const Press& press,
+                                                         bool holdsWindows)
+{
+    auto application = std::make_shared<AccessibleElement>();
+    application->role = QStringLiteral("AXApplication");
+    const auto add = [&](const AccessibleNode& window) {
+        AccessibleElement::Ptr element = elementFrom(window, press);
+        element->role = QStringLiteral("AXWindow");
+        element->title = window.name;
+        application->windows.push_back(std::move(element));
+    };
+    if (!holdsWindows) {
+        add(read);
+    } else {
+        for (const AccessibleNode& window : read.children) add(window);
+    }
+    return application;
+}
+
+void ZoomAXController::retire(const AccessibleElement::Ptr& application) { retireAll(application); }
 
 AccessibleElement::Ptr ZoomAXController::applicationElement() const
 {

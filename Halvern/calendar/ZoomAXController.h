@@ -2,6 +2,8 @@
 
 #include "calendar/AccessibleElement.h"
 
+struct AccessibleNode;
+
 #include <QString>
 
 #include <cstdint>
@@ -73,6 +75,17 @@ public:
 
     // An element's description; none when it has none or is gone.
     static std::optional<QString> description(const AccessibleElement::Ptr& element);
+
+    // The application tree these rules read, from the client's windows read on the desktop's
+    // accessibility bus (one window, or with `holdsWindows` an element holding them all): each
+    // window titled with its name, its buttons (push, toggle and check buttons alike) described
+    // by their names, every other element a group. A press of an element that offers an action
+    // hands its reference and its press action to `press`.
+    using Press = std::function<void(const QString& ref, const QString& action)>;
+    static AccessibleElement::Ptr applicationFrom(const AccessibleNode& read, const Press& press,
+                                                  bool holdsWindows = false);
+    // Marks every element of `application` gone, as the elements of an earlier read are.
+    static void retire(const AccessibleElement::Ptr& application);
 
 private:
     std::optional<Controls> scan() const;

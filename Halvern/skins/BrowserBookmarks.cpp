@@ -1,5 +1,6 @@
 #include "skins/BrowserBookmarks.h"
 
+#include "platform/AccessibleApps.h"
 #include "platform/linux/DesktopEntries.h"
 #include "platform/LocalFile.h"
 #include "skins/BrowserKeys.h"
@@ -11,8 +12,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryDir>
 #include <QUrl>
 
+#include <sqlite3.h>
+
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -20,8 +27,8 @@ namespace {
 
 // The folder of each Chromium-family browser under the XDG config folder, and the profile its
 // bookmarks are in when its `Local State` names none (Opera keeps its one profile in the folder
-// itself). Browsers without a row (Firefox, and the builds no Linux app is known as) have no
-// bookmarks.
+// itself). Firefox keeps its bookmarks in a database of its own; the builds no Linux app is
+// known as have no bookmarks.
 struct ChromiumFolder {
     const char* bundleID;
     const char* folder;
@@ -97,6 +104,58 @@ QList<QVariantMap> dictionariesOf(const QVariant& value)
     return out;
 }
 
+constexpr char kFirefoxBundle[] = "org.mozilla.firefox";
+constexpr int kMostFirefoxProfiles = 16;
+constexpr qsizetype kMostProfilePathLength = 1024;
+
+// The sections of an INI text, in order, each with its keys; lines beyond the bounds are left out.
+using IniSection = std::pair<QString, QHash<QString, QString>>;
+QList<IniSection> iniSections(const QByteArray& text)
+{
+    QList<IniSection> sections;
+    if (text.size() > BrowserBookmarks::kMostProfileListBytes) return sections;
+    for (const QByteArray& raw : text.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#')) continue;
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            if (sections.size() >= 256) break;
+            sections.append({line.mid(1, line.size() - 2), {}});
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals <= 0 || sections.isEmpty() || sections.back().second.size() >= 32) continue;
+        sections.back().second.insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
+    }
+    return sections;
+}
+
+// A profile path as written: absolute, or relative without a step out of the Firefox folder.
+bool isProfilePath(const QString& path)
+{
+    if (path.isEmpty() || path.size() > kMostProfilePathLength || path.contains(QChar(0))) return false;
+    if (QDir::isAbsolutePath(path)) return true;
+    const QStringList steps = path.split(u'/');
+    return std::none_of(steps.cbegin(), steps.cend(), [](const QString& step) { return step == QLatin1String(".."); });
+}
+
+struct SqliteClose {
+    void operator()(sqlite3* connection) const { sqlite3_close(connection); }
+};
+struct SqliteFinalize {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Database = std::unique_ptr<sqlite3, SqliteClose>;
+using Statement = std::unique_ptr<sqlite3_stmt, SqliteFinalize>;
+
+QString columnText(sqlite3_stmt* statement, int column, qsizetype most)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    const int bytes = sqlite3_column_bytes(statement, column);
+    if (!text || bytes <= 0) return {};
+    // Four bytes at most a character: no more is taken in than the longest text kept needs.
+    return QString::fromUtf8(text, std::min<qsizetype>(bytes, most * 4 + 4));
+}
+
 }  // namespace
 
 BrowserBookmarks::BrowserBookmarks(BrowserKeys* keys, Scheduler& scheduler, Desktop desktop, QObject* parent)
@@ -125,6 +184,27 @@ QString BrowserBookmarks::configHome() const
     return QDir::homePath() + QStringLiteral("/.config");
 }
 
+QString BrowserBookmarks::homeFolder() const { return desktop_.home.isEmpty() ? QDir::homePath() : desktop_.home; }
+
+QList<Bookmark> BrowserBookmarks::loadFirefox() const
+{
+    // Firefox keeps its profiles in ~/.mozilla/firefox where that folder exists, else (newer
+    // releases) under the XDG config folder.
+    QDir folder(homeFolder() + QStringLiteral("/.mozilla/firefox"));
+    if (!folder.exists(QStringLiteral("profiles.ini")))
+        folder.setPath(configHome() + QStringLiteral("/mozilla/firefox"));
+    const QStringList profiles =
+        firefoxProfiles(readBounded(folder.filePath(QStringLiteral("profiles.ini")), kMostProfileListBytes),
+                        readBounded(folder.filePath(QStringLiteral("installs.ini")), kMostProfileListBytes));
+    // The first profile with a places database is the one read.
+    for (const QString& profile : profiles) {
+        const QString path = QDir::cleanPath(folder.filePath(profile));
+        if (!QFileInfo(path + QStringLiteral("/places.sqlite")).isFile()) continue;
+        return readFirefoxToolbar(path);
+    }
+    return {};
+}
+
 void BrowserBookmarks::setItems(QList<Bookmark> items)
 {
     items_ = std::move(items);
@@ -136,6 +216,10 @@ void BrowserBookmarks::load(const QString& bundleID)
     if (loadedBundle_ == bundleID && !items_.isEmpty()) return;
     loadedBundle_ = bundleID;
     // Safari keeps no bookmark file on this desktop; its reading is the tree walk alone.
+    if (bundleID == QLatin1String(kFirefoxBundle)) {
+        setItems(loadFirefox());
+        return;
+    }
     const ChromiumFolder* row = folderOf(bundleID);
     const QString home = configHome();
     if (!row || home.isEmpty()) {
@@ -259,6 +343,117 @@ QList<Bookmark> BrowserBookmarks::readChromium(const QByteArray& json)
         }
     }
     return out;
+}
+
+QStringList BrowserBookmarks::firefoxProfiles(const QByteArray& profilesIni, const QByteArray& installsIni)
+{
+    QStringList profiles;
+    const auto add = [&profiles](const QString& path) {
+        if (isProfilePath(path) && !profiles.contains(path) && profiles.size() < kMostFirefoxProfiles)
+            profiles.append(path);
+    };
+    // Each installation's default (installs.ini, and its copy in profiles.ini's Install sections).
+    for (const auto& [name, keys] : iniSections(installsIni)) add(keys.value(QStringLiteral("Default")));
+    const QList<IniSection> sections = iniSections(profilesIni);
+    for (const auto& [name, keys] : sections) {
+        if (name.startsWith(QLatin1String("Install"))) add(keys.value(QStringLiteral("Default")));
+    }
+    QStringList marked, others;
+    for (const auto& [name, keys] : sections) {
+        if (!name.startsWith(QLatin1String("Profile"))) continue;
+        (keys.value(QStringLiteral("Default")) == QLatin1String("1") ? marked : others)
+            .append(keys.value(QStringLiteral("Path")));
+    }
+    for (const QString& path : std::as_const(marked)) add(path);
+    for (const QString& path : std::as_const(others)) add(path);
+    return profiles;
+}
+
+QList<Bookmark> BrowserBookmarks::readFirefoxPlaces(const QString& path)
+{
+    QList<Bookmark> out;
+    sqlite3* raw = nullptr;
+    const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const Database database(raw);
+    if (opened != SQLITE_OK) return out;
+    sqlite3_busy_timeout(database.get(), 200);
+    // The toolbar folder's entries in their order; folders are entered, separators skipped.
+    const char* const query =
+        "SELECT b.id, b.type, b.title, b.guid, p.url FROM moz_bookmarks b "
+        "LEFT JOIN moz_places p ON p.id = b.fk WHERE b.parent = ?1 "
+        "ORDER BY b.position LIMIT 1000";
+    sqlite3_stmt* rawStatement = nullptr;
+    if (sqlite3_prepare_v2(database.get(), query, -1, &rawStatement, nullptr) != SQLITE_OK) return out;
+    const Statement children(rawStatement);
+    sqlite3_stmt* rawRoot = nullptr;
+    if (sqlite3_prepare_v2(database.get(), "SELECT id FROM moz_bookmarks WHERE guid = 'toolbar_____' AND type = 2", -1,
+                           &rawRoot, nullptr) != SQLITE_OK)
+        return out;
+    const Statement root(rawRoot);
+    if (sqlite3_step(root.get()) != SQLITE_ROW) return out;
+
+    struct Entry {
+        qint64 id;
+        int type;
+        QString title, guid, url;
+    };
+    const auto entriesOf = [&children](qint64 folder) {
+        std::vector<Entry> entries;
+        sqlite3_reset(children.get());
+        sqlite3_bind_int64(children.get(), 1, folder);
+        while (sqlite3_step(children.get()) == SQLITE_ROW) {
+            entries.push_back({sqlite3_column_int64(children.get(), 0), sqlite3_column_int(children.get(), 1),
+                               columnText(children.get(), 2, kMostTitleLength), columnText(children.get(), 3, 64),
+                               columnText(children.get(), 4, kMostAddressLength)});
+        }
+        return entries;
+    };
+    // Depth-first in the toolbar's order, with a stack of its own; a folder met again (a
+    // database whose parents loop) is not entered twice.
+    struct Level {
+        std::vector<Entry> entries;
+        size_t next = 0;
+    };
+    std::vector<Level> stack{{entriesOf(sqlite3_column_int64(root.get(), 0)), 0}};
+    QList<qint64> entered;
+    while (!stack.empty() && out.size() < kMostEntries) {
+        Level& level = stack.back();
+        if (level.next >= level.entries.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const Entry entry = level.entries[level.next++];
+        if (entry.type == 1 && entry.url.size() <= kMostAddressLength && isWebAddress(entry.url)) {
+            const QString title = AccessibleApps::cleanText(entry.title, kMostTitleLength);
+            out.append({entry.guid.isEmpty() ? entry.url : entry.guid, title.isEmpty() ? entry.url : title, entry.url});
+            continue;
+        }
+        if (entry.type == 2 && !entered.contains(entry.id) && int(stack.size()) < kMostFolderDepth) {
+            entered.append(entry.id);
+            stack.push_back({entriesOf(entry.id), 0});
+        }
+    }
+    return out;
+}
+
+QList<Bookmark> BrowserBookmarks::readFirefoxToolbar(const QString& profileFolder)
+{
+    QTemporaryDir copy;
+    if (!copy.isValid()) return {};
+    // The live database is held by Firefox: a copy of it and of the changes not yet folded in
+    // (its write-ahead log) is read, and goes with the temporary folder.
+    for (const char* name : {"places.sqlite", "places.sqlite-wal"}) {
+        const QString source = profileFolder + u'/' + QLatin1String(name);
+        if (!QFileInfo::exists(source)) continue;
+        const std::optional<QByteArray> bytes = LocalFile::readRegular(source, kMostPlacesBytes);
+        if (!bytes) {
+            if (QLatin1String(name) == QLatin1String("places.sqlite")) return {};
+            continue;
+        }
+        QFile target(copy.filePath(QLatin1String(name)));
+        if (!target.open(QIODevice::WriteOnly) || target.write(*bytes) != bytes->size()) return {};
+    }
+    return readFirefoxPlaces(copy.filePath(QStringLiteral("places.sqlite")));
 }
 
 QList<Bookmark> BrowserBookmarks::readSafari(const QVariant& tree)

@@ -16,7 +16,7 @@ class BrowserKeys;
 
 // One entry of a browser's bookmarks bar.
 struct Bookmark {
-    QString id;     // Chromium: the node's id, else the URL; Safari: the URL
+    QString id;     // Chromium: the node's id, else the URL; Firefox: its guid; Safari: the URL
     QString title;  // else the URL
     QString url;
 
@@ -35,6 +35,12 @@ public:
     static constexpr qint64 kMostFileBytes = 16 * 1024 * 1024;
     // Folders nested deeper are not entered.
     static constexpr int kMostFolderDepth = 64;
+    // Firefox: the largest places database copied, the most of its profile lists read, and
+    // the longest title and address kept.
+    static constexpr qint64 kMostPlacesBytes = 128 * 1024 * 1024;
+    static constexpr qint64 kMostProfileListBytes = 64 * 1024;
+    static constexpr qsizetype kMostTitleLength = 512;
+    static constexpr qsizetype kMostAddressLength = 4096;
     // The Return that confirms the browser's add-bookmark prompt, and the reload after it.
     static constexpr double kConfirmDelay = 0.32;
     static constexpr double kReloadDelay = 0.5;
@@ -46,6 +52,7 @@ public:
 
     struct Desktop {
         QString configHome;  // $XDG_CONFIG_HOME, else ~/.config, when empty
+        QString home;        // the home folder, when empty
         OpenInBrowser openInBrowser;
         OpenWithDefault openWithDefault;
     };
@@ -75,6 +82,17 @@ public:
     static std::optional<QString> chromiumFile(const QString& bundleID, const QString& configHome);
     // The bar of a Chromium bookmark file's text: depth-first, at most 50, web addresses only.
     static QList<Bookmark> readChromium(const QByteArray& json);
+    // Firefox's profile folders as its `profiles.ini` and `installs.ini` name them: the
+    // installations' defaults first, then the profile marked default, then the others; each a
+    // path as written (relative ones are under the Firefox folder), at most 16. A relative path
+    // that climbs out of the folder is left out.
+    static QStringList firefoxProfiles(const QByteArray& profilesIni, const QByteArray& installsIni);
+    // The bookmarks toolbar of the Firefox places database at `path` (opened read only, never
+    // written): depth-first in the toolbar's order, at most 50, web addresses only.
+    static QList<Bookmark> readFirefoxPlaces(const QString& path);
+    // The same, from a private copy of the live database and its write-ahead log (Firefox
+    // holds the live one locked), removed afterwards.
+    static QList<Bookmark> readFirefoxToolbar(const QString& profileFolder);
     // The bar of Safari's parsed bookmark tree: its leaves with web addresses, at most 50.
     static QList<Bookmark> readSafari(const QVariant& tree);
 
@@ -83,6 +101,8 @@ signals:
 
 private:
     QString configHome() const;
+    QString homeFolder() const;
+    QList<Bookmark> loadFirefox() const;
     void setItems(QList<Bookmark> items);
 
     BrowserKeys* keys_;

@@ -20,7 +20,7 @@ BrowserServices::BrowserServices(Platform platform, Scheduler& scheduler, AppSet
         platform_.scripts = ownScripts_.get();
     }
     if (!platform_.capturer) {
-        ownCapturer_ = std::make_unique<UnavailableWindowCapturer>();
+        ownCapturer_ = WindowCapturer::create();
         platform_.capturer = ownCapturer_.get();
     }
     if (!platform_.accessibleApps) {

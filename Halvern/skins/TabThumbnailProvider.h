@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Clock.h"
+#include "platform/WindowCapturer.h"
 
 #include <QHash>
 #include <QImage>
@@ -15,44 +16,6 @@
 #include <deque>
 #include <functional>
 #include <optional>
-
-// A window as the capturer sees it.
-struct CapturableWindow {
-    std::uint32_t id = 0;
-    qint32 processID = 0;
-    bool onScreen = false;
-    QRectF frame;  // in points
-
-    friend bool operator==(const CapturableWindow&, const CapturableWindow&) = default;
-};
-
-// Takes pictures of other programs' windows. Answers come on a later turn, while `context` exists.
-class WindowCapturer : public QObject {
-    Q_OBJECT
-public:
-    using Windows = std::function<void(std::optional<QList<CapturableWindow>>)>;
-    using Picture = std::function<void(std::optional<QImage>)>;
-
-    using QObject::QObject;
-    ~WindowCapturer() override = default;
-
-    // Whether pictures may be taken; never asks the user.
-    virtual bool isAllowed() const = 0;
-    // The windows on screen; none on failure.
-    virtual void windows(QObject* context, Windows done) = 0;
-    // A picture of `window` alone at `size` pixels; none on failure.
-    virtual void capture(std::uint32_t window, QSize size, QObject* context, Picture done) = 0;
-};
-
-// This desktop does not let one program take pictures of another's windows: not allowed.
-class UnavailableWindowCapturer final : public WindowCapturer {
-    Q_OBJECT
-public:
-    using WindowCapturer::WindowCapturer;
-    bool isAllowed() const override { return false; }
-    void windows(QObject*, Windows) override {}
-    void capture(std::uint32_t, QSize, QObject*, Picture) override {}
-};
 
 // Small pictures of browser tabs for the tab carousel: the browser's largest window is taken
 // after each tab reading, at most every 1.2 s, and kept under the URL of the tab that was

@@ -17,6 +17,7 @@
 
 #include <atspi/atspi-constants.h>
 
+#include <algorithm>
 #include <atomic>
 #include <tuple>
 
@@ -208,6 +209,7 @@ public:
         if (!service)
             return {deadline.hasExpired() ? AccessibleRead::Outcome::unreadable : AccessibleRead::Outcome::absent,
                     std::nullopt};
+        if (request.processID == followed_ && followedService_.isEmpty()) listen(*service, deadline);
 
         QList<AccessibleNode> windows;
         for (const ElementRef& ref : children({*service, QString::fromLatin1(kRootPath)}, kMaxWindows, deadline)) {
@@ -221,17 +223,30 @@ public:
         for (AccessibleNode& window : windows) level.push_back(&window);
         describe(level, deadline);
         if (deadline.hasExpired()) return result;
-        const std::optional<qsizetype> front = AccessibleApps::frontWindow(windows, request.windowTitle);
-        AccessibleNode window = windows[*front];
+        AccessibleNode window;
         int count = 1;
-        walk(window, request.withDocuments, count, deadline);
+        if (request.allWindows) {
+            window.children.assign(windows.cbegin(), windows.cend());
+            count = int(windows.size());
+            for (AccessibleNode& each : window.children) {
+                walk(each, request.withDocuments, count, deadline);
+                if (deadline.hasExpired()) break;
+            }
+        } else {
+            window = windows[*AccessibleApps::frontWindow(windows, request.windowTitle)];
+            walk(window, request.withDocuments, count, deadline);
+        }
         if (deadline.hasExpired()) {
             qCInfo(lcAccessibleApps) << "a window did not answer in time; it reads as unreadable";
             return result;
         }
         // A program on the bus whose windows show nothing inside (a browser started without its
         // accessibility switch) has frames without children.
-        if (window.children.empty()) return {AccessibleRead::Outcome::noTree, std::nullopt};
+        const bool shown = request.allWindows
+                               ? std::any_of(window.children.cbegin(), window.children.cend(),
+                                             [](const AccessibleNode& each) { return !each.children.empty(); })
+                               : !window.children.empty();
+        if (!shown) return {AccessibleRead::Outcome::noTree, std::nullopt};
         return {AccessibleRead::Outcome::read, std::move(window)};
     }
 
@@ -264,13 +279,9 @@ public:
         }
         followed_ = processID;
         if (processID == 0 || !connectBus()) return;
-        const std::optional<QString> service = serviceOf(processID, QDeadlineTimer(AccessibleApps::kBudgetMs));
-        if (!service) return;
-        followedService_ = *service;
-        registerEvents();
-        for (const char* member : kFollowedSignals)
-            bus_->connect(followedService_, QString(), QLatin1String(kEventObject), QLatin1String(member), this,
-                          SLOT(eventArrived(QDBusMessage)));
+        // A program not on the bus yet (just started) is listened to once a read finds it there.
+        const QDeadlineTimer deadline(AccessibleApps::kBudgetMs);
+        if (const std::optional<QString> service = serviceOf(processID, deadline)) listen(*service, deadline);
     }
 
 signals:
@@ -305,17 +316,32 @@ private:
         return bus_->isConnected();
     }
 
-    // Tells the bus's registry which events to pass on: toolkits send only what someone asked for.
-    void registerEvents()
+    // Listens to the events of the program at `service`.
+    void listen(const QString& service, const QDeadlineTimer& deadline)
+    {
+        followedService_ = service;
+        registerEvents(deadline);
+        for (const char* member : kFollowedSignals)
+            bus_->connect(followedService_, QString(), QLatin1String(kEventObject), QLatin1String(member), this,
+                          SLOT(eventArrived(QDBusMessage)));
+    }
+
+    // Tells the bus's registry which events to pass on: toolkits send only what someone asked
+    // for. The registry tells the programs before it answers, so once it has, a question sent
+    // to a program reaches it after the news.
+    void registerEvents(const QDeadlineTimer& deadline)
     {
         if (eventsRegistered_) return;
         eventsRegistered_ = true;
+        std::vector<QDBusPendingCall> calls;
+        const int timeout = int(std::max<qint64>(1, deadline.remainingTime()));
         for (const char* event : kFollowedEvents) {
             QDBusMessage registration =
                 QDBusMessage::createMethodCall(kRegistry, "/org/a11y/atspi/registry", kRegistry, "RegisterEvent");
             registration << QString::fromLatin1(event);
-            bus_->call(registration, QDBus::NoBlock);
+            calls.push_back(bus_->asyncCall(registration, timeout));
         }
+        for (QDBusPendingCall& call : calls) call.waitForFinished();
     }
 
     static QDBusMessage message(const ElementRef& ref, const char* interface, const char* method,

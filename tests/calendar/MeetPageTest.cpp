@@ -10,7 +10,7 @@
 #include "platform/fakes/FakeAccessibleApps.h"
 #include "platform/WindowKeystrokes.h"
 #include "platform/WindowList.h"
-#include "support/AccessibleChromium.h"
+#include "support/AccessibleBrowser.h"
 
 #include <gtest/gtest.h>
 
@@ -206,7 +206,7 @@ mic.onclick = () => {
 };
 leave.onclick = () => { document.body.innerHTML = '<p>You left the meeting</p>'; };
 </script>)html";
-    AccessibleChromium chromium({{"call.html", page}});
+    AccessibleBrowser chromium({{"call.html", page}});
     if (!chromium.isRunning()) GTEST_SKIP() << chromium.error().toStdString();
     std::unique_ptr<AccessibleApps> apps = AccessibleApps::create();
 

@@ -18,6 +18,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 namespace {
 
 QJsonObject url(const QString& id, const QString& name, const QString& address)
@@ -151,6 +153,7 @@ protected:
     {
         ASSERT_TRUE(home.isValid());
         desktop.configHome = home.path();
+        desktop.home = home.path();
         // Only Chrome is installed.
         desktop.openInBrowser = [this](const QString& bundleID, const QString&, const QString& url) {
             if (bundleID != "com.google.Chrome") return false;
@@ -332,4 +335,94 @@ TEST_F(BrowserBookmarksStoreTest, ReadsEveryProfileTheBrowserNames)
     writeFile("opera/Bookmarks", chromiumFile({url("1", "Opera", "https://opera.test/")}));
     bookmarks.load("com.operasoftware.Opera");
     EXPECT_EQ(urlsOf(bookmarks.items()), QStringList{"https://opera.test/"});
+}
+
+namespace {
+
+QByteArray fixture(const QString& name)
+{
+    QFile file(QStringLiteral(LUMEVA_TEST_DATA "/data/firefox/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A places database as Firefox keeps it: its tables and rows (from the fixture), write-ahead
+// logging, held open and locked as Firefox holds it while it runs.
+class FirefoxPlaces {
+public:
+    explicit FirefoxPlaces(const QString& path)
+    {
+        if (sqlite3_open(QFile::encodeName(path).constData(), &connection_) != SQLITE_OK) return;
+        ok_ = run("PRAGMA journal_mode=WAL") && run("PRAGMA wal_autocheckpoint=0") && run(fixture("places.sql"));
+    }
+    ~FirefoxPlaces() { sqlite3_close(connection_); }
+    bool ok() const { return ok_; }
+    bool run(const QByteArray& sql)
+    {
+        return sqlite3_exec(connection_, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+
+private:
+    sqlite3* connection_ = nullptr;
+    bool ok_ = false;
+};
+
+}  // namespace
+
+TEST(BrowserBookmarksTest, FindsFirefoxsProfiles)
+{
+    // As Firefox ESR wrote them: the installation's default first, then the profile marked default.
+    EXPECT_EQ(BrowserBookmarks::firefoxProfiles(fixture("profiles.ini"), fixture("installs.ini")),
+              (QStringList{"9p4fkm8e.default-esr", "k3g3yky2.default"}));
+    EXPECT_EQ(BrowserBookmarks::firefoxProfiles(fixture("profiles.ini"), {}),
+              (QStringList{"9p4fkm8e.default-esr", "k3g3yky2.default"}));
+
+    const QByteArray odd =
+        "[Profile0]\nPath=../../.ssh\nDefault=1\n[Profile1]\nPath=/home/u/ff\n"
+        "[Profile2]\nPath=a/../../b\n[Profile3]\nPath=\n[Profile4]\r\nPath = kept.default \r\n"
+        "Path-without-section\n[Install]\nDefault=/home/u/ff\n";
+    EXPECT_EQ(BrowserBookmarks::firefoxProfiles(odd, "garbage\n[\n=\n"), (QStringList{"/home/u/ff", "kept.default"}));
+    EXPECT_TRUE(BrowserBookmarks::firefoxProfiles(
+                    QByteArray(BrowserBookmarks::kMostProfileListBytes + 1, '\n') + "[Profile0]\nPath=late\n", {})
+                    .isEmpty());
+}
+
+TEST_F(BrowserBookmarksStoreTest, ReadsFirefoxsToolbarFromACopyOfItsPlaces)
+{
+    // The profile Firefox made, under the XDG config folder as newer releases keep it.
+    const QString firefox = home.filePath("mozilla/firefox");
+    const QString profile = firefox + "/9p4fkm8e.default-esr";
+    ASSERT_TRUE(QDir().mkpath(profile));
+    for (const char* name : {"profiles.ini", "installs.ini"}) {
+        QFile file(firefox + '/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(fixture(name));
+    }
+    FirefoxPlaces places(profile + "/places.sqlite");
+    ASSERT_TRUE(places.ok());
+    // Added while Firefox runs: on the toolbar after its folder, the latest only in the log.
+    ASSERT_TRUE(places.run(
+        "INSERT INTO moz_bookmarks VALUES(14,1,1,3,1,'Alpha notes',NULL,NULL,1797328357999000,1797328357999000,"
+        "'AlphaNotes01',1,1);"
+        "INSERT INTO moz_bookmarks VALUES(15,3,NULL,3,2,NULL,NULL,NULL,1,1,'Separator001',1,1);"
+        "INSERT INTO moz_places(id,url,guid) VALUES(7,'javascript:alert(1)','Bookmarklet1');"
+        "INSERT INTO moz_bookmarks VALUES(16,1,7,3,3,'Bookmarklet',NULL,NULL,1,1,'Bookmarklet2',1,1);"
+        "INSERT INTO moz_places(id,url,guid) VALUES(8,'https://gamma.example/',NULL);"
+        "INSERT INTO moz_bookmarks VALUES(17,1,8,3,4,'Gamma\u0007 log',NULL,NULL,1,1,'GammaLog0001',1,1);"));
+    ASSERT_TRUE(places.run("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;"));
+    ASSERT_TRUE(QFileInfo(profile + "/places.sqlite-wal").size() > 0);
+    // The live database is locked: read as it is, it gives nothing.
+    EXPECT_TRUE(BrowserBookmarks::readFirefoxPlaces(profile + "/places.sqlite").isEmpty());
+
+    // The copy is made in a temporary folder of the test's own, and gone afterwards.
+    QTemporaryDir temporary;
+    const QByteArray previous = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    BrowserBookmarks bookmarks(nullptr, scheduler, desktop);
+    bookmarks.load("org.mozilla.firefox");
+    qputenv("TMPDIR", previous);
+    EXPECT_TRUE(QDir(temporary.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    ASSERT_EQ(bookmarks.items().size(), 3);
+    EXPECT_EQ(bookmarks.items()[0], (Bookmark{"PolB-NuSvwsS", "Beta plans", "https://beta.example/plans"}));
+    EXPECT_EQ(bookmarks.items()[1], (Bookmark{"AlphaNotes01", "Alpha notes", "https://alpha.example/notes"}));
+    EXPECT_EQ(bookmarks.items()[2].title, "Gamma log");
 }

@@ -6,7 +6,7 @@
 #include "skins/fakes/FakeBrowserScriptRunner.h"
 #include "skins/FrontmostAppMonitor.h"
 #include "skins/TabThumbnailProvider.h"
-#include "skins/fakes/FakeWindowCapturer.h"
+#include "platform/fakes/FakeWindowCapturer.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,13 @@
 #include "skins/fakes/FakeBrowserScriptRunner.h"
 #include "platform/fakes/FakeAccessibleApps.h"
 #include "platform/ActiveWindow.h"
+#include "platform/x11/X11WindowCapturer.h"
 #include "skins/BrowserController.h"
 #include "skins/BrowserScriptRunner.h"
 #include "skins/FrontmostAppMonitor.h"
-#include "support/AccessibleChromium.h"
+#include "skins/TabThumbnailProvider.h"
+#include "support/AccessibleBrowser.h"
+#include "support/PrivateWindowManager.h"
 
 #include <gtest/gtest.h>
 
@@ -274,61 +277,125 @@ TEST_F(BrowserTreeReadingTest, SwitchingReadsTheWindowAfreshAndPressesTheTab)
     EXPECT_EQ(apps.performed.size(), 1);
 }
 
-// Debian's Chromium on a private accessibility bus, two local pages: the tabs and the address
-// as the island reads them, a switch to either tab, and the bus telling of it.
-TEST(BrowserTreeOnChromium, ReadsAndSwitchesTheTabsOfARealBrowser)
+namespace {
+
+// Debian's Chromium or Firefox on a private accessibility bus, two local pages: the tabs and the
+// address as the island reads them, a switch to either tab, and the bus telling of it. The
+// browser answers in its own time (slowly on a loaded machine): every step waits for what it
+// expects, and a read or a switch the browser did not answer in time is asked again.
+void readAndSwitchTheTabs(AccessibleBrowser::Program program)
 {
-    AccessibleChromium chromium({{"alpha.html", "<!doctype html><title>Alpha notes</title><p>alpha"},
-                                 {"beta.html", "<!doctype html><title>Beta plans</title><p>beta"}});
-    if (!chromium.isRunning()) GTEST_SKIP() << chromium.error().toStdString();
+    AccessibleBrowser browser({{"alpha.html", "<!doctype html><title>Alpha notes</title><p>alpha"},
+                               {"beta.html", "<!doctype html><title>Beta plans</title><p>beta"}},
+                              program);
+    if (!browser.isRunning()) GTEST_SKIP() << browser.error().toStdString();
     std::unique_ptr<AccessibleApps> apps = AccessibleApps::create();
     ASSERT_TRUE(apps->isAvailable());
+    // Followed from the start, as the island follows a browser it finds in front: the browser
+    // has not joined the bus yet, and its events are heard once it has.
+    QSignalSpy changes(apps.get(), &AccessibleApps::changed);
+    apps->follow(browser.processID());
 
+    // One read, answered or given up on; an answer that comes after goes nowhere. How each
+    // read went is counted for the failure's message.
+    QMap<int, int> readings;
     const auto read = [&] {
         std::optional<BrowserState> state;
         bool answered = false;
-        BrowserController::readState(*apps, chromium.processID(), QString(), nullptr,
-                                     [&](std::optional<BrowserState> s, BrowserController::TreeReading) {
+        QObject context;
+        BrowserController::readState(*apps, browser.processID(), QString(), &context,
+                                     [&](std::optional<BrowserState> s, BrowserController::TreeReading reading) {
                                          state = std::move(s);
                                          answered = true;
+                                         ++readings[int(reading)];
                                      });
-        QTest::qWaitFor([&] { return answered; }, 5000);
+        (void)QTest::qWaitFor([&] { return answered; }, 30000);
         return state;
+    };
+    const auto shows = [](const std::optional<BrowserState>& state, int active, const QUrl& url) {
+        return state && state->tabs.size() == 2 && state->tabs[0].title == "Alpha notes" &&
+               state->tabs[1].title == "Beta plans" && state->tabs[active].isActive &&
+               !state->tabs[1 - active].isActive && state->url == url.toString();
     };
     std::optional<BrowserState> state;
     // The browser joins the bus and loads both pages in its own time.
-    ASSERT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             state = read();
-            return state && state->tabs.size() == 2 && state->tabs[1].title == "Beta plans" && state->url;
+            return shows(state, 0, browser.pageUrl("alpha.html"));
         },
-        60000))
-        << "tabs read: " << (state ? state->tabs.size() : -1);
+        120000))
+        << "tabs read: " << (state ? state->tabs.size() : -1) << "; reads read, needing browser control, "
+        << "unreadable: " << readings.value(0) << ", " << readings.value(1) << ", " << readings.value(2);
+    ASSERT_TRUE(state && state->tabs.size() == 2);
     EXPECT_EQ(state->tabs[0].title, "Alpha notes");
     EXPECT_TRUE(state->tabs[0].isActive);
-    EXPECT_EQ(state->url, chromium.pageUrl("alpha.html").toString());
+    EXPECT_EQ(state->url, browser.pageUrl("alpha.html").toString());
 
-    QSignalSpy changes(apps.get(), &AccessibleApps::changed);
-    apps->follow(chromium.processID());
-    QCoreApplication::processEvents();
-    BrowserController::activateTab(*apps, chromium.processID(), QString(), 2);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            state = read();
-            return state && state->tabs.size() == 2 && state->tabs[1].isActive;
-        },
-        10000));
-    EXPECT_EQ(state->url, chromium.pageUrl("beta.html").toString());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !changes.isEmpty(); }, 5000)) << "the bus told of no change";
-
-    BrowserController::activateTab(*apps, chromium.processID(), QString(), 1);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            state = read();
-            return state && state->tabs.size() == 2 && state->tabs[0].isActive;
-        },
-        10000));
-    EXPECT_EQ(state->url, chromium.pageUrl("alpha.html").toString());
+    // The reader's questions go one after another: once a read answered, the browser has been
+    // told which events to send.
+    changes.clear();
+    const auto switchTo = [&](int index, const QString& fileName) {
+        return QTest::qWaitFor(
+            [&] {
+                BrowserController::activateTab(*apps, browser.processID(), QString(), index);
+                state = read();
+                return shows(state, index - 1, browser.pageUrl(fileName));
+            },
+            60000);
+    };
+    EXPECT_TRUE(switchTo(2, "beta.html")) << "the second tab did not come to the front";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !changes.isEmpty(); }, 30000)) << "the bus told of no change";
+    EXPECT_TRUE(switchTo(1, "alpha.html")) << "the first tab did not come back to the front";
     apps->follow(0);
     apps.reset();
+}
+
+}  // namespace
+
+TEST(BrowserTreeOnChromium, ReadsAndSwitchesTheTabsOfARealBrowser)
+{
+    readAndSwitchTheTabs(AccessibleBrowser::Program::chromium);
+}
+
+TEST(BrowserTreeOnFirefox, ReadsAndSwitchesTheTabsOfARealBrowser)
+{
+    readAndSwitchTheTabs(AccessibleBrowser::Program::firefox);
+}
+
+// The carousel's picture of the tab in front, taken from Chromium's own window under a window
+// manager: the page's colour, at the carousel's size, kept under the page's address.
+TEST(BrowserTreeOnChromium, PicturesTheTabInFront)
+{
+    AccessibleBrowser chromium(
+        {{"green.html", "<!doctype html><title>Green</title><body style='background:#10c040;margin:0'>"}},
+        AccessibleBrowser::Program::chromium);
+    if (!chromium.isRunning()) GTEST_SKIP() << chromium.error().toStdString();
+    PrivateWindowManager manager(chromium.displayName());
+    if (!manager.isRunning()) GTEST_SKIP() << manager.error().toStdString();
+    X11WindowCapturer capturer(chromium.displayName());
+    ASSERT_TRUE(capturer.isAvailable());
+    VirtualScheduler scheduler;
+    const QString url = chromium.pageUrl("green.html").toString();
+    TabThumbnailProvider thumbnails(capturer, scheduler.clock(), [&] { return std::optional(url); });
+
+    // The browser draws its window in its own time: it is taken again until the page shows.
+    const auto pageShows = [&] {
+        const std::optional<QImage> picture = thumbnails.thumbnail(url);
+        if (!picture) return false;
+        const QColor middle = picture->pixelColor(picture->width() / 2, picture->height() * 3 / 4);
+        return std::abs(middle.red() - 0x10) < 8 && std::abs(middle.green() - 0xc0) < 8 &&
+               std::abs(middle.blue() - 0x40) < 8;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            scheduler.advance(TabThumbnailProvider::kSpacing + 0.1);
+            thumbnails.captureActiveTab(qint32(chromium.processID()), url);
+            return QTest::qWaitFor(pageShows, 1000);
+        },
+        120000))
+        << "pictures kept: " << thumbnails.count();
+    ASSERT_TRUE(thumbnails.thumbnail(url));
+    EXPECT_EQ(thumbnails.thumbnail(url)->width(), TabThumbnailProvider::kWidth);
+    EXPECT_EQ(thumbnails.count(), 1);
 }

@@ -15,7 +15,7 @@
 #include "skins/FaviconProvider.h"
 #include "skins/FrontmostAppMonitor.h"
 #include "skins/TabThumbnailProvider.h"
-#include "skins/fakes/FakeWindowCapturer.h"
+#include "platform/fakes/FakeWindowCapturer.h"
 #include "support/AppModelHarness.h"
 
 #include <gtest/gtest.h>

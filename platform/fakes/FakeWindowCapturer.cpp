@@ -1,4 +1,4 @@
-#include "skins/fakes/FakeWindowCapturer.h"
+#include "platform/fakes/FakeWindowCapturer.h"
 
 void FakeWindowCapturer::windows(QObject* context, Windows done)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "skins/TabThumbnailProvider.h"
+#include "platform/WindowCapturer.h"
 
 #include <QPointer>
 
