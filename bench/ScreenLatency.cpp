@@ -48,10 +48,10 @@ std::optional<Area> parseArea(const char* text)
 
 std::vector<uint8_t> grab(xcb_connection_t* connection, xcb_window_t root, const Area& area)
 {
-    const xcb_get_image_cookie_t cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, area.x, area.y,
-                                                        area.width, area.height, ~0u);
-    std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
-        xcb_get_image_reply(connection, cookie, nullptr), &std::free);
+    const xcb_get_image_cookie_t cookie =
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, area.x, area.y, area.width, area.height, ~0u);
+    std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(xcb_get_image_reply(connection, cookie, nullptr),
+                                                                       &std::free);
     if (!reply) return {};
     const uint8_t* data = xcb_get_image_data(reply.get());
     return {data, data + xcb_get_image_data_length(reply.get())};
@@ -62,9 +62,8 @@ std::optional<xcb_keycode_t> keycodeOf(xcb_connection_t* connection, uint32_t ke
     const xcb_setup_t* setup = xcb_get_setup(connection);
     const int count = setup->max_keycode - setup->min_keycode + 1;
     std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> mapping(
-        xcb_get_keyboard_mapping_reply(connection,
-                                       xcb_get_keyboard_mapping(connection, setup->min_keycode, uint8_t(count)),
-                                       nullptr),
+        xcb_get_keyboard_mapping_reply(
+            connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, uint8_t(count)), nullptr),
         &std::free);
     if (!mapping) return std::nullopt;
     const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping.get());
@@ -77,7 +76,8 @@ std::optional<xcb_keycode_t> keycodeOf(xcb_connection_t* connection, uint32_t ke
 
 int usage()
 {
-    std::fprintf(stderr, "usage: screen_latency X,Y,W,H TIMEOUT_MS (key KEYSYM | move PX,PY | click | exec PROGRAM...)\n");
+    std::fprintf(stderr,
+                 "usage: screen_latency X,Y,W,H TIMEOUT_MS (key KEYSYM | move PX,PY | click | exec PROGRAM...)\n");
     return 2;
 }
 
