@@ -1,21 +1,29 @@
 #!/usr/bin/env bash
-# Measures the app against its budgets on a release build and prints one table: idle cost with
-# every service on (CPU, resident memory, wake-ups, island repaints), start-up to the first
-# painted island, and a volume key to the painted peek. Everything runs on a private virtual X
-# display with a private session bus and a throw-away home folder; nothing of the user's
-# session is touched. Exits non-zero when a figure is over its budget. Takes a few minutes.
+# Measures the app against its budgets on a release build and prints one table. With the
+# desktop's services running privately (a compositor, a sound server with a null sink, a media
+# player and a notification server on the private bus, a calendar, an agent's session logs and a
+# tray of 60 items) it measures each state the island lives in: rest, a track playing, a meeting
+# near, an agent waiting, the island open and the tray open: CPU from the scheduler's own count
+# per thread, wake-ups per thread, island repaints, resident and proportional memory at rest,
+# the tray's CPU to open, and the time from a cause to the first changed pixels read back from
+# the X server (exec, a volume key, the pointer onto the island, a click on it, the tray's
+# chord). Everything runs on a private virtual X display with a private session bus and a
+# throw-away home folder; nothing of the user's session is touched. Exits non-zero when a figure
+# is over its budget. Takes a few minutes.
 #
 #   tools/measure.sh
 #
-# LUMEVA_RELEASE_BUILD_DIR (build-release/), LUMEVA_MEASURE_SETTLE (30 s),
-# LUMEVA_MEASURE_WINDOW (60 s) and LUMEVA_MEASURE_LAUNCHES (7) change the defaults; LUMEVA_JOBS
-# caps the parallel jobs of the build, as for tools/build.sh.
+# LUMEVA_RELEASE_BUILD_DIR (build-release/), LUMEVA_MEASURE_SETTLE (20 s),
+# LUMEVA_MEASURE_WINDOW (rest, 40 s), LUMEVA_MEASURE_STATE_WINDOW (each other state, 10 s) and
+# LUMEVA_MEASURE_LAUNCHES (5) change the defaults; LUMEVA_JOBS caps the parallel jobs of the
+# build, as for tools/build.sh; LUMEVA_MEASURE_NO_BUILD=1 measures the tree as it is.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${LUMEVA_RELEASE_BUILD_DIR:-"$root/build-release"}
-settle=${LUMEVA_MEASURE_SETTLE:-30}
-window=${LUMEVA_MEASURE_WINDOW:-60}
-launches=${LUMEVA_MEASURE_LAUNCHES:-7}
+settle=${LUMEVA_MEASURE_SETTLE:-20}
+window=${LUMEVA_MEASURE_WINDOW:-40}
+state_window=${LUMEVA_MEASURE_STATE_WINDOW:-10}
+launches=${LUMEVA_MEASURE_LAUNCHES:-5}
 
 # ---- Budgets ------------------------------------------------------------------------------
 budget_cpu_percent=0.1
@@ -24,15 +32,23 @@ budget_wakeups_per_s=0.1
 budget_idle_repaints=0
 budget_startup_ms=300
 budget_event_ms=16
+budget_tray_open_cpu_ms=100
 
 app="$build_dir/Halvern/lumeva"
 bench="$build_dir/bench/event_to_screen_bench"
 reference="$build_dir/bench/first_paint_reference"
+latency_tool="$build_dir/bench/screen_latency"
+# The screen is 1512 x 982: the island's strip at its top centre, and a point on the island.
+island_area="556,0,400,90"
+island_point="756,12"
 
 # ---- Inside the private display and bus --------------------------------------------------
 if [ "${1:-}" = "--inside" ]; then
   results=$2
   work=$3
+  helpers=()
+  # Helpers end with the run, whatever way it ends.
+  trap 'for p in "${helpers[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
 
   # launch LOG VAR=VALUE...: starts the app with the given environment; its id in $app_pid.
   launch() {
@@ -60,11 +76,21 @@ if [ "${1:-}" = "--inside" ]; then
     done
     return 1
   }
-  # CPU time in nanoseconds, summed over the threads alive now (the scheduler's own count, not
-  # clock ticks: a resting app uses far less than one tick a second).
-  cpu_ns() { cat /proc/"$app_pid"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%.0f", n }'; }
+  # CPU time per thread, "TID NANOSECONDS": the scheduler's own count, not clock ticks (a
+  # resting app uses far less than one tick a second).
+  thread_cpu() {
+    for task in /proc/"$app_pid"/task/*; do
+      echo "${task##*/} $(cut -d' ' -f1 "$task/schedstat" 2>/dev/null || echo 0)"
+    done
+  }
+  # cpu_between BEFORE AFTER: nanoseconds used in between; threads present at both ends count
+  # their difference, threads born in between count whole.
+  cpu_between() {
+    awk 'NR == FNR { before[$1] = $2; next } { n += $2 - (($1 in before) ? before[$1] : 0) } END { printf "%.0f", n }' "$1" "$2"
+  }
   # Proportional set size in kB: shared pages counted by their share.
   pss_kb() { awk '/^Pss:/ { print $2 }' "/proc/$app_pid/smaps_rollup" 2>/dev/null || echo 0; }
+  rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status" 2>/dev/null || echo 0; }
   # Context switches per thread, "TID COUNT NAME", so that threads ending in between do not count.
   switches() {
     for task in /proc/"$app_pid"/task/*; do
@@ -73,6 +99,50 @@ if [ "${1:-}" = "--inside" ]; then
     done
   }
   paints() { grep -c "island paint " "$1" || true; }
+
+  # measure_state NAME SECONDS LOG: one quiet window of the running app; writes NAME_cpu
+  # (% of a core), NAME_wakeups (per second), NAME_paints (per second) and which threads woke.
+  measure_state() {
+    local name=$1 seconds=$2 log=$3
+    kill -0 "$app_pid" 2>/dev/null || return 0
+    local paints_before paints_after
+    thread_cpu >"$work/cpu-before"
+    switches >"$work/switches-before"
+    paints_before=$(paints "$log")
+    sleep "$seconds"
+    thread_cpu >"$work/cpu-after"
+    switches >"$work/switches-after"
+    paints_after=$(paints "$log")
+    # Threads present at both ends count their difference; threads born in between count whole.
+    local wakeups
+    wakeups=$(awk 'NR == FNR { before[$1] = $2; next } { n += $2 - (($1 in before) ? before[$1] : 0) } END { print n + 0 }' \
+      "$work/switches-before" "$work/switches-after")
+    awk -v w="$seconds" -v name="$name" 'NR == FNR { before[$1] = $2; next }
+      { d = $2 - (($1 in before) ? before[$1] : 0); if (d > 0) n[$3] += d }
+      END { for (t in n) printf "%s %.2f/s\n", t, n[t] / w }' "$work/switches-before" "$work/switches-after" |
+      sort -k2 -rn | paste -sd, - | sed "s/,/, /g; s/^/${name}_woke /" >>"$results"
+    echo "${name}_cpu $(awk -v n="$(cpu_between "$work/cpu-before" "$work/cpu-after")" -v w="$seconds" \
+      'BEGIN { printf "%.4f", n / 1e9 / w * 100 }')" >>"$results"
+    echo "${name}_wakeups $(awk -v n="$wakeups" -v w="$seconds" 'BEGIN { printf "%.2f", n / w }')" >>"$results"
+    echo "${name}_paints $(awk -v n="$((paints_after - paints_before))" -v w="$seconds" \
+      'BEGIN { printf "%.1f", n / w }')" >>"$results"
+    # Which widgets repainted, for the one who has to find out why.
+    if [ "$paints_after" -gt "$paints_before" ]; then
+      grep "island paint " "$log" | sed -n "$((paints_before + 1)),${paints_after}p" | sed 's/.*: //' | sort |
+        uniq -c | sort -rn | head -6 | awk '{ printf "%s%s x%s", sep, $2, $1; sep = ", " } END { print "" }' |
+        sed "s/^/${name}_repainted /" >>"$results" || true
+    fi
+  }
+  # latency NAME CAUSE...: the cause's time to changed pixels on the island's strip of the screen.
+  latency() {
+    local name=$1
+    shift
+    local out
+    out=$("$latency_tool" "$island_area" 2000 "$@" 2>>"$work/latency.err" || true)
+    local ms
+    ms=$(echo "$out" | sed -n 's/^ms //p')
+    [ -z "$ms" ] || echo "$ms"
+  }
 
   echo "load $(cut -d' ' -f1-3 /proc/loadavg)" >>"$results"
   first_paint() { sed -n 's/.*first paint after \([0-9.]*\) ms.*/\1/p' "$1" | head -1; }
@@ -85,8 +155,57 @@ if [ "${1:-}" = "--inside" ]; then
     echo "${name}_all $*" >>"$results"
   }
 
-  # Start-up: the app reports its first paint against its own start time. A bare Qt window
-  # started the same way shows what this machine costs any Qt program.
+  # ---- The desktop's services, private to this run -----------------------------------------
+  # A compositor, as a desktop has one: the island's translucent pixels are blended.
+  if command -v xcompmgr >/dev/null; then
+    xcompmgr >/dev/null 2>&1 &
+    helpers+=($!)
+  fi
+  # A sound server with a null sink.
+  mkdir -p "$work/pulse"
+  export PULSE_SERVER="unix:$work/pulse/native"
+  if command -v pulseaudio >/dev/null; then
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes --use-pid-file=no --realtime=no \
+      --high-priority=no --log-level=error --log-target=stderr \
+      "--load=module-null-sink sink_name=measure sink_properties=device.description=Measure" \
+      "--load=module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1" 2>>"$work/services.err" &
+    helpers+=($!)
+    for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+  fi
+  # A media player, paused, and a notification server.
+  /usr/bin/python3 "$root/tools/measure-player.py" >"$work/player.out" 2>>"$work/services.err" &
+  player_pid=$!
+  helpers+=($player_pid)
+  /usr/bin/python3 -m dbusmock --template notification_daemon >/dev/null 2>>"$work/services.err" &
+  helpers+=($!)
+  for _ in $(seq 50); do grep -q ready "$work/player.out" 2>/dev/null && break; sleep 0.1; done
+  # The calendar and the agent logs where the desktop and the agent keep them; a calendar
+  # with nothing in the next days at rest.
+  calendar="$HOME/calendars/measure.ics"
+  mkdir -p "$(dirname "$calendar")" "$HOME/.claude/projects/-home-sam-code-lumen"
+  ics_event() { # TITLE START-SECONDS-FROM-NOW MINUTES
+    local start=$(($(date +%s) + $2))
+    printf 'BEGIN:VEVENT\r\nUID:%s\r\nSUMMARY:%s\r\nDTSTART:%s\r\nDTEND:%s\r\n' "${1// /-}@measure" "$1" \
+      "$(date -u -d "@$start" +%Y%m%dT%H%M%SZ)" "$(date -u -d "@$((start + $3 * 60))" +%Y%m%dT%H%M%SZ)"
+    printf 'URL:https://meet.example.com/abc-defg-hij\r\nATTENDEE:mailto:ann@example.com\r\nEND:VEVENT\r\n'
+  }
+  # write_calendar [MEETING-SECONDS-FROM-NOW]: the calendar, as an editor saves it (a new file
+  # renamed over the old), with next week's planning and, when given, a meeting.
+  write_calendar() {
+    {
+      printf 'BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Lumeva measure//EN\r\n'
+      [ $# -eq 0 ] || ics_event "Design review" "$1" 30
+      ics_event "Planning next week" $((4 * 86400)) 60
+      printf 'END:VCALENDAR\r\n'
+    } >"$calendar.new"
+    mv "$calendar.new" "$calendar"
+  }
+  write_calendar
+
+  # ---- Start-up ------------------------------------------------------------------------------
+  # The app reports its first paint against its own start time. A bare Qt window started the
+  # same way shows what this machine costs any Qt program. Then, from outside, exec to the
+  # island's first pixels read back from the X server.
   startups=()
   references=()
   for i in $(seq "$launches"); do
@@ -100,44 +219,99 @@ if [ "${1:-}" = "--inside" ]; then
   done
   report startup_ms "${startups[@]}"
   report reference_ms "${references[@]}"
+  execs=()
+  for i in $(seq "$launches"); do
+    out=$(env QT_QPA_PLATFORM=xcb "$latency_tool" "$island_area" 5000 exec "$app" 2>>"$work/latency.err" || true)
+    ms=$(echo "$out" | sed -n 's/^ms //p')
+    [ -z "$ms" ] || execs+=("$ms")
+    app_pid=$(echo "$out" | sed -n 's/^pid //p')
+    sleep 1
+    [ -z "$app_pid" ] || finish
+  done
+  report exec_ms "${execs[@]}"
 
-  # Idle: settled, then one quiet window.
-  log="$work/idle.log"
+  # ---- Every state, one launch ---------------------------------------------------------------
+  log="$work/states.log"
   launch "$log" LUMEVA_COUNT_PAINTS=1
   sleep "$settle"
-  if kill -0 "$app_pid" 2>/dev/null; then
-    cpu_before=$(cpu_ns)
-    switches >"$work/switches-before"
-    paints_before=$(paints "$log")
-    sleep "$window"
-    cpu_after=$(cpu_ns)
-    pss=$(pss_kb)
-    switches >"$work/switches-after"
-    paints_after=$(paints "$log")
-    rss_kb=$(awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status")
-    threads=$(ls "/proc/$app_pid/task" | wc -l)
-    # Threads present at both ends count their difference; threads born in between count whole.
-    wakeups=$(awk 'NR == FNR { before[$1] = $2; next } { n += $2 - (($1 in before) ? before[$1] : 0) } END { print n }' \
-      "$work/switches-before" "$work/switches-after")
-    # Which threads woke, for the one who has to find out why.
-    awk -v w="$window" 'NR == FNR { before[$1] = $2; next }
-      { d = $2 - (($1 in before) ? before[$1] : 0); if (d > 0) n[$3] += d }
-      END { for (t in n) printf "%s %.1f/s\n", t, n[t] / w }' "$work/switches-before" "$work/switches-after" |
-      sort -k2 -rn | paste -sd, - | sed 's/,/, /g; s/^/woke /' >>"$results"
-    echo "cpu_percent $(awk -v a="$cpu_after" -v b="$cpu_before" -v w="$window" \
-      'BEGIN { printf "%.4f", (a - b) / 1e9 / w * 100 }')" >>"$results"
-    echo "pss_mb $(awk -v kb="$pss" 'BEGIN { printf "%.1f", kb / 1024 }')" >>"$results"
-    echo "rss_mb $(awk -v kb="$rss_kb" 'BEGIN { printf "%.1f", kb / 1024 }')" >>"$results"
-    echo "wakeups_per_s $(awk -v n="$wakeups" -v w="$window" 'BEGIN { printf "%.2f", n / w }')" >>"$results"
-    echo "threads $threads" >>"$results"
-    echo "idle_repaints $((paints_after - paints_before))" >>"$results"
-    # Which widgets repainted while idle, for the one who has to find out why.
-    grep "island paint " "$log" | tail -n "+$((paints_before + 1))" | sed 's/.*: //' | sort | uniq -c |
-      awk '{ printf "%s%s x%s", sep, $2, $1; sep = ", " } END { print "" }' | sed 's/^/idle_repainted /' >>"$results"
-  fi
+
+  # Rest, with every service on.
+  measure_state rest "$window" "$log"
+  echo "pss_mb $(awk -v kb="$(pss_kb)" 'BEGIN { printf "%.1f", kb / 1024 }')" >>"$results"
+  echo "rss_mb $(awk -v kb="$(rss_kb)" 'BEGIN { printf "%.1f", kb / 1024 }')" >>"$results"
+  echo "threads $(ls "/proc/$app_pid/task" 2>/dev/null | wc -l)" >>"$results"
+
+  # A track playing: the first second of its animation left out.
+  kill -USR1 "$player_pid" 2>/dev/null || true
+  sleep 2
+  measure_state playing "$state_window" "$log"
+  kill -USR2 "$player_pid" 2>/dev/null || true
+  sleep 3
+
+  # A meeting 10 minutes ahead: its countdown chip.
+  write_calendar 600
+  sleep 3
+  measure_state meeting "$state_window" "$log"
+  write_calendar
+  sleep 3
+
+  # An agent waiting for an answer: a session log as the agent writes it, its last answer a minute old.
+  agent_log="$HOME/.claude/projects/-home-sam-code-lumen/8c2d4f6a-1b3e-4c5d-9e7f-0a1b2c3d4e5f.jsonl"
+  sed -E "s/\"timestamp\":\"[^\"]*\"/\"timestamp\":\"$(date -u -d '-60 sec' +%Y-%m-%dT%H:%M:%S.000Z)\"/" \
+    "$root/tests/agents/logs/claude-subagent/-home-sam-code-lumen/8c2d4f6a-1b3e-4c5d-9e7f-0a1b2c3d4e5f.jsonl" \
+    >"$agent_log"
+  sleep 3
+  measure_state agent "$state_window" "$log"
+  rm -f "$agent_log"
+  sleep 3
+
+  # A volume key, while the island rests: the peek's first pixels.
+  volume=()
+  for _ in $(seq 5); do
+    ms=$(latency volume key 0x1008ff13)
+    [ -z "$ms" ] || volume+=("$ms")
+    sleep 3
+  done
+  report volume_ms "${volume[@]}"
+
+  # The pointer onto the island (it grows to its hover size), then a click on it (it opens,
+  # pinned); a second click and the pointer going away close it again.
+  close_island() {
+    xdotool mousemove "${island_point%,*}" "${island_point#*,}" click 1 2>/dev/null || true
+    xdotool mousemove 20 700 2>/dev/null || true
+    sleep 3
+  }
+  hover=()
+  click=()
+  for i in $(seq 3); do
+    xdotool mousemove 20 700 2>/dev/null || true
+    sleep 2
+    ms=$(latency hover move "$island_point")
+    [ -z "$ms" ] || hover+=("$ms")
+    sleep 1.5
+    ms=$(latency click click)
+    [ -z "$ms" ] || click+=("$ms")
+    sleep 2
+    [ "$i" = 3 ] || close_island
+  done
+  report hover_ms "${hover[@]}"
+  report click_ms "${click[@]}"
+  measure_state open "$state_window" "$log"
+  close_island
+
+  # The tray, 60 items, opened by Control and Alt pressed together: its CPU from the chord
+  # until it has settled, then a quiet window while it is open.
+  thread_cpu >"$work/cpu-before"
+  ms=$(latency tray key 0xffe3+0xffe9)
+  sleep 2
+  thread_cpu >"$work/cpu-after"
+  [ -z "$ms" ] || echo "tray_open_ms $ms" >>"$results"
+  echo "tray_open_cpu_ms $(awk -v n="$(cpu_between "$work/cpu-before" "$work/cpu-after")" \
+    'BEGIN { printf "%.1f", n / 1e6 }')" >>"$results"
+  measure_state tray "$state_window" "$log"
   finish
 
-  # Event to screen: the benchmark, offscreen and on the virtual display.
+  # Event to screen inside the process: the benchmark, offscreen and on the virtual display.
   for platform in offscreen xcb; do
     out="$work/bench-$platform.txt"
     if QT_QPA_PLATFORM=$platform "$bench" --benchmark_filter=FromRest >"$out" 2>"$work/bench-$platform.err"; then
@@ -151,10 +325,12 @@ if [ "${1:-}" = "--inside" ]; then
 fi
 
 # ---- Outside: build, a private session, the table -------------------------------------------
-"$root/tools/setup.sh"
-echo "building the release tree in $build_dir ..." >&2
-LUMEVA_BUILD_DIR="$build_dir" LUMEVA_BUILD_TYPE=Release "$root/tools/build.sh" \
-  -DLUMEVA_BUILD_TESTS=OFF -DLUMEVA_BUILD_BENCHMARKS=ON >/dev/null
+if [ "${LUMEVA_MEASURE_NO_BUILD:-0}" != 1 ]; then
+  "$root/tools/setup.sh"
+  echo "building the release tree in $build_dir ..." >&2
+  LUMEVA_BUILD_DIR="$build_dir" LUMEVA_BUILD_TYPE=Release "$root/tools/build.sh" \
+    -DLUMEVA_BUILD_TESTS=OFF -DLUMEVA_BUILD_BENCHMARKS=ON >/dev/null
+fi
 
 work=$(mktemp -d)
 # LUMEVA_MEASURE_KEEP=1 keeps the logs of the run.
@@ -172,9 +348,21 @@ chmod 700 "$home/runtime"
   echo "[General]"
   grep -o '"[A-Za-z]*Enabled"' "$root/Halvern/foundation/AppSettings.h" | tr -d '"' | sort -u | sed 's/$/=true/'
   echo "hasCompletedOnboarding=true"
+  # A calendar file of the user's own, beside the desktop's calendars.
+  echo "calendarSourcePaths=$home/calendars/measure.ics"
 } >"$home/config/lumeva/lumeva.ini"
+# A full tray: 60 text items, as the tray writes its index.
+mkdir -p "$home/data/Halvern/Tray"
+chmod 700 "$home/data/Halvern" "$home/data/Halvern/Tray"
+awk -v now="$(($(date +%s) - 978307200))" 'BEGIN {
+  printf "["
+  for (i = 1; i <= 60; i++)
+    printf "%s{\"id\":\"%08X-0000-4000-8000-%012X\",\"kind\":\"text\",\"capturedAt\":%d,\"byteSize\":%d,\"text\":\"Clipped note number %d for the measuring run\"}", \
+      (i > 1 ? "," : ""), i, i, now - i * 60, 40, i
+  print "]"
+}' >"$home/data/Halvern/Tray/index.json"
 
-echo "measuring: $launches launches, ${settle} s to settle, ${window} s idle, then the benchmark ..." >&2
+echo "measuring: $launches launches twice, ${settle} s to settle, ${window} s at rest, ${state_window} s in each state, then the benchmark ..." >&2
 results="$work/results"
 : >"$results"
 env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS -u SESSION_MANAGER \
@@ -205,31 +393,57 @@ row() {
 
 echo
 row "figure" "measured" "budget"
-row "idle CPU, % of one core" "$(value cpu_percent)" "<= $budget_cpu_percent" "$(value cpu_percent)" "<=" $budget_cpu_percent
-row "idle resident memory, MB" "$(value rss_mb)" "<= $budget_rss_mb" "$(value rss_mb)" "<=" $budget_rss_mb
-row "idle proportional memory (PSS), MB" "$(value pss_mb)" "-"
-row "idle wake-ups per second" "$(value wakeups_per_s) ($(value threads) threads)" "<= $budget_wakeups_per_s" \
-  "$(value wakeups_per_s)" "<=" $budget_wakeups_per_s
-row "idle island repaints in ${window} s" "$(value idle_repaints)" "$budget_idle_repaints" \
-  "$(value idle_repaints)" "<=" $budget_idle_repaints
-row "start-up to first island, ms (median)" "$(value startup_ms)" "< $budget_startup_ms" \
+row "rest: CPU, % of one core" "$(value rest_cpu)" "<= $budget_cpu_percent" "$(value rest_cpu)" "<=" $budget_cpu_percent
+row "rest: wake-ups per second" "$(value rest_wakeups) ($(value threads) threads)" "<= $budget_wakeups_per_s" \
+  "$(value rest_wakeups)" "<=" $budget_wakeups_per_s
+row "rest: island repaints per second" "$(value rest_paints)" "$budget_idle_repaints" \
+  "$(value rest_paints)" "<=" $budget_idle_repaints
+row "rest: resident memory, MB" "$(value rss_mb)" "<= $budget_rss_mb" "$(value rss_mb)" "<=" $budget_rss_mb
+row "rest: proportional memory (PSS), MB" "$(value pss_mb)" "-"
+for state in playing meeting agent open tray; do
+  case $state in
+  playing) label="a track playing" ;;
+  meeting) label="a meeting 10 min ahead" ;;
+  agent) label="an agent waiting" ;;
+  open) label="the island open" ;;
+  tray) label="the tray open (60 items)" ;;
+  esac
+  row "$label: CPU, %" "$(value ${state}_cpu) ($(value ${state}_paints) paints/s, $(value ${state}_wakeups) wake/s)" \
+    "<= $budget_cpu_percent" "$(value ${state}_cpu)" "<=" $budget_cpu_percent
+done
+row "opening the tray: CPU, ms" "$(value tray_open_cpu_ms)" "<= $budget_tray_open_cpu_ms" \
+  "$(value tray_open_cpu_ms)" "<=" $budget_tray_open_cpu_ms
+row "start-up to first island, ms (app's own)" "$(value startup_ms)" "< $budget_startup_ms" \
   "$(value startup_ms)" "<" $budget_startup_ms
 row "  a bare Qt window here, ms (median)" "$(value reference_ms)" "-"
+row "exec -> island pixels, ms (median)" "$(value exec_ms)" "<= $budget_startup_ms" \
+  "$(value exec_ms)" "<=" $budget_startup_ms
+for cause in volume hover click; do
+  case $cause in
+  volume) label="volume key -> peek pixels, ms" ;;
+  hover) label="pointer on island -> pixels, ms" ;;
+  click) label="click -> open island pixels, ms" ;;
+  esac
+  row "$label" "$(value ${cause}_ms)" "<= $budget_event_ms" "$(value ${cause}_ms)" "<=" $budget_event_ms
+done
+row "tray chord -> tray pixels, ms" "$(value tray_open_ms)" "-"
 for platform in offscreen xcb; do
   median=$(value "event_ms_$platform")
   worst=$(value "event_ms_$platform" 3)
-  label="volume key to peek, ms ($platform)"
-  [ "$platform" = xcb ] && label="volume key to peek, ms (Xvfb)"
+  label="volume key to peek in-process, ms ($platform)"
+  [ "$platform" = xcb ] && label="volume key to peek in-process, ms (Xvfb)"
   row "$label" "${median:+$(printf '%.1f (worst %.1f)' "$median" "$worst")}" "<= $budget_event_ms" \
     "$median" "<=" $budget_event_ms
 done
 echo
 rest() { awk -v k="$1" '$1 == k { $1 = ""; print }' "$results"; }
 echo "start-up, every launch, ms:$(rest startup_ms_all); a bare Qt window:$(rest reference_ms_all)"
+echo "exec -> pixels, every launch, ms:$(rest exec_ms_all)"
+echo "volume:$(rest volume_ms_all); hover:$(rest hover_ms_all); click:$(rest click_ms_all)"
 echo "load average during the run:$(rest load) on $(nproc) cores"
-echo "wake-ups by thread:$(rest woke)"
-repainted=$(rest idle_repainted | sed 's/^ //')
-[ -n "$repainted" ] && echo "repainted while idle: $repainted"
+for state in rest playing meeting agent open tray; do
+  echo "$state: woke$(rest ${state}_woke); repainted$(rest ${state}_repainted)"
+done
 if [ $status -ne 0 ] && [ -s "$work/inside.err" ]; then
   echo "--- messages of the measuring run:" >&2
   tail -n 20 "$work/inside.err" >&2

@@ -171,8 +171,10 @@ struct CalendarFileStore::Cache {
     }
 
     // The file's content for [from, to): the occurrences that overlap it, as the reader gives
-    // them for that window; none when the file cannot be read or is no calendar.
-    std::optional<ICalendarContent> content(const QString& path, const QDateTime& from, const QDateTime& to)
+    // them for that window; none when the file cannot be read or is no calendar. `nextStart`
+    // moves to the first start at or after `to` read ahead, where that is earlier.
+    std::optional<ICalendarContent> content(const QString& path, const QDateTime& from, const QDateTime& to,
+                                            QDateTime& nextStart)
     {
         Entry& entry = load(path);
         if (!entry.bytes) return std::nullopt;
@@ -185,6 +187,8 @@ struct CalendarFileStore::Cache {
                 qCWarning(lcCalendarFiles) << "Skipped a file that is not an iCalendar calendar:" << path;
         }
         if (!entry.content) return std::nullopt;
+        for (const ICalendarOccurrence& o : entry.content->occurrences)
+            if (o.start >= to && (!nextStart.isValid() || o.start < nextStart)) nextStart = o.start;
         ICalendarContent within = *entry.content;
         // The reader's own rule of overlap: a moment counts where it falls inside the window.
         within.occurrences.removeIf([&](const ICalendarOccurrence& o) {
@@ -204,12 +208,14 @@ struct CalendarFileStore::Cache {
 
 namespace {
 
-CalendarSnapshot readSnapshot(const QList<CalendarFile>& files, const CalendarFileStore::Request& request,
-                              const std::function<std::optional<ICalendarContent>(const QString&)>& read)
+CalendarSnapshot readSnapshot(
+    const QList<CalendarFile>& files, const CalendarFileStore::Request& request,
+    const std::function<std::optional<ICalendarContent>(const QString&, QDateTime& nextStart)>& read)
 {
     CalendarSnapshot snapshot;
     for (const CalendarFile& file : files) {
-        const std::optional<ICalendarContent> content = read(file.path);
+        QDateTime nextStart;
+        const std::optional<ICalendarContent> content = read(file.path, nextStart);
         if (!content) continue;
         snapshot.anyReadable = true;
         CalendarChoice calendar = file.choice;
@@ -218,6 +224,8 @@ CalendarSnapshot readSnapshot(const QList<CalendarFile>& files, const CalendarFi
         if (!file.coloured && content->color) calendar.colorComponents = *content->color;
         snapshot.calendars.append(calendar);
         if (request.excludedCalendarIDs.contains(calendar.id)) continue;
+        if (nextStart.isValid() && (!snapshot.nextStart.isValid() || nextStart < snapshot.nextStart))
+            snapshot.nextStart = nextStart;
         for (const ICalendarOccurrence& occurrence : content->occurrences)
             snapshot.events.append(itemOf(occurrence, calendar));
     }
@@ -288,8 +296,9 @@ void CalendarFileStore::start(const Request& request)
     pool_.start([this, request, locations = locations_, cache = cache_] {
         const QList<CalendarFile> files = findCalendarFiles(locations);
         cache->keepOnly(files);
-        const CalendarSnapshot snapshot = readSnapshot(
-            files, request, [&](const QString& path) { return cache->content(path, request.from, request.to); });
+        const CalendarSnapshot snapshot = readSnapshot(files, request, [&](const QString& path, QDateTime& nextStart) {
+            return cache->content(path, request.from, request.to, nextStart);
+        });
         const QStringList watch = pathsToWatch(locations, files);
         QMetaObject::invokeMethod(
             this, [this, snapshot, watch] { finished(snapshot, watch); }, Qt::QueuedConnection);

@@ -44,6 +44,9 @@ struct CalendarSnapshot {
     bool anyReadable = false;         // some calendar file could be read
     QList<CalendarChoice> calendars;  // by account, then title
     QList<CalendarEventItem> events;  // at most 8 timed events, in start order
+    // The first start at or after the window's end among the occurrences read ahead of it (the
+    // next event to enter the window as it moves); invalid when none was read.
+    QDateTime nextStart;
 };
 
 // Reads the calendar files on a worker thread and hands the results to the GUI thread; a

@@ -1,6 +1,7 @@
 #include "calendar/CalendarService.h"
 #include "calendar/CalendarFileStore.h"
 #include "calendar/CalendarServerSnapshot.h"
+#include "platform/CalendarServer.h"
 #include "foundation/Scheduler.h"
 #include "foundation/Publish.h"
 
@@ -97,6 +98,44 @@ void CalendarService::serverChanged()
     publishMerged();
 }
 
+void CalendarService::setFollowsClock(bool follows)
+{
+    followsClock_ = follows;
+    armWindowBoundary();
+}
+
+// The window [now - look-back, that + two days) changes what it holds only where its start passes
+// an event's end or its end passes an event's start; between those moments nothing is read.
+void CalendarService::armWindowBoundary()
+{
+    windowBoundary_.cancel();
+    if (!followsClock_ || (!store_ && !server_) || !windowFrom_.isValid()) return;
+    // Moments up to the last refresh are in the window already.
+    const QDateTime refreshed = windowFrom_.addSecs(qint64(kWindowLookBack));
+    const QDateTime now = scheduler_.clock().wallNow();
+    QDateTime next = std::max(now, refreshed).addSecs(qint64(kLongestWindowWait));
+    const auto enters = [&](const QDateTime& start) {
+        return start.toLocalTime().addDays(-kWindowDays).addSecs(qint64(kWindowLookBack));
+    };
+    const auto consider = [&](const QDateTime& edge) {
+        if (edge.isValid() && edge > refreshed && edge < next) next = edge;
+    };
+    const auto considerEvent = [&](const QDateTime& start, const QDateTime& end) {
+        consider(start >= windowTo_ ? enters(start) : end.addSecs(qint64(kWindowLookBack)));
+    };
+    for (const CalendarEventItem& event : files_->events) considerEvent(event.startDate, event.endDate);
+    if (files_->nextStart.isValid()) consider(enters(files_->nextStart));
+    if (server_ && server_->state() == CalendarServer::State::ready) {
+        for (const ServerCalendar& calendar : server_->calendars()) {
+            if (excludedCalendarIDs_.contains(calendar.id)) continue;
+            for (const ServerCalendarEvent& event : calendar.events) considerEvent(event.start, event.end);
+        }
+    }
+    // A moment past the boundary, so that the window reads the new side of it.
+    windowBoundary_ =
+        scheduler_.after(double(std::max<qint64>(0, now.msecsTo(next))) / 1000 + 0.001, [this] { refresh(); });
+}
+
 void CalendarService::apply(const CalendarSnapshot& snapshot)
 {
     *files_ = snapshot;
@@ -121,6 +160,7 @@ void CalendarService::publishMerged()
                                                 : CalendarAuthorization::notDetermined);
     setAvailableCalendars(hasFullAccess() ? snapshot.calendars : QList<CalendarChoice>{});
     setEvents(hasFullAccess() ? snapshot.events : QList<CalendarEventItem>{});
+    armWindowBoundary();
     if (askedForAccess && !snapshot.anyReadable) {
         setErrorMessage(QCoreApplication::translate(
             "CalendarService", "No calendar was found. Add an iCalendar file or folder in the Calendar settings."));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calendar/CalendarEventItem.h"
+#include "foundation/Scheduler.h"
 
 #include <QList>
 #include <QObject>
@@ -13,7 +14,6 @@
 class CalendarFileStore;
 class CalendarServer;
 struct CalendarSnapshot;
-class Scheduler;
 
 // The user's timed events from half an hour ago to two days ahead, with their meeting
 // links, and the calendars they come from. With a file store attached it reads them from
@@ -32,6 +32,8 @@ public:
 
     static constexpr double kWindowLookBack = 1800;  // seconds before now the window starts
     static constexpr int kWindowDays = 2;
+    // The longest the window waits for its next boundary; as far as the files are read ahead.
+    static constexpr double kLongestWindowWait = 3600;
 
     explicit CalendarService(Scheduler& scheduler, QObject* parent = nullptr);
     ~CalendarService() override;
@@ -64,6 +66,9 @@ public:
     // Re-reads access, calendars and events and publishes them when the store has read them;
     // without a store it publishes what it holds.
     void refresh();
+    // While on, the window moves with the clock: it is refreshed at its next boundary, the
+    // moment an event enters it or leaves it (at most an hour apart), and at no other time.
+    void setFollowsClock(bool follows);
     // Looks for calendars again; finding none, it says so in `errorMessage` and opens the
     // settings' calendar page, where files and folders can be added.
     void requestAccess();
@@ -86,6 +91,7 @@ private:
     // Publishes the files' last snapshot and the server's calendars together.
     void publishMerged();
     QSet<QString> servedCalendarIDs() const;
+    void armWindowBoundary();
 
     Scheduler& scheduler_;  // the clock the window is taken from
     CalendarFileStore* store_ = nullptr;
@@ -95,6 +101,8 @@ private:
     QDateTime windowFrom_;
     QDateTime windowTo_;
     bool accessRequested_ = false;
+    bool followsClock_ = false;
+    TaskHandle windowBoundary_;
     QList<CalendarEventItem> events_;
     CalendarAuthorization authorization_ = CalendarAuthorization::notDetermined;
     std::optional<QString> errorMessage_;

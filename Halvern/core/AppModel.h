@@ -411,7 +411,6 @@ private:
     std::vector<QMetaObject::Connection> sessionObservers_;
     TaskHandle tickTimer_;  // each second, only while the inbox holds notifications
     TaskHandle checkInTask_;
-    TaskHandle calendarTimer_;
     TaskHandle backendTimer_;
     TaskHandle meetingEdge_;
     TaskHandle accessoryRefresh_;

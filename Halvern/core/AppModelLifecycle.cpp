@@ -22,7 +22,6 @@
 namespace {
 constexpr double kTickInterval = 1.0;
 constexpr double kBackendCheckInterval = 15.0;
-constexpr double kCalendarRefreshInterval = 60.0;
 }  // namespace
 
 void AppModel::start()
@@ -66,17 +65,22 @@ void AppModel::start()
                         setScreenLocked(false);
                         noteScreenLock(false);
                     }),
-            connect(session, &SessionEvents::woke, this, [this] { greetings_.greetAfterWake(); }),
+            connect(session, &SessionEvents::woke, this,
+                    [this] {
+                        greetings_.greetAfterWake();
+                        // The window's deadline waited on a clock that stood still while asleep.
+                        services_.calendar().refresh();
+                    }),
         };
         session->startObserving();
     }
 
     // A resting island wakes for nothing it does not show: the inbox's expiry is the one rule
     // that runs each second, and only while the inbox holds something; the accessory follows its
-    // sources as they change and the next meeting's edges as deadlines; the calendar is read
-    // once a minute; the notification source is chosen again only where it can change.
+    // sources as they change and the next meeting's edges as deadlines; the calendar's window
+    // moves at its own boundaries; the notification source is chosen again only where it can change.
     checkInTask_ = scheduler_.after(kTickInterval, [this] { checkIn(); });
-    calendarTimer_ = scheduler_.every(kCalendarRefreshInterval, [this] { services_.calendar().refresh(); });
+    services_.calendar().setFollowsClock(true);
     if (services_.notificationSourceCanChange()) {
         backendTimer_ = scheduler_.every(kBackendCheckInterval, [this] { services_.reevaluateNotificationBackend(); });
     }
@@ -176,7 +180,7 @@ void AppModel::stop()
     greetings_.cancelPendingGreetings();
     tickTimer_.cancel();
     checkInTask_.cancel();
-    calendarTimer_.cancel();
+    services_.calendar().setFollowsClock(false);
     backendTimer_.cancel();
     meetingEdge_.cancel();
     accessoryRefresh_.cancel();

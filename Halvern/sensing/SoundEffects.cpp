@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QSoundEffect>
 
+#include <memory>
+
 QString SoundEffects::fileName(Cue cue)
 {
     switch (cue) {
@@ -26,17 +28,42 @@ QString SoundEffects::fileName(Cue cue)
 namespace {
 
 // A cue played by Qt Multimedia. The file is read in the background after the source is set;
-// a play asked for before it is ready starts once it is.
+// a play asked for before it is ready starts once it is. Once a cue has played out, its sound
+// goes, and the output's stream with it: a stream left open is fed silence by a timer every
+// 20 ms, for as long as the process runs. The next play makes it again.
 class MultimediaCueSound final : public CueSound {
 public:
-    explicit MultimediaCueSound(const QUrl& file) { effect_.setSource(file); }
+    explicit MultimediaCueSound(const QUrl& file)
+        : file_(file)
+    {
+        make();
+    }
 
-    void stop() override { effect_.stop(); }
-    void play() override { effect_.play(); }
-    bool failed() const override { return effect_.status() == QSoundEffect::Error; }
+    void stop() override
+    {
+        if (effect_) effect_->stop();
+    }
+    void play() override
+    {
+        if (!effect_) make();
+        effect_->play();
+    }
+    bool failed() const override { return effect_ && effect_->status() == QSoundEffect::Error; }
 
 private:
-    QSoundEffect effect_;
+    void make()
+    {
+        effect_ = std::make_unique<QSoundEffect>();
+        effect_->setSource(file_);
+        QSoundEffect* effect = effect_.get();
+        QObject::connect(effect, &QSoundEffect::playingChanged, effect, [this, effect] {
+            // From inside its own signal it goes on a later turn.
+            if (!effect->isPlaying() && effect == effect_.get()) effect_.release()->deleteLater();
+        });
+    }
+
+    QUrl file_;
+    std::unique_ptr<QSoundEffect> effect_;
 };
 
 }  // namespace

@@ -258,6 +258,47 @@ TEST(CalendarFiles, EachMinutesRefreshTakesTheOccurrencesFromWhatWasRead)
     EXPECT_EQ(titles(h.service.events()), QStringList{"LATER"});
 }
 
+TEST(CalendarFiles, TheWindowMovesAtItsBoundariesAlone)
+{
+    CalendarHome h;
+    h.locations.paths = {h.path("one.ics")};
+    // SOON leaves the window half an hour after its end, 65 minutes from now; FAR, two days and
+    // ten minutes ahead, enters it 40 minutes from now.
+    writeFile(h.path("one.ics"), calendar({event("SOON", 5), event("FAR", 2 * 24 * 60 + 10)}));
+    h.refresh();
+    h.service.setFollowsClock(true);
+    EXPECT_EQ(titles(h.service.events()), QStringList{"SOON"});
+    int published = 0;
+    QObject::connect(&h.service, &CalendarService::eventsChanged, [&] { ++published; });
+    const auto waitForTheStore = [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return !h.store->isReading(); }, 5000)); };
+
+    EXPECT_EQ(h.scheduler.pendingCount(), 1u) << "one deadline";
+    h.scheduler.advance(40 * 60 - 1);
+    EXPECT_EQ(published, 0) << "nothing is read between boundaries";
+    h.scheduler.advance(1.1);
+    waitForTheStore();
+    EXPECT_EQ(published, 1);
+    EXPECT_EQ(titles(h.service.events()), (QStringList{"SOON", "FAR"})) << "on time";
+
+    h.scheduler.advance(25 * 60 - 1.2);
+    EXPECT_EQ(published, 1);
+    h.scheduler.advance(1.1);
+    waitForTheStore();
+    EXPECT_EQ(titles(h.service.events()), QStringList{"FAR"});
+    EXPECT_EQ(published, 2);
+
+    // Nothing left to enter or leave: the window waits an hour, as far as the file was read ahead.
+    h.scheduler.advance(3600 - 1);
+    EXPECT_EQ(published, 2);
+    h.scheduler.advance(1.1);
+    waitForTheStore();
+    EXPECT_EQ(published, 3);
+    EXPECT_EQ(titles(h.service.events()), QStringList{"FAR"});
+
+    h.service.setFollowsClock(false);
+    EXPECT_EQ(h.scheduler.pendingCount(), 0u);
+}
+
 TEST(CalendarFiles, LocationsComeFromTheXdgFolders)
 {
     QTemporaryDir home;

@@ -404,20 +404,6 @@ TEST(TrayVocabulary, TakesCapitalisedWordsOnce)
     EXPECT_TRUE(trayVocabulary({file}, 120).isEmpty());
 }
 
-TEST(AppModelLifecycle, CalendarIsReadAgainEveryMinute)
-{
-    AppModelHarness h;
-    h.model.start();
-    int reads = 0;
-    QObject::connect(&h.model.services().calendar(), &CalendarService::eventsChanged, [&] { ++reads; });
-    h.advance(59.5);
-    EXPECT_EQ(reads, 0);
-    h.advance(1);
-    EXPECT_EQ(reads, 1) << "the 60th tick";
-    h.advance(60);
-    EXPECT_EQ(reads, 2);
-}
-
 TEST(AppModelLifecycle, AtRestNothingTicksEachSecond)
 {
     AppModelHarness h;

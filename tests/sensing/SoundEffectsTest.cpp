@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace {
@@ -125,6 +127,30 @@ TEST(SoundEffectsTest, TheSoundOutputOpensAtTheFirstCueAndTheCuePlaysOnIt)
     effects.play(SoundEffects::Cue::deviceConnect);
     EXPECT_TRUE(QTest::qWaitFor([&] { return pactl(playing).contains("s16le 1ch 48000Hz"); }, 5000))
         << pactl(playing).toStdString();
+    // Played again while it sounds, as volume keys pressed in a row play their cue.
+    QTest::qWait(50);
+    effects.play(SoundEffects::Cue::deviceConnect);
+    QTest::qWait(50);
+    effects.play(SoundEffects::Cue::deviceConnect);
+    // Played out, the cue's output goes: one left open is fed silence by a timer every 20 ms.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pactl(playing).contains("s16le"); }, 5000))
+        << pactl(playing).toStdString();
+    QTest::qWait(200);
+    struct Timers final : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Timer) ++count;
+            return false;
+        }
+    } timers;
+    qApp->installEventFilter(&timers);
+    QTest::qWait(500);
+    qApp->removeEventFilter(&timers);
+    EXPECT_LT(timers.count, 5) << "timer events in half a second after the cue";
+    effects.play(SoundEffects::Cue::deviceConnect);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pactl(playing).contains("s16le 1ch 48000Hz"); }, 5000))
+        << "the next play opens it again";
 }
 
 TEST(SoundEffectsTest, TheMultimediaSoundOfAFileThatIsNoSoundFails)

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -121,14 +122,14 @@ void SignalField::setAccent(const QColor& accent)
 {
     if (accent == accent_) return;
     accent_ = accent;
-    update();
+    step();
 }
 
 void SignalField::setPulse(int pulse)
 {
     if (pulse == pulse_) return;
     pulse_ = pulse;
-    update();
+    step();
 }
 
 void SignalField::setReduceMotion(bool reduce)
@@ -140,6 +141,8 @@ void SignalField::setReduceMotion(bool reduce)
 
 void SignalField::showEvent(QShowEvent*) { follow(); }
 
+void SignalField::resizeEvent(QResizeEvent*) { frame_.reset(); }
+
 void SignalField::hideEvent(QHideEvent*) { tick_.cancel(); }
 
 void SignalField::follow()
@@ -147,17 +150,56 @@ void SignalField::follow()
     const double interval = mode_.kind == SignalMode::Kind::idle ? 1.0 / 12 : 1.0 / 30;
     if (!isVisible() || reduceMotion_) {
         tick_.cancel();
-        update();
+        step();
         return;
     }
     if (tick_.isActive() && interval == tickInterval_) return;
     tickInterval_ = interval;
-    tick_ = scheduler_.every(interval, [this] { update(); });
+    tick_ = scheduler_.every(interval, [this] { step(); });
+}
+
+QRect SignalField::dotArea(const SignalSim::Dot& dot)
+{
+    // The dot is 1.5 px across; antialiasing reaches a pixel further.
+    return QRect(int(std::floor(dot.x - 1.75)), int(std::floor(dot.y - 1.75)), 4, 4);
+}
+
+void SignalField::step()
+{
+    SignalSim::Frame next = sim_.step(size(), scheduler_.now(), mode_, accent_, pulse_);
+    if (!frame_ || frame_->base != next.base || frame_->highlight != next.highlight) {
+        frame_ = std::move(next);
+        update();
+        return;
+    }
+    // Dots come in grid order, each place once: walk both frames together. A dot counts as
+    // changed when its 8-bit alpha or its colour would.
+    const auto level = [](const SignalSim::Dot& dot) { return int(std::lround(dot.alpha * 255)); };
+    const auto before = [](const SignalSim::Dot& a, const SignalSim::Dot& b) {
+        return a.y < b.y || (a.y == b.y && a.x < b.x);
+    };
+    QRegion changed;
+    auto old = frame_->dots.cbegin();
+    auto now = next.dots.cbegin();
+    while (old != frame_->dots.cend() || now != next.dots.cend()) {
+        if (now == next.dots.cend() || (old != frame_->dots.cend() && before(*old, *now))) {
+            changed += dotArea(*old++);
+        } else if (old == frame_->dots.cend() || before(*now, *old)) {
+            changed += dotArea(*now++);
+        } else {
+            if (level(*old) != level(*now) || old->highlight != now->highlight) changed += dotArea(*now);
+            ++old;
+            ++now;
+        }
+    }
+    frame_ = std::move(next);
+    if (!changed.isEmpty()) update(changed);
 }
 
 void SignalField::paintEvent(QPaintEvent*)
 {
-    const SignalSim::Frame frame = sim_.step(size(), scheduler_.now(), mode_, accent_, pulse_);
+    if (!frame_) frame_ = sim_.step(size(), scheduler_.now(), mode_, accent_, pulse_);
+    const SignalSim::Frame& frame = *frame_;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setCompositionMode(QPainter::CompositionMode_Plus);

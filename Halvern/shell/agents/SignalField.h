@@ -3,6 +3,7 @@
 #include "foundation/Scheduler.h"
 
 #include <QColor>
+#include <QRect>
 #include <QSizeF>
 #include <QWidget>
 
@@ -49,9 +50,10 @@ private:
     double pulseStartedAt_ = -10;
 };
 
-// The animated dot field behind the agent panel. It repaints at most 30 times a second (12
-// when idle) while it is on screen, never while the desktop asks for less motion; hidden, it
-// does nothing.
+// The animated dot field behind the agent panel. It steps at most 30 times a second (12 when
+// idle) while it is on screen, never while the desktop asks for less motion; hidden, it does
+// nothing. A step repaints only the dots that changed, since the panel's text lies under the
+// field and repaints with every pixel of it.
 class SignalField final : public QWidget {
     Q_OBJECT
 public:
@@ -64,14 +66,19 @@ public:
     // The desktop's wish for less motion: the field stands still.
     void setReduceMotion(bool reduce);
     bool isAnimating() const { return tick_.isActive(); }
+    // The area a dot covers, centred on its place.
+    static QRect dotArea(const SignalSim::Dot& dot);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     void follow();
+    // Takes the next frame and asks for a repaint of what differs from the one shown.
+    void step();
 
     Scheduler& scheduler_;
     SignalSim sim_;
@@ -81,4 +88,5 @@ private:
     bool reduceMotion_ = false;
     TaskHandle tick_;
     double tickInterval_ = 0;
+    std::optional<SignalSim::Frame> frame_;  // the frame painted; none until the first step
 };

@@ -21,6 +21,7 @@
 #include "shell/island/IslandSurfaceView.h"
 #include "shell/kit/IslandTheme.h"
 #include "shell/kit/MorphIn.h"
+#include "shell/kit/OwnGround.h"
 #include "shell/peek/PeekActivityView.h"
 #include "shell/skins/SkinViews.h"
 #include "shell/island/SwipeTrackingView.h"
@@ -171,6 +172,10 @@ IslandRootView::IslandRootView(AppModel& model, IslandMotion& motion, Scheduler&
 {
     setAttribute(Qt::WA_Hover);
     connect(&motion_, &IslandMotion::frameChanged, this, &IslandRootView::followFrame);
+    // Glass showing, nothing in the island may paint the body as its ground.
+    const auto followGlass = [this] { OwnGround::markGlass(*host_, !surface_->isSolid()); };
+    connect(surface_, &IslandSurfaceView::glassChanged, this, followGlass);
+    followGlass();
     // An island headed away from a still pointer (a card closing under it) is no longer hovered,
     // though no pointer event says so: no pull handle beside the pointer once it rests.
     connect(&motion_, &IslandMotion::targetChanged, this, [this] {

@@ -24,6 +24,7 @@ IslandSurfaceView::IslandSurfaceView(AppModel& model, IslandMotion& motion, Sche
     , glassTicker_(scheduler, [this](double seconds) {
         glass_.step(seconds);
         refresh();
+        emit glassChanged();
         return glass_.isMoving();
     })
 {
@@ -62,6 +63,7 @@ void IslandSurfaceView::chooseMaterial()
         glassTicker_.start();
     } else {
         refresh();
+        emit glassChanged();
     }
 }
 

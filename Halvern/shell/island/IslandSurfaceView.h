@@ -25,10 +25,17 @@ public:
     IslandMaterial material() const { return material_; }
     double glassAmount() const { return glass_.value(); }
 
+    // Whether the body is solid all over now: graphite, no glass showing.
+    bool isSolid() const { return glass_.value() <= 0; }
+
     // Where the island is drawn, in this view's coordinates.
     QRectF islandRect() const;
     // What it paints now: the island and, in glass, its soft shadow.
     QRect paintedRect() const;
+
+signals:
+    // How much of the body shows glass changed.
+    void glassChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

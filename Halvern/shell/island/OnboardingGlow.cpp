@@ -217,17 +217,48 @@ double OnboardingGlowView::presence() const { return std::clamp(presence_.value(
 bool OnboardingGlowView::step(double seconds)
 {
     seconds_ += seconds;
-    flare_.step(seconds);
+    const bool flaring = flare_.step(seconds);
     presence_.step(seconds);
     if (isFadingOut() && !presence_.isMoving()) hide();
-    update();
+    const QRegion embers = emberArea();
+    if (flaring || presence_.isMoving() || seconds_ - breathAt_ >= kBreathFrame) {
+        breathAt_ = seconds_;
+        update();
+    } else {
+        update(embers + embersDrawn_);
+    }
+    embersDrawn_ = embers;
     return isVisible();
+}
+
+std::array<QRectF, OnboardingGlow::kEmberCount> OnboardingGlowView::emberRects() const
+{
+    const OnboardingGlow::Geometry size = OnboardingGlow::geometry(islandWidth_);
+    const double fieldLeft = (width() - size.emberWidth) / 2;
+    const double time = double(model_.scheduler().clock().wallNow().toMSecsSinceEpoch()) / 1000.0;
+    std::array<QRectF, OnboardingGlow::kEmberCount> rects;
+    const auto embers = OnboardingGlow::embers(time, size.emberWidth, IslandTheme::brand());
+    for (std::size_t i = 0; i < embers.size(); ++i) {
+        const OnboardingGlow::Ember& ember = embers[i];
+        rects[i] = QRectF(fieldLeft + ember.centre.x() - ember.diameter / 2, ember.centre.y() - ember.diameter / 2,
+                          ember.diameter, ember.diameter);
+    }
+    return rects;
+}
+
+QRegion OnboardingGlowView::emberArea() const
+{
+    QRegion area;
+    // A pixel round each for the antialiased rim.
+    for (const QRectF& rect : emberRects()) area += rect.toAlignedRect().adjusted(-1, -1, 1, 1);
+    return area;
 }
 
 void OnboardingGlowView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     seconds_ = 0;
+    breathAt_ = 0;
     ticker_.start();
 }
 
@@ -273,8 +304,9 @@ void OnboardingGlowView::paintEvent(QPaintEvent*)
     const double flare = flare_.value();
     const double presence = this->presence();
     const OnboardingGlow::Geometry size = OnboardingGlow::geometry(islandWidth_);
-    // One breath every 8 s: in over 4 s, out over 4 s, eased.
-    const double breath = 0.5 - 0.5 * std::cos(std::numbers::pi * seconds_ / kBreathSeconds);
+    // One breath every 8 s: in over 4 s, out over 4 s, eased. A frame that repaints the embers
+    // alone draws the wash and the lobe as they were last drawn whole.
+    const double breath = 0.5 - 0.5 * std::cos(std::numbers::pi * breathAt_ / kBreathSeconds);
     const double group = 0.8 + 0.2 * breath;
 
     const QImage& wash = softEllipse(wash_, QSizeF(size.width, kWashHeight), 26);
@@ -294,12 +326,12 @@ void OnboardingGlowView::paintEvent(QPaintEvent*)
 
     // The embers, in the middle of the glow.
     painter.setOpacity(OnboardingGlow::emberOpacity(flare) * presence);
-    const double fieldLeft = (width() - size.emberWidth) / 2;
     const double time = double(model_.scheduler().clock().wallNow().toMSecsSinceEpoch()) / 1000.0;
+    const auto embers = OnboardingGlow::embers(time, size.emberWidth, IslandTheme::brand());
+    const auto rects = emberRects();
     painter.setPen(Qt::NoPen);
-    for (const OnboardingGlow::Ember& ember : OnboardingGlow::embers(time, size.emberWidth, IslandTheme::brand())) {
-        painter.setBrush(ember.colour);
-        painter.drawEllipse(QRectF(fieldLeft + ember.centre.x() - ember.diameter / 2,
-                                   ember.centre.y() - ember.diameter / 2, ember.diameter, ember.diameter));
+    for (std::size_t i = 0; i < embers.size(); ++i) {
+        painter.setBrush(embers[i].colour);
+        painter.drawEllipse(rects[i]);
     }
 }

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLoggingCategory>
 #include <QPointF>
+#include <QRegion>
 #include <QWidget>
 
 #include <array>
@@ -87,6 +88,9 @@ public:
     static constexpr double kWashHeight = 64;
     static constexpr double kLobeHeight = 96;
     static constexpr double kBreathSeconds = 4;
+    // The wash and the lobe breathe over 8 s: drawn again this often while only they change;
+    // the embers move every frame and repaint their own circles.
+    static constexpr double kBreathFrame = 1.0 / 15;
 
     OnboardingGlowView(AppModel& model, QWidget* parent);
 
@@ -112,10 +116,15 @@ protected:
 private:
     const QImage& softEllipse(QImage& cache, QSizeF size, double blur);
     bool step(double seconds);
+    // Where the embers are drawn now, in this view's coordinates.
+    std::array<QRectF, OnboardingGlow::kEmberCount> emberRects() const;
+    QRegion emberArea() const;
 
     AppModel& model_;
     double islandWidth_ = 200;
-    double seconds_ = 0;  // since the glow came on screen
+    double seconds_ = 0;   // since the glow came on screen
+    double breathAt_ = 0;  // the time the wash and the lobe were last drawn for
+    QRegion embersDrawn_;  // where the last frame drew the embers
     OnboardingGlow::Flare flare_;
     SpringAnimator presence_{1};
     FrameTicker ticker_;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <tuple>
 
 IslandLabel::IslandLabel(QString symbol, QString text, Style style, QWidget* parent)
@@ -54,7 +55,13 @@ void IslandLabel::setText(const QString& text)
     if (text == text_) return;
     const QSize before = sizeHint();
     text_ = text;
-    if (sizeHint() != before) updateGeometry();
+    if (sizeHint() != before) {
+        updateGeometry();
+    } else if (!isRolling() && OwnGround::follow(*this)) {
+        // A count that keeps its size repaints this label alone, on the island's body; once
+        // painted, what lies under it may show again.
+        groundedOnce_ = true;
+    }
     update();
 }
 
@@ -227,6 +234,7 @@ void IslandLabel::paintEvent(QPaintEvent*)
                              metrics.elidedText(text_, Qt::ElideRight, box.width()));
         }
     }
+    if (std::exchange(groundedOnce_, false) && !isRolling()) setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
 QString percentText(std::optional<double> level)

@@ -93,6 +93,7 @@ private:
     // The roll from `rolledFrom_` to `text_`: 0 just begun, 1 done.
     QString rolledFrom_;
     SpringAnimator roll_{1};
+    bool groundedOnce_ = false;  // opaque for the repaint of a text change alone
     std::unique_ptr<FrameTicker> rollFrames_;
 };
 

@@ -10,16 +10,20 @@
 namespace {
 
 constexpr char kSolidBody[] = "lumevaSolidBody";
+constexpr char kGlass[] = "lumevaGlass";
 
 }  // namespace
 
 void OwnGround::markSolidBody(QWidget& area) { area.setProperty(kSolidBody, true); }
 
-bool OwnGround::follow(QWidget& widget)
+void OwnGround::markGlass(QWidget& area, bool glass) { area.setProperty(kGlass, glass); }
+
+bool OwnGround::liesOnSolidBody(const QWidget& widget)
 {
     bool onBody = false;
     bool inside = true;
     for (const QWidget* area = widget.parentWidget(); area && inside; area = area->parentWidget()) {
+        if (area->property(kGlass).toBool()) return false;
         onBody = onBody || area->property(kSolidBody).toBool();
         const QRegion mask = area->mask();
         if (!mask.isEmpty()) {
@@ -28,7 +32,12 @@ bool OwnGround::follow(QWidget& widget)
         }
         if (area->isWindow()) break;
     }
-    const bool opaque = onBody && inside;
+    return onBody && inside;
+}
+
+bool OwnGround::follow(QWidget& widget)
+{
+    const bool opaque = liesOnSolidBody(widget);
     if (widget.testAttribute(Qt::WA_OpaquePaintEvent) != opaque) widget.setAttribute(Qt::WA_OpaquePaintEvent, opaque);
     return opaque;
 }

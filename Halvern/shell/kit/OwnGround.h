@@ -12,6 +12,13 @@ namespace OwnGround {
 // Marks `area` as lying on the island's solid body: what it holds may paint the body as its
 // ground.
 void markSolidBody(QWidget& area);
+// Marks `area` as showing glass (or no longer): nothing inside it lies on a solid body, marked
+// or not.
+void markGlass(QWidget& area, bool glass);
+
+// Whether `widget` lies on a marked area, on no glass, and wholly inside every mask around it
+// (the island's outline): whether the island's solid body is all there is under it.
+bool liesOnSolidBody(const QWidget& widget);
 
 // Before a frame's update(): makes `widget` opaque when it lies on a marked area and wholly
 // inside every mask around it (the island's outline), and see-through otherwise. Answers

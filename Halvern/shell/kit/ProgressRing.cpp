@@ -1,5 +1,7 @@
 #include "shell/kit/ProgressRing.h"
 
+#include "shell/kit/OwnGround.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -22,6 +24,8 @@ ProgressRing::ProgressRing(Scheduler& scheduler, double progress, QColor color, 
     , animator_(clampedProgress(progress))
     , ticker_(scheduler, [this](double seconds) {
         animator_.step(seconds);
+        // On the island's body a frame repaints the ring alone.
+        OwnGround::follow(*this);
         update();
         return animator_.isMoving();
     })
@@ -79,5 +83,6 @@ QSize ProgressRing::sizeHint() const
 void ProgressRing::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    OwnGround::paint(*this, painter);
     paint(painter, QRectF(0, 0, size_, size_), shownProgress(), color_, lineWidth_);
 }

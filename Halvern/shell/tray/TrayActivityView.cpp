@@ -12,6 +12,7 @@
 #include "shell/island/IslandDropDelegate.h"
 #include "shell/kit/IslandLabel.h"
 #include "shell/kit/IslandTheme.h"
+#include "shell/kit/OwnGround.h"
 #include "shell/kit/SymbolIcon.h"
 #include "shell/tray/TrayCarousel.h"
 #include "shell/tray/TrayPanelRules.h"
@@ -690,6 +691,8 @@ TrayActivityView::TrayActivityView(AppModel& model, Scheduler& scheduler, QWidge
 {
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
+    // Nothing is drawn under the strip but the island's body.
+    OwnGround::markSolidBody(*this);
     // The panel holds the keyboard itself: a search field focused at rest would blink its caret
     // forever. Typing moves into the field.
     search_->setFocusPolicy(Qt::ClickFocus);

@@ -6,6 +6,7 @@
 #include "shell/kit/FrameTicker.h"
 #include "shell/kit/IslandMenu.h"
 #include "shell/kit/IslandTheme.h"
+#include "shell/kit/OwnGround.h"
 #include "shell/tray/TrayCard.h"
 #include "shell/tray/TrayMultiDragSource.h"
 
@@ -16,6 +17,7 @@
 #include <QLinearGradient>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -45,6 +47,35 @@ QIcon destructiveIcon()
 
 }  // namespace
 
+// One end of the strip on the island's solid body: the body itself, clear towards the cards.
+// Over the cards it fades them into the body as the opacity mask would, without drawing the
+// whole strip offscreen for each change of a card.
+class TrayCarousel::EdgeFade final : public QWidget {
+public:
+    EdgeFade(bool leading, QWidget* parent)
+        : QWidget(parent)
+        , leading_(leading)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QLinearGradient gradient(leading_ ? QPointF(0, 0) : QPointF(width(), 0),
+                                 leading_ ? QPointF(width(), 0) : QPointF(0, 0));
+        const QColor body = IslandTheme::body();
+        QColor clear = body;
+        clear.setAlpha(0);
+        gradient.setColorAt(0, body);
+        gradient.setColorAt(1, clear);
+        QPainter(this).fillRect(rect(), gradient);
+    }
+
+private:
+    bool leading_;
+};
+
 TrayCarousel::TrayCarousel(TrayThumbnails& thumbnails, Scheduler& scheduler, const AppSettings& settings,
                            QWidget* parent)
     : QWidget(parent)
@@ -62,10 +93,33 @@ TrayCarousel::TrayCarousel(TrayThumbnails& thumbnails, Scheduler& scheduler, con
     fade.setColorAt(edgeFade, Qt::black);
     fade.setColorAt(1 - edgeFade, Qt::black);
     fade.setColorAt(1, Qt::transparent);
-    auto* mask = new QGraphicsOpacityEffect(this);
-    mask->setOpacity(1);
-    mask->setOpacityMask(fade);
-    setGraphicsEffect(mask);
+    fadeMask_ = new QGraphicsOpacityEffect(this);
+    fadeMask_->setOpacity(1);
+    fadeMask_->setOpacityMask(fade);
+    setGraphicsEffect(fadeMask_);
+    fadeEdges_ = {new EdgeFade(true, this), new EdgeFade(false, this)};
+    for (EdgeFade* edge : fadeEdges_) edge->hide();
+}
+
+// On the island's solid body the ends fade into the body over the cards; elsewhere (glass, or
+// outside the island) the mask fades the strip itself.
+void TrayCarousel::followGround()
+{
+    const bool onBody = OwnGround::liesOnSolidBody(*this);
+    fadeMask_->setEnabled(!onBody);
+    const int reach = int(std::ceil(edgeFade * width()));
+    fadeEdges_[0]->setGeometry(0, 0, reach, QWidget::height());
+    fadeEdges_[1]->setGeometry(width() - reach, 0, reach, QWidget::height());
+    for (EdgeFade* edge : fadeEdges_) {
+        edge->setVisible(onBody);
+        if (onBody) edge->raise();
+    }
+}
+
+void TrayCarousel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    followGround();
 }
 
 TrayCarousel::~TrayCarousel() = default;
@@ -434,7 +488,12 @@ void TrayCarousel::placeCards()
         slot->card->setPresence(from + (1 - from) * slot->presence.value(), presence);
         if (slot->dragSource) slot->dragSource->setGeometry(slot->card->rect());
     }
-    if (gaveCards) updateDragSources();
+    if (gaveCards) {
+        updateDragSources();
+        // New cards go on top: the ends stay above them.
+        for (EdgeFade* edge : fadeEdges_)
+            if (edge->isVisible()) edge->raise();
+    }
 }
 
 void TrayCarousel::resizeEvent(QResizeEvent*)
@@ -443,6 +502,7 @@ void TrayCarousel::resizeEvent(QResizeEvent*)
     const double limit = maxOffset(int(items_.size()), width());
     if (offset_.target() > limit) setOffsetNow(limit);
     placeCards();
+    followGround();
 }
 
 // ---- Clicks, menu and drag ---------------------------------------------------------------------

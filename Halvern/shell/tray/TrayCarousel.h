@@ -13,6 +13,7 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 
 class AppSettings;
 class FrameTicker;
+class QGraphicsOpacityEffect;
 class QMenu;
 class TrayCard;
 class TrayMultiDragSource;
@@ -101,8 +103,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    class EdgeFade;
+
     struct Slot {
         QUuid id;
         TrayItem item;
@@ -134,6 +139,7 @@ private:
     void startDrag(const QUuid& id);
     bool step(double seconds);
     void startFrames();
+    void followGround();
 
     TrayThumbnails& thumbnails_;
     Scheduler& scheduler_;
@@ -156,4 +162,6 @@ private:
     std::optional<QPointF> pressedAt_;
     std::optional<QUuid> pressedID_;
     DragRunner runDrag_;
+    QGraphicsOpacityEffect* fadeMask_ = nullptr;
+    std::array<EdgeFade*, 2> fadeEdges_{};
 };

@@ -167,6 +167,25 @@ TEST_F(GDBusNotificationMonitorTest, StopEndsDeliveryAndStartListensAgain)
     EXPECT_EQ(spy->count(), 1);
 }
 
+// The monitor listens to the bus, not to a server: one that goes and another that takes the
+// name later are heard on the connection already open, with nothing tried again or polled.
+TEST_F(GDBusNotificationMonitorTest, AServerThatComesLaterIsHeardOnTheSameConnection)
+{
+    QSignalSpy changes(monitor.get(), &NotificationMonitor::stateChanged);
+    stopDBusMock(server);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return serverUniqueName().isEmpty(); }, kWaitMs));
+    const DBusMockStart started =
+        startDBusMock(server, bus.address(), kService, {"--template", "notification_daemon"}, client);
+    ASSERT_TRUE(started.ok()) << started.error.toStdString();
+    ASSERT_NE(notify(kService, arguments("WhatsApp", "Ada", "later")).type(), QDBusMessage::ErrorMessage);
+    barrier(*monitor, *spy);
+
+    ASSERT_EQ(spy->count(), 2);
+    EXPECT_EQ(postedAt(*spy, 0).body, "later");
+    EXPECT_EQ(changes.count(), 0) << "never reopened";
+    EXPECT_EQ(monitor->state(), NotificationMonitor::State::listening);
+}
+
 TEST(GDBusNotificationMonitorFailures, ABusThatCannotBeReachedOrDropsTheConnectionLeavesItFailed)
 {
     QTemporaryDir dir;

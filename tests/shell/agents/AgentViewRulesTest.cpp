@@ -252,6 +252,7 @@ TEST(AgentGlyph, ThePetWalksBlinksAndRests)
 // ---- The panel and the chip on a model --------------------------------------------------------------------
 
 #include "support/AppModelHarness.h"
+#include "support/PassFrames.h"
 #include "support/SettingsFixture.h"
 
 #include "agents/AgentPermissionService.h"
@@ -260,6 +261,7 @@ TEST(AgentGlyph, ThePetWalksBlinksAndRests)
 
 #include <QCoreApplication>
 #include <QEnterEvent>
+#include <QPaintEvent>
 
 namespace {
 
@@ -447,6 +449,48 @@ TEST(AgentPanel, TheSignalFieldHoldsStillWhileTheDesktopAsksForLessMotion)
     EXPECT_FALSE(field->isAnimating());
     emit h.session.reduceMotionChanged(false);
     EXPECT_TRUE(field->isAnimating());
+}
+
+// The panel's text lies under the field and repaints with each pixel of it: a step repaints
+// the dots that changed, not the field.
+TEST(AgentPanel, TheSignalFieldRepaintsOnlyTheDotsThatChange)
+{
+    AppModelHarness h;
+    h.model.start();
+    h.model.services().frontmostApp().setRunningAgent(busyClaude(h.scheduler.clock().wallNow()));
+    AgentExpandedView panel(h.model, h.scheduler);
+    panel.resize(420, 120);
+    panel.show();
+    SignalField* field = panel.findChild<SignalField*>();
+    ASSERT_TRUE(field);
+    passFrames(h, 0.5);  // the first, whole paint
+
+    struct Areas final : QObject {
+        QWidget* field = nullptr;
+        long long painted = 0;
+        int paints = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (watched == field && event->type() == QEvent::Paint) {
+                ++paints;
+                for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+                    painted += qint64(r.width()) * r.height();
+            }
+            return false;
+        }
+    } areas;
+    areas.field = field;
+    field->installEventFilter(&areas);
+    passFrames(h, 1);
+    ASSERT_GT(areas.paints, 10);
+    const long long whole = qint64(field->width()) * field->height();
+    EXPECT_LT(areas.painted / areas.paints, whole / 2) << "on average a frame repaints less than half the field";
+
+    // Another accent changes every dot's colour: that frame is whole.
+    areas.painted = areas.paints = 0;
+    field->setAccent(Qt::green);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(areas.painted, whole);
 }
 
 TEST(AgentChip, TheFigureGivesWayToThePrompt)

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QPaintEvent>
+
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace {
@@ -145,6 +149,48 @@ TEST(OnboardingGlowTest, TheDrawnGlowFlaresAndFadesThroughTheCelebration)
     EXPECT_LT(glow.flare(), 1);
     h.advance(1);
     EXPECT_DOUBLE_EQ(glow.flare(), 0);
+}
+
+// The wash and the lobe breathe slowly; the embers move every frame and repaint their own
+// circles, not the glow.
+TEST(OnboardingGlowTest, BetweenBreathsAFrameRepaintsTheEmbersAlone)
+{
+    AppModelHarness h;
+    h.model.setOnboardingProgress(0.8);
+    OnboardingGlowView glow(h.model, nullptr);
+    glow.resize(600, int(OnboardingGlowView::kHeight));
+    glow.fadeIn();
+    for (int frame = 0; frame < 120; ++frame) {
+        h.advance(1.0 / 60);
+        QCoreApplication::processEvents();
+    }
+
+    struct Paints final : QObject {
+        int whole = 0;
+        int partial = 0;
+        long long partialArea = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() != QEvent::Paint) return false;
+            const QRegion region = static_cast<QPaintEvent*>(event)->region();
+            if (region.boundingRect() == static_cast<QWidget*>(watched)->rect()) {
+                ++whole;
+            } else {
+                ++partial;
+                for (const QRect& r : region) partialArea += qint64(r.width()) * r.height();
+            }
+            return false;
+        }
+    } paints;
+    glow.installEventFilter(&paints);
+    for (int frame = 0; frame < 60; ++frame) {
+        h.advance(1.0 / 60);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_LE(paints.whole, 16) << "the breath, 15 times a second";
+    EXPECT_GE(paints.partial, 40);
+    const long long area = qint64(glow.width()) * glow.height();
+    EXPECT_LT(paints.partialArea / std::max(paints.partial, 1), area / 20);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "shell/island/IslandPlacement.h"
 #include "shell/island/IslandSurfaceView.h"
 #include "shell/kit/EqualiserBars.h"
+#include "calendar/CalendarService.h"
 #include "media/MediaRemoteService.h"
 #include "platform/PanelWindowSystem.h"
 #include "platform/fakes/FakePanelWindowSystem.h"
@@ -268,6 +269,31 @@ TEST_F(IslandPanelControllerTest, APlayingTrackRepaintsItsBarsAlone)
 
     bars.front()->hide();
     EXPECT_FALSE(bars.front()->isAnimating());
+}
+
+// A meeting's countdown changes each second without changing its size: the count repaints
+// its own label, not the translucent chain under it.
+TEST_F(IslandPanelControllerTest, AMeetingCountdownRepaintsItsLabelAlone)
+{
+    makeController();
+    h.model.start();
+    controller->show();
+    h.scheduler.runPending();
+    CalendarEventItem meeting;
+    meeting.id = "review";
+    meeting.title = "Review";
+    meeting.startDate = h.scheduler.clock().wallNow().addSecs(600);
+    meeting.endDate = meeting.startDate.addSecs(1800);
+    meeting.meetingURL = QUrl("https://meet.example.com/abc");
+    h.settings.setCalendarEnabled(true);
+    h.model.services().calendar().setEvents({meeting});
+    pass(3);  // the chip settles
+    ASSERT_EQ(h.model.compactAccessory(), CompactAccessory::calendarEvent);
+
+    PaintsByClass paints(controller->panel());
+    pass(3);
+    EXPECT_GE(paints.counts["IslandLabel"], 2);
+    EXPECT_EQ(paints.total(), paints.counts["IslandLabel"]) << paints.summary();
 }
 
 TEST_F(IslandPanelControllerTest, APresentationChangeAnimatesAndThenStopsTicking)

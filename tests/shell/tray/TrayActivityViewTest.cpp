@@ -589,3 +589,28 @@ TEST(TrayActivityView, LeftAloneItPaintsNothing)
     QCoreApplication::processEvents();
     EXPECT_EQ(paints.count, 0);
 }
+
+// The strip's ends fade into the island's body over the cards: a card that changes repaints
+// itself, not the whole strip drawn offscreen through a mask.
+TEST(TrayActivityView, ACardThatChangesRepaintsAlone)
+{
+    TrayPanelFixture f;
+    QList<TrayItem> items;
+    for (int i = 0; i < 6; ++i) items.append(f.add(K::text, QString::number(i), i + 1));
+    TrayActivityView& view = f.show();
+    TrayCarousel& strip = *view.carousel();
+    TrayCard* card = strip.card(items.at(2).id);
+    ASSERT_TRUE(card);
+
+    std::vector<std::unique_ptr<PaintCounter>> others;
+    for (TrayCard* other : strip.cards())
+        if (other != card) others.push_back(std::make_unique<PaintCounter>(*other));
+    ASSERT_GE(others.size(), 3u);
+    PaintCounter one(*card);
+    card->update();
+    QCoreApplication::processEvents();
+    EXPECT_GE(one.count, 1);
+    int otherPaints = 0;
+    for (const auto& counter : others) otherPaints += counter->count;
+    EXPECT_EQ(otherPaints, 0) << "no other card";
+}
