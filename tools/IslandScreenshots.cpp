@@ -850,9 +850,15 @@ int main(int argc, char* argv[])
             if (status.isEmpty()) {
                 if (countPixels(shot, side, [](QRgb p) { return lightness(p) > 120; }) < 15)
                     return QStringLiteral("no clear button at %1").arg(describe(side));
-            } else if (!textShows(shot, side, status, IslandLabel::font(11, QFont::Medium),
-                                  IslandTheme::secondaryText())) {
-                return QStringLiteral("the status at %1 does not read \"%2\"").arg(describe(side), status);
+            } else {
+                // On one line, or wrapped over two where the reply needs the room: every word reads.
+                const QFont font = IslandLabel::font(11, QFont::Medium);
+                const QStringList words = status.split(u' ', Qt::SkipEmptyParts);
+                const bool reads = textShows(shot, side, status, font, IslandTheme::secondaryText()) ||
+                                   std::all_of(words.cbegin(), words.cend(), [&](const QString& word) {
+                                       return textShows(shot, side, word, font, IslandTheme::secondaryText());
+                                   });
+                if (!reads) return QStringLiteral("the status at %1 does not read \"%2\"").arg(describe(side), status);
             }
             return QString();
         };

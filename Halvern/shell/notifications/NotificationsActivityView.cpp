@@ -481,6 +481,7 @@ constexpr double kSendButtonSide = 22;
 constexpr double kFieldFontSize = 12;
 constexpr double kStatusFontSize = 11;
 constexpr double kStatusPadding = 10;
+constexpr double kFieldTextMargins = 8;  // the line edit's own, either side of its text
 constexpr double kClearSymbolSize = 11;
 // The send button grows from nearly nothing.
 constexpr double kSendStartScale = 0.00001;
@@ -532,8 +533,14 @@ double ReplyBar::sideWidth() const
 
 double ReplyBar::statusSideWidth() const
 {
+    // The status takes what it needs, up to half the bar, but never the room the reply it
+    // reports on needs to be read whole (it stays to be copied): past that it wraps.
     const double text = QFontMetricsF(IslandLabel::font(kStatusFontSize, QFont::Medium)).horizontalAdvance(lastStatus_);
-    return std::clamp(std::ceil(text) + 2 * kStatusPadding, statusWidth, std::max(statusWidth, width() / 2.0));
+    const double reply = QFontMetricsF(field_->font()).horizontalAdvance(field_->text()) + kFieldTextMargins;
+    const double capsuleChrome = 2 * kCapsuleSide + kReplySymbolWidth + 2 * kCapsuleSpacing + kSendButtonSide;
+    const double room = width() - kBarSpacing - capsuleChrome - reply;
+    return std::clamp(std::ceil(text) + 2 * kStatusPadding, statusWidth,
+                      std::max(statusWidth, std::min(width() / 2.0, room)));
 }
 
 QRectF ReplyBar::capsuleFrame() const
@@ -640,8 +647,13 @@ void ReplyBar::paintEvent(QPaintEvent*)
         painter.setFont(font);
         painter.setPen(IslandTheme::secondaryText());
         const QRectF box = statusFrame();
-        painter.drawText(box, Qt::AlignCenter,
-                         QFontMetricsF(font).elidedText(lastStatus_, Qt::ElideRight, box.width()));
+        const QFontMetricsF metrics(font);
+        if (metrics.horizontalAdvance(lastStatus_) <= box.width()) {
+            painter.drawText(box, Qt::AlignCenter, lastStatus_);
+        } else {
+            painter.drawText(box.adjusted(kStatusPadding / 2, 0, -kStatusPadding / 2, 0),
+                             Qt::AlignCenter | Qt::TextWordWrap, lastStatus_);
+        }
         painter.restore();
     }
 }
