@@ -8,6 +8,9 @@
 
 #include <xcb/xinput.h>
 
+#include <array>
+#include <cstdint>
+
 using island::IslandActivity;
 using island::IslandPresentation;
 
@@ -38,9 +41,10 @@ bool setNaturalScrolling(X11Connection& x, bool on)
     if (!xtest) return false;
     xcb_void_cookie_t done;
     if (on) {
-        const std::uint8_t value = 1;
+        // One 8-bit item; xcb sends the value padded to four bytes, so it reads four.
+        const std::array<std::uint8_t, 4> value{1, 0, 0, 0};
         done = xcb_input_xi_change_property_checked(c, *xtest, XCB_PROP_MODE_REPLACE, 8, property, XCB_ATOM_INTEGER, 1,
-                                                    &value);
+                                                    value.data());
     } else {
         done = xcb_input_xi_delete_property_checked(c, *xtest, property);
     }
