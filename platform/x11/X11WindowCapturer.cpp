@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcWindowCapturer, "com.ardwent.halvern.capture")
@@ -17,11 +18,12 @@ namespace {
 template <typename T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
+// Errors are dropped quietly: other programs' windows vanish at any time. The error is read
+// here, once the reply call beside it has set it: an argument read by value could be read first.
 template <typename T>
-Reply<T> take(T* raw, xcb_generic_error_t* error = nullptr)
+Reply<T> take(T* raw, xcb_generic_error_t** error = nullptr)
 {
-    // Errors are dropped quietly: other programs' windows vanish at any time.
-    std::free(error);
+    if (error) std::free(std::exchange(*error, nullptr));
     return Reply<T>(raw, &std::free);
 }
 
@@ -163,16 +165,13 @@ std::optional<QList<CapturableWindow>> X11WindowCapturer::readWindows()
     for (qsizetype i = 0; i < ids.size(); ++i) {
         xcb_generic_error_t* error = nullptr;
         const Reply<xcb_get_window_attributes_reply_t> attributes =
-            take(xcb_get_window_attributes_reply(connection_, pending[size_t(i)].attributes, &error), error);
-        error = nullptr;
+            take(xcb_get_window_attributes_reply(connection_, pending[size_t(i)].attributes, &error), &error);
         const Reply<xcb_get_geometry_reply_t> geometry =
-            take(xcb_get_geometry_reply(connection_, pending[size_t(i)].geometry, &error), error);
-        error = nullptr;
+            take(xcb_get_geometry_reply(connection_, pending[size_t(i)].geometry, &error), &error);
         const Reply<xcb_translate_coordinates_reply_t> place =
-            take(xcb_translate_coordinates_reply(connection_, pending[size_t(i)].place, &error), error);
-        error = nullptr;
+            take(xcb_translate_coordinates_reply(connection_, pending[size_t(i)].place, &error), &error);
         const Reply<xcb_get_property_reply_t> pid =
-            take(xcb_get_property_reply(connection_, pending[size_t(i)].pid, &error), error);
+            take(xcb_get_property_reply(connection_, pending[size_t(i)].pid, &error), &error);
         if (!attributes || !geometry || !place) continue;  // gone meanwhile
         CapturableWindow window;
         window.id = ids[i];
@@ -214,16 +213,15 @@ std::optional<QImage> X11WindowCapturer::readPicture(xcb_window_t window, QSize 
 {
     xcb_generic_error_t* error = nullptr;
     const Reply<xcb_get_geometry_reply_t> geometry =
-        take(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), &error), error);
+        take(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), &error), &error);
     if (!geometry || geometry->width == 0 || geometry->height == 0) return std::nullopt;
     if (qint64(geometry->width) * geometry->height > kMaxPixels) return std::nullopt;
-    error = nullptr;
     const Reply<xcb_get_image_reply_t> image = take(
         xcb_get_image_reply(
             connection_,
             xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width, geometry->height, ~0u),
             &error),
-        error);
+        &error);
     if (!image) return std::nullopt;
     const std::optional<PixelFormat> format = formatOf(image->depth, image->visual);
     if (!format) return std::nullopt;
