@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -282,9 +283,13 @@ namespace {
 // Debian's Chromium or Firefox on a private accessibility bus, two local pages: the tabs and the
 // address as the island reads them, a switch to either tab, and the bus telling of it. The
 // browser answers in its own time (slowly on a loaded machine): every step waits for what it
-// expects, and a read or a switch the browser did not answer in time is asked again.
+// expects, and a read or a switch the browser did not answer in time is asked again. All the
+// steps share one allowance that ends well before the test runner's own limit, so a browser
+// that is too slow fails here with what it did show rather than being killed without a word.
 void readAndSwitchTheTabs(AccessibleBrowser::Program program)
 {
+    const QDeadlineTimer allowance(100000);
+    const auto upTo = [&](int ms) { return int(std::min<qint64>(ms, std::max<qint64>(allowance.remainingTime(), 1))); };
     AccessibleBrowser browser({{"alpha.html", "<!doctype html><title>Alpha notes</title><p>alpha"},
                                {"beta.html", "<!doctype html><title>Beta plans</title><p>beta"}},
                               program);
@@ -309,7 +314,7 @@ void readAndSwitchTheTabs(AccessibleBrowser::Program program)
                                          answered = true;
                                          ++readings[int(reading)];
                                      });
-        (void)QTest::qWaitFor([&] { return answered; }, 30000);
+        (void)QTest::qWaitFor([&] { return answered; }, upTo(30000));
         return state;
     };
     const auto shows = [](const std::optional<BrowserState>& state, int active, const QUrl& url) {
@@ -324,7 +329,7 @@ void readAndSwitchTheTabs(AccessibleBrowser::Program program)
             state = read();
             return shows(state, 0, browser.pageUrl("alpha.html"));
         },
-        120000))
+        upTo(80000)))
         << "tabs read: " << (state ? state->tabs.size() : -1) << "; reads read, needing browser control, "
         << "unreadable: " << readings.value(0) << ", " << readings.value(1) << ", " << readings.value(2);
     ASSERT_TRUE(state && state->tabs.size() == 2);
@@ -342,10 +347,10 @@ void readAndSwitchTheTabs(AccessibleBrowser::Program program)
                 state = read();
                 return shows(state, index - 1, browser.pageUrl(fileName));
             },
-            60000);
+            upTo(60000));
     };
     EXPECT_TRUE(switchTo(2, "beta.html")) << "the second tab did not come to the front";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !changes.isEmpty(); }, 30000)) << "the bus told of no change";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !changes.isEmpty(); }, upTo(30000))) << "the bus told of no change";
     EXPECT_TRUE(switchTo(1, "alpha.html")) << "the first tab did not come back to the front";
     apps->follow(0);
     apps.reset();
@@ -393,7 +398,7 @@ TEST(BrowserTreeOnChromium, PicturesTheTabInFront)
             thumbnails.captureActiveTab(qint32(chromium.processID()), url);
             return QTest::qWaitFor(pageShows, 1000);
         },
-        120000))
+        90000))
         << "pictures kept: " << thumbnails.count();
     ASSERT_TRUE(thumbnails.thumbnail(url));
     EXPECT_EQ(thumbnails.thumbnail(url)->width(), TabThumbnailProvider::kWidth);
