@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTest>
 
 #include <memory>
@@ -69,13 +70,17 @@ protected:
         return QTest::qWaitFor(condition, 5000);
     }
 
-    // A click with the left button; returns once the pointer monitor has reported it.
+    // A click with the left button; returns once the pointer monitor has reported it and the
+    // app's own windows have had the press and release meant for them. (A press that reached
+    // the app only after the next step opened a menu would close that menu at once.)
     [[nodiscard]] bool clickAt(QPoint position)
     {
         hand->moveTo(position);
         const int before = pressesSeen;
         hand->click(1);
-        return arrives([&] { return pressesSeen > before; });
+        const bool reported = arrives([&] { return pressesSeen > before; });
+        QGuiApplication::sync();
+        return reported;
     }
 
     // The top-level window under the pointer, as the X server picks it (input shapes count).
