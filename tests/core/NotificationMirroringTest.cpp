@@ -147,7 +147,7 @@ protected:
         if (started.missing) GTEST_SKIP() << started.error.toStdString();
         ASSERT_TRUE(started.ok()) << started.error.toStdString();
         monitor = std::make_unique<GDBusNotificationMonitor>(bus.address());
-        harness = std::make_unique<AppModelHarness>(nullptr, nullptr, monitor.get());
+        harness = std::make_unique<AppModelHarness>(HarnessSources{.notifications = monitor.get()});
         harness->model.start();
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return harness->model.services().notificationObserver().isListening(); }, kWaitMs));

@@ -25,7 +25,7 @@ TEST(NowPlayingFromTheBus, APlayerThatStartsPlayingPeeksThenRestsBesideTheNotchU
         QDBusConnection client = QDBusConnection::connectToBus(bus.address(), "now-playing-client");
         ASSERT_TRUE(client.isConnected());
         MprisPlayers players(client);
-        AppModelHarness h(nullptr, &players);
+        AppModelHarness h({.players = &players});
         h.model.start();
         const std::optional<double> bare = h.model.accessoryShoulderWidth();
 

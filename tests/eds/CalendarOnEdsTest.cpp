@@ -159,7 +159,7 @@ std::optional<CalendarChoice> calendarWithID(const CalendarService& calendar, co
 struct CalendarOnServer {
     CalendarOnServer()
         : server(CalendarServer::create())
-        , harness(nullptr, nullptr, nullptr, server.get())
+        , harness({.calendar = server.get()})
         , files(harness.scheduler, {EdsTestServer::shared().home() + "/data/evolution/calendar",
                                     EdsTestServer::shared().home() + "/config/evolution/sources",
                                     {}})

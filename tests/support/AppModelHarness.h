@@ -133,22 +133,27 @@ inline void startCall(AppModel& model)
     model.services().callMonitor().setActive(session);
 }
 
-// An AppModel on a virtual clock with recording fakes around it; the session's events come
-// from `session`, the media players from `mediaPlayers` and the posted notifications from
-// `notificationMonitor` and the devices in reach from `nearby` unless other sources are given; the
-// calendar follows `calendarServer` when one is given.
+// The sources a test gives the model in place of the harness's own recording fakes; any left
+// out is the harness's fake, and the calendar follows a server only when one is given.
+struct HarnessSources {
+    SessionEvents* session = nullptr;
+    MediaPlayers* players = nullptr;
+    NotificationMonitor* notifications = nullptr;
+    CalendarServer* calendar = nullptr;
+    NearbyDevices* nearby = nullptr;
+};
+
+// An AppModel on a virtual clock with recording fakes around it, or the sources a test gives.
 class AppModelHarness : public SettingsFixture {
 public:
-    explicit AppModelHarness(SessionEvents* sessionSource = nullptr, MediaPlayers* playersSource = nullptr,
-                             NotificationMonitor* notificationSource = nullptr,
-                             CalendarServer* calendarServer = nullptr, NearbyDevices* nearbySource = nullptr)
+    explicit AppModelHarness(HarnessSources sources = {})
         : state(dir.filePath("state.ini"), QSettings::IniFormat)
         , batteryReader(scheduler)
-        , sessionSource(sessionSource ? sessionSource : &session)
-        , playersSource(playersSource ? playersSource : &mediaPlayers)
-        , notificationSource(notificationSource ? notificationSource : &notificationMonitor)
-        , calendarServer(calendarServer)
-        , nearbySource(nearbySource ? nearbySource : &nearby)
+        , sessionSource(sources.session ? sources.session : &session)
+        , playersSource(sources.players ? sources.players : &mediaPlayers)
+        , notificationSource(sources.notifications ? sources.notifications : &notificationMonitor)
+        , calendarServer(sources.calendar)
+        , nearbySource(sources.nearby ? sources.nearby : &nearby)
         , model(settings, scheduler, platform())
     {
         Haptics::install(&settings, &haptics);

@@ -68,7 +68,7 @@ TEST(IslandThemeTest, APortalAccentChangeRecoloursAndRepaintsTheIsland)
     IslandTheme::useDesktopAccent(std::nullopt);
     portal.portal.accent = {{0.2, 0.4, 0.8}};
     DBusSessionEvents session;
-    AppModelHarness h(&session);
+    AppModelHarness h({.session = &session});
     IslandMotion motion(h.model, h.scheduler);
     IslandRootView root(h.model, motion, h.scheduler);
     root.resize(780, 440);

@@ -127,7 +127,7 @@ TEST(ThumbStack, ThreeTilesThenACount)
 class FileDropActivityViewTest : public ::testing::Test {
 protected:
     explicit FileDropActivityViewTest(NearbyDevices* nearby = nullptr)
-        : harness_(std::make_unique<AppModelHarness>(nullptr, nullptr, nullptr, nullptr, nearby))
+        : harness_(std::make_unique<AppModelHarness>(HarnessSources{.nearby = nearby}))
         , h(*harness_)
     {
         if (!nearby) h.nearby.setDevices({{"pixel_7", "Pixel 7"}});
