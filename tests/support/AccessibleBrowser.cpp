@@ -155,10 +155,8 @@ QString AccessibleBrowser::start(const QList<std::pair<QString, QByteArray>>& pa
         return {};
     }
     if (chromium) {
-        // Chromium asks the session bus whether the accessibility bus is on as it starts, and
-        // gives up on an answer that comes late (on a loaded machine): a browser that missed it
-        // never shows its tree. Its own switch for that answer makes the start certain.
-        environment.insert("ACCESSIBILITY_ENABLED", "1");
+        // As the desktop entries "Browser control" writes start it: the switch that shows the
+        // browser's insides on the bus, which Chromium joins because the bus is on.
         arguments = QStringList{"--no-sandbox",
                                 "--disable-gpu",
                                 "--no-first-run",
