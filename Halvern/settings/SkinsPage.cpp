@@ -166,10 +166,11 @@ QWidget* buildSkinsPage(SettingsContext& context)
                                      "the right."),
                       false, LUMEVA_SETTING(settings, skinsEnabled, setSkinsEnabled));
     showWhile(new RowDividerOverlay(skinsRow), skins, &settings, &AppSettings::skinsEnabledChanged);
-    auto* browserRow = new ToggleRow(QStringLiteral("Browser skins"),
-                                     QStringLiteral("Safari, Chrome, Brave & co. show tab identity and page controls "
-                                                    "in the notch."),
-                                     true, LUMEVA_SETTING(settings, browserSkinsEnabled, setBrowserSkinsEnabled));
+    auto* browserRow =
+        new ToggleRow(QStringLiteral("Browser skins"),
+                      QStringLiteral("Firefox, Chromium, Chrome, Brave & co. show tab identity and page controls "
+                                     "in the notch."),
+                      true, LUMEVA_SETTING(settings, browserSkinsEnabled, setBrowserSkinsEnabled));
     auto* agentRow = new ToggleRow(QStringLiteral("AI agent skins"),
                                    QStringLiteral("Claude, Codex and other coding tools show session state in the "
                                                   "notch."),
