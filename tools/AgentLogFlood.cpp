@@ -37,15 +37,19 @@ QByteArray claudeLines(int serial, int resultBytes)
 {
     const QByteArray id = QByteArray::number(serial);
     const QByteArray head = R"("isSidechain":false,"userType":"external","cwd":"/home/sam/code/lumen","sessionId":")"
-                            "6b1e0c52-93f4-4d3a-9a0e-2f7d8c1b4e55" R"(","version":"2.0.37","gitBranch":"main",)";
+                            "6b1e0c52-93f4-4d3a-9a0e-2f7d8c1b4e55"
+                            R"(","version":"2.0.37","gitBranch":"main",)";
     QByteArray lines;
-    lines += "{" + head + R"("type":"user","message":{"role":"user","content":"Make the settings page remember )"
-             R"(its scroll position"},"uuid":"u)" + id + R"(","timestamp":")" + stamp() + "\"}\n";
+    lines += "{" + head +
+             R"("type":"user","message":{"role":"user","content":"Make the settings page remember )"
+             R"(its scroll position"},"uuid":"u)" +
+             id + R"(","timestamp":")" + stamp() + "\"}\n";
     lines += "{" + head + R"("message":{"model":"claude-sonnet-4-5-20250929","id":"msg_)" + id +
              R"(","type":"message","role":"assistant","content":[{"type":"tool_use","id":"toolu_)" + id +
              R"(","name":"Read","input":{"file_path":"/home/sam/code/lumen/Halvern/settings/SettingsWindow.cpp"}}],)"
              R"("usage":{"input_tokens":3,"cache_read_input_tokens":14820,"output_tokens":96}},"type":"assistant",)"
-             R"("uuid":"a)" + id + R"(","timestamp":")" + stamp() + "\"}\n";
+             R"("uuid":"a)" +
+             id + R"(","timestamp":")" + stamp() + "\"}\n";
     lines += "{" + head + R"("type":"user","message":{"role":"user","content":[{"tool_use_id":"toolu_)" + id +
              R"(","type":"tool_result","content":")" + QByteArray(resultBytes, 'x') + R"("}]},"uuid":"r)" + id +
              R"(","timestamp":")" + stamp() + "\"}\n";

@@ -97,9 +97,9 @@ bool AgentSessionReader::isInteractive(const QString& path)
 }
 
 std::optional<AgentSessionReader::LogFile> AgentSessionReader::newerTouched(AgentSource source,
-                                                                          const QStringList& touched,
-                                                                          const std::optional<LogFile>& known,
-                                                                          const QDateTime& now)
+                                                                            const QStringList& touched,
+                                                                            const std::optional<LogFile>& known,
+                                                                            const QDateTime& now)
 {
     const QString folder = logFolder(source) + u'/';
     const QDateTime oldestAllowed = now.addMSecs(-qint64(logLifetime * 1000));
@@ -175,8 +175,8 @@ AgentSessionReader::Reading AgentSessionReader::readLog(AgentSource source, cons
     auto cached = cache_.find(log.path);
     const QFileInfo info(log.path);
     // A log cut below what was read, or replaced by another file, is read again from the start.
-    const bool fresh = cached == cache_.end() || quint64(info.size()) < cached->acc.byteOffset ||
-                       inodeOf(log.path) != cached->inode;
+    const bool fresh =
+        cached == cache_.end() || quint64(info.size()) < cached->acc.byteOffset || inodeOf(log.path) != cached->inode;
     CacheEntry& entry = fresh ? freshEntry(log) : *cached;
     entry.lastUsed = ++uses_;
     bool unfinished = false;
@@ -220,7 +220,7 @@ bool AgentSessionReader::readTurn(AgentSource source, const QString& path, Cache
         if (end < 0) break;
         if (entry.skipping) {
             entry.skipping = false;
-        } else {
+        } else if (end - start <= maxLineBytes) {
             consumeLine(QByteArrayView(bytes.constData() + start, end - start), source, entry.acc, now);
             ++lines;
         }

@@ -17,8 +17,8 @@
 // ~/.codex/sessions) into a condensed status of each agent's newest session. Only ever reads;
 // keeps a running summary of each of the few logs written in last, and reads on from where it
 // stopped. A read takes at most a turn's worth of bytes and lines; a log that holds more says so,
-// and the caller asks again on a later turn. Not thread-bound, but not shared either: one thread at a time uses an instance (the
-// AgentSessions worker).
+// and the caller asks again on a later turn. Not thread-bound, but not shared either: one thread at a time uses an
+// instance (the AgentSessions worker).
 class AgentSessionReader {
 public:
     // The running summary of one log file.
@@ -131,7 +131,7 @@ private:
     struct CacheEntry {
         QDateTime mtime;
         quint64 inode = 0;
-        qint64 size = 0;      // the file's size when it was read
+        qint64 size = 0;        // the file's size when it was read
         QByteArray unparsed;    // read (up to acc.byteOffset) but not parsed yet
         bool skipping = false;  // inside a line given up (too long, or cut by the first read's start)
         quint64 lastUsed = 0;
