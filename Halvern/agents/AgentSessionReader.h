@@ -17,8 +17,8 @@
 // ~/.codex/sessions) into a condensed status of each agent's newest session. Only ever reads;
 // keeps a running summary of each of the few logs written in last, and reads on from where it
 // stopped. A read takes at most a turn's worth of bytes and lines; a log that holds more says so,
-// and the caller asks again on a later turn. Not thread-bound, but not shared either: one thread at a time uses an
-// instance (the AgentSessions worker).
+// and the caller asks again on a later turn. Not thread-bound, but not shared either: one thread
+// at a time uses an instance (the AgentSessions worker).
 class AgentSessionReader {
 public:
     // The running summary of one log file.
