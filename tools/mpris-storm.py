@@ -212,6 +212,9 @@ def main():
     later = [took for at, took, _ in answers if at >= options.seconds]
     failed = sum(1 for _, _, ok in answers if not ok)
     worst = max(took for _, took, _ in answers)
+    for at, took, _ in answers:
+        if took > options.limit / 2:
+            print("watchdog: the call at %.1f s took %.3f s" % (at, took))
     print("watchdog: %d calls, %d failed; during the storm longest %.3f s, median %.3f s; after it longest %.3f s"
           % (len(answers), failed, max(during, default=0), sorted(during)[len(during) // 2] if during else 0,
              max(later, default=0)))
