@@ -22,6 +22,8 @@ constexpr uint32_t treeEvents =
 constexpr uint32_t ancestorEvents = IN_CREATE | IN_MOVED_TO | IN_ONLYDIR;
 constexpr AgentSource polledSources[] = {AgentSource::claude, AgentSource::codex};
 
+constexpr int requestTurns = int(AgentSessionReader::readLimit / AgentSessionReader::turnBytes) + 1;
+
 QString treeRoot(const QString& home, AgentSource source) { return AgentSessionReader(home).logFolder(source); }
 
 }  // namespace
@@ -49,8 +51,10 @@ void AgentSessions::requestStatus(AgentSource source, StatusReply reply)
     AgentSessionReader* reader = reader_.get();
     AgentWorker* worker = worker_.get();
     worker->post([this, reader, worker, source, now, reply = std::move(reply)] {
+        // A request is answered in one job: the log is read on as far as a first read reaches.
         AgentSessionReader::Reading reading = reader->status(source, now);
-        while (reading.unfinished) reading = reader->status(source, now, false);
+        for (int turn = 0; reading.unfinished && turn < requestTurns; ++turn)
+            reading = reader->status(source, now, false);
         worker->deliver(this, [reply, status = reading.status] { reply(status); });
     });
 }
