@@ -122,22 +122,26 @@ void AgentSessionReader::consume(const QByteArray& bytes, AgentSource source, Ac
     while (start < bytes.size()) {
         qsizetype end = bytes.indexOf('\n', start);
         if (end < 0) end = bytes.size();
-        const QByteArrayView line(bytes.constData() + start, end - start);
+        consumeLine(QByteArrayView(bytes.constData() + start, end - start), source, acc, now);
         start = end + 1;
-        if (line.isEmpty()) continue;
-        // Each line is decoded alone, so one bad byte costs its own line only.
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString decoded = utf8.decode(line);
-        if (utf8.hasError()) continue;
-        const QJsonDocument document = QJsonDocument::fromJson(decoded.toUtf8());
-        if (!document.isObject()) continue;
-        switch (source) {
-        case AgentSource::claude: consumeClaude(document.object(), acc, now); break;
-        case AgentSource::codex: consumeCodex(document.object(), acc); break;
-        case AgentSource::antigravity: break;
-        }
     }
     finishRead(acc, outputBefore, now);
+}
+
+void AgentSessionReader::consumeLine(QByteArrayView line, AgentSource source, Accumulator& acc, const QDateTime& now)
+{
+    if (line.isEmpty()) return;
+    // Each line is decoded alone, so one bad byte costs its own line only.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8.decode(line);
+    if (utf8.hasError()) return;
+    const QJsonDocument document = QJsonDocument::fromJson(decoded.toUtf8());
+    if (!document.isObject()) return;
+    switch (source) {
+    case AgentSource::claude: consumeClaude(document.object(), acc, now); break;
+    case AgentSource::codex: consumeCodex(document.object(), acc); break;
+    case AgentSource::antigravity: break;
+    }
 }
 
 // ---- Claude Code ---------------------------------------------------------------------------------

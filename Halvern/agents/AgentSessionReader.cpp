@@ -96,13 +96,37 @@ bool AgentSessionReader::isInteractive(const QString& path)
     return verdict;
 }
 
-AgentSessionReader::Reading AgentSessionReader::status(AgentSource source, const QDateTime& now, bool walk)
+std::optional<AgentSessionReader::LogFile> AgentSessionReader::newerTouched(AgentSource source,
+                                                                            const QStringList& touched,
+                                                                            const std::optional<LogFile>& known,
+                                                                            const QDateTime& now)
+{
+    const QString folder = logFolder(source) + u'/';
+    const QDateTime oldestAllowed = now.addMSecs(-qint64(logLifetime * 1000));
+    std::optional<LogFile> newest = known;
+    for (const QString& path : touched) {
+        if (!path.startsWith(folder) || (known && path == known->path)) continue;
+        const QFileInfo log(path);
+        if (!log.isFile() || log.isSymLink() || log.suffix() != QLatin1String("jsonl") || log.fileName().size() <= 6)
+            continue;
+        if (source == AgentSource::claude && log.dir().dirName() == QLatin1String("subagents")) continue;
+        const QDateTime mtime = log.lastModified().toUTC();
+        if (!mtime.isValid() || mtime <= oldestAllowed || (newest && mtime <= newest->mtime)) continue;
+        if (source == AgentSource::claude && !isInteractive(path)) continue;
+        newest = LogFile{path, mtime};
+    }
+    return newest;
+}
+
+AgentSessionReader::Reading AgentSessionReader::status(AgentSource source, const QDateTime& now, bool walk,
+                                                       const QStringList& touched)
 {
     if (source == AgentSource::antigravity || home_.isEmpty()) return {};
 
     std::optional<LogFile> log;
     if (!walk && lastFound_.contains(source)) {
-        // Only the known newest log changed: its date is all that needs looking at.
+        // Only the known newest log changed, or the logs touched: their dates are all that needs
+        // looking at.
         LogFile known = lastFound_.value(source);
         const QFileInfo info(known.path);
         if (info.exists()) {
@@ -110,6 +134,7 @@ AgentSessionReader::Reading AgentSessionReader::status(AgentSource source, const
             if (known.mtime > now.addMSecs(-qint64(logLifetime * 1000))) log = known;
         }
         if (!log) return status(source, now, true);
+        log = newerTouched(source, touched, log, now);
     } else {
         log = newestLog(source, now);
     }
@@ -124,59 +149,90 @@ AgentSessionReader::Reading AgentSessionReader::status(AgentSource source, const
     return reading;
 }
 
-AgentSessionReader::Reading AgentSessionReader::readLog(AgentSource source, const LogFile& log, const QDateTime& now)
+AgentSessionReader::CacheEntry& AgentSessionReader::freshEntry(const LogFile& log)
 {
-    auto cached = cache_.find(source);
-    if (cached == cache_.end() || cached->path != log.path) return readFresh(source, log, now);
-
-    CacheEntry& entry = *cached;
-    const QFileInfo info(log.path);
-    // A date that moves, or a size that does (dates may be coarser than two quick appends).
-    if (entry.mtime != log.mtime || (info.exists() && info.size() != entry.size)) {
-        // A log cut below what was read, or replaced by another file, is read again from the start.
-        if (quint64(info.size()) < entry.acc.byteOffset || inodeOf(log.path) != entry.inode)
-            return readFresh(source, log, now);
-        QFile file(log.path);
-        ++filesOpened_;
-        if (file.open(QIODevice::ReadOnly) && file.seek(qint64(entry.acc.byteOffset))) {
-            const QByteArray appended = file.read(readLimit);
-            file.close();
-            qsizetype keep = appended.lastIndexOf('\n') + 1;
-            // A line longer than a whole read is given up, so the reader moves past it.
-            if (keep == 0 && appended.size() >= readLimit) keep = appended.size();
-            consume(appended.left(keep), source, entry.acc, now);
-            entry.acc.byteOffset += quint64(keep);
-            entry.mtime = log.mtime;
-            entry.size = info.size();
-        } else {
-            return {buildStatus(source, entry.acc, log.mtime, now), nextStateEdge(entry.acc, log.mtime, now),
-                    std::nullopt};
-        }
+    if (!cache_.contains(log.path) && cache_.size() >= keptLogs) {
+        // The summary used longest ago makes room.
+        auto oldest = cache_.begin();
+        for (auto it = cache_.begin(); it != cache_.end(); ++it)
+            if (it->lastUsed < oldest->lastUsed) oldest = it;
+        cache_.erase(oldest);
     }
-    return {buildStatus(source, entry.acc, entry.mtime, now), nextStateEdge(entry.acc, entry.mtime, now), std::nullopt};
-}
-
-AgentSessionReader::Reading AgentSessionReader::readFresh(AgentSource source, const LogFile& log, const QDateTime& now)
-{
-    QFile file(log.path);
-    ++filesOpened_;
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const qint64 size = file.size();
-    qint64 start = 0;
+    CacheEntry& entry = cache_[log.path];
+    entry = CacheEntry{};
+    entry.inode = inodeOf(log.path);
+    const qint64 size = QFileInfo(log.path).size();
     if (size > readLimit) {
         // Only the end of a huge log is read, from the first whole line on.
-        start = size - readLimit;
-        file.seek(start);
-        const QByteArray skipped = file.readLine(readLimit);
-        start += skipped.size();
+        entry.acc.byteOffset = quint64(size - readLimit);
+        entry.skipping = true;
     }
-    const QByteArray bytes = file.read(readLimit);
-    const quint64 inode = inodeOf(log.path);
-    file.close();
-    CacheEntry entry{log.path, log.mtime, inode, size, {}};
-    const qsizetype keep = bytes.lastIndexOf('\n') + 1;
-    consume(bytes.left(keep), source, entry.acc, now);
-    entry.acc.byteOffset = quint64(start + keep);
-    cache_.insert(source, entry);
-    return {buildStatus(source, entry.acc, log.mtime, now), nextStateEdge(entry.acc, log.mtime, now), std::nullopt};
+    return entry;
+}
+
+AgentSessionReader::Reading AgentSessionReader::readLog(AgentSource source, const LogFile& log, const QDateTime& now)
+{
+    auto cached = cache_.find(log.path);
+    const QFileInfo info(log.path);
+    // A log cut below what was read, or replaced by another file, is read again from the start.
+    const bool fresh =
+        cached == cache_.end() || quint64(info.size()) < cached->acc.byteOffset || inodeOf(log.path) != cached->inode;
+    CacheEntry& entry = fresh ? freshEntry(log) : *cached;
+    entry.lastUsed = ++uses_;
+    bool unfinished = false;
+    // A date that moves, or a size that does (dates may be coarser than two quick appends), or
+    // lines left from the turn before.
+    if (fresh || entry.mtime != log.mtime || info.size() != entry.size || entry.unparsed.contains('\n') ||
+        quint64(info.size()) > entry.acc.byteOffset) {
+        unfinished = readTurn(source, log.path, entry, now);
+        entry.mtime = log.mtime;
+        entry.size = info.size();
+    }
+    return {buildStatus(source, entry.acc, entry.mtime, now), nextStateEdge(entry.acc, entry.mtime, now), std::nullopt,
+            unfinished};
+}
+
+bool AgentSessionReader::readTurn(AgentSource source, const QString& path, CacheEntry& entry, const QDateTime& now)
+{
+    // A turn reads more only while the lines in hand are fewer than a turn's worth; a line in
+    // progress is always read on, up to where it ends or is given up.
+    const bool wholeLineInHand = entry.unparsed.contains('\n');
+    const qint64 wanted = wholeLineInHand ? std::max<qint64>(0, turnBytes - entry.unparsed.size()) : turnBytes;
+    qint64 got = 0;
+    if (wanted > 0) {
+        QFile file(path);
+        ++filesOpened_;
+        if (file.open(QIODevice::ReadOnly) && file.seek(qint64(entry.acc.byteOffset))) {
+            const QByteArray bytes = file.read(wanted);
+            got = bytes.size();
+            bytesRead_ += got;
+            entry.acc.byteOffset += quint64(got);
+            entry.unparsed += bytes;
+        }
+    }
+
+    const qint64 outputBefore = entry.acc.outputTokens;
+    const QByteArray& bytes = entry.unparsed;
+    qsizetype start = 0;
+    int lines = 0;
+    while (start < bytes.size() && lines < turnLines) {
+        const qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0) break;
+        if (entry.skipping) {
+            entry.skipping = false;
+        } else if (end - start <= maxLineBytes) {
+            consumeLine(QByteArrayView(bytes.constData() + start, end - start), source, entry.acc, now);
+            ++lines;
+        }
+        start = end + 1;
+    }
+    finishRead(entry.acc, outputBefore, now);
+    entry.unparsed.remove(0, start);
+    const bool linesLeft = entry.unparsed.contains('\n');
+    if (!linesLeft && (entry.skipping || entry.unparsed.size() > maxLineBytes)) {
+        // A line given up: what is read of it goes, and so does the rest of it as it comes.
+        entry.unparsed.clear();
+        entry.skipping = true;
+    }
+    return linesLeft || (wanted > 0 && got == wanted);
 }

@@ -15,9 +15,10 @@
 
 // Reads the coding agents' own session logs (JSON Lines below ~/.claude/projects and
 // ~/.codex/sessions) into a condensed status of each agent's newest session. Only ever reads;
-// keeps one running summary per agent and reads only what was appended since its last look.
-// Not thread-bound, but not shared either: one thread at a time uses an instance (the
-// AgentSessions worker).
+// keeps a running summary of each of the few logs written in last, and reads on from where it
+// stopped. A read takes at most a turn's worth of bytes and lines; a log that holds more says so,
+// and the caller asks again on a later turn. Not thread-bound, but not shared either: one thread
+// at a time uses an instance (the AgentSessions worker).
 class AgentSessionReader {
 public:
     // The running summary of one log file.
@@ -59,6 +60,7 @@ public:
         std::optional<AgentStatus> status;
         std::optional<QDateTime> nextEdge;
         std::optional<QString> logPath;  // the log the status came from
+        bool unfinished = false;         // the log holds more than this turn read
     };
 
     static constexpr int maxSamples = 160;
@@ -67,15 +69,23 @@ public:
     static constexpr double waitingFor = 1200;    // an answer younger than this: waiting
     static constexpr double logLifetime = 21600;  // older logs are not sessions any more
     static constexpr qint64 interactivityProbe = 65536;
-    // The most read from a log in one go; a longer first read starts this far from the end.
+    // A first read starts this far from a longer log's end.
     static constexpr qint64 readLimit = 32 * 1024 * 1024;
+    // The most read and parsed from a log in one turn.
+    static constexpr qint64 turnBytes = 1024 * 1024;
+    static constexpr int turnLines = 2000;
+    // A longer line is junk, skipped up to its end.
+    static constexpr qint64 maxLineBytes = 8 * 1024 * 1024;
+    // How many logs' summaries are kept to read on from (the ones used last).
+    static constexpr int keptLogs = 8;
 
     // Reads below `home` (the user's home folder).
     explicit AgentSessionReader(QString home);
 
     // The status of `source`'s newest session at `now`. `walk` false reuses the log found last
-    // (only its modification date is looked at), for when nothing but that file changed.
-    Reading status(AgentSource source, const QDateTime& now, bool walk = true);
+    // (only its modification date is looked at), for when nothing but that file changed, and
+    // weighs it against the logs in `touched`, the only others that changed.
+    Reading status(AgentSource source, const QDateTime& now, bool walk = true, const QStringList& touched = {});
 
     // The newest log of `source` modified less than six hours before `now`; a subagent's log is
     // never one.
@@ -86,14 +96,17 @@ public:
     // The log folders of each agent (none for Antigravity).
     QString logFolder(AgentSource source) const;
 
-    // How many times a log file was opened; for tests that prove quiet logs stay shut.
+    // How many times a log file was opened, and the bytes read from logs; for tests that prove
+    // quiet logs stay shut and reads stay bounded.
     int filesOpened() const { return filesOpened_; }
+    qint64 bytesRead() const { return bytesRead_; }
 
     // ---- The log formats: pure ----------------------------------------------------------------
 
     // Applies whole lines of `bytes` to `acc` and runs the end-of-read step. A line that is not
     // UTF-8 or not a JSON object is skipped; the others still count.
     static void consume(const QByteArray& bytes, AgentSource source, Accumulator& acc, const QDateTime& now);
+    static void consumeLine(QByteArrayView line, AgentSource source, Accumulator& acc, const QDateTime& now);
     static void consumeClaude(const QJsonObject& entry, Accumulator& acc, const QDateTime& now);
     static void consumeCodex(const QJsonObject& entry, Accumulator& acc);
     static void trackStretch(const QDateTime& at, Accumulator& acc);
@@ -116,19 +129,28 @@ public:
 
 private:
     struct CacheEntry {
-        QString path;
         QDateTime mtime;
         quint64 inode = 0;
-        qint64 size = 0;  // the file's size when it was read
+        qint64 size = 0;        // the file's size when it was read
+        QByteArray unparsed;    // read (up to acc.byteOffset) but not parsed yet
+        bool skipping = false;  // inside a line given up (too long, or cut by the first read's start)
+        quint64 lastUsed = 0;
         Accumulator acc;
     };
 
     Reading readLog(AgentSource source, const LogFile& log, const QDateTime& now);
-    Reading readFresh(AgentSource source, const LogFile& log, const QDateTime& now);
+    CacheEntry& freshEntry(const LogFile& log);
+    // Reads and parses one turn's worth; true when the log holds more.
+    bool readTurn(AgentSource source, const QString& path, CacheEntry& entry, const QDateTime& now);
+    // The log of `touched` newer than `known`, if any; a subagent's or the SDK's log never is one.
+    std::optional<LogFile> newerTouched(AgentSource source, const QStringList& touched,
+                                        const std::optional<LogFile>& known, const QDateTime& now);
 
     QString home_;
-    QMap<AgentSource, CacheEntry> cache_;
+    QHash<QString, CacheEntry> cache_;  // by path
+    quint64 uses_ = 0;
     QMap<AgentSource, LogFile> lastFound_;
     QHash<QString, bool> interactivityCache_;
     int filesOpened_ = 0;
+    qint64 bytesRead_ = 0;
 };

@@ -22,6 +22,8 @@ constexpr uint32_t treeEvents =
 constexpr uint32_t ancestorEvents = IN_CREATE | IN_MOVED_TO | IN_ONLYDIR;
 constexpr AgentSource polledSources[] = {AgentSource::claude, AgentSource::codex};
 
+constexpr int requestTurns = int(AgentSessionReader::readLimit / AgentSessionReader::turnBytes) + 1;
+
 QString treeRoot(const QString& home, AgentSource source) { return AgentSessionReader(home).logFolder(source); }
 
 }  // namespace
@@ -49,7 +51,10 @@ void AgentSessions::requestStatus(AgentSource source, StatusReply reply)
     AgentSessionReader* reader = reader_.get();
     AgentWorker* worker = worker_.get();
     worker->post([this, reader, worker, source, now, reply = std::move(reply)] {
-        const AgentSessionReader::Reading reading = reader->status(source, now);
+        // A request is answered in one job: the log is read on as far as a first read reaches.
+        AgentSessionReader::Reading reading = reader->status(source, now);
+        for (int turn = 0; reading.unfinished && turn < requestTurns; ++turn)
+            reading = reader->status(source, now, false);
         worker->deliver(this, [reply, status = reading.status] { reply(status); });
     });
 }
@@ -76,7 +81,11 @@ void AgentSessions::stop()
     if (running_) publish(this, running_, std::optional<AgentStatus>(), &AgentSessions::runningChanged);
 }
 
-void AgentSessions::walkAll() { needsWalk_ = {{AgentSource::claude, true}, {AgentSource::codex, true}}; }
+void AgentSessions::walkAll()
+{
+    needsWalk_ = {{AgentSource::claude, true}, {AgentSource::codex, true}};
+    touched_.clear();
+}
 
 void AgentSessions::startPolling()
 {
@@ -111,11 +120,13 @@ void AgentSessions::refreshRunning()
     const bool walkClaude = needsWalk_.value(AgentSource::claude, true);
     const bool walkCodex = needsWalk_.value(AgentSource::codex, true);
     needsWalk_ = {{AgentSource::claude, false}, {AgentSource::codex, false}};
+    const QStringList touchedClaude = touched_.take(AgentSource::claude);
+    const QStringList touchedCodex = touched_.take(AgentSource::codex);
     AgentSessionReader* reader = reader_.get();
     AgentWorker* worker = worker_.get();
-    worker->post([this, reader, worker, now, walkClaude, walkCodex] {
-        Readings readings{reader->status(AgentSource::claude, now, walkClaude),
-                          reader->status(AgentSource::codex, now, walkCodex)};
+    worker->post([this, reader, worker, now, walkClaude, walkCodex, touchedClaude, touchedCodex] {
+        Readings readings{reader->status(AgentSource::claude, now, walkClaude, touchedClaude),
+                          reader->status(AgentSource::codex, now, walkCodex, touchedCodex)};
         worker->deliver(this, [this, readings] { applyReadings(readings); });
     });
 }
@@ -126,6 +137,13 @@ void AgentSessions::applyReadings(const Readings& readings)
     if (!started_) return;
     knownLog_.insert(AgentSource::claude, readings.claude.logPath.value_or(QString()));
     knownLog_.insert(AgentSource::codex, readings.codex.logPath.value_or(QString()));
+    if (readings.claude.unfinished || readings.codex.unfinished) {
+        // A log holds more than one turn's worth: read on in the next turn, and publish what the
+        // whole says, not a part.
+        refreshQueued_ = false;
+        scheduleRefresh();
+        return;
+    }
 
     // The newer busy session; on a tie Claude Code, asked first, stays.
     std::optional<AgentStatus> candidate;
@@ -252,11 +270,21 @@ void AgentSessions::readEvents()
                 if (!rewatch.contains(where.source)) rewatch << where.source;
                 continue;
             }
+            const bool isDir = event->mask & IN_ISDIR;
+            // Files other than logs (an agent's temporary files, say) change nothing.
+            if (!isDir && !name.isEmpty() && !name.endsWith(QLatin1String(".jsonl"))) continue;
             changed = true;
             const QString path = name.isEmpty() ? where.folder : where.folder + u'/' + name;
-            const bool isModify = (event->mask & IN_MODIFY) && !(event->mask & IN_ISDIR);
-            // An append to the log already known needs no walk; anything else might bring a newer log.
-            if (!isModify || path != knownLog_.value(where.source)) needsWalk_[where.source] = true;
+            const bool isModify = (event->mask & IN_MODIFY) && !isDir;
+            // An append to the log already known needs no walk, nor does one to another log: that
+            // log alone is weighed against the known one. Anything else might bring a newer log.
+            if (isModify && path != knownLog_.value(where.source) && !needsWalk_.value(where.source)) {
+                QStringList& touched = touched_[where.source];
+                if (!touched.contains(path)) touched << path;
+                if (touched.size() > maxTouched) needsWalk_[where.source] = true;
+            } else if (!isModify) {
+                needsWalk_[where.source] = true;
+            }
             if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO))) watchTree(where.source, path, 1);
         }
     }

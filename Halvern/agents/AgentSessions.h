@@ -22,6 +22,9 @@ class QSocketNotifier;
 // publishes the newest working or waiting session (`running`). `running` follows the log
 // folders through inotify (every folder of both trees) plus one single-shot timer at the next
 // moment the state changes by the clock alone; it polls only when the folders can't be watched.
+// Events come in bursts: those of one turn, and those that come while a read is under way, make
+// one read. A read takes a bounded turn's worth of each log; a log that holds more is read on in
+// the turns after, and the state is published once the logs are read to their ends.
 class AgentSessions final : public QObject {
     Q_OBJECT
     Q_PROPERTY(std::optional<AgentStatus> running READ running NOTIFY runningChanged)
@@ -50,6 +53,11 @@ public:
     const std::optional<AgentStatus>& running() const { return running_; }
 
     static constexpr double pollInterval = 3.0;
+    // More logs than this touched between two reads: the trees are walked instead.
+    static constexpr int maxTouched = 64;
+
+    // The reader, for tests that count its work: look only between turns with inlined threading.
+    const AgentSessionReader& reader() const { return *reader_; }
 
 signals:
     void runningChanged(const std::optional<AgentStatus>& running);
@@ -88,6 +96,7 @@ private:
     bool refreshing_ = false;
     bool refreshQueued_ = false;
     QMap<AgentSource, bool> needsWalk_;
+    QMap<AgentSource, QStringList> touched_;  // logs other than the known one appended to
     QMap<AgentSource, QString> knownLog_;
     TaskHandle edgeTask_;
     TaskHandle pollTask_;

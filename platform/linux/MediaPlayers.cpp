@@ -112,9 +112,13 @@ MediaPlayerTrack read(const QVariantMap& properties)
     track.artUrl = text(metadata, "mpris:artUrl").value_or(QString());
     track.duration = seconds(metadata, "mpris:length").value_or(0);
     QStringList artists;
+    qsizetype length = 0;
     for (const QString& artist : textList(metadata.value(QStringLiteral("xesam:artist")))) {
+        // Thousands of artists make no longer a line than the few that fit.
+        if (length >= MprisRecord::kMaxText) break;
         const QString cleaned = cleanText(artist);
         if (!cleaned.isEmpty()) artists.append(cleaned);
+        length += cleaned.size() + 2;
     }
     track.artist = cleanText(artists.join(QStringLiteral(", ")));
     return track;
@@ -153,7 +157,7 @@ void MprisPlayers::watch()
         return;
     }
     watching_ = true;
-    connectSignals(true);
+    watchNames(true);
     const quint64 generation = generation_;
     dbus::callWithoutStarting(
         bus_, this, QDBusMessage::createMethodCall(kDBus, "/org/freedesktop/DBus", kDBus, "ListNames"),
@@ -173,7 +177,7 @@ void MprisPlayers::watch()
                 dbus::callWithoutStarting(bus_, this, ask, [this, generation, name, left](const QDBusMessage& owner) {
                     if (generation != generation_) return;
                     if (owner.signature() == QLatin1String("s") && !players_.contains(name))
-                        addPlayer(name, owner.arguments().at(0).toString());
+                        admit(name, owner.arguments().at(0).toString(), Arrival::listed);
                     if (--*left == 0) finishListing();
                 });
             }
@@ -191,63 +195,118 @@ void MprisPlayers::unwatch()
 {
     if (!watching_) return;
     watching_ = false;
-    connectSignals(false);
+    watchNames(false);
     ++generation_;
+    for (auto it = owners_.constBegin(); it != owners_.constEnd(); ++it) followOwner(it.key(), false);
+    owners_.clear();
     players_.clear();
+    arrivals_.clear();
+    waitingFor_.clear();
+    reads_.clear();
     listed_ = false;
-    const QList<PlayersRead> waiting = std::exchange(waitingReads_, {});
+    gathering_ = false;
+    QList<PlayersRead> waiting = std::exchange(waitingReads_, {});
+    waiting += std::exchange(gatheringNext_, {});
     for (const PlayersRead& done : waiting) done({});
 }
 
-void MprisPlayers::connectSignals(bool on)
+void MprisPlayers::watchNames(bool on)
+{
+    // The players' names only: the bus does not wake us for every other program coming and going.
+    delete nameWatcher_;
+    nameWatcher_ = nullptr;
+    if (!on) return;
+    nameWatcher_ = new QDBusServiceWatcher(QStringLiteral("org.mpris.MediaPlayer2*"), bus_,
+                                           QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(nameWatcher_, &QDBusServiceWatcher::serviceOwnerChanged, this, &MprisPlayers::nameOwnerChanged);
+}
+
+void MprisPlayers::followOwner(const QString& owner, bool on)
 {
     using Member = bool (QDBusConnection::*)(const QString&, const QString&, const QString&, const QString&, QObject*,
                                              const char*);
     const Member member = on ? Member(&QDBusConnection::connect) : Member(&QDBusConnection::disconnect);
-    // The players' names only: the bus does not wake us for every other program coming and going.
-    delete nameWatcher_;
-    nameWatcher_ = nullptr;
-    if (on) {
-        nameWatcher_ = new QDBusServiceWatcher(QStringLiteral("org.mpris.MediaPlayer2*"), bus_,
-                                               QDBusServiceWatcher::WatchForOwnerChange, this);
-        connect(nameWatcher_, &QDBusServiceWatcher::serviceOwnerChanged, this, &MprisPlayers::nameOwnerChanged);
-    }
-    // Any sender: the owner check is ours, against the names the bus reported.
-    (bus_.*member)(QString(), kPath, kProperties, "PropertiesChanged", this, SLOT(propertiesChanged(QDBusMessage)));
-    (bus_.*member)(QString(), kPath, kPlayer, "Seeked", this, SLOT(seekedSignal(QDBusMessage)));
+    // A unique name: the bus is asked for its signals alone, and no owner needs looking up.
+    (bus_.*member)(owner, kPath, kProperties, "PropertiesChanged", this, SLOT(propertiesChanged(QDBusMessage)));
+    (bus_.*member)(owner, kPath, kPlayer, "Seeked", this, SLOT(seekedSignal(QDBusMessage)));
 }
 
 void MprisPlayers::nameOwnerChanged(const QString& name, const QString&, const QString& newOwner)
 {
     if (!name.startsWith(QLatin1String(kPrefix))) return;
-    const auto it = players_.constFind(name);
-    if (it != players_.constEnd()) {
-        const QString source = it->source;
-        players_.remove(name);
-        emit playerVanished(source);
+    arrivals_.remove(name);
+    waitingFor_.remove(name);
+    if (players_.contains(name)) removePlayer(name);
+    if (!newOwner.isEmpty()) admit(name, newOwner);
+    // A place freed: a waiting name takes it.
+    if (players_.size() + arrivals_.size() < kMaxPlayers && !waitingFor_.isEmpty()) {
+        const auto next = waitingFor_.constBegin();
+        const QString waitingName = next.key();
+        const QString waitingOwner = next.value();
+        waitingFor_.erase(next);
+        admit(waitingName, waitingOwner);
     }
-    if (!newOwner.isEmpty()) addPlayer(name, newOwner);
+}
+
+void MprisPlayers::admit(const QString& name, const QString& owner, Arrival arrival)
+{
+    if (players_.size() + arrivals_.size() >= kMaxPlayers) {
+        // Names beyond the limit are remembered, up to a bound, to take a place that frees.
+        if (waitingFor_.size() < 16 * kMaxPlayers) waitingFor_.insert(name, owner);
+        return;
+    }
+    if (arrival == Arrival::listed) {
+        addPlayer(name, owner);
+        return;
+    }
+    // Taken on the next turn, so that a name that comes and goes within a burst costs nothing.
+    arrivals_.insert(name, owner);
+    if (arrivalsQueued_) return;
+    arrivalsQueued_ = true;
+    QMetaObject::invokeMethod(this, &MprisPlayers::takeArrivals, Qt::QueuedConnection);
+}
+
+void MprisPlayers::takeArrivals()
+{
+    arrivalsQueued_ = false;
+    const QHash<QString, QString> arrivals = std::exchange(arrivals_, {});
+    for (auto it = arrivals.constBegin(); it != arrivals.constEnd(); ++it) addPlayer(it.key(), it.value());
 }
 
 void MprisPlayers::addPlayer(const QString& name, const QString& owner)
 {
+    if (!watching_) return;
     players_.insert(name, {owner, MprisRecord::source(name, QString())});
+    if (owners_[owner]++ == 0) followOwner(owner, true);
     QDBusMessage ask = QDBusMessage::createMethodCall(name, kPath, kProperties, "Get");
     ask << QString::fromLatin1(kRoot) << QStringLiteral("DesktopEntry");
     const quint64 generation = generation_;
-    dbus::callWithoutStarting(bus_, this, ask, [this, generation, name, owner](const QDBusMessage& reply) {
-        const auto it = players_.find(name);
-        if (generation != generation_ || it == players_.end() || it->owner != owner) return;
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return;
-        const QVariant entry = plain(reply.arguments().at(0));
-        if (entry.metaType() == QMetaType::fromType<QString>())
-            it->source = MprisRecord::source(name, entry.toString());
-    });
+    dbus::callWithoutStarting(
+        bus_, this, ask,
+        [this, generation, name, owner](const QDBusMessage& reply) {
+            const auto it = players_.find(name);
+            if (generation != generation_ || it == players_.end() || it->owner != owner) return;
+            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return;
+            const QVariant entry = plain(reply.arguments().at(0));
+            if (entry.metaType() == QMetaType::fromType<QString>())
+                it->source = MprisRecord::source(name, entry.toString());
+        },
+        kCallTimeoutMs);
     // A player that appears already playing says so by appearing, not by a change.
     readTrack(name, [this, name](std::optional<MediaPlayerTrack> track) {
         const auto it = players_.constFind(name);
         if (track && it != players_.constEnd() && !track->isStopped()) emit trackChanged({it->source, *track});
     });
+}
+
+void MprisPlayers::removePlayer(const QString& name)
+{
+    const Player player = players_.take(name);
+    if (--owners_[player.owner] == 0) {
+        owners_.remove(player.owner);
+        followOwner(player.owner, false);
+    }
+    emit playerVanished(player.source);
 }
 
 QString MprisPlayers::playerOf(const QDBusMessage& message) const
@@ -272,10 +331,25 @@ void MprisPlayers::propertiesChanged(const QDBusMessage& message)
     const QStringList invalidated = message.arguments().at(2).toStringList();
     const auto touches = [&](const QString& key) { return changed.contains(key) || invalidated.contains(key); };
     if (!touches(QStringLiteral("PlaybackStatus")) && !touches(QStringLiteral("Metadata"))) return;
-    readTrack(name, [this, name](std::optional<MediaPlayerTrack> track) {
+    reportChange(name);
+}
+
+void MprisPlayers::reportChange(const QString& name)
+{
+    const auto read = reads_.find(name);
+    if (read != reads_.end()) {
+        read->again = true;
+        return;
+    }
+    readTrack(name, changeReport(name));
+}
+
+MprisPlayers::TrackRead MprisPlayers::changeReport(const QString& name)
+{
+    return [this, name](std::optional<MediaPlayerTrack> track) {
         const auto it = players_.constFind(name);
         if (track && it != players_.constEnd()) emit trackChanged({it->source, *track});
-    });
+    };
 }
 
 void MprisPlayers::seekedSignal(const QDBusMessage& message)
@@ -284,21 +358,54 @@ void MprisPlayers::seekedSignal(const QDBusMessage& message)
     if (!name.isEmpty()) emit seeked(players_.value(name).source);
 }
 
-void MprisPlayers::readTrack(const QString& name, std::function<void(std::optional<MediaPlayerTrack>)> done)
+void MprisPlayers::readTrack(const QString& name, TrackRead done)
+{
+    const auto read = reads_.find(name);
+    if (read != reads_.end()) {
+        read->next.append(std::move(done));
+        return;
+    }
+    reads_[name].waiting.append(std::move(done));
+    startRead(name);
+}
+
+void MprisPlayers::startRead(const QString& name)
 {
     QDBusMessage ask = QDBusMessage::createMethodCall(name, kPath, kProperties, "GetAll");
     ask << QString::fromLatin1(kPlayer);
     const quint64 generation = generation_;
-    dbus::callWithoutStarting(bus_, this, ask, [this, generation, done = std::move(done)](const QDBusMessage& reply) {
-        if (generation != generation_) return;
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("a{sv}")) {
-            if (!dbus::isNotRunning(reply))
+    dbus::callWithoutStarting(
+        bus_, this, ask,
+        [this, generation, name](const QDBusMessage& reply) {
+            if (generation != generation_) return;
+            const auto read = reads_.find(name);
+            if (read == reads_.end()) return;
+            Read finished = std::move(*read);
+            reads_.erase(read);
+
+            std::optional<MediaPlayerTrack> track;
+            if (reply.type() == QDBusMessage::ReplyMessage && reply.signature() == QLatin1String("a{sv}")) {
+                track = MprisRecord::read(qdbus_cast<QVariantMap>(reply.arguments().at(0)));
+            } else if (!dbus::isNotRunning(reply)) {
                 qCInfo(lcMediaPlayers) << "a player did not give its state:" << reply.errorMessage();
-            done(std::nullopt);
-            return;
-        }
-        done(MprisRecord::read(qdbus_cast<QVariantMap>(reply.arguments().at(0))));
-    });
+            }
+            const auto player = players_.find(name);
+            if (player != players_.end()) {
+                // A player that let the time run out is not asked again at once for those who
+                // asked meanwhile (they hear it has no state); a change it announces still is.
+                player->silent = reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply");
+                if (player->silent) finished.waiting += std::exchange(finished.next, {});
+                if (finished.again) finished.next.append(changeReport(name));
+                if (!finished.next.isEmpty()) {
+                    reads_[name].waiting = std::exchange(finished.next, {});
+                    startRead(name);
+                }
+            }
+            for (const TrackRead& done : std::as_const(finished.waiting)) done(track);
+            // A player gone has no state to give any more.
+            for (const TrackRead& done : std::as_const(finished.next)) done(std::nullopt);
+        },
+        kCallTimeoutMs);
 }
 
 void MprisPlayers::readPlayers(PlayersRead done)
@@ -308,34 +415,54 @@ void MprisPlayers::readPlayers(PlayersRead done)
         waitingReads_.append(std::move(done));
         return;
     }
-    QStringList names = playerNames();
+    gatheringNext_.append(std::move(done));
+    if (!gathering_) gather(std::exchange(gatheringNext_, {}));
+}
+
+void MprisPlayers::gather(QList<PlayersRead> waiting)
+{
+    // A player that left its last read unanswered would hold every answer up to the time-out:
+    // it is passed over until it answers again (an announcement of its own reads it still).
+    QStringList names;
+    for (auto it = players_.constBegin(); it != players_.constEnd(); ++it) {
+        if (!it->silent) names.append(it.key());
+    }
+    names.sort();
     // The streaming client answers first, the others by name.
     std::stable_partition(names.begin(), names.end(),
                           [](const QString& n) { return n == QLatin1String(kStreamingName); });
-    if (names.isEmpty()) {
-        done({});
-        return;
-    }
     struct Gathering {
+        QList<PlayersRead> waiting;
         QList<std::optional<MediaPlayerReading>> readings;
         qsizetype left = 0;
-        PlayersRead done;
     };
     auto gathering = std::make_shared<Gathering>();
+    gathering->waiting = std::move(waiting);
     gathering->readings.resize(names.size());
     gathering->left = names.size();
-    gathering->done = std::move(done);
+    const quint64 generation = generation_;
+    const auto deliver = [this, gathering, generation] {
+        QList<MediaPlayerReading> readings;
+        for (const auto& reading : std::as_const(gathering->readings)) {
+            if (reading) readings.append(*reading);
+        }
+        if (generation == generation_) {
+            gathering_ = false;
+            if (!gatheringNext_.isEmpty()) gather(std::exchange(gatheringNext_, {}));
+        }
+        for (const PlayersRead& each : std::as_const(gathering->waiting)) each(readings);
+    };
+    gathering_ = true;
+    if (names.isEmpty()) {
+        deliver();
+        return;
+    }
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString name = names.at(i);
-        readTrack(name, [this, gathering, i, name](std::optional<MediaPlayerTrack> track) {
+        readTrack(name, [this, gathering, i, name, deliver](std::optional<MediaPlayerTrack> track) {
             const auto it = players_.constFind(name);
             if (track && it != players_.constEnd()) gathering->readings[i] = MediaPlayerReading{it->source, *track};
-            if (--gathering->left > 0) return;
-            QList<MediaPlayerReading> readings;
-            for (const auto& reading : gathering->readings) {
-                if (reading) readings.append(*reading);
-            }
-            gathering->done(readings);
+            if (--gathering->left == 0) deliver();
         });
     }
 }
@@ -354,12 +481,13 @@ void MprisPlayers::send(const QString& source, MediaCommand command)
         const char* method = command == MediaCommand::PlayPause ? "PlayPause"
                              : command == MediaCommand::Next    ? "Next"
                                                                 : "Previous";
-        dbus::callWithoutStarting(bus_, this, QDBusMessage::createMethodCall(it.key(), kPath, kPlayer, method),
-                                  [](const QDBusMessage& reply) {
-                                      if (reply.type() == QDBusMessage::ErrorMessage)
-                                          qCInfo(lcMediaPlayers)
-                                              << "a player refused a command:" << reply.errorMessage();
-                                  });
+        dbus::callWithoutStarting(
+            bus_, this, QDBusMessage::createMethodCall(it.key(), kPath, kPlayer, method),
+            [](const QDBusMessage& reply) {
+                if (reply.type() == QDBusMessage::ErrorMessage)
+                    qCInfo(lcMediaPlayers) << "a player refused a command:" << reply.errorMessage();
+            },
+            kCallTimeoutMs);
         return;
     }
 }

@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <functional>
+
 using Reader = AgentSessionReader;
 using State = AgentStatus::State;
 
@@ -593,4 +595,66 @@ TEST_F(SessionFiles, ASubagentsLogIsNoSessionOfItsOwn)
     setModified(main, now.addSecs(-21600));
     Reader fresh(home.path());
     EXPECT_FALSE(fresh.status(AgentSource::claude, now).status);
+}
+
+// A log growing faster than one turn reads: each read takes at most a turn's worth of bytes and
+// lines, says the log holds more, and the turns after go on from where it stopped, while the
+// writer keeps appending, until every line has counted once.
+TEST_F(SessionFiles, AFloodIsReadATurnAtATimeAndNothingIsLost)
+{
+    // A reply with a tool result of `size` bytes, as Claude Code logs a file it read.
+    const auto reply = [&](int serial, int size) {
+        return assistantLine(now, QStringLiteral("m%1").arg(serial), 1,
+                             R"({"content":[{"type":"text","text":")" + QByteArray(size, 'x') + R"("}]})");
+    };
+    // Binary without a line end: every byte but '\n', over and over.
+    QByteArray bytes;
+    for (int b = 0; b < 256; ++b)
+        if (b != '\n') bytes += char(b);
+    const QByteArray junk = bytes.repeated(int((Reader::maxLineBytes + 3 * 1024 * 1024) / bytes.size()));
+    struct Case {
+        const char* name;
+        std::function<QByteArray(int round)> round;  // appended before each read
+        int rounds;
+        int replies;  // the replies written in all
+    };
+    const Case cases[] = {
+        {"many short lines",
+         [&](int r) {
+             QByteArray bytes;
+             for (int i = 0; i < 3000; ++i) bytes += reply(r * 3000 + i, 10);
+             return bytes;
+         },
+         2, 6000},
+        {"big lines", [&](int r) { return reply(2 * r, 700 * 1024) + reply(2 * r + 1, 700 * 1024); }, 3, 6},
+        // Lines longer than any line of a session, even one that parses, are skipped.
+        {"junk lines",
+         [&](int r) {
+             if (r == 0) return junk.left(junk.size() / 2);
+             return junk.mid(junk.size() / 2) + '\n' + reply(9, int(Reader::maxLineBytes)) + reply(0, 10) +
+                    reply(1, 10);
+         },
+         2, 2},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QString log = claudeLog(QStringLiteral("flood.jsonl"));
+        write(log, userLine(now, "flood"), QIODevice::Truncate);
+        Reader reader(home.path());
+        int turns = 0;
+        Reader::Reading reading;
+        for (int round = 0; round < test.rounds || reading.unfinished; ++round, ++turns) {
+            if (round < test.rounds) write(log, test.round(round));
+            const qint64 before = reader.bytesRead();
+            reading = reader.status(AgentSource::claude, now, false);
+            ASSERT_LE(reader.bytesRead() - before, Reader::turnBytes);
+            ASSERT_LT(turns, 100);
+        }
+        ASSERT_TRUE(reading.status);
+        EXPECT_EQ(reading.status->turns, test.replies);
+        EXPECT_EQ(reading.status->tokens, test.replies);
+        EXPECT_EQ(reading.status->task, QStringLiteral("flood"));
+        EXPECT_GT(turns, test.rounds) << "the flood takes turns of its own";
+        ASSERT_TRUE(QFile::remove(log));
+    }
 }

@@ -11,6 +11,9 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using State = AgentStatus::State;
 
 namespace {
@@ -164,4 +167,56 @@ TEST(SessionsWithoutHome, NothingIsReadNorWatched)
     scheduler.runPending();
     EXPECT_EQ(sessions.running(), std::nullopt);
     EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+// Several agents write at once, one of them junk: the appends of one burst make one read, a log
+// holding more than a turn's worth is read on in the turns after, what is published is the newest
+// log read to its end, once, and an append to another log makes that one the session.
+TEST_F(Sessions, SeveralLogsWrittenAtOnceAreReadInBoundedTurnsAndEndRight)
+{
+    AgentSessions sessions(scheduler, home.path(), AgentSessions::Threading::inlined);
+    sessions.start();
+    scheduler.runPending();
+    ASSERT_TRUE(sessions.isWatching());
+    QList<QString> logs;  // three sessions, then the junk
+    for (int i = 0; i < 4; ++i) {
+        QDir(home.path()).mkpath(QStringLiteral(".claude/projects/p%1").arg(i));
+        logs << home.filePath(QStringLiteral(".claude/projects/p%1/s.jsonl").arg(i));
+    }
+    const auto appendTo = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+        file.write(bytes);
+    };
+    // The newest log is the one modified last; dates are set, as quick writes may share one.
+    const auto setModified = [](const QString& path, const QDateTime& at) {
+        const struct timespec times[2] = {{at.toSecsSinceEpoch(), 0}, {at.toSecsSinceEpoch(), 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    };
+    const QByteArray junk(3 * 1024 * 1024, '\x7f');
+    // Forty appends to each log with no turn in between: 1.6 MB to each session.
+    for (int round = 0; round < 40; ++round) {
+        appendTo(logs[3], junk.left(junk.size() / 40));
+        for (int i = 0; i < 3; ++i)
+            appendTo(logs[i],
+                     assistant(now(), QStringLiteral("m%1").arg(round), 10) + QByteArray(40 * 1024, ' ') + '\n');
+    }
+    for (int i = 0; i < 4; ++i) setModified(logs[i], now().addSecs(i < 3 ? i - 3 : -4));
+    int published = 0;
+    QObject::connect(&sessions, &AgentSessions::runningChanged, [&] { ++published; });
+    ASSERT_TRUE(settle([&] { return scheduler.pendingCount() <= 1 && sessions.running().has_value(); }));
+    EXPECT_EQ(sessions.running()->tokens, 40 * 10);
+    EXPECT_EQ(sessions.running()->turns, 40);
+    EXPECT_EQ(published, 1) << "a log read in part is not published";
+    EXPECT_LE(sessions.reader().filesOpened(), 8) << "the appends of one burst make one read, not one each";
+
+    for (int i = 0; i < 3; ++i) {
+        const QString prompt = QStringLiteral("Task %1").arg(i);
+        appendTo(logs[i], line({{"type", "user"},
+                                {"timestamp", now().toString(Qt::ISODateWithMs)},
+                                {"message", QJsonObject{{"content", prompt}}}}));
+        setModified(logs[i], now().addSecs(i + 1));
+        ASSERT_TRUE(settle([&] { return sessions.running()->task == prompt; }));
+        EXPECT_EQ(sessions.running()->tokens, 40 * 10) << "every line of the log counts once";
+    }
 }

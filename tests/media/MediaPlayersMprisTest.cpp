@@ -13,7 +13,10 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QElapsedTimer>
 #include <QTest>
+
+#include <algorithm>
 
 #include <memory>
 #include <vector>
@@ -133,10 +136,12 @@ TEST_F(MediaPlayersMprisTest, TheStreamingClientAnswersTheProbeFirstAndCommandsR
     startFollowing(3);
 
     // The playing player's own appearance may have shown it; the probe prefers the streaming
-    // client, paused as it is, over it and over the stopped one.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return amberol.getAlls >= 1 && streaming.getAlls >= 2; }));
+    // client, paused as it is, over it and over the stopped one. (A probe while the players'
+    // states are being read takes that reading's answer.)
+    ASSERT_TRUE(QTest::qWaitFor([&] { return amberol.getAlls >= 1 && streaming.getAlls >= 1; }));
+    const std::size_t before = changes.size();
     service->probe();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return streaming.getAlls >= 3 && state().title == "Streamed"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changes.size() > before && state().title == "Streamed"; }));
     EXPECT_EQ(state().sourceBundleIdentifier, "com.spotify.client");
     EXPECT_FALSE(state().isPlaying());
 
@@ -151,6 +156,68 @@ TEST_F(MediaPlayersMprisTest, TheStreamingClientAnswersTheProbeFirstAndCommandsR
     EXPECT_EQ(scheduler.pendingCount(), 1u);
     scheduler.advance(0.35);
     EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+// A player that takes every call and never answers, announcing changes without end: it costs
+// one read in flight at a time, the others go on being followed, and asking all players for
+// their state waits for it only as long as a player is given to answer.
+TEST_F(MediaPlayersMprisTest, APlayerThatNeverAnswersCostsOneReadAtATimeAndHoldsNothingUp)
+{
+    FakeMprisPlayer& silent = addPlayer("silent");
+    silent.answers = false;
+    silent.appear();
+    FakeMprisPlayer& vlc = addPlayer("vlc");
+    vlc.play("Song A", "Artist", "Playing");
+    vlc.appear();
+    startFollowing(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state().title == "Song A"; }));
+
+    for (int i = 0; i < 300; ++i) silent.announce("Metadata");
+    vlc.play("Song B", "Artist", "Playing");
+    vlc.announceAsIfPlayer("Metadata");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state().title == "Song B"; }));
+    // The silent player has every call sent to it before this one (calls from one connection
+    // reach another in order), and has handled them once the answer is here.
+    const QDBusMessage ping =
+        client.call(QDBusMessage::createMethodCall(silent.uniqueName(), "/", "org.freedesktop.DBus.Peer", "Ping"));
+    ASSERT_EQ(ping.type(), QDBusMessage::ReplyMessage) << ping.errorMessage().toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_LE(silent.getAlls, 2) << "announcements during a read make one read after it, not one each";
+
+    QElapsedTimer waited;
+    waited.start();
+    std::optional<QList<MediaPlayerReading>> readings;
+    players->readPlayers([&](const QList<MediaPlayerReading>& answer) { readings = answer; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readings.has_value(); }, 3 * MprisPlayers::kCallTimeoutMs));
+    EXPECT_LT(waited.elapsed(), 2 * MprisPlayers::kCallTimeoutMs);
+    ASSERT_EQ(readings->size(), 1);
+    EXPECT_EQ(readings->front().track.title, "Song B");
+}
+
+// Players beyond the limit wait for a place, and take one when a followed player goes.
+TEST_F(MediaPlayersMprisTest, PlayersBeyondTheLimitWaitForAPlace)
+{
+    startFollowing(0);
+    for (int i = 0; i <= MprisPlayers::kMaxPlayers; ++i)
+        addPlayer(QStringLiteral("p%1").arg(i, 2, 10, QChar('0'))).appear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return players->playerNames().size() == MprisPlayers::kMaxPlayers; }));
+    // Every name's arrival reached the client before this answer; they and what they schedule
+    // are handled on the turns after it.
+    const QDBusMessage ping = client.call(QDBusMessage::createMethodCall(
+        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.Peer", "Ping"));
+    ASSERT_EQ(ping.type(), QDBusMessage::ReplyMessage) << ping.errorMessage().toStdString();
+    for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+    ASSERT_EQ(players->playerNames().size(), MprisPlayers::kMaxPlayers);
+    const QStringList followed = players->playerNames();
+    const auto gone =
+        std::find_if(fakes.begin(), fakes.end(), [&](const auto& fake) { return followed.contains(fake->busName()); });
+    const auto waiting =
+        std::find_if(fakes.begin(), fakes.end(), [&](const auto& fake) { return !followed.contains(fake->busName()); });
+    ASSERT_NE(waiting, fakes.end());
+    (*gone)->vanish();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return players->playerNames().contains((*waiting)->busName()); }));
+    EXPECT_EQ(players->playerNames().size(), MprisPlayers::kMaxPlayers);
+    EXPECT_FALSE(players->playerNames().contains((*gone)->busName()));
 }
 
 }  // namespace

@@ -35,6 +35,9 @@ public:
     }
 
     void appear() { bus_.registerService(busName_); }
+    QString busName() const { return busName_; }
+    // The unique name of the player's connection.
+    QString uniqueName() const { return bus_.baseService(); }
     void vanish() { bus_.unregisterService(busName_); }
     void play(const QString& title, const QString& artist, const QString& status)
     {
@@ -76,10 +79,12 @@ public:
     {
         if (message.interface() == mpris::kProperties && message.member() == "GetAll") {
             ++getAlls;
+            if (!answers) return true;
             connection.send(message.createReply(QVariant::fromValue(properties())));
             return true;
         }
         if (message.interface() == mpris::kProperties && message.member() == "Get") {
+            if (!answers) return true;
             connection.send(message.createErrorReply(QDBusError::UnknownProperty, "none"));
             return true;
         }
@@ -92,6 +97,7 @@ public:
     }
 
     int getAlls = 0;
+    bool answers = true;  // false: takes Get and GetAll and never answers them
     std::vector<QString> commands;
 
 private:
