@@ -102,7 +102,9 @@ void X11WindowKeystrokes::send(std::uint32_t window, const QList<Keystroke>& key
         Request{++serial_, window, keys, afterwards, std::move(stillValid), std::move(done), XCB_WINDOW_NONE, false});
     // Selected before reading, so that no activation between the read and the request is missed.
     selectRootChanges(true);
-    running_->previous = readActiveWindow();
+    // While the front is being given back, the window it goes to is the one in front: the
+    // window manager will bring it there before anything asked after.
+    running_->previous = givingBackTo_ != XCB_WINDOW_NONE ? givingBackTo_ : readActiveWindow();
     const std::uint64_t serial = running_->serial;
     const bool strict = afterwards == Afterwards::onlyIfAlreadyInFront;
     if (running_->previous == window) {
@@ -145,10 +147,13 @@ void X11WindowKeystrokes::cancel()
 void X11WindowKeystrokes::handle(const xcb_generic_event_t& event)
 {
     if (keyboard_) keyboard_->followMappingChange(event);
-    if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY || !running_) return;
+    if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return;
+    if (!running_ && givingBackTo_ == XCB_WINDOW_NONE) return;
     const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
     if (notify.window != connection_.root() || notify.atom != connection_.atom("_NET_ACTIVE_WINDOW")) return;
-    if (readActiveWindow() == running_->window) confirmed();
+    const xcb_window_t active = readActiveWindow();
+    if (givingBackTo_ != XCB_WINDOW_NONE && active == givingBackTo_) endGivingBack();
+    if (running_ && active == running_->window) confirmed();
 }
 
 xcb_window_t X11WindowKeystrokes::readActiveWindow()
@@ -235,14 +240,32 @@ void X11WindowKeystrokes::finish(bool sent)
 {
     std::unique_ptr<Request> request = std::move(running_);
     if (connection_.isOpen()) {
-        selectRootChanges(false);
         const bool giveBack = !sent || request->afterwards == Afterwards::restorePrevious;
         if (giveBack && request->activationAsked && request->previous != XCB_WINDOW_NONE &&
             request->previous != request->window) {
             requestActivation(request->previous, request->window);
+            followGivingBack(request->previous);
+        } else if (givingBackTo_ == XCB_WINDOW_NONE) {
+            selectRootChanges(false);
         }
     }
     if (request->done) answerLater(std::move(request->done), sent);
+}
+
+void X11WindowKeystrokes::followGivingBack(xcb_window_t window)
+{
+    givingBackTo_ = window;
+    const std::uint64_t serial = ++givingBackSerial_;
+    // The root's changes stay selected; a front that never comes back is forgotten in time.
+    armTimeout_(kConfirmSeconds, [this, serial] {
+        if (givingBackSerial_ == serial && givingBackTo_ != XCB_WINDOW_NONE) endGivingBack();
+    });
+}
+
+void X11WindowKeystrokes::endGivingBack()
+{
+    givingBackTo_ = XCB_WINDOW_NONE;
+    if (!running_ && connection_.isOpen()) selectRootChanges(false);
 }
 
 void X11WindowKeystrokes::answerLater(Done done, bool sent)

@@ -13,7 +13,10 @@
 // never for Afterwards::onlyIfAlreadyInFront, which reads the active window instead);
 // the keys wait for the root's PropertyNotify of _NET_ACTIVE_WINDOW naming the target, at most
 // 0.6 s, and are then typed with XTest (modifiers down, key down, key up, modifiers up), keysyms
-// looked up in the current keyboard mapping. Root events are selected only while a request runs.
+// looked up in the current keyboard mapping. The front given back after a request may still be
+// on its way when the next request comes: that request counts the window being given the front
+// as the one in front, so its keys wait for the target to come back. Root events are selected
+// only while a request runs or the front is being given back.
 class X11WindowKeystrokes final : public WindowKeystrokes {
     Q_OBJECT
 public:
@@ -50,6 +53,9 @@ private:
     bool type(const QList<Keystroke>& keys);
     // Ends the running request, giving the front back unless the keys went and the target stays.
     void finish(bool sent);
+    // The front asked back for `window`, followed until it is there (at most kConfirmSeconds).
+    void followGivingBack(xcb_window_t window);
+    void endGivingBack();
     // Answers `done` on a later turn.
     void answerLater(Done done, bool sent);
 
@@ -59,4 +65,6 @@ private:
     bool hasXTest_ = false;
     std::unique_ptr<Request> running_;
     std::uint64_t serial_ = 0;
+    xcb_window_t givingBackTo_ = XCB_WINDOW_NONE;  // asked back to the front, not there yet
+    std::uint64_t givingBackSerial_ = 0;
 };

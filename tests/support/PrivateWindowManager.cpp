@@ -6,6 +6,8 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
+#include <csignal>
+
 PrivateWindowManager::PrivateWindowManager(const QByteArray& displayName)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -43,6 +45,17 @@ PrivateWindowManager::PrivateWindowManager(const QByteArray& displayName)
 
 PrivateWindowManager::~PrivateWindowManager()
 {
+    resume();  // a stopped process would keep the request to end waiting
     openbox_.terminate();
     openbox_.waitForFinished(5000);
+}
+
+void PrivateWindowManager::pause()
+{
+    if (openbox_.state() == QProcess::Running) ::kill(pid_t(openbox_.processId()), SIGSTOP);
+}
+
+void PrivateWindowManager::resume()
+{
+    if (openbox_.state() == QProcess::Running) ::kill(pid_t(openbox_.processId()), SIGCONT);
 }

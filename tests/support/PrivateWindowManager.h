@@ -17,6 +17,10 @@ public:
     bool isRunning() const { return error_.isEmpty(); }
     // Why it did not start; empty when it runs.
     QString error() const { return error_; }
+    // Stops the window manager where it is, and lets it go on: what programs ask of it meanwhile
+    // waits, as it waits on a loaded desktop.
+    void pause();
+    void resume();
 
 private:
     QProcess openbox_;

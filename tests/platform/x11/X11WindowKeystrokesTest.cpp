@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QTest>
+#include <QThread>
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 
@@ -86,6 +88,35 @@ TEST_F(X11WindowKeystrokesTest, TypesIntoTheTargetOnceItIsActiveThenGivesTheFron
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->presses.size() == 2; }, 5000));
     EXPECT_EQ(recorder->presses.back(), (Press{target, XKB_KEY_d, XCB_MOD_MASK_CONTROL}));
     EXPECT_EQ(client->activeWindow(), target);
+}
+
+// A request right after another, while the window manager has not yet given the front back:
+// the front is about to be the earlier window again, so the target is asked for once more, and
+// the keys never go to the window that gets the front back.
+TEST_F(X11WindowKeystrokesTest, ARequestRightAfterAnotherWaitsForTheFrontToBeGivenBack)
+{
+    ASSERT_EQ(client->activeWindow(), other);
+    // The window manager stops once the target is in front: the giving back waits with it.
+    EXPECT_EQ(send({Keystroke::altPlus('a')}, Afterwards::restorePrevious,
+                   [&] {
+                       windowManager->pause();
+                       return true;
+                   }),
+              true);
+    std::optional<bool> answer;
+    layer->send(target, {Keystroke::controlPlus('e')}, Afterwards::restorePrevious, {},
+                [&](bool sent) { answer = sent; });
+    // It goes on, and gives the front back before this program's next turn.
+    windowManager->resume();
+    const QDeadlineTimer handled(1000);
+    while (client->activeWindow() == target && !handled.hasExpired()) QThread::msleep(1);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
+    EXPECT_EQ(answer, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->presses.size() == 2; }, 5000));
+    EXPECT_EQ(recorder->presses,
+              (QList<Press>{{target, XKB_KEY_a, XCB_MOD_MASK_1}, {target, XKB_KEY_e, XCB_MOD_MASK_CONTROL}}));
+    EXPECT_TRUE(frontBecomes(other));
 }
 
 TEST_F(X11WindowKeystrokesTest, NothingIsTypedWhenTheRequestNoLongerHoldsOrIsNotConfirmedInTime)
