@@ -242,8 +242,8 @@ TEST_F(FeaturePagesTest, GeneralPageShowsALoginItemFailureInTheRowsHelp)
     QFile blocker(harness.dir.filePath("blocked"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     const LoginItem blocked(blocker.fileName() + "/autostart");
-    AppSettings blockedSettings(std::make_unique<QSettings>(harness.dir.filePath("other.ini"), QSettings::IniFormat),
-                                harness.secrets, blocked);
+    AppSettings blockedSettings(std::make_unique<SettingsStore>(harness.dir.filePath("other.ini")), harness.secrets,
+                                blocked);
     SettingsContext blockedContext{harness.model, blockedSettings};
     const std::unique_ptr<QWidget> page(buildGeneralPage(blockedContext));
 

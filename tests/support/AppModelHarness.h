@@ -61,7 +61,6 @@
 #include "platform/fakes/FakeDesktopShell.h"
 #include "platform/fakes/FakeDoNotDisturbSource.h"
 
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <deque>
@@ -142,7 +141,7 @@ public:
     explicit AppModelHarness(SessionEvents* sessionSource = nullptr, MediaPlayers* playersSource = nullptr,
                              NotificationMonitor* notificationSource = nullptr,
                              CalendarServer* calendarServer = nullptr, NearbyDevices* nearbySource = nullptr)
-        : state(dir.filePath("state.ini"), QSettings::IniFormat)
+        : state(dir.filePath("state.ini"))
         , batteryReader(scheduler)
         , sessionSource(sessionSource ? sessionSource : &session)
         , playersSource(playersSource ? playersSource : &mediaPlayers)
@@ -222,7 +221,7 @@ public:
     double elapsed() const { return scheduler.now() - start; }
     void advance(double seconds) { scheduler.advance(seconds); }
 
-    QSettings state;
+    SettingsStore state;
     double start = scheduler.now();
     RecordingHaptics haptics;
     RecordingSoundEffects sounds;
