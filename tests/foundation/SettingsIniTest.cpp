@@ -70,17 +70,18 @@ TEST(SettingsIni, ReadsAndWritesTheTextQtsSettingsDo)
 // closed) stays byte for byte, and a quote left open does not swallow the lines after it.
 TEST(SettingsIni, KeepsEveryLineItDidNotChange)
 {
-    const QByteArray text = "; kept by hand\n"
-                            "[General]\n"
-                            "hoverHaptic = false\n"
-                            "islandTheme=\"midnight\n"
-                            "weatherCityName=Bern\n"
-                            "calendarSourcePaths=/a, /b\r\n"
-                            "doubled=1\n"
-                            "doubled=2\n"
-                            "\n"
-                            "[Other]\n"
-                            "x=1 ; a note\n";
+    const QByteArray text =
+        "; kept by hand\n"
+        "[General]\n"
+        "hoverHaptic = false\n"
+        "islandTheme=\"midnight\n"
+        "weatherCityName=Bern\n"
+        "calendarSourcePaths=/a, /b\r\n"
+        "doubled=1\n"
+        "doubled=2\n"
+        "\n"
+        "[Other]\n"
+        "x=1 ; a note\n";
     const SettingsIni ini = SettingsIni::parse(text);
     ASSERT_TRUE(ini.parsed());
     EXPECT_EQ(ini.values().value("hoverHaptic"), QStringLiteral("false"));
@@ -98,22 +99,23 @@ TEST(SettingsIni, KeepsEveryLineItDidNotChange)
     values.insert("Other/y", 2);
     values.insert("New/z", QStringList{"a", "b"});
     values.remove("calendarSourcePaths");
-    const QSet<QString> changed{"weatherCityName", "doubled",           "showPercentages",
-                                "Other/y",         "New/z",             "calendarSourcePaths"};
-    EXPECT_EQ(ini.withValues(values, changed), "; kept by hand\n"
-                                               "[General]\n"
-                                               "hoverHaptic = false\n"
-                                               "islandTheme=\"midnight\n"
-                                               "weatherCityName=Z\xc3\xbcrich\n"
-                                               "doubled=3\n"
-                                               "showPercentages=false\n"
-                                               "\n"
-                                               "[Other]\n"
-                                               "x=1 ; a note\n"
-                                               "y=2\n"
-                                               "\n"
-                                               "[New]\n"
-                                               "z=a, b\n");
+    const QSet<QString> changed{"weatherCityName", "doubled", "showPercentages",
+                                "Other/y",         "New/z",   "calendarSourcePaths"};
+    EXPECT_EQ(ini.withValues(values, changed),
+              "; kept by hand\n"
+              "[General]\n"
+              "hoverHaptic = false\n"
+              "islandTheme=\"midnight\n"
+              "weatherCityName=Z\xc3\xbcrich\n"
+              "doubled=3\n"
+              "showPercentages=false\n"
+              "\n"
+              "[Other]\n"
+              "x=1 ; a note\n"
+              "y=2\n"
+              "\n"
+              "[New]\n"
+              "z=a, b\n");
 }
 
 // Lines that are no INI at all make the file one the app won't save over.
