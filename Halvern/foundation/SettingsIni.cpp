@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <limits>
@@ -82,6 +83,35 @@ QString unescapedKey(QByteArrayView key)
         i = first + digits;
     }
     return result;
+}
+
+// A key as the settings classes use it: no slash at either end, none doubled.
+QString normalizedKey(const QString& key)
+{
+    QString result;
+    for (const QChar c : key) {
+        if (c == u'/' && (result.isEmpty() || result.back() == u'/')) continue;
+        result += c;
+    }
+    if (result.endsWith(u'/')) result.chop(1);
+    return result;
+}
+
+// Ends the last line of `out`, so that what follows starts a line of its own: a line break a
+// backslash escapes carries the line on.
+void endLastLine(QByteArray& out)
+{
+    if (out.isEmpty()) return;
+    qsizetype end = out.size();
+    const bool broken = isLineBreak(out.back());
+    if (broken) {
+        --end;
+        if (end > 0 && isLineBreak(out[end - 1]) && out[end - 1] != out[end]) --end;
+    }
+    qsizetype slashes = 0;
+    while (end - slashes > 0 && out[end - slashes - 1] == '\\') ++slashes;
+    if (!broken) out += '\n';
+    if (slashes % 2 == 1) out += '\n';
 }
 
 QString sectionOf(const QString& key)
@@ -264,7 +294,8 @@ void appendEscapedString(const QString& text, QByteArray& out)
             out += char(ch);
             break;
         default:
-            if (ch <= 0x1F || (ch >= 0x7F && !utf8)) {
+            // A byte order mark is escaped: a UTF-8 reader would drop it where a run of text begins.
+            if (ch <= 0x1F || (ch >= 0x7F && !utf8) || ch == 0xFEFF) {
                 appendHex(ch);
             } else if (ch < 0x7F) {
                 out += char(ch);
@@ -363,7 +394,9 @@ Unescaped unescapedValue(QByteArrayView in)
         }
         qsizetype j = i + 1;
         while (j < to && in[j] != '\\' && in[j] != '"' && in[j] != ',') ++j;
-        current += QString::fromUtf8(in.data() + i, j - i);
+        // A byte order mark within the value is one of its characters.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        current += decoder.decode(QByteArrayView(in.data() + i, j - i));
         i = j;
     }
     if (!currentQuoted && chopAtEnd) chop();
@@ -469,8 +502,9 @@ SettingsIni SettingsIni::parse(const QByteArray& text)
         qsizetype keyEnd = equals;
         while (keyEnd > contentStart && isBlank(text[keyEnd - 1])) --keyEnd;
         const QString key = unescapedKey(QByteArrayView(text.constData() + contentStart, keyEnd - contentStart));
-        if (!key.isEmpty()) {
-            line.key = section.isEmpty() ? key : section + u'/' + key;
+        const QString full = normalizedKey(section.isEmpty() ? key : section + u'/' + key);
+        if (!key.isEmpty() && !full.isEmpty()) {
+            line.key = full;
             ini.values_.insert(line.key, readValue(text.mid(equals + 1, contentEnd - equals - 1)));
         }
         ini.lines_.push_back(std::move(line));
@@ -496,7 +530,7 @@ QByteArray SettingsIni::withValues(const Values& values, const QSet<QString>& ch
 
     QByteArray out;
     auto append = [&out](const QByteArray& line) {
-        if (!out.isEmpty() && !isLineBreak(out.back())) out += '\n';
+        endLastLine(out);
         out += line;
     };
     auto appendEntry = [&](const QString& key) {
@@ -530,7 +564,7 @@ QByteArray SettingsIni::withValues(const Values& values, const QSet<QString>& ch
     for (auto section = added.cbegin(); section != added.cend(); ++section) {
         if (section.key().isEmpty() || sectionEnd.contains(section.key())) continue;
         if (!out.isEmpty()) {
-            if (!isLineBreak(out.back())) out += '\n';
+            endLastLine(out);
             out += '\n';
         }
         append(sectionHeader(section.key()));
