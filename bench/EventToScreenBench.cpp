@@ -5,6 +5,7 @@
 #include "core/AppModel.h"
 #include "foundation/AppSettings.h"
 #include "foundation/Scheduler.h"
+#include "foundation/SettingsStore.h"
 #include "platform/linux/LoginItem.h"
 #include "platform/SecretStore.h"
 #include "platform/fakes/FakeSecretStore.h"
@@ -22,7 +23,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -76,9 +76,8 @@ class Island {
 public:
     Island()
         : loginItem_(dir_.filePath("autostart"))
-        , settings_(std::make_unique<QSettings>(dir_.filePath("settings.ini"), QSettings::IniFormat), secrets_,
-                    loginItem_)
-        , state_(dir_.filePath("state.ini"), QSettings::IniFormat)
+        , settings_(std::make_unique<SettingsStore>(dir_.filePath("settings.ini")), secrets_, loginItem_)
+        , state_(dir_.filePath("state.ini"))
         , batteryReader_(scheduler_)
         , model_(settings_, scheduler_, platform())
         , controller_(model_, scheduler_)
@@ -137,7 +136,7 @@ private:
     FakeSecretStore secrets_;
     LoginItem loginItem_;
     AppSettings settings_;
-    QSettings state_;
+    SettingsStore state_;
     RealScheduler scheduler_;
     SilentSoundEffects sounds_;
     UnavailableBluetoothBatteryReader batteryReader_;

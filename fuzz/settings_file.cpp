@@ -1,9 +1,11 @@
 // The settings file as the store reads it: the INI text and every preference's conversion
-// (flags, numbers, text, lists, maps), through the same opening path as the app.
+// (flags, numbers, text, lists, maps), through the same opening path as the app; then what the
+// store saves, which must read back as what it holds, here and in Qt's own settings reader.
 #include "FuzzInput.h"
 
 #include "foundation/AppSettings.h"
 #include "foundation/SettingsFile.h"
+#include "foundation/SettingsIni.h"
 #include "platform/linux/LoginItem.h"
 #include "platform/SecretStore.h"
 #include "platform/fakes/FakeSecretStore.h"
@@ -11,8 +13,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QMetaProperty>
+#include <QSettings>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -52,9 +56,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AppSettings::experimentalGlass(settings.defaults());
     // What was read survives a save and a second reading unchanged.
     settings.setSkinSuppressed(true, QStringLiteral("org.example.fuzz"));
-    settings.defaults().sync();
+    settings.setIslandTheme(
+        QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(std::min<std::size_t>(size, 64))));
+    LUMEVA_FUZZ_CHECK(settings.defaults().sync());
     const QString saved = settings.defaults().fileName();
-    QSettings again(saved, QSettings::IniFormat);
-    LUMEVA_FUZZ_CHECK(again.status() == QSettings::NoError);
+    SettingsStore again(saved);
+    LUMEVA_FUZZ_CHECK(again.status() == SettingsStore::NoError);
+    for (const QString& key : settings.defaults().allKeys()) {
+        LUMEVA_FUZZ_CHECK(SettingsIni::writtenValue(again.value(key)) ==
+                          SettingsIni::writtenValue(settings.defaults().value(key)));
+    }
+    // The values written here read the same in Qt's reader, unless a line kept as the user wrote
+    // it holds a quote, which Qt's reader carries over line ends.
+    if (!QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)).contains('"')) {
+        QSettings qt(saved, QSettings::IniFormat);
+        for (const char* key : {"islandTheme", "suppressedSkinBundleIDs"}) {
+            LUMEVA_FUZZ_CHECK(SettingsIni::writtenValue(qt.value(key)) ==
+                              SettingsIni::writtenValue(settings.defaults().value(key)));
+        }
+    }
     return 0;
 }

@@ -1,10 +1,10 @@
 #include "platform/BrowserControlEntries.h"
 
 #include "platform/LocalFile.h"
+#include "platform/UserFile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -129,7 +129,7 @@ bool BrowserControlEntries::isOn(const Folders& folders)
 BrowserControlEntries::Outcome BrowserControlEntries::switchOn(const Folders& folders)
 {
     Outcome outcome;
-    if (!QDir().mkpath(folders.user)) {
+    if (UserFile::makeFolder(folders.user)) {
         outcome.error = QStringLiteral("could not create %1").arg(folders.user);
         return outcome;
     }
@@ -152,9 +152,8 @@ BrowserControlEntries::Outcome BrowserControlEntries::switchOn(const Folders& fo
             outcome.error = QStringLiteral("%1 has no command to start").arg(id);
             continue;
         }
-        QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly) || file.write(*flagged) != flagged->size() || !file.commit()) {
-            outcome.error = QStringLiteral("could not write %1: %2").arg(target, file.errorString());
+        if (const std::optional<QString> error = UserFile::write(target, *flagged)) {
+            outcome.error = *error;
             continue;
         }
         outcome.written.append(id);

@@ -4,9 +4,8 @@
 
 ScreenshotSandbox::ScreenshotSandbox()
     : loginItem(dir.filePath(QStringLiteral("autostart")))
-    , settings(std::make_unique<QSettings>(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat), secrets,
-               loginItem)
-    , state(dir.filePath(QStringLiteral("state.ini")), QSettings::IniFormat)
+    , settings(std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("settings.ini"))), secrets, loginItem)
+    , state(dir.filePath(QStringLiteral("state.ini")))
 {
     platform.services.state = &state;
 }

@@ -6,7 +6,6 @@
 #include "platform/SecretStore.h"
 #include "platform/fakes/FakeSecretStore.h"
 
-#include <QSettings>
 #include <QTemporaryDir>
 
 // A screenshot tool's throw-away settings: the settings and state files, the login item's
@@ -20,6 +19,6 @@ struct ScreenshotSandbox {
     FakeSecretStore secrets;
     const LoginItem loginItem;
     AppSettings settings;
-    QSettings state;
+    SettingsStore state;
     AppModel::Platform platform;
 };

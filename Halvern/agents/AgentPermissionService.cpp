@@ -1,6 +1,7 @@
 #include "agents/AgentPermissionService.h"
 
 #include "foundation/Publish.h"
+#include "platform/UserFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <fcntl.h>
@@ -31,78 +31,32 @@ const QLatin1String decisionSuffix(".decision.json");
 
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-// Claude Code's settings as read for an edit: the file to write (a link is followed to the
-// user's own regular file), its mode, and the object, or why it must be left alone.
+// Claude Code's settings as read for an edit: the object, or why the file must be left alone.
 struct SettingsFile {
-    QString target;
-    mode_t mode = 0600;
     QJsonObject object;
     std::optional<QString> error;
 };
 
 SettingsFile readSettings(const QString& path)
 {
-    SettingsFile file{path, 0600, {}, std::nullopt};
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
-        if (errno != ENOENT) file.error = path + QStringLiteral(": ") + systemError(errno);
-        return file;  // a missing file is an empty object
+    const UserFile::Reading reading = UserFile::read(path, maxSettingsSize);
+    switch (reading.state) {
+    case UserFile::Reading::State::missing: return {};  // a missing file is an empty object
+    case UserFile::Reading::State::refused: return {{}, reading.error + QStringLiteral("; left as it is")};
+    case UserFile::Reading::State::tooLarge: return {{}, path + QStringLiteral(" is too large to edit; left as it is")};
+    case UserFile::Reading::State::read: break;
     }
-    if (S_ISLNK(info.st_mode)) {
-        file.target = QFileInfo(path).canonicalFilePath();
-        if (file.target.isEmpty() || ::stat(QFile::encodeName(file.target).constData(), &info) != 0) {
-            file.error = path + QStringLiteral(" is a link to a missing file");
-            return file;
-        }
-    }
-    if (!S_ISREG(info.st_mode) || info.st_uid != ::getuid()) {
-        file.error = file.target + QStringLiteral(" is not a regular file of this user; left as it is");
-        return file;
-    }
-    file.mode = info.st_mode & 07777;
-    QFile handle(file.target);
-    if (!handle.open(QIODevice::ReadOnly)) {
-        file.error = file.target + QStringLiteral(": ") + handle.errorString();
-        return file;
-    }
-    const QByteArray bytes = handle.read(maxSettingsSize + 1);
-    if (bytes.size() > maxSettingsSize) {
-        file.error = file.target + QStringLiteral(" is too large to edit; left as it is");
-        return file;
-    }
-    if (bytes.trimmed().isEmpty()) return file;
+    if (reading.bytes.trimmed().isEmpty()) return {};
     QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    if (!document.isObject()) {
-        file.error = file.target + QStringLiteral(" does not hold a JSON object; left as it is");
-        return file;
-    }
-    file.object = document.object();
-    return file;
+    const QJsonDocument document = QJsonDocument::fromJson(reading.bytes, &parseError);
+    if (!document.isObject()) return {{}, path + QStringLiteral(" does not hold a JSON object; left as it is")};
+    return {document.object(), std::nullopt};
 }
 
-std::optional<QString> writeSettings(const SettingsFile& file, const QJsonObject& object)
+// Members come out sorted: a JSON object keeps its keys in order.
+std::optional<QString> writeSettings(const QString& path, const QJsonObject& object)
 {
-    const QString folder = QFileInfo(file.target).absolutePath();
-    if (!QDir().mkpath(folder)) return folder + QStringLiteral(": the folder can't be made");
-    QSaveFile save(file.target);
-    if (!save.open(QIODevice::WriteOnly)) return file.target + QStringLiteral(": ") + save.errorString();
-    // Members come out sorted: a JSON object keeps its keys in order.
-    save.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
-    ::fchmod(save.handle(), file.mode);
-    if (!save.commit()) return file.target + QStringLiteral(": ") + save.errorString();
-    return std::nullopt;
-}
-
-std::optional<QString> writeExecutable(const QString& path, const QByteArray& content)
-{
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return path + QStringLiteral(": the folder can't be made");
-    QSaveFile save(path);
-    if (!save.open(QIODevice::WriteOnly)) return path + QStringLiteral(": ") + save.errorString();
-    save.write(content);
-    if (::fchmod(save.handle(), 0755) != 0) return path + QStringLiteral(": ") + systemError(errno);
-    if (!save.commit()) return path + QStringLiteral(": ") + save.errorString();
-    return std::nullopt;
+    return UserFile::write(path, QJsonDocument(object).toJson(QJsonDocument::Indented), UserFile::privateFile);
 }
 
 bool isOurHook(const QJsonValue& hook)
@@ -236,6 +190,7 @@ std::optional<AgentPermissionRequest> AgentPermissionService::current() const
 
 void AgentPermissionService::setInstallError(std::optional<QString> error)
 {
+    if (error) qCWarning(lcPermissions).noquote() << "the permission hook:" << *error;
     publish(this, installError_, std::move(error), &AgentPermissionService::installErrorChanged);
 }
 
@@ -246,9 +201,7 @@ std::optional<QString> AgentPermissionService::prepareFolder() const
     const QByteArray folder = QFile::encodeName(paths_.requestFolder);
     struct stat info {};
     if (::lstat(folder.constData(), &info) != 0) {
-        QDir().mkpath(QFileInfo(paths_.requestFolder).absolutePath());
-        if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
-            return paths_.requestFolder + QStringLiteral(": ") + systemError(errno);
+        if (auto error = UserFile::makeFolder(paths_.requestFolder)) return error;
     }
     return unsafeFolder(paths_.requestFolder);
 }
@@ -495,9 +448,10 @@ bool AgentPermissionService::isHookInstalled() const
     if (settings.error || !hasHook(settings.object)) return false;
     // The entry alone is not enough: the script must be there and be the one we'd write now.
     const auto script = hookScript(paths_.requestFolder, processName());
-    QFile file(scriptPath());
-    if (!script || !file.open(QIODevice::ReadOnly)) return false;
-    return file.read(1024 * 1024) == script->toUtf8() && (QFileInfo(file).permissions() & QFileDevice::ExeUser);
+    if (!script) return false;
+    const UserFile::Reading written = UserFile::read(scriptPath(), 1024 * 1024);
+    return written.state == UserFile::Reading::State::read && written.bytes == script->toUtf8() &&
+           (QFileInfo(scriptPath()).permissions() & QFileDevice::ExeUser);
 }
 
 void AgentPermissionService::installHook()
@@ -522,7 +476,7 @@ void AgentPermissionService::installHook()
         setInstallError(check.error);
         return;
     }
-    if (const auto error = writeExecutable(scriptPath(), script->toUtf8())) {
+    if (const auto error = UserFile::write(scriptPath(), script->toUtf8(), UserFile::privateScript)) {
         setInstallError(error);
         return;
     }
@@ -532,7 +486,9 @@ void AgentPermissionService::installHook()
         setInstallError(settings.error);
         return;
     }
-    if (const auto error = writeSettings(settings, withHook(settings.object, scriptPath()))) setInstallError(error);
+    if (const auto error = writeSettings(settingsPath(), withHook(settings.object, scriptPath()))) {
+        setInstallError(error);
+    }
 }
 
 void AgentPermissionService::uninstallHook()
@@ -545,7 +501,7 @@ void AgentPermissionService::uninstallHook()
         return;
     }
     if (settings.object.value(QLatin1String("hooks")).isObject()) {
-        if (const auto error = writeSettings(settings, withoutHook(settings.object))) {
+        if (const auto error = writeSettings(settingsPath(), withoutHook(settings.object))) {
             setInstallError(error);
             return;
         }

@@ -4,6 +4,7 @@
 #include "app/AppBus.h"
 #include "app/AppLog.h"
 #include "app/AppRelaunch.h"
+#include "foundation/SettingsStore.h"
 #include "platform/IdleTime.h"
 #include "platform/linux/DesktopIdleTime.h"
 #include "platform/PanelTray.h"
@@ -51,7 +52,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSettings>
 #include <QWidget>
 
 #include <algorithm>

@@ -88,7 +88,7 @@ private:
     AppModel::Platform platform_;
     AppSettings& settings_;
     Scheduler& scheduler_;
-    QSettings& state_;
+    SettingsStore& state_;
     LaunchArguments launchArguments_;
     std::optional<OnboardingStep> pendingOnboardingStep_;
     IslandFactory makeIsland_;

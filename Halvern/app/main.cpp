@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -40,6 +41,9 @@ int main(int argc, char* argv[])
         return 0;
     }
 
+    // A file over the size limit fails its write (EFBIG), which the file writer reports and
+    // recovers from, instead of ending the app.
+    std::signal(SIGXFSZ, SIG_IGN);
     SessionPlatform::choose();
     QApplication app(argc, argv);
     QApplication::setApplicationName("lumeva");

@@ -13,6 +13,7 @@
 #include "calendar/CallSessionMonitor.h"
 #include "dictation/TextInserter.h"
 #include "dictation/TranscriptionService.h"
+#include "foundation/SettingsStore.h"
 #include "media/FocusTimerService.h"
 #include "media/MediaRemoteService.h"
 #include "media/WeatherService.h"
@@ -39,8 +40,6 @@
 #include "tray/ScreenCaptureMonitor.h"
 #include "tray/TrayStore.h"
 #include "updates/UpdateService.h"
-
-#include <QSettings>
 
 using island::IslandActivity;
 using island::IslandPresentation;

@@ -288,7 +288,7 @@ public:
     // The guided tour of the welcome window; while it runs the onboarding hello stays away.
     DemoDirector& demo() { return *demo_; }
     // The app's own state keys (the wizard's resume step among them); none without a store.
-    QSettings* stateKeys() const { return platform_.services.state; }
+    SettingsStore* stateKeys() const { return platform_.services.state; }
 
     // ---- Services -------------------------------------------------------------------
     AppServices& services() { return services_; }

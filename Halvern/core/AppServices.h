@@ -2,10 +2,10 @@
 
 #include "foundation/Observe.h"
 #include "foundation/Scheduler.h"
+#include "foundation/SettingsStore.h"
 #include "tray/CloudShareService.h"
 
 #include <QObject>
-#include <QSettings>
 
 #include <functional>
 #include <memory>
@@ -97,7 +97,7 @@ public:
     // in so tests give fakes. Lookups of files and desktop tables (desktop entries, icons) are
     // made by the services themselves.
     struct Platform {
-        QSettings* state = nullptr;  // the services' own state keys
+        SettingsStore* state = nullptr;  // the services' own state keys
         // Whether the process may use the Bluetooth stack.
         bool canUseBluetooth = true;
         // Whether the notification database can be read; when not given, the database reader

@@ -6,6 +6,7 @@
 #include "platform/linux/LibSecretStore.h"
 
 #include <QLoggingCategory>
+#include <QStandardPaths>
 
 #include <cmath>
 #include <optional>
@@ -221,7 +222,7 @@ template class AppSettings::Stored<QSet<QString>>;
 template class AppSettings::Stored<AppSettings::StringMap>;
 template class AppSettings::Stored<AmbientPreference>;
 
-AppSettings::AppSettings(std::unique_ptr<QSettings> defaults, SecretStore& secrets, const LoginItem& loginItem,
+AppSettings::AppSettings(std::unique_ptr<SettingsStore> defaults, SecretStore& secrets, const LoginItem& loginItem,
                          QObject* parent)
     : QObject(parent)
     , defaults_(std::move(defaults))
@@ -242,19 +243,21 @@ AppSettings& AppSettings::shared()
 
 QString AppSettings::standardPath()
 {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("lumeva"), QStringLiteral("lumeva"))
-        .fileName();
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/lumeva/lumeva.ini");
 }
 
-std::unique_ptr<QSettings> AppSettings::standardDefaults() { return SettingsFile::open(standardPath()); }
+std::unique_ptr<SettingsStore> AppSettings::standardDefaults() { return SettingsFile::open(standardPath()); }
 
 bool AppSettings::experimentalGlass()
 {
     // Only reads, so the file itself will do even when the store had to work on a copy.
-    return experimentalGlass(QSettings(standardPath(), QSettings::IniFormat));
+    SettingsStore file(standardPath());
+    file.keepInMemoryOnly();
+    return experimentalGlass(file);
 }
 
-bool AppSettings::experimentalGlass(const QSettings& defaults)
+bool AppSettings::experimentalGlass(const SettingsStore& defaults)
 {
     return defaults.contains(experimentalGlassKey) && boolReading(defaults.value(experimentalGlassKey));
 }

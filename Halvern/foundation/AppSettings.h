@@ -1,9 +1,10 @@
 #pragma once
 
+#include "foundation/SettingsStore.h"
+
 #include <QMap>
 #include <QObject>
 #include <QSet>
-#include <QSettings>
 #include <QString>
 #include <QStringList>
 
@@ -175,7 +176,7 @@ public:
     static constexpr Range animationSpeedRange{0.1, 4};
 
     // `defaults` is the settings file; `secrets` and `loginItem` must outlive the store.
-    AppSettings(std::unique_ptr<QSettings> defaults, SecretStore& secrets, const LoginItem& loginItem,
+    AppSettings(std::unique_ptr<SettingsStore> defaults, SecretStore& secrets, const LoginItem& loginItem,
                 QObject* parent = nullptr);
 
     // The app's store, on the user's settings file, created at first use.
@@ -188,14 +189,14 @@ public:
     static QString builtInUpdatePushHost();
     // The store's file, opened as SettingsFile::open() does: a file that cannot be read is
     // left untouched and the store works on a copy of what could be read from it.
-    static std::unique_ptr<QSettings> standardDefaults();
+    static std::unique_ptr<SettingsStore> standardDefaults();
     // The hidden "experimentalGlass" switch (false when missing), which nothing in the app
     // writes; read straight from the settings file.
     static bool experimentalGlass();
-    static bool experimentalGlass(const QSettings& defaults);
+    static bool experimentalGlass(const SettingsStore& defaults);
 
     // The settings file, for the services' own state keys.
-    QSettings& defaults() const { return *defaults_; }
+    SettingsStore& defaults() const { return *defaults_; }
     // The secret store the settings keep their secrets in, for the services' own secrets.
     SecretStore& secretStore() const { return secrets_; }
 
@@ -283,7 +284,7 @@ private:
     void setCloudShareSecretError(const QString& error);
 
     // Declared before the stored preferences, which register themselves here.
-    std::unique_ptr<QSettings> defaults_;
+    std::unique_ptr<SettingsStore> defaults_;
     SecretStore& secrets_;
     const LoginItem& loginItem_;
     std::vector<StoredValue*> stored_;

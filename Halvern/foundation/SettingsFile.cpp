@@ -8,23 +8,15 @@ Q_DECLARE_LOGGING_CATEGORY(lcSettings)
 
 namespace {
 
-QString problem(QSettings::Status status)
-{
-    return status == QSettings::FormatError ? QStringLiteral("it is not a settings file Lumeva can parse")
-                                            : QStringLiteral("it cannot be read");
-}
-
-// QSettings guards each save with "<file>.lock", holding the saving process's id. A process
-// killed while creating that lock leaves it empty, and the next save would wait half a minute
-// before calling it stale, with the app frozen in it. The app runs once per session, so an empty
-// lock at start is such a leftover.
+// Versions that saved through QSettings guarded each save with "<file>.lock"; one killed while
+// taking it left it empty. Nothing uses it now: the leftover goes.
 void removeAbandonedLock(const QString& path)
 {
     const QString lockPath = path + QStringLiteral(".lock");
     const QFileInfo lock(lockPath);
     if (!lock.exists() || !lock.isFile() || lock.size() != 0) return;
     if (QFile::remove(lockPath)) {
-        qCInfo(lcSettings).noquote() << "removed the empty lock" << lockPath << "left by a save that was cut short";
+        qCInfo(lcSettings).noquote() << "removed the empty lock" << lockPath << "left by an older version";
     }
 }
 
@@ -42,33 +34,35 @@ bool canReplace(const QString& path)
 
 QString SettingsFile::recoveredPath(const QString& path) { return path + QStringLiteral(".recovered"); }
 
-std::unique_ptr<QSettings> SettingsFile::open(const QString& path)
+std::unique_ptr<SettingsStore> SettingsFile::open(const QString& path)
 {
     removeAbandonedLock(path);
-    auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
-    if (settings->status() == QSettings::NoError) {
+    auto settings = std::make_unique<SettingsStore>(path);
+    if (settings->status() == SettingsStore::NoError) {
         if (!canReplace(path)) {
+            settings->keepInMemoryOnly();
             qCWarning(lcSettings).noquote()
                 << "the settings file" << path << "cannot be written: changes last until Lumeva quits";
         }
         return settings;
     }
 
+    const QString problem = settings->readError();
     const QString copyPath = recoveredPath(path);
-    auto copy = std::make_unique<QSettings>(copyPath, QSettings::IniFormat);
-    copy->clear();
-    for (const QString& key : settings->allKeys()) {
-        if (!key.isEmpty()) copy->setValue(key, settings->value(key));
+    settings->moveTo(copyPath);
+    if (settings->sync()) {
+        qCWarning(lcSettings).noquote() << "the settings file" << path << "is left untouched:" << problem
+                                        << QStringLiteral(
+                                               "; Lumeva uses what it could read, copied to %1, and "
+                                               "saves its changes there")
+                                               .arg(copyPath);
+    } else {
+        settings->keepInMemoryOnly();
+        qCWarning(lcSettings).noquote() << "the settings file" << path << "is left untouched:" << problem
+                                        << QStringLiteral(
+                                               "; what could be read is used until Lumeva quits (%1 "
+                                               "cannot be written)")
+                                               .arg(copyPath);
     }
-    copy->sync();
-    const bool saved = copy->status() == QSettings::NoError;
-    qCWarning(lcSettings).noquote() << "the settings file" << path
-                                    << "is left untouched:" << problem(settings->status())
-                                    << (saved ? QStringLiteral("; Lumeva uses what it could read, copied to %1, and "
-                                                               "saves its changes there")
-                                                    .arg(copyPath)
-                                              : QStringLiteral("; what could be read is used until Lumeva quits (%1 "
-                                                               "cannot be written)")
-                                                    .arg(copyPath));
-    return copy;
+    return settings;
 }

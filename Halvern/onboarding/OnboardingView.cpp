@@ -2,6 +2,7 @@
 
 #include "core/AppModel.h"
 #include "foundation/AppSettings.h"
+#include "foundation/SettingsStore.h"
 #include "onboarding/OnboardingChrome.h"
 #include "onboarding/OnboardingLook.h"
 #include "onboarding/OnboardingScreens.h"
@@ -12,7 +13,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QSettings>
 
 #include <cmath>
 #include <tuple>
@@ -202,7 +202,7 @@ void OnboardingView::showChrome()
 void OnboardingView::reportProgress()
 {
     model_.setOnboardingProgress(progress(step_));
-    if (QSettings* state = model_.stateKeys()) state->setValue(onboardingResumeStepKey, rawValue(step_));
+    if (SettingsStore* state = model_.stateKeys()) state->setValue(onboardingResumeStepKey, rawValue(step_));
 }
 
 void OnboardingView::setWatching(bool watching)

@@ -4,6 +4,7 @@
 
 #include "core/AppModel.h"
 #include "foundation/AppSettings.h"
+#include "foundation/SettingsStore.h"
 #include "media/WeatherService.h"
 #include "onboarding/EmailSignup.h"
 #include "onboarding/OnboardingView.h"
@@ -18,7 +19,6 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <QScreen>
-#include <QSettings>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -152,7 +152,7 @@ void OnboardingWindowController::finish()
     didFinish_ = true;
     AppSettings& settings = model_.settings();
     settings.setHasCompletedOnboarding(true);
-    if (QSettings* state = model_.stateKeys()) state->remove(onboardingResumeStepKey);
+    if (SettingsStore* state = model_.stateKeys()) state->remove(onboardingResumeStepKey);
     if (settings.lockScreenEnabled() && settings.lockScreenWeatherEnabled()) {
         weatherTask_ =
             model_.scheduler().after(kWeatherRefreshDelay, [this] { model_.services().weather().refreshNow(); });

@@ -4,6 +4,7 @@
 #include "foundation/Haptics.h"
 #include "foundation/Publish.h"
 #include "foundation/Scheduler.h"
+#include "foundation/SettingsStore.h"
 #include "foundation/WebServiceReply.h"
 #include "platform/Clipboard.h"
 #include "platform/SecretStore.h"
@@ -18,7 +19,6 @@
 #include <QLocale>
 #include <QMimeData>
 #include <QNetworkReply>
-#include <QSettings>
 #include <QUrlQuery>
 
 #include <algorithm>

@@ -16,7 +16,7 @@
 
 class Clipboard;
 class QNetworkReply;
-class QSettings;
+class SettingsStore;
 class Scheduler;
 class SecretStore;
 class SignInListener;
@@ -60,7 +60,7 @@ public:
     struct Environment {
         SecretStore* secrets = nullptr;
         Clipboard* clipboard = nullptr;
-        QSettings* state = nullptr;  // "cloudShareFolderID"
+        SettingsStore* state = nullptr;  // "cloudShareFolderID"
         BrowserOpener openBrowser;
         // The three Google addresses, read at each use: sign-in, tokens, Drive and uploads.
         std::function<QString()> authBaseURL;

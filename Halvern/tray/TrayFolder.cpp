@@ -1,12 +1,13 @@
 #include "tray/TrayFolder.h"
 #include "tray/TrayIndex.h"
 
+#include "platform/UserFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 namespace {
 
@@ -14,28 +15,15 @@ Q_LOGGING_CATEGORY(lcTray, "com.ardwent.halvern.tray")
 
 constexpr QFileDevice::Permissions kPrivateFolder =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 void makePrivateFolder(const QString& path)
 {
-    if (!QDir().mkpath(path)) {
-        qCWarning(lcTray) << "cannot create the tray folder" << path;
+    if (const std::optional<QString> error = UserFile::makeFolder(path)) {
+        qCWarning(lcTray).noquote() << *error;
         return;
     }
+    // The tray's own folder: private even when an older version made it.
     QFile::setPermissions(path, kPrivateFolder);
-}
-
-// Writes `bytes` to `path` atomically, readable by the user only.
-bool writePrivateFile(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.setPermissions(kPrivateFile);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 }  // namespace
@@ -63,17 +51,23 @@ QString TrayFolder::blobFolder() const { return folder_ + QStringLiteral("/blobs
 
 QList<TrayItem> TrayFolder::load()
 {
-    QFile file(indexPath());
-    if (!file.exists()) return {};
+    const UserFile::Reading reading = UserFile::read(indexPath(), TrayIndex::maxFileBytes);
+    switch (reading.state) {
+    case UserFile::Reading::State::missing: return {};
+    case UserFile::Reading::State::refused:
+        // Not a file the tray may read or replace (a FIFO, a device, a link that loops).
+        canSave_ = false;
+        qCWarning(lcTray).noquote() << reading.error << "- the tray starts empty and is not saved in this run";
+        return {};
+    case UserFile::Reading::State::tooLarge:
+    case UserFile::Reading::State::read: break;
+    }
     QString error;
     std::optional<QList<TrayItem>> items;
-    if (file.size() > TrayIndex::maxFileBytes) {
+    if (reading.state == UserFile::Reading::State::tooLarge) {
         error = QStringLiteral("the file is too large");
-    } else if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("the file cannot be read");
     } else {
-        TrayIndex::Decoded decoded = TrayIndex::decode(file.readAll());
-        file.close();
+        TrayIndex::Decoded decoded = TrayIndex::decode(reading.bytes);
         items = std::move(decoded.items);
         error = decoded.error;
     }
@@ -140,7 +134,9 @@ void TrayFolder::run()
 void TrayFolder::write(const Snapshot& snapshot)
 {
     if (beforeWrite) beforeWrite(snapshot.generation);
-    if (!writePrivateFile(indexPath(), snapshot.bytes)) qCWarning(lcTray) << "cannot write the tray index";
+    if (const std::optional<QString> error = UserFile::write(indexPath(), snapshot.bytes)) {
+        qCWarning(lcTray).noquote() << *error;
+    }
 }
 
 QString TrayFolder::blobPath(const QUuid& id) const
@@ -151,7 +147,10 @@ QString TrayFolder::blobPath(const QUuid& id) const
 std::optional<QString> TrayFolder::writeBlob(const QUuid& id, const QByteArray& png) const
 {
     const QString path = blobPath(id);
-    if (!writePrivateFile(path, png)) return std::nullopt;
+    if (const std::optional<QString> error = UserFile::write(path, png)) {
+        qCWarning(lcTray).noquote() << *error;
+        return std::nullopt;
+    }
     return path;
 }
 

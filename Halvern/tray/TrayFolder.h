@@ -16,13 +16,15 @@
 // The tray's folder on disk: "index.json" and the "blobs" folder of image items, private to the
 // user (the folders 0700, the files 0600).
 //
-// Saving: each save is a snapshot with a generation number, written by one writer thread with
-// QSaveFile. The writer takes only the newest snapshot waiting and never writes one older than
-// what it has written, so an earlier save can never land after a later one.
+// Saving: each save is a snapshot with a generation number, written by one writer thread
+// through UserFile::write (a failed write logs and leaves the previous index whole). The writer takes only the newest
+// snapshot waiting and never writes one older than what it has written, so an earlier save can never land after a later
+// one.
 //
 // Loading: an index that cannot be read or decoded is moved aside as
 // "index.json.rejected-<UTC time>" and the tray starts empty; the user's file is never written
-// over. When it cannot be moved aside, nothing is saved at all.
+// over. When it cannot be moved aside, nothing is saved at all; nor when the path names no
+// regular file (a FIFO, a device, a link that loops), which is left as it is.
 class TrayFolder final {
 public:
     explicit TrayFolder(QString folder);

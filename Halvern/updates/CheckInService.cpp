@@ -26,12 +26,12 @@ std::optional<bool> storedBool(const QVariant& value)
 
 }  // namespace
 
-CheckInService::CheckInService(QSettings& settings)
+CheckInService::CheckInService(SettingsStore& settings)
     : CheckInService(settings, Sending{})
 {
 }
 
-CheckInService::CheckInService(QSettings& settings, Sending sending)
+CheckInService::CheckInService(SettingsStore& settings, Sending sending)
     : settings_(settings)
     , sending_(std::move(sending))
 {

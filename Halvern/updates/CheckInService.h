@@ -1,7 +1,8 @@
 #pragma once
 
+#include "foundation/SettingsStore.h"
+
 #include <QJsonObject>
-#include <QSettings>
 #include <QString>
 #include <QStringList>
 
@@ -23,8 +24,8 @@ public:
     static constexpr int transferTimeoutMs = 10'000;
 
     // Reads the installation identifier from `settings`, or makes and stores a new one.
-    explicit CheckInService(QSettings& settings);
-    CheckInService(QSettings& settings, Sending sending);
+    explicit CheckInService(SettingsStore& settings);
+    CheckInService(SettingsStore& settings, Sending sending);
 
     // The installation identifier: an upper-case UUID.
     const QString& deviceID() const { return deviceID_; }
@@ -49,7 +50,7 @@ public:
     static QString appVersion();
 
 private:
-    QSettings& settings_;
+    SettingsStore& settings_;
     Sending sending_;
     QString deviceID_;
     bool isFirstRun_ = false;

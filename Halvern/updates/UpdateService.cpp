@@ -89,12 +89,12 @@ std::optional<UpdateService::Info> UpdateService::Info::fromFeed(const QJsonObje
                 feedAddress(feed, "changelog", siteURL, "/changelog")};
 }
 
-UpdateService::UpdateService(Scheduler& scheduler, QSettings& settings, QObject* parent)
+UpdateService::UpdateService(Scheduler& scheduler, SettingsStore& settings, QObject* parent)
     : UpdateService(scheduler, settings, Setup{}, parent)
 {
 }
 
-UpdateService::UpdateService(Scheduler& scheduler, QSettings& settings, Setup setup, QObject* parent)
+UpdateService::UpdateService(Scheduler& scheduler, SettingsStore& settings, Setup setup, QObject* parent)
     : QObject(parent)
     , scheduler_(scheduler)
     , settings_(settings)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Scheduler.h"
+#include "foundation/SettingsStore.h"
 #include "updates/UpdateArtefact.h"
 #include "updates/UpdateInstallation.h"
 
@@ -8,7 +9,6 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
-#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -87,8 +87,8 @@ public:
     static constexpr qint64 feedCap = 1024 * 1024;
 
     // `settings` keeps the version whose chip was last shown.
-    UpdateService(Scheduler& scheduler, QSettings& settings, QObject* parent = nullptr);
-    UpdateService(Scheduler& scheduler, QSettings& settings, Setup setup, QObject* parent = nullptr);
+    UpdateService(Scheduler& scheduler, SettingsStore& settings, QObject* parent = nullptr);
+    UpdateService(Scheduler& scheduler, SettingsStore& settings, Setup setup, QObject* parent = nullptr);
     ~UpdateService() override;
 
     // The newer version on offer; none when there is none.
@@ -175,7 +175,7 @@ private:
     void applyForcedIfIdle();
 
     Scheduler& scheduler_;  // the feed timer and the push reconnects run on it
-    QSettings& settings_;
+    SettingsStore& settings_;
     Setup setup_;
     UpdateInstallation::Installation installation_;
     std::unique_ptr<QNetworkAccessManager> network_;

@@ -1,10 +1,10 @@
 #include "platform/linux/LoginItem.h"
 
+#include "platform/UserFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
-#include <QTextStream>
 
 namespace {
 
@@ -38,14 +38,15 @@ QString execArgument(const QString& program)
     return value;
 }
 
+// No desktop entry is anywhere near this long.
+constexpr qint64 maxEntryBytes = 1024 * 1024;
+
 // Whether the entry's main group says Hidden=true, which desktops read as "deleted".
-bool isHidden(QFile& entry)
+bool isHidden(const QByteArray& entry)
 {
-    QTextStream lines(&entry);
     bool inMainGroup = false;
-    QString line;
-    while (lines.readLineInto(&line)) {
-        line = line.trimmed();
+    for (const QString& raw : QString::fromUtf8(entry).split(u'\n')) {
+        const QString line = raw.trimmed();
         if (line.startsWith(u'[')) {
             inMainGroup = line == QLatin1String("[Desktop Entry]");
             continue;
@@ -79,28 +80,26 @@ QString LoginItem::entryPath() const { return QDir(folder_).filePath(entryName);
 
 bool LoginItem::isEnabled() const
 {
-    QFile entry(entryPath());
-    return entry.open(QIODevice::ReadOnly | QIODevice::Text) && !isHidden(entry);
+    const UserFile::Reading entry = UserFile::read(entryPath(), maxEntryBytes);
+    return entry.state == UserFile::Reading::State::read && !isHidden(entry.bytes);
 }
 
 std::optional<QString> LoginItem::registerItem() const
 {
-    if (!QDir().mkpath(folder_)) {
+    if (UserFile::makeFolder(folder_)) {
         return QCoreApplication::translate("LoginItem", "Could not create the autostart folder %1.").arg(folder_);
     }
-    QSaveFile entry(entryPath());
-    if (entry.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        QTextStream out(&entry);
-        out << "[Desktop Entry]\n"
-            << "Type=Application\n"
-            << "Name=Lumeva\n"
-            << "Exec=" << execArgument(executable_) << "\n"
-            << "Terminal=false\n"
-            << "X-GNOME-Autostart-enabled=true\n";
-        out.flush();
-        if (entry.commit()) return std::nullopt;
-    }
-    return QCoreApplication::translate("LoginItem", "Could not write %1: %2").arg(entryPath(), entry.errorString());
+    const QString entry = QStringLiteral(
+                              "[Desktop Entry]\n"
+                              "Type=Application\n"
+                              "Name=Lumeva\n"
+                              "Exec=%1\n"
+                              "Terminal=false\n"
+                              "X-GNOME-Autostart-enabled=true\n")
+                              .arg(execArgument(executable_));
+    const std::optional<QString> error = UserFile::write(entryPath(), entry.toUtf8());
+    if (!error) return std::nullopt;
+    return QCoreApplication::translate("LoginItem", "Could not write the autostart entry (%1).").arg(*error);
 }
 
 std::optional<QString> LoginItem::unregisterItem() const

@@ -1,5 +1,6 @@
 #include "agents/AgentPermissionService.h"
 #include "foundation/VirtualScheduler.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#include <cstring>
 
 namespace {
 
@@ -88,7 +91,10 @@ TEST_F(HookFiles, InstallKeepsTheUsersMembersAndAddsOneEntryAtTheEnd)
               "'" + service.scriptPath() + "' " + QLatin1String(AgentPermissionService::hookMarker));
     EXPECT_EQ(ours.value("timeout").toInt(), 40);
     EXPECT_EQ(ours.value("type").toString(), QStringLiteral("command"));
-    EXPECT_EQ(modeOf(service.scriptPath()), 0755u);
+    // The user's alone: the script runs for its owner only, the settings are theirs to read.
+    EXPECT_EQ(modeOf(service.scriptPath()), 0700u);
+    EXPECT_EQ(modeOf(QFileInfo(service.scriptPath()).absolutePath()), 0700u);
+    EXPECT_EQ(modeOf(settingsPath()), 0600u);
     EXPECT_EQ(modeOf(paths().requestFolder), 0700u);
     EXPECT_TRUE(readSettings().contains("\n    \""));  // indented
     EXPECT_TRUE(service.isHookInstalled());
@@ -144,7 +150,7 @@ TEST_F(HookFiles, AnUnusableSettingsFileIsLeftAloneAndReported)
     }
 }
 
-TEST_F(HookFiles, ALinkedSettingsFileIsEditedInPlaceWithItsMode)
+TEST_F(HookFiles, ALinkedSettingsFileIsEditedInPlaceAndKeptPrivate)
 {
     const QString real = root.filePath("dotfiles/claude-settings.json");
     QDir().mkpath(root.filePath("dotfiles"));
@@ -159,9 +165,46 @@ TEST_F(HookFiles, ALinkedSettingsFileIsEditedInPlaceWithItsMode)
     service.installHook();
     ASSERT_EQ(service.installError(), std::nullopt);
     EXPECT_TRUE(QFileInfo(settingsPath()).isSymLink());
-    EXPECT_EQ(modeOf(real), 0640u);
+    EXPECT_EQ(modeOf(real), 0600u);
     EXPECT_EQ(ourEntries(), 1);
     EXPECT_EQ(json(readSettings()).value("model").toString(), QStringLiteral("opus"));
+}
+
+// The disk fills up: installing leaves Claude Code's settings as they were and writes no script;
+// removing leaves both as installed; each time the error says why. With room again, both work.
+TEST_F(HookFiles, AFullDiskLeavesTheSettingsAndTheScriptWhole)
+{
+    writeSettings(R"({"model":"opus"})");
+    const QByteArray before = readSettings();
+    const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
+    AgentPermissionService service(scheduler, paths());
+    {
+        FileSizeLimit limit(8);
+        ASSERT_TRUE(limit.active());
+        service.installHook();
+    }
+    ASSERT_TRUE(service.installError());
+    EXPECT_TRUE(service.installError()->contains(tooLarge)) << service.installError()->toStdString();
+    EXPECT_EQ(readSettings(), before);
+    EXPECT_FALSE(QFile::exists(service.scriptPath()));
+
+    service.installHook();
+    ASSERT_EQ(service.installError(), std::nullopt);
+    const QByteArray installed = readSettings();
+    {
+        FileSizeLimit limit(8);
+        service.uninstallHook();
+    }
+    ASSERT_TRUE(service.installError());
+    EXPECT_TRUE(service.installError()->contains(tooLarge));
+    EXPECT_EQ(readSettings(), installed);
+    EXPECT_TRUE(service.isHookInstalled());
+    EXPECT_EQ(QDir(home + "/.claude").entryList(QDir::Files | QDir::Hidden), QStringList{"settings.json"});
+
+    service.uninstallHook();
+    EXPECT_EQ(service.installError(), std::nullopt);
+    EXPECT_EQ(json(readSettings()).value("model").toString(), QStringLiteral("opus"));
+    EXPECT_EQ(ourEntries(), 0);
 }
 
 TEST(HookScript, PathsAreQuotedForTheShellAndLineBreaksRefused)

@@ -25,7 +25,7 @@ namespace {
 
 class AppServicesTest : public ::testing::Test, protected SettingsFixture {
 protected:
-    QSettings state{dir.filePath("state.ini"), QSettings::IniFormat};
+    SettingsStore state{dir.filePath("state.ini")};
     AppServices services{settings, scheduler, {&state, true, [] { return false; }}, {}};
 };
 
@@ -167,7 +167,7 @@ protected:
         return p;
     }
 
-    QSettings state{dir.filePath("state.ini"), QSettings::IniFormat};
+    SettingsStore state{dir.filePath("state.ini")};
     FakeHttpServer server;
     FakePositionSource position;
     AppServices services{settings, scheduler, platform(), {}};

@@ -36,7 +36,7 @@ protected:
         return p;
     }
 
-    QSettings state{dir.filePath("state.ini"), QSettings::IniFormat};
+    SettingsStore state{dir.filePath("state.ini")};
     FakeClipboard clipboard;
     AppServices services{settings, scheduler, platform(), {}};
 };

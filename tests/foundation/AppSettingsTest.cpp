@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QMetaProperty>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -177,8 +178,7 @@ protected:
 
     std::unique_ptr<AppSettings> openFile(const QString& path)
     {
-        return std::make_unique<AppSettings>(std::make_unique<QSettings>(path, QSettings::IniFormat), secrets,
-                                             loginItem);
+        return std::make_unique<AppSettings>(std::make_unique<SettingsStore>(path), secrets, loginItem);
     }
 };
 
@@ -337,7 +337,7 @@ TEST_F(AppSettingsTest, OnlyTheExactRawValueMediaPrefersMedia)
         QSettings file(scratch.filePath("lumeva.conf"), QSettings::IniFormat);
         file.setValue("ambientPreference", QString::fromUtf8(stored));
         file.sync();
-        AppSettings settings(std::make_unique<QSettings>(file.fileName(), QSettings::IniFormat), secrets, loginItem);
+        AppSettings settings(std::make_unique<SettingsStore>(file.fileName()), secrets, loginItem);
         EXPECT_EQ(settings.ambientPreference(), expected) << stored.constData();
     }
 }
@@ -528,7 +528,7 @@ TEST_F(AppSettingsTest, FailedLaunchAtLoginChangeShowsTheRealStateAndTheMessage)
     QFile blocker(dir.filePath("blocked"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     const LoginItem blockedItem(blocker.fileName() + "/autostart");
-    AppSettings settings(std::make_unique<QSettings>(settingsPath(), QSettings::IniFormat), secrets, blockedItem);
+    AppSettings settings(std::make_unique<SettingsStore>(settingsPath()), secrets, blockedItem);
 
     settings.setLaunchAtLogin(true);
     EXPECT_FALSE(settings.launchAtLogin());
@@ -536,7 +536,7 @@ TEST_F(AppSettingsTest, FailedLaunchAtLoginChangeShowsTheRealStateAndTheMessage)
 
     // A later success clears the message.
     const LoginItem workingItem(dir.filePath("autostart"));
-    AppSettings working(std::make_unique<QSettings>(settingsPath(), QSettings::IniFormat), secrets, workingItem);
+    AppSettings working(std::make_unique<SettingsStore>(settingsPath()), secrets, workingItem);
     working.setLaunchAtLogin(true);
     EXPECT_TRUE(working.launchAtLogin());
     EXPECT_EQ(working.launchAtLoginError(), QString());
@@ -549,8 +549,7 @@ TEST(AppSettingsExperimentalGlass, IsOnOnlyWhenStoredAsTrue)
         {nullptr, false}, {"true", true}, {"1", true}, {"false", false}, {"0", false}, {"glass", false},
     };
     for (const auto& [stored, expected] : cases) {
-        QSettings file(dir.filePath(QStringLiteral("glass-%1.ini").arg(stored ? stored : "missing")),
-                       QSettings::IniFormat);
+        SettingsStore file(dir.filePath(QStringLiteral("glass-%1.ini").arg(stored ? stored : "missing")));
         if (stored) file.setValue("experimentalGlass", QString::fromLatin1(stored));
         EXPECT_EQ(AppSettings::experimentalGlass(file), expected) << (stored ? stored : "missing");
     }

@@ -3,12 +3,16 @@
 #include "platform/linux/LoginItem.h"
 #include "platform/SecretStore.h"
 #include "platform/fakes/FakeSecretStore.h"
+#include "support/FifoWatchdog.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -17,8 +21,11 @@
 #include <memory>
 #include <random>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+
+#include <cstring>
 
 namespace {
 
@@ -61,6 +68,12 @@ void writeFile(const QString& path, const QByteArray& content)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(content);
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode : 0;
 }
 
 class SettingsFileTest : public ::testing::Test {
@@ -239,7 +252,7 @@ TEST_F(SettingsFileTest, AnEmptyLockLeftByAKilledSaveIsRemovedAtStart)
     EXPECT_FALSE(QFile::exists(path() + ".lock"));
     settings->setIslandTheme(QStringLiteral("midnight"));
     settings->defaults().sync();
-    EXPECT_EQ(settings->defaults().status(), QSettings::NoError);
+    EXPECT_EQ(settings->defaults().status(), SettingsStore::NoError);
     EXPECT_EQ(QSettings(path(), QSettings::IniFormat).value("islandTheme").toString(), QStringLiteral("midnight"));
 }
 
@@ -268,6 +281,101 @@ TEST_F(SettingsFileTest, KillingTheAppWhileItSavesLeavesTheOldOrTheNewFile)
         lastGeneration = latitude;
     }
     EXPECT_GT(lastGeneration, 1.0);
+}
+
+// What stands at the settings path is no file (a FIFO, a link that loops or leads nowhere): the
+// store starts at once with the defaults, says so once, saves into the copy beside it, and
+// leaves the path exactly as it was.
+TEST_F(SettingsFileTest, APathThatIsNoFileIsNeitherWaitedOnNorReplaced)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
+        {"a link to itself", [](const QString& path) { ASSERT_TRUE(QFile::link(path, path)); }},
+        {"a link that leads nowhere",
+         [](const QString& path) { ASSERT_TRUE(QFile::link("/nonexistent/l.conf", path)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir caseDir;
+        const QString file = caseDir.filePath(QStringLiteral("lumeva.conf"));
+        c.make(file);
+        const mode_t type = modeOf(file) & S_IFMT;
+        const QString linkTarget = QFileInfo(file).symLinkTarget();
+        SettingsLog log;
+        {
+            FifoWatchdog watchdog(file);
+            QElapsedTimer timer;
+            timer.start();
+            AppSettings settings(SettingsFile::open(file), secrets, loginItem);
+            EXPECT_LT(timer.elapsed(), 1000);
+            EXPECT_TRUE(settings.hoverHaptic());
+            settings.setIslandTheme(QStringLiteral("midnight"));
+            EXPECT_TRUE(settings.defaults().sync());
+        }
+        EXPECT_EQ(modeOf(file) & S_IFMT, type);
+        EXPECT_EQ(QFileInfo(file).symLinkTarget(), linkTarget);
+        ASSERT_EQ(log.messages.size(), 1) << log.messages.join('\n').toStdString();
+        EXPECT_TRUE(log.messages.front().contains(file));
+        EXPECT_EQ(QSettings(SettingsFile::recoveredPath(file), QSettings::IniFormat).value("islandTheme"),
+                  QStringLiteral("midnight"));
+    }
+}
+
+// A save rewrites the lines of what changed and nothing else: a hand-edited value whose quote
+// was never closed, odd spacing and comments stay byte for byte. The file is the user's alone.
+TEST_F(SettingsFileTest, ASaveKeepsWhatItDidNotChangeByteForByte)
+{
+    const QByteArray handMade =
+        "[General]\n"
+        "islandTheme=\"midnight\n"
+        "hoverHaptic = false\n"
+        "; mine\n"
+        "futureKey=@Variant(not ours\n";
+    writeFile(path(), handMade);
+    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0644), 0);
+    {
+        const auto settings = open();
+        EXPECT_EQ(settings->islandTheme(), QStringLiteral("midnight"));
+        EXPECT_FALSE(settings->hoverHaptic());
+        settings->setShowPercentages(false);
+    }
+    EXPECT_EQ(contentOf(path()), handMade + "showPercentages=false\n");
+    EXPECT_EQ(modeOf(path()) & 07777, 0600u);
+}
+
+// The disk fills up: every save leaves the file whole, the first failure is logged once, the
+// changes stay, and the first save with room again writes them all.
+TEST_F(SettingsFileTest, AFullDiskKeepsTheFileWholeAndTheChangesForLater)
+{
+    writeFile(path(), "[General]\nhoverHaptic=false\nislandTheme=midnight\n");
+    const QByteArray before = contentOf(path());
+    SettingsLog log;
+    const auto settings = open();
+    {
+        FileSizeLimit limit(8);
+        ASSERT_TRUE(limit.active());
+        settings->setIslandTheme(QStringLiteral("ocean"));
+        EXPECT_FALSE(settings->defaults().sync());
+        settings->setWeatherCityName(QStringLiteral("Bern"));
+        EXPECT_FALSE(settings->defaults().sync());
+    }
+    EXPECT_EQ(contentOf(path()), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"lumeva.conf"});
+    EXPECT_EQ(settings->defaults().status(), SettingsStore::AccessError);
+    EXPECT_EQ(settings->islandTheme(), QStringLiteral("ocean"));
+    ASSERT_EQ(log.messages.size(), 1) << log.messages.join('\n').toStdString();
+    EXPECT_TRUE(log.messages.front().contains(path()));
+    EXPECT_TRUE(log.messages.front().contains(QString::fromLocal8Bit(std::strerror(EFBIG))));
+
+    EXPECT_TRUE(settings->defaults().sync());
+    QSettings saved(path(), QSettings::IniFormat);
+    EXPECT_EQ(saved.value("islandTheme").toString(), QStringLiteral("ocean"));
+    EXPECT_EQ(saved.value("weatherCityName").toString(), QStringLiteral("Bern"));
+    EXPECT_EQ(saved.value("hoverHaptic").toString(), QStringLiteral("false"));
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 
 #include <QComboBox>
 #include <QFile>
-#include <QSettings>
 #include <QSlider>
 #include <QTest>
 
@@ -71,10 +70,12 @@ protected:
         view->resize(640, 2400);
         return view;
     }
-    // What the settings file holds under `key` now, as another process would read it.
+    // What the settings file holds under `key` once the store has saved (on the next turn of the
+    // event loop), as another process reads it.
     QVariant stored(const QString& key)
     {
-        QSettings file(harness.dir.filePath("settings.ini"), QSettings::IniFormat);
+        QCoreApplication::processEvents();
+        const SettingsStore file(harness.dir.filePath("settings.ini"));
         return file.value(key);
     }
 
@@ -242,8 +243,8 @@ TEST_F(FeaturePagesTest, GeneralPageShowsALoginItemFailureInTheRowsHelp)
     QFile blocker(harness.dir.filePath("blocked"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     const LoginItem blocked(blocker.fileName() + "/autostart");
-    AppSettings blockedSettings(std::make_unique<QSettings>(harness.dir.filePath("other.ini"), QSettings::IniFormat),
-                                harness.secrets, blocked);
+    AppSettings blockedSettings(std::make_unique<SettingsStore>(harness.dir.filePath("other.ini")), harness.secrets,
+                                blocked);
     SettingsContext blockedContext{harness.model, blockedSettings};
     const std::unique_ptr<QWidget> page(buildGeneralPage(blockedContext));
 

@@ -8,7 +8,6 @@
 #include "core/AppServices.h"
 #include "support/AppModelHarness.h"
 
-#include <QSettings>
 #include <QSlider>
 #include <QTest>
 
@@ -44,9 +43,11 @@ protected:
         return all;
     }
 
+    // What the settings file holds once the store has saved, on the next turn of the event loop.
     bool stored(const char* key)
     {
-        QSettings file(harness.dir.filePath("settings.ini"), QSettings::IniFormat);
+        QCoreApplication::processEvents();
+        const SettingsStore file(harness.dir.filePath("settings.ini"));
         return file.value(key).toBool();
     }
 

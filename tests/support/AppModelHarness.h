@@ -61,7 +61,6 @@
 #include "platform/fakes/FakeDesktopShell.h"
 #include "platform/fakes/FakeDoNotDisturbSource.h"
 
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <deque>
@@ -147,7 +146,7 @@ struct HarnessSources {
 class AppModelHarness : public SettingsFixture {
 public:
     explicit AppModelHarness(HarnessSources sources = {})
-        : state(dir.filePath("state.ini"), QSettings::IniFormat)
+        : state(dir.filePath("state.ini"))
         , batteryReader(scheduler)
         , sessionSource(sources.session ? sources.session : &session)
         , playersSource(sources.players ? sources.players : &mediaPlayers)
@@ -227,7 +226,7 @@ public:
     double elapsed() const { return scheduler.now() - start; }
     void advance(double seconds) { scheduler.advance(seconds); }
 
-    QSettings state;
+    SettingsStore state;
     double start = scheduler.now();
     RecordingHaptics haptics;
     RecordingSoundEffects sounds;

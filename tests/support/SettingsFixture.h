@@ -6,7 +6,6 @@
 #include "platform/SecretStore.h"
 #include "platform/fakes/FakeSecretStore.h"
 
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -15,7 +14,7 @@
 struct SettingsFixture {
     SettingsFixture()
         : loginItem(dir.filePath("autostart"), "/usr/bin/lumeva")
-        , settings(std::make_unique<QSettings>(dir.filePath("settings.ini"), QSettings::IniFormat), secrets, loginItem)
+        , settings(std::make_unique<SettingsStore>(dir.filePath("settings.ini")), secrets, loginItem)
     {
     }
 

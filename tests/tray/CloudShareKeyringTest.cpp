@@ -1,5 +1,6 @@
 #include "tray/CloudShareService.h"
 
+#include "foundation/SettingsStore.h"
 #include "foundation/VirtualScheduler.h"
 #include "platform/SecretStore.h"
 #include "platform/linux/LibSecretStore.h"
@@ -11,7 +12,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QNetworkProxy>
-#include <QSettings>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,7 +91,7 @@ TEST_F(CloudShareKeyringTest, TheSignInLandsInTheKeyringAndNowhereOnDisk)
     FakeClipboard clipboard;
     LibSecretStore keyring;
     QTemporaryDir work;  // under the test's own temporary folder
-    QSettings state(work.filePath("state.ini"), QSettings::IniFormat);
+    SettingsStore state(work.filePath("state.ini"));
 
     CloudShareService::Environment environment;
     environment.secrets = &keyring;

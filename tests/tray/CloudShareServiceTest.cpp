@@ -1,6 +1,7 @@
 #include "tray/CloudShareService.h"
 
 #include "foundation/Haptics.h"
+#include "foundation/SettingsStore.h"
 #include "foundation/VirtualScheduler.h"
 #include "platform/SecretStore.h"
 #include "platform/fakes/FakeSecretStore.h"
@@ -13,7 +14,6 @@
 #include <QJsonObject>
 #include <QNetworkProxy>
 #include <QPointer>
-#include <QSettings>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -156,7 +156,7 @@ public:
     FakeSecretStore secrets;
     FakeClipboard clipboard;
     QTemporaryDir dir;
-    QSettings state{dir.filePath("state.ini"), QSettings::IniFormat};
+    SettingsStore state{dir.filePath("state.ini")};
     TestBrowser browser{google};
     std::unique_ptr<CloudShareService> service;
     QList<Phase> phases;

@@ -2,13 +2,19 @@
 #include "tray/TrayFolder.h"
 #include "tray/TrayIndex.h"
 #include "tray/TrayStore.h"
+#include "support/FifoWatchdog.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
+#include <functional>
 #include <future>
 #include <mutex>
 
@@ -316,6 +322,71 @@ TEST_F(TrayStorePersistenceTest, OnlyAnImagesOwnBlobIsEverDeleted)
     store->clear();
     for (const Trap& trap : traps) EXPECT_TRUE(QFile::exists(trap.survivor)) << trap.path.toStdString();
     EXPECT_FALSE(QFile::exists(*own.filePath));
+}
+
+// A FIFO, or a link that loops, where the index belongs: the tray starts at once and empty, and
+// never saves over it.
+TEST_F(TrayStorePersistenceTest, AnIndexPathThatIsNoFileIsNeitherWaitedOnNorReplaced)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> make;
+        mode_t type;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         S_IFIFO},
+        {"a link to itself", [](const QString& path) { ASSERT_TRUE(QFile::link(path, path)); }, S_IFLNK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(trayPath()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(trayPath()));
+        c.make(indexPath());
+        {
+            FifoWatchdog watchdog(indexPath());
+            QElapsedTimer timer;
+            timer.start();
+            auto store = openStore();
+            EXPECT_LT(timer.elapsed(), 1000);
+            EXPECT_TRUE(store->items().isEmpty());
+            store->insert(textItem(QStringLiteral("new")));
+            store->schedulePersist();
+            store->flushPendingSave();
+        }
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(indexPath()).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & S_IFMT, c.type);
+    }
+}
+
+// The disk fills up while the tray saves: the index keeps what it last held, whole, and the
+// first save with room again writes everything.
+TEST_F(TrayStorePersistenceTest, AFullDiskLeavesTheLastIndexWholeUntilThereIsRoom)
+{
+    auto store = openStore();
+    store->insert(textItem(QStringLiteral("kept")));
+    store->schedulePersist();
+    store->flushPendingSave();
+    store->folder()->waitForWrites();
+    const QByteArray before = read(indexPath());
+    ASSERT_FALSE(before.isEmpty());
+    {
+        FileSizeLimit limit(16);
+        ASSERT_TRUE(limit.active());
+        store->insert(textItem(QStringLiteral("waiting")));
+        store->schedulePersist();
+        store->flushPendingSave();
+        store->folder()->waitForWrites();
+    }
+    EXPECT_EQ(read(indexPath()), before);
+    EXPECT_EQ(QDir(trayPath()).entryList(QDir::Files | QDir::Hidden), QStringList{"index.json"});
+
+    store->insert(textItem(QStringLiteral("later")));
+    store->schedulePersist();
+    store->flushPendingSave();
+    store->folder()->waitForWrites();
+    EXPECT_EQ(onDisk(), (QStringList{"later", "waiting", "kept"}));
 }
 
 }  // namespace

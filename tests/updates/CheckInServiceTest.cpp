@@ -41,7 +41,7 @@ TEST_F(CheckInBookkeepingTest, TheIdentifierIsMadeOnceAndTheCleanExitMarkIsClear
 {
     QString firstID;
     {
-        QSettings settings(path(), QSettings::IniFormat);
+        SettingsStore settings(path());
         CheckInService service(settings);
         EXPECT_TRUE(service.isFirstRun());
         firstID = service.deviceID();
@@ -53,7 +53,7 @@ TEST_F(CheckInBookkeepingTest, TheIdentifierIsMadeOnceAndTheCleanExitMarkIsClear
         service.recordCleanExit();
     }
     {
-        QSettings settings(path(), QSettings::IniFormat);
+        SettingsStore settings(path());
         CheckInService service(settings);
         EXPECT_FALSE(service.isFirstRun());
         EXPECT_EQ(service.deviceID(), firstID);
@@ -65,7 +65,7 @@ TEST_F(CheckInBookkeepingTest, TheIdentifierIsMadeOnceAndTheCleanExitMarkIsClear
 
 TEST_F(CheckInBookkeepingTest, AStoredIdentifierThatIsNotAUuidIsReplaced)
 {
-    QSettings settings(path(), QSettings::IniFormat);
+    SettingsStore settings(path());
     settings.setValue("checkInDeviceID", "not-an-id");
     CheckInService service(settings);
     EXPECT_TRUE(service.isFirstRun());
@@ -80,7 +80,7 @@ protected:
     // request of its own, and they may arrive in any order.
     QStringList launch(int count, std::function<void(CheckInService&)> after = nullptr)
     {
-        QSettings settings(path(), QSettings::IniFormat);
+        SettingsStore settings(path());
         CheckInService service(settings, {&network, server.base().toString()});
         const qsizetype before = server.requests().size();
         service.appLaunched();
@@ -113,7 +113,7 @@ TEST_F(CheckInSendingTest, ALaunchReportsInstallCrashAndLaunchAsTheyHappened)
 {
     EXPECT_EQ(launch(2), (QStringList{"install", "launch"}));
     {
-        QSettings settings(path(), QSettings::IniFormat);
+        SettingsStore settings(path());
         CheckInService(settings).recordCleanExit();  // a clean quit
     }
     EXPECT_EQ(launch(1), QStringList{"launch"});
@@ -127,7 +127,7 @@ TEST_F(CheckInSendingTest, ALaunchReportsInstallCrashAndLaunchAsTheyHappened)
 TEST_F(CheckInSendingTest, WithoutAUsableAddressNothingIsSent)
 {
     for (const QString& base : {QString(), QStringLiteral("http://lumeva.example"), QStringLiteral("not a url")}) {
-        QSettings settings(path(), QSettings::IniFormat);
+        SettingsStore settings(path());
         CheckInService service(settings, {&network, base});
         service.appLaunched();
         service.post("email", QStringLiteral("a@b.example"));

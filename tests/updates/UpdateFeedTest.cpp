@@ -12,7 +12,6 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QNetworkReply>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,7 +45,7 @@ protected:
     void checkOnce(UpdateService& service) { waitFor(service.check()); }
 
     QTemporaryDir folder;
-    QSettings settings{folder.filePath("state.ini"), QSettings::IniFormat};
+    SettingsStore settings{folder.filePath("state.ini")};
     VirtualScheduler scheduler;
     RecordingServer server;
 };

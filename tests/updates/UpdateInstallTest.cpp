@@ -12,7 +12,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -98,7 +97,7 @@ protected:
     SigningKey key;
     RecordingServer server;
     VirtualScheduler scheduler;
-    QSettings settings{root.filePath("state.ini"), QSettings::IniFormat};
+    SettingsStore settings{root.filePath("state.ini")};
     QList<Relaunch> relaunches;
     bool relaunchStarts = true;
     double idle = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
+#include <QSettings>
 #include <QTemporaryDir>
 
 namespace {
@@ -71,7 +72,7 @@ protected:
     static UpdateService::Info offer(const char* version) { return {QLatin1String(version), {}, {}, {}}; }
 
     QTemporaryDir folder;
-    QSettings settings{folder.filePath("settings.ini"), QSettings::IniFormat};
+    SettingsStore settings{folder.filePath("settings.ini")};
     VirtualScheduler scheduler;
     UpdateService service{scheduler, settings};
 };

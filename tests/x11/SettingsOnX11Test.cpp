@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QSettings>
 
 #include <optional>
 
@@ -63,7 +62,7 @@ protected:
     // What the settings file holds for `key`, read afresh from the disk.
     std::optional<bool> stored(const QString& key) const
     {
-        QSettings file(h.dir.filePath("settings.ini"), QSettings::IniFormat);
+        const SettingsStore file(h.dir.filePath("settings.ini"));
         return file.contains(key) ? std::optional<bool>(file.value(key).toBool()) : std::nullopt;
     }
 
@@ -98,7 +97,8 @@ TEST_F(SettingsOnX11, AClickFlipsASwitchAndStoresItAtOnce)
     hand->moveTo(first->mapToGlobal(first->rect().center()));
     hand->click(1);
     ASSERT_TRUE(arrives([&] { return !h.settings.replaceSystemHUD(); }));
-    EXPECT_EQ(stored(QStringLiteral("replaceSystemHUD")), false) << "in the file at once";
+    EXPECT_TRUE(arrives([&] { return stored(QStringLiteral("replaceSystemHUD")) == false; }))
+        << "in the file on the next turn of the event loop";
     EXPECT_FALSE(first->isChecked());
     EXPECT_TRUE(toggles[1]->isOn()) << "the other switch is left alone";
 }
@@ -126,7 +126,7 @@ TEST_F(SettingsOnX11, TabReachesASwitchAndSpaceFlipsIt)
     ASSERT_TRUE(h.settings.showPercentages());
     ASSERT_TRUE(keyboard->tap(kSpace));
     ASSERT_TRUE(arrives([&] { return !h.settings.showPercentages(); }));
-    EXPECT_EQ(stored(QStringLiteral("showPercentages")), false);
+    EXPECT_TRUE(arrives([&] { return stored(QStringLiteral("showPercentages")) == false; }));
     EXPECT_TRUE(h.settings.replaceSystemHUD()) << "only the focused switch flips";
 }
 
