@@ -11,6 +11,7 @@
 #include "shell/kit/PaintProbe.h"
 
 #include "foundation/AppVersion.h"
+#include "foundation/IdleRelease.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -40,6 +41,7 @@ int main(int argc, char* argv[])
         return 0;
     }
 
+    IdleRelease::returnLargeBlocks();
     SessionPlatform::choose();
     QApplication app(argc, argv);
     QApplication::setApplicationName("lumeva");

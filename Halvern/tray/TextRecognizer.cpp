@@ -169,7 +169,8 @@ QString TextRecognizer::recognizeNow(QIODevice& device, const QString& dataPath,
     const std::unique_ptr<TessBaseAPI, decltype(tesseract.destroy)> engine(tesseract.create(), tesseract.destroy);
     if (!engine) return {};
     const QByteArray path = dataPath.toLocal8Bit();
-    if (tesseract.init(engine.get(), dataPath.isEmpty() ? nullptr : path.constData(), "eng", tesseract::OEM_LSTM_ONLY) != 0) {
+    if (tesseract.init(engine.get(), dataPath.isEmpty() ? nullptr : path.constData(), "eng",
+                       tesseract::OEM_LSTM_ONLY) != 0) {
         if (unavailable) *unavailable = true;
         return {};
     }
