@@ -243,10 +243,10 @@ void IslandRootView::replaceContent()
     // An expanded card grows in as one picture, until the island around it has settled too: it
     // holds the most to draw (the tray's strip, a player's artwork), and none of it needs to
     // move until then.
-    const bool expanded = branch_.kind == ContentBranch::Kind::expanded;
+    const bool once = laidOutOnce();
     auto* morph = new MorphIn(*content_, morph_.scale, morph_.anchor, model_.presentationAnimation(), scheduler_,
-                              expanded ? MorphIn::Picture::kept : MorphIn::Picture::live);
-    if (expanded) morph->holdWhile([this] { return motion_.isMoving(); });
+                              once ? MorphIn::Picture::kept : MorphIn::Picture::live);
+    if (once) morph->holdWhile([this] { return motion_.isMoving(); });
     showMoreMenu();
 }
 
@@ -368,6 +368,14 @@ void IslandRootView::followFrame()
     placeContent();
 }
 
+// Expanded cards are laid out once, but for the file drop card: its drop zones are hit where
+// they are drawn, and they come into place with the island around them.
+bool IslandRootView::laidOutOnce() const
+{
+    return branch_.kind == ContentBranch::Kind::expanded &&
+           model_.presentation() != IslandPresentation::expanded(IslandActivity::fileDrop);
+}
+
 void IslandRootView::placeContent()
 {
     const QRectF island = islandRect();
@@ -375,7 +383,7 @@ void IslandRootView::placeContent()
     const ContentPadding padding =
         contentPadding(model_.presentation(), model_.compactAccessory(), model_.usesNotchAttachedShape());
     QRectF frame = inHost.adjusted(padding.horizontal, padding.vertical, -padding.horizontal, -padding.vertical);
-    if (branch_.kind == ContentBranch::Kind::expanded) {
+    if (laidOutOnce()) {
         // An expanded card is laid out once, at the size the island is heading for, and rides on
         // the island's top centre while the outline clips it: the island growing around it
         // neither lays it out nor paints it again each frame, so its morph moves one picture.
