@@ -4,7 +4,8 @@
 # player and a notification server on the private bus, a calendar, an agent's session logs and a
 # tray of 60 items) it measures each state the island lives in: rest, a track playing, a meeting
 # near, an agent waiting, the island open and the tray open: CPU from the scheduler's own count
-# per thread, wake-ups per thread, island repaints, resident and proportional memory at rest,
+# per thread, wake-ups per thread, island repaints, resident and proportional memory at rest
+# and again after a dictation and a screenshot's words read (past the recognisers' idle minute),
 # the tray's CPU to open, and the time from a cause to the first changed pixels read back from
 # the X server (exec, a volume key, the pointer onto the island, a click on it, the tray's
 # chord). Everything runs on a private virtual X display with a private session bus and a
@@ -309,6 +310,26 @@ if [ "${1:-}" = "--inside" ]; then
   echo "tray_open_cpu_ms $(awk -v n="$(cpu_between "$work/cpu-before" "$work/cpu-after")" \
     'BEGIN { printf "%.1f", n / 1e6 }')" >>"$results"
   measure_state tray "$state_window" "$log"
+
+  # A dictation through the speech recogniser (a spoken phrase played into the null sink, whose
+  # monitor is the microphone) and a screenshot whose words are read; then a rest past the
+  # recognisers' idle minute, after which their memory has gone back.
+  mkdir -p "$HOME/Pictures/Screenshots"
+  xdotool key Escape 2>/dev/null || true
+  sleep 2
+  pactl set-default-source measure.monitor 2>/dev/null || true
+  xdotool key super+alt+m 2>/dev/null || true
+  sleep 3
+  paplay --device=measure "$root/tests/dictation/data/threes-as-a-null-output-monitor-gives-them.wav" 2>/dev/null || true
+  sleep 1
+  xdotool key super+alt+m 2>/dev/null || true
+  cp "$root/tools/measure-screenshot.png" "$HOME/Pictures/Screenshots/.measure.png"
+  mv "$HOME/Pictures/Screenshots/.measure.png" "$HOME/Pictures/Screenshots/Screenshot from measure.png"
+  sleep 8
+  echo "used_rss_mb $(awk -v kb="$(rss_kb)" 'BEGIN { printf "%.1f", kb / 1024 }')" >>"$results"
+  sleep 70
+  echo "after_rss_mb $(awk -v kb="$(rss_kb)" 'BEGIN { printf "%.1f", kb / 1024 }')" >>"$results"
+  echo "after_pss_mb $(awk -v kb="$(pss_kb)" 'BEGIN { printf "%.1f", kb / 1024 }')" >>"$results"
   finish
 
   # Event to screen inside the process: the benchmark, offscreen and on the virtual display.
@@ -400,6 +421,12 @@ row "rest: island repaints per second" "$(value rest_paints)" "$budget_idle_repa
   "$(value rest_paints)" "<=" $budget_idle_repaints
 row "rest: resident memory, MB" "$(value rss_mb)" "<= $budget_rss_mb" "$(value rss_mb)" "<=" $budget_rss_mb
 row "rest: proportional memory (PSS), MB" "$(value pss_mb)" "-"
+# After a dictation and a screenshot's words, the recognisers' idle minute past: back within
+# 10 MB of the rest.
+after_limit=$(awk -v r="$(value rss_mb)" -v b=$budget_rss_mb 'BEGIN { l = r + 10; printf "%.1f", (r == "" || l > b) ? b : l }')
+row "after dictation + OCR, idle: RSS, MB" "$(value after_rss_mb) (in use $(value used_rss_mb))" "<= $after_limit" \
+  "$(value after_rss_mb)" "<=" "$after_limit"
+row "  its PSS, MB" "$(value after_pss_mb)" "-"
 for state in playing meeting agent open tray; do
   case $state in
   playing) label="a track playing" ;;

@@ -11,6 +11,7 @@
 #include "shell/kit/PaintProbe.h"
 
 #include "foundation/AppVersion.h"
+#include "foundation/IdleRelease.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -44,6 +45,7 @@ int main(int argc, char* argv[])
     // A file over the size limit fails its write (EFBIG), which the file writer reports and
     // recovers from, instead of ending the app.
     std::signal(SIGXFSZ, SIG_IGN);
+    IdleRelease::returnLargeBlocks();
     SessionPlatform::choose();
     QApplication app(argc, argv);
     QApplication::setApplicationName("lumeva");

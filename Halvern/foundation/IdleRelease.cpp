@@ -18,3 +18,9 @@ void IdleRelease::use()
 }
 
 void IdleRelease::returnFreeMemory() { malloc_trim(0); }
+
+void IdleRelease::returnLargeBlocks()
+{
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+    mallopt(M_TRIM_THRESHOLD, kTrimBytes);
+}

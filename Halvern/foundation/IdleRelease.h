@@ -21,6 +21,14 @@ public:
     // Hands the memory the allocator keeps free back to the system: after a big model is freed,
     // its pages would otherwise stay with the process.
     static void returnFreeMemory();
+    // Fixes the allocator's thresholds once, at start: blocks of kOwnMappingBytes and more are
+    // mapped on their own and go back to the system when freed, and a heap hands back what is
+    // free at its end beyond kTrimBytes. Left to itself the allocator raises both after freeing
+    // its first large block (a recogniser's model), and then keeps tens of megabytes of a
+    // worker thread's heap that nothing can take back.
+    static void returnLargeBlocks();
+    static constexpr int kOwnMappingBytes = 4 * 1024 * 1024;
+    static constexpr int kTrimBytes = 128 * 1024;
 
 private:
     Scheduler& scheduler_;

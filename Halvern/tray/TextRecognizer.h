@@ -15,10 +15,11 @@
 class QIODevice;
 
 // Reads the words in an image with Tesseract, one job at a time on a worker thread of its own.
-// The engine is loaded for each job; the language data it keeps between jobs is let go a minute
-// after the last request (given a scheduler; else after each job), with the memory it used, so
-// nothing is held while the tray is idle. Without the English language data recognition is unavailable:
-// said once in the log, and no job runs after that.
+// Tesseract's library is loaded with the first job, not with the app, and the engine is made
+// for each job; the language data it keeps between jobs is let go a minute after the last
+// request (given a scheduler; else after each job), with the memory it used, so nothing is held
+// while the tray is idle. Without the library or the English language data recognition is
+// unavailable: said once in the log, and no job runs after that.
 class TextRecognizer final {
 public:
     // The recognition image is at most this long on its longer side.

@@ -364,4 +364,28 @@ TEST(TextRecognizer, LetsGoOfItsLanguageDataAMinuteAfterTheLastRequest)
     EXPECT_TRUE(heard.last().contains(QStringLiteral("THIRD")));
 }
 
+// Tesseract comes into the process with the first image whose words are read, not with it.
+TEST(TextRecognizer, LoadsTesseractWithTheFirstJob)
+{
+    const auto loaded = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libtesseract");
+    };
+    // This test itself counts as one so far.
+    const ::testing::UnitTest& run = *::testing::UnitTest::GetInstance();
+    if (run.successful_test_count() + run.failed_test_count() + run.skipped_test_count() > 1)
+        GTEST_SKIP() << "earlier tests of this program may have read words: run it on its own";
+    TextRecognizer recognizer;
+    QObject context;
+    EXPECT_FALSE(loaded());
+    QString heard;
+    recognizer.recognize(pictureOfWords(QStringLiteral("LOADED NOW")), &context,
+                         [&](const QString& text) { heard = text; });
+    ASSERT_TRUE(recognizer.waitForDone(60'000));
+    QCoreApplication::sendPostedEvents();
+    if (recognizer.isUnavailable()) GTEST_SKIP() << "no Tesseract or no English language data for it";
+    EXPECT_TRUE(loaded());
+    EXPECT_TRUE(heard.contains(QStringLiteral("LOADED")));
+}
+
 }  // namespace

@@ -240,7 +240,13 @@ void IslandRootView::replaceContent()
     contentAccent_ = IslandTheme::accent();
     placeContent();
     content_->show();
-    new MorphIn(*content_, morph_.scale, morph_.anchor, model_.presentationAnimation(), scheduler_);
+    // An expanded card grows in as one picture, until the island around it has settled too: it
+    // holds the most to draw (the tray's strip, a player's artwork), and none of it needs to
+    // move until then.
+    const bool once = laidOutOnce();
+    auto* morph = new MorphIn(*content_, morph_.scale, morph_.anchor, model_.presentationAnimation(), scheduler_,
+                              once ? MorphIn::Picture::kept : MorphIn::Picture::live);
+    if (once) morph->holdWhile([this] { return motion_.isMoving(); });
     showMoreMenu();
 }
 
@@ -362,14 +368,35 @@ void IslandRootView::followFrame()
     placeContent();
 }
 
+// Expanded cards are laid out once, but for the file drop card: its drop zones are hit where
+// they are drawn, and they come into place with the island around them.
+bool IslandRootView::laidOutOnce() const
+{
+    return branch_.kind == ContentBranch::Kind::expanded &&
+           model_.presentation() != IslandPresentation::expanded(IslandActivity::fileDrop);
+}
+
 void IslandRootView::placeContent()
 {
     const QRectF island = islandRect();
     const QRectF inHost = island.translated(-host_->geometry().topLeft());
     const ContentPadding padding =
         contentPadding(model_.presentation(), model_.compactAccessory(), model_.usesNotchAttachedShape());
-    const QRectF frame = inHost.adjusted(padding.horizontal, padding.vertical, -padding.horizontal, -padding.vertical);
-    if (content_) content_->setGeometry(frame.toRect());
+    QRectF frame = inHost.adjusted(padding.horizontal, padding.vertical, -padding.horizontal, -padding.vertical);
+    if (laidOutOnce()) {
+        // An expanded card is laid out once, at the size the island is heading for, and rides on
+        // the island's top centre while the outline clips it: the island growing around it
+        // neither lays it out nor paints it again each frame, so its morph moves one picture.
+        const QRectF target = motion_.targetRect(QRectF(rect())).translated(-host_->geometry().topLeft());
+        frame = target.adjusted(padding.horizontal, padding.vertical, -padding.horizontal, -padding.vertical);
+        frame.translate(inHost.center().x() - target.center().x(), inHost.top() - target.top());
+        // Its size rounded on its own, so that moving never changes it by a pixel.
+        if (content_) {
+            content_->setGeometry(qRound(frame.x()), qRound(frame.y()), qRound(frame.width()), qRound(frame.height()));
+        }
+    } else if (content_) {
+        content_->setGeometry(frame.toRect());
+    }
     if (moreMenu_) moreMenu_->setGeometry(ExpandedMoreMenu::frameOn(inHost, model_.usesNotchAttachedShape()).toRect());
 
     // Leaving content keeps its size and stays centred while the island changes around it.

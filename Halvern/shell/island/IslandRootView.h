@@ -140,6 +140,7 @@ private:
     void followFrame();
     // The glow under the island while the welcome window is open.
     void followOnboarding();
+    bool laidOutOnce() const;
     void placeContent();
     void showMoreMenu();
     void setPointerInside(bool inside);

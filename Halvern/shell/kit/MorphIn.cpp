@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -16,13 +17,27 @@ constexpr double kStartBlur = 8;
 // Room around the content for a spring that overshoots full size.
 constexpr double kOvershootRoom = 0.1;
 
+// A wide blur loses nothing when it is made on half the pixels and drawn back at full size, and
+// costs a quarter.
+QImage morphBlurred(const QImage& image, double radius)
+{
+    if (radius < 2 || image.width() < 2 || image.height() < 2) return softBlurred(image, radius);
+    QImage half = image.scaled(image.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    half.setDevicePixelRatio(image.devicePixelRatio() / 2);
+    return softBlurred(half, radius);
+}
+
 }  // namespace
 
-// Draws its widget scaled around an anchor, blurred and faded.
+// Draws its widget scaled around an anchor, blurred and faded. A widget's picture is drawn
+// afresh for every frame unless the effect keeps it: then the first frame's picture serves the
+// whole animation (taken again only when the widget's size or the screen's pixel ratio changes),
+// and no descendant paints while it moves.
 class MorphEffect final : public QGraphicsEffect {
 public:
-    explicit MorphEffect(QPointF anchor)
+    MorphEffect(QPointF anchor, MorphIn::Picture picture)
         : anchor_(anchor)
+        , keepsPicture_(picture == MorphIn::Picture::kept)
     {
     }
 
@@ -42,11 +57,17 @@ protected:
     void draw(QPainter* painter) override
     {
         if (look_.opacity <= 0) return;
-        QPoint offset;
-        const QPixmap pixmap =
-            sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
-        if (pixmap.isNull()) return;
         const QRectF source = sourceBoundingRect(Qt::LogicalCoordinates);
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1;
+        if (!keepsPicture_ || picture_.isNull() || pictureSource_ != source || picture_.devicePixelRatio() != ratio) {
+            picture_ =
+                sourcePixmap(Qt::LogicalCoordinates, &pictureOffset_, QGraphicsEffect::PadToEffectiveBoundingRect);
+            pictureSource_ = source;
+            blurred_ = QImage();
+        }
+        const QPixmap& pixmap = picture_;
+        const QPoint offset = pictureOffset_;
+        if (pixmap.isNull()) return;
         const QPointF pivot(source.left() + anchor_.x() * source.width(), source.top() + anchor_.y() * source.height());
 
         painter->save();
@@ -56,7 +77,7 @@ protected:
         painter->scale(look_.scale, look_.scale);
         painter->translate(-pivot);
         if (look_.blur >= 0.5) {
-            painter->drawImage(offset, softBlurred(pixmap.toImage(), look_.blur));
+            painter->drawImage(offset, blurredPicture());
         } else {
             painter->drawPixmap(offset, pixmap);
         }
@@ -64,8 +85,25 @@ protected:
     }
 
 private:
+    // The picture blurred by the look's blur; a kept picture keeps its blur while the look's
+    // stays within half a pixel or a sixth of it, a step no eye sees on a moving picture.
+    const QImage& blurredPicture()
+    {
+        if (!keepsPicture_ || blurred_.isNull() || std::abs(blurredBy_ - look_.blur) > std::max(0.5, look_.blur / 6)) {
+            blurred_ = morphBlurred(picture_.toImage(), look_.blur);
+            blurredBy_ = look_.blur;
+        }
+        return blurred_;
+    }
+
     QPointF anchor_;
+    bool keepsPicture_;
     MorphIn::Look look_;
+    QPixmap picture_;
+    QPoint pictureOffset_;
+    QRectF pictureSource_;
+    QImage blurred_;
+    double blurredBy_ = 0;
 };
 
 MorphIn::Look MorphIn::lookAt(double progress, double startScale)
@@ -74,13 +112,14 @@ MorphIn::Look MorphIn::lookAt(double progress, double startScale)
             std::clamp(progress, 0.0, 1.0)};
 }
 
-MorphIn::MorphIn(QWidget& content, double scale, QPointF anchor, Spring animation, Scheduler& scheduler)
+MorphIn::MorphIn(QWidget& content, double scale, QPointF anchor, Spring animation, Scheduler& scheduler,
+                 Picture picture)
     : QObject(&content)
     , content_(&content)
     , startScale_(scale)
     , ticker_(scheduler, [this](double seconds) { return step(seconds); })
 {
-    auto* effect = new MorphEffect(anchor);
+    auto* effect = new MorphEffect(anchor, picture);
     content.setGraphicsEffect(effect);  // the content owns it
     show(lookAt(0, scale));
     progress_.animateTo(1, animation);
@@ -96,6 +135,10 @@ bool MorphIn::step(double seconds)
     progress_.step(seconds);
     if (progress_.isMoving()) {
         show(lookAt(progress_.value(), startScale_));
+        return true;
+    }
+    if (holdWhile_ && holdWhile_()) {
+        show(lookAt(1, startScale_));
         return true;
     }
     formed_ = true;
@@ -132,7 +175,8 @@ MorphOut::MorphOut(QWidget& content, double scale, QPointF anchor, Scheduler& sc
     , ticker_(scheduler, [this](double seconds) { return step(seconds); })
 {
     for (MorphIn* morph : content.findChildren<MorphIn*>(Qt::FindDirectChildrenOnly)) delete morph;
-    auto* effect = new MorphEffect(anchor);
+    // Leaving content shows as it was when it began to leave.
+    auto* effect = new MorphEffect(anchor, MorphIn::Picture::kept);
     effect->setLook(lookAt(0, scale));
     content.setGraphicsEffect(effect);
     content.setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -171,7 +215,7 @@ FadeTransition::FadeTransition(QWidget& content, Direction direction, double sca
         if (child != this && (qobject_cast<MorphIn*>(child) || qobject_cast<FadeTransition*>(child))) delete child;
     }
     if (direction == Direction::out) content.setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* effect = new MorphEffect(QPointF(0.5, 0.5));
+    auto* effect = new MorphEffect(QPointF(0.5, 0.5), MorphIn::Picture::live);
     effect->setLook(lookAt(presence_.value(), scale));
     content.setGraphicsEffect(effect);  // the content owns it
     presence_.animateTo(direction == Direction::in ? 1 : 0, animation);

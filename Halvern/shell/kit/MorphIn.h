@@ -7,6 +7,8 @@
 #include <QPointF>
 #include <QPointer>
 
+#include <functional>
+
 class MorphEffect;
 class QWidget;
 class Scheduler;
@@ -28,8 +30,17 @@ public:
     };
     static Look lookAt(double progress, double startScale);
 
-    MorphIn(QWidget& content, double scale, QPointF anchor, Spring animation, Scheduler& scheduler);
+    // What the morph moves: the content drawn afresh each frame, or its picture taken at the
+    // first frame (the content's own changes show once it is formed; nothing in it paints
+    // while it grows).
+    enum class Picture { live, kept };
+
+    MorphIn(QWidget& content, double scale, QPointF anchor, Spring animation, Scheduler& scheduler,
+            Picture picture = Picture::live);
     bool isFormed() const { return formed_; }
+    // Keeps a kept picture at its formed look for as long as `hold` says, checked each frame:
+    // what goes on moving around the content (the island still growing) moves the picture.
+    void holdWhile(std::function<bool()> hold) { holdWhile_ = std::move(hold); }
 
 private:
     bool step(double seconds);
@@ -40,6 +51,7 @@ private:
     double startScale_;
     SpringAnimator progress_;
     FrameTicker ticker_;
+    std::function<bool()> holdWhile_;
     bool formed_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include "sensing/MediaKeyInterceptor.h"
 #include "sensing/PrivacyUseMonitor.h"
 #include "tray/CloudShareService.h"
+#include "tray/TrayStore.h"
 #include "shell/island/CompactIslandViews.h"
 #include "shell/island/ExpandedIslandView.h"
 #include "shell/kit/FrameTicker.h"
@@ -13,6 +14,9 @@
 #include "shell/KitRendering.h"
 #include "shell/PaintCounter.h"
 #include "shell/peek/PeekActivityView.h"
+#include "shell/tray/TrayActivityView.h"
+#include "shell/tray/TrayCard.h"
+#include "shell/tray/TrayCarousel.h"
 #include "shell/island/SwipeTrackingView.h"
 #include "shell/status/CompactAccessoryViews.h"
 #include "support/AppModelHarness.h"
@@ -526,4 +530,47 @@ TEST_F(IslandRootViewTest, TheTypingCardsTakeTheFocusAndEscapeClosesNothing)
     EXPECT_EQ(static_cast<ExpandedIslandView*>(root->content())->card()->focusPolicy(), Qt::NoFocus);
     QTest::keyClick(window(), Qt::Key_Escape);
     EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::home));
+}
+
+// The tray opens without drawing its cards each frame: the expanded card is laid out once at
+// the island's coming size, drawn once for its morph's picture, and paints again only once
+// the island around it has settled.
+TEST_F(IslandRootViewTest, AnExpandedCardIsLaidOutOnceAndGrowsInAsOnePicture)
+{
+    makeRoot(false);
+    QList<TrayItem> items;
+    for (int i = 0; i < 30; ++i) {
+        TrayItem item;
+        item.id = QUuid::createUuid();
+        item.kind = TrayItemKind::text;
+        item.text = QStringLiteral("Clipped note number %1").arg(i);
+        item.capturedAt = h.scheduler.clock().wallNow().addSecs(-60 * i);
+        items.append(item);
+    }
+    h.model.services().shelf().setItems(items);
+    h.model.select(IslandActivity::shelf);
+    auto* expanded = dynamic_cast<ExpandedIslandView*>(root->content());
+    ASSERT_NE(expanded, nullptr);
+    auto* tray = expanded->findChild<TrayActivityView*>();
+    ASSERT_NE(tray, nullptr);
+    ASSERT_FALSE(tray->carousel()->cards().isEmpty());
+    PaintCounter cardPaints(*tray->carousel()->cards().first());
+    ASSERT_TRUE(motion->isMoving());
+    const QSize size = expanded->size();
+
+    int frames = 0;
+    while (motion->isMoving() && frames < 300) {
+        pass(FrameTicker::frameInterval);
+        ++frames;
+        EXPECT_EQ(expanded->size(), size) << "frame " << frames;
+        // A card is drawn once, into the picture, while the island grows.
+        if (motion->isMoving()) EXPECT_EQ(cardPaints.count, 1) << "frame " << frames;
+    }
+    EXPECT_GT(frames, 10);
+
+    settle();
+    EXPECT_EQ(expanded->graphicsEffect(), nullptr) << "formed, the card paints directly";
+    EXPECT_EQ(cardPaints.count, 2);
+    EXPECT_EQ(expanded->size(), size);
+    EXPECT_TRUE(root->islandRect().contains(QRectF(expanded->mapTo(root.get(), QPoint(0, 0)), QSizeF(size))));
 }
