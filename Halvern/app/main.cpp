@@ -42,6 +42,7 @@ int main(int argc, char* argv[])
 
     SessionPlatform::choose();
     QApplication app(argc, argv);
+    SessionPlatform::keepFromChildren();
     QApplication::setApplicationName("lumeva");
     QApplication::setApplicationVersion(AppVersion::current());
     QApplication::setOrganizationName("lumeva");

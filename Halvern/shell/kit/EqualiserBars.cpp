@@ -82,9 +82,10 @@ void EqualiserBars::updateTicking()
         frames_.cancel();
     } else if (!frames_.isActive()) {
         frames_ = scheduler_.every(frameInterval, [this] {
-            // On the island's body a frame repaints these few pixels only.
+            // On the island's body a frame repaints these few pixels only, at once: a frame
+            // that waited for the next turn of the event loop would cost a turn more.
             OwnGround::follow(*this);
-            update();
+            repaint();
         });
     }
 }
