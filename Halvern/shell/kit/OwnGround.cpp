@@ -7,6 +7,9 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <array>
+#include <cstddef>
+
 namespace {
 
 enum Mark : quint8 { solidBody = 1, glass = 2 };
@@ -35,6 +38,26 @@ void setMark(QWidget& area, Mark mark, bool on)
 
 quint8 marksOf(const QWidget* area) { return marks().value(area, 0); }
 
+// Whether `here` lies wholly inside `mask`. An animation asks each frame while the outline
+// around it stays as it is, so the last few answers are kept: a mask shared with the one asked
+// about before compares equal at once.
+bool liesInside(const QRect& here, const QRegion& mask)
+{
+    struct Answer {
+        QRegion mask;
+        QRect here;
+        bool inside = false;
+    };
+    static std::array<Answer, 4> answers;
+    static std::size_t next = 0;
+    for (const Answer& answer : answers) {
+        if (answer.here == here && answer.mask == mask) return answer.inside;
+    }
+    const bool inside = (QRegion(here) - mask).isEmpty();
+    answers[next++ % answers.size()] = {mask, here, inside};
+    return inside;
+}
+
 }  // namespace
 
 void OwnGround::markSolidBody(QWidget& area) { setMark(area, solidBody, true); }
@@ -51,8 +74,7 @@ bool OwnGround::liesOnSolidBody(const QWidget& widget)
         onBody = onBody || (mark & solidBody);
         const QRegion mask = area->mask();
         if (!mask.isEmpty()) {
-            const QRect here(widget.mapTo(area, QPoint()), widget.size());
-            inside = (QRegion(here) - mask).isEmpty();
+            inside = liesInside(QRect(widget.mapTo(area, QPoint()), widget.size()), mask);
         }
         if (area->isWindow()) break;
     }
