@@ -1,6 +1,15 @@
 #include "app/SessionPlatform.h"
 
+#include <utility>
+
 namespace SessionPlatform {
+
+namespace {
+
+constexpr char kNoSharedImages[] = "QT_XCB_NO_MITSHM";
+bool sharedImagesTurnedOff = false;
+
+}  // namespace
 
 std::optional<QByteArray> chosen(const QProcessEnvironment& environment)
 {
@@ -15,6 +24,12 @@ void choose()
 {
     if (const std::optional<QByteArray> platform = chosen(QProcessEnvironment::systemEnvironment()))
         qputenv("QT_QPA_PLATFORM", *platform);
+    if (!qEnvironmentVariableIsSet(kNoSharedImages)) sharedImagesTurnedOff = qputenv(kNoSharedImages, "1");
+}
+
+void keepFromChildren()
+{
+    if (std::exchange(sharedImagesTurnedOff, false)) qunsetenv(kNoSharedImages);
 }
 
 }  // namespace SessionPlatform

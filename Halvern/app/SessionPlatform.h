@@ -15,7 +15,18 @@ namespace SessionPlatform {
 // none when the user chose a platform or the session is not Wayland.
 std::optional<QByteArray> chosen(const QProcessEnvironment& environment);
 
-// Sets QT_QPA_PLATFORM for this process as `chosen` says; before the application is made.
+// Sets QT_QPA_PLATFORM for this process as `chosen` says, and asks Qt's X11 window surfaces
+// for plain image uploads (QT_XCB_NO_MITSHM) unless the user said otherwise; before the
+// application is made.
+//
+// The island's animations repaint a few hundred pixels many times a second (the equaliser bars
+// 30 times, a countdown once). With shared-memory images, repainting pixels handed to the X
+// server the frame before first waits for a round trip to it, which wakes the app and Qt's X
+// reader thread twice more per frame; uploading those few pixels over the connection costs
+// less than the wait.
 void choose();
+// Once the application is made: takes back from the environment what `choose` set for the
+// app's own window surfaces, so that the programs it starts do not inherit it.
+void keepFromChildren();
 
 }  // namespace SessionPlatform

@@ -48,6 +48,7 @@ int main(int argc, char* argv[])
     IdleRelease::returnLargeBlocks();
     SessionPlatform::choose();
     QApplication app(argc, argv);
+    SessionPlatform::keepFromChildren();
     QApplication::setApplicationName("lumeva");
     QApplication::setApplicationVersion(AppVersion::current());
     QApplication::setOrganizationName("lumeva");

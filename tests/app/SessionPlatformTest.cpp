@@ -27,3 +27,20 @@ TEST(SessionPlatform, AWaylandSessionRunsTheIslandThroughXWaylandUnlessTheUserCh
         EXPECT_EQ(SessionPlatform::chosen(environment), c.chosen) << c.what;
     }
 }
+
+// The app's own window surfaces upload plain images; the programs it starts inherit nothing
+// of it, and a choice the user made stands.
+TEST(SessionPlatform, PlainImageUploadsAreTheAppsOwnUnlessTheUserChose)
+{
+    qunsetenv("QT_XCB_NO_MITSHM");
+    SessionPlatform::choose();
+    EXPECT_EQ(qgetenv("QT_XCB_NO_MITSHM"), "1");
+    SessionPlatform::keepFromChildren();
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"));
+
+    qputenv("QT_XCB_NO_MITSHM", "0");
+    SessionPlatform::choose();
+    SessionPlatform::keepFromChildren();
+    EXPECT_EQ(qgetenv("QT_XCB_NO_MITSHM"), "0");
+    qunsetenv("QT_XCB_NO_MITSHM");
+}

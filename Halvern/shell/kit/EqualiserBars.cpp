@@ -3,10 +3,12 @@
 #include "shell/kit/IslandTheme.h"
 #include "shell/kit/OwnGround.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <cmath>
+#include <map>
 
 EqualiserBars::EqualiserBars(Scheduler& scheduler, bool active, QWidget* parent)
     : QWidget(parent)
@@ -61,6 +63,67 @@ void EqualiserBars::paint(QPainter& painter, const QRectF& frame, bool active, d
     painter.restore();
 }
 
+namespace {
+
+// One bar per height, drawn once for a frame's place on the device pixels.
+class DancingBarImages {
+public:
+    static constexpr int stepsPerPixel = 16;
+
+    // The bar of `height` whose left edge lies `phase` device pixels right of a pixel's edge, in
+    // a frame `frameHeight` high centred on `centreY` (logical, from the frame's top).
+    const QImage& bar(double height, double phase, double centreY, qreal devicePixelRatio)
+    {
+        if (phase != phase_ || centreY != centreY_ || devicePixelRatio != devicePixelRatio_) {
+            images_.clear();
+            phase_ = phase;
+            centreY_ = centreY;
+            devicePixelRatio_ = devicePixelRatio;
+        }
+        const int step = int(std::lround(height * devicePixelRatio * stepsPerPixel));
+        auto found = images_.find(step);
+        if (found != images_.end()) return found->second;
+        const double rounded = step / (devicePixelRatio * stepsPerPixel);
+        const double width = EqualiserBars::barWidth;
+        QImage image(int(std::ceil(phase + width * devicePixelRatio)) + 1,
+                     int(std::ceil(EqualiserBars::frameHeight * devicePixelRatio)) + 1,
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(devicePixelRatio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath bar;
+        bar.addRoundedRect(QRectF(phase / devicePixelRatio, centreY - rounded / 2, width, rounded), width / 2,
+                           width / 2);
+        painter.fillPath(bar, EqualiserBars::barColor(true));
+        painter.end();
+        return images_.emplace(step, std::move(image)).first->second;
+    }
+
+private:
+    double phase_ = -1;
+    double centreY_ = 0;
+    qreal devicePixelRatio_ = 0;
+    std::map<int, QImage> images_;
+};
+
+}  // namespace
+
+void EqualiserBars::paintDancing(QPainter& painter, const QRectF& frame, double t, qreal devicePixelRatio)
+{
+    static DancingBarImages images;
+    const std::array<double, barCount> heights = barHeights(true, t);
+    const double totalWidth = barCount * barWidth + (barCount - 1) * barSpacing;
+    double x = frame.center().x() - totalWidth / 2;
+    for (double height : heights) {
+        const double device = x * devicePixelRatio;
+        const double pixel = std::floor(device);
+        painter.drawImage(QPointF(pixel / devicePixelRatio, frame.top()),
+                          images.bar(height, device - pixel, frame.height() / 2, devicePixelRatio));
+        x += barWidth + barSpacing;
+    }
+}
+
 QSize EqualiserBars::sizeHint() const
 {
     return {qCeil(barCount * barWidth + (barCount - 1) * barSpacing), int(frameHeight)};
@@ -70,7 +133,12 @@ void EqualiserBars::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     OwnGround::paint(*this, painter);
-    paint(painter, QRectF(rect()), active_, danceTime(scheduler_.clock().wallNow()));
+    const double t = danceTime(scheduler_.clock().wallNow());
+    if (active_) {
+        paintDancing(painter, QRectF(rect()), t, devicePixelRatioF());
+    } else {
+        paint(painter, QRectF(rect()), false, t);
+    }
 }
 
 void EqualiserBars::showEvent(QShowEvent*) { updateTicking(); }
@@ -82,9 +150,10 @@ void EqualiserBars::updateTicking()
         frames_.cancel();
     } else if (!frames_.isActive()) {
         frames_ = scheduler_.every(frameInterval, [this] {
-            // On the island's body a frame repaints these few pixels only.
+            // On the island's body a frame repaints these few pixels only, at once: a frame
+            // that waited for the next turn of the event loop would cost a turn more.
             OwnGround::follow(*this);
-            update();
+            repaint();
         });
     }
 }

@@ -36,6 +36,10 @@ public:
     static QColor barColor(bool active);
 
     static void paint(QPainter& painter, const QRectF& frame, bool active, double t);
+    // What one frame of the dancing bars draws: each bar a copy of one drawn once at its height,
+    // rounded to a sixteenth of a device pixel, so that a frame blends five small images rather
+    // than filling five smoothed outlines. The pixels match `paint`'s within that rounding.
+    static void paintDancing(QPainter& painter, const QRectF& frame, double t, qreal devicePixelRatio);
 
     QSize sizeHint() const override;
 

@@ -5,6 +5,7 @@
 #include "shell/kit/SymbolIcon.h"
 
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -54,15 +55,44 @@ void IslandLabel::setText(const QString& text)
 {
     if (text == text_) return;
     const QSize before = sizeHint();
-    text_ = text;
+    const QString from = std::exchange(text_, text);
     if (sizeHint() != before) {
         updateGeometry();
     } else if (!isRolling() && OwnGround::follow(*this)) {
-        // A count that keeps its size repaints this label alone, on the island's body; once
-        // painted, what lies under it may show again.
+        // A count that keeps its size repaints this label alone, on the island's body, and of
+        // it the digits that changed; once painted, what lies under it may show again.
         groundedOnce_ = true;
+        if (const QRect changed = changedCells(from); !changed.isEmpty()) {
+            update(changed);
+            return;
+        }
     }
     update();
+}
+
+double IslandLabel::textLeft() const { return symbol_.isEmpty() ? 0 : symbolSide() + spacing; }
+
+bool IslandLabel::drawsFixedDigits() const
+{
+    return style_.monospacedDigits && !roll_.isMoving() && !text_.isEmpty() &&
+           textWidth() <= std::max(0.0, width() - textLeft()) + 0.5;
+}
+
+QRect IslandLabel::changedCells(const QString& from) const
+{
+    if (from.size() != text_.size() || !drawsFixedDigits()) return {};
+    const auto cells = fixedDigitCells(font_, text_);
+    double left = width(), right = 0;
+    for (qsizetype i = 0; i < text_.size(); ++i) {
+        if (from[i] == text_[i]) continue;
+        const auto [cellLeft, room] = cells[std::size_t(i)];
+        left = std::min(left, cellLeft);
+        right = std::max(right, cellLeft + room);
+    }
+    if (right <= left) return {};
+    // A pixel either side for the edges a glyph's smoothing reaches.
+    const QRectF span(textLeft() + left - 1, 0, right - left + 2, height());
+    return span.toAlignedRect() & rect();
 }
 
 void IslandLabel::rollText(const QString& text, Scheduler& scheduler, Spring spring)
@@ -140,7 +170,8 @@ std::vector<std::pair<double, double>> IslandLabel::fixedDigitCells(const QFont&
     return cells;
 }
 
-void IslandLabel::drawFixedDigits(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text)
+void IslandLabel::drawFixedDigits(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text,
+                                  const QRectF& within)
 {
     const QFontMetricsF metrics(painter.font());
     const auto cells = fixedDigitCells(painter.font(), text);
@@ -152,6 +183,7 @@ void IslandLabel::drawFixedDigits(QPainter& painter, const QRectF& box, Qt::Alig
     for (qsizetype i = 0; i < text.size(); ++i) {
         const double advance = metrics.horizontalAdvance(text[i]);
         const auto [left, room] = cells[std::size_t(i)];
+        if (within.isValid() && (x + left + room < within.left() || x + left > within.right())) continue;
         painter.drawText(QPointF(x + left + (room - advance) / 2, baseline), QString(text[i]));
     }
 }
@@ -204,7 +236,7 @@ QSize IslandLabel::sizeHint() const
     return {static_cast<int>(std::ceil(symbolSide() + gap + textWidth)), static_cast<int>(std::ceil(height))};
 }
 
-void IslandLabel::paintEvent(QPaintEvent*)
+void IslandLabel::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     OwnGround::paint(*this, painter);
@@ -228,7 +260,7 @@ void IslandLabel::paintEvent(QPaintEvent*)
         if (roll_.isMoving() && textWidth() <= box.width() + 0.5) {
             paintRoll(painter, box);
         } else if (style_.monospacedDigits && textWidth() <= box.width() + 0.5) {
-            drawFixedDigits(painter, box, Qt::AlignLeft | Qt::AlignVCenter, text_);
+            drawFixedDigits(painter, box, Qt::AlignLeft | Qt::AlignVCenter, text_, QRectF(event->rect()));
         } else {
             painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
                              metrics.elidedText(text_, Qt::ElideRight, box.width()));

@@ -70,7 +70,9 @@ public:
     // that must keep their place are set one by one, each centred in a cell as wide as the
     // widest digit.
     static double fixedDigitsWidth(const QFont& font, const QString& text);
-    static void drawFixedDigits(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text);
+    // Characters whose cell lies wholly left or right of `within` (when given) are not set.
+    static void drawFixedDigits(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text,
+                                const QRectF& within = {});
     // The left edge and room of each character of `text` set in fixed digit cells from x = 0.
     static std::vector<std::pair<double, double>> fixedDigitCells(const QFont& font, const QString& text);
 
@@ -83,6 +85,13 @@ private:
     double symbolSide() const;
     double textWidth() const;
     double textWidth(const QString& text) const;
+    // Where the text starts, right of the symbol.
+    double textLeft() const;
+    // Whether the text is set in fixed digit cells as it is now (not rolling, not elided).
+    bool drawsFixedDigits() const;
+    // The pixels of the cells that differ between `from` and the text now, set in fixed digit
+    // cells; empty when the two differ in length.
+    QRect changedCells(const QString& from) const;
     void paintRoll(QPainter& painter, const QRectF& box);
 
     QString symbol_;

@@ -39,7 +39,14 @@ PaintProbe::PaintProbe(QWidget& window, Options options, Log log)
     , options_(options)
     , log_(std::move(log))
 {
-    if (!log_) log_ = [](const QString& line) { qCInfo(lcPaint).noquote() << line; };
+    // Straight to the standard error, as the category's message would read: a line per paint
+    // of an animation must cost the measured app next to nothing.
+    if (!log_) {
+        log_ = [](const QString& line) {
+            const QByteArray text = QByteArray(lcPaint().categoryName()) + ": " + line.toUtf8() + '\n';
+            [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text.constData(), size_t(text.size()));
+        };
+    }
     // The island's content widgets come and go; watching the application catches them all
     // without following every child. Only ever installed on request.
     QCoreApplication::instance()->installEventFilter(this);

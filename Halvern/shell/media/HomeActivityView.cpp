@@ -104,8 +104,9 @@ QString homeDateText(const QDateTime& moment, const QLocale& locale)
     // The year goes, with a quoted word just before it ("d 'de' MMMM 'de' yyyy") and the
     // punctuation that joined it; the full month becomes the abbreviated one.
     static const QRegularExpression year(QStringLiteral("[\\s,]*('[^']*'\\s*)?y+[\\s.,]*('[^']*')?"));
+    static const QRegularExpression fullMonth(QStringLiteral("M{3,4}"));
     format.replace(year, QStringLiteral(" "));
-    format.replace(QRegularExpression(QStringLiteral("M{3,4}")), QStringLiteral("MMM"));
+    format.replace(fullMonth, QStringLiteral("MMM"));
     format = format.trimmed();
     while (format.endsWith(QLatin1Char(','))) format.chop(1);
     return locale.toString(moment.toLocalTime().date(), format.trimmed());

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPaintEvent>
 
 namespace {
 
@@ -105,4 +106,65 @@ TEST(CompactFlanks, ASideOfFixedWidthMeasuresThatWidth)
     const FlankKey key = FlankKey::hud(island::IslandActivity::volume);
     CompactFlanks flanks(h.model, key, 214, new Block({40, 14}), bar);
     EXPECT_EQ(h.model.measuredFlanks().at(key).right, 82 + 18);
+}
+
+namespace {
+
+// The region each paint event of a widget covered, together.
+class PaintedRegion final : public QObject {
+public:
+    explicit PaintedRegion(QWidget& widget) { widget.installEventFilter(this); }
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+}  // namespace
+
+// A count in fixed digit cells on the island's body repaints the cells that changed, not the
+// whole label: a second's tick of a countdown repaints its last digit.
+TEST(CompactFlanks, ACountOnTheBodyRepaintsTheDigitsThatChanged)
+{
+    struct Case {
+        const char* what;
+        QString from, to;
+        int firstChanged;  // the first character that differs; -1: the whole label repaints
+    };
+    const Case cases[] = {
+        {"a second", "9:59", "9:58", 3},
+        {"ten seconds", "9:50", "9:49", 2},
+        {"a minute", "9:00", "8:59", 0},
+        {"a digit fewer", "10:00", "9:59", -1},
+    };
+    for (const Case& c : cases) {
+        AppModelHarness h;
+        auto* value = new IslandLabel({}, c.from, {11, QFont::DemiBold, Qt::white, true});
+        value->reserveWidthOf({"88:88"});
+        CompactFlanks flanks(h.model, FlankKey::accessory(CompactAccessory::timer), 214, new Block({40, 14}), value);
+        flanks.resize(400, 30);
+        flanks.show();
+        QCoreApplication::processEvents();
+        PaintedRegion painted(*value);
+
+        value->setText(c.to);
+        QCoreApplication::processEvents();
+        const QRect bounds = painted.region.boundingRect();
+        if (c.firstChanged < 0) {
+            EXPECT_EQ(painted.region, QRegion(value->rect())) << c.what;
+            continue;
+        }
+        const auto cells = IslandLabel::fixedDigitCells(IslandLabel::font(11, QFont::DemiBold), c.to);
+        const auto [changedLeft, changedRoom] = cells[std::size_t(c.firstChanged)];
+        const auto [lastLeft, lastRoom] = cells.back();
+        EXPECT_LE(bounds.left(), changedLeft) << c.what;
+        EXPECT_GE(bounds.right() + 1, lastLeft + lastRoom) << c.what;
+        if (c.firstChanged > 0)
+            EXPECT_GT(bounds.left(), cells.front().second - 1) << c.what << ": the first digit stays";
+        EXPECT_EQ(bounds.height(), value->height()) << c.what;
+    }
 }

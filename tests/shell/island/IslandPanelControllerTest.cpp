@@ -23,6 +23,8 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QGuiApplication>
 #include <QScreen>
@@ -57,6 +59,8 @@ public:
     }
     ~PaintsByClass() override { qApp->removeEventFilter(this); }
     std::map<std::string, int> counts;
+    // What each class repainted, in its own coordinates.
+    std::map<std::string, QRegion> regions;
     int total() const
     {
         int n = 0;
@@ -76,6 +80,7 @@ protected:
         if (event->type() == QEvent::Paint && watched->isWidgetType() &&
             (watched == &root_ || root_.isAncestorOf(static_cast<QWidget*>(watched)))) {
             ++counts[watched->metaObject()->className()];
+            regions[watched->metaObject()->className()] += static_cast<QPaintEvent*>(event)->region();
         }
         return false;
     }
@@ -266,9 +271,18 @@ TEST_F(IslandPanelControllerTest, APlayingTrackRepaintsItsBarsAlone)
     // Each frame repaints the bars' own pixels: nothing under them, nothing beside them.
     EXPECT_GE(paints.counts["EqualiserBars"], 25);
     EXPECT_EQ(paints.total(), paints.counts["EqualiserBars"]) << paints.summary();
+    EXPECT_EQ(paints.regions["EqualiserBars"], QRegion(bars.front()->rect())) << "only the bars' own pixels";
 
     bars.front()->hide();
     EXPECT_FALSE(bars.front()->isAnimating());
+    bars.front()->show();
+    ASSERT_TRUE(bars.front()->isAnimating());
+
+    // Opened, the island covers the compact row: its bars stop ticking.
+    const QPointer<EqualiserBars> shown = bars.front();
+    h.model.select(IslandActivity::home);
+    pass(2);
+    EXPECT_TRUE(!shown || !shown->isAnimating());
 }
 
 // A meeting's countdown changes each second without changing its size: the count repaints

@@ -59,6 +59,39 @@ TEST(EqualiserBarsTest, DrawsEachBarAtItsHeightCentredInTheFrame)
     }
 }
 
+// A dancing frame blends copies of bars drawn once; its pixels are those the bars drawn afresh
+// would have, at every moment and device pixel ratio.
+TEST(EqualiserBarsTest, ADancingFrameMatchesTheBarsDrawnAfresh)
+{
+    for (const QRectF frame : {QRectF(0, 0, 18, 14), QRectF(0, 0, 19, 14), QRectF(0, 0, 20, 15)})
+        for (const qreal ratio : {1.0, 1.5, 2.0}) {
+            for (const double t : {0.0, 0.21, 12.3, 12.345, 600.07}) {
+                const auto draw = [&](bool copies) {
+                    QImage image((frame.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+                    image.setDevicePixelRatio(ratio);
+                    image.fill(Qt::black);
+                    QPainter painter(&image);
+                    if (copies) {
+                        EqualiserBars::paintDancing(painter, frame, t, ratio);
+                    } else {
+                        EqualiserBars::paint(painter, frame, true, t);
+                    }
+                    return image;
+                };
+                const QImage afresh = draw(false);
+                const QImage copies = draw(true);
+                int worst = 0;
+                for (int y = 0; y < afresh.height(); ++y) {
+                    for (int x = 0; x < afresh.width(); ++x) {
+                        worst = std::max(worst, std::abs(qGray(afresh.pixel(x, y)) - qGray(copies.pixel(x, y))));
+                    }
+                }
+                EXPECT_LE(worst, 12) << "frame " << frame.width() << "x" << frame.height() << ", ratio " << ratio
+                                     << ", t " << t;
+            }
+        }
+}
+
 // Frames tick only while the bars are both active and on screen.
 TEST(EqualiserBarsTest, TicksOnlyWhileActiveAndVisible)
 {
