@@ -29,12 +29,12 @@
 
 namespace {
 
-// Runs the event loop until `done` holds or five seconds pass; D-Bus traffic needs the loop.
-bool waitFor(const std::function<bool()>& done)
+// Runs the event loop until `done` holds or `ms` pass; D-Bus traffic needs the loop.
+bool waitFor(const std::function<bool()>& done, int ms = 5000)
 {
     QTimer wake;
     wake.start(10);
-    const QDeadlineTimer deadline(5000);
+    const QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return done();
 }
@@ -341,9 +341,12 @@ TEST_F(AppBusTest, AStormOfCallsIsAnsweredAndOpensOneWindow)
         }
         calls.push_back(caller.asyncCall(message));
     }
-    ASSERT_TRUE(waitFor([&] {
-        return std::all_of(calls.begin(), calls.end(), [](const QDBusPendingCall& c) { return c.isFinished(); });
-    }));
+    // A thousand answers take a while on a slow machine (under the sanitizers, some seconds).
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return std::all_of(calls.begin(), calls.end(), [](const QDBusPendingCall& c) { return c.isFinished(); });
+        },
+        60000));
     EXPECT_TRUE(std::none_of(calls.begin(), calls.end(), [](const QDBusPendingCall& c) { return c.isError(); }));
     QDBusConnection::disconnectFromBus(QStringLiteral("storm"));
 
