@@ -96,7 +96,7 @@ BrowserControlEntries::Folders BrowserControlEntries::Folders::current()
     QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
     if (dirs.isEmpty()) dirs = QStringLiteral("/usr/local/share:/usr/share");
     for (const QString& dir : dirs.split(u':', Qt::SkipEmptyParts)) {
-        if (QDir::isAbsolutePath(dir)) folders.system.append(dir + QStringLiteral("/applications"));
+        if (LocalFile::isAbsolutePath(dir)) folders.system.append(dir + QStringLiteral("/applications"));
     }
     return folders;
 }

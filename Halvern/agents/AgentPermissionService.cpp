@@ -1,6 +1,7 @@
 #include "agents/AgentPermissionService.h"
 
 #include "foundation/Publish.h"
+#include "platform/LocalFile.h"
 #include "platform/UserFile.h"
 
 #include <QCoreApplication>
@@ -156,7 +157,7 @@ AgentPermissionService::~AgentPermissionService() = default;
 QString AgentPermissionService::defaultRequestFolder()
 {
     QString data = qEnvironmentVariable("XDG_DATA_HOME");
-    if (data.isEmpty() || !QDir::isAbsolutePath(data)) data = QDir::homePath() + QStringLiteral("/.local/share");
+    if (!LocalFile::isAbsolutePath(data)) data = QDir::homePath() + QStringLiteral("/.local/share");
     return data + QStringLiteral("/Lumeva/permissions");
 }
 

@@ -1,6 +1,7 @@
 #include "core/FileDropController.h"
 
 #include "foundation/Haptics.h"
+#include "platform/LocalFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,7 +39,7 @@ QList<QUrl> FileDropController::existingLocalFiles(const QList<QUrl>& urls)
         // working folder.
         if (!url.isLocalFile() || !(url.host().isEmpty() || url.host() == u"localhost")) continue;
         const QString path = url.path(QUrl::FullyDecoded);
-        if (!QDir::isAbsolutePath(path)) continue;
+        if (!LocalFile::isAbsolutePath(path)) continue;
         // The file itself, through any links: empty when it or a link's target is missing.
         const QString canonical = QFileInfo(path).canonicalFilePath();
         if (canonical.isEmpty()) continue;

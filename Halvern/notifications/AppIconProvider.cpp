@@ -84,8 +84,8 @@ std::optional<QImage> namedIcon(const QString& name, int side, qreal pixelRatio)
 
 std::optional<QImage> AppIconProvider::readIconFile(const QString& path, int side)
 {
+    if (!LocalFile::isAbsolutePath(path)) return std::nullopt;
     const QFileInfo info(path);
-    if (!info.isAbsolute()) return std::nullopt;
     // Only a regular file, checked on the file that is read: a FIFO or a device would block it.
     std::optional<QByteArray> bytes = LocalFile::readRegular(path, kMaxIconFileBytes);
     if (!bytes) return std::nullopt;
@@ -117,8 +117,8 @@ std::optional<QImage> AppIconProvider::icon(const QString& bundleID, const QStri
     if (!entry || entry->icon.isEmpty()) return std::nullopt;
     const qreal pixelRatio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
     const int side = qRound(kIconPoints * pixelRatio);
-    std::optional<QImage> image =
-        QDir::isAbsolutePath(entry->icon) ? readIconFile(entry->icon, side) : namedIcon(entry->icon, side, pixelRatio);
+    std::optional<QImage> image = LocalFile::isAbsolutePath(entry->icon) ? readIconFile(entry->icon, side)
+                                                                         : namedIcon(entry->icon, side, pixelRatio);
     if (!image) return std::nullopt;
     image->setDevicePixelRatio(pixelRatio);
     cache.insert(key, *image);

@@ -1,5 +1,7 @@
 #include "settings/CalendarPageRules.h"
 
+#include "platform/LocalFile.h"
+
 #include <QDir>
 
 #include <algorithm>
@@ -54,7 +56,7 @@ QString cleaned(const QString& path) { return path.isEmpty() ? QString() : QDir:
 QStringList calendarSourcesWith(QStringList paths, const QString& added)
 {
     const QString path = cleaned(added);
-    if (path.isEmpty() || QDir::isRelativePath(path)) return paths;
+    if (!LocalFile::isAbsolutePath(path)) return paths;
     const bool present =
         std::any_of(paths.cbegin(), paths.cend(), [&](const QString& existing) { return cleaned(existing) == path; });
     if (!present) paths.append(path);

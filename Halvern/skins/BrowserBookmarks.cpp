@@ -133,7 +133,7 @@ QList<IniSection> iniSections(const QByteArray& text)
 bool isProfilePath(const QString& path)
 {
     if (path.isEmpty() || path.size() > kMostProfilePathLength || path.contains(QChar(0))) return false;
-    if (QDir::isAbsolutePath(path)) return true;
+    if (LocalFile::isAbsolutePath(path)) return true;
     const QStringList steps = path.split(u'/');
     return std::none_of(steps.cbegin(), steps.cend(), [](const QString& step) { return step == QLatin1String(".."); });
 }
@@ -180,7 +180,7 @@ QString BrowserBookmarks::configHome() const
     if (!desktop_.configHome.isEmpty()) return desktop_.configHome;
     const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
     // The base directory specification ignores a relative path.
-    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) return xdg;
+    if (LocalFile::isAbsolutePath(xdg)) return xdg;
     return QDir::homePath() + QStringLiteral("/.config");
 }
 
@@ -198,7 +198,8 @@ QList<Bookmark> BrowserBookmarks::loadFirefox() const
                         readBounded(folder.filePath(QStringLiteral("installs.ini")), kMostProfileListBytes));
     // The first profile with a places database is the one read.
     for (const QString& profile : profiles) {
-        const QString path = QDir::cleanPath(folder.filePath(profile));
+        const QString path =
+            QDir::cleanPath(LocalFile::isAbsolutePath(profile) ? profile : folder.path() + u'/' + profile);
         if (!QFileInfo(path + QStringLiteral("/places.sqlite")).isFile()) continue;
         return readFirefoxToolbar(path);
     }

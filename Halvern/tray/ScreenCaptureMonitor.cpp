@@ -1,5 +1,7 @@
 #include "tray/ScreenCaptureMonitor.h"
 
+#include "platform/LocalFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -104,7 +106,7 @@ std::optional<QString> ScreenCaptureMonitor::spectacleFolder(const QByteArray& s
     } else if (value == u"$HOME" || value.startsWith(QLatin1String("$HOME/"))) {
         value = home + value.mid(5);
     }
-    if (value.isEmpty() || QDir::isRelativePath(value) || value.contains(QChar(0))) return std::nullopt;
+    if (!LocalFile::isAbsolutePath(value) || value.contains(QChar(0))) return std::nullopt;
     return QDir::cleanPath(value);
 }
 

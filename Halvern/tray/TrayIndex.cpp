@@ -1,5 +1,7 @@
 #include "tray/TrayIndex.h"
 
+#include "platform/LocalFile.h"
+
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -120,7 +122,7 @@ std::optional<TrayItem> decodeItem(const QJsonValue& value, QString& error)
         !readOptionalString(object, kContentHash, item.contentHash)) {
         return fail(QStringLiteral("an entry has a value of the wrong type"));
     }
-    if (item.filePath && (item.filePath->isEmpty() || !QFileInfo(*item.filePath).isAbsolute() ||
+    if (item.filePath && (item.filePath->isEmpty() || !LocalFile::isAbsolutePath(*item.filePath) ||
                           item.filePath->contains(QChar(u'\0')))) {
         return fail(QStringLiteral("an entry's path is not absolute"));
     }

@@ -115,7 +115,7 @@ void TrayThumbnails::load(const QString& path, QObject* context, Done done)
     waiting_[path].push_back({context, context != nullptr, std::move(done)});
     if (started) return;
 
-    if (!QFileInfo(path).isAbsolute()) {
+    if (!LocalFile::isAbsolutePath(path)) {
         scheduler_.later([self = QPointer(this), path] {
             if (self) self->finish(path, {});
         });

@@ -1,5 +1,6 @@
 #include "platform/linux/LoginItem.h"
 
+#include "platform/LocalFile.h"
 #include "platform/UserFile.h"
 
 #include <QCoreApplication>
@@ -72,7 +73,7 @@ QString LoginItem::standardFolder()
 {
     QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     // The base directory specification ignores a relative path here.
-    if (configHome.isEmpty() || QDir::isRelativePath(configHome)) configHome = QDir::homePath() + "/.config";
+    if (!LocalFile::isAbsolutePath(configHome)) configHome = QDir::homePath() + "/.config";
     return configHome + "/autostart";
 }
 

@@ -379,7 +379,7 @@ TEST(BrowserBookmarksTest, FindsFirefoxsProfiles)
     const QByteArray odd =
         "[Profile0]\nPath=../../.ssh\nDefault=1\n[Profile1]\nPath=/home/u/ff\n"
         "[Profile2]\nPath=a/../../b\n[Profile3]\nPath=\n[Profile4]\r\nPath = kept.default \r\n"
-        "Path-without-section\n[Install]\nDefault=/home/u/ff\n";
+        "Path-without-section\n[Install]\nDefault=/home/u/ff\n[Install2]\nDefault=:/../../.ssh\n";
     EXPECT_EQ(BrowserBookmarks::firefoxProfiles(odd, "garbage\n[\n=\n"), (QStringList{"/home/u/ff", "kept.default"}));
     EXPECT_TRUE(BrowserBookmarks::firefoxProfiles(
                     QByteArray(BrowserBookmarks::kMostProfileListBytes + 1, '\n') + "[Profile0]\nPath=late\n", {})

@@ -253,6 +253,7 @@ TEST_F(ScreenshotFoldersTest, SpectaclesSaveFolderIsReadFromItsSettings)
         {"a tilde", "[ImageSave]\nimageSaveLocation=~/Shots\n", "/home/sam/Shots"},
         {"another group's key", "[Other]\nimageSaveLocation=/srv/a\n", std::nullopt},
         {"a relative path", "[ImageSave]\nimageSaveLocation=Shots\n", std::nullopt},
+        {"a path Qt reads from its own resources", "[ImageSave]\nimageSaveLocation=:/a/../../b\n", std::nullopt},
         {"a remote URL", "[ImageSave]\nimageSaveLocation=file://server/share\n", std::nullopt},
         {"another scheme", "[ImageSave]\nimageSaveLocation=smb://server/share\n", std::nullopt},
         {"nothing", "", std::nullopt},
