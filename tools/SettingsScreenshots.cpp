@@ -16,8 +16,9 @@
 // ("focus-switch", "focus-tile"), a row's help open below its info button ("help", at most
 // 260 wide plus padding, reading its text), and the search: "microphone" must list
 // Permissions, System HUD and Transcribe, legibly, and nothing else ("search-microphone"); a
-// query no page matches must read "No results" ("search-none"). Each state prints "ok" or
-// "mismatch", and the program exits with 1 after any mismatch.
+// query no page matches must read "No results" ("search-none"). Last, a save that failed
+// ("save-failed"): the line under the header says so, legibly, and names the file. Each state
+// prints "ok" or "mismatch", and the program exits with 1 after any mismatch.
 
 #include "calendar/CalendarService.h"
 #include "core/AppModel.h"
@@ -38,6 +39,8 @@
 #include "ScreenshotText.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -365,5 +368,29 @@ int main(int argc, char* argv[])
     search(QStringLiteral("search-microphone"), QStringLiteral("microphone"),
            {QStringLiteral("Permissions"), QStringLiteral("System HUD"), QStringLiteral("Transcribe")});
     search(QStringLiteral("search-none"), QStringLiteral("sunflower"), {});
+    window.sidebar()->setQuery(QString());
+
+    // A save that failed: a folder stands where the settings file goes.
+    SettingsStore& store = sandbox.settings.defaults();
+    QFile::remove(store.fileName());
+    QDir().mkpath(store.fileName());
+    sandbox.settings.setHoverHaptic(!sandbox.settings.hoverHaptic());
+    store.sync();
+    window.select(SettingsPage::general);
+    wait(kSettleMilliseconds);
+    const QImage failed = photograph(window);
+    failed.save(QStringLiteral("%1-save-failed.png").arg(prefix));
+    report.state(QStringLiteral("save-failed"), [&]() -> QString {
+        const SettingsText* line = window.saveError();
+        if (!line->isVisible() || !line->text().contains(store.fileName())) return QStringLiteral("no line says so");
+        // Its first words, on its first line.
+        const QRect firstLine = inWindow(*line, window);
+        if (!textShows(failed, QRect(firstLine.topLeft(), QSize(firstLine.width(), 20)).adjusted(-3, -3, 3, 3),
+                       QStringLiteral("Your settings couldn't be saved"), line->textFont(), line->color()))
+            return QStringLiteral("the line is not legible");
+        return QString();
+    }());
+    QDir().rmdir(store.fileName());
+    store.sync();
     return report.exitCode();
 }

@@ -88,7 +88,10 @@ bool SettingsStore::sync()
             qCWarning(lcSettings).noquote()
                 << "the settings were not saved:" << *error << "- the changes are kept and saved with the next one";
         }
-        saveError_ = *error;
+        if (saveError_ != *error) {
+            saveError_ = *error;
+            emit saveErrorChanged();
+        }
         return false;
     }
     document_ = SettingsIni::parse(text);
@@ -98,6 +101,7 @@ bool SettingsStore::sync()
     if (!saveError_.isEmpty()) {
         qCInfo(lcSettings).noquote() << "the settings were saved again to" << path_;
         saveError_.clear();
+        emit saveErrorChanged();
     }
     return true;
 }

@@ -30,6 +30,8 @@ public:
     QString fileName() const { return path_; }
     Status status() const { return status_; }
     QString readError() const { return readError_; }
+    // Why the last save failed; empty when it succeeded. saveErrorChanged() follows it.
+    QString saveError() const { return saveError_; }
 
     QVariant value(const QString& key, const QVariant& fallback = {}) const { return values_.value(key, fallback); }
     bool contains(const QString& key) const { return values_.contains(key); }
@@ -48,6 +50,9 @@ public:
     // Saves now what changed since the last save. False when the save failed (the store logs
     // the first failure of a run of them); true also when there was nothing to save.
     bool sync();
+
+signals:
+    void saveErrorChanged();
 
 private:
     void changed(const QString& key);

@@ -246,8 +246,7 @@ QWidget* buildAboutPage(SettingsContext& context)
         else
             updates.check();
     });
-    auto* error =
-        new SettingsText({}, SettingsStyle::font(11), QColor::fromRgbF(0.95f, 0.42f, 0.35f), SettingsText::Lines::wrap);
+    auto* error = new SettingsText({}, SettingsStyle::font(11), SettingsStyle::errorText(), SettingsText::Lines::wrap);
     error->setContentsMargins(SettingsStyle::kRowInset, 0, SettingsStyle::kRowInset, 12);
     const auto showUpdates = [update, error, &updates, currentRow] {
         showStatus(*update, currentRow().look);

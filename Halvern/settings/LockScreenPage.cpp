@@ -101,8 +101,8 @@ public:
         , clear_(new SettingsButton(QStringLiteral("Clear")))
         , busy_(
               new SettingsText(QStringLiteral("Looking up…"), SettingsStyle::font(11), SettingsStyle::secondaryText()))
-        , failed_(new SettingsText(lockscreen::lookupFailedText(), SettingsStyle::font(11),
-                                   QColor::fromRgbF(0.95f, 0.42f, 0.35f), SettingsText::Lines::wrap))
+        , failed_(new SettingsText(lockscreen::lookupFailedText(), SettingsStyle::font(11), SettingsStyle::errorText(),
+                                   SettingsText::Lines::wrap))
         , results_(new QVBoxLayout)
     {
         auto* layout = new QVBoxLayout(this);

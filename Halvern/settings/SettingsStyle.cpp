@@ -16,6 +16,7 @@ QColor secondaryText() { return white(0.55); }
 QColor rowTitle() { return white(0.92); }
 QColor white(double opacity) { return IslandTheme::white(opacity); }
 QColor accent() { return IslandTheme::accent(); }
+QColor errorText() { return QColor::fromRgbF(0.95f, 0.42f, 0.35f); }
 
 void paintDivider(QPainter& painter, const QWidget& row)
 {

@@ -19,7 +19,8 @@ QColor primaryText();    // titles and values
 QColor secondaryText();  // captions, subtitles, explanations
 QColor rowTitle();       // a row's label: white at 0.92
 QColor white(double opacity);
-QColor accent();  // the tint of every control
+QColor errorText();  // what went wrong, under the row it concerns
+QColor accent();     // the tint of every control
 
 inline constexpr int kRowInset = 16;
 inline constexpr int kRowHeight = 44;

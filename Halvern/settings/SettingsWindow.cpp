@@ -1,6 +1,7 @@
 #include "settings/SettingsWindow.h"
 
 #include "core/AppModel.h"
+#include "foundation/AppSettings.h"
 #include "settings/ActionRow.h"
 #include "settings/SettingsIconTile.h"
 #include "settings/SettingsSidebar.h"
@@ -116,6 +117,8 @@ SettingsWindow::SettingsWindow(AppModel& model, PageFactory pages, QWidget* pare
     , title_(new SettingsText(QString(), SettingsStyle::font(17, QFont::DemiBold), SettingsStyle::primaryText()))
     , subtitle_(new SettingsText(QString(), SettingsStyle::font(12), SettingsStyle::secondaryText(),
                                  SettingsText::Lines::wrap))
+    , saveError_(
+          new SettingsText(QString(), SettingsStyle::font(12), SettingsStyle::errorText(), SettingsText::Lines::wrap))
     , header_(new QWidget)
     , scroll_(new QScrollArea)
     , content_(nullptr)
@@ -145,6 +148,8 @@ SettingsWindow::SettingsWindow(AppModel& model, PageFactory pages, QWidget* pare
     texts->setSpacing(3);
     texts->addWidget(title_);
     texts->addWidget(subtitle_);
+    texts->addSpacing(4);
+    texts->addWidget(saveError_);
     headerLayout->addLayout(texts, 1);
 
     // The page's cards in a scroll view that lets the detail's grey show through.
@@ -174,8 +179,11 @@ SettingsWindow::SettingsWindow(AppModel& model, PageFactory pages, QWidget* pare
         if (isVisible()) takePendingPage();
     });
 
+    connect(&model_.settings().defaults(), &SettingsStore::saveErrorChanged, this, &SettingsWindow::showSaveError);
+
     fitToScreen();
     showHeader();
+    showSaveError();
     static_cast<FusionKeeper*>(styleKeeper_)->adopt(*this);
 }
 
@@ -189,6 +197,17 @@ void SettingsWindow::fitToScreen()
         if (available > 0) height = std::min(height, available);
     }
     setFixedSize(kWidth, height);
+}
+
+void SettingsWindow::showSaveError()
+{
+    const QString error = model_.settings().defaults().saveError();
+    saveError_->setText(error.isEmpty()
+                            ? QString()
+                            : QStringLiteral("Your settings couldn't be saved (%1). Lumeva keeps your changes "
+                                             "and saves them with the next one.")
+                                  .arg(error));
+    saveError_->setVisible(!error.isEmpty());
 }
 
 void SettingsWindow::select(SettingsPage page)

@@ -53,6 +53,9 @@ public:
     SettingsButton* previewButton() const { return preview_; }
     QScrollArea* scrollArea() const { return scroll_; }
     SettingsText* headerTitle() const { return title_; }
+    // The line under the header's subtitle that says the settings couldn't be saved; hidden
+    // while they can be.
+    SettingsText* saveError() const { return saveError_; }
     // Every control Tab reaches, in the order it reaches them.
     std::vector<QWidget*> tabChain() const;
 
@@ -70,6 +73,7 @@ private:
     void buildPage();
     void discardPage();
     void fitToScreen();
+    void showSaveError();
 
     AppModel& model_;
     SettingsContext context_;
@@ -80,6 +84,7 @@ private:
     SettingsIconTile* tile_;
     SettingsText* title_;
     SettingsText* subtitle_;
+    SettingsText* saveError_;
     SettingsButton* preview_ = nullptr;
     QWidget* header_;
     QScrollArea* scroll_;

@@ -129,7 +129,7 @@ xcb_atom_t X11WindowCapturer::atom(const char* name)
 {
     const Reply<xcb_intern_atom_reply_t> reply = take(
         xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, uint16_t(strlen(name)), name), nullptr));
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 std::optional<QList<CapturableWindow>> X11WindowCapturer::readWindows()

@@ -4,6 +4,7 @@
 #include "platform/SecretStore.h"
 #include "platform/fakes/FakeSecretStore.h"
 #include "support/FifoWatchdog.h"
+#include "support/PathsThatAreNoFile.h"
 #include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
@@ -283,27 +284,16 @@ TEST_F(SettingsFileTest, KillingTheAppWhileItSavesLeavesTheOldOrTheNewFile)
     EXPECT_GT(lastGeneration, 1.0);
 }
 
-// What stands at the settings path is no file (a FIFO, a link that loops or leads nowhere): the
+// What stands at the settings path is no file (a FIFO, a loop, a folder, a socket...): the
 // store starts at once with the defaults, says so once, saves into the copy beside it, and
 // leaves the path exactly as it was.
 TEST_F(SettingsFileTest, APathThatIsNoFileIsNeitherWaitedOnNorReplaced)
 {
-    struct Case {
-        const char* name;
-        std::function<void(const QString& path)> make;
-    };
-    const Case cases[] = {
-        {"a FIFO", [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
-        {"a link to itself", [](const QString& path) { ASSERT_TRUE(QFile::link(path, path)); }},
-        {"a link that leads nowhere",
-         [](const QString& path) { ASSERT_TRUE(QFile::link("/nonexistent/l.conf", path)); }},
-    };
-    for (const Case& c : cases) {
+    for (const PathThatIsNoFile& c : pathsThatAreNoFile()) {
         SCOPED_TRACE(c.name);
         QTemporaryDir caseDir;
         const QString file = caseDir.filePath(QStringLiteral("lumeva.conf"));
         c.make(file);
-        const mode_t type = modeOf(file) & S_IFMT;
         const QString linkTarget = QFileInfo(file).symLinkTarget();
         SettingsLog log;
         {
@@ -316,7 +306,7 @@ TEST_F(SettingsFileTest, APathThatIsNoFileIsNeitherWaitedOnNorReplaced)
             settings.setIslandTheme(QStringLiteral("midnight"));
             EXPECT_TRUE(settings.defaults().sync());
         }
-        EXPECT_EQ(modeOf(file) & S_IFMT, type);
+        EXPECT_EQ(typeAt(file), c.type);
         EXPECT_EQ(QFileInfo(file).symLinkTarget(), linkTarget);
         ASSERT_EQ(log.messages.size(), 1) << log.messages.join('\n').toStdString();
         EXPECT_TRUE(log.messages.front().contains(file));

@@ -1,6 +1,7 @@
 #include "platform/UserFile.h"
 
 #include "support/FileSizeLimit.h"
+#include "support/PathsThatAreNoFile.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
-
-#include <cstring>
-#include <functional>
 
 namespace {
 
@@ -23,12 +19,6 @@ mode_t modeOf(const QString& path)
 {
     struct stat info {};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : 0;
-}
-
-mode_t typeOf(const QString& path)
-{
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
 }
 
 QByteArray contentOf(const QString& path)
@@ -92,41 +82,10 @@ TEST(UserFile, OnlyRegularFilesAreReadAndReplaced)
     EXPECT_EQ(linked.state, UserFile::Reading::State::read);
     EXPECT_EQ(linked.bytes, "linked");
     ASSERT_EQ(UserFile::write(link, "saved"), std::nullopt);
-    EXPECT_EQ(typeOf(link), mode_t(S_IFLNK));
+    EXPECT_EQ(typeAt(link), mode_t(S_IFLNK));
     EXPECT_EQ(contentOf(real), "saved");
 
-    struct Case {
-        const char* name;
-        std::function<void(const QString& path)> make;
-        mode_t type;
-    };
-    const Case cases[] = {
-        {"a FIFO", [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
-         S_IFIFO},
-        {"a link that loops",
-         [](const QString& path) {
-             ASSERT_EQ(::symlink("loop-b", QFile::encodeName(path).constData()), 0);
-             ASSERT_EQ(::symlink(QFile::encodeName(path).constData(),
-                                 QFile::encodeName(QFileInfo(path).absolutePath() + "/loop-b").constData()),
-                       0);
-         },
-         S_IFLNK},
-        {"a link that leads nowhere", [](const QString& path) { ASSERT_TRUE(QFile::link("/nonexistent/x", path)); },
-         S_IFLNK},
-        {"a link to a device", [](const QString& path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); }, S_IFLNK},
-        {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkdir(path)); }, S_IFDIR},
-        {"a socket",
-         [](const QString& path) {
-             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-             sockaddr_un address{};
-             address.sun_family = AF_UNIX;
-             std::strncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof(address.sun_path) - 1);
-             ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-             ::close(fd);
-         },
-         S_IFSOCK},
-    };
-    for (const Case& c : cases) {
+    for (const PathThatIsNoFile& c : pathsThatAreNoFile()) {
         SCOPED_TRACE(c.name);
         QTemporaryDir caseDir;
         const QString path = caseDir.filePath("s.ini");
@@ -140,7 +99,7 @@ TEST(UserFile, OnlyRegularFilesAreReadAndReplaced)
         const std::optional<QString> error = UserFile::write(path, "replaced");
         ASSERT_TRUE(error);
         EXPECT_TRUE(error->contains(path));
-        EXPECT_EQ(typeOf(path), c.type) << "left as it was";
+        EXPECT_EQ(typeAt(path), c.type) << "left as it was";
     }
     EXPECT_EQ(UserFile::read(dir.filePath("missing.ini"), 1024).state, UserFile::Reading::State::missing);
     writeFile(dir.filePath("large.ini"), QByteArray(2000, 'x'), 0600);

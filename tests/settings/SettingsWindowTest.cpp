@@ -5,6 +5,7 @@
 #include "support/AppModelHarness.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSlider>
@@ -289,3 +290,21 @@ TEST_F(SettingsWindowTest, TabReachesEveryControlInReadingOrder)
 }
 
 }  // namespace
+
+TEST_F(SettingsWindowTest, SaysWhileTheSettingsCantBeSaved)
+{
+    showActive();
+    EXPECT_FALSE(window->saveError()->isVisible());
+
+    // A folder where the file should be: the save fails whatever the user's rights.
+    SettingsStore& store = harness.settings.defaults();
+    ASSERT_TRUE(QDir().mkpath(store.fileName()));
+    harness.settings.setReplaceSystemHUD(!harness.settings.replaceSystemHUD());
+    EXPECT_FALSE(store.sync());
+    EXPECT_TRUE(window->saveError()->isVisible());
+    EXPECT_TRUE(window->saveError()->text().contains(store.fileName())) << window->saveError()->text().toStdString();
+
+    ASSERT_TRUE(QDir().rmdir(store.fileName()));
+    EXPECT_TRUE(store.sync()) << "the kept change is saved once there is room for it";
+    EXPECT_FALSE(window->saveError()->isVisible());
+}

@@ -3,6 +3,7 @@
 #include "tray/TrayIndex.h"
 #include "tray/TrayStore.h"
 #include "support/FifoWatchdog.h"
+#include "support/PathsThatAreNoFile.h"
 #include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <sys/stat.h>
-
-#include <functional>
 #include <future>
 #include <mutex>
 
@@ -328,17 +326,7 @@ TEST_F(TrayStorePersistenceTest, OnlyAnImagesOwnBlobIsEverDeleted)
 // never saves over it.
 TEST_F(TrayStorePersistenceTest, AnIndexPathThatIsNoFileIsNeitherWaitedOnNorReplaced)
 {
-    struct Case {
-        const char* name;
-        std::function<void(const QString& path)> make;
-        mode_t type;
-    };
-    const Case cases[] = {
-        {"a FIFO", [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
-         S_IFIFO},
-        {"a link to itself", [](const QString& path) { ASSERT_TRUE(QFile::link(path, path)); }, S_IFLNK},
-    };
-    for (const Case& c : cases) {
+    for (const PathThatIsNoFile& c : pathsThatAreNoFile()) {
         SCOPED_TRACE(c.name);
         QDir(trayPath()).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(trayPath()));
@@ -354,9 +342,7 @@ TEST_F(TrayStorePersistenceTest, AnIndexPathThatIsNoFileIsNeitherWaitedOnNorRepl
             store->schedulePersist();
             store->flushPendingSave();
         }
-        struct stat info {};
-        ASSERT_EQ(::lstat(QFile::encodeName(indexPath()).constData(), &info), 0);
-        EXPECT_EQ(info.st_mode & S_IFMT, c.type);
+        EXPECT_EQ(typeAt(indexPath()), c.type);
     }
 }
 

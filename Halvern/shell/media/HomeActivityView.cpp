@@ -169,8 +169,8 @@ HomeActivityView::HomeActivityView(AppModel& model, Scheduler& scheduler, UpNext
     : QWidget(parent)
     , model_(model)
     , scheduler_(scheduler)
-    , makeUpNext_(std::move(makeUpNext))
     , glance_(new NowPlayingGlance([&model] { model.select(IslandActivity::media); }, this))
+    , makeUpNext_(std::move(makeUpNext))
 {
     AppSettings& settings = model.settings();
     AppServices& services = model.services();
