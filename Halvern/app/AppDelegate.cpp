@@ -211,6 +211,7 @@ void AppDelegate::applicationDidFinishLaunching()
         presentLaunchExperience();
     });
     if (!launchArguments_.urls.isEmpty()) openURLs(launchArguments_.urls);
+    startUpMemory_.use();
 }
 
 void AppDelegate::serve(AppBus& bus)

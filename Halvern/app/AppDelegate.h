@@ -2,6 +2,7 @@
 
 #include "core/AppModel.h"
 #include "app/LaunchArguments.h"
+#include "foundation/IdleRelease.h"
 #include "foundation/Scheduler.h"
 #include "onboarding/OnboardingStep.h"
 
@@ -33,6 +34,8 @@ public:
     // "--request-permission" requested.
     static constexpr double launchRoutingDelay = 2.5;
     static constexpr double permissionRequestDelay = 1.5;
+    // Seconds after launch at which the memory start-up let go of is handed back, once.
+    static constexpr double startUpSettleSeconds = 15;
 
     // The app on this desktop: the user's settings file (also for the app's own state keys),
     // the session's lock and wake events, the Bluetooth devices and their batteries.
@@ -47,8 +50,8 @@ public:
     AppModel& model() const { return *model_; }
 
     // Shows the island, starts the model and the menu, requests the permission of
-    // "--request-permission" 1.5 s later, routes the launch experience 2.5 s later, and opens
-    // the URLs the launch carries.
+    // "--request-permission" 1.5 s later, routes the launch experience 2.5 s later, opens the
+    // URLs the launch carries, and hands the memory start-up freed back 15 s later.
     void applicationDidFinishLaunching();
     // Answers the later launches and the open-settings requests that reach `bus`.
     void serve(AppBus& bus);
@@ -67,6 +70,7 @@ public:
     void applicationWillTerminate();
 
     bool didRouteLaunch() const { return didRouteLaunch_; }
+    const IdleRelease& startUpMemoryRelease() const { return startUpMemory_; }
     SettingsWindow* settingsWindow() const { return settingsWindow_.get(); }
     OnboardingWindowController& onboarding() const { return *onboarding_; }
     MenuBarExtra* menuBarExtra() const { return menuBar_.get(); }
@@ -103,4 +107,6 @@ private:
     std::unique_ptr<PermissionsService> permissionRequester_;
     TaskHandle permissionTask_;
     TaskHandle launchTask_;
+    // What start-up allocated and let go of goes back to the system once the app has settled.
+    IdleRelease startUpMemory_{scheduler_, [] { IdleRelease::returnFreeMemory(); }, startUpSettleSeconds};
 };

@@ -187,6 +187,8 @@ void TextRecognizer::release()
 {
     if (sent_ || !jobs_.empty() || !reader_) return;
     stopReader();
+    // What the app's side of the jobs used (the images handed over, the answers) goes back too.
+    IdleRelease::returnFreeMemory();
     ++releases_;
 }
 

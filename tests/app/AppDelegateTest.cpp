@@ -52,6 +52,18 @@ TEST_F(AppDelegateTest, FirstLaunchShowsTheWizardOnce2Point5SecondsIn)
     EXPECT_FALSE(onboardingShown()) << "the launch is routed once";
 }
 
+// What start-up let go of goes back to the system once, when the app has settled.
+TEST_F(AppDelegateTest, StartUpMemoryIsHandedBackOnceTheAppHasSettled)
+{
+    const AppDelegate& app = launch();
+    harness.advance(AppDelegate::startUpSettleSeconds - 0.1);
+    EXPECT_EQ(app.startUpMemoryRelease().releases(), 0);
+    harness.advance(0.1);
+    EXPECT_EQ(app.startUpMemoryRelease().releases(), 1);
+    harness.advance(3600);
+    EXPECT_EQ(app.startUpMemoryRelease().releases(), 1) << "nothing more while nothing is used";
+}
+
 TEST_F(AppDelegateTest, AStepSwitchIsUsedOnceEvenAfterOnboarding)
 {
     harness.settings.setHasCompletedOnboarding(true);
