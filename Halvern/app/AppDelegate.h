@@ -34,8 +34,9 @@ public:
     // "--request-permission" requested.
     static constexpr double launchRoutingDelay = 2.5;
     static constexpr double permissionRequestDelay = 1.5;
-    // Seconds after launch at which the memory start-up let go of is handed back, once.
-    static constexpr double startUpSettleSeconds = 15;
+    // Seconds the island rests (compact, from launch or after it was shown) before the memory
+    // let go of meanwhile is handed back to the system.
+    static constexpr double restMemoryDelay = 15;
 
     // The app on this desktop: the user's settings file (also for the app's own state keys),
     // the session's lock and wake events, the Bluetooth devices and their batteries.
@@ -50,8 +51,9 @@ public:
     AppModel& model() const { return *model_; }
 
     // Shows the island, starts the model and the menu, requests the permission of
-    // "--request-permission" 1.5 s later, routes the launch experience 2.5 s later, opens the
-    // URLs the launch carries, and hands the memory start-up freed back 15 s later.
+    // "--request-permission" 1.5 s later, routes the launch experience 2.5 s later, and opens
+    // the URLs the launch carries. From then on, whenever the island has rested 15 s (at launch
+    // too), the memory freed meanwhile goes back to the system.
     void applicationDidFinishLaunching();
     // Answers the later launches and the open-settings requests that reach `bus`.
     void serve(AppBus& bus);
@@ -70,7 +72,7 @@ public:
     void applicationWillTerminate();
 
     bool didRouteLaunch() const { return didRouteLaunch_; }
-    const IdleRelease& startUpMemoryRelease() const { return startUpMemory_; }
+    const IdleRelease& restMemoryRelease() const { return restMemory_; }
     SettingsWindow* settingsWindow() const { return settingsWindow_.get(); }
     OnboardingWindowController& onboarding() const { return *onboarding_; }
     MenuBarExtra* menuBarExtra() const { return menuBar_.get(); }
@@ -107,6 +109,7 @@ private:
     std::unique_ptr<PermissionsService> permissionRequester_;
     TaskHandle permissionTask_;
     TaskHandle launchTask_;
-    // What start-up allocated and let go of goes back to the system once the app has settled.
-    IdleRelease startUpMemory_{scheduler_, [] { IdleRelease::returnFreeMemory(); }, startUpSettleSeconds};
+    // What start-up, a card, the tray or a peek allocated and let go of goes back to the system
+    // once the island rests: the allocator would otherwise keep it.
+    IdleRelease restMemory_{scheduler_, [] { IdleRelease::returnFreeMemory(); }, restMemoryDelay};
 };
