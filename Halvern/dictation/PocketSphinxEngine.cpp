@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -21,16 +22,27 @@ Q_LOGGING_CATEGORY(lcPocketSphinx, "com.ardwent.halvern.speech")
 
 namespace {
 
-// PocketSphinx's functions, loaded with the first dictation rather than with the app: the
+// PocketSphinx's functions, loaded for the dictations under way rather than with the app: the
 // decoder and what it brings (its base library, LAPACK, BLAS and the Fortran runtime) are no
-// use to an app that is never dictated to. It stays loaded once it was.
+// use to an app that is not being dictated to. Each decoding thread holds the library; it is
+// unloaded when the last one ends, and loaded again with the next dictation.
 class PocketSphinxLibrary {
 public:
-    static const PocketSphinxLibrary& instance()
+    static std::shared_ptr<const PocketSphinxLibrary> acquire()
     {
-        static const PocketSphinxLibrary library;
+        static std::mutex mutex;
+        static std::weak_ptr<const PocketSphinxLibrary> current;
+        const std::lock_guard lock(mutex);
+        std::shared_ptr<const PocketSphinxLibrary> library = current.lock();
+        if (!library) {
+            library.reset(new PocketSphinxLibrary);
+            current = library;
+        }
         return library;
     }
+    ~PocketSphinxLibrary() { decoder_.unload(); }
+    PocketSphinxLibrary(const PocketSphinxLibrary&) = delete;
+    PocketSphinxLibrary& operator=(const PocketSphinxLibrary&) = delete;
 
     bool isLoaded() const { return loaded_; }
 
@@ -48,15 +60,15 @@ public:
 
 private:
     PocketSphinxLibrary()
+        : decoder_(QStringLiteral("pocketsphinx"), 3)
     {
-        QLibrary decoder(QStringLiteral("pocketsphinx"), 3);
-        if (!decoder.load()) {
-            qCWarning(lcPocketSphinx) << "PocketSphinx cannot be loaded:" << decoder.errorString();
+        if (!decoder_.load()) {
+            qCWarning(lcPocketSphinx) << "PocketSphinx cannot be loaded:" << decoder_.errorString();
             return;
         }
         // Its base library comes with it; its functions are found through the decoder's.
-        const auto take = [&decoder](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(decoder.resolve(name));
+        const auto take = [this](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(decoder_.resolve(name));
             return function != nullptr;
         };
         loaded_ = take(args, "ps_args") && take(configure, "cmd_ln_init") && take(freeConfiguration, "cmd_ln_free_r") &&
@@ -69,6 +81,7 @@ private:
         if (loaded_) setLogFile(nullptr);
     }
 
+    QLibrary decoder_;
     bool loaded_ = false;
 };
 
@@ -214,7 +227,8 @@ private:
     // input ends or the run is cancelled.
     static void decode(DecoderShared& shared, const ModelFiles& files, const Started& started)
     {
-        const PocketSphinxLibrary& sphinx = PocketSphinxLibrary::instance();
+        const std::shared_ptr<const PocketSphinxLibrary> library = PocketSphinxLibrary::acquire();
+        const PocketSphinxLibrary& sphinx = *library;
         if (!sphinx.isLoaded()) {
             shared.post(
                 [started](SpeechTranscriber*) { started(QStringLiteral("The speech model could not be loaded.")); });
@@ -237,7 +251,7 @@ private:
         }
         shared.post([started](SpeechTranscriber*) { started(std::nullopt); });
 
-        Utterance utterance(shared, decoder);
+        Utterance utterance(shared, sphinx, decoder);
         while (const std::optional<QByteArray> samples = shared.next()) {
             utterance.process(*samples);
         }
@@ -255,11 +269,12 @@ private:
     public:
         static constexpr double kSilenceSeconds = 0.7;
 
-        Utterance(DecoderShared& shared, ps_decoder_t* decoder)
+        Utterance(DecoderShared& shared, const PocketSphinxLibrary& sphinx, ps_decoder_t* decoder)
             : shared_(shared)
+            , sphinx_(sphinx)
             , decoder_(decoder)
         {
-            PocketSphinxLibrary::instance().startUtterance(decoder_);
+            sphinx_.startUtterance(decoder_);
         }
 
         void process(const QByteArray& bytes)
@@ -287,7 +302,7 @@ private:
         // Ends the current stretch, giving its final text.
         void end()
         {
-            PocketSphinxLibrary::instance().endUtterance(decoder_);
+            sphinx_.endUtterance(decoder_);
             const QString text = heardSpeech_ ? currentHypothesis() : QString();
             if (!text.isEmpty()) {
                 give(separator() + text, true);
@@ -314,9 +329,8 @@ private:
         {
             const auto* samples = reinterpret_cast<const int16*>(bytes.constData());
             const auto count = std::size_t(bytes.size()) / sizeof(int16);
-            const PocketSphinxLibrary& sphinx = PocketSphinxLibrary::instance();
-            sphinx.processRaw(decoder_, samples, count, FALSE, FALSE);
-            const bool inSpeech = sphinx.inSpeech(decoder_) != 0;
+            sphinx_.processRaw(decoder_, samples, count, FALSE, FALSE);
+            const bool inSpeech = sphinx_.inSpeech(decoder_) != 0;
             if (inSpeech) {
                 heardSpeech_ = true;
                 silentSamples_ = 0;
@@ -331,13 +345,13 @@ private:
             }
             if (!inSpeech || silentSamples_ >= qint64(kSilenceSeconds * PocketSphinxEngine::kSampleRate)) {
                 end();
-                sphinx.startUtterance(decoder_);
+                sphinx_.startUtterance(decoder_);
             }
         }
 
         QString currentHypothesis() const
         {
-            const char* text = PocketSphinxLibrary::instance().hypothesis(decoder_, nullptr);
+            const char* text = sphinx_.hypothesis(decoder_, nullptr);
             return text ? QString::fromUtf8(text).simplified() : QString();
         }
         // Every final after the first starts with a space, so that finals join into sentences.
@@ -349,6 +363,7 @@ private:
         }
 
         DecoderShared& shared_;
+        const PocketSphinxLibrary& sphinx_;
         ps_decoder_t* decoder_;
         bool heardSpeech_ = false;
         bool gaveFinal_ = false;

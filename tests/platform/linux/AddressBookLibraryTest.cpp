@@ -6,6 +6,12 @@
 #include <QFile>
 #include <QSignalSpy>
 
+// GLib's headers name struct fields `signals`, which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gio.h>
+#pragma pop_macro("signals")
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,6 +28,12 @@ TEST(AddressBookPhotosOnEds, LoadsItsLibraryWithTheFirstLookUp)
 {
     PrivateSessionBus bus(PrivateSessionBus::Home::temporary);
     if (!bus.isRunning()) GTEST_SKIP() << "no session bus of the test's own: " << bus.error().toStdString();
+    // GLib's session connection, which the address book's client takes, outlives the bus here:
+    // its closing must not end the test's process.
+    GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    ASSERT_NE(connection, nullptr);
+    g_dbus_connection_set_exit_on_close(connection, FALSE);
+    const std::unique_ptr<GDBusConnection, decltype(&g_object_unref)> held(connection, g_object_unref);
     const std::unique_ptr<AddressBookPhotos> books = AddressBookPhotos::create();
     QSignalSpy found(books.get(), &AddressBookPhotos::found);
     books->lookUp(QString());
