@@ -241,6 +241,8 @@ if [ "${1:-}" = "--inside" ]; then
   echo "pss_mb $(awk -v kb="$(pss_kb)" 'BEGIN { printf "%.1f", kb / 1024 }')" >>"$results"
   echo "rss_mb $(awk -v kb="$(rss_kb)" 'BEGIN { printf "%.1f", kb / 1024 }')" >>"$results"
   echo "threads $(ls "/proc/$app_pid/task" 2>/dev/null | wc -l)" >>"$results"
+  # The mappings behind the figures, kept with the logs (LUMEVA_MEASURE_KEEP=1).
+  cp "/proc/$app_pid/smaps" "$work/smaps-rest" 2>/dev/null || true
 
   # A track playing: the first second of its animation left out.
   kill -USR1 "$player_pid" 2>/dev/null || true
@@ -330,6 +332,7 @@ if [ "${1:-}" = "--inside" ]; then
   sleep 70
   echo "after_rss_mb $(awk -v kb="$(rss_kb)" 'BEGIN { printf "%.1f", kb / 1024 }')" >>"$results"
   echo "after_pss_mb $(awk -v kb="$(pss_kb)" 'BEGIN { printf "%.1f", kb / 1024 }')" >>"$results"
+  cp "/proc/$app_pid/smaps" "$work/smaps-after" 2>/dev/null || true
   finish
 
   # Event to screen inside the process: the benchmark, offscreen and on the virtual display.

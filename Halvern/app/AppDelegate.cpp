@@ -211,6 +211,10 @@ void AppDelegate::applicationDidFinishLaunching()
         presentLaunchExperience();
     });
     if (!launchArguments_.urls.isEmpty()) openURLs(launchArguments_.urls);
+    restMemory_.use();
+    connect(model_.get(), &AppModel::presentationChanged, this, [this](island::IslandPresentation presentation) {
+        if (presentation.isCompact()) restMemory_.use();
+    });
 }
 
 void AppDelegate::serve(AppBus& bus)

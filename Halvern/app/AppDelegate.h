@@ -2,6 +2,7 @@
 
 #include "core/AppModel.h"
 #include "app/LaunchArguments.h"
+#include "foundation/IdleRelease.h"
 #include "foundation/Scheduler.h"
 #include "onboarding/OnboardingStep.h"
 
@@ -33,6 +34,9 @@ public:
     // "--request-permission" requested.
     static constexpr double launchRoutingDelay = 2.5;
     static constexpr double permissionRequestDelay = 1.5;
+    // Seconds the island rests (compact, from launch or after it was shown) before the memory
+    // let go of meanwhile is handed back to the system.
+    static constexpr double restMemoryDelay = 15;
 
     // The app on this desktop: the user's settings file (also for the app's own state keys),
     // the session's lock and wake events, the Bluetooth devices and their batteries.
@@ -48,7 +52,8 @@ public:
 
     // Shows the island, starts the model and the menu, requests the permission of
     // "--request-permission" 1.5 s later, routes the launch experience 2.5 s later, and opens
-    // the URLs the launch carries.
+    // the URLs the launch carries. From then on, whenever the island has rested 15 s (at launch
+    // too), the memory freed meanwhile goes back to the system.
     void applicationDidFinishLaunching();
     // Answers the later launches and the open-settings requests that reach `bus`.
     void serve(AppBus& bus);
@@ -67,6 +72,7 @@ public:
     void applicationWillTerminate();
 
     bool didRouteLaunch() const { return didRouteLaunch_; }
+    const IdleRelease& restMemoryRelease() const { return restMemory_; }
     SettingsWindow* settingsWindow() const { return settingsWindow_.get(); }
     OnboardingWindowController& onboarding() const { return *onboarding_; }
     MenuBarExtra* menuBarExtra() const { return menuBar_.get(); }
@@ -103,4 +109,7 @@ private:
     std::unique_ptr<PermissionsService> permissionRequester_;
     TaskHandle permissionTask_;
     TaskHandle launchTask_;
+    // What start-up, a card, the tray or a peek allocated and let go of goes back to the system
+    // once the island rests: the allocator would otherwise keep it.
+    IdleRelease restMemory_{scheduler_, [] { IdleRelease::returnFreeMemory(); }, restMemoryDelay};
 };

@@ -1,6 +1,8 @@
 #include "dictation/PocketSphinxEngine.h"
 
 #include <QDir>
+#include <QLibrary>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QPointer>
 #include <QRegularExpression>
@@ -11,11 +13,77 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
 
+Q_LOGGING_CATEGORY(lcPocketSphinx, "com.ardwent.halvern.speech")
+
 namespace {
+
+// PocketSphinx's functions, loaded for the dictations under way rather than with the app: the
+// decoder and what it brings (its base library, LAPACK, BLAS and the Fortran runtime) are no
+// use to an app that is not being dictated to. Each decoding thread holds the library; it is
+// unloaded when the last one ends, and loaded again with the next dictation.
+class PocketSphinxLibrary {
+public:
+    static std::shared_ptr<const PocketSphinxLibrary> acquire()
+    {
+        static std::mutex mutex;
+        static std::weak_ptr<const PocketSphinxLibrary> current;
+        const std::lock_guard lock(mutex);
+        std::shared_ptr<const PocketSphinxLibrary> library = current.lock();
+        if (!library) {
+            library.reset(new PocketSphinxLibrary);
+            current = library;
+        }
+        return library;
+    }
+    ~PocketSphinxLibrary() { decoder_.unload(); }
+    PocketSphinxLibrary(const PocketSphinxLibrary&) = delete;
+    PocketSphinxLibrary& operator=(const PocketSphinxLibrary&) = delete;
+
+    bool isLoaded() const { return loaded_; }
+
+    decltype(&ps_args) args = nullptr;
+    decltype(&cmd_ln_init) configure = nullptr;
+    decltype(&cmd_ln_free_r) freeConfiguration = nullptr;
+    decltype(&ps_init) create = nullptr;
+    decltype(&ps_free) destroy = nullptr;
+    decltype(&ps_start_utt) startUtterance = nullptr;
+    decltype(&ps_end_utt) endUtterance = nullptr;
+    decltype(&ps_process_raw) processRaw = nullptr;
+    decltype(&ps_get_in_speech) inSpeech = nullptr;
+    decltype(&ps_get_hyp) hypothesis = nullptr;
+    decltype(&err_set_logfp) setLogFile = nullptr;
+
+private:
+    PocketSphinxLibrary()
+        : decoder_(QStringLiteral("pocketsphinx"), 3)
+    {
+        if (!decoder_.load()) {
+            qCWarning(lcPocketSphinx) << "PocketSphinx cannot be loaded:" << decoder_.errorString();
+            return;
+        }
+        // Its base library comes with it; its functions are found through the decoder's.
+        const auto take = [this](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(decoder_.resolve(name));
+            return function != nullptr;
+        };
+        loaded_ = take(args, "ps_args") && take(configure, "cmd_ln_init") && take(freeConfiguration, "cmd_ln_free_r") &&
+                  take(create, "ps_init") && take(destroy, "ps_free") && take(startUtterance, "ps_start_utt") &&
+                  take(endUtterance, "ps_end_utt") && take(processRaw, "ps_process_raw") &&
+                  take(inSpeech, "ps_get_in_speech") && take(hypothesis, "ps_get_hyp") &&
+                  take(setLogFile, "err_set_logfp");
+        if (!loaded_) qCWarning(lcPocketSphinx) << "PocketSphinx's library lacks a function it needs";
+        // Its log would go to the app's standard error: quiet.
+        if (loaded_) setLogFile(nullptr);
+    }
+
+    QLibrary decoder_;
+    bool loaded_ = false;
+};
 
 // Where one locale's model files are; empty paths when the folder lacks them.
 struct ModelFiles {
@@ -159,27 +227,31 @@ private:
     // input ends or the run is cancelled.
     static void decode(DecoderShared& shared, const ModelFiles& files, const Started& started)
     {
-        static std::once_flag quiet;
-        std::call_once(quiet, [] { err_set_logfp(nullptr); });
-
+        const std::shared_ptr<const PocketSphinxLibrary> library = PocketSphinxLibrary::acquire();
+        const PocketSphinxLibrary& sphinx = *library;
+        if (!sphinx.isLoaded()) {
+            shared.post(
+                [started](SpeechTranscriber*) { started(QStringLiteral("The speech model could not be loaded.")); });
+            return;
+        }
         const QByteArray acoustic = files.acoustic.toLocal8Bit();
         const QByteArray languageModel = files.languageModel.toLocal8Bit();
         const QByteArray dictionary = files.dictionary.toLocal8Bit();
         // Dither: stretches of digital silence (a muted input, a monitor of an idle output) would
         // otherwise upset the decoder's noise estimate.
         cmd_ln_t* config =
-            cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", acoustic.constData(), "-lm", languageModel.constData(),
-                        "-dict", dictionary.constData(), "-dither", "yes", nullptr);
-        ps_decoder_t* decoder = config ? ps_init(config) : nullptr;
+            sphinx.configure(nullptr, sphinx.args(), TRUE, "-hmm", acoustic.constData(), "-lm",
+                             languageModel.constData(), "-dict", dictionary.constData(), "-dither", "yes", nullptr);
+        ps_decoder_t* decoder = config ? sphinx.create(config) : nullptr;
         if (!decoder) {
-            if (config) cmd_ln_free_r(config);
+            if (config) sphinx.freeConfiguration(config);
             shared.post(
                 [started](SpeechTranscriber*) { started(QStringLiteral("The speech model could not be loaded.")); });
             return;
         }
         shared.post([started](SpeechTranscriber*) { started(std::nullopt); });
 
-        Utterance utterance(shared, decoder);
+        Utterance utterance(shared, sphinx, decoder);
         while (const std::optional<QByteArray> samples = shared.next()) {
             utterance.process(*samples);
         }
@@ -187,8 +259,8 @@ private:
             utterance.end();
             shared.post([](SpeechTranscriber* owner) { emit owner->finished(); });
         }
-        ps_free(decoder);
-        cmd_ln_free_r(config);
+        sphinx.destroy(decoder);
+        sphinx.freeConfiguration(config);
     }
 
     // One stretch of speech at a time: interim hypotheses while it lasts, a final result when
@@ -197,11 +269,12 @@ private:
     public:
         static constexpr double kSilenceSeconds = 0.7;
 
-        Utterance(DecoderShared& shared, ps_decoder_t* decoder)
+        Utterance(DecoderShared& shared, const PocketSphinxLibrary& sphinx, ps_decoder_t* decoder)
             : shared_(shared)
+            , sphinx_(sphinx)
             , decoder_(decoder)
         {
-            ps_start_utt(decoder_);
+            sphinx_.startUtterance(decoder_);
         }
 
         void process(const QByteArray& bytes)
@@ -229,7 +302,7 @@ private:
         // Ends the current stretch, giving its final text.
         void end()
         {
-            ps_end_utt(decoder_);
+            sphinx_.endUtterance(decoder_);
             const QString text = heardSpeech_ ? currentHypothesis() : QString();
             if (!text.isEmpty()) {
                 give(separator() + text, true);
@@ -256,8 +329,8 @@ private:
         {
             const auto* samples = reinterpret_cast<const int16*>(bytes.constData());
             const auto count = std::size_t(bytes.size()) / sizeof(int16);
-            ps_process_raw(decoder_, samples, count, FALSE, FALSE);
-            const bool inSpeech = ps_get_in_speech(decoder_) != 0;
+            sphinx_.processRaw(decoder_, samples, count, FALSE, FALSE);
+            const bool inSpeech = sphinx_.inSpeech(decoder_) != 0;
             if (inSpeech) {
                 heardSpeech_ = true;
                 silentSamples_ = 0;
@@ -272,13 +345,13 @@ private:
             }
             if (!inSpeech || silentSamples_ >= qint64(kSilenceSeconds * PocketSphinxEngine::kSampleRate)) {
                 end();
-                ps_start_utt(decoder_);
+                sphinx_.startUtterance(decoder_);
             }
         }
 
         QString currentHypothesis() const
         {
-            const char* text = ps_get_hyp(decoder_, nullptr);
+            const char* text = sphinx_.hypothesis(decoder_, nullptr);
             return text ? QString::fromUtf8(text).simplified() : QString();
         }
         // Every final after the first starts with a space, so that finals join into sentences.
@@ -290,6 +363,7 @@ private:
         }
 
         DecoderShared& shared_;
+        const PocketSphinxLibrary& sphinx_;
         ps_decoder_t* decoder_;
         bool heardSpeech_ = false;
         bool gaveFinal_ = false;

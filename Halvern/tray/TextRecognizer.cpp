@@ -1,188 +1,207 @@
 #include "tray/TextRecognizer.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
-#include <QImage>
-#include <QImageReader>
-#include <QLibrary>
 #include <QLoggingCategory>
-
-#include <tesseract/capi.h>
-
-#include <memory>
+#include <QProcess>
 
 Q_LOGGING_CATEGORY(lcTextRecognizer, "com.ardwent.halvern.ocr")
 
 namespace {
 
-// Tesseract's C interface, loaded with the first job rather than with the app: the engine and
-// what it brings (Leptonica and its image codecs, OpenMP, LAPACK, curl) take several megabytes
-// that an app which never reads an image's words should not hold. It stays loaded once it was.
-class TesseractLibrary {
-public:
-    static const TesseractLibrary& instance()
-    {
-        static const TesseractLibrary library;
-        return library;
-    }
-
-    bool isLoaded() const { return loaded_; }
-
-    decltype(&TessBaseAPICreate) create = nullptr;
-    decltype(&TessBaseAPIDelete) destroy = nullptr;
-    decltype(&TessBaseAPIInit2) init = nullptr;
-    decltype(&TessBaseAPISetPageSegMode) setPageSegMode = nullptr;
-    decltype(&TessBaseAPISetImage) setImage = nullptr;
-    decltype(&TessBaseAPIGetUTF8Text) utf8Text = nullptr;
-    decltype(&TessDeleteText) deleteText = nullptr;
-    decltype(&TessBaseAPIEnd) end = nullptr;
-    decltype(&TessBaseAPIClearPersistentCache) clearPersistentCache = nullptr;
-    // From the engine's OpenMP runtime, when it has one.
-    void (*ompSetDynamic)(int) = nullptr;
-    void (*ompSetNumThreads)(int) = nullptr;
-
-private:
-    TesseractLibrary()
-    {
-        QLibrary engine(QStringLiteral("tesseract"), 5);
-        if (!engine.load()) {
-            qCWarning(lcTextRecognizer) << "Tesseract cannot be loaded:" << engine.errorString();
-            return;
-        }
-        const auto take = [&engine](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(engine.resolve(name));
-            return function != nullptr;
-        };
-        loaded_ = take(create, "TessBaseAPICreate") && take(destroy, "TessBaseAPIDelete") &&
-                  take(init, "TessBaseAPIInit2") && take(setPageSegMode, "TessBaseAPISetPageSegMode") &&
-                  take(setImage, "TessBaseAPISetImage") && take(utf8Text, "TessBaseAPIGetUTF8Text") &&
-                  take(deleteText, "TessDeleteText") && take(end, "TessBaseAPIEnd") &&
-                  take(clearPersistentCache, "TessBaseAPIClearPersistentCache");
-        if (!loaded_) {
-            qCWarning(lcTextRecognizer) << "Tesseract's library lacks its C interface";
-            return;
-        }
-        QLibrary openMP(QStringLiteral("gomp"), 1);
-        if (openMP.load()) {
-            ompSetDynamic = reinterpret_cast<void (*)(int)>(openMP.resolve("omp_set_dynamic"));
-            ompSetNumThreads = reinterpret_cast<void (*)(int)>(openMP.resolve("omp_set_num_threads"));
-        }
-    }
-
-    bool loaded_ = false;
-};
-
-// The image upright (by its orientation tag), decoded under the reader's allocation limit,
-// scaled down to fit `maxSide`, in 8-bit grey as the engine reads it; null when it does not decode.
-QImage recognitionImage(QIODevice& device, int maxSide)
-{
-    QImageReader reader(&device);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull()) return {};
-    if (image.width() > maxSide || image.height() > maxSide)
-        image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image.convertToFormat(QImage::Format_Grayscale8);
-}
+// An answer holds at most kMaxLength characters of text, each at most four bytes of UTF-8; the
+// reader is ours, but what it says is still read within bounds.
+constexpr qint64 kMaxAnswerBytes = 4 * TextRecognizer::kMaxLength + 1024;
 
 }  // namespace
 
-TextRecognizer::TextRecognizer(QString dataPath, Scheduler* scheduler)
+TextRecognizer::TextRecognizer(QString dataPath, Scheduler* scheduler, QString program)
     : dataPath_(std::move(dataPath))
+    , program_(program.isEmpty() ? defaultProgram() : std::move(program))
+    , ownScheduler_(scheduler ? nullptr : std::make_unique<RealScheduler>())
+    , scheduler_(scheduler ? *scheduler : *ownScheduler_)
     , idle_(scheduler ? std::make_unique<IdleRelease>(*scheduler, [this] { release(); }) : nullptr)
+    , answers_(kMaxAnswerBytes)
 {
-    pool_.setMaxThreadCount(1);
-    pool_.setExpiryTimeout(0);  // the worker thread ends with its last job
 }
 
-// After the jobs before it, on the worker: the dictionaries Tesseract keeps from one engine to
-// the next, and the memory they held.
-void TextRecognizer::release()
+TextRecognizer::~TextRecognizer()
 {
-    pool_.start([this] {
-        const TesseractLibrary& tesseract = TesseractLibrary::instance();
-        if (tesseract.isLoaded()) tesseract.clearPersistentCache(nullptr);
-        IdleRelease::returnFreeMemory();
-        ++releases_;
-    });
+    if (reader_) {
+        QObject::disconnect(reader_, nullptr, nullptr, nullptr);
+        reader_->kill();
+        reader_->waitForFinished(1000);
+        delete reader_;
+    }
 }
 
-TextRecognizer::~TextRecognizer() { pool_.waitForDone(); }
+QString TextRecognizer::defaultProgram()
+{
+    const QString given = qEnvironmentVariable("LUMEVA_TEXT_READER");
+    if (!given.isEmpty()) return given;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("lumeva-text-reader"));
+}
+
+bool TextRecognizer::holdsLanguageData() const { return reader_ && reader_->state() != QProcess::NotRunning; }
+
+qint64 TextRecognizer::readerProcessId() const { return reader_ ? reader_->processId() : 0; }
 
 void TextRecognizer::recognize(QByteArray bytes, QObject* context, Done done)
 {
-    start(
-        [bytes = std::move(bytes)]() -> std::unique_ptr<QIODevice> {
-            auto buffer = std::make_unique<QBuffer>();
-            buffer->setData(bytes);
-            return buffer;
-        },
-        context, std::move(done));
+    if (bytes.size() > kMaxImageBytes) {
+        qCInfo(lcTextRecognizer) << "an image of" << bytes.size() << "bytes is too large to read its words";
+        return;
+    }
+    add(TextReaderWire::encode("image", bytes), context, std::move(done));
 }
 
 void TextRecognizer::recognizeFile(QString path, QObject* context, Done done)
 {
-    start([path = std::move(path)]() -> std::unique_ptr<QIODevice> { return std::make_unique<QFile>(path); }, context,
-          std::move(done));
+    add(TextReaderWire::encode("file", QFile::encodeName(path)), context, std::move(done));
 }
 
-void TextRecognizer::start(std::function<std::unique_ptr<QIODevice>()> open, QObject* context, Done done)
+void TextRecognizer::add(QByteArray request, QObject* context, Done done)
 {
     if (unavailable_) return;
     if (idle_) idle_->use();
-    // The guard is made and read on the context's thread only; the worker merely carries it.
-    QPointer<QObject> guard(context);
-    pool_.start([this, open = std::move(open), guard, done = std::move(done)] {
-        const std::unique_ptr<QIODevice> device = open();
-        if (!device->open(QIODevice::ReadOnly)) return;
-        bool unavailable = false;
-        const QString text = recognizeNow(*device, dataPath_, &unavailable);
-        if (unavailable && !unavailable_.exchange(true))
-            qCWarning(lcTextRecognizer) << "text recognition is unavailable: no English language data for Tesseract";
-        if (text.isEmpty()) return;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, done, text] {
-                if (guard) done(text);
-            },
-            Qt::QueuedConnection);
-    });
-    if (!idle_) release();
+    jobs_.push_back({std::move(request), context, std::move(done)});
+    sendNext();
 }
 
-QString TextRecognizer::recognizeNow(QIODevice& device, const QString& dataPath, bool* unavailable)
+void TextRecognizer::sendNext()
 {
-    const QImage image = recognitionImage(device, kMaxSide);
-    if (image.isNull()) return {};
-
-    // The engine asks its OpenMP runtime for ten threads in places, whose waiting threads spin;
-    // letting the runtime size each team by the machine's load keeps a background job from
-    // starving a busy machine.
-    const TesseractLibrary& tesseract = TesseractLibrary::instance();
-    if (!tesseract.isLoaded()) {
-        if (unavailable) *unavailable = true;
-        return {};
+    if (sent_ || jobs_.empty() || unavailable_) return;
+    if (!reader_) {
+        reader_ = new QProcess;
+        // What the reader says about its work goes to the app's own log.
+        reader_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(reader_, &QProcess::readyReadStandardOutput, reader_, [this] { readAnswers(); });
+        QObject::connect(reader_, &QProcess::finished, reader_, [this] { readerEnded(); });
+        QObject::connect(reader_, &QProcess::errorOccurred, reader_, [this](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                becomeUnavailable(
+                    QStringLiteral("the text reader cannot be started (%1): %2").arg(program_, reader_->errorString()));
+        });
+        answers_.clear();
+        QStringList arguments;
+        if (!dataPath_.isEmpty()) arguments << QStringLiteral("--data") << dataPath_;
+        reader_->start(program_, arguments);
+        if (!reader_) return;  // it could not be started, and said so
     }
-    if (tesseract.ompSetDynamic) tesseract.ompSetDynamic(1);
-    if (tesseract.ompSetNumThreads) tesseract.ompSetNumThreads(1);
-    const std::unique_ptr<TessBaseAPI, decltype(tesseract.destroy)> engine(tesseract.create(), tesseract.destroy);
-    if (!engine) return {};
-    const QByteArray path = dataPath.toLocal8Bit();
-    if (tesseract.init(engine.get(), dataPath.isEmpty() ? nullptr : path.constData(), "eng",
-                       tesseract::OEM_LSTM_ONLY) != 0) {
-        if (unavailable) *unavailable = true;
-        return {};
-    }
-    tesseract.setPageSegMode(engine.get(), tesseract::PSM_AUTO);
-    tesseract.setImage(engine.get(), image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
-    const std::unique_ptr<char, decltype(tesseract.deleteText)> utf8(tesseract.utf8Text(engine.get()),
-                                                                     tesseract.deleteText);
-    tesseract.end(engine.get());
-    if (!utf8) return {};
+    sent_ = true;
+    reader_->write(jobs_.front().request);
+    jobs_.front().request.clear();
+    timeout_ = scheduler_.after(kJobTimeout, [this] {
+        abandonJob("the text reader took too long over an image and was stopped");
+        stopReader();
+        sendNext();
+    });
+}
 
-    QStringList lines = QString::fromUtf8(utf8.get()).split(u'\n');
-    for (QString& line : lines) line = line.trimmed();
-    lines.removeAll(QString());
-    return lines.join(u'\n').left(kMaxLength);
+void TextRecognizer::readAnswers()
+{
+    if (!reader_) return;
+    answers_.append(reader_->readAllStandardOutput());
+    bool outOfStep = false;
+    while (auto answer = answers_.next()) {
+        if (!sent_) {  // an answer nobody asked for
+            outOfStep = true;
+            break;
+        }
+        timeout_.cancel();
+        sent_ = false;
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        if (answer->kind == "unavailable") {
+            becomeUnavailable(QStringLiteral("no English language data for Tesseract, or no Tesseract"));
+            return;
+        }
+        const QString text = QString::fromUtf8(answer->body).left(kMaxLength);
+        if (answer->kind == "text" && !text.isEmpty() && job.context) {
+            QMetaObject::invokeMethod(
+                job.context,
+                [context = job.context, done = std::move(job.done), text] {
+                    if (context) done(text);
+                },
+                Qt::QueuedConnection);
+        }
+        if (idle_) idle_->use();
+    }
+    if (outOfStep || answers_.isMalformed() || (!sent_ && answers_.isPartial())) {
+        qCWarning(lcTextRecognizer) << "the text reader answered what cannot be read and was stopped";
+        abandonJob(nullptr);
+        stopReader();
+    } else if (!sent_ && jobs_.empty() && !idle_) {
+        stopReader();
+    }
+    sendNext();
+}
+
+void TextRecognizer::readerEnded()
+{
+    if (!reader_) return;
+    const QString how = reader_->exitStatus() == QProcess::CrashExit
+                            ? QStringLiteral("crashed")
+                            : QStringLiteral("ended with %1").arg(reader_->exitCode());
+    if (sent_) qCWarning(lcTextRecognizer).noquote() << "the text reader" << how << "during a job";
+    abandonJob(nullptr);
+    stopReader();
+    sendNext();
+}
+
+void TextRecognizer::abandonJob(const char* why)
+{
+    if (!sent_) return;
+    if (why) qCWarning(lcTextRecognizer) << why;
+    timeout_.cancel();
+    sent_ = false;
+    jobs_.pop_front();
+}
+
+void TextRecognizer::stopReader()
+{
+    if (!reader_) return;
+    QProcess* reader = std::exchange(reader_, nullptr);
+    QObject::disconnect(reader, nullptr, nullptr, nullptr);
+    if (reader->state() != QProcess::NotRunning) {
+        reader->kill();
+        reader->waitForFinished(1000);
+    }
+    reader->deleteLater();
+    answers_.clear();
+}
+
+void TextRecognizer::becomeUnavailable(const QString& why)
+{
+    if (!unavailable_) qCWarning(lcTextRecognizer).noquote() << "text recognition is unavailable:" << why;
+    unavailable_ = true;
+    timeout_.cancel();
+    sent_ = false;
+    jobs_.clear();
+    stopReader();
+}
+
+void TextRecognizer::release()
+{
+    if (sent_ || !jobs_.empty() || !reader_) return;
+    stopReader();
+    // What the app's side of the jobs used (the images handed over, the answers) goes back too.
+    IdleRelease::returnFreeMemory();
+    ++releases_;
+}
+
+bool TextRecognizer::waitForDone(int msecs)
+{
+    const QDeadlineTimer deadline(msecs);
+    while (!jobs_.empty()) {
+        if (deadline.hasExpired() || !reader_) return false;
+        QProcess* reader = reader_;
+        if (!reader->waitForReadyRead(int(deadline.remainingTime())) && reader_ == reader &&
+            reader->state() == QProcess::NotRunning) {
+            readerEnded();
+        }
+    }
+    return true;
 }

@@ -1,37 +1,44 @@
 #pragma once
 
 #include "foundation/IdleRelease.h"
+#include "textreader/TextReaderWire.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QThreadPool>
 
-#include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 
-class QIODevice;
+class QProcess;
 
-// Reads the words in an image with Tesseract, one job at a time on a worker thread of its own.
-// Tesseract's library is loaded with the first job, not with the app, and the engine is made
-// for each job; the language data it keeps between jobs is let go a minute after the last
-// request (given a scheduler; else after each job), with the memory it used, so nothing is held
-// while the tray is idle. Without the library or the English language data recognition is
-// unavailable: said once in the log, and no job runs after that.
+// Reads the words in images, one job at a time, in the text reader: a program of its own
+// (lumeva-text-reader) started with the first job and ended a minute after the last request
+// (given a scheduler; else after each job), so that Tesseract, its language data and the memory
+// it used go back to the system whole and the app never maps any of it. Without the reader, the
+// library or the English language data recognition is unavailable: said once in the log, and no
+// job runs after that. A reader that ends during a job, answers what cannot be read or takes
+// longer than kJobTimeout loses that job (no words), and the next job starts a new one.
 class TextRecognizer final {
 public:
-    // The recognition image is at most this long on its longer side.
-    static constexpr int kMaxSide = 2000;
+    // An image's bytes handed to the reader are at most this many.
+    static constexpr qint64 kMaxImageBytes = 64LL * 1024 * 1024;
     // At most this much recognised text is kept.
     static constexpr int kMaxLength = 4000;
+    // A job's answer is awaited this long, in seconds.
+    static constexpr double kJobTimeout = 60;
 
-    // `dataPath`: the folder holding the language data; empty takes Tesseract's own.
-    explicit TextRecognizer(QString dataPath = {}, Scheduler* scheduler = nullptr);
+    // `dataPath`: the folder holding the language data; empty takes Tesseract's own. `program`:
+    // the text reader; empty takes defaultProgram().
+    explicit TextRecognizer(QString dataPath = {}, Scheduler* scheduler = nullptr, QString program = {});
     ~TextRecognizer();
     TextRecognizer(const TextRecognizer&) = delete;
     TextRecognizer& operator=(const TextRecognizer&) = delete;
+
+    // The text reader beside the app's program, or the one LUMEVA_TEXT_READER names.
+    static QString defaultProgram();
 
     using Done = std::function<void(const QString& text)>;
     // Recognises the image in `bytes` (any format Qt decodes) or in the file at `path`, and calls
@@ -41,25 +48,41 @@ public:
     void recognizeFile(QString path, QObject* context, Done done);
 
     bool isUnavailable() const { return unavailable_; }
-    // Whether the language data is kept for a next job now, and how often it was let go.
-    bool holdsLanguageData() const { return idle_ && idle_->isHeld(); }
+    // Whether the reader runs, holding its language data for a next job, and how often it was
+    // ended for being idle.
+    bool holdsLanguageData() const;
     int releases() const { return releases_; }
-    // Waits for the jobs started so far (for tests and shutdown).
-    bool waitForDone(int msecs = -1) { return pool_.waitForDone(msecs); }
-
-    // The job itself, on the calling thread: the words of the image read from `image`, lines
-    // joined by line feeds and trimmed; empty without words. `unavailable` is set when the
-    // language data cannot be loaded.
-    static QString recognizeNow(QIODevice& image, const QString& dataPath, bool* unavailable = nullptr);
+    // The reader's process id while it runs, else 0.
+    qint64 readerProcessId() const;
+    // Waits for the jobs asked so far (for tests and tools); false when time ran out first.
+    bool waitForDone(int msecs = -1);
 
 private:
-    void start(std::function<std::unique_ptr<QIODevice>()> open, QObject* context, Done done);
+    struct Job {
+        QByteArray request;
+        QPointer<QObject> context;
+        Done done;
+    };
 
+    void add(QByteArray request, QObject* context, Done done);
+    void sendNext();
+    void readAnswers();
+    void readerEnded();
+    void abandonJob(const char* why);
+    void stopReader();
+    void becomeUnavailable(const QString& why);
     void release();
 
     QString dataPath_;
+    QString program_;
+    std::unique_ptr<Scheduler> ownScheduler_;
+    Scheduler& scheduler_;
     std::unique_ptr<IdleRelease> idle_;
-    std::atomic<int> releases_ = 0;
-    QThreadPool pool_;
-    std::atomic<bool> unavailable_ = false;
+    std::deque<Job> jobs_;  // the front one is with the reader once `sent_`
+    bool sent_ = false;
+    QProcess* reader_ = nullptr;  // deleted later: it may be ended from inside its own signals
+    TextReaderWire::Reader answers_;
+    TaskHandle timeout_;
+    int releases_ = 0;
+    bool unavailable_ = false;
 };

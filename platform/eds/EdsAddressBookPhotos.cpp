@@ -9,6 +9,7 @@
 #include <libebook/libebook.h>
 #pragma pop_macro("signals")
 
+#include <QLibrary>
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -23,24 +24,78 @@ namespace {
 // The longest name looked up, in UTF-16 units: a sender's name, not a document.
 constexpr qsizetype kMaxNameLength = 256;
 
+// libebook's functions, loaded with the first lookup rather than with the app: the library and
+// what only it brings (the contacts' phone numbers with their protocol buffers, the address
+// book server's own back end) take several megabytes that an app whose notifications never
+// name a sender should not hold. The calendar's client library, linked, already brings the
+// source registry. It stays loaded once it was.
+class AddressBookLibrary {
+public:
+    static const AddressBookLibrary& instance()
+    {
+        static const AddressBookLibrary library;
+        return library;
+    }
+
+    bool isLoaded() const { return loaded_; }
+
+    decltype(&e_book_client_connect) connect = nullptr;
+    decltype(&e_book_client_connect_finish) connectFinish = nullptr;
+    decltype(&e_book_client_get_contacts) getContacts = nullptr;
+    decltype(&e_book_client_get_contacts_finish) getContactsFinish = nullptr;
+    decltype(&e_book_query_field_test) fieldTest = nullptr;
+    decltype(&e_book_query_orv) either = nullptr;
+    decltype(&e_book_query_to_string) queryText = nullptr;
+    decltype(&e_book_query_unref) queryUnref = nullptr;
+    decltype(&e_contact_get) contactGet = nullptr;
+    decltype(&e_contact_photo_free) photoFree = nullptr;
+    decltype(&e_contact_photo_get_inlined) photoInlined = nullptr;
+    decltype(&e_contact_photo_get_uri) photoUri = nullptr;
+
+private:
+    AddressBookLibrary()
+    {
+        QLibrary book(QStringLiteral("ebook-1.2"), 21);
+        if (!book.load()) {
+            qCInfo(lcAddressBooks) << "The address book's client library cannot be loaded:" << book.errorString();
+            return;
+        }
+        const auto take = [&book](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(book.resolve(name));
+            return function != nullptr;
+        };
+        loaded_ = take(connect, "e_book_client_connect") && take(connectFinish, "e_book_client_connect_finish") &&
+                  take(getContacts, "e_book_client_get_contacts") &&
+                  take(getContactsFinish, "e_book_client_get_contacts_finish") &&
+                  take(fieldTest, "e_book_query_field_test") && take(either, "e_book_query_orv") &&
+                  take(queryText, "e_book_query_to_string") && take(queryUnref, "e_book_query_unref") &&
+                  take(contactGet, "e_contact_get") && take(photoFree, "e_contact_photo_free") &&
+                  take(photoInlined, "e_contact_photo_get_inlined") && take(photoUri, "e_contact_photo_get_uri");
+        if (!loaded_) qCWarning(lcAddressBooks) << "The address book's client library lacks a function it needs";
+    }
+
+    bool loaded_ = false;
+};
+
 // The photo of the first of `contacts` that has one: inlined picture data, or a local file.
 // Null when none has one, or that photo is no readable picture (later contacts are not tried).
 QImage firstPhoto(GSList* contacts)
 {
+    const AddressBookLibrary& book = AddressBookLibrary::instance();
     for (GSList* item = contacts; item; item = item->next) {
-        auto* photo = static_cast<EContactPhoto*>(e_contact_get(E_CONTACT(item->data), E_CONTACT_PHOTO));
+        auto* photo = static_cast<EContactPhoto*>(book.contactGet(static_cast<EContact*>(item->data), E_CONTACT_PHOTO));
         if (!photo) continue;
         QImage image;
         if (photo->type == E_CONTACT_PHOTO_TYPE_INLINED) {
             gsize length = 0;
-            const guchar* data = e_contact_photo_get_inlined(photo, &length);
+            const guchar* data = book.photoInlined(photo, &length);
             if (data && length <= gsize(NotificationImage::kMaxFileBytes))
                 image =
                     NotificationImage::fromEncoded(QByteArray(reinterpret_cast<const char*>(data), qsizetype(length)));
-        } else if (const char* uri = e_contact_photo_get_uri(photo)) {
+        } else if (const char* uri = book.photoUri(photo)) {
             image = NotificationImage::fromFile(QString::fromUtf8(uri));
         }
-        e_contact_photo_free(photo);
+        book.photoFree(photo);
         return image;
     }
     return {};
@@ -114,6 +169,10 @@ void EdsAddressBookPhotos::lookUp(const QString& name)
         registryState_ = Registry::failed;
         return finish(name, {});
     }
+    if (!AddressBookLibrary::instance().isLoaded()) {
+        registryState_ = Registry::failed;
+        return finish(name, {});
+    }
     registryState_ = Registry::opening;
     waiting_.append(name);
     e_source_registry_new(cancellable_, registryReady, new Call{this, nullptr, 0});
@@ -150,7 +209,8 @@ void EdsAddressBookPhotos::start(const QString& name)
             query(client, lookup, book);
         } else {
             // Not waiting for the book to call itself connected: a local one never does.
-            e_book_client_connect(source, guint32(-1), cancellable_, clientReady, new Call{this, lookup, book});
+            AddressBookLibrary::instance().connect(source, guint32(-1), cancellable_, clientReady,
+                                                   new Call{this, lookup, book});
         }
     }
     g_list_free_full(sources, g_object_unref);
@@ -160,7 +220,7 @@ void EdsAddressBookPhotos::clientReady(GObject*, GAsyncResult* result, gpointer 
 {
     const std::unique_ptr<Call> call(static_cast<Call*>(data));
     GError* error = nullptr;
-    EClient* client = e_book_client_connect_finish(result, &error);
+    EClient* client = AddressBookLibrary::instance().connectFinish(result, &error);
     EdsAddressBookPhotos* self = call->self;
     if (!self || !client) {
         if (self) {
@@ -176,7 +236,7 @@ void EdsAddressBookPhotos::clientReady(GObject*, GAsyncResult* result, gpointer 
     if (book) {
         g_object_unref(client);  // opened twice by lookups at the same time: the first is kept
     } else {
-        book = E_BOOK_CLIENT(client);
+        book = reinterpret_cast<EBookClient*>(client);
         self->clients_.insert(uid, book);
     }
     self->query(book, call->lookup, call->book);
@@ -184,13 +244,13 @@ void EdsAddressBookPhotos::clientReady(GObject*, GAsyncResult* result, gpointer 
 
 void EdsAddressBookPhotos::query(EBookClient* client, const std::shared_ptr<Lookup>& lookup, std::size_t book)
 {
+    const AddressBookLibrary& books = AddressBookLibrary::instance();
     const QByteArray name = lookup->name.toUtf8();
-    EBookQuery* byName =
-        e_book_query_orv(e_book_query_field_test(E_CONTACT_FULL_NAME, E_BOOK_QUERY_IS, name.constData()),
-                         e_book_query_field_test(E_CONTACT_NICKNAME, E_BOOK_QUERY_IS, name.constData()), nullptr);
-    gchar* sexp = e_book_query_to_string(byName);
-    e_book_query_unref(byName);
-    e_book_client_get_contacts(client, sexp, cancellable_, contactsReady, new Call{this, lookup, book});
+    EBookQuery* byName = books.either(books.fieldTest(E_CONTACT_FULL_NAME, E_BOOK_QUERY_IS, name.constData()),
+                                      books.fieldTest(E_CONTACT_NICKNAME, E_BOOK_QUERY_IS, name.constData()), nullptr);
+    gchar* sexp = books.queryText(byName);
+    books.queryUnref(byName);
+    books.getContacts(client, sexp, cancellable_, contactsReady, new Call{this, lookup, book});
     g_free(sexp);
 }
 
@@ -199,7 +259,7 @@ void EdsAddressBookPhotos::contactsReady(GObject* client, GAsyncResult* result, 
     const std::unique_ptr<Call> call(static_cast<Call*>(data));
     GSList* contacts = nullptr;
     GError* error = nullptr;
-    e_book_client_get_contacts_finish(E_BOOK_CLIENT(client), result, &contacts, &error);
+    AddressBookLibrary::instance().getContactsFinish(reinterpret_cast<EBookClient*>(client), result, &contacts, &error);
     g_clear_error(&error);
     if (call->self) call->self->answer(call->lookup, call->book, firstPhoto(contacts));
     g_slist_free_full(contacts, g_object_unref);

@@ -52,6 +52,29 @@ TEST_F(AppDelegateTest, FirstLaunchShowsTheWizardOnce2Point5SecondsIn)
     EXPECT_FALSE(onboardingShown()) << "the launch is routed once";
 }
 
+// What start-up and a shown island let go of goes back to the system once the island has
+// rested a while, once each time.
+TEST_F(AppDelegateTest, FreedMemoryIsHandedBackOnceTheIslandRests)
+{
+    harness.settings.setHasCompletedOnboarding(true);
+    AppDelegate& app = launch();
+    const auto releases = [&] { return app.restMemoryRelease().releases(); };
+    harness.advance(120);
+    EXPECT_EQ(releases(), 1) << "after start-up and its greeting";
+
+    app.model().open();
+    harness.advance(600);
+    app.model().closeExpanded();
+    harness.advance(1);
+    ASSERT_TRUE(app.model().presentation().isCompact());
+    harness.advance(AppDelegate::restMemoryDelay - 1.1);
+    EXPECT_EQ(releases(), 1);
+    harness.advance(0.1);
+    EXPECT_EQ(releases(), 2) << "after the island was shown";
+    harness.advance(3600);
+    EXPECT_EQ(releases(), 2) << "nothing more while the island rests";
+}
+
 TEST_F(AppDelegateTest, AStepSwitchIsUsedOnceEvenAfterOnboarding)
 {
     harness.settings.setHasCompletedOnboarding(true);

@@ -115,6 +115,32 @@ TEST_F(SpokenThrees, AreRecognisedPhraseByPhrase)
     EXPECT_FALSE(results.first().at(1).toBool());
 }
 
+// PocketSphinx is in the process only while a dictation is decoded: not with the engine, and
+// not after the last decoding has ended.
+TEST_F(SpokenThrees, HoldTheRecogniserOnlyWhileDecoded)
+{
+    const auto loaded = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libpocketsphinx");
+    };
+    PocketSphinxEngine engine;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        std::unique_ptr<SpeechTranscriber> transcriber = engine.makeTranscriber("en-US");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded(); }, kWaitMs)) << "loaded before a dictation";
+        QSignalSpy finished(transcriber.get(), &SpeechTranscriber::finished);
+        QSignalSpy results(transcriber.get(), &SpeechTranscriber::result);
+        transcriber->start([](const std::optional<QString>&) {});
+        transcriber->append(speech);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !results.isEmpty(); }, kWaitMs));
+        EXPECT_TRUE(loaded());
+        transcriber->finishInput();
+        ASSERT_TRUE(finished.wait(kWaitMs));
+        EXPECT_TRUE(finalsOf(results).join(' ').contains("three")) << finalsOf(results).join('|').toStdString();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !loaded(); }, kWaitMs)) << "still loaded after the last dictation";
+}
+
 TEST_F(SpokenThrees, EndTheirPhraseWhenTheInputEnds)
 {
     // Cut off while still speaking: no pause ends the phrase, only the end of the input does.

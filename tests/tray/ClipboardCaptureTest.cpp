@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <csignal>
+
 namespace {
 
 using Content = QMap<QString, QByteArray>;
@@ -345,6 +347,8 @@ TEST(TextRecognizer, LetsGoOfItsLanguageDataAMinuteAfterTheLastRequest)
     ASSERT_EQ(heard.size(), 1);
     EXPECT_TRUE(heard.last().contains(QStringLiteral("FIRST")));
     EXPECT_TRUE(recognizer.holdsLanguageData());
+    const qint64 reader = recognizer.readerProcessId();
+    ASSERT_GT(reader, 0);
 
     scheduler.advance(45);
     read(QStringLiteral("SECOND WORDS"));  // a use restarts the minute
@@ -356,6 +360,7 @@ TEST(TextRecognizer, LetsGoOfItsLanguageDataAMinuteAfterTheLastRequest)
     ASSERT_TRUE(recognizer.waitForDone(60'000));
     EXPECT_EQ(recognizer.releases(), 1);
     EXPECT_FALSE(recognizer.holdsLanguageData());
+    EXPECT_NE(::kill(pid_t(reader), 0), 0) << "the reader's process ends with the minute";
     scheduler.advance(600);
     EXPECT_EQ(recognizer.releases(), 1) << "nothing waits while nothing is used";
 
@@ -364,28 +369,74 @@ TEST(TextRecognizer, LetsGoOfItsLanguageDataAMinuteAfterTheLastRequest)
     EXPECT_TRUE(heard.last().contains(QStringLiteral("THIRD")));
 }
 
-// Tesseract comes into the process with the first image whose words are read, not with it.
-TEST(TextRecognizer, LoadsTesseractWithTheFirstJob)
+// Tesseract never comes into the app: the text reader reads the words, in a process of its own.
+TEST(TextRecognizer, ReadsWordsInItsReaderWithoutMappingTesseract)
 {
     const auto loaded = [] {
         QFile maps(QStringLiteral("/proc/self/maps"));
         return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libtesseract");
     };
-    // This test itself counts as one so far.
-    const ::testing::UnitTest& run = *::testing::UnitTest::GetInstance();
-    if (run.successful_test_count() + run.failed_test_count() + run.skipped_test_count() > 1)
-        GTEST_SKIP() << "earlier tests of this program may have read words: run it on its own";
     TextRecognizer recognizer;
     QObject context;
-    EXPECT_FALSE(loaded());
     QString heard;
-    recognizer.recognize(pictureOfWords(QStringLiteral("LOADED NOW")), &context,
+    recognizer.recognize(pictureOfWords(QStringLiteral("READ ELSEWHERE")), &context,
                          [&](const QString& text) { heard = text; });
     ASSERT_TRUE(recognizer.waitForDone(60'000));
     QCoreApplication::sendPostedEvents();
     if (recognizer.isUnavailable()) GTEST_SKIP() << "no Tesseract or no English language data for it";
-    EXPECT_TRUE(loaded());
-    EXPECT_TRUE(heard.contains(QStringLiteral("LOADED")));
+    EXPECT_TRUE(heard.contains(QStringLiteral("ELSEWHERE"))) << heard.toStdString();
+    EXPECT_FALSE(loaded());
+    EXPECT_EQ(recognizer.readerProcessId(), 0) << "without a scheduler the reader ends with its job";
+}
+
+// A reader that fails loses its job, says so, and is gone; a missing one makes recognition
+// unavailable. The scripts stand in for a broken reader.
+TEST(TextRecognizer, AReaderThatFailsLosesItsJob)
+{
+    struct Case {
+        const char* name;
+        const char* script;  // empty: no reader at that path
+        bool hangs;
+        bool unavailable;
+    };
+    const Case cases[] = {
+        {"dies during the job", "read request; exit 3", false, false},
+        {"crashes", "read request; kill -SEGV $$", false, false},
+        {"answers too much", "read request; printf 'text 999999\\n'; exec sleep 600", false, false},
+        {"answers what was not asked", "read request; printf 'text 0\\ntext 0\\n'; exec sleep 600", false, false},
+        {"answers garbage", "read request; printf 'words without a header\\n'; exec sleep 600", false, false},
+        {"hangs", "exec sleep 600", true, false},
+        {"is missing", "", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString program = folder.filePath(QStringLiteral("reader"));
+        if (*c.script) {
+            QFile script(program);
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write(QByteArray("#!/bin/sh\n") + c.script + "\n");
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+        }
+        VirtualScheduler scheduler;
+        TextRecognizer recognizer(QString(), &scheduler, program);
+        QObject context;
+        QStringList heard;
+        recognizer.recognize(pictureOfWords(QStringLiteral("LOST")), &context, [&](const QString& t) { heard << t; });
+        const qint64 pid = recognizer.readerProcessId();
+        if (c.hangs) {
+            scheduler.advance(TextRecognizer::kJobTimeout - 1);
+            EXPECT_FALSE(recognizer.waitForDone(200));
+            scheduler.advance(1);
+        }
+        ASSERT_TRUE(recognizer.waitForDone(10'000));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(heard.isEmpty());
+        EXPECT_EQ(recognizer.isUnavailable(), c.unavailable);
+        EXPECT_EQ(recognizer.readerProcessId(), 0);
+        if (pid > 0) EXPECT_NE(::kill(pid_t(pid), 0), 0) << "the reader's process is left behind";
+    }
 }
 
 }  // namespace
