@@ -21,8 +21,8 @@ namespace {
 bool holdsQImagePixels(xcb_connection_t* connection, std::uint8_t depth, xcb_visualid_t visual)
 {
     const xcb_setup_t* setup = xcb_get_setup(connection);
-    const bool hostOrder = (setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) ==
-                           (QSysInfo::ByteOrder == QSysInfo::LittleEndian);
+    const bool hostOrder =
+        (setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) == (QSysInfo::ByteOrder == QSysInfo::LittleEndian);
     if (!hostOrder) return false;
     bool thirtyTwoBits = false;
     for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem; xcb_format_next(&formats)) {
@@ -70,8 +70,8 @@ std::unique_ptr<X11FilmWindow> X11FilmWindow::create(xcb_connection_t* connectio
         new X11FilmWindow(connection, topLevel, geometry->depth, attributes->visual, attributes->colormap));
 }
 
-X11FilmWindow::X11FilmWindow(xcb_connection_t* connection, QWindow& topLevel, std::uint8_t depth,
-                             xcb_visualid_t visual, xcb_colormap_t colormap)
+X11FilmWindow::X11FilmWindow(xcb_connection_t* connection, QWindow& topLevel, std::uint8_t depth, xcb_visualid_t visual,
+                             xcb_colormap_t colormap)
     : connection_(connection)
     , topLevel_(&topLevel)
     , depth_(depth)
@@ -130,9 +130,8 @@ bool X11FilmWindow::load(const std::vector<QImage>& frames)
         return false;
     }
     film_ = xcb_generate_id(connection_);
-    const xcb_void_cookie_t created =
-        xcb_create_pixmap_checked(connection_, depth_, film_, window_, std::uint16_t(size.width()),
-                                  std::uint16_t(size.height() * frames.size()));
+    const xcb_void_cookie_t created = xcb_create_pixmap_checked(
+        connection_, depth_, film_, window_, std::uint16_t(size.width()), std::uint16_t(size.height() * frames.size()));
     // Rows go in requests that fit the server's limit (its unit is 4 bytes; room kept for the header).
     const std::uint32_t rowBytes = std::uint32_t(size.width()) * 4;
     const int rowsAtOnce = int(std::max<std::uint32_t>(
@@ -164,8 +163,7 @@ void X11FilmWindow::place(const QRect& rect)
     const std::array<std::uint32_t, 4> values{std::uint32_t(rect.x()), std::uint32_t(rect.y()),
                                               std::uint32_t(rect.width()), std::uint32_t(rect.height())};
     xcb_configure_window(connection_, window_,
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                             XCB_CONFIG_WINDOW_HEIGHT,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
                          values.data());
     xcb_flush(connection_);
 }

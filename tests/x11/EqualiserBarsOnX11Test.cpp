@@ -30,8 +30,8 @@ std::vector<ChildWindow> childWindows(X11Connection& x, xcb_window_t parent)
     const xcb_window_t* ids = xcb_query_tree_children(tree.get());
     for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
         const auto geometry = X11Connection::reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, ids[i]), nullptr));
-        const auto attributes = X11Connection::reply(
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, ids[i]), nullptr));
+        const auto attributes =
+            X11Connection::reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, ids[i]), nullptr));
         if (!geometry || !attributes) continue;
         children.push_back({ids[i], QRect(geometry->x, geometry->y, geometry->width, geometry->height),
                             attributes->map_state == XCB_MAP_STATE_VIEWABLE});

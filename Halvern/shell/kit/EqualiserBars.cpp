@@ -215,6 +215,7 @@ bool EqualiserBars::showFilm()
     film_->place(QRect((QPointF(mapTo(window(), QPoint())) * ratio).toPoint(), device));
     const int index = filmFrame(danceTime(scheduler_.clock().wallNow()));
     if (!filmShown_ || index != filmFrame_) film_->showFrame(index);
+    if (!filmShown_) watchAround(true);
     filmShown_ = true;
     filmFrame_ = index;
     return true;
@@ -223,7 +224,43 @@ bool EqualiserBars::showFilm()
 void EqualiserBars::hideFilm()
 {
     if (filmShown_ && film_) film_->hide();
+    if (filmShown_) watchAround(false);
     filmShown_ = false;
+}
+
+void EqualiserBars::watchAround(bool watch)
+{
+    for (const QPointer<QWidget>& widget : watched_) {
+        if (widget) widget->removeEventFilter(this);
+    }
+    watched_.clear();
+    if (!watch) return;
+    for (QWidget* widget = this; widget; widget = widget->parentWidget()) {
+        widget->installEventFilter(this);
+        watched_.emplace_back(widget);
+        if (widget->isWindow()) break;
+    }
+}
+
+void EqualiserBars::followAround()
+{
+    if (!filmShown_) return;
+    if (liesBare()) {
+        film_->place(QRect((QPointF(mapTo(window(), QPoint())) * filmRatio_).toPoint(), filmSize_));
+    } else {
+        hideFilm();
+    }
+}
+
+bool EqualiserBars::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Paint: followAround(); break;
+    default: break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void EqualiserBars::frame()

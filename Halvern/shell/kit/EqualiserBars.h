@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // Five small equaliser bars. While active they dance, redrawn about 30 times a second and
 // only while the widget is on screen (on the island's body, as their own ground: a frame
@@ -67,6 +68,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -77,6 +79,11 @@ private:
     // Shows this moment's film frame when the film can stand for the widget; false when not.
     bool showFilm();
     void hideFilm();
+    // While the film shows, what happens around the bars (a move, a repaint of what holds them:
+    // a morph starting, something coming over them) is seen at once, before Qt's pixels reach
+    // the screen, so that the film never shows where the bars are not.
+    void watchAround(bool watch);
+    void followAround();
     // Whether nothing but the island's body lies under the bars, and nothing over them.
     bool liesBare() const;
 
@@ -86,6 +93,7 @@ private:
     FilmMaker makeFilm_ = &FilmWindow::create;
     std::unique_ptr<FilmWindow> film_;
     QPointer<QWindow> filmTopLevel_;
+    std::vector<QPointer<QWidget>> watched_;
     // What the film was loaded for: its frames' size in device pixels and their pixel ratio.
     QSize filmSize_;
     qreal filmRatio_ = 0;

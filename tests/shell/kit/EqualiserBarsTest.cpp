@@ -182,8 +182,10 @@ TEST(EqualiserBarsTest, ShowTheirFilmWhileBareAndPaintOtherwise)
     EXPECT_EQ(film->frame, EqualiserBars::filmFrame(EqualiserBars::danceTime(scheduler.clock().wallNow())));
     EXPECT_GE(film->framesShown, 10);
     bars->move(24, 8);
-    tick();
-    EXPECT_EQ(film->rect, QRect(24, 8, 18, 14)) << "the film follows the bars";
+    EXPECT_EQ(film->rect, QRect(24, 8, 18, 14)) << "the film follows the bars at once";
+    body->move(2, 0);
+    EXPECT_EQ(film->rect, QRect(26, 8, 18, 14)) << "and what holds them";
+    body->move(0, 0);
 
     // What hides the film, each undone before the next.
     const std::vector<std::pair<const char*, std::function<void(bool)>>> coverings{
