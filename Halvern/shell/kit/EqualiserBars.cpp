@@ -192,6 +192,14 @@ bool EqualiserBars::liesBare() const
 
 bool EqualiserBars::showFilm()
 {
+    if (filmShown_) {
+        // Shown, the film is kept where the bars are by what it watches around them: a frame
+        // only picks the film's frame for the moment.
+        const int index = filmFrame(danceTime(scheduler_.clock().wallNow()));
+        if (index != filmFrame_) film_->showFrame(index);
+        filmFrame_ = index;
+        return true;
+    }
     QWindow* topLevel = window()->windowHandle();
     if (filmRefused_ || !topLevel || !liesBare()) return false;
     if (!film_ || filmTopLevel_ != topLevel) {
@@ -214,8 +222,8 @@ bool EqualiserBars::showFilm()
     }
     film_->place(QRect((QPointF(mapTo(window(), QPoint())) * ratio).toPoint(), device));
     const int index = filmFrame(danceTime(scheduler_.clock().wallNow()));
-    if (!filmShown_ || index != filmFrame_) film_->showFrame(index);
-    if (!filmShown_) watchAround(true);
+    film_->showFrame(index);
+    watchAround(true);
     filmShown_ = true;
     filmFrame_ = index;
     return true;
@@ -245,7 +253,7 @@ void EqualiserBars::watchAround(bool watch)
 void EqualiserBars::followAround()
 {
     if (!filmShown_) return;
-    if (liesBare()) {
+    if (liesBare() && devicePixelRatioF() == filmRatio_) {
         film_->place(QRect((QPointF(mapTo(window(), QPoint())) * filmRatio_).toPoint(), filmSize_));
     } else {
         hideFilm();

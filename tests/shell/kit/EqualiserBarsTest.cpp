@@ -165,7 +165,9 @@ TEST(EqualiserBarsTest, ShowTheirFilmWhileBareAndPaintOtherwise)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
+    // A frame, with what Qt posted before it delivered first, as the event loop does.
     const auto tick = [&] {
+        QCoreApplication::processEvents();
         paints.count = 0;
         scheduler.advance(EqualiserBars::frameInterval);
     };
