@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 Q_LOGGING_CATEGORY(lcFilmWindow, "com.ardwent.halvern.filmwindow")
 
@@ -66,8 +67,10 @@ std::unique_ptr<X11FilmWindow> X11FilmWindow::create(xcb_connection_t* connectio
         qCInfo(lcFilmWindow) << "the window's pixels are not 32-bit RGB: frames are painted one by one";
         return nullptr;
     }
-    return std::unique_ptr<X11FilmWindow>(
+    std::unique_ptr<X11FilmWindow> film(
         new X11FilmWindow(connection, topLevel, geometry->depth, attributes->visual, attributes->colormap));
+    if (film->window_ == XCB_WINDOW_NONE) return nullptr;
+    return film;
 }
 
 X11FilmWindow::X11FilmWindow(xcb_connection_t* connection, QWindow& topLevel, std::uint8_t depth, xcb_visualid_t visual,
@@ -79,9 +82,17 @@ X11FilmWindow::X11FilmWindow(xcb_connection_t* connection, QWindow& topLevel, st
     // No background: until a frame is copied in, the window shows what was there.
     const std::array<std::uint32_t, 4> values{XCB_BACK_PIXMAP_NONE, 0, XCB_EVENT_MASK_EXPOSURE, colormap};
     window_ = xcb_generate_id(connection_);
-    xcb_create_window(connection_, depth_, window_, static_cast<xcb_window_t>(topLevel.winId()), 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, visual,
-                      XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP, values.data());
+    const xcb_void_cookie_t created = xcb_create_window_checked(
+        connection_, depth_, window_, static_cast<xcb_window_t>(topLevel.winId()), 0, 0, 1, 1, 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, visual,
+        XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP, values.data());
+    // A window the server refused would swallow every frame while nothing is painted.
+    if (xcb_generic_error_t* error = xcb_request_check(connection_, created)) {
+        qCWarning(lcFilmWindow) << "the X server refused the film's window, error" << error->error_code;
+        std::free(error);
+        window_ = XCB_WINDOW_NONE;
+        return;
+    }
     // An empty input shape: the pointer meets the window beneath, with no crossing between the two.
     const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection_, &xcb_shape_id);
     if (shape && shape->present) {
@@ -100,7 +111,7 @@ X11FilmWindow::X11FilmWindow(xcb_connection_t* connection, QWindow& topLevel, st
 X11FilmWindow::~X11FilmWindow()
 {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;
+    if (!app || window_ == XCB_WINDOW_NONE) return;
     app->removeNativeEventFilter(this);
     freeFilm();
     xcb_free_gc(connection_, gc_);
