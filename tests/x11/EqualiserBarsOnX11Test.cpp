@@ -103,7 +103,7 @@ TEST_F(IslandOnX11, APlayingTracksBarsDanceInAWindowOfTheirOwnOverTheWidget)
     ASSERT_FALSE(before.isNull());
     EXPECT_GT(barPixels(before), 20) << "bars on the screen";
     EXPECT_GT(barPixels(after), 20);
-    EXPECT_NE(before, after) << "and they move";
+    EXPECT_TRUE(before != after) << "and they move";
     EXPECT_EQ(paints.count, 0) << "with nothing painted";
 
     MediaState paused = playing;
@@ -116,7 +116,10 @@ TEST_F(IslandOnX11, APlayingTracksBarsDanceInAWindowOfTheirOwnOverTheWidget)
     h.model.services().media().setState(playing);
     pass(1);
     QGuiApplication::sync();
-    if (bars && bars->isShowingFilm()) EXPECT_EQ(mappedChildren().size(), 1u);
+    const auto resumed = controller->panel().findChildren<EqualiserBars*>();
+    ASSERT_EQ(resumed.size(), 1);
+    EXPECT_TRUE(resumed.front()->isShowingFilm());
+    EXPECT_EQ(mappedChildren().size(), 1u) << "playing again, the film is back";
 
     // Opened, the island covers the compact row: the film goes.
     h.model.select(IslandActivity::home);
