@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWindow>
 
 #include <cmath>
 #include <map>
@@ -124,6 +125,162 @@ void EqualiserBars::paintDancing(QPainter& painter, const QRectF& frame, double 
     }
 }
 
+int EqualiserBars::filmFrame(double t)
+{
+    double phase = std::fmod(t, period);
+    if (phase < 0) phase += period;
+    return int(std::lround(phase / period * filmFrames)) % filmFrames;
+}
+
+double EqualiserBars::filmFrameTime(int index) { return index * period / filmFrames; }
+
+namespace {
+
+// One period of the dance on the island's body, `logical` in size at `ratio`, as a frame paints
+// it; made once and shared by every instance of that size.
+const std::vector<QImage>& filmPictures(QSize logical, qreal ratio)
+{
+    static std::vector<QImage> frames;
+    static QSize madeFor;
+    static qreal madeAt = 0;
+    if (logical != madeFor || ratio != madeAt) {
+        frames.clear();
+        const QSize device(qCeil(logical.width() * ratio), qCeil(logical.height() * ratio));
+        for (int i = 0; i < EqualiserBars::filmFrames; ++i) {
+            QImage image(device, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(IslandTheme::body());
+            QPainter painter(&image);
+            EqualiserBars::paintDancing(painter, QRectF(QPointF(), logical), EqualiserBars::filmFrameTime(i), ratio);
+            painter.end();
+            frames.push_back(std::move(image));
+        }
+        madeFor = logical;
+        madeAt = ratio;
+    }
+    return frames;
+}
+
+}  // namespace
+
+void EqualiserBars::setFilmMaker(FilmMaker maker)
+{
+    hideFilm();
+    film_.reset();
+    filmRefused_ = false;
+    makeFilm_ = std::move(maker);
+}
+
+bool EqualiserBars::liesBare() const
+{
+    if (!OwnGround::liesOnSolidBody(*this)) return false;
+    QRect here = rect();
+    for (const QWidget* child = this; child; child = child->parentWidget()) {
+        if (child->graphicsEffect()) return false;
+        if (child->isWindow()) break;
+        here.translate(child->pos());
+        // The parent's children after `child` lie over it.
+        const QObjectList& siblings = child->parentWidget()->children();
+        for (auto it = siblings.rbegin(); it != siblings.rend() && *it != child; ++it) {
+            if (!(*it)->isWidgetType()) continue;
+            const auto* sibling = static_cast<const QWidget*>(*it);
+            if (!sibling->isWindow() && sibling->isVisible() && sibling->geometry().intersects(here)) return false;
+        }
+    }
+    return true;
+}
+
+bool EqualiserBars::showFilm()
+{
+    if (filmShown_) {
+        // Shown, the film is kept where the bars are by what it watches around them: a frame
+        // only picks the film's frame for the moment.
+        const int index = filmFrame(danceTime(scheduler_.clock().wallNow()));
+        if (index != filmFrame_) film_->showFrame(index);
+        filmFrame_ = index;
+        return true;
+    }
+    QWindow* topLevel = window()->windowHandle();
+    if (filmRefused_ || !topLevel || !liesBare()) return false;
+    if (!film_ || filmTopLevel_ != topLevel) {
+        film_ = makeFilm_(*topLevel);
+        filmTopLevel_ = topLevel;
+        filmSize_ = {};
+        filmShown_ = false;
+    }
+    const qreal ratio = devicePixelRatioF();
+    const QSize device(qCeil(width() * ratio), qCeil(height() * ratio));
+    if (device != filmSize_ || ratio != filmRatio_) {
+        filmShown_ = false;
+        if (!film_->load(filmPictures(size(), ratio))) {
+            filmRefused_ = true;
+            film_.reset();
+            return false;
+        }
+        filmSize_ = device;
+        filmRatio_ = ratio;
+    }
+    film_->place(QRect((QPointF(mapTo(window(), QPoint())) * ratio).toPoint(), device));
+    const int index = filmFrame(danceTime(scheduler_.clock().wallNow()));
+    film_->showFrame(index);
+    watchAround(true);
+    filmShown_ = true;
+    filmFrame_ = index;
+    return true;
+}
+
+void EqualiserBars::hideFilm()
+{
+    if (filmShown_ && film_) film_->hide();
+    if (filmShown_) watchAround(false);
+    filmShown_ = false;
+}
+
+void EqualiserBars::watchAround(bool watch)
+{
+    for (const QPointer<QWidget>& widget : watched_) {
+        if (widget) widget->removeEventFilter(this);
+    }
+    watched_.clear();
+    if (!watch) return;
+    for (QWidget* widget = this; widget; widget = widget->parentWidget()) {
+        widget->installEventFilter(this);
+        watched_.emplace_back(widget);
+        if (widget->isWindow()) break;
+    }
+}
+
+void EqualiserBars::followAround()
+{
+    if (!filmShown_) return;
+    if (liesBare() && devicePixelRatioF() == filmRatio_) {
+        film_->place(QRect((QPointF(mapTo(window(), QPoint())) * filmRatio_).toPoint(), filmSize_));
+    } else {
+        hideFilm();
+    }
+}
+
+bool EqualiserBars::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Paint: followAround(); break;
+    default: break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void EqualiserBars::frame()
+{
+    if (showFilm()) return;
+    hideFilm();
+    // On the island's body a frame repaints these few pixels only, at once: a frame that waited
+    // for the next turn of the event loop would cost a turn more.
+    OwnGround::follow(*this);
+    repaint();
+}
+
 QSize EqualiserBars::sizeHint() const
 {
     return {qCeil(barCount * barWidth + (barCount - 1) * barSpacing), int(frameHeight)};
@@ -148,12 +305,8 @@ void EqualiserBars::updateTicking()
 {
     if (!active_ || !isVisible()) {
         frames_.cancel();
+        hideFilm();
     } else if (!frames_.isActive()) {
-        frames_ = scheduler_.every(frameInterval, [this] {
-            // On the island's body a frame repaints these few pixels only, at once: a frame
-            // that waited for the next turn of the event loop would cost a turn more.
-            OwnGround::follow(*this);
-            repaint();
-        });
+        frames_ = scheduler_.every(frameInterval, [this] { frame(); });
     }
 }

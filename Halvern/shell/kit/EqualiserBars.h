@@ -1,16 +1,26 @@
 #pragma once
 
 #include "foundation/Scheduler.h"
+#include "platform/FilmWindow.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
+#include <functional>
+#include <memory>
+#include <vector>
 
 // Five small equaliser bars. While active they dance, redrawn about 30 times a second and
 // only while the widget is on screen (on the island's body, as their own ground: a frame
 // repaints their pixels only); at rest they are short, dim and still, and no timer runs. The
 // heights come from the wall clock alone, so every instance moves in step.
+//
+// The dance repeats every pi / 3.4 seconds. Where the window system offers a film window and
+// nothing lies over the bars (no morph, no outline cutting them, nothing on top), one period is
+// uploaded once as a film and a frame only shows the film's frame for the moment: no repaint.
+// Elsewhere, and for pictures taken of the widget, each frame is painted.
 class EqualiserBars final : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +37,9 @@ public:
     static constexpr double frameHeight = 14;
     static constexpr double restingHeight = 3.5;
     static constexpr double frameInterval = 1.0 / 30;
+    // How long the dance takes to come back to the same picture, and the frames a film of it holds.
+    static constexpr double period = 3.14159265358979323846 / 3.4;
+    static constexpr int filmFrames = 56;
 
     // Seconds since 1 January 2001, the moment the dance is timed from.
     static double danceTime(const QDateTime& wall);
@@ -41,17 +54,50 @@ public:
     // than filling five smoothed outlines. The pixels match `paint`'s within that rounding.
     static void paintDancing(QPainter& painter, const QRectF& frame, double t, qreal devicePixelRatio);
 
+    // The film's frame for dance time `t`: the nearest of `filmFrames` moments across a period.
+    static int filmFrame(double t);
+    // The dance time whose picture film frame `index` holds.
+    static double filmFrameTime(int index);
+
+    // Where the film window comes from (the window system's, by default).
+    using FilmMaker = std::function<std::unique_ptr<FilmWindow>(QWindow& topLevel)>;
+    void setFilmMaker(FilmMaker maker);
+    // Whether the bars show as a film now, rather than painted.
+    bool isShowingFilm() const { return filmShown_; }
+
     QSize sizeHint() const override;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     void updateTicking();
+    void frame();
+    // Shows this moment's film frame when the film can stand for the widget; false when not.
+    bool showFilm();
+    void hideFilm();
+    // While the film shows, what happens around the bars (a move, a repaint of what holds them:
+    // a morph starting, something coming over them) is seen at once, before Qt's pixels reach
+    // the screen, so that the film never shows where the bars are not.
+    void watchAround(bool watch);
+    void followAround();
+    // Whether nothing but the island's body lies under the bars, and nothing over them.
+    bool liesBare() const;
 
     Scheduler& scheduler_;
     bool active_;
     TaskHandle frames_;
+    FilmMaker makeFilm_ = &FilmWindow::create;
+    std::unique_ptr<FilmWindow> film_;
+    QPointer<QWindow> filmTopLevel_;
+    std::vector<QPointer<QWidget>> watched_;
+    // What the film was loaded for: its frames' size in device pixels and their pixel ratio.
+    QSize filmSize_;
+    qreal filmRatio_ = 0;
+    bool filmRefused_ = false;
+    bool filmShown_ = false;
+    int filmFrame_ = -1;
 };

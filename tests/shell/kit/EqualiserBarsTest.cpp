@@ -1,10 +1,15 @@
 #include "foundation/VirtualScheduler.h"
+#include "platform/fakes/FakeFilmWindow.h"
 #include "shell/kit/EqualiserBars.h"
+#include "shell/kit/OwnGround.h"
+#include "shell/PaintCounter.h"
 
 #include <gtest/gtest.h>
 
+#include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 
 #include <cmath>
 
@@ -114,6 +119,124 @@ TEST(EqualiserBarsTest, TicksOnlyWhileActiveAndVisible)
     EqualiserBars resting(scheduler, false);
     resting.show();
     EXPECT_FALSE(resting.isAnimating());
+}
+
+// The film's frame for a moment holds that moment's heights, within half a frame's step of the
+// dance, on any day and before the reference moment too.
+TEST(EqualiserBarsTest, TheFilmFrameForAMomentHoldsThatMomentsHeights)
+{
+    const double halfStep = 8.5 * 3.4 * EqualiserBars::period / EqualiserBars::filmFrames / 2;
+    for (const double t : {0.0, 0.01, 0.4619, 0.4620, 0.9239, 12.345, 600.07, -3.3, 788918400.123, 788918400.9}) {
+        const int frame = EqualiserBars::filmFrame(t);
+        ASSERT_GE(frame, 0) << t;
+        ASSERT_LT(frame, EqualiserBars::filmFrames) << t;
+        for (int i = 0; i < EqualiserBars::barCount; ++i) {
+            EXPECT_NEAR(EqualiserBars::barHeight(i, EqualiserBars::filmFrameTime(frame)),
+                        EqualiserBars::barHeight(i, t), halfStep + 1e-6)
+                << "t " << t << ", bar " << i;
+        }
+    }
+}
+
+// On the island's body with nothing over them, the bars show their film: frames pick the film's
+// frame for the moment, and nothing repaints. Whatever comes over them (another widget, a morph,
+// the bars going to rest or out of view) hides the film, and painting takes over.
+TEST(EqualiserBarsTest, ShowTheirFilmWhileBareAndPaintOtherwise)
+{
+    VirtualScheduler scheduler;
+    QWidget window;
+    window.resize(60, 30);
+    auto* body = new QWidget(&window);
+    body->setGeometry(window.rect());
+    OwnGround::markSolidBody(*body);
+    auto* bars = new EqualiserBars(scheduler, true, body);
+    bars->move(20, 8);
+    auto* cover = new QWidget(body);
+    cover->setGeometry(0, 0, 10, 10);
+    FakeFilmWindow* film = nullptr;
+    int made = 0;
+    bars->setFilmMaker([&](QWindow&) {
+        ++made;
+        auto fake = std::make_unique<FakeFilmWindow>();
+        film = fake.get();
+        return fake;
+    });
+    PaintCounter paints(*bars);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // A frame, with what Qt posted before it delivered first, as the event loop does.
+    const auto tick = [&] {
+        QCoreApplication::processEvents();
+        paints.count = 0;
+        scheduler.advance(EqualiserBars::frameInterval);
+    };
+    tick();
+    ASSERT_NE(film, nullptr);
+    EXPECT_TRUE(bars->isShowingFilm());
+    EXPECT_TRUE(film->visible);
+    EXPECT_EQ(film->rect, QRect(20, 8, 18, 14));
+    ASSERT_EQ(film->frames.size(), std::size_t(EqualiserBars::filmFrames));
+    EXPECT_EQ(film->frames.front().size(), QSize(18, 14));
+    EXPECT_EQ(film->frame, EqualiserBars::filmFrame(EqualiserBars::danceTime(scheduler.clock().wallNow())));
+    for (int i = 0; i < 10; ++i) tick();
+    EXPECT_EQ(paints.count, 0);
+    EXPECT_EQ(film->frame, EqualiserBars::filmFrame(EqualiserBars::danceTime(scheduler.clock().wallNow())));
+    EXPECT_GE(film->framesShown, 10);
+    bars->move(24, 8);
+    EXPECT_EQ(film->rect, QRect(24, 8, 18, 14)) << "the film follows the bars at once";
+    body->move(2, 0);
+    EXPECT_EQ(film->rect, QRect(26, 8, 18, 14)) << "and what holds them";
+    body->move(0, 0);
+
+    // What hides the film, each undone before the next.
+    const std::vector<std::pair<const char*, std::function<void(bool)>>> coverings{
+        {"a widget over the bars",
+         [&](bool on) { cover->setGeometry(on ? QRect(30, 10, 10, 10) : QRect(0, 0, 10, 10)); }},
+        {"a morph around them", [&](bool on) { body->setGraphicsEffect(on ? new QGraphicsOpacityEffect : nullptr); }},
+        {"an outline cutting them", [&](bool on) { body->setMask(on ? QRegion(0, 0, 30, 30) : QRegion()); }},
+    };
+    for (const auto& [what, covering] : coverings) {
+        covering(true);
+        tick();
+        EXPECT_FALSE(film->visible) << what;
+        EXPECT_GE(paints.count, 1) << what;
+        covering(false);
+        tick();
+        EXPECT_TRUE(film->visible) << what;
+        EXPECT_EQ(paints.count, 0) << what;
+    }
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(film->loads, 1) << "one film serves every return";
+
+    bars->setActive(false);
+    EXPECT_FALSE(film->visible);
+    bars->setActive(true);
+    tick();
+    EXPECT_TRUE(film->visible);
+    bars->hide();
+    EXPECT_FALSE(film->visible);
+}
+
+// A window system that can't hold the film leaves the bars painting every frame.
+TEST(EqualiserBarsTest, PaintEveryFrameWhereTheFilmIsRefused)
+{
+    VirtualScheduler scheduler;
+    QWidget body;
+    OwnGround::markSolidBody(body);
+    auto* bars = new EqualiserBars(scheduler, true, &body);
+    int loads = 0;
+    bars->setFilmMaker([&](QWindow&) {
+        auto film = std::make_unique<FakeFilmWindow>();
+        film->accepts = false;
+        ++loads;
+        return film;
+    });
+    body.show();
+    for (int i = 0; i < 5; ++i) scheduler.advance(EqualiserBars::frameInterval);
+    EXPECT_FALSE(bars->isShowingFilm());
+    EXPECT_TRUE(bars->isAnimating());
+    EXPECT_EQ(loads, 1);
 }
 
 }  // namespace

@@ -1,0 +1,220 @@
+#include "platform/x11/X11FilmWindow.h"
+
+#include "platform/x11/X11Connection.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QSysInfo>
+
+#include <xcb/shape.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+Q_LOGGING_CATEGORY(lcFilmWindow, "com.ardwent.halvern.filmwindow")
+
+namespace {
+
+// Whether pixels of `depth` and `visual` are what a premultiplied ARGB32 QImage holds: 32 bits
+// each, 8-bit red, green and blue at their usual places, in the host's byte order.
+bool holdsQImagePixels(xcb_connection_t* connection, std::uint8_t depth, xcb_visualid_t visual)
+{
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const bool hostOrder =
+        (setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) == (QSysInfo::ByteOrder == QSysInfo::LittleEndian);
+    if (!hostOrder) return false;
+    bool thirtyTwoBits = false;
+    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem; xcb_format_next(&formats)) {
+        if (formats.data->depth == depth) thirtyTwoBits = formats.data->bits_per_pixel == 32;
+    }
+    if (!thirtyTwoBits) return false;
+    for (auto screens = xcb_setup_roots_iterator(setup); screens.rem; xcb_screen_next(&screens)) {
+        for (auto depths = xcb_screen_allowed_depths_iterator(screens.data); depths.rem; xcb_depth_next(&depths)) {
+            if (depths.data->depth != depth) continue;
+            for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem; xcb_visualtype_next(&visuals)) {
+                const xcb_visualtype_t& type = *visuals.data;
+                if (type.visual_id != visual) continue;
+                return type._class == XCB_VISUAL_CLASS_TRUE_COLOR && type.red_mask == 0xff0000 &&
+                       type.green_mask == 0xff00 && type.blue_mask == 0xff;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::unique_ptr<FilmWindow> FilmWindow::create(QWindow& topLevel)
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 && x11->connection()) {
+        if (std::unique_ptr<X11FilmWindow> film = X11FilmWindow::create(x11->connection(), topLevel)) return film;
+    }
+    return std::make_unique<UnavailableFilmWindow>();
+}
+
+std::unique_ptr<X11FilmWindow> X11FilmWindow::create(xcb_connection_t* connection, QWindow& topLevel)
+{
+    const auto parent = static_cast<xcb_window_t>(topLevel.winId());
+    const auto geometry =
+        X11Connection::reply(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, parent), nullptr));
+    const auto attributes = X11Connection::reply(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, parent), nullptr));
+    if (!geometry || !attributes) return nullptr;
+    if (!holdsQImagePixels(connection, geometry->depth, attributes->visual)) {
+        qCInfo(lcFilmWindow) << "the window's pixels are not 32-bit RGB: frames are painted one by one";
+        return nullptr;
+    }
+    std::unique_ptr<X11FilmWindow> film(
+        new X11FilmWindow(connection, topLevel, geometry->depth, attributes->visual, attributes->colormap));
+    if (film->window_ == XCB_WINDOW_NONE) return nullptr;
+    return film;
+}
+
+X11FilmWindow::X11FilmWindow(xcb_connection_t* connection, QWindow& topLevel, std::uint8_t depth, xcb_visualid_t visual,
+                             xcb_colormap_t colormap)
+    : connection_(connection)
+    , topLevel_(&topLevel)
+    , depth_(depth)
+{
+    // No background: until a frame is copied in, the window shows what was there.
+    const std::array<std::uint32_t, 4> values{XCB_BACK_PIXMAP_NONE, 0, XCB_EVENT_MASK_EXPOSURE, colormap};
+    window_ = xcb_generate_id(connection_);
+    const xcb_void_cookie_t created = xcb_create_window_checked(
+        connection_, depth_, window_, static_cast<xcb_window_t>(topLevel.winId()), 0, 0, 1, 1, 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, visual,
+        XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP, values.data());
+    // A window the server refused would swallow every frame while nothing is painted.
+    if (xcb_generic_error_t* error = xcb_request_check(connection_, created)) {
+        qCWarning(lcFilmWindow) << "the X server refused the film's window, error" << error->error_code;
+        std::free(error);
+        window_ = XCB_WINDOW_NONE;
+        return;
+    }
+    // An empty input shape: the pointer meets the window beneath, with no crossing between the two.
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection_, &xcb_shape_id);
+    if (shape && shape->present) {
+        xcb_shape_rectangles(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, window_, 0,
+                             0, 0, nullptr);
+    }
+    // A copy from a pixmap that is all there reports nothing back.
+    const std::uint32_t noExposures = 0;
+    gc_ = xcb_generate_id(connection_);
+    xcb_create_gc(connection_, gc_, window_, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    xcb_flush(connection_);
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installNativeEventFilter(this);
+}
+
+// The connection is Qt's: it is touched only while the application, and so the connection, lives.
+X11FilmWindow::~X11FilmWindow()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || window_ == XCB_WINDOW_NONE) return;
+    app->removeNativeEventFilter(this);
+    freeFilm();
+    xcb_free_gc(connection_, gc_);
+    // A top-level window that went took its children with it.
+    if (topLevel_ && topLevel_->handle()) xcb_destroy_window(connection_, window_);
+    xcb_flush(connection_);
+}
+
+void X11FilmWindow::freeFilm()
+{
+    if (film_ != XCB_PIXMAP_NONE) xcb_free_pixmap(connection_, film_);
+    film_ = XCB_PIXMAP_NONE;
+    frameCount_ = 0;
+    frame_ = -1;
+}
+
+bool X11FilmWindow::load(const std::vector<QImage>& frames)
+{
+    hide();
+    freeFilm();
+    if (frames.empty()) return false;
+    const QSize size = frames.front().size();
+    const bool sameSizes =
+        std::all_of(frames.begin(), frames.end(), [&](const QImage& frame) { return frame.size() == size; });
+    // The frames lie one under another, within the 16-bit sizes of the X protocol.
+    if (!sameSizes || size.isEmpty() || size.width() > 0x7fff || size.height() * qint64(frames.size()) > 0x7fff) {
+        return false;
+    }
+    film_ = xcb_generate_id(connection_);
+    const xcb_void_cookie_t created = xcb_create_pixmap_checked(
+        connection_, depth_, film_, window_, std::uint16_t(size.width()), std::uint16_t(size.height() * frames.size()));
+    // Rows go in requests that fit the server's limit (its unit is 4 bytes; room kept for the header).
+    const std::uint32_t rowBytes = std::uint32_t(size.width()) * 4;
+    const int rowsAtOnce = int(std::max<std::uint32_t>(
+        1, (xcb_get_maximum_request_length(connection_) * 4 - 64) / std::max<std::uint32_t>(rowBytes, 1)));
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const QImage pixels = frames[i].convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (int row = 0; row < size.height(); row += rowsAtOnce) {
+            const int rows = std::min(rowsAtOnce, size.height() - row);
+            xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, film_, gc_, std::uint16_t(size.width()),
+                          std::uint16_t(rows), 0, std::int16_t(int(i) * size.height() + row), 0, depth_,
+                          rowBytes * std::uint32_t(rows), pixels.constScanLine(row));
+        }
+    }
+    if (xcb_generic_error_t* error = xcb_request_check(connection_, created)) {
+        qCWarning(lcFilmWindow) << "the X server could not keep the film, error" << error->error_code;
+        std::free(error);
+        film_ = XCB_PIXMAP_NONE;
+        return false;
+    }
+    frameSize_ = size;
+    frameCount_ = int(frames.size());
+    return true;
+}
+
+void X11FilmWindow::place(const QRect& rect)
+{
+    if (rect == rect_ || rect.isEmpty()) return;
+    rect_ = rect;
+    const std::array<std::uint32_t, 4> values{std::uint32_t(rect.x()), std::uint32_t(rect.y()),
+                                              std::uint32_t(rect.width()), std::uint32_t(rect.height())};
+    xcb_configure_window(connection_, window_,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         values.data());
+    xcb_flush(connection_);
+}
+
+void X11FilmWindow::showFrame(int index)
+{
+    if (index < 0 || index >= frameCount_ || rect_.isEmpty()) return;
+    frame_ = index;
+    if (!mapped_) {
+        xcb_map_window(connection_, window_);
+        mapped_ = true;
+    }
+    copyFrame();
+    xcb_flush(connection_);
+}
+
+void X11FilmWindow::hide()
+{
+    if (!mapped_) return;
+    xcb_unmap_window(connection_, window_);
+    xcb_flush(connection_);
+    mapped_ = false;
+}
+
+void X11FilmWindow::copyFrame()
+{
+    xcb_copy_area(connection_, film_, window_, gc_, 0, std::int16_t(frame_ * frameSize_.height()), 0, 0,
+                  std::uint16_t(frameSize_.width()), std::uint16_t(frameSize_.height()));
+}
+
+bool X11FilmWindow::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_EXPOSE) return false;
+    const auto* expose = reinterpret_cast<const xcb_expose_event_t*>(event);
+    if (expose->window != window_) return false;
+    if (expose->count == 0 && mapped_ && frame_ >= 0) {
+        copyFrame();
+        xcb_flush(connection_);
+    }
+    return true;
+}
