@@ -1,11 +1,13 @@
 #include "shell/kit/MorphIn.h"
 
+#include "shell/kit/PaintBands.h"
 #include "shell/kit/SoftBlur.h"
 
 #include <QEasingCurve>
 #include <QGraphicsEffect>
 #include <QPainter>
 #include <QPixmap>
+#include <QTransform>
 #include <QWidget>
 
 #include <algorithm>
@@ -70,17 +72,25 @@ protected:
         if (pixmap.isNull()) return;
         const QPointF pivot(source.left() + anchor_.x() * source.width(), source.top() + anchor_.y() * source.height());
 
+        QTransform look;
+        look.translate(pivot.x(), pivot.y());
+        look.scale(look_.scale, look_.scale);
+        look.translate(-pivot.x(), -pivot.y());
+        const bool blurred = look_.blur >= 0.5;
+        const QImage* image = blurred ? &blurredPicture() : nullptr;
+        const QRectF drawn = look.mapRect(QRectF(offset, pixmap.deviceIndependentSize()));
+
         painter->save();
         painter->setOpacity(painter->opacity() * look_.opacity);
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->translate(pivot);
-        painter->scale(look_.scale, look_.scale);
-        painter->translate(-pivot);
-        if (look_.blur >= 0.5) {
-            painter->drawImage(offset, blurredPicture());
-        } else {
-            painter->drawPixmap(offset, pixmap);
-        }
+        PaintBands::paint(*painter, drawn, [&](QPainter& band) {
+            band.setTransform(look, true);
+            if (image) {
+                band.drawImage(offset, *image);
+            } else {
+                band.drawPixmap(offset, pixmap);
+            }
+        });
         painter->restore();
     }
 

@@ -1,0 +1,127 @@
+#include "shell/kit/PaintBands.h"
+
+#include "foundation/VirtualScheduler.h"
+#include "shell/kit/FrameTicker.h"
+#include "shell/kit/MorphIn.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QWidget>
+
+#include <ctime>
+
+namespace {
+
+// A picture with detail in every row and column, for a smoothing filter to blend.
+QImage detailedPicture(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
+    gradient.setColorAt(0, QColor(250, 120, 20, 230));
+    gradient.setColorAt(1, QColor(20, 90, 250, 160));
+    painter.fillRect(image.rect(), gradient);
+    painter.setPen(Qt::white);
+    for (int x = 0; x < size.width(); x += 7) painter.drawLine(x, 0, size.width() - x, size.height());
+    return image;
+}
+
+double cpuSeconds(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Content that fills itself with a detailed picture.
+class PictureWidget final : public QWidget {
+public:
+    explicit PictureWidget(QWidget* parent)
+        : QWidget(parent)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.drawImage(0, 0, detailedPicture(size()));
+    }
+};
+
+}  // namespace
+
+// The bands together paint exactly what one unclipped paint would, on screens of any pixel
+// ratio and for any scale and fractional place of the picture.
+TEST(PaintBands, TheBandsTogetherPaintTheSamePixelsAsOnePaint)
+{
+    struct Case {
+        qreal ratio;
+        double scale;
+        QPointF at;
+        double opacity;
+    };
+    const Case cases[] = {
+        {1, 0.93, {10.3, 4.7}, 0.6},
+        {1, 1.004, {0, 0}, 1},
+        {2, 0.9, {3.25, 1.5}, 0.8},
+        {1.5, 0.97, {7.1, 0.4}, 0.35},
+    };
+    const QImage picture = detailedPicture({420, 300});
+    for (const Case& c : cases) {
+        const auto draw = [&](QPainter& painter) {
+            painter.translate(210, 0);
+            painter.scale(c.scale, c.scale);
+            painter.translate(-210, 0);
+            painter.drawImage(c.at, picture);
+        };
+        const auto render = [&](bool banded) {
+            QImage target((QSizeF(460, 320) * c.ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            target.setDevicePixelRatio(c.ratio);
+            target.fill(Qt::transparent);
+            QPainter painter(&target);
+            painter.setOpacity(c.opacity);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            if (banded) {
+                PaintBands::paint(painter, QRectF(0, 0, 460, 320), draw);
+            } else {
+                draw(painter);
+            }
+            return target;
+        };
+        EXPECT_EQ(render(true), render(false)) << "ratio " << c.ratio << ", scale " << c.scale;
+    }
+}
+
+// Each frame of a large card growing in is drawn on the thread that paints the window: no
+// other thread of the program works along with it, waking for every frame.
+TEST(PaintBands, ACardGrowingInIsDrawnOnThePaintingThreadAlone)
+{
+    VirtualScheduler scheduler;
+    QWidget parent;
+    parent.resize(900, 420);
+    auto* content = new PictureWidget(&parent);
+    content->setGeometry(40, 20, 820, 360);
+    new MorphIn(*content, 0.9, QPointF(0.5, 0), Spring{0.96, 0.74}, scheduler, MorphIn::Picture::kept);
+
+    QImage frame(parent.size(), QImage::Format_ARGB32_Premultiplied);
+    double others = 0;
+    double painting = 0;
+    for (int i = 0; i < 40; ++i) {
+        scheduler.advance(FrameTicker::frameInterval);
+        frame.fill(Qt::transparent);
+        const double process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double thread = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        parent.render(&frame, QPoint(), QRegion(), QWidget::DrawChildren);
+        const double threadSpent = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread;
+        painting += threadSpent;
+        others += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process - threadSpent;
+    }
+    ASSERT_NE(content->graphicsEffect(), nullptr) << "still growing in";
+    EXPECT_LT(others, 0.1 * painting) << "other threads " << others * 1e3 << " ms, the painting thread "
+                                      << painting * 1e3 << " ms";
+}
