@@ -19,14 +19,34 @@ constexpr double kStartBlur = 8;
 // Room around the content for a spring that overshoots full size.
 constexpr double kOvershootRoom = 0.1;
 
+// `image` at half its size, each pixel the average of the four it replaces. Made here rather
+// than by QImage::scaled, which hands a large image to Qt's thread pool.
+QImage halved(const QImage& image)
+{
+    const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage half(source.size() / 2, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < half.height(); ++y) {
+        const auto* above = reinterpret_cast<const QRgb*>(source.constScanLine(2 * y));
+        const auto* below = reinterpret_cast<const QRgb*>(source.constScanLine(2 * y + 1));
+        auto* out = reinterpret_cast<QRgb*>(half.scanLine(y));
+        for (int x = 0; x < half.width(); ++x) {
+            const QRgb a = above[2 * x], b = above[2 * x + 1], c = below[2 * x], d = below[2 * x + 1];
+            const auto mean = [&](int (*channel)(QRgb)) {
+                return (channel(a) + channel(b) + channel(c) + channel(d) + 2) / 4;
+            };
+            out[x] = qRgba(mean(qRed), mean(qGreen), mean(qBlue), mean(qAlpha));
+        }
+    }
+    half.setDevicePixelRatio(image.devicePixelRatio() / 2);
+    return half;
+}
+
 // A wide blur loses nothing when it is made on half the pixels and drawn back at full size, and
 // costs a quarter.
 QImage morphBlurred(const QImage& image, double radius)
 {
     if (radius < 2 || image.width() < 2 || image.height() < 2) return softBlurred(image, radius);
-    QImage half = image.scaled(image.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    half.setDevicePixelRatio(image.devicePixelRatio() / 2);
-    return softBlurred(half, radius);
+    return softBlurred(halved(image), radius);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -30,11 +32,26 @@ QImage detailedPicture(QSize size)
     return image;
 }
 
-double cpuSeconds(clockid_t clock)
+double threadSeconds()
 {
     timespec now{};
-    clock_gettime(clock, &now);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The CPU time spent so far by the threads of Qt's thread pool in this process, from the
+// kernel's count per thread.
+double poolSeconds()
+{
+    double seconds = 0;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        QFile schedstat(QStringLiteral("/proc/self/task/%1/schedstat").arg(task));
+        if (!comm.open(QIODevice::ReadOnly) || !schedstat.open(QIODevice::ReadOnly)) continue;
+        if (comm.readAll().trimmed() != "Thread (pooled)") continue;
+        seconds += schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
+    }
+    return seconds;
 }
 
 // Content that fills itself with a detailed picture.
@@ -97,8 +114,9 @@ TEST(PaintBands, TheBandsTogetherPaintTheSamePixelsAsOnePaint)
     }
 }
 
-// Each frame of a large card growing in is drawn on the thread that paints the window: no
-// other thread of the program works along with it, waking for every frame.
+// Each frame of a large card growing in (its picture taken, blurred, scaled and faded) is drawn
+// on the thread that paints the window: Qt's thread pool does not work along with it, waking
+// for every frame.
 TEST(PaintBands, ACardGrowingInIsDrawnOnThePaintingThreadAlone)
 {
     VirtualScheduler scheduler;
@@ -109,19 +127,23 @@ TEST(PaintBands, ACardGrowingInIsDrawnOnThePaintingThreadAlone)
     new MorphIn(*content, 0.9, QPointF(0.5, 0), Spring{0.96, 0.74}, scheduler, MorphIn::Picture::kept);
 
     QImage frame(parent.size(), QImage::Format_ARGB32_Premultiplied);
-    double others = 0;
+    // The picture is taken (the content paints, as it may, with the pool's help), and the pool's
+    // threads have gone back to waiting by the next frame.
+    for (int i = 0; i < 2; ++i) {
+        scheduler.advance(FrameTicker::frameInterval);
+        parent.render(&frame, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
     double painting = 0;
+    const double poolBefore = poolSeconds();
     for (int i = 0; i < 40; ++i) {
         scheduler.advance(FrameTicker::frameInterval);
         frame.fill(Qt::transparent);
-        const double process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-        const double thread = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const double before = threadSeconds();
         parent.render(&frame, QPoint(), QRegion(), QWidget::DrawChildren);
-        const double threadSpent = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread;
-        painting += threadSpent;
-        others += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process - threadSpent;
+        painting += threadSeconds() - before;
     }
+    const double pool = poolSeconds() - poolBefore;
     ASSERT_NE(content->graphicsEffect(), nullptr) << "still growing in";
-    EXPECT_LT(others, 0.1 * painting) << "other threads " << others * 1e3 << " ms, the painting thread "
-                                      << painting * 1e3 << " ms";
+    EXPECT_LT(pool, 0.05 * painting) << "Qt's thread pool " << pool * 1e3 << " ms, the painting thread "
+                                     << painting * 1e3 << " ms";
 }
