@@ -183,7 +183,18 @@ MorphEffect* MorphIn::ourEffect() const
 
 void MorphIn::show(Look look)
 {
-    if (MorphEffect* effect = ourEffect()) effect->setLook(look);
+    MorphEffect* effect = ourEffect();
+    if (!effect) return;
+    // A spring's long tail changes the look by less than shows: its content's edges by less than
+    // a sixteenth of a pixel, its opacity by less than one level in 512 and its blur by less
+    // than a sixteenth of a pixel. Such a frame draws the content again for nothing.
+    const double extent = std::max(content_->width(), content_->height());
+    const bool unseen = shown_ && std::abs(look.scale - shown_->scale) * extent < 1.0 / 16 &&
+                        std::abs(look.opacity - shown_->opacity) < 1.0 / 512 &&
+                        std::abs(look.blur - shown_->blur) < 1.0 / 16;
+    if (unseen) return;
+    shown_ = look;
+    effect->setLook(look);
 }
 
 MorphIn::Look MorphOut::lookAt(double elapsed, double endScale)

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class MorphEffect;
 class QWidget;
@@ -52,6 +53,7 @@ private:
     SpringAnimator progress_;
     FrameTicker ticker_;
     std::function<bool()> holdWhile_;
+    std::optional<Look> shown_;
     bool formed_ = false;
 };
 

@@ -574,3 +574,34 @@ TEST_F(IslandRootViewTest, AnExpandedCardIsLaidOutOnceAndGrowsInAsOnePicture)
     EXPECT_EQ(expanded->size(), size);
     EXPECT_TRUE(root->islandRect().contains(QRectF(expanded->mapTo(root.get(), QPoint(0, 0)), QSizeF(size))));
 }
+
+// The tray opening draws every frame while the island visibly grows, and none of the frames of
+// the springs' long tail that would move it by less than shows; it still comes to rest exactly
+// on the model's island, its card formed.
+TEST_F(IslandRootViewTest, TheTrayOpeningDrawsNoFrameOfTheSpringsUnseenTail)
+{
+    makeRoot(false);
+    h.model.openTrayFromHotKey();
+    ASSERT_TRUE(motion->isMoving());
+    PaintCounter paints(*root);
+    int frames = 0;
+    int drawn = 0;
+    int firstUndrawn = 0;
+    while (motion->isMoving() && frames < 600) {
+        const int before = paints.count;
+        pass(FrameTicker::frameInterval);
+        ++frames;
+        if (paints.count > before) {
+            ++drawn;
+        } else if (!firstUndrawn) {
+            firstUndrawn = frames;
+        }
+    }
+    ASSERT_FALSE(motion->isMoving());
+    EXPECT_GE(firstUndrawn, 30) << "frames go undrawn only once the island barely moves";
+    EXPECT_LT(drawn, frames * 2 / 3) << drawn << " of " << frames << " frames drawn";
+    settle();
+    EXPECT_EQ(motion->current(), motion->target());
+    EXPECT_EQ(root->islandRect(), motion->targetRect(QRectF(root->rect())));
+    EXPECT_EQ(root->content()->graphicsEffect(), nullptr) << "formed, the card paints directly";
+}
