@@ -244,7 +244,7 @@ MorphIn::Look FadeTransition::lookAt(double presence, double scale)
 }
 
 FadeTransition::FadeTransition(QWidget& content, Direction direction, double scale, Spring animation,
-                               Scheduler& scheduler)
+                               Scheduler& scheduler, MorphIn::Picture picture)
     : QObject(&content)
     , content_(&content)
     , direction_(direction)
@@ -256,7 +256,7 @@ FadeTransition::FadeTransition(QWidget& content, Direction direction, double sca
         if (child != this && (qobject_cast<MorphIn*>(child) || qobject_cast<FadeTransition*>(child))) delete child;
     }
     if (direction == Direction::out) content.setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* effect = new MorphEffect(QPointF(0.5, 0.5), MorphIn::Picture::live);
+    auto* effect = new MorphEffect(QPointF(0.5, 0.5), picture);
     effect->setLook(lookAt(presence_.value(), scale));
     content.setGraphicsEffect(effect);  // the content owns it
     presence_.animateTo(direction == Direction::in ? 1 : 0, animation);
