@@ -24,7 +24,8 @@ constexpr double kOvershootRoom = 0.1;
 QImage halved(const QImage& image)
 {
     const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QImage half(source.size() / 2, QImage::Format_ARGB32_Premultiplied);
+    // Whole pixel pairs only: QSize rounds a halved odd size up, past the last row and column.
+    QImage half(source.width() / 2, source.height() / 2, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < half.height(); ++y) {
         const auto* above = reinterpret_cast<const QRgb*>(source.constScanLine(2 * y));
         const auto* below = reinterpret_cast<const QRgb*>(source.constScanLine(2 * y + 1));

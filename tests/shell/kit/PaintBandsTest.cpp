@@ -123,7 +123,7 @@ TEST(PaintBands, ACardGrowingInIsDrawnOnThePaintingThreadAlone)
     QWidget parent;
     parent.resize(900, 420);
     auto* content = new PictureWidget(&parent);
-    content->setGeometry(40, 20, 820, 360);
+    content->setGeometry(40, 20, 821, 361);  // odd: its blur is made on half of whole pixel pairs
     new MorphIn(*content, 0.9, QPointF(0.5, 0), Spring{0.96, 0.74}, scheduler, MorphIn::Picture::kept);
 
     QImage frame(parent.size(), QImage::Format_ARGB32_Premultiplied);
