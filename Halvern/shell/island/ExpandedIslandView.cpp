@@ -182,13 +182,16 @@ void ExpandedIslandView::follow(IslandActivity activity)
     // the change shows.
     if (activity == selected_) return;
     selected_ = activity;
+    // Each card crosses over as one picture, as an expanded card grows in: the leaving one as it
+    // was, the coming one as it is first drawn (the tray's strip, a player's artwork), and
+    // nothing in either paints until the crossing is done.
     if (card_) {
         new FadeTransition(*card_, FadeTransition::Direction::out, crossfadeScale, model_.presentationAnimation(),
-                           scheduler_);
+                           scheduler_, MorphIn::Picture::kept);
     }
     showCard();
     new FadeTransition(*card_, FadeTransition::Direction::in, crossfadeScale, model_.presentationAnimation(),
-                       scheduler_);
+                       scheduler_, MorphIn::Picture::kept);
 }
 
 void ExpandedIslandView::showCard()

@@ -4,6 +4,24 @@
 #include "foundation/AppSettings.h"
 #include "shell/island/IslandPlacement.h"
 
+#include <cmath>
+
+namespace {
+
+// The island is drawn anew only once its geometry has moved this far (in pixels) from where it
+// was drawn last, or once it comes to rest: a spring's long tail moves it by less than that per
+// frame, and each of those frames would repaint the whole island to show nothing.
+constexpr double kSeenStep = 1.0 / 16;
+
+bool visiblyApart(const IslandMotion::Geometry& a, const IslandMotion::Geometry& b)
+{
+    const auto apart = [](double x, double y) { return std::abs(x - y) >= kSeenStep; };
+    return apart(a.size.width(), b.size.width()) || apart(a.size.height(), b.size.height()) ||
+           apart(a.shift, b.shift) || apart(a.topShoulder, b.topShoulder) || apart(a.bottomRadius, b.bottomRadius);
+}
+
+}  // namespace
+
 IslandMotion::IslandMotion(AppModel& model, Scheduler& scheduler, QObject* parent)
     : QObject(parent)
     , model_(model)
@@ -50,7 +68,8 @@ void IslandMotion::follow(Change change)
         const Geometry drawn = current();
         ticker_.stop();
         for (auto [animator, value] : targets) animator->jumpTo(value);
-        if (changed || current() != drawn) emit frameChanged();
+        shown_ = springs();
+        if (changed || shown_ != drawn) emit frameChanged();
     } else {
         // Changes that come without a new presentation settle in place.
         const Spring spring = change == Change::animate ? model_.presentationAnimation()
@@ -63,6 +82,7 @@ void IslandMotion::follow(Change change)
         if (moving) {
             ticker_.start();
         } else if (changed) {
+            shown_ = springs();
             emit frameChanged();  // a spring that jumps (no response) lands at once
         }
     }
@@ -76,16 +96,21 @@ bool IslandMotion::step(double seconds)
         animator->step(seconds);
         moving = moving || animator->isMoving();
     }
-    emit frameChanged();
+    // At rest it lands exactly where it is heading.
+    const Geometry now = springs();
+    if (!moving || visiblyApart(now, shown_)) {
+        shown_ = now;
+        emit frameChanged();
+    }
     return moving;
 }
 
-IslandMotion::Geometry IslandMotion::current() const
+IslandMotion::Geometry IslandMotion::springs() const
 {
     return {QSizeF(width_.value(), height_.value()), shift_.value(), topShoulder_.value(), bottomRadius_.value()};
 }
 
-IslandSilhouette IslandMotion::silhouette() const { return {topShoulder_.value(), bottomRadius_.value(), attached_}; }
+IslandSilhouette IslandMotion::silhouette() const { return {shown_.topShoulder, shown_.bottomRadius, attached_}; }
 
 QRectF IslandMotion::rectIn(const QRectF& container, const Geometry& geometry) const
 {

@@ -30,8 +30,10 @@ public:
 
     IslandMotion(AppModel& model, Scheduler& scheduler, QObject* parent = nullptr);
 
-    // Where the island is drawn now, and where it is heading (the model's island).
-    Geometry current() const;
+    // Where the island is drawn now, and where it is heading (the model's island). While it
+    // moves it is drawn afresh only by steps that show (a sixteenth of a pixel in some measure),
+    // and at rest exactly at its target.
+    Geometry current() const { return shown_; }
     Geometry target() const { return target_; }
     bool isAttached() const { return attached_; }
     bool isMoving() const { return ticker_.isTicking(); }
@@ -54,10 +56,12 @@ private:
     Geometry modelGeometry() const;
     QRectF rectIn(const QRectF& container, const Geometry& geometry) const;
     bool step(double seconds);
+    Geometry springs() const;  // where the springs are now
 
     AppModel& model_;
     Geometry target_;
     bool attached_ = false;
     SpringAnimator width_, height_, shift_, topShoulder_, bottomRadius_;
+    Geometry shown_;
     FrameTicker ticker_;
 };

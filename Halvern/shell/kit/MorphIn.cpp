@@ -1,11 +1,13 @@
 #include "shell/kit/MorphIn.h"
 
+#include "shell/kit/PaintBands.h"
 #include "shell/kit/SoftBlur.h"
 
 #include <QEasingCurve>
 #include <QGraphicsEffect>
 #include <QPainter>
 #include <QPixmap>
+#include <QTransform>
 #include <QWidget>
 
 #include <algorithm>
@@ -17,14 +19,35 @@ constexpr double kStartBlur = 8;
 // Room around the content for a spring that overshoots full size.
 constexpr double kOvershootRoom = 0.1;
 
+// `image` at half its size, each pixel the average of the four it replaces. Made here rather
+// than by QImage::scaled, which hands a large image to Qt's thread pool.
+QImage halved(const QImage& image)
+{
+    const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Whole pixel pairs only: QSize rounds a halved odd size up, past the last row and column.
+    QImage half(source.width() / 2, source.height() / 2, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < half.height(); ++y) {
+        const auto* above = reinterpret_cast<const QRgb*>(source.constScanLine(2 * y));
+        const auto* below = reinterpret_cast<const QRgb*>(source.constScanLine(2 * y + 1));
+        auto* out = reinterpret_cast<QRgb*>(half.scanLine(y));
+        for (int x = 0; x < half.width(); ++x) {
+            const QRgb a = above[2 * x], b = above[2 * x + 1], c = below[2 * x], d = below[2 * x + 1];
+            const auto mean = [&](int (*channel)(QRgb)) {
+                return (channel(a) + channel(b) + channel(c) + channel(d) + 2) / 4;
+            };
+            out[x] = qRgba(mean(qRed), mean(qGreen), mean(qBlue), mean(qAlpha));
+        }
+    }
+    half.setDevicePixelRatio(image.devicePixelRatio() / 2);
+    return half;
+}
+
 // A wide blur loses nothing when it is made on half the pixels and drawn back at full size, and
 // costs a quarter.
 QImage morphBlurred(const QImage& image, double radius)
 {
     if (radius < 2 || image.width() < 2 || image.height() < 2) return softBlurred(image, radius);
-    QImage half = image.scaled(image.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    half.setDevicePixelRatio(image.devicePixelRatio() / 2);
-    return softBlurred(half, radius);
+    return softBlurred(halved(image), radius);
 }
 
 }  // namespace
@@ -70,17 +93,25 @@ protected:
         if (pixmap.isNull()) return;
         const QPointF pivot(source.left() + anchor_.x() * source.width(), source.top() + anchor_.y() * source.height());
 
+        QTransform look;
+        look.translate(pivot.x(), pivot.y());
+        look.scale(look_.scale, look_.scale);
+        look.translate(-pivot.x(), -pivot.y());
+        const bool blurred = look_.blur >= 0.5;
+        const QImage* image = blurred ? &blurredPicture() : nullptr;
+        const QRectF drawn = look.mapRect(QRectF(offset, pixmap.deviceIndependentSize()));
+
         painter->save();
         painter->setOpacity(painter->opacity() * look_.opacity);
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->translate(pivot);
-        painter->scale(look_.scale, look_.scale);
-        painter->translate(-pivot);
-        if (look_.blur >= 0.5) {
-            painter->drawImage(offset, blurredPicture());
-        } else {
-            painter->drawPixmap(offset, pixmap);
-        }
+        PaintBands::paint(*painter, drawn, [&](QPainter& band) {
+            band.setTransform(look, true);
+            if (image) {
+                band.drawImage(offset, *image);
+            } else {
+                band.drawPixmap(offset, pixmap);
+            }
+        });
         painter->restore();
     }
 
@@ -153,7 +184,18 @@ MorphEffect* MorphIn::ourEffect() const
 
 void MorphIn::show(Look look)
 {
-    if (MorphEffect* effect = ourEffect()) effect->setLook(look);
+    MorphEffect* effect = ourEffect();
+    if (!effect) return;
+    // A spring's long tail changes the look by less than shows: its content's edges by less than
+    // a sixteenth of a pixel, its opacity by less than one level in 512 and its blur by less
+    // than a sixteenth of a pixel. Such a frame draws the content again for nothing.
+    const double extent = std::max(content_->width(), content_->height());
+    const bool unseen = shown_ && std::abs(look.scale - shown_->scale) * extent < 1.0 / 16 &&
+                        std::abs(look.opacity - shown_->opacity) < 1.0 / 512 &&
+                        std::abs(look.blur - shown_->blur) < 1.0 / 16;
+    if (unseen) return;
+    shown_ = look;
+    effect->setLook(look);
 }
 
 MorphIn::Look MorphOut::lookAt(double elapsed, double endScale)
@@ -203,7 +245,7 @@ MorphIn::Look FadeTransition::lookAt(double presence, double scale)
 }
 
 FadeTransition::FadeTransition(QWidget& content, Direction direction, double scale, Spring animation,
-                               Scheduler& scheduler)
+                               Scheduler& scheduler, MorphIn::Picture picture)
     : QObject(&content)
     , content_(&content)
     , direction_(direction)
@@ -215,7 +257,7 @@ FadeTransition::FadeTransition(QWidget& content, Direction direction, double sca
         if (child != this && (qobject_cast<MorphIn*>(child) || qobject_cast<FadeTransition*>(child))) delete child;
     }
     if (direction == Direction::out) content.setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* effect = new MorphEffect(QPointF(0.5, 0.5), MorphIn::Picture::live);
+    auto* effect = new MorphEffect(QPointF(0.5, 0.5), picture);
     effect->setLook(lookAt(presence_.value(), scale));
     content.setGraphicsEffect(effect);  // the content owns it
     presence_.animateTo(direction == Direction::in ? 1 : 0, animation);

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class MorphEffect;
 class QWidget;
@@ -52,6 +53,7 @@ private:
     SpringAnimator progress_;
     FrameTicker ticker_;
     std::function<bool()> holdWhile_;
+    std::optional<Look> shown_;
     bool formed_ = false;
 };
 
@@ -79,7 +81,8 @@ private:
 // Fades content in or out with a slight scale about its centre, moving on `animation`. In:
 // from `scale` of its size and transparent to full size and opaque, and then the content
 // paints directly again. Out: from full size to `scale` and transparent, and then the content
-// is hidden and deleted. A fade or morph still running on the content stops.
+// is hidden and deleted. A fade or morph still running on the content stops. Like a morph, it
+// moves the content drawn afresh each frame or its picture taken at the first frame.
 class FadeTransition final : public QObject {
     Q_OBJECT
 public:
@@ -88,7 +91,8 @@ public:
     // overshoot either end on its way).
     static MorphIn::Look lookAt(double presence, double scale);
 
-    FadeTransition(QWidget& content, Direction direction, double scale, Spring animation, Scheduler& scheduler);
+    FadeTransition(QWidget& content, Direction direction, double scale, Spring animation, Scheduler& scheduler,
+                   MorphIn::Picture picture = MorphIn::Picture::live);
     bool isDone() const { return done_; }
 
 private:

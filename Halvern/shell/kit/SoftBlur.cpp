@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -19,26 +19,41 @@ int boxHalfWidth(double radius)
     return static_cast<int>(std::lround((std::sqrt(12 * sigma * sigma / kPasses + 1) - 1) / 2));
 }
 
+// Divides a sum of at most 255 × `window` by `window` exactly, with a multiplication: a blur
+// divides four sums for every pixel of every pass.
+class ExactDivision {
+public:
+    explicit ExactDivision(int window)
+        : factor_((std::uint64_t{1} << 32) / std::uint64_t(window) + 1)
+    {
+    }
+    int operator()(int sum) const { return int((std::uint64_t(sum) * factor_) >> 32); }
+
+private:
+    std::uint64_t factor_;
+};
+
 // Replaces each of `count` pixels, `stride` apart, by the average of the 2 × half + 1 pixels
-// around it (premultiplied channels, so averaging is exact).
+// around it (premultiplied channels, so averaging is exact; pixels beyond the ends count as
+// transparent).
 void boxBlurLine(QRgb* pixels, int count, int stride, int half, std::vector<QRgb>& line)
 {
     line.resize(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) line[static_cast<std::size_t>(i)] = pixels[i * stride];
 
-    const int window = 2 * half + 1;
-    std::array<int, 4> sum{};
+    const ExactDivision divide(2 * half + 1);
+    int alpha = 0, red = 0, green = 0, blue = 0;
     const auto add = [&](int index, int sign) {
         if (index < 0 || index >= count) return;
         const QRgb p = line[static_cast<std::size_t>(index)];
-        sum[0] += sign * qAlpha(p);
-        sum[1] += sign * qRed(p);
-        sum[2] += sign * qGreen(p);
-        sum[3] += sign * qBlue(p);
+        alpha += sign * qAlpha(p);
+        red += sign * qRed(p);
+        green += sign * qGreen(p);
+        blue += sign * qBlue(p);
     };
     for (int i = -half; i <= half; ++i) add(i, 1);
     for (int x = 0; x < count; ++x) {
-        pixels[x * stride] = qRgba(sum[1] / window, sum[2] / window, sum[3] / window, sum[0] / window);
+        pixels[x * stride] = qRgba(divide(red), divide(green), divide(blue), divide(alpha));
         add(x + half + 1, 1);
         add(x - half, -1);
     }

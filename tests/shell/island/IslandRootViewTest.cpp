@@ -532,9 +532,10 @@ TEST_F(IslandRootViewTest, TheTypingCardsTakeTheFocusAndEscapeClosesNothing)
     EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::home));
 }
 
-// The tray opens without drawing its cards each frame: the expanded card is laid out once at
-// the island's coming size, drawn once for its morph's picture, and paints again only once
-// the island around it has settled.
+// The tray opens without drawing its cards each frame: from the resting island the expanded
+// card is laid out once at the island's coming size, drawn once for its morph's picture, and
+// paints again only once the island around it has settled; in place of an open card it crosses
+// over as one picture too.
 TEST_F(IslandRootViewTest, AnExpandedCardIsLaidOutOnceAndGrowsInAsOnePicture)
 {
     makeRoot(false);
@@ -548,29 +549,87 @@ TEST_F(IslandRootViewTest, AnExpandedCardIsLaidOutOnceAndGrowsInAsOnePicture)
         items.append(item);
     }
     h.model.services().shelf().setItems(items);
-    h.model.select(IslandActivity::shelf);
-    auto* expanded = dynamic_cast<ExpandedIslandView*>(root->content());
-    ASSERT_NE(expanded, nullptr);
-    auto* tray = expanded->findChild<TrayActivityView*>();
-    ASSERT_NE(tray, nullptr);
-    ASSERT_FALSE(tray->carousel()->cards().isEmpty());
-    PaintCounter cardPaints(*tray->carousel()->cards().first());
-    ASSERT_TRUE(motion->isMoving());
-    const QSize size = expanded->size();
+    for (const bool fromOpenCard : {false, true}) {
+        SCOPED_TRACE(fromOpenCard ? "in place of the open home card" : "from the resting island");
+        h.model.closeExpanded();
+        settle();
+        if (fromOpenCard) {
+            h.model.select(IslandActivity::home);
+            settle();
+        }
+        h.model.select(IslandActivity::shelf);
+        auto* expanded = dynamic_cast<ExpandedIslandView*>(root->content());
+        ASSERT_NE(expanded, nullptr);
+        auto* tray = expanded->findChild<TrayActivityView*>();
+        ASSERT_NE(tray, nullptr);
+        ASSERT_FALSE(tray->carousel()->cards().isEmpty());
+        TrayCard* card = tray->carousel()->cards().first();
+        PaintCounter cardPaints(*card);
+        const QSize size = expanded->size();
+        // Whether the card is still drawn as part of a picture that moves.
+        const auto inPicture = [&] {
+            for (QWidget* widget = card; widget && widget != root.get(); widget = widget->parentWidget()) {
+                for (const MorphIn* morph : widget->findChildren<MorphIn*>(Qt::FindDirectChildrenOnly)) {
+                    if (!morph->isFormed()) return true;
+                }
+                for (const FadeTransition* fade : widget->findChildren<FadeTransition*>(Qt::FindDirectChildrenOnly)) {
+                    if (!fade->isDone()) return true;
+                }
+            }
+            return false;
+        };
+        ASSERT_TRUE(inPicture());
 
+        int frames = 0;
+        while (inPicture() && frames < 300) {
+            pass(FrameTicker::frameInterval);
+            ++frames;
+            EXPECT_EQ(expanded->size(), size) << "frame " << frames;
+            // A card is drawn once, into the picture, while it moves in.
+            if (inPicture()) EXPECT_EQ(cardPaints.count, 1) << "frame " << frames;
+        }
+        EXPECT_GT(frames, 10);
+
+        settle();
+        EXPECT_FALSE(inPicture()) << "formed, the card paints directly";
+        // Crossed over, it may still ride a few steps on the island settling around it.
+        if (fromOpenCard) {
+            EXPECT_LE(cardPaints.count, 6);
+        } else {
+            EXPECT_EQ(cardPaints.count, 2);
+        }
+        EXPECT_EQ(expanded->size(), size);
+        EXPECT_TRUE(root->islandRect().contains(QRectF(expanded->mapTo(root.get(), QPoint(0, 0)), QSizeF(size))));
+    }
+}
+
+// The tray opening draws every frame while the island visibly grows, and none of the frames of
+// the springs' long tail that would move it by less than shows; it still comes to rest exactly
+// on the model's island, its card formed.
+TEST_F(IslandRootViewTest, TheTrayOpeningDrawsNoFrameOfTheSpringsUnseenTail)
+{
+    makeRoot(false);
+    h.model.openTrayFromHotKey();
+    ASSERT_TRUE(motion->isMoving());
+    PaintCounter paints(*root);
     int frames = 0;
-    while (motion->isMoving() && frames < 300) {
+    int drawn = 0;
+    int firstUndrawn = 0;
+    while (motion->isMoving() && frames < 600) {
+        const int before = paints.count;
         pass(FrameTicker::frameInterval);
         ++frames;
-        EXPECT_EQ(expanded->size(), size) << "frame " << frames;
-        // A card is drawn once, into the picture, while the island grows.
-        if (motion->isMoving()) EXPECT_EQ(cardPaints.count, 1) << "frame " << frames;
+        if (paints.count > before) {
+            ++drawn;
+        } else if (!firstUndrawn) {
+            firstUndrawn = frames;
+        }
     }
-    EXPECT_GT(frames, 10);
-
+    ASSERT_FALSE(motion->isMoving());
+    EXPECT_GE(firstUndrawn, 30) << "frames go undrawn only once the island barely moves";
+    EXPECT_LT(drawn, frames * 2 / 3) << drawn << " of " << frames << " frames drawn";
     settle();
-    EXPECT_EQ(expanded->graphicsEffect(), nullptr) << "formed, the card paints directly";
-    EXPECT_EQ(cardPaints.count, 2);
-    EXPECT_EQ(expanded->size(), size);
-    EXPECT_TRUE(root->islandRect().contains(QRectF(expanded->mapTo(root.get(), QPoint(0, 0)), QSizeF(size))));
+    EXPECT_EQ(motion->current(), motion->target());
+    EXPECT_EQ(root->islandRect(), motion->targetRect(QRectF(root->rect())));
+    EXPECT_EQ(root->content()->graphicsEffect(), nullptr) << "formed, the card paints directly";
 }
