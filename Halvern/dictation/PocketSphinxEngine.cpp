@@ -1,5 +1,7 @@
 #include "dictation/PocketSphinxEngine.h"
 
+#include "platform/LoadedLibrary.h"
+
 #include <QDir>
 #include <QLibrary>
 #include <QLoggingCategory>
@@ -67,10 +69,7 @@ private:
             return;
         }
         // Its base library comes with it; its functions are found through the decoder's.
-        const auto take = [this](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(decoder_.resolve(name));
-            return function != nullptr;
-        };
+        const auto take = [this](auto& function, const char* name) { return resolveInto(decoder_, function, name); };
         loaded_ = take(args, "ps_args") && take(configure, "cmd_ln_init") && take(freeConfiguration, "cmd_ln_free_r") &&
                   take(create, "ps_init") && take(destroy, "ps_free") && take(startUtterance, "ps_start_utt") &&
                   take(endUtterance, "ps_end_utt") && take(processRaw, "ps_process_raw") &&

@@ -2,6 +2,7 @@
 
 #include "platform/eds/GLibMainLoop.h"
 #include "platform/NotificationImage.h"
+#include "platform/LoadedLibrary.h"
 
 // libebook's headers name struct fields `signals`, which Qt defines as a keyword.
 #pragma push_macro("signals")
@@ -60,10 +61,7 @@ private:
             qCInfo(lcAddressBooks) << "The address book's client library cannot be loaded:" << book.errorString();
             return;
         }
-        const auto take = [&book](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(book.resolve(name));
-            return function != nullptr;
-        };
+        const auto take = [&book](auto& function, const char* name) { return resolveInto(book, function, name); };
         loaded_ = take(connect, "e_book_client_connect") && take(connectFinish, "e_book_client_connect_finish") &&
                   take(getContacts, "e_book_client_get_contacts") &&
                   take(getContactsFinish, "e_book_client_get_contacts_finish") &&
