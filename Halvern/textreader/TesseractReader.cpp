@@ -1,5 +1,7 @@
 #include "textreader/TesseractReader.h"
 
+#include "platform/LoadedLibrary.h"
+
 #include <QImage>
 #include <QImageReader>
 #include <QLibrary>
@@ -46,10 +48,7 @@ private:
             qCWarning(lcTextReader) << "Tesseract cannot be loaded:" << engine.errorString();
             return;
         }
-        const auto take = [&engine](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(engine.resolve(name));
-            return function != nullptr;
-        };
+        const auto take = [&engine](auto& function, const char* name) { return resolveInto(engine, function, name); };
         loaded_ = take(create, "TessBaseAPICreate") && take(destroy, "TessBaseAPIDelete") &&
                   take(init, "TessBaseAPIInit2") && take(setPageSegMode, "TessBaseAPISetPageSegMode") &&
                   take(setImage, "TessBaseAPISetImage") && take(utf8Text, "TessBaseAPIGetUTF8Text") &&
@@ -60,8 +59,8 @@ private:
         }
         QLibrary openMP(QStringLiteral("gomp"), 1);
         if (openMP.load()) {
-            ompSetDynamic = reinterpret_cast<void (*)(int)>(openMP.resolve("omp_set_dynamic"));
-            ompSetNumThreads = reinterpret_cast<void (*)(int)>(openMP.resolve("omp_set_num_threads"));
+            resolveInto(openMP, ompSetDynamic, "omp_set_dynamic");
+            resolveInto(openMP, ompSetNumThreads, "omp_set_num_threads");
         }
     }
 
