@@ -54,6 +54,17 @@ def announcement(metadata):
     return signal_message
 
 
+def announce_every(milliseconds, buses, message):
+    """Sends `message` on every one of `buses` each `milliseconds`, for as long as the loop runs."""
+
+    def announce():
+        for bus in buses:
+            bus.send_message(message)
+        return True
+
+    GLib.timeout_add(milliseconds, announce)
+
+
 class Silent(dbus.service.Object):
     """A player that takes every call and never answers."""
 
@@ -97,13 +108,7 @@ def silent_players(seconds, count):
             name = dbus.service.BusName(PREFIX + "silent%d" % i, bus)
             players.append((bus, name, Silent(bus, PATH)))
         message = announcement(dbus.Dictionary({"xesam:title": "x"}, signature="sv"))
-
-        def announce():
-            for bus, _, _ in players:
-                bus.send_message(message)
-            return True
-
-        GLib.timeout_add(50, announce)
+        announce_every(50, [bus for bus, _, _ in players], message)
         return players
 
     run_loop(seconds, setup)
@@ -114,13 +119,7 @@ def huge_player(seconds):
         bus = dbus.SessionBus()
         name = dbus.service.BusName(PREFIX + "huge", bus)
         player = Huge(bus)
-        message = announcement(player.metadata)
-
-        def announce():
-            bus.send_message(message)
-            return True
-
-        GLib.timeout_add(200, announce)
+        announce_every(200, [bus], announcement(player.metadata))
         return (name, player)
 
     run_loop(seconds, setup)
@@ -129,13 +128,7 @@ def huge_player(seconds):
 def impostor(seconds):
     def setup():
         bus = dbus.SessionBus()
-        message = announcement(huge_metadata())
-
-        def announce():
-            bus.send_message(message)
-            return True
-
-        GLib.timeout_add(100, announce)
+        announce_every(100, [bus], announcement(huge_metadata()))
         return bus
 
     run_loop(seconds, setup)
