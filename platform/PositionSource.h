@@ -13,7 +13,7 @@
 struct GeoPosition {
     double latitude = 0;   // degrees, -90 to 90
     double longitude = 0;  // degrees, -180 to 180
-    std::optional<double> accuracyMeters;
+    std::optional<double> accuracyMeters{};
 
     friend bool operator==(const GeoPosition&, const GeoPosition&) = default;
 

@@ -146,12 +146,12 @@ public:
         // The desktop's calendar server (online and local calendars); none given, only files are read.
         CalendarServer* calendarServer = nullptr;
         // The folder the tray is kept in; empty, the tray lives in memory only.
-        QString trayFolder;
+        QString trayFolder{};
         // The home folder of the coding agents' files (session logs, Claude Code's settings, the
         // permission hook) and the folder permission requests arrive in; empty, no such file is
         // touched.
-        QString agentHome;
-        QString agentPermissionFolder;
+        QString agentHome{};
+        QString agentPermissionFolder{};
         // The clipboard; none given, nothing copied is ever seen.
         Clipboard* clipboard = nullptr;
         // The address books senders' photos are looked up in; none given, the avatars show initials.
@@ -161,7 +161,7 @@ public:
         // The paired devices in reach that files can be sent to; none given, nothing is sent.
         NearbyDevices* nearbyDevices = nullptr;
         // Opens the Drive sign-in page; none given, the desktop's browser.
-        std::function<bool(const QUrl&)> openBrowser;
+        std::function<bool(const QUrl&)> openBrowser{};
     };
 
     // Where the services that are made lazily report; set once, before the first use.

@@ -435,7 +435,9 @@ TEST(TextRecognizer, AReaderThatFailsLosesItsJob)
         EXPECT_TRUE(heard.isEmpty());
         EXPECT_EQ(recognizer.isUnavailable(), c.unavailable);
         EXPECT_EQ(recognizer.readerProcessId(), 0);
-        if (pid > 0) EXPECT_NE(::kill(pid_t(pid), 0), 0) << "the reader's process is left behind";
+        if (pid > 0) {
+            EXPECT_NE(::kill(pid_t(pid), 0), 0) << "the reader's process is left behind";
+        }
     }
 }
 

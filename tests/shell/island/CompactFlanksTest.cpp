@@ -163,8 +163,9 @@ TEST(CompactFlanks, ACountOnTheBodyRepaintsTheDigitsThatChanged)
         const auto [lastLeft, lastRoom] = cells.back();
         EXPECT_LE(bounds.left(), changedLeft) << c.what;
         EXPECT_GE(bounds.right() + 1, lastLeft + lastRoom) << c.what;
-        if (c.firstChanged > 0)
+        if (c.firstChanged > 0) {
             EXPECT_GT(bounds.left(), cells.front().second - 1) << c.what << ": the first digit stays";
+        }
         EXPECT_EQ(bounds.height(), value->height()) << c.what;
     }
 }

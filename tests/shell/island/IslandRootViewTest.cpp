@@ -586,7 +586,9 @@ TEST_F(IslandRootViewTest, AnExpandedCardIsLaidOutOnceAndGrowsInAsOnePicture)
             ++frames;
             EXPECT_EQ(expanded->size(), size) << "frame " << frames;
             // A card is drawn once, into the picture, while it moves in.
-            if (inPicture()) EXPECT_EQ(cardPaints.count, 1) << "frame " << frames;
+            if (inPicture()) {
+                EXPECT_EQ(cardPaints.count, 1) << "frame " << frames;
+            }
         }
         EXPECT_GT(frames, 10);
 
