@@ -121,6 +121,7 @@ bool X11FilmWindow::createWindow()
     rect_ = {};
     mapped_ = false;
     queuedUntil_ = 0;
+    asked_.reset();
     return true;
 }
 
@@ -139,6 +140,12 @@ void X11FilmWindow::startPresenting()
     blanks_ = xcb_register_for_special_xge(connection_, &xcb_present_id, blanksEvent_, &blanksStamp_);
 }
 
+void X11FilmWindow::stopPresenting()
+{
+    if (blanks_) xcb_unregister_for_special_event(connection_, blanks_);
+    blanks_ = nullptr;
+}
+
 // The connection is Qt's: it is touched only while the application, and so the connection, lives.
 X11FilmWindow::~X11FilmWindow()
 {
@@ -149,7 +156,7 @@ X11FilmWindow::~X11FilmWindow()
     if (gc_ != XCB_NONE) xcb_free_gc(connection_, gc_);
     // A top-level window that went took its children with it.
     if (window_ != XCB_WINDOW_NONE && topLevel_ && topLevel_->handle()) xcb_destroy_window(connection_, window_);
-    if (blanks_) xcb_unregister_for_special_event(connection_, blanks_);
+    stopPresenting();
     xcb_flush(connection_);
 }
 
@@ -233,6 +240,15 @@ void X11FilmWindow::showFrame(int index)
     xcb_flush(connection_);
 }
 
+namespace {
+
+double steadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
 bool X11FilmWindow::play(const std::function<int(double)>& frameAt, double interval, double ahead)
 {
     const int now = frameAt(0);
@@ -240,20 +256,25 @@ bool X11FilmWindow::play(const std::function<int(double)>& frameAt, double inter
     // In view at once, with this moment's frame; the queued ones follow from the next blank.
     if (!mapped_) showFrame(now);
     frame_ = now;
-    const std::optional<Blank> blank = lastBlank();
-    if (!blank) return false;
-    learnRate(*blank);
-    if (blanksPerSecond_ <= 0) return false;
+    if (!readBlank()) return false;
+    // A blank told long ago (the film out of view a while) would place the frames by a rate
+    // carried too far: the film runs again from a fresh one.
+    if (!told_ || blanksPerSecond_ <= 0 || steadySeconds() - toldAt_ > staleAfter) {
+        if (!asked_) askBlank(std::nullopt);
+        xcb_flush(connection_);
+        return false;
+    }
 
-    // The server's clock is this host's monotonic one where it runs here; elsewhere the blank
-    // read is taken as now.
-    const auto sinceBoot = std::chrono::steady_clock::now().time_since_epoch();
-    const double late = std::chrono::duration<double>(sinceBoot).count() - blank->ust / 1e6;
-    const double readLate = late >= 0 && late < 0.1 ? late : 0;
-    const auto fromNow = [&](std::uint64_t msc) { return double(msc - blank->msc) / blanksPerSecond_ - readLate; };
+    // The blanks from the last one told, on this host's clock from when it was asked for.
+    const double sinceTold = std::max(0.0, steadySeconds() - toldAt_);
+    const Blank told = *told_;
+    const auto fromNow = [&](std::uint64_t msc) { return double(msc - told.msc) / blanksPerSecond_ - sinceTold; };
+    const std::uint64_t current = told.msc + std::uint64_t(sinceTold * blanksPerSecond_);
     const auto step = std::max<std::uint64_t>(1, std::uint64_t(std::ceil(interval * blanksPerSecond_ - 0.05)));
+    // A counter far behind the frames queued (one that went back) starts a new queue.
+    if (queuedUntil_ > current && fromNow(queuedUntil_) > 2 * ahead) queuedUntil_ = 0;
     // A call within the frames queued before carries on after them, on the same blanks.
-    std::uint64_t target = queuedUntil_ > blank->msc ? queuedUntil_ + step : blank->msc + 1;
+    std::uint64_t target = queuedUntil_ > current ? queuedUntil_ + step : current + 1;
     std::optional<xcb_void_cookie_t> first;
     for (int queued = 0; fromNow(target) <= ahead && queued < maxQueued; target += step, ++queued) {
         const int index = std::clamp(frameAt(std::max(0.0, fromNow(target))), 0, int(frames_.size()) - 1);
@@ -264,41 +285,58 @@ bool X11FilmWindow::play(const std::function<int(double)>& frameAt, double inter
         if (!first) first = cookie;
         queuedUntil_ = target;
     }
-    if (first) {
-        if (xcb_generic_error_t* error = xcb_request_check(connection_, *first)) {
-            qCWarning(lcFilmWindow) << "the X server refused to present the film, error" << error->error_code;
-            std::free(error);
-            xcb_unregister_for_special_event(connection_, blanks_);
-            blanks_ = nullptr;
-            return false;
-        }
-    }
+    if (!asked_) askBlank(first);
     xcb_flush(connection_);
     return true;
 }
 
-std::optional<X11FilmWindow::Blank> X11FilmWindow::lastBlank()
+void X11FilmWindow::askBlank(std::optional<xcb_void_cookie_t> queuedBefore)
 {
     // Notifications are asked for around this one request only: the frames queued complete
     // unheard.
-    const std::uint32_t serial = ++serial_;
+    asked_ = Ask{++serial_, steadySeconds(), queuedBefore};
     xcb_present_select_input(connection_, blanksEvent_, window_, XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY);
-    xcb_present_notify_msc(connection_, window_, serial, 0, 0, 0);
+    xcb_present_notify_msc(connection_, window_, asked_->serial, 0, 0, 0);
     xcb_present_select_input(connection_, blanksEvent_, window_, 0);
-    // A blank already passed is told at once, ahead of the answer to the next request.
-    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
-    std::optional<Blank> blank;
+}
+
+bool X11FilmWindow::readBlank()
+{
+    std::optional<Blank> answer;
     while (xcb_generic_event_t* event = xcb_poll_for_special_event(connection_, blanks_)) {
         const auto* told = reinterpret_cast<const xcb_present_generic_event_t*>(event);
         if (told->evtype == XCB_PRESENT_COMPLETE_NOTIFY) {
             const auto* complete = reinterpret_cast<const xcb_present_complete_notify_event_t*>(event);
-            if (complete->kind == XCB_PRESENT_COMPLETE_KIND_NOTIFY_MSC && complete->serial == serial) {
-                blank = Blank{complete->ust, complete->msc};
+            if (asked_ && complete->kind == XCB_PRESENT_COMPLETE_KIND_NOTIFY_MSC &&
+                complete->serial == asked_->serial) {
+                answer = Blank{complete->ust, complete->msc};
             }
         }
         std::free(event);
     }
-    return blank;
+    if (!asked_) return true;
+    if (!answer) {
+        // A blank passed is told at once: a server silent for seconds won't run the film.
+        if (steadySeconds() - asked_->at < 2) return true;
+        qCInfo(lcFilmWindow) << "the X server tells no blanks: the app shows each frame";
+        stopPresenting();
+        return false;
+    }
+    const Ask ask = *asked_;
+    asked_.reset();
+    learnRate(*answer);
+    told_ = answer;
+    toldAt_ = ask.at;
+    // The answer came after the frames queued before it: their refusal, if any, is in.
+    if (ask.queuedBefore) {
+        if (xcb_generic_error_t* error = xcb_request_check(connection_, *ask.queuedBefore)) {
+            qCWarning(lcFilmWindow) << "the X server refused to present the film, error" << error->error_code;
+            std::free(error);
+            stopPresenting();
+            return false;
+        }
+    }
+    return true;
 }
 
 void X11FilmWindow::learnRate(const Blank& blank)
@@ -310,9 +348,14 @@ void X11FilmWindow::learnRate(const Blank& blank)
     const double seconds = (blank.ust - rateFrom_->ust) / 1e6;
     if (seconds < 0.25) return;
     const double rate = (blank.msc - rateFrom_->msc) / seconds;
+    const double was = blanksPerSecond_;
     // Far outside any screen's rate, the counter or the clock jumped: learnt afresh.
     blanksPerSecond_ = rate >= 10 && rate <= 1000 ? rate : 0;
-    rateFrom_ = blank;
+    if (was == 0 && blanksPerSecond_ > 0) {
+        qCDebug(lcFilmWindow) << "the screen's blanks come" << blanksPerSecond_ << "times a second";
+    }
+    // The longer the span, the finer the rate; a span of seconds follows a change of screen too.
+    if (blanksPerSecond_ == 0 || seconds >= 10) rateFrom_ = blank;
 }
 
 void X11FilmWindow::hide()

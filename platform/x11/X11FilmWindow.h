@@ -19,8 +19,9 @@
 //
 // Where the server presents pixmaps (the Present extension), a film plays on its own: each frame
 // is queued for its vertical blank, and the server copies it in then. The blanks' clock (their
-// counter and rate) is read through notifications on a queue of this window's own, apart from
-// Qt's events, and only while a call waits for them: running, the film sends the app nothing.
+// counter and rate) is read through one notification per call, asked for at one call and read at
+// the next from a queue of this window's own, apart from Qt's events: nothing waits on the
+// server, and the frames queued complete unheard.
 class X11FilmWindow final : public FilmWindow, private QAbstractNativeEventFilter {
 public:
     // Answers nothing when `topLevel`'s pixels are not 32 bits of 8-bit red, green and blue in
@@ -39,11 +40,20 @@ public:
 private:
     // The most frames queued at once.
     static constexpr int maxQueued = 512;
+    // How old the last blank told may be to place frames by, in seconds.
+    static constexpr double staleAfter = 2;
 
     // A blank's counter and the moment it came, in microseconds of the server's monotonic clock.
     struct Blank {
         std::uint64_t ust = 0;
         std::uint64_t msc = 0;
+    };
+    // A question for the last blank: when it went (seconds of this host's steady clock), and the
+    // first frame queued before it, whose refusal the answer's coming lets be read at no wait.
+    struct Ask {
+        std::uint32_t serial = 0;
+        double at = 0;
+        std::optional<xcb_void_cookie_t> queuedBefore;
     };
 
     X11FilmWindow(xcb_connection_t* connection, QWindow& topLevel, std::uint8_t depth, xcb_visualid_t visual,
@@ -51,8 +61,12 @@ private:
     bool createWindow();
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     void startPresenting();
-    // The last blank, asked of the server and waited for (one round trip); none when it can't tell.
-    std::optional<Blank> lastBlank();
+    // From now on frames are shown one by one.
+    void stopPresenting();
+    // Asks the server for its last blank, for the next call to read; nothing is waited for.
+    void askBlank(std::optional<xcb_void_cookie_t> queuedBefore);
+    // Reads the answer to the question asked, when it came; false when the server won't run the film.
+    bool readBlank();
     // Learns the blanks' rate from `blank` and one read a quarter of a second or more before it.
     void learnRate(const Blank& blank);
     void copyFrame();
@@ -77,6 +91,10 @@ private:
     std::uint32_t blanksEvent_ = 0;
     std::uint32_t blanksStamp_ = 0;
     std::uint32_t serial_ = 0;
+    std::optional<Ask> asked_;
+    // The last blank read, and when it was asked for.
+    std::optional<Blank> told_;
+    double toldAt_ = 0;
     std::optional<Blank> rateFrom_;
     double blanksPerSecond_ = 0;
     std::uint64_t queuedUntil_ = 0;
