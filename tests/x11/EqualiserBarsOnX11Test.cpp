@@ -239,8 +239,11 @@ TEST_F(IslandOnX11, APlayingTracksFilmRunsOnTheServerWhileTheAppIdles)
     pass(0.1);
     EXPECT_EQ(barPixels(staysStill("hidden")), 0) << "hidden, no bar shows";
     bars->show();
-    pass(0.1);
-    EXPECT_TRUE(bars->isFilmRunning()) << "shown again, the film runs on";
+    ASSERT_TRUE(arrives([&] {
+        pass(0.1);
+        return bars->isFilmRunning();
+    })) << "shown again, the film runs on";
+    QGuiApplication::sync();
     changes = 0;
     looks = {screenPixels(*probe, onScreen)};
     for (int i = 0; i < 4; ++i) {
