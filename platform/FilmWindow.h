@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,13 @@ public:
     virtual void place(const QRect& rect) = 0;
     // Shows frame `index` of the film, bringing the window into view when it is out.
     virtual void showFrame(int index) = 0;
+    // Hands the display server the frames of the next `ahead` seconds, to show on its own with
+    // nothing more from the caller: at `s` seconds from now, frame `frameAt(s)`, frames at least
+    // `interval` apart. Brings the window into view showing `frameAt(0)`. A call carries on from
+    // the frames handed before, so calling again within `ahead` keeps the film running without a
+    // gap; `hide` takes it out of view at once. False when the server can't run the film now: the
+    // caller then shows frames one by one.
+    virtual bool play(const std::function<int(double)>& frameAt, double interval, double ahead) = 0;
     // Takes the window out of view.
     virtual void hide() = 0;
 
@@ -37,5 +45,6 @@ public:
     bool load(const std::vector<QImage>&) override { return false; }
     void place(const QRect&) override {}
     void showFrame(int) override {}
+    bool play(const std::function<int(double)>&, double, double) override { return false; }
     void hide() override {}
 };

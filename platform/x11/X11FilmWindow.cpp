@@ -7,10 +7,13 @@
 #include <QLoggingCategory>
 #include <QSysInfo>
 
+#include <xcb/present.h>
 #include <xcb/shape.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 
 Q_LOGGING_CATEGORY(lcFilmWindow, "com.ardwent.halvern.filmwindow")
@@ -78,20 +81,36 @@ X11FilmWindow::X11FilmWindow(xcb_connection_t* connection, QWindow& topLevel, st
     : connection_(connection)
     , topLevel_(&topLevel)
     , depth_(depth)
+    , visual_(visual)
+    , colormap_(colormap)
 {
+    if (!createWindow()) return;
+    // A copy from a pixmap that is all there reports nothing back.
+    const std::uint32_t noExposures = 0;
+    gc_ = xcb_generate_id(connection_);
+    xcb_create_gc(connection_, gc_, window_, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    startPresenting();
+    xcb_flush(connection_);
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installNativeEventFilter(this);
+}
+
+bool X11FilmWindow::createWindow()
+{
+    window_ = XCB_WINDOW_NONE;
+    if (!topLevel_) return false;
     // No background: until a frame is copied in, the window shows what was there.
-    const std::array<std::uint32_t, 4> values{XCB_BACK_PIXMAP_NONE, 0, XCB_EVENT_MASK_EXPOSURE, colormap};
+    const std::array<std::uint32_t, 4> values{XCB_BACK_PIXMAP_NONE, 0, XCB_EVENT_MASK_EXPOSURE, colormap_};
     window_ = xcb_generate_id(connection_);
     const xcb_void_cookie_t created = xcb_create_window_checked(
-        connection_, depth_, window_, static_cast<xcb_window_t>(topLevel.winId()), 0, 0, 1, 1, 0,
-        XCB_WINDOW_CLASS_INPUT_OUTPUT, visual,
+        connection_, depth_, window_, static_cast<xcb_window_t>(topLevel_->winId()), 0, 0, 1, 1, 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_,
         XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP, values.data());
     // A window the server refused would swallow every frame while nothing is painted.
     if (xcb_generic_error_t* error = xcb_request_check(connection_, created)) {
         qCWarning(lcFilmWindow) << "the X server refused the film's window, error" << error->error_code;
         std::free(error);
         window_ = XCB_WINDOW_NONE;
-        return;
+        return false;
     }
     // An empty input shape: the pointer meets the window beneath, with no crossing between the two.
     const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection_, &xcb_shape_id);
@@ -99,32 +118,52 @@ X11FilmWindow::X11FilmWindow(xcb_connection_t* connection, QWindow& topLevel, st
         xcb_shape_rectangles(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, window_, 0,
                              0, 0, nullptr);
     }
-    // A copy from a pixmap that is all there reports nothing back.
-    const std::uint32_t noExposures = 0;
-    gc_ = xcb_generate_id(connection_);
-    xcb_create_gc(connection_, gc_, window_, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-    xcb_flush(connection_);
-    if (QCoreApplication* app = QCoreApplication::instance()) app->installNativeEventFilter(this);
+    rect_ = {};
+    mapped_ = false;
+    queuedUntil_ = 0;
+    asked_.reset();
+    return true;
+}
+
+void X11FilmWindow::startPresenting()
+{
+    const xcb_query_extension_reply_t* present = xcb_get_extension_data(connection_, &xcb_present_id);
+    if (!present || !present->present) {
+        qCInfo(lcFilmWindow) << "the X server presents no pixmaps: the app shows each frame";
+        return;
+    }
+    const auto version = X11Connection::reply(xcb_present_query_version_reply(
+        connection_, xcb_present_query_version(connection_, XCB_PRESENT_MAJOR_VERSION, XCB_PRESENT_MINOR_VERSION),
+        nullptr));
+    if (!version) return;
+    blanksEvent_ = xcb_generate_id(connection_);
+    blanks_ = xcb_register_for_special_xge(connection_, &xcb_present_id, blanksEvent_, &blanksStamp_);
+}
+
+void X11FilmWindow::stopPresenting()
+{
+    if (blanks_) xcb_unregister_for_special_event(connection_, blanks_);
+    blanks_ = nullptr;
 }
 
 // The connection is Qt's: it is touched only while the application, and so the connection, lives.
 X11FilmWindow::~X11FilmWindow()
 {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || window_ == XCB_WINDOW_NONE) return;
+    if (!app) return;
     app->removeNativeEventFilter(this);
     freeFilm();
-    xcb_free_gc(connection_, gc_);
+    if (gc_ != XCB_NONE) xcb_free_gc(connection_, gc_);
     // A top-level window that went took its children with it.
-    if (topLevel_ && topLevel_->handle()) xcb_destroy_window(connection_, window_);
+    if (window_ != XCB_WINDOW_NONE && topLevel_ && topLevel_->handle()) xcb_destroy_window(connection_, window_);
+    stopPresenting();
     xcb_flush(connection_);
 }
 
 void X11FilmWindow::freeFilm()
 {
-    if (film_ != XCB_PIXMAP_NONE) xcb_free_pixmap(connection_, film_);
-    film_ = XCB_PIXMAP_NONE;
-    frameCount_ = 0;
+    for (const xcb_pixmap_t frame : frames_) xcb_free_pixmap(connection_, frame);
+    frames_.clear();
     frame_ = -1;
 }
 
@@ -132,38 +171,48 @@ bool X11FilmWindow::load(const std::vector<QImage>& frames)
 {
     hide();
     freeFilm();
+    // Frames the server still holds queued would show the film before: a new window has none.
+    if (queuedUntil_ != 0) {
+        xcb_destroy_window(connection_, window_);
+        if (!createWindow()) return false;
+    }
     if (frames.empty()) return false;
     const QSize size = frames.front().size();
     const bool sameSizes =
         std::all_of(frames.begin(), frames.end(), [&](const QImage& frame) { return frame.size() == size; });
-    // The frames lie one under another, within the 16-bit sizes of the X protocol.
-    if (!sameSizes || size.isEmpty() || size.width() > 0x7fff || size.height() * qint64(frames.size()) > 0x7fff) {
-        return false;
-    }
-    film_ = xcb_generate_id(connection_);
-    const xcb_void_cookie_t created = xcb_create_pixmap_checked(
-        connection_, depth_, film_, window_, std::uint16_t(size.width()), std::uint16_t(size.height() * frames.size()));
+    // Within the 16-bit sizes of the X protocol.
+    if (!sameSizes || size.isEmpty() || size.width() > 0x7fff || size.height() > 0x7fff) return false;
     // Rows go in requests that fit the server's limit (its unit is 4 bytes; room kept for the header).
     const std::uint32_t rowBytes = std::uint32_t(size.width()) * 4;
     const int rowsAtOnce = int(std::max<std::uint32_t>(
         1, (xcb_get_maximum_request_length(connection_) * 4 - 64) / std::max<std::uint32_t>(rowBytes, 1)));
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        const QImage pixels = frames[i].convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    std::vector<xcb_void_cookie_t> created;
+    for (const QImage& frame : frames) {
+        const xcb_pixmap_t pixmap = xcb_generate_id(connection_);
+        created.push_back(xcb_create_pixmap_checked(connection_, depth_, pixmap, window_, std::uint16_t(size.width()),
+                                                    std::uint16_t(size.height())));
+        frames_.push_back(pixmap);
+        const QImage pixels = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         for (int row = 0; row < size.height(); row += rowsAtOnce) {
             const int rows = std::min(rowsAtOnce, size.height() - row);
-            xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, film_, gc_, std::uint16_t(size.width()),
-                          std::uint16_t(rows), 0, std::int16_t(int(i) * size.height() + row), 0, depth_,
-                          rowBytes * std::uint32_t(rows), pixels.constScanLine(row));
+            xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc_, std::uint16_t(size.width()),
+                          std::uint16_t(rows), 0, std::int16_t(row), 0, depth_, rowBytes * std::uint32_t(rows),
+                          pixels.constScanLine(row));
         }
     }
-    if (xcb_generic_error_t* error = xcb_request_check(connection_, created)) {
-        qCWarning(lcFilmWindow) << "the X server could not keep the film, error" << error->error_code;
-        std::free(error);
-        film_ = XCB_PIXMAP_NONE;
+    bool kept = true;
+    for (const xcb_void_cookie_t cookie : created) {
+        if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
+            if (kept) qCWarning(lcFilmWindow) << "the X server could not keep the film, error" << error->error_code;
+            std::free(error);
+            kept = false;
+        }
+    }
+    if (!kept) {
+        freeFilm();
         return false;
     }
     frameSize_ = size;
-    frameCount_ = int(frames.size());
     return true;
 }
 
@@ -181,7 +230,7 @@ void X11FilmWindow::place(const QRect& rect)
 
 void X11FilmWindow::showFrame(int index)
 {
-    if (index < 0 || index >= frameCount_ || rect_.isEmpty()) return;
+    if (index < 0 || index >= int(frames_.size()) || rect_.isEmpty()) return;
     frame_ = index;
     if (!mapped_) {
         xcb_map_window(connection_, window_);
@@ -189,6 +238,124 @@ void X11FilmWindow::showFrame(int index)
     }
     copyFrame();
     xcb_flush(connection_);
+}
+
+namespace {
+
+double steadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+bool X11FilmWindow::play(const std::function<int(double)>& frameAt, double interval, double ahead)
+{
+    const int now = frameAt(0);
+    if (!blanks_ || now < 0 || now >= int(frames_.size()) || rect_.isEmpty()) return false;
+    // In view at once, with this moment's frame; the queued ones follow from the next blank.
+    if (!mapped_) showFrame(now);
+    frame_ = now;
+    if (!readBlank()) return false;
+    // A blank told long ago (the film out of view a while) would place the frames by a rate
+    // carried too far: the film runs again from a fresh one.
+    if (!told_ || blanksPerSecond_ <= 0 || steadySeconds() - toldAt_ > staleAfter) {
+        if (!asked_) askBlank(std::nullopt);
+        xcb_flush(connection_);
+        return false;
+    }
+
+    // The blanks from the last one told, on this host's clock from when it was asked for.
+    const double sinceTold = std::max(0.0, steadySeconds() - toldAt_);
+    const Blank told = *told_;
+    const auto fromNow = [&](std::uint64_t msc) { return double(msc - told.msc) / blanksPerSecond_ - sinceTold; };
+    const std::uint64_t current = told.msc + std::uint64_t(sinceTold * blanksPerSecond_);
+    const auto step = std::max<std::uint64_t>(1, std::uint64_t(std::ceil(interval * blanksPerSecond_ - 0.05)));
+    // A counter far behind the frames queued (one that went back) starts a new queue.
+    if (queuedUntil_ > current && fromNow(queuedUntil_) > 2 * ahead) queuedUntil_ = 0;
+    // A call within the frames queued before carries on after them, on the same blanks.
+    std::uint64_t target = queuedUntil_ > current ? queuedUntil_ + step : current + 1;
+    std::optional<xcb_void_cookie_t> first;
+    for (int queued = 0; fromNow(target) <= ahead && queued < maxQueued; target += step, ++queued) {
+        const int index = std::clamp(frameAt(std::max(0.0, fromNow(target))), 0, int(frames_.size()) - 1);
+        const auto present = first ? &xcb_present_pixmap : &xcb_present_pixmap_checked;
+        const xcb_void_cookie_t cookie =
+            present(connection_, window_, frames_[std::size_t(index)], ++serial_, XCB_NONE, XCB_NONE, 0, 0, XCB_NONE,
+                    XCB_NONE, XCB_NONE, XCB_PRESENT_OPTION_COPY, target, 0, 0, 0, nullptr);
+        if (!first) first = cookie;
+        queuedUntil_ = target;
+    }
+    if (!asked_) askBlank(first);
+    xcb_flush(connection_);
+    return true;
+}
+
+void X11FilmWindow::askBlank(std::optional<xcb_void_cookie_t> queuedBefore)
+{
+    // Notifications are asked for around this one request only: the frames queued complete
+    // unheard.
+    asked_ = Ask{++serial_, steadySeconds(), queuedBefore};
+    xcb_present_select_input(connection_, blanksEvent_, window_, XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY);
+    xcb_present_notify_msc(connection_, window_, asked_->serial, 0, 0, 0);
+    xcb_present_select_input(connection_, blanksEvent_, window_, 0);
+}
+
+bool X11FilmWindow::readBlank()
+{
+    std::optional<Blank> answer;
+    while (xcb_generic_event_t* event = xcb_poll_for_special_event(connection_, blanks_)) {
+        const auto* told = reinterpret_cast<const xcb_present_generic_event_t*>(event);
+        if (told->evtype == XCB_PRESENT_COMPLETE_NOTIFY) {
+            const auto* complete = reinterpret_cast<const xcb_present_complete_notify_event_t*>(event);
+            if (asked_ && complete->kind == XCB_PRESENT_COMPLETE_KIND_NOTIFY_MSC &&
+                complete->serial == asked_->serial) {
+                answer = Blank{complete->ust, complete->msc};
+            }
+        }
+        std::free(event);
+    }
+    if (!asked_) return true;
+    if (!answer) {
+        // A blank passed is told at once: a server silent for seconds won't run the film.
+        if (steadySeconds() - asked_->at < 2) return true;
+        qCInfo(lcFilmWindow) << "the X server tells no blanks: the app shows each frame";
+        stopPresenting();
+        return false;
+    }
+    const Ask ask = *asked_;
+    asked_.reset();
+    learnRate(*answer);
+    told_ = answer;
+    toldAt_ = ask.at;
+    // The answer came after the frames queued before it: their refusal, if any, is in.
+    if (ask.queuedBefore) {
+        if (xcb_generic_error_t* error = xcb_request_check(connection_, *ask.queuedBefore)) {
+            qCWarning(lcFilmWindow) << "the X server refused to present the film, error" << error->error_code;
+            std::free(error);
+            stopPresenting();
+            return false;
+        }
+    }
+    return true;
+}
+
+void X11FilmWindow::learnRate(const Blank& blank)
+{
+    if (!rateFrom_ || blank.ust <= rateFrom_->ust || blank.msc < rateFrom_->msc) {
+        rateFrom_ = blank;
+        return;
+    }
+    const double seconds = (blank.ust - rateFrom_->ust) / 1e6;
+    if (seconds < 0.25) return;
+    const double rate = (blank.msc - rateFrom_->msc) / seconds;
+    const double was = blanksPerSecond_;
+    // Far outside any screen's rate, the counter or the clock jumped: learnt afresh.
+    blanksPerSecond_ = rate >= 10 && rate <= 1000 ? rate : 0;
+    if (was == 0 && blanksPerSecond_ > 0) {
+        qCDebug(lcFilmWindow) << "the screen's blanks come" << blanksPerSecond_ << "times a second";
+    }
+    // The longer the span, the finer the rate; a span of seconds follows a change of screen too.
+    if (blanksPerSecond_ == 0 || seconds >= 10) rateFrom_ = blank;
 }
 
 void X11FilmWindow::hide()
@@ -201,7 +368,7 @@ void X11FilmWindow::hide()
 
 void X11FilmWindow::copyFrame()
 {
-    xcb_copy_area(connection_, film_, window_, gc_, 0, std::int16_t(frame_ * frameSize_.height()), 0, 0,
+    xcb_copy_area(connection_, frames_[std::size_t(frame_)], window_, gc_, 0, 0, 0, 0,
                   std::uint16_t(frameSize_.width()), std::uint16_t(frameSize_.height()));
 }
 

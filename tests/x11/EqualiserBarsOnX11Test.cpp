@@ -7,7 +7,10 @@
 #include <QImage>
 #include <QPointer>
 
+#include <xcb/present.h>
+
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 using island::IslandActivity;
@@ -61,6 +64,55 @@ int barPixels(const QImage& image)
     }
     return count;
 }
+
+// The display's own clock: its vertical blanks, told through the Present extension on `x`'s
+// connection, which waits for them while the app's events are left alone.
+class DisplayBlanks {
+public:
+    explicit DisplayBlanks(X11Connection& x)
+        : x_(x)
+    {
+        const xcb_query_extension_reply_t* present = xcb_get_extension_data(x_.get(), &xcb_present_id);
+        if (!present || !present->present) return;
+        free(xcb_present_query_version_reply(x_.get(), xcb_present_query_version(x_.get(), 1, 0), nullptr));
+        event_ = xcb_generate_id(x_.get());
+        queue_ = xcb_register_for_special_xge(x_.get(), &xcb_present_id, event_, &stamp_);
+        xcb_present_select_input(x_.get(), event_, x_.root(), XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY);
+    }
+    ~DisplayBlanks()
+    {
+        if (!queue_) return;
+        xcb_present_select_input(x_.get(), event_, x_.root(), 0);
+        xcb_unregister_for_special_event(x_.get(), queue_);
+    }
+    bool available() const { return queue_ != nullptr; }
+
+    // Returns once `count` more blanks have passed.
+    void pass(int count) { at(at(0) + std::uint64_t(count)); }
+
+private:
+    // Waits for blank `target` (0: the last one) and answers its number.
+    std::uint64_t at(std::uint64_t target)
+    {
+        xcb_present_notify_msc(x_.get(), x_.root(), ++serial_, target, 0, 0);
+        xcb_flush(x_.get());
+        for (;;) {
+            auto* event =
+                reinterpret_cast<xcb_present_complete_notify_event_t*>(xcb_wait_for_special_event(x_.get(), queue_));
+            if (!event) return 0;
+            const bool ours = event->event_type == XCB_PRESENT_COMPLETE_NOTIFY && event->serial == serial_;
+            const std::uint64_t msc = event->msc;
+            free(event);
+            if (ours) return msc;
+        }
+    }
+
+    X11Connection& x_;
+    xcb_special_event_t* queue_ = nullptr;
+    std::uint32_t event_ = 0;
+    std::uint32_t stamp_ = 0;
+    std::uint32_t serial_ = 0;
+};
 
 }  // namespace
 
@@ -126,4 +178,84 @@ TEST_F(IslandOnX11, APlayingTracksBarsDanceInAWindowOfTheirOwnOverTheWidget)
     pass(2);
     QGuiApplication::sync();
     EXPECT_TRUE(mappedChildren().empty());
+}
+
+// Where the X server presents pixmaps, it runs the film itself: the screen under the bars keeps
+// changing while the app does nothing at all, and the app only hands it frames once a second.
+// Paused, nothing of the dance shows, at once.
+TEST_F(IslandOnX11, APlayingTracksFilmRunsOnTheServerWhileTheAppIdles)
+{
+    DisplayBlanks blanks(*probe);
+    if (!blanks.available()) GTEST_SKIP() << "the X server presents no pixmaps";
+    h.model.start();
+    MediaState playing;
+    playing.title = "Song";
+    playing.playbackRate = 1;
+    h.model.services().media().setState(playing);
+    pass(1);
+    const auto found = controller->panel().findChildren<EqualiserBars*>();
+    ASSERT_EQ(found.size(), 1);
+    QPointer<EqualiserBars> bars = found.front();
+    // The blanks' rate is learnt over a quarter of a second of the display's clock.
+    ASSERT_TRUE(arrives([&] {
+        pass(0.1);
+        return bars && bars->isFilmRunning();
+    })) << "the film never ran on the server";
+
+    const qreal ratio = bars->devicePixelRatioF();
+    const QRect onScreen(bars->mapToGlobal(QPoint()) * ratio, bars->size() * ratio);
+    QGuiApplication::sync();
+    // Eight looks, four blanks apart, with no event of the app's handled in between.
+    std::vector<QImage> looks;
+    for (int i = 0; i < 8; ++i) {
+        looks.push_back(screenPixels(*probe, onScreen));
+        blanks.pass(4);
+    }
+    int changes = 0;
+    for (std::size_t i = 1; i < looks.size(); ++i) {
+        ASSERT_FALSE(looks[i].isNull());
+        EXPECT_GT(barPixels(looks[i]), 20) << "look " << i;
+        changes += looks[i] != looks[i - 1];
+    }
+    EXPECT_GE(changes, 5) << "the bars move on their own";
+
+    PaintCounter paints(*bars);
+    pass(3);
+    EXPECT_TRUE(bars->isFilmRunning());
+    EXPECT_EQ(paints.count, 0) << "and the widget paints nothing";
+
+    // Nothing of the dance shows once the bars are hidden or rest, though the server still holds
+    // frames queued.
+    const auto staysStill = [&](const char* what) {
+        QGuiApplication::sync();
+        const QImage still = screenPixels(*probe, onScreen);
+        for (int i = 0; i < 3; ++i) {
+            blanks.pass(6);
+            EXPECT_TRUE(screenPixels(*probe, onScreen) == still) << what;
+        }
+        return still;
+    };
+    bars->hide();
+    pass(0.1);
+    EXPECT_EQ(barPixels(staysStill("hidden")), 0) << "hidden, no bar shows";
+    bars->show();
+    ASSERT_TRUE(arrives([&] {
+        pass(0.1);
+        return bars->isFilmRunning();
+    })) << "shown again, the film runs on";
+    QGuiApplication::sync();
+    changes = 0;
+    looks = {screenPixels(*probe, onScreen)};
+    for (int i = 0; i < 4; ++i) {
+        blanks.pass(4);
+        looks.push_back(screenPixels(*probe, onScreen));
+        changes += looks.back() != looks[looks.size() - 2];
+    }
+    EXPECT_GE(changes, 3);
+
+    MediaState paused = playing;
+    paused.playbackRate = 0;
+    h.model.services().media().setState(paused);
+    pass(0.5);
+    staysStill("paused");
 }

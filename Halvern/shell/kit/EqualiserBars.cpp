@@ -190,11 +190,20 @@ bool EqualiserBars::liesBare() const
     return true;
 }
 
+bool EqualiserBars::runFilm()
+{
+    const double t = danceTime(scheduler_.clock().wallNow());
+    filmRuns_ = film_->play([t](double fromNow) { return filmFrame(t + fromNow); }, frameInterval, filmAhead);
+    if (filmRuns_) filmFrame_ = filmFrame(t);
+    return filmRuns_;
+}
+
 bool EqualiserBars::showFilm()
 {
     if (filmShown_) {
         // Shown, the film is kept where the bars are by what it watches around them: a frame
-        // only picks the film's frame for the moment.
+        // only picks the film's frame for the moment, or hands it the frames ahead.
+        if (runFilm()) return true;
         const int index = filmFrame(danceTime(scheduler_.clock().wallNow()));
         if (index != filmFrame_) film_->showFrame(index);
         filmFrame_ = index;
@@ -221,11 +230,12 @@ bool EqualiserBars::showFilm()
         filmRatio_ = ratio;
     }
     film_->place(QRect((QPointF(mapTo(window(), QPoint())) * ratio).toPoint(), device));
-    const int index = filmFrame(danceTime(scheduler_.clock().wallNow()));
-    film_->showFrame(index);
+    if (!runFilm()) {
+        filmFrame_ = filmFrame(danceTime(scheduler_.clock().wallNow()));
+        film_->showFrame(filmFrame_);
+    }
     watchAround(true);
     filmShown_ = true;
-    filmFrame_ = index;
     return true;
 }
 
@@ -234,6 +244,7 @@ void EqualiserBars::hideFilm()
     if (filmShown_ && film_) film_->hide();
     if (filmShown_) watchAround(false);
     filmShown_ = false;
+    filmRuns_ = false;
 }
 
 void EqualiserBars::watchAround(bool watch)
@@ -256,7 +267,9 @@ void EqualiserBars::followAround()
     if (liesBare() && devicePixelRatioF() == filmRatio_) {
         film_->place(QRect((QPointF(mapTo(window(), QPoint())) * filmRatio_).toPoint(), filmSize_));
     } else {
+        // Painted from the next frame on.
         hideFilm();
+        updateTicking();
     }
 }
 
@@ -273,7 +286,9 @@ bool EqualiserBars::eventFilter(QObject* watched, QEvent* event)
 
 void EqualiserBars::frame()
 {
-    if (showFilm()) return;
+    const bool filmShows = showFilm();
+    updateTicking();
+    if (filmShows) return;
     hideFilm();
     // On the island's body a frame repaints these few pixels only, at once: a frame that waited
     // for the next turn of the event loop would cost a turn more.
@@ -306,7 +321,10 @@ void EqualiserBars::updateTicking()
     if (!active_ || !isVisible()) {
         frames_.cancel();
         hideFilm();
-    } else if (!frames_.isActive()) {
-        frames_ = scheduler_.every(frameInterval, [this] { frame(); });
+        return;
     }
+    const double interval = isFilmRunning() ? filmRefill : frameInterval;
+    if (frames_.isActive() && interval == tickInterval_) return;
+    tickInterval_ = interval;
+    frames_ = scheduler_.every(interval, [this] { frame(); });
 }

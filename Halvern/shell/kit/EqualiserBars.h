@@ -20,7 +20,9 @@
 // The dance repeats every pi / 3.4 seconds. Where the window system offers a film window and
 // nothing lies over the bars (no morph, no outline cutting them, nothing on top), one period is
 // uploaded once as a film and a frame only shows the film's frame for the moment: no repaint.
-// Elsewhere, and for pictures taken of the widget, each frame is painted.
+// Where the display server runs the film on its own, it is handed the frames of the next moments
+// once a second and no frame ticks at all. Elsewhere, and for pictures taken of the widget, each
+// frame is painted.
 class EqualiserBars final : public QWidget {
     Q_OBJECT
 public:
@@ -28,7 +30,7 @@ public:
 
     bool active() const { return active_; }
     void setActive(bool active);
-    // Whether frames are being ticked now.
+    // Whether frames are being ticked now (or the film handed its frames, while it runs on its own).
     bool isAnimating() const { return frames_.isActive(); }
 
     static constexpr int barCount = 5;
@@ -40,6 +42,10 @@ public:
     // How long the dance takes to come back to the same picture, and the frames a film of it holds.
     static constexpr double period = 3.14159265358979323846 / 3.4;
     static constexpr int filmFrames = 56;
+    // While the film runs on its own: how often it is handed more frames, and how far ahead they
+    // reach (past the next handing, so that a late timer leaves no gap).
+    static constexpr double filmRefill = 1;
+    static constexpr double filmAhead = 1.5;
 
     // Seconds since 1 January 2001, the moment the dance is timed from.
     static double danceTime(const QDateTime& wall);
@@ -64,6 +70,8 @@ public:
     void setFilmMaker(FilmMaker maker);
     // Whether the bars show as a film now, rather than painted.
     bool isShowingFilm() const { return filmShown_; }
+    // Whether the display server runs the film on its own now.
+    bool isFilmRunning() const { return filmShown_ && filmRuns_; }
 
     QSize sizeHint() const override;
 
@@ -76,8 +84,11 @@ protected:
 private:
     void updateTicking();
     void frame();
-    // Shows this moment's film frame when the film can stand for the widget; false when not.
+    // Shows this moment's film frame, or hands the film the frames ahead, when the film can stand
+    // for the widget; false when not.
     bool showFilm();
+    // Hands the film the frames from now on; false when it doesn't run on its own.
+    bool runFilm();
     void hideFilm();
     // While the film shows, what happens around the bars (a move, a repaint of what holds them:
     // a morph starting, something coming over them) is seen at once, before Qt's pixels reach
@@ -99,5 +110,7 @@ private:
     qreal filmRatio_ = 0;
     bool filmRefused_ = false;
     bool filmShown_ = false;
+    bool filmRuns_ = false;
     int filmFrame_ = -1;
+    double tickInterval_ = 0;
 };

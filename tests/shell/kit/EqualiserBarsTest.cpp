@@ -138,9 +138,9 @@ TEST(EqualiserBarsTest, TheFilmFrameForAMomentHoldsThatMomentsHeights)
     }
 }
 
-// On the island's body with nothing over them, the bars show their film: frames pick the film's
-// frame for the moment, and nothing repaints. Whatever comes over them (another widget, a morph,
-// the bars going to rest or out of view) hides the film, and painting takes over.
+// On the island's body with nothing over them, the bars show their film (on a display server that
+// doesn't run it on its own): frames pick the film's frame for the moment, and nothing repaints. Whatever comes over
+// them (another widget, a morph, the bars going to rest or out of view) hides the film, and painting takes over.
 TEST(EqualiserBarsTest, ShowTheirFilmWhileBareAndPaintOtherwise)
 {
     VirtualScheduler scheduler;
@@ -216,6 +216,91 @@ TEST(EqualiserBarsTest, ShowTheirFilmWhileBareAndPaintOtherwise)
     EXPECT_TRUE(film->visible);
     bars->hide();
     EXPECT_FALSE(film->visible);
+}
+
+// Where the display server runs the film on its own, no frame ticks: the film is handed the
+// frames ahead once a second, each the dance's frame for its moment. Whatever makes the bars paint
+// again (something over them, the film refusing) brings the frames back at once; resting or out
+// of view, the film goes at once and nothing ticks.
+TEST(EqualiserBarsTest, HandTheFilmASecondAheadOnceASecondWhereItRunsOnItsOwn)
+{
+    VirtualScheduler scheduler;
+    QWidget window;
+    window.resize(60, 30);
+    auto* body = new QWidget(&window);
+    body->setGeometry(window.rect());
+    OwnGround::markSolidBody(*body);
+    auto* bars = new EqualiserBars(scheduler, true, body);
+    bars->move(20, 8);
+    auto* cover = new QWidget(body);
+    cover->setGeometry(0, 0, 10, 10);
+    FakeFilmWindow* film = nullptr;
+    bars->setFilmMaker([&](QWindow&) {
+        auto fake = std::make_unique<FakeFilmWindow>();
+        fake->runs = true;
+        film = fake.get();
+        return fake;
+    });
+    PaintCounter paints(*bars);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto pass = [&](double seconds) {
+        for (double t = 0; t < seconds - 1e-9; t += EqualiserBars::frameInterval) {
+            QCoreApplication::processEvents();
+            scheduler.advance(EqualiserBars::frameInterval);
+        }
+    };
+    const auto danceNow = [&] { return EqualiserBars::danceTime(scheduler.clock().wallNow()); };
+
+    pass(EqualiserBars::frameInterval);
+    ASSERT_NE(film, nullptr);
+    ASSERT_TRUE(bars->isFilmRunning());
+    EXPECT_TRUE(film->visible);
+    EXPECT_EQ(film->plays, 1);
+    EXPECT_DOUBLE_EQ(film->playedInterval, EqualiserBars::frameInterval);
+    EXPECT_GT(film->playedAhead, 1) << "past the next handing";
+    for (const double s : {0.0, 0.1, 0.5, 1.2}) {
+        EXPECT_EQ(film->playedFrameAt(s), EqualiserBars::filmFrame(danceNow() + s)) << s << " s ahead";
+    }
+    EXPECT_EQ(scheduler.pendingCount(), 1u);
+
+    paints.count = 0;
+    pass(3.5);
+    EXPECT_EQ(film->plays, 4) << "once a second";
+    EXPECT_EQ(film->framesShown, 0);
+    EXPECT_EQ(paints.count, 0);
+
+    cover->setGeometry(30, 10, 10, 10);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(film->visible) << "covered, at once";
+    paints.count = 0;
+    pass(0.1);
+    EXPECT_GE(paints.count, 2) << "painted frame by frame";
+    cover->setGeometry(0, 0, 10, 10);
+    pass(0.1);
+    EXPECT_TRUE(bars->isFilmRunning());
+    EXPECT_TRUE(film->visible);
+
+    film->runs = false;
+    pass(1);
+    EXPECT_FALSE(bars->isFilmRunning()) << "refused, the film";
+    EXPECT_TRUE(bars->isShowingFilm());
+    const int shown = film->framesShown;
+    pass(0.5);
+    EXPECT_GE(film->framesShown - shown, 10) << "shows frame by frame";
+    film->runs = true;
+    pass(0.1);
+    ASSERT_TRUE(bars->isFilmRunning());
+
+    bars->setActive(false);
+    EXPECT_FALSE(film->visible);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+    bars->setActive(true);
+    pass(0.1);
+    EXPECT_TRUE(film->visible);
+    bars->hide();
+    EXPECT_FALSE(film->visible);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
 
 // A window system that can't hold the film leaves the bars painting every frame.
