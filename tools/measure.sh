@@ -316,8 +316,9 @@ if [ "${1:-}" = "--inside" ]; then
   # A dictation through the speech recogniser (a spoken phrase played into the null sink, whose
   # monitor is the microphone) and a screenshot whose words are read; then a rest past the
   # recognisers' idle minute, after which their memory has gone back.
+  # The tray closes as it opened, by the chord (Escape only empties a selection in it).
   mkdir -p "$HOME/Pictures/Screenshots"
-  xdotool key Escape 2>/dev/null || true
+  xdotool key Control_L+Alt_L 2>/dev/null || true
   sleep 2
   pactl set-default-source measure.monitor 2>/dev/null || true
   xdotool key super+alt+m 2>/dev/null || true

@@ -149,6 +149,13 @@ AgentSessionReader::Reading AgentSessionReader::status(AgentSource source, const
     return reading;
 }
 
+qint64 AgentSessionReader::bytesKept() const
+{
+    qint64 kept = 0;
+    for (const CacheEntry& entry : cache_) kept += entry.unparsed.capacity();
+    return kept;
+}
+
 AgentSessionReader::CacheEntry& AgentSessionReader::freshEntry(const LogFile& log)
 {
     if (!cache_.contains(log.path) && cache_.size() >= keptLogs) {
@@ -203,7 +210,9 @@ bool AgentSessionReader::readTurn(AgentSource source, const QString& path, Cache
         QFile file(path);
         ++filesOpened_;
         if (file.open(QIODevice::ReadOnly) && file.seek(qint64(entry.acc.byteOffset))) {
-            const QByteArray bytes = file.read(wanted);
+            // No more than the log holds: a read's buffer is as large as asked for, and it would
+            // stay with the bytes left unparsed.
+            const QByteArray bytes = file.read(std::min(wanted, std::max<qint64>(0, file.size() - file.pos())));
             got = bytes.size();
             bytesRead_ += got;
             entry.acc.byteOffset += quint64(got);
@@ -228,6 +237,8 @@ bool AgentSessionReader::readTurn(AgentSource source, const QString& path, Cache
     }
     finishRead(entry.acc, outputBefore, now);
     entry.unparsed.remove(0, start);
+    // Between reads a log keeps its line in progress, not the room its reads took.
+    entry.unparsed.squeeze();
     const bool linesLeft = entry.unparsed.contains('\n');
     if (!linesLeft && (entry.skipping || entry.unparsed.size() > maxLineBytes)) {
         // A line given up: what is read of it goes, and so does the rest of it as it comes.

@@ -100,6 +100,9 @@ public:
     // quiet logs stay shut and reads stay bounded.
     int filesOpened() const { return filesOpened_; }
     qint64 bytesRead() const { return bytesRead_; }
+    // The memory the logs' bytes in hand take between reads, for tests that prove it follows
+    // what is in hand.
+    qint64 bytesKept() const;
 
     // ---- The log formats: pure ----------------------------------------------------------------
 

@@ -51,6 +51,7 @@
 #include <QDir>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPixmapCache>
 #include <QScreen>
 #include <QWidget>
 
@@ -215,6 +216,14 @@ void AppDelegate::applicationDidFinishLaunching()
     connect(model_.get(), &AppModel::presentationChanged, this, [this](island::IslandPresentation presentation) {
         if (presentation.isCompact()) restMemory_.use();
     });
+}
+
+void AppDelegate::letGoWhileResting()
+{
+    model_->services().letGoOfViewCaches();
+    // The icons the views drew, which Qt keeps for their next paint.
+    QPixmapCache::clear();
+    IdleRelease::returnFreeMemory();
 }
 
 void AppDelegate::serve(AppBus& bus)

@@ -89,6 +89,7 @@ private:
     void handleDebugLaunchArguments();
     void activate();
     bool hasVisibleWindows() const;
+    void letGoWhileResting();
 
     std::unique_ptr<Desktop> desktop_;
     AppModel::Platform platform_;
@@ -110,6 +111,7 @@ private:
     TaskHandle permissionTask_;
     TaskHandle launchTask_;
     // What start-up, a card, the tray or a peek allocated and let go of goes back to the system
-    // once the island rests: the allocator would otherwise keep it.
-    IdleRelease restMemory_{scheduler_, [] { IdleRelease::returnFreeMemory(); }, restMemoryDelay};
+    // once the island rests, with the pictures only an open view needs: the allocator would
+    // otherwise keep it.
+    IdleRelease restMemory_{scheduler_, [this] { letGoWhileResting(); }, restMemoryDelay};
 };

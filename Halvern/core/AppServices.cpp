@@ -540,6 +540,11 @@ TrayThumbnails& AppServices::trayThumbnails()
     return *trayThumbnails_;
 }
 
+void AppServices::letGoOfViewCaches()
+{
+    if (trayThumbnails_) trayThumbnails_->forget();
+}
+
 NotificationBannerObserver& AppServices::notificationObserver()
 {
     if (!notificationObserver_) {

@@ -208,6 +208,9 @@ public:
     TrayStore& shelf() const { return *shelf_; }
     // The pictures of the tray's images and recordings, made at first use.
     TrayThumbnails& trayThumbnails();
+    // Lets go of what only the island's open views need (the tray's pictures) while the island
+    // rests; the next view that shows them makes them again.
+    void letGoOfViewCaches();
     ClipboardCapture& clipboardCapture() const { return *clipboardCapture_; }
     TextRecognizer& textRecognizer() const { return *textRecognizer_; }
     FocusTimerService& focusTimer() const { return *focusTimer_; }

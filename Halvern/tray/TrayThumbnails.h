@@ -41,6 +41,9 @@ public:
 
     // The remembered picture of a path, if any.
     std::optional<QImage> cached(const QString& path) const;
+    // Lets go of every remembered picture, while no card shows them; the next load of a path
+    // makes its picture again. Loads under way go on and remember theirs.
+    void forget() { cache_.clear(); }
 
     // The picture of `path`: from the cache at once (before this returns), else made and then
     // handed to `done` on this object's thread on a later turn, or none when it cannot be made.

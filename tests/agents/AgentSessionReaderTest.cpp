@@ -499,6 +499,32 @@ TEST_F(SessionFiles, HalfLinesWaitForTheirNewline)
     EXPECT_EQ(status->samples.size(), 2);
 }
 
+// A read takes up to a turn's worth of a log, but what a log keeps until its next read is only
+// its line in progress: a few small logs must not hold a megabyte each.
+TEST_F(SessionFiles, BetweenReadsALogKeepsOnlyItsLineInProgress)
+{
+    Reader reader(home.path());
+    const QString log = claudeLog("a.jsonl");
+    const QByteArray reply = assistantLine(now, "m1", 5);
+    write(log, userLine(now, "build it") + reply.left(30));
+    ASSERT_TRUE(reader.status(AgentSource::claude, now).status);
+    EXPECT_LE(reader.bytesKept(), 1024) << "the half line";
+
+    // A line longer than a turn's read, then the lines after it.
+    const QByteArray big = assistantLine(
+        now, "m2", 7, R"({"content":[{"type":"text","text":")" + QByteArray(1536 * 1024, 'x') + R"("}]})");
+    write(log, reply.mid(30) + big + assistantLine(now, "m3", 1));
+    setModified(log, now.addSecs(1));
+    Reader::Reading reading;
+    for (int turn = 0; turn == 0 || reading.unfinished; ++turn) {
+        ASSERT_LT(turn, 10);
+        reading = reader.status(AgentSource::claude, now, false);
+    }
+    ASSERT_TRUE(reading.status);
+    EXPECT_EQ(reading.status->turns, 3);
+    EXPECT_LE(reader.bytesKept(), 1024) << "every line parsed";
+}
+
 TEST_F(SessionFiles, TheNewestLogYoungerThanSixHoursAndNotOfTheSDK)
 {
     Reader reader(home.path());

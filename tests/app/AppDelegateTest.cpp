@@ -2,13 +2,19 @@
 
 #include "onboarding/OnboardingWindowController.h"
 #include "settings/SettingsWindow.h"
+#include "core/AppServices.h"
 #include "support/AppModelHarness.h"
+#include "tray/TrayThumbnails.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -73,6 +79,42 @@ TEST_F(AppDelegateTest, FreedMemoryIsHandedBackOnceTheIslandRests)
     EXPECT_EQ(releases(), 2) << "after the island was shown";
     harness.advance(3600);
     EXPECT_EQ(releases(), 2) << "nothing more while the island rests";
+}
+
+// The tray's pictures serve its open cards only: they go once the island has rested, and the
+// next card that needs one makes it again.
+TEST_F(AppDelegateTest, TheTraysPicturesGoWhileTheIslandRestsAndAreMadeAgain)
+{
+    harness.settings.setHasCompletedOnboarding(true);
+    AppDelegate& app = launch();
+    harness.advance(120);
+    TrayThumbnails& pictures = app.model().services().trayThumbnails();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Screenshot.png"));
+    QImage shot(64, 48, QImage::Format_RGB32);
+    shot.fill(Qt::green);
+    ASSERT_TRUE(shot.save(path));
+    const auto load = [&] {
+        auto answer = std::make_shared<std::optional<std::optional<QImage>>>();
+        pictures.load(path, nullptr, [answer](const std::optional<QImage>& image) { *answer = image; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answer->has_value(); }, 20'000));
+        return answer->value_or(std::nullopt);
+    };
+
+    app.model().open();
+    ASSERT_TRUE(load());
+    harness.advance(600);
+    EXPECT_TRUE(pictures.cached(path)) << "kept while the island is open";
+
+    app.model().closeExpanded();
+    harness.advance(AppDelegate::restMemoryDelay + 1);
+    ASSERT_TRUE(app.model().presentation().isCompact());
+    EXPECT_FALSE(pictures.cached(path)) << "let go once the island rested";
+
+    const std::optional<QImage> again = load();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->pixel(10, 10), shot.pixel(10, 10));
+    EXPECT_TRUE(pictures.cached(path)) << "made and kept again";
 }
 
 TEST_F(AppDelegateTest, AStepSwitchIsUsedOnceEvenAfterOnboarding)
