@@ -16,22 +16,34 @@
 namespace {
 
 constexpr double kStartBlur = 8;
-// Room around the content for a spring that overshoots full size.
+// Room around the content, where it is drawn, for a spring that overshoots full size.
 constexpr double kOvershootRoom = 0.1;
 
-// `image` at half its size, each pixel the average of the four it replaces. Made here rather
-// than by QImage::scaled, which hands a large image to Qt's thread pool.
-QImage halved(const QImage& image)
+// What a blur of the picture gives: the blurred image, with room for the blur to spread on every
+// side, `room` logical pixels wide.
+struct BlurredPicture {
+    QImage image;
+    double room = 0;
+};
+
+// `image` at half its size with `room` transparent pixels on every side, each pixel the average
+// of the four it replaces; beyond an odd last row or column counts as transparent. Made here
+// rather than by QImage::scaled, which hands a large image to Qt's thread pool.
+QImage halvedWithRoom(const QImage& image, int room)
 {
     const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    // Whole pixel pairs only: QSize rounds a halved odd size up, past the last row and column.
-    QImage half(source.width() / 2, source.height() / 2, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < half.height(); ++y) {
+    const int width = (source.width() + 1) / 2;
+    const int height = (source.height() + 1) / 2;
+    QImage half(width + 2 * room, height + 2 * room, QImage::Format_ARGB32_Premultiplied);
+    half.fill(Qt::transparent);
+    const auto at = [&](const QRgb* line, int x) { return line && x < source.width() ? line[x] : QRgb(0); };
+    for (int y = 0; y < height; ++y) {
         const auto* above = reinterpret_cast<const QRgb*>(source.constScanLine(2 * y));
-        const auto* below = reinterpret_cast<const QRgb*>(source.constScanLine(2 * y + 1));
-        auto* out = reinterpret_cast<QRgb*>(half.scanLine(y));
-        for (int x = 0; x < half.width(); ++x) {
-            const QRgb a = above[2 * x], b = above[2 * x + 1], c = below[2 * x], d = below[2 * x + 1];
+        const auto* below =
+            2 * y + 1 < source.height() ? reinterpret_cast<const QRgb*>(source.constScanLine(2 * y + 1)) : nullptr;
+        auto* out = reinterpret_cast<QRgb*>(half.scanLine(y + room)) + room;
+        for (int x = 0; x < width; ++x) {
+            const QRgb a = at(above, 2 * x), b = at(above, 2 * x + 1), c = at(below, 2 * x), d = at(below, 2 * x + 1);
             const auto mean = [&](int (*channel)(QRgb)) {
                 return (channel(a) + channel(b) + channel(c) + channel(d) + 2) / 4;
             };
@@ -42,12 +54,29 @@ QImage halved(const QImage& image)
     return half;
 }
 
-// A wide blur loses nothing when it is made on half the pixels and drawn back at full size, and
-// costs a quarter.
-QImage morphBlurred(const QImage& image, double radius)
+// `image` with `room` transparent pixels on every side.
+QImage withRoom(const QImage& image, int room)
 {
-    if (radius < 2 || image.width() < 2 || image.height() < 2) return softBlurred(image, radius);
-    return softBlurred(halved(image), radius);
+    QImage padded(image.width() + 2 * room, image.height() + 2 * room, QImage::Format_ARGB32_Premultiplied);
+    padded.fill(Qt::transparent);
+    {
+        QPainter painter(&padded);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(room, room, image);
+    }
+    padded.setDevicePixelRatio(image.devicePixelRatio());
+    return padded;
+}
+
+// The picture blurred by `radius`, with just the room the blur spreads into. A wide blur loses
+// nothing when it is made on half the pixels and drawn back at full size, and costs a quarter.
+BlurredPicture morphBlurred(const QImage& picture, double radius)
+{
+    const double ratio = picture.devicePixelRatio();
+    const bool halve = radius >= 2 && picture.width() >= 2 && picture.height() >= 2;
+    const double scale = halve ? ratio / 2 : ratio;  // image pixels per logical pixel
+    const int room = int(std::ceil(softBlurReach(radius) * scale));
+    return {softBlurred(halve ? halvedWithRoom(picture, room) : withRoom(picture, room), radius), room / scale};
 }
 
 }  // namespace
@@ -55,7 +84,9 @@ QImage morphBlurred(const QImage& image, double radius)
 // Draws its widget scaled around an anchor, blurred and faded. A widget's picture is drawn
 // afresh for every frame unless the effect keeps it: then the first frame's picture serves the
 // whole animation (taken again only when the widget's size or the screen's pixel ratio changes),
-// and no descendant paints while it moves.
+// and no descendant paints while it moves. The picture holds the widget and a transparent pixel
+// around it, so that its edges stay smooth when it is drawn scaled, and no more: a blur makes the
+// room it spreads into.
 class MorphEffect final : public QGraphicsEffect {
 public:
     MorphEffect(QPointF anchor, MorphIn::Picture picture)
@@ -83,10 +114,9 @@ protected:
         const QRectF source = sourceBoundingRect(Qt::LogicalCoordinates);
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1;
         if (!keepsPicture_ || picture_.isNull() || pictureSource_ != source || picture_.devicePixelRatio() != ratio) {
-            picture_ =
-                sourcePixmap(Qt::LogicalCoordinates, &pictureOffset_, QGraphicsEffect::PadToEffectiveBoundingRect);
+            picture_ = sourcePixmap(Qt::LogicalCoordinates, &pictureOffset_, QGraphicsEffect::PadToTransparentBorder);
             pictureSource_ = source;
-            blurred_ = QImage();
+            blurred_ = {};
         }
         const QPixmap& pixmap = picture_;
         const QPoint offset = pictureOffset_;
@@ -97,17 +127,18 @@ protected:
         look.translate(pivot.x(), pivot.y());
         look.scale(look_.scale, look_.scale);
         look.translate(-pivot.x(), -pivot.y());
-        const bool blurred = look_.blur >= 0.5;
-        const QImage* image = blurred ? &blurredPicture() : nullptr;
-        const QRectF drawn = look.mapRect(QRectF(offset, pixmap.deviceIndependentSize()));
+        const BlurredPicture* blurred = look_.blur >= 0.5 ? &blurredPicture() : nullptr;
+        const QPointF at = blurred ? QPointF(offset) - QPointF(blurred->room, blurred->room) : QPointF(offset);
+        const QRectF drawn =
+            look.mapRect(QRectF(at, blurred ? blurred->image.deviceIndependentSize() : pixmap.deviceIndependentSize()));
 
         painter->save();
         painter->setOpacity(painter->opacity() * look_.opacity);
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
         PaintBands::paint(*painter, drawn, [&](QPainter& band) {
             band.setTransform(look, true);
-            if (image) {
-                band.drawImage(offset, *image);
+            if (blurred) {
+                band.drawImage(at, blurred->image);
             } else {
                 band.drawPixmap(offset, pixmap);
             }
@@ -118,9 +149,10 @@ protected:
 private:
     // The picture blurred by the look's blur; a kept picture keeps its blur while the look's
     // stays within half a pixel or a sixth of it, a step no eye sees on a moving picture.
-    const QImage& blurredPicture()
+    const BlurredPicture& blurredPicture()
     {
-        if (!keepsPicture_ || blurred_.isNull() || std::abs(blurredBy_ - look_.blur) > std::max(0.5, look_.blur / 6)) {
+        if (!keepsPicture_ || blurred_.image.isNull() ||
+            std::abs(blurredBy_ - look_.blur) > std::max(0.5, look_.blur / 6)) {
             blurred_ = morphBlurred(picture_.toImage(), look_.blur);
             blurredBy_ = look_.blur;
         }
@@ -133,7 +165,7 @@ private:
     QPixmap picture_;
     QPoint pictureOffset_;
     QRectF pictureSource_;
-    QImage blurred_;
+    BlurredPicture blurred_;
     double blurredBy_ = 0;
 };
 
