@@ -5,6 +5,7 @@
 
 #include <QEasingCurve>
 #include <QGraphicsEffect>
+#include <QMarginsF>
 #include <QPainter>
 #include <QPixmap>
 #include <QTransform>
@@ -16,8 +17,6 @@
 namespace {
 
 constexpr double kStartBlur = 8;
-// Room around the content, where it is drawn, for a spring that overshoots full size.
-constexpr double kOvershootRoom = 0.1;
 
 // What a blur of the picture gives: the blurred image, with room for the blur to spread on every
 // side, `room` logical pixels wide.
@@ -102,16 +101,20 @@ public:
     }
 
 protected:
+    // Where the widget's pixels are drawn: where each look so far has drawn them, blur and
+    // overshoot included. It grows with the looks and never shrinks, so that a repaint also
+    // clears what an earlier frame drew; it does not reach further than a look does.
     QRectF boundingRectFor(const QRectF& rect) const override
     {
-        const double room = softBlurReach(kStartBlur) + kOvershootRoom * std::max(rect.width(), rect.height());
-        return rect.adjusted(-room, -room, room, room);
+        reach(sourceBoundingRect(Qt::LogicalCoordinates));
+        return rect.adjusted(-reached_.left(), -reached_.top(), reached_.right(), reached_.bottom());
     }
 
     void draw(QPainter* painter) override
     {
         if (look_.opacity <= 0) return;
         const QRectF source = sourceBoundingRect(Qt::LogicalCoordinates);
+        reach(source);
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1;
         if (!keepsPicture_ || picture_.isNull() || pictureSource_ != source || picture_.devicePixelRatio() != ratio) {
             picture_ = sourcePixmap(Qt::LogicalCoordinates, &pictureOffset_, QGraphicsEffect::PadToTransparentBorder);
@@ -121,12 +124,7 @@ protected:
         const QPixmap& pixmap = picture_;
         const QPoint offset = pictureOffset_;
         if (pixmap.isNull()) return;
-        const QPointF pivot(source.left() + anchor_.x() * source.width(), source.top() + anchor_.y() * source.height());
-
-        QTransform look;
-        look.translate(pivot.x(), pivot.y());
-        look.scale(look_.scale, look_.scale);
-        look.translate(-pivot.x(), -pivot.y());
+        const QTransform look = transformFor(source);
         const BlurredPicture* blurred = look_.blur >= 0.5 ? &blurredPicture() : nullptr;
         const QPointF at = blurred ? QPointF(offset) - QPointF(blurred->room, blurred->room) : QPointF(offset);
         const QRectF drawn =
@@ -147,6 +145,33 @@ protected:
     }
 
 private:
+    // The transform of the look about its pivot on `source`.
+    QTransform transformFor(const QRectF& source) const
+    {
+        const QPointF pivot(source.left() + anchor_.x() * source.width(), source.top() + anchor_.y() * source.height());
+        QTransform look;
+        look.translate(pivot.x(), pivot.y());
+        look.scale(look_.scale, look_.scale);
+        look.translate(-pivot.x(), -pivot.y());
+        return look;
+    }
+
+    // Grows the margins around `source` to hold what the look draws: the picture scaled, the
+    // room its blur spreads into (rounded up to whole pixels of a halved picture) and a pixel
+    // of smoothed edge.
+    void reach(const QRectF& source) const
+    {
+        if (source.isEmpty()) return;
+        const double blurRoom = look_.blur >= 0.5 ? softBlurReach(std::max(look_.blur, blurredBy_)) + 2 : 0;
+        const QRectF drawn = transformFor(source)
+                                 .mapRect(source.adjusted(-blurRoom, -blurRoom, blurRoom, blurRoom))
+                                 .adjusted(-1, -1, 1, 1);
+        reached_ = QMarginsF(std::max(reached_.left(), std::ceil(source.left() - drawn.left())),
+                             std::max(reached_.top(), std::ceil(source.top() - drawn.top())),
+                             std::max(reached_.right(), std::ceil(drawn.right() - source.right())),
+                             std::max(reached_.bottom(), std::ceil(drawn.bottom() - source.bottom())));
+    }
+
     // The picture blurred by the look's blur; a kept picture keeps its blur while the look's
     // stays within half a pixel or a sixth of it, a step no eye sees on a moving picture.
     const BlurredPicture& blurredPicture()
@@ -167,6 +192,7 @@ private:
     QRectF pictureSource_;
     BlurredPicture blurred_;
     double blurredBy_ = 0;
+    mutable QMarginsF reached_;
 };
 
 MorphIn::Look MorphIn::lookAt(double progress, double startScale)
@@ -218,16 +244,15 @@ void MorphIn::show(Look look)
 {
     MorphEffect* effect = ourEffect();
     if (!effect) return;
-    // A spring's long tail changes the look by less than shows: its content's edges by less than
-    // a sixteenth of a pixel, its opacity by less than one level in 512 and its blur by less
-    // than a sixteenth of a pixel. Such a frame draws the content again for nothing.
-    const double extent = std::max(content_->width(), content_->height());
-    const bool unseen = shown_ && std::abs(look.scale - shown_->scale) * extent < 1.0 / 16 &&
-                        std::abs(look.opacity - shown_->opacity) < 1.0 / 512 &&
-                        std::abs(look.blur - shown_->blur) < 1.0 / 16;
-    if (unseen) return;
+    if (shown_ && looksAlike(*shown_, look, std::max(content_->width(), content_->height()))) return;
     shown_ = look;
     effect->setLook(look);
+}
+
+bool MorphIn::looksAlike(const Look& shown, const Look& next, double extent)
+{
+    return std::abs(next.scale - shown.scale) * extent < 1.0 / 16 &&
+           std::abs(next.opacity - shown.opacity) < 1.0 / 512 && std::abs(next.blur - shown.blur) < 1.0 / 16;
 }
 
 MorphIn::Look MorphOut::lookAt(double elapsed, double endScale)
@@ -289,9 +314,8 @@ FadeTransition::FadeTransition(QWidget& content, Direction direction, double sca
         if (child != this && (qobject_cast<MorphIn*>(child) || qobject_cast<FadeTransition*>(child))) delete child;
     }
     if (direction == Direction::out) content.setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* effect = new MorphEffect(QPointF(0.5, 0.5), picture);
-    effect->setLook(lookAt(presence_.value(), scale));
-    content.setGraphicsEffect(effect);  // the content owns it
+    content.setGraphicsEffect(new MorphEffect(QPointF(0.5, 0.5), picture));  // the content owns it
+    show(lookAt(presence_.value(), scale));
     presence_.animateTo(direction == Direction::in ? 1 : 0, animation);
     if (presence_.isMoving()) {
         ticker_.start();
@@ -307,12 +331,20 @@ bool FadeTransition::step(double seconds)
     // from there would flicker it into sight again.
     const bool gone = direction_ == Direction::out && presence_.value() <= 0;
     if (presence_.isMoving() && !gone) {
-        if (auto* effect = content_ ? dynamic_cast<MorphEffect*>(content_->graphicsEffect()) : nullptr)
-            effect->setLook(lookAt(presence_.value(), scale_));
+        show(lookAt(presence_.value(), scale_));
         return true;
     }
     finish();
     return false;
+}
+
+void FadeTransition::show(MorphIn::Look look)
+{
+    auto* effect = content_ ? dynamic_cast<MorphEffect*>(content_->graphicsEffect()) : nullptr;
+    if (!effect) return;
+    if (shown_ && MorphIn::looksAlike(*shown_, look, std::max(content_->width(), content_->height()))) return;
+    shown_ = look;
+    effect->setLook(look);
 }
 
 void FadeTransition::finish()
