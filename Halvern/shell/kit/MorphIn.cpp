@@ -53,15 +53,15 @@ QImage halvedWithRoom(const QImage& image, int room)
     return half;
 }
 
-// `image` with `room` transparent pixels on every side.
+// `image` with `room` transparent pixels on every side, pixel for pixel.
 QImage withRoom(const QImage& image, int room)
 {
-    QImage padded(image.width() + 2 * room, image.height() + 2 * room, QImage::Format_ARGB32_Premultiplied);
+    const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage padded(source.width() + 2 * room, source.height() + 2 * room, QImage::Format_ARGB32_Premultiplied);
     padded.fill(Qt::transparent);
-    {
-        QPainter painter(&padded);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(room, room, image);
+    for (int y = 0; y < source.height(); ++y) {
+        std::copy_n(reinterpret_cast<const QRgb*>(source.constScanLine(y)), source.width(),
+                    reinterpret_cast<QRgb*>(padded.scanLine(y + room)) + room);
     }
     padded.setDevicePixelRatio(image.devicePixelRatio());
     return padded;
