@@ -5,6 +5,7 @@
 
 #include <QEasingCurve>
 #include <QGraphicsEffect>
+#include <QMarginsF>
 #include <QPainter>
 #include <QPixmap>
 #include <QTransform>
@@ -16,22 +17,32 @@
 namespace {
 
 constexpr double kStartBlur = 8;
-// Room around the content for a spring that overshoots full size.
-constexpr double kOvershootRoom = 0.1;
 
-// `image` at half its size, each pixel the average of the four it replaces. Made here rather
-// than by QImage::scaled, which hands a large image to Qt's thread pool.
-QImage halved(const QImage& image)
+// What a blur of the picture gives: the blurred image, with room for the blur to spread on every
+// side, `room` logical pixels wide.
+struct BlurredPicture {
+    QImage image;
+    double room = 0;
+};
+
+// `image` at half its size with `room` transparent pixels on every side, each pixel the average
+// of the four it replaces; beyond an odd last row or column counts as transparent. Made here
+// rather than by QImage::scaled, which hands a large image to Qt's thread pool.
+QImage halvedWithRoom(const QImage& image, int room)
 {
     const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    // Whole pixel pairs only: QSize rounds a halved odd size up, past the last row and column.
-    QImage half(source.width() / 2, source.height() / 2, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < half.height(); ++y) {
+    const int width = (source.width() + 1) / 2;
+    const int height = (source.height() + 1) / 2;
+    QImage half(width + 2 * room, height + 2 * room, QImage::Format_ARGB32_Premultiplied);
+    half.fill(Qt::transparent);
+    const auto at = [&](const QRgb* line, int x) { return line && x < source.width() ? line[x] : QRgb(0); };
+    for (int y = 0; y < height; ++y) {
         const auto* above = reinterpret_cast<const QRgb*>(source.constScanLine(2 * y));
-        const auto* below = reinterpret_cast<const QRgb*>(source.constScanLine(2 * y + 1));
-        auto* out = reinterpret_cast<QRgb*>(half.scanLine(y));
-        for (int x = 0; x < half.width(); ++x) {
-            const QRgb a = above[2 * x], b = above[2 * x + 1], c = below[2 * x], d = below[2 * x + 1];
+        const auto* below =
+            2 * y + 1 < source.height() ? reinterpret_cast<const QRgb*>(source.constScanLine(2 * y + 1)) : nullptr;
+        auto* out = reinterpret_cast<QRgb*>(half.scanLine(y + room)) + room;
+        for (int x = 0; x < width; ++x) {
+            const QRgb a = at(above, 2 * x), b = at(above, 2 * x + 1), c = at(below, 2 * x), d = at(below, 2 * x + 1);
             const auto mean = [&](int (*channel)(QRgb)) {
                 return (channel(a) + channel(b) + channel(c) + channel(d) + 2) / 4;
             };
@@ -42,12 +53,29 @@ QImage halved(const QImage& image)
     return half;
 }
 
-// A wide blur loses nothing when it is made on half the pixels and drawn back at full size, and
-// costs a quarter.
-QImage morphBlurred(const QImage& image, double radius)
+// `image` with `room` transparent pixels on every side, pixel for pixel.
+QImage withRoom(const QImage& image, int room)
 {
-    if (radius < 2 || image.width() < 2 || image.height() < 2) return softBlurred(image, radius);
-    return softBlurred(halved(image), radius);
+    const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage padded(source.width() + 2 * room, source.height() + 2 * room, QImage::Format_ARGB32_Premultiplied);
+    padded.fill(Qt::transparent);
+    for (int y = 0; y < source.height(); ++y) {
+        std::copy_n(reinterpret_cast<const QRgb*>(source.constScanLine(y)), source.width(),
+                    reinterpret_cast<QRgb*>(padded.scanLine(y + room)) + room);
+    }
+    padded.setDevicePixelRatio(image.devicePixelRatio());
+    return padded;
+}
+
+// The picture blurred by `radius`, with just the room the blur spreads into. A wide blur loses
+// nothing when it is made on half the pixels and drawn back at full size, and costs a quarter.
+BlurredPicture morphBlurred(const QImage& picture, double radius)
+{
+    const double ratio = picture.devicePixelRatio();
+    const bool halve = radius >= 2 && picture.width() >= 2 && picture.height() >= 2;
+    const double scale = halve ? ratio / 2 : ratio;  // image pixels per logical pixel
+    const int room = int(std::ceil(softBlurReach(radius) * scale));
+    return {softBlurred(halve ? halvedWithRoom(picture, room) : withRoom(picture, room), radius), room / scale};
 }
 
 }  // namespace
@@ -55,7 +83,9 @@ QImage morphBlurred(const QImage& image, double radius)
 // Draws its widget scaled around an anchor, blurred and faded. A widget's picture is drawn
 // afresh for every frame unless the effect keeps it: then the first frame's picture serves the
 // whole animation (taken again only when the widget's size or the screen's pixel ratio changes),
-// and no descendant paints while it moves.
+// and no descendant paints while it moves. The picture holds the widget and a transparent pixel
+// around it, so that its edges stay smooth when it is drawn scaled, and no more: a blur makes the
+// room it spreads into.
 class MorphEffect final : public QGraphicsEffect {
 public:
     MorphEffect(QPointF anchor, MorphIn::Picture picture)
@@ -71,43 +101,42 @@ public:
     }
 
 protected:
+    // Where the widget's pixels are drawn: where each look so far has drawn them, blur and
+    // overshoot included. It grows with the looks and never shrinks, so that a repaint also
+    // clears what an earlier frame drew; it does not reach further than a look does.
     QRectF boundingRectFor(const QRectF& rect) const override
     {
-        const double room = softBlurReach(kStartBlur) + kOvershootRoom * std::max(rect.width(), rect.height());
-        return rect.adjusted(-room, -room, room, room);
+        reach(sourceBoundingRect(Qt::LogicalCoordinates));
+        return rect.adjusted(-reached_.left(), -reached_.top(), reached_.right(), reached_.bottom());
     }
 
     void draw(QPainter* painter) override
     {
         if (look_.opacity <= 0) return;
         const QRectF source = sourceBoundingRect(Qt::LogicalCoordinates);
+        reach(source);
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1;
         if (!keepsPicture_ || picture_.isNull() || pictureSource_ != source || picture_.devicePixelRatio() != ratio) {
-            picture_ =
-                sourcePixmap(Qt::LogicalCoordinates, &pictureOffset_, QGraphicsEffect::PadToEffectiveBoundingRect);
+            picture_ = sourcePixmap(Qt::LogicalCoordinates, &pictureOffset_, QGraphicsEffect::PadToTransparentBorder);
             pictureSource_ = source;
-            blurred_ = QImage();
+            blurred_ = {};
         }
         const QPixmap& pixmap = picture_;
         const QPoint offset = pictureOffset_;
         if (pixmap.isNull()) return;
-        const QPointF pivot(source.left() + anchor_.x() * source.width(), source.top() + anchor_.y() * source.height());
-
-        QTransform look;
-        look.translate(pivot.x(), pivot.y());
-        look.scale(look_.scale, look_.scale);
-        look.translate(-pivot.x(), -pivot.y());
-        const bool blurred = look_.blur >= 0.5;
-        const QImage* image = blurred ? &blurredPicture() : nullptr;
-        const QRectF drawn = look.mapRect(QRectF(offset, pixmap.deviceIndependentSize()));
+        const QTransform look = transformFor(source);
+        const BlurredPicture* blurred = look_.blur >= 0.5 ? &blurredPicture() : nullptr;
+        const QPointF at = blurred ? QPointF(offset) - QPointF(blurred->room, blurred->room) : QPointF(offset);
+        const QRectF drawn =
+            look.mapRect(QRectF(at, blurred ? blurred->image.deviceIndependentSize() : pixmap.deviceIndependentSize()));
 
         painter->save();
         painter->setOpacity(painter->opacity() * look_.opacity);
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
         PaintBands::paint(*painter, drawn, [&](QPainter& band) {
             band.setTransform(look, true);
-            if (image) {
-                band.drawImage(offset, *image);
+            if (blurred) {
+                band.drawImage(at, blurred->image);
             } else {
                 band.drawPixmap(offset, pixmap);
             }
@@ -116,11 +145,39 @@ protected:
     }
 
 private:
+    // The transform of the look about its pivot on `source`.
+    QTransform transformFor(const QRectF& source) const
+    {
+        const QPointF pivot(source.left() + anchor_.x() * source.width(), source.top() + anchor_.y() * source.height());
+        QTransform look;
+        look.translate(pivot.x(), pivot.y());
+        look.scale(look_.scale, look_.scale);
+        look.translate(-pivot.x(), -pivot.y());
+        return look;
+    }
+
+    // Grows the margins around `source` to hold what the look draws: the picture scaled, the
+    // room its blur spreads into (rounded up to whole pixels of a halved picture) and a pixel
+    // of smoothed edge.
+    void reach(const QRectF& source) const
+    {
+        if (source.isEmpty()) return;
+        const double blurRoom = look_.blur >= 0.5 ? softBlurReach(std::max(look_.blur, blurredBy_)) + 2 : 0;
+        const QRectF drawn = transformFor(source)
+                                 .mapRect(source.adjusted(-blurRoom, -blurRoom, blurRoom, blurRoom))
+                                 .adjusted(-1, -1, 1, 1);
+        reached_ = QMarginsF(std::max(reached_.left(), std::ceil(source.left() - drawn.left())),
+                             std::max(reached_.top(), std::ceil(source.top() - drawn.top())),
+                             std::max(reached_.right(), std::ceil(drawn.right() - source.right())),
+                             std::max(reached_.bottom(), std::ceil(drawn.bottom() - source.bottom())));
+    }
+
     // The picture blurred by the look's blur; a kept picture keeps its blur while the look's
     // stays within half a pixel or a sixth of it, a step no eye sees on a moving picture.
-    const QImage& blurredPicture()
+    const BlurredPicture& blurredPicture()
     {
-        if (!keepsPicture_ || blurred_.isNull() || std::abs(blurredBy_ - look_.blur) > std::max(0.5, look_.blur / 6)) {
+        if (!keepsPicture_ || blurred_.image.isNull() ||
+            std::abs(blurredBy_ - look_.blur) > std::max(0.5, look_.blur / 6)) {
             blurred_ = morphBlurred(picture_.toImage(), look_.blur);
             blurredBy_ = look_.blur;
         }
@@ -133,8 +190,9 @@ private:
     QPixmap picture_;
     QPoint pictureOffset_;
     QRectF pictureSource_;
-    QImage blurred_;
+    BlurredPicture blurred_;
     double blurredBy_ = 0;
+    mutable QMarginsF reached_;
 };
 
 MorphIn::Look MorphIn::lookAt(double progress, double startScale)
@@ -186,16 +244,15 @@ void MorphIn::show(Look look)
 {
     MorphEffect* effect = ourEffect();
     if (!effect) return;
-    // A spring's long tail changes the look by less than shows: its content's edges by less than
-    // a sixteenth of a pixel, its opacity by less than one level in 512 and its blur by less
-    // than a sixteenth of a pixel. Such a frame draws the content again for nothing.
-    const double extent = std::max(content_->width(), content_->height());
-    const bool unseen = shown_ && std::abs(look.scale - shown_->scale) * extent < 1.0 / 16 &&
-                        std::abs(look.opacity - shown_->opacity) < 1.0 / 512 &&
-                        std::abs(look.blur - shown_->blur) < 1.0 / 16;
-    if (unseen) return;
+    if (shown_ && looksAlike(*shown_, look, std::max(content_->width(), content_->height()))) return;
     shown_ = look;
     effect->setLook(look);
+}
+
+bool MorphIn::looksAlike(const Look& shown, const Look& next, double extent)
+{
+    return std::abs(next.scale - shown.scale) * extent < 1.0 / 16 &&
+           std::abs(next.opacity - shown.opacity) < 1.0 / 512 && std::abs(next.blur - shown.blur) < 1.0 / 16;
 }
 
 MorphIn::Look MorphOut::lookAt(double elapsed, double endScale)
@@ -257,9 +314,8 @@ FadeTransition::FadeTransition(QWidget& content, Direction direction, double sca
         if (child != this && (qobject_cast<MorphIn*>(child) || qobject_cast<FadeTransition*>(child))) delete child;
     }
     if (direction == Direction::out) content.setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* effect = new MorphEffect(QPointF(0.5, 0.5), picture);
-    effect->setLook(lookAt(presence_.value(), scale));
-    content.setGraphicsEffect(effect);  // the content owns it
+    content.setGraphicsEffect(new MorphEffect(QPointF(0.5, 0.5), picture));  // the content owns it
+    show(lookAt(presence_.value(), scale));
     presence_.animateTo(direction == Direction::in ? 1 : 0, animation);
     if (presence_.isMoving()) {
         ticker_.start();
@@ -275,12 +331,20 @@ bool FadeTransition::step(double seconds)
     // from there would flicker it into sight again.
     const bool gone = direction_ == Direction::out && presence_.value() <= 0;
     if (presence_.isMoving() && !gone) {
-        if (auto* effect = content_ ? dynamic_cast<MorphEffect*>(content_->graphicsEffect()) : nullptr)
-            effect->setLook(lookAt(presence_.value(), scale_));
+        show(lookAt(presence_.value(), scale_));
         return true;
     }
     finish();
     return false;
+}
+
+void FadeTransition::show(MorphIn::Look look)
+{
+    auto* effect = content_ ? dynamic_cast<MorphEffect*>(content_->graphicsEffect()) : nullptr;
+    if (!effect) return;
+    if (shown_ && MorphIn::looksAlike(*shown_, look, std::max(content_->width(), content_->height()))) return;
+    shown_ = look;
+    effect->setLook(look);
 }
 
 void FadeTransition::finish()

@@ -30,6 +30,11 @@ public:
         double opacity = 1;
     };
     static Look lookAt(double progress, double startScale);
+    // Whether content `extent` pixels across shows no change from `shown` to `next`: its edges
+    // move by less than a sixteenth of a pixel, its opacity by less than one level in 512 and
+    // its blur by less than a sixteenth of a pixel. A spring's long tail brings such steps,
+    // which would draw the content again for nothing.
+    static bool looksAlike(const Look& shown, const Look& next, double extent);
 
     // What the morph moves: the content drawn afresh each frame, or its picture taken at the
     // first frame (the content's own changes show once it is formed; nothing in it paints
@@ -97,6 +102,7 @@ public:
 
 private:
     bool step(double seconds);
+    void show(MorphIn::Look look);
     void finish();
 
     QPointer<QWidget> content_;
@@ -104,5 +110,6 @@ private:
     double scale_;
     SpringAnimator presence_;
     FrameTicker ticker_;
+    std::optional<MorphIn::Look> shown_;
     bool done_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -63,10 +64,10 @@ void boxBlurLine(QRgb* pixels, int count, int stride, int half, std::vector<QRgb
 
 int softBlurReach(double radius) { return kPasses * boxHalfWidth(radius) + 1; }
 
-QImage softBlurred(const QImage& image, double radius)
+QImage softBlurred(QImage image, double radius)
 {
-    QImage result = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int half = boxHalfWidth(radius * image.devicePixelRatio());
+    QImage result = std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (half < 1 || result.isNull()) return result;
 
     const int width = result.width();

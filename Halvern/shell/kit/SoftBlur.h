@@ -12,8 +12,9 @@ class QRectF;
 
 // A Gaussian-like blur of `radius` logical pixels (three box passes each way), for the
 // island's soft shadow and for content morphing into place. Pixels beyond the edges count as
-// transparent, so a blurred shape fades out towards the border of the image: leave it room.
-QImage softBlurred(const QImage& image, double radius);
+// transparent, so a blurred shape fades out towards the border of the image: leave it room. An
+// image handed over (moved in) is blurred in place.
+QImage softBlurred(QImage image, double radius);
 
 // How far a blur of `radius` spreads beyond a shape.
 int softBlurReach(double radius);

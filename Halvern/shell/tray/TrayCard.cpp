@@ -359,18 +359,6 @@ void TrayCard::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.drawPixmap(0, 0, face());
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    const QPainterPath shape = cardShape();
-    if (selected_) {
-        QColor tint = IslandTheme::accent();
-        tint.setAlphaF(0.08f);
-        painter.fillPath(shape, tint);
-    }
-    const TrayCardBorder border = trayCardBorder(selected_, copied_, focused_);
-    const double half = border.width / 2;
-    painter.setPen(QPen(border.color, border.width));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(cardRect().adjusted(half, half, -half, -half), cornerRadius - half, cornerRadius - half);
-
     paintBadge(painter);
 }
 
@@ -379,7 +367,11 @@ const QPixmap& TrayCard::face()
     const qreal ratio = devicePixelRatioF();
     const QString time = timeText();
     const double selected = selectedLevel_.value();
-    if (!face_.isNull() && face_.devicePixelRatio() == ratio && time == faceTime_ && selected == faceSelected_) {
+    // The border too: a card's outline stroked on every paint would hand its rows to Qt's
+    // thread pool each time.
+    const TrayCardBorder border = trayCardBorder(selected_, copied_, focused_);
+    if (!face_.isNull() && face_.devicePixelRatio() == ratio && time == faceTime_ && selected == faceSelected_ &&
+        border == faceBorder_ && selected_ == faceTinted_) {
         return face_;
     }
     face_ = QPixmap((QSizeF(cardWidth, cardHeight) * ratio).toSize());
@@ -387,6 +379,8 @@ const QPixmap& TrayCard::face()
     face_.fill(Qt::transparent);
     faceTime_ = time;
     faceSelected_ = selected;
+    faceBorder_ = border;
+    faceTinted_ = selected_;
 
     QPainter painter(&face_);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
@@ -399,6 +393,17 @@ const QPixmap& TrayCard::face()
     paintContent(painter, content);
     painter.restore();
     paintFooter(painter, QRectF(0, cardHeight - footerHeight, cardWidth, footerHeight));
+
+    painter.setClipping(false);
+    if (selected_) {
+        QColor tint = IslandTheme::accent();
+        tint.setAlphaF(0.08f);
+        painter.fillPath(shape, tint);
+    }
+    const double half = border.width / 2;
+    painter.setPen(QPen(border.color, border.width));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(cardRect().adjusted(half, half, -half, -half), cornerRadius - half, cornerRadius - half);
     return face_;
 }
 

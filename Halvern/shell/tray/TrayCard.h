@@ -121,6 +121,8 @@ private:
     QPixmap face_;
     QString faceTime_;
     double faceSelected_ = -1;
+    TrayCardBorder faceBorder_;
+    bool faceTinted_ = false;
     double presenceScale_ = 1;
     double presenceOpacity_ = 1;
     SpringAnimator hoverLevel_;

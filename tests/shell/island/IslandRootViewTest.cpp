@@ -10,6 +10,7 @@
 #include "shell/island/IslandMotion.h"
 #include "shell/IslandPixels.h"
 #include "shell/kit/MorphIn.h"
+#include "shell/kit/SoftBlur.h"
 #include "shell/island/OnboardingGlow.h"
 #include "shell/KitRendering.h"
 #include "shell/PaintCounter.h"
@@ -27,12 +28,15 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPointingDevice>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 using island::IslandActivity;
 using island::IslandPresentation;
@@ -634,4 +638,104 @@ TEST_F(IslandRootViewTest, TheTrayOpeningDrawsNoFrameOfTheSpringsUnseenTail)
     EXPECT_EQ(motion->current(), motion->target());
     EXPECT_EQ(root->islandRect(), motion->targetRect(QRectF(root->rect())));
     EXPECT_EQ(root->content()->graphicsEffect(), nullptr) << "formed, the card paints directly";
+}
+
+namespace {
+
+// The region a top-level widget repaints, frame by frame.
+class RepaintedRegion final : public QObject {
+public:
+    explicit RepaintedRegion(QWidget& window)
+        : window_(&window)
+    {
+        window.installEventFilter(this);
+    }
+    QRegion take() { return std::exchange(region_, QRegion()); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window_ && event->type() == QEvent::Paint) region_ += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    QRegion region_;
+};
+
+// The most any channel of any pixel differs between two images of one size.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* one = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* other = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            largest =
+                std::max({largest, std::abs(qRed(one[x]) - qRed(other[x])), std::abs(qGreen(one[x]) - qGreen(other[x])),
+                          std::abs(qBlue(one[x]) - qBlue(other[x])), std::abs(qAlpha(one[x]) - qAlpha(other[x]))});
+        }
+    }
+    return largest;
+}
+
+}  // namespace
+
+// Each frame of the tray opening repaints only where the island is or was (and a growing card's
+// blur spreads), and only a frame
+// that shows: none draws the content again for a change of less than a level (a spring's
+// long tail, a card that has all but faded in) but the one that hands it back to paint
+// directly, from the resting island as in place of the open home card.
+TEST_F(IslandRootViewTest, EveryFrameOfTheTrayOpeningRepaintsOnlyTheIslandAndShowsAChange)
+{
+    makeRoot(false);
+    QList<TrayItem> items;
+    for (int i = 0; i < 30; ++i) {
+        TrayItem item;
+        item.id = QUuid::createUuid();
+        item.kind = TrayItemKind::text;
+        item.text = QStringLiteral("Clipped note number %1").arg(i);
+        item.capturedAt = h.scheduler.clock().wallNow().addSecs(-60 * i);
+        items.append(item);
+    }
+    h.model.services().shelf().setItems(items);
+    for (const bool fromOpenCard : {false, true}) {
+        SCOPED_TRACE(fromOpenCard ? "in place of the open home card" : "from the resting island");
+        h.model.closeExpanded();
+        settle();
+        if (fromOpenCard) {
+            h.model.select(IslandActivity::home);
+            settle();
+        }
+        QImage shown = rendered(*root);
+        RepaintedRegion repainted(*root);
+        QRectF before = root->islandRect();
+        h.model.openTrayFromHotKey();
+        int drawn = 0;
+        std::vector<int> unchanged;  // frames drawn that show no change
+        for (int frame = 1; frame <= 120; ++frame) {
+            pass(FrameTicker::frameInterval);
+            const QRectF now = root->islandRect();
+            const QRegion region = repainted.take();
+            // A growing card's blur may spread a little past the island's edge.
+            const int room = softBlurReach(8) + 2;
+            const QRect reach = before.united(now).toAlignedRect().adjusted(-room, -room, room, room);
+            EXPECT_TRUE((region - QRegion(reach)).isEmpty())
+                << "frame " << frame << ": " << region.boundingRect().width() << " x " << region.boundingRect().height()
+                << " repainted around an island of " << reach.width() << " x " << reach.height();
+            before = now;
+            if (region.isEmpty()) continue;
+            ++drawn;
+            const QImage image = rendered(*root);
+            if (largestDifference(image, shown) <= 1) unchanged.push_back(frame);
+            shown = image;
+            repainted.take();  // the rendering's own paint
+        }
+        EXPECT_GT(drawn, 10);
+        // The content handed back to paint directly once formed may show the same, once.
+        EXPECT_LE(unchanged.size(), 1u) << ::testing::PrintToString(unchanged);
+        EXPECT_FALSE(motion->isMoving());
+        EXPECT_EQ(root->content()->graphicsEffect(), nullptr) << "formed, the card paints directly";
+    }
 }

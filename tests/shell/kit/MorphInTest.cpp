@@ -1,12 +1,40 @@
 #include "shell/kit/MorphIn.h"
 
 #include "foundation/VirtualScheduler.h"
+#include "shell/IslandPixels.h"
+#include "shell/KitRendering.h"
+#include "shell/kit/SoftBlur.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPointer>
 #include <QWidget>
+
+#include <functional>
+
+namespace {
+
+// Solid content that notes the size of what it was last painted into: the picture a morph
+// takes of it.
+class PictureProbe final : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize paintedInto;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QPaintDevice* device = painter.paintEngine()->paintDevice();  // past any redirection
+        paintedInto = QSize(device->width(), device->height());
+        painter.fillRect(rect(), Qt::white);
+    }
+};
+
+}  // namespace
 
 TEST(MorphIn, ContentGrowsIntoPlaceAndThenPaintsDirectly)
 {
@@ -115,4 +143,60 @@ TEST(FadeTransition, ContentFadesWithASlightZoomInAndOut)
     EXPECT_TRUE(instant->isHidden());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(instant);
+}
+
+// A morph's picture holds the content and a transparent pixel around it for smooth edges:
+// drawing it blurred, scaled or faded needs no more room in the picture, and a blur still
+// spreads past the content's edges as far as it reaches.
+TEST(MorphIn, ThePictureHoldsTheContentAloneAndABlurStillSpreadsPastIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QWidget&, Scheduler&)> start;
+        bool blurs;
+    };
+    const Case cases[] = {
+        {"growing in, kept",
+         [](QWidget& content, Scheduler& scheduler) {
+             new MorphIn(content, 0.9, QPointF(0.5, 0), Spring{0.4, 0.8}, scheduler, MorphIn::Picture::kept);
+         },
+         true},
+        {"growing in, live",
+         [](QWidget& content, Scheduler& scheduler) {
+             new MorphIn(content, 0.9, QPointF(0.5, 0), Spring{0.4, 0.8}, scheduler);
+         },
+         true},
+        {"shrinking away",
+         [](QWidget& content, Scheduler& scheduler) { new MorphOut(content, 0.85, QPointF(0.5, 0.5), scheduler); },
+         false},
+        {"fading in",
+         [](QWidget& content, Scheduler& scheduler) {
+             new FadeTransition(content, FadeTransition::Direction::in, 0.98, Spring{0.4, 0.8}, scheduler,
+                                MorphIn::Picture::kept);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualScheduler scheduler;
+        QWidget window;
+        window.resize(400, 200);
+        auto* content = new PictureProbe(&window);
+        content->setGeometry(100, 80, 201, 41);  // odd sizes: no row or column of it is lost
+        c.start(*content, scheduler);
+        scheduler.advance(0.05);
+        const QImage frame = rendered(window);
+        EXPECT_EQ(content->paintedInto, content->size() + QSize(2, 2));
+
+        const QRect painted = paintedBox(frame);
+        ASSERT_FALSE(painted.isEmpty());
+        if (c.blurs) {
+            // The blur (about 7 pixels still) spreads beyond the content, shrunk as it is, on every side.
+            const int spread = softBlurReach(7) / 2;
+            EXPECT_LE(painted.left(), content->geometry().left() + 10 - spread);
+            EXPECT_GE(painted.right(), content->geometry().right() - 10 + spread);
+            EXPECT_LE(painted.top(), content->geometry().top() - spread);
+            EXPECT_GE(painted.bottom(), content->geometry().bottom() - 4 + spread);
+        }
+    }
 }

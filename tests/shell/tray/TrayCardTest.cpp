@@ -9,6 +9,7 @@
 #include "tray/TrayThumbnails.h"
 
 #include <QApplication>
+#include <QPaintEngine>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -77,6 +78,54 @@ protected:
     RecordingHaptics haptics;
     TrayThumbnails thumbnails{f.scheduler};
     QTemporaryDir dir;
+};
+
+// A device that counts the drawing calls made on it, whatever they draw.
+class DrawingCounter final : public QPaintDevice {
+public:
+    explicit DrawingCounter(QSize size)
+        : size_(size)
+    {
+    }
+    int drawings() const { return engine_.drawings; }
+    QPaintEngine* paintEngine() const override { return &engine_; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return size_.width();
+        case PdmHeight: return size_.height();
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    struct Engine final : QPaintEngine {
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        Type type() const override { return User; }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { ++drawings; }
+        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { ++drawings; }
+        void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override { ++drawings; }
+        void drawPath(const QPainterPath&) override { ++drawings; }
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override { ++drawings; }
+        void drawRects(const QRectF*, int) override { ++drawings; }
+        void drawLines(const QLineF*, int) override { ++drawings; }
+        void drawPoints(const QPointF*, int) override { ++drawings; }
+        void drawTextItem(const QPointF&, const QTextItem&) override { ++drawings; }
+        int drawings = 0;
+    };
+    QSize size_;
+    mutable Engine engine_;
 };
 
 }  // namespace
@@ -260,4 +309,26 @@ TEST(CompactTrayIslandView, ShowsTheKindAndItsColourIconOrSymbol)
     const QString shown = labels(view.flanks()->leftSide()).value(1);
     EXPECT_TRUE(shown.startsWith("a-very") && shown.endsWith("v7.ods") && shown.contains(QChar(0x2026)))
         << shown.toStdString();
+}
+
+// A card drawn again unchanged shows the face it keeps, its border included, as one picture:
+// nothing is stroked or filled afresh (a stroke of its height wakes Qt's thread pool). A new
+// border (focus, selection, copy) is a new face.
+TEST_F(TrayCardTest, ACardDrawnAgainShowsItsKeptFaceBorderIncluded)
+{
+    const auto shown = card(item(TrayItemKind::text, "A note to self"));
+    const QImage plain = rendered(*shown);
+    DrawingCounter again(shown->size());
+    shown->render(&again, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(again.drawings(), 1);
+
+    // Along the middle of the left edge, where the border runs.
+    const QPoint edge(0, TrayCard::cardHeight / 2);
+    shown->setFocused(true);
+    settle();
+    const QImage focused = rendered(*shown);
+    EXPECT_GT(qGray(focused.pixel(edge)), qGray(plain.pixel(edge))) << "the focus ring is brighter";
+    shown->setFocused(false);
+    settle();
+    EXPECT_EQ(rendered(*shown).pixel(edge), plain.pixel(edge));
 }
