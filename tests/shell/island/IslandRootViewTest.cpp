@@ -62,6 +62,21 @@ protected:
     void pass(double seconds) { passFrames(h, seconds); }
     void settle() { pass(2); }
 
+    // `count` copied texts in the tray, a minute apart, the newest first.
+    void fillTrayWithNotes(int count)
+    {
+        QList<TrayItem> items;
+        for (int i = 0; i < count; ++i) {
+            TrayItem item;
+            item.id = QUuid::createUuid();
+            item.kind = TrayItemKind::text;
+            item.text = QStringLiteral("Clipped note number %1").arg(i);
+            item.capturedAt = h.scheduler.clock().wallNow().addSecs(-60 * i);
+            items.append(item);
+        }
+        h.model.services().shelf().setItems(items);
+    }
+
     QWindow* window() const { return root->windowHandle(); }
     QPoint islandCentre() const { return root->islandRect().center().toPoint(); }
 
@@ -543,16 +558,7 @@ TEST_F(IslandRootViewTest, TheTypingCardsTakeTheFocusAndEscapeClosesNothing)
 TEST_F(IslandRootViewTest, AnExpandedCardIsLaidOutOnceAndGrowsInAsOnePicture)
 {
     makeRoot(false);
-    QList<TrayItem> items;
-    for (int i = 0; i < 30; ++i) {
-        TrayItem item;
-        item.id = QUuid::createUuid();
-        item.kind = TrayItemKind::text;
-        item.text = QStringLiteral("Clipped note number %1").arg(i);
-        item.capturedAt = h.scheduler.clock().wallNow().addSecs(-60 * i);
-        items.append(item);
-    }
-    h.model.services().shelf().setItems(items);
+    fillTrayWithNotes(30);
     for (const bool fromOpenCard : {false, true}) {
         SCOPED_TRACE(fromOpenCard ? "in place of the open home card" : "from the resting island");
         h.model.closeExpanded();
@@ -690,16 +696,7 @@ int largestDifference(const QImage& a, const QImage& b)
 TEST_F(IslandRootViewTest, EveryFrameOfTheTrayOpeningRepaintsOnlyTheIslandAndShowsAChange)
 {
     makeRoot(false);
-    QList<TrayItem> items;
-    for (int i = 0; i < 30; ++i) {
-        TrayItem item;
-        item.id = QUuid::createUuid();
-        item.kind = TrayItemKind::text;
-        item.text = QStringLiteral("Clipped note number %1").arg(i);
-        item.capturedAt = h.scheduler.clock().wallNow().addSecs(-60 * i);
-        items.append(item);
-    }
-    h.model.services().shelf().setItems(items);
+    fillTrayWithNotes(30);
     for (const bool fromOpenCard : {false, true}) {
         SCOPED_TRACE(fromOpenCard ? "in place of the open home card" : "from the resting island");
         h.model.closeExpanded();

@@ -121,6 +121,36 @@ TEST(EqualiserBarsTest, TicksOnlyWhileActiveAndVisible)
     EXPECT_FALSE(resting.isAnimating());
 }
 
+// Bars on the island's solid body in a window of their own, a widget beside them that can be put
+// over them, and the fake films they make: `filmsRun` says whether those run on their own.
+struct BarsOnTheBody {
+    BarsOnTheBody(Scheduler& scheduler, bool filmsRun)
+    {
+        window.resize(60, 30);
+        body = new QWidget(&window);
+        body->setGeometry(window.rect());
+        OwnGround::markSolidBody(*body);
+        bars = new EqualiserBars(scheduler, true, body);
+        bars->move(20, 8);
+        cover = new QWidget(body);
+        cover->setGeometry(0, 0, 10, 10);
+        bars->setFilmMaker([this, filmsRun](QWindow&) {
+            ++made;
+            auto fake = std::make_unique<FakeFilmWindow>();
+            fake->runs = filmsRun;
+            film = fake.get();
+            return fake;
+        });
+    }
+
+    QWidget window;
+    QWidget* body = nullptr;
+    EqualiserBars* bars = nullptr;
+    QWidget* cover = nullptr;
+    FakeFilmWindow* film = nullptr;
+    int made = 0;
+};
+
 // The film's frame for a moment holds that moment's heights, within half a frame's step of the
 // dance, on any day and before the reference moment too.
 TEST(EqualiserBarsTest, TheFilmFrameForAMomentHoldsThatMomentsHeights)
@@ -144,23 +174,13 @@ TEST(EqualiserBarsTest, TheFilmFrameForAMomentHoldsThatMomentsHeights)
 TEST(EqualiserBarsTest, ShowTheirFilmWhileBareAndPaintOtherwise)
 {
     VirtualScheduler scheduler;
-    QWidget window;
-    window.resize(60, 30);
-    auto* body = new QWidget(&window);
-    body->setGeometry(window.rect());
-    OwnGround::markSolidBody(*body);
-    auto* bars = new EqualiserBars(scheduler, true, body);
-    bars->move(20, 8);
-    auto* cover = new QWidget(body);
-    cover->setGeometry(0, 0, 10, 10);
-    FakeFilmWindow* film = nullptr;
-    int made = 0;
-    bars->setFilmMaker([&](QWindow&) {
-        ++made;
-        auto fake = std::make_unique<FakeFilmWindow>();
-        film = fake.get();
-        return fake;
-    });
+    BarsOnTheBody scene(scheduler, false);
+    QWidget& window = scene.window;
+    QWidget* body = scene.body;
+    EqualiserBars* bars = scene.bars;
+    QWidget* cover = scene.cover;
+    FakeFilmWindow*& film = scene.film;
+    const int& made = scene.made;
     PaintCounter paints(*bars);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -225,22 +245,11 @@ TEST(EqualiserBarsTest, ShowTheirFilmWhileBareAndPaintOtherwise)
 TEST(EqualiserBarsTest, HandTheFilmASecondAheadOnceASecondWhereItRunsOnItsOwn)
 {
     VirtualScheduler scheduler;
-    QWidget window;
-    window.resize(60, 30);
-    auto* body = new QWidget(&window);
-    body->setGeometry(window.rect());
-    OwnGround::markSolidBody(*body);
-    auto* bars = new EqualiserBars(scheduler, true, body);
-    bars->move(20, 8);
-    auto* cover = new QWidget(body);
-    cover->setGeometry(0, 0, 10, 10);
-    FakeFilmWindow* film = nullptr;
-    bars->setFilmMaker([&](QWindow&) {
-        auto fake = std::make_unique<FakeFilmWindow>();
-        fake->runs = true;
-        film = fake.get();
-        return fake;
-    });
+    BarsOnTheBody scene(scheduler, true);
+    QWidget& window = scene.window;
+    EqualiserBars* bars = scene.bars;
+    QWidget* cover = scene.cover;
+    FakeFilmWindow*& film = scene.film;
     PaintCounter paints(*bars);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
