@@ -13,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -42,6 +44,7 @@ protected:
         pointer = std::make_unique<X11PointerMonitor>(display);
         ASSERT_TRUE(pointer->seesPresses() && pointer->seesFileDrags());
         QObject::connect(pointer.get(), &PointerMonitor::pressed, [this] { ++pressesSeen; });
+        qApp->installEventFilter(&appPresses);
         controller =
             std::make_unique<IslandPanelController>(h.model, h.scheduler, *windowSystem, *pointer, std::nullopt);
         controller->show();
@@ -72,15 +75,39 @@ protected:
 
     // A click with the left button; returns once the pointer monitor has reported it and the
     // app's own windows have had the press and release meant for them. (A press that reached
-    // the app only after the next step opened a menu would close that menu at once.)
+    // the app only after the next step opened a menu would close that menu at once.) The
+    // monitor's report can come before the app's own copy of the press, so where the click is
+    // the app's (it lands on one of its windows, or a pop-up of the app holds the pointer) the
+    // press is awaited on the app's side too.
     [[nodiscard]] bool clickAt(QPoint position)
     {
         hand->moveTo(position);
+        const bool forTheApp = QApplication::activePopupWidget() || isAppWindow(windowUnderPointer());
         const int before = pressesSeen;
+        const int appBefore = appPresses.count;
         hand->click(1);
-        const bool reported = arrives([&] { return pressesSeen > before; });
+        const bool reported =
+            arrives([&] { return pressesSeen > before && (!forTheApp || appPresses.count > appBefore); });
         QGuiApplication::sync();
         return reported;
+    }
+
+    // Counts the presses the window system hands to the app's windows.
+    struct PressCounter : QObject {
+        int count = 0;
+        bool eventFilter(QObject* receiver, QEvent* event) override
+        {
+            if (event->type() == QEvent::MouseButtonPress && receiver->isWindowType()) ++count;
+            return false;
+        }
+    };
+
+    static bool isAppWindow(xcb_window_t window)
+    {
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        return std::any_of(windows.cbegin(), windows.cend(), [window](const QWindow* candidate) {
+            return candidate->handle() && candidate->isVisible() && candidate->winId() == window;
+        });
     }
 
     // The top-level window under the pointer, as the X server picks it (input shapes count).
@@ -107,4 +134,5 @@ protected:
     std::unique_ptr<X11PointerMonitor> pointer;
     std::unique_ptr<IslandPanelController> controller;
     int pressesSeen = 0;
+    PressCounter appPresses;
 };
