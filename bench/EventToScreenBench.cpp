@@ -17,11 +17,13 @@
 #include "shell/island/IslandPanel.h"
 #include "shell/island/IslandPanelController.h"
 #include "shell/island/IslandRootView.h"
+#include "shell/kit/FontFaces.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -188,6 +190,19 @@ void BM_VolumeKeyToPeekFromRest(benchmark::State& state)
     pressVolumeKeys(state, i, [&i] { i.rest(); });
 }
 BENCHMARK(BM_VolumeKeyToPeekFromRest)->UseManualTime()->Iterations(25)->Unit(benchmark::kMillisecond);
+
+// The same once the island has rested long enough to let go of what its views drew (the icons
+// and the font faces Qt keeps): the peek loads its faces and draws its glyphs again.
+void BM_VolumeKeyToPeekAfterRestRelease(benchmark::State& state)
+{
+    Island& i = island();
+    pressVolumeKeys(state, i, [&i] {
+        i.rest();
+        QPixmapCache::clear();
+        FontFaces::letGo();
+    });
+}
+BENCHMARK(BM_VolumeKeyToPeekAfterRestRelease)->UseManualTime()->Iterations(25)->Unit(benchmark::kMillisecond);
 
 // A volume key while the volume peek shows: the peek on screen follows the new level.
 void BM_VolumeKeyToPeekWhilePeeking(benchmark::State& state)

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config ninja-build ccache tzdata python3
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-qpa-plugins libgl-dev
   libsecret-1-dev libqrencode-dev libical-dev libtesseract-dev tesseract-ocr-eng
   libxcb1-dev libxcb-shape0-dev libxcb-keysyms1-dev libxcb-present-dev
   libpulse-dev libudev-dev qt6-multimedia-dev qt6-svg-dev

@@ -13,6 +13,7 @@
 #include "app/LaunchExperience.h"
 #include "app/MenuBarExtra.h"
 #include "onboarding/OnboardingWindowController.h"
+#include "shell/kit/FontFaces.h"
 #include "platform/AddressBookPhotos.h"
 #include "platform/CalendarServer.h"
 #include "platform/ActiveWindow.h"
@@ -221,8 +222,9 @@ void AppDelegate::applicationDidFinishLaunching()
 void AppDelegate::letGoWhileResting()
 {
     model_->services().letGoOfViewCaches();
-    // The icons the views drew, which Qt keeps for their next paint.
+    // The icons and the font faces the views drew, which Qt keeps for their next paint.
     QPixmapCache::clear();
+    FontFaces::letGo();
     IdleRelease::returnFreeMemory();
 }
 

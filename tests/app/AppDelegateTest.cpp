@@ -3,12 +3,16 @@
 #include "onboarding/OnboardingWindowController.h"
 #include "settings/SettingsWindow.h"
 #include "core/AppServices.h"
+#include "shell/kit/IslandLabel.h"
 #include "support/AppModelHarness.h"
 #include "tray/TrayThumbnails.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -115,6 +119,56 @@ TEST_F(AppDelegateTest, TheTraysPicturesGoWhileTheIslandRestsAndAreMadeAgain)
     ASSERT_TRUE(again);
     EXPECT_EQ(again->pixel(10, 10), shot.pixel(10, 10));
     EXPECT_TRUE(pictures.cached(path)) << "made and kept again";
+}
+
+// The font files mapped into this process.
+QSet<QString> mappedFontFiles()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QSet<QString> files;
+    if (!maps.open(QIODevice::ReadOnly)) return files;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QString path = QString::fromLocal8Bit(line.mid(line.indexOf('/')));
+        if (line.contains('/') && (path.endsWith(QLatin1String(".otf")) || path.endsWith(QLatin1String(".ttf")))) {
+            files.insert(path);
+        }
+    }
+    return files;
+}
+
+QImage drawn(const QFont& font)
+{
+    QImage image(160, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.setPen(Qt::white);
+    painter.setFont(font);
+    painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("Tray 60"));
+    return image;
+}
+
+// A face only an open card drew (a weight nothing at rest shows) goes with what the island lets
+// go of once it rests: its file is no longer mapped, and text drawn in it again looks the same.
+TEST_F(AppDelegateTest, AFaceOnlyAnOpenCardDrewGoesOnceTheIslandRests)
+{
+    harness.settings.setHasCompletedOnboarding(true);
+    AppDelegate& app = launch();
+    harness.advance(120);
+    const QSet<QString> before = mappedFontFiles();
+    app.model().open();
+    const QImage first = drawn(IslandLabel::font(23, QFont::Thin));
+    const QSet<QString> loaded = mappedFontFiles() - before;
+    if (loaded.isEmpty()) GTEST_SKIP() << "no font file of its own for the island's thin weight here";
+
+    harness.advance(600);
+    EXPECT_TRUE(mappedFontFiles().contains(loaded)) << "kept while the island is open";
+    app.model().closeExpanded();
+    harness.advance(AppDelegate::restMemoryDelay + 1);
+    ASSERT_TRUE(app.model().presentation().isCompact());
+    EXPECT_FALSE(mappedFontFiles().intersects(loaded)) << "let go once the island rested";
+
+    EXPECT_EQ(drawn(IslandLabel::font(23, QFont::Thin)), first);
+    EXPECT_TRUE(mappedFontFiles().contains(loaded)) << "loaded again for the next text";
 }
 
 TEST_F(AppDelegateTest, AStepSwitchIsUsedOnceEvenAfterOnboarding)

@@ -19,6 +19,7 @@
 #pragma pop_macro("signals")
 
 #include <QAbstractEventDispatcher>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -198,6 +199,38 @@ TEST(CalendarOnEds, GLibSignalsArriveOnQtsOwnLoop)
     // signals need no loop of their own and no polling.
     ASSERT_TRUE(QAbstractEventDispatcher::instance());
     EXPECT_TRUE(GLibMainLoop::runsOnThisThread()) << QAbstractEventDispatcher::instance()->metaObject()->className();
+}
+
+namespace {
+
+// The server's mail provider modules mapped into this process.
+QStringList mappedMailProviders()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QStringList providers;
+    if (!maps.open(QIODevice::ReadOnly)) return providers;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        if (line.contains("/camel-providers/")) providers.append(QString::fromLocal8Bit(line.mid(line.indexOf('/'))));
+    }
+    providers.removeDuplicates();
+    return providers;
+}
+
+}  // namespace
+
+// The island reads calendars, never mail: the server's mail providers stay out of the process,
+// and the environment the programs it starts inherit is left as it was.
+TEST(CalendarOnEds, TheServersMailProvidersStayOutAndTheEnvironmentIsLeftAsItWas)
+{
+    SKIP_WITHOUT_EDS();
+    if (!mappedMailProviders().isEmpty()) GTEST_SKIP() << "a source was made earlier in this process";
+    CalendarOnServer app;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return calendarWithID(app.calendar(), QStringLiteral("system-calendar")).has_value(); }, kWaitMs))
+        << "the server's own calendar is listed";
+    const QStringList providers = mappedMailProviders();
+    EXPECT_TRUE(providers.isEmpty()) << providers.join(QStringLiteral(", ")).toStdString();
+    EXPECT_FALSE(qEnvironmentVariableIsSet("EDS_CAMEL_PROVIDER_DIR"));
 }
 
 TEST(CalendarOnEds, AMeetingAddedAndRemovedWhileRunningComesAndGoes)
