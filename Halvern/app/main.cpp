@@ -5,6 +5,7 @@
 #include "app/SessionPlatform.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
+#include "platform/eds/MailProviders.h"
 #include "platform/linux/LocalTimeZone.h"
 #include "shell/island/IslandPanel.h"
 #include "shell/island/IslandPanelController.h"
@@ -46,6 +47,7 @@ int main(int argc, char* argv[])
     // recovers from, instead of ending the app.
     std::signal(SIGXFSZ, SIG_IGN);
     IdleRelease::returnLargeBlocks();
+    MailProviders::keepOut();
     SessionPlatform::choose();
     QApplication app(argc, argv);
     SessionPlatform::keepFromChildren();

@@ -1,7 +1,6 @@
 #include "platform/AddressBookPhotos.h"
 
 #include "platform/eds/GLibMainLoop.h"
-#include "platform/eds/MailProviders.h"
 #include "platform/NotificationImage.h"
 #include "platform/LoadedLibrary.h"
 
@@ -174,7 +173,6 @@ void EdsAddressBookPhotos::lookUp(const QString& name)
     }
     registryState_ = Registry::opening;
     waiting_.append(name);
-    MailProviders::keepOutOfFirstRegistry();
     e_source_registry_new(cancellable_, registryReady, new Call{this, nullptr, 0});
 }
 
@@ -183,7 +181,6 @@ void EdsAddressBookPhotos::registryReady(GObject*, GAsyncResult* result, gpointe
     const std::unique_ptr<Call> call(static_cast<Call*>(data));
     GError* error = nullptr;
     ESourceRegistry* registry = e_source_registry_new_finish(result, &error);
-    MailProviders::takeBack();
     EdsAddressBookPhotos* self = call->self;
     if (!self) {
         if (registry) g_object_unref(registry);

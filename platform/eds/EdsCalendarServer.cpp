@@ -1,7 +1,6 @@
 #include "platform/CalendarServer.h"
 
 #include "platform/eds/GLibMainLoop.h"
-#include "platform/eds/MailProviders.h"
 
 // libecal's headers name struct fields `signals`, which Qt defines as a keyword.
 #pragma push_macro("signals")
@@ -191,7 +190,6 @@ void EdsCalendarServer::follow(const QDateTime& from, const QDateTime& to)
     }
     cancellable_ = g_cancellable_new();
     setState(State::connecting);
-    MailProviders::keepOutOfFirstRegistry();
     e_source_registry_new(cancellable_, registryReady, new Call{this, ++serial_});
 }
 
@@ -224,7 +222,6 @@ void EdsCalendarServer::registryReady(GObject*, GAsyncResult* result, gpointer d
     const std::unique_ptr<Call> call(static_cast<Call*>(data));
     GError* error = nullptr;
     ESourceRegistry* registry = e_source_registry_new_finish(result, &error);
-    MailProviders::takeBack();
     EdsCalendarServer* self = call->server;
     if (!self || call->serial != self->serial_) {
         if (registry) g_object_unref(registry);

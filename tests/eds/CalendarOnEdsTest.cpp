@@ -9,6 +9,7 @@
 #include "calendar/MeetingLink.h"
 #include "platform/CalendarServer.h"
 #include "platform/eds/GLibMainLoop.h"
+#include "platform/eds/MailProviders.h"
 #include "sensing/PermissionsService.h"
 #include "shell/calendar/CalendarActivityView.h"
 #include "support/AppModelHarness.h"
@@ -218,19 +219,20 @@ QStringList mappedMailProviders()
 
 }  // namespace
 
-// The island reads calendars, never mail: the server's mail providers stay out of the process,
-// and the environment the programs it starts inherit is left as it was.
+// The island reads calendars, never mail: with the providers kept out at start, the server's
+// mail providers stay out of the process, and the programs it starts inherit no trace of it.
 TEST(CalendarOnEds, TheServersMailProvidersStayOutAndTheEnvironmentIsLeftAsItWas)
 {
     SKIP_WITHOUT_EDS();
     if (!mappedMailProviders().isEmpty()) GTEST_SKIP() << "a source was made earlier in this process";
+    MailProviders::keepOut();
+    EXPECT_FALSE(qEnvironmentVariableIsSet("EDS_CAMEL_PROVIDER_DIR"));
     CalendarOnServer app;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return calendarWithID(app.calendar(), QStringLiteral("system-calendar")).has_value(); }, kWaitMs))
         << "the server's own calendar is listed";
     const QStringList providers = mappedMailProviders();
     EXPECT_TRUE(providers.isEmpty()) << providers.join(QStringLiteral(", ")).toStdString();
-    EXPECT_FALSE(qEnvironmentVariableIsSet("EDS_CAMEL_PROVIDER_DIR"));
 }
 
 TEST(CalendarOnEds, AMeetingAddedAndRemovedWhileRunningComesAndGoes)
