@@ -5,6 +5,7 @@
 #include "shell/kit/SymbolIcon.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -60,10 +61,12 @@ void IslandLabel::setText(const QString& text)
         updateGeometry();
     } else if (!isRolling() && OwnGround::follow(*this)) {
         // A count that keeps its size repaints this label alone, on the island's body, and of
-        // it the digits that changed; once painted, what lies under it may show again.
+        // it the digits that changed; once painted, what lies under it may show again. It is
+        // painted now rather than on the event loop's next turn: a count changes on a tick,
+        // and that turn would be one more pass through the loop and its system calls.
         groundedOnce_ = true;
         if (const QRect changed = changedCells(from); !changed.isEmpty()) {
-            update(changed);
+            repaint(changed);
             return;
         }
     }
@@ -148,6 +151,39 @@ double widthOfCells(const std::vector<std::pair<double, double>>& cells)
     return cells.empty() ? 0 : cells.back().first + cells.back().second;
 }
 
+// The advances a face sets fixed digits with, measured once per face and thread: a count asks
+// for them every second and a resize on every frame, and a face's advances never change.
+class FaceAdvances {
+public:
+    static FaceAdvances& of(const QFont& font)
+    {
+        // A handful of faces; painting threads keep their own.
+        thread_local QHash<QFont, FaceAdvances> faces;
+        auto known = faces.find(font);
+        if (known == faces.end()) known = faces.insert(font, FaceAdvances(font));
+        return *known;
+    }
+
+    double digitCell() const { return digitCell_; }
+    double advance(QChar c)
+    {
+        auto known = advances_.constFind(c.unicode());
+        if (known == advances_.cend()) known = advances_.insert(c.unicode(), QFontMetricsF(font_).horizontalAdvance(c));
+        return *known;
+    }
+
+private:
+    explicit FaceAdvances(const QFont& font)
+        : font_(font)
+    {
+        for (char digit = '0'; digit <= '9'; ++digit) digitCell_ = std::max(digitCell_, advance(QChar(digit)));
+    }
+
+    QFont font_;
+    double digitCell_ = 0;
+    QHash<char16_t, double> advances_;
+};
+
 }  // namespace
 
 double IslandLabel::fixedDigitsWidth(const QFont& font, const QString& text)
@@ -157,13 +193,12 @@ double IslandLabel::fixedDigitsWidth(const QFont& font, const QString& text)
 
 std::vector<std::pair<double, double>> IslandLabel::fixedDigitCells(const QFont& font, const QString& text)
 {
-    const QFontMetricsF metrics(font);
-    double cell = 0;
-    for (char digit = '0'; digit <= '9'; ++digit) cell = std::max(cell, metrics.horizontalAdvance(QChar(digit)));
+    FaceAdvances& face = FaceAdvances::of(font);
     std::vector<std::pair<double, double>> cells;
+    cells.reserve(std::size_t(text.size()));
     double x = 0;
     for (const QChar c : text) {
-        const double room = c.isDigit() ? cell : metrics.horizontalAdvance(c);
+        const double room = c.isDigit() ? face.digitCell() : face.advance(c);
         cells.emplace_back(x, room);
         x += room;
     }
@@ -174,6 +209,7 @@ void IslandLabel::drawFixedDigits(QPainter& painter, const QRectF& box, Qt::Alig
                                   const QRectF& within)
 {
     const QFontMetricsF metrics(painter.font());
+    FaceAdvances& face = FaceAdvances::of(painter.font());
     const auto cells = fixedDigitCells(painter.font(), text);
     const double width = widthOfCells(cells);
     double x = box.left();
@@ -181,7 +217,7 @@ void IslandLabel::drawFixedDigits(QPainter& painter, const QRectF& box, Qt::Alig
     if (alignment & Qt::AlignHCenter) x = box.center().x() - width / 2;
     const double baseline = box.center().y() + (metrics.ascent() - metrics.descent()) / 2;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const double advance = metrics.horizontalAdvance(text[i]);
+        const double advance = face.advance(text[i]);
         const auto [left, room] = cells[std::size_t(i)];
         if (within.isValid() && (x + left + room < within.left() || x + left > within.right())) continue;
         painter.drawText(QPointF(x + left + (room - advance) / 2, baseline), QString(text[i]));

@@ -127,7 +127,8 @@ protected:
 }  // namespace
 
 // A count in fixed digit cells on the island's body repaints the cells that changed, not the
-// whole label: a second's tick of a countdown repaints its last digit.
+// whole label: a second's tick of a countdown repaints its last digit, there and then rather
+// than on the event loop's next turn.
 TEST(CompactFlanks, ACountOnTheBodyRepaintsTheDigitsThatChanged)
 {
     struct Case {
@@ -152,6 +153,9 @@ TEST(CompactFlanks, ACountOnTheBodyRepaintsTheDigitsThatChanged)
         PaintedRegion painted(*value);
 
         value->setText(c.to);
+        if (c.firstChanged >= 0) {
+            EXPECT_FALSE(painted.region.isEmpty()) << c.what << ": painted before the loop turns";
+        }
         QCoreApplication::processEvents();
         const QRect bounds = painted.region.boundingRect();
         if (c.firstChanged < 0) {
