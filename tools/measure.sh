@@ -52,10 +52,12 @@ if [ "${1:-}" = "--inside" ]; then
   trap 'for p in "${helpers[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
 
   # launch LOG VAR=VALUE...: starts the app with the given environment; its id in $app_pid.
+  # The log goes through a pipe: a write to a file makes the kernel stamp the file's time in
+  # the writer's own time, which the app would pay for each line the paint counter writes.
   launch() {
     local log=$1
     shift
-    env "$@" QT_QPA_PLATFORM=xcb "$app" >"$log" 2>&1 &
+    env "$@" QT_QPA_PLATFORM=xcb "$app" > >(cat >"$log") 2>&1 &
     app_pid=$!
   }
   # finish: asks the app to quit the way a logout does and waits for it.
