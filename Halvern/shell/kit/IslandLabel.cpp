@@ -1,11 +1,12 @@
 #include "shell/kit/IslandLabel.h"
 
+#include "shell/kit/FontFaces.h"
 #include "shell/kit/FrameTicker.h"
 #include "shell/kit/OwnGround.h"
 #include "shell/kit/SymbolIcon.h"
 
 #include <QFontMetricsF>
-#include <QHash>
+#include <QGlyphRun>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -151,39 +152,6 @@ double widthOfCells(const std::vector<std::pair<double, double>>& cells)
     return cells.empty() ? 0 : cells.back().first + cells.back().second;
 }
 
-// The advances a face sets fixed digits with, measured once per face and thread: a count asks
-// for them every second and a resize on every frame, and a face's advances never change.
-class FaceAdvances {
-public:
-    static FaceAdvances& of(const QFont& font)
-    {
-        // A handful of faces; painting threads keep their own.
-        thread_local QHash<QFont, FaceAdvances> faces;
-        auto known = faces.find(font);
-        if (known == faces.end()) known = faces.insert(font, FaceAdvances(font));
-        return *known;
-    }
-
-    double digitCell() const { return digitCell_; }
-    double advance(QChar c)
-    {
-        auto known = advances_.constFind(c.unicode());
-        if (known == advances_.cend()) known = advances_.insert(c.unicode(), QFontMetricsF(font_).horizontalAdvance(c));
-        return *known;
-    }
-
-private:
-    explicit FaceAdvances(const QFont& font)
-        : font_(font)
-    {
-        for (char digit = '0'; digit <= '9'; ++digit) digitCell_ = std::max(digitCell_, advance(QChar(digit)));
-    }
-
-    QFont font_;
-    double digitCell_ = 0;
-    QHash<char16_t, double> advances_;
-};
-
 }  // namespace
 
 double IslandLabel::fixedDigitsWidth(const QFont& font, const QString& text)
@@ -193,12 +161,12 @@ double IslandLabel::fixedDigitsWidth(const QFont& font, const QString& text)
 
 std::vector<std::pair<double, double>> IslandLabel::fixedDigitCells(const QFont& font, const QString& text)
 {
-    FaceAdvances& face = FaceAdvances::of(font);
+    const double digitCell = FontFaces::widestDigit(font);
     std::vector<std::pair<double, double>> cells;
     cells.reserve(std::size_t(text.size()));
     double x = 0;
     for (const QChar c : text) {
-        const double room = c.isDigit() ? face.digitCell() : face.advance(c);
+        const double room = c.isDigit() ? digitCell : FontFaces::advance(font, c);
         cells.emplace_back(x, room);
         x += room;
     }
@@ -208,19 +176,25 @@ std::vector<std::pair<double, double>> IslandLabel::fixedDigitCells(const QFont&
 void IslandLabel::drawFixedDigits(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text,
                                   const QRectF& within)
 {
-    const QFontMetricsF metrics(painter.font());
-    FaceAdvances& face = FaceAdvances::of(painter.font());
-    const auto cells = fixedDigitCells(painter.font(), text);
+    const QFont& font = painter.font();
+    const QFontMetricsF metrics(font);
+    const auto cells = fixedDigitCells(font, text);
     const double width = widthOfCells(cells);
     double x = box.left();
     if (alignment & Qt::AlignRight) x = box.right() - width;
     if (alignment & Qt::AlignHCenter) x = box.center().x() - width / 2;
     const double baseline = box.center().y() + (metrics.ascent() - metrics.descent()) / 2;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const double advance = face.advance(text[i]);
+        const double advance = FontFaces::advance(font, text[i]);
         const auto [left, room] = cells[std::size_t(i)];
         if (within.isValid() && (x + left + room < within.left() || x + left > within.right())) continue;
-        painter.drawText(QPointF(x + left + (room - advance) / 2, baseline), QString(text[i]));
+        const QPointF origin(x + left + (room - advance) / 2, baseline);
+        // The character's glyphs as shaped once; text is shaped anew on every draw.
+        if (const QGlyphRun glyph = FontFaces::glyph(font, text[i]); !glyph.isEmpty()) {
+            painter.drawGlyphRun(origin, glyph);
+        } else {
+            painter.drawText(origin, QString(text[i]));
+        }
     }
 }
 
