@@ -54,7 +54,13 @@ TEST(NowPlayingMergeTest, KeepsTheCoverOnlyForTheSameTrack)
     EXPECT_EQ(sameTrack.updatedAt, now);
     EXPECT_EQ(sameTrack.sourceBundleIdentifier, "vlc");
 
-    for (const NowPlayingFields& other : {NowPlayingFields{"song", "Band"}, NowPlayingFields{"Song", "Other"}})
+    const auto track = [](const char* title, const char* artist) {
+        NowPlayingFields fields;
+        fields.title = title;
+        fields.artist = artist;
+        return fields;
+    };
+    for (const NowPlayingFields& other : {track("song", "Band"), track("Song", "Other")})
         EXPECT_FALSE(NowPlayingMerge::merged(other, "vlc", current, now).artwork) << other.title.toStdString();
 }
 

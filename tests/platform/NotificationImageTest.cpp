@@ -40,7 +40,9 @@ TEST(NotificationImage, PixelHintsAreCheckedFieldByFieldAgainstTheirBytes)
         const QImage image = NotificationImage::fromPixels(c.width, c.height, c.rowstride, c.alpha, c.bits, c.channels,
                                                            QByteArrayView(data));
         EXPECT_EQ(!image.isNull(), c.valid) << c.name;
-        if (c.valid) EXPECT_EQ(image.size(), QSize(c.width, c.height)) << c.name;
+        if (c.valid) {
+            EXPECT_EQ(image.size(), QSize(c.width, c.height)) << c.name;
+        }
     }
     // The padding is skipped: the second row starts at the stride.
     const QByteArray rows("\xff\x00\x00PP\x00\x00\xff", 8);

@@ -195,6 +195,8 @@ TEST(AboutRulesTest, LinkRowsTakeOnlyHttpsAndPlainAddresses)
         const auto rows = aboutpage::linkRows(c.links);
         for (const auto& row : rows) titles << row.title;
         EXPECT_EQ(titles, c.titles) << c.links.website.toStdString();
-        if (!rows.isEmpty()) EXPECT_FALSE(rows.last().divider);
+        if (!rows.isEmpty()) {
+            EXPECT_FALSE(rows.last().divider);
+        }
     }
 }

@@ -87,13 +87,17 @@ TEST_F(TrayCopyTest, OneItemLayoutsReadBack)
         const std::unique_ptr<QMimeData> data = TrayCopy::one(c.item);
         EXPECT_EQ(data->data(kMarker), QByteArray("1"));
         EXPECT_EQ(data->hasFormat("text/plain"), c.text.has_value());
-        if (c.text) EXPECT_EQ(data->text(), *c.text);
+        if (c.text) {
+            EXPECT_EQ(data->text(), *c.text);
+        }
         EXPECT_EQ(data->hasFormat("image/png"), c.png);
         if (c.png) {
             const QByteArray bytes = data->data("image/png");
             EXPECT_TRUE(bytes.startsWith("\x89PNG"));
             EXPECT_EQ(QImage::fromData(bytes, "PNG").size(), QSize(7, 5));
-            if (c.item.filePath == png) EXPECT_EQ(bytes, pngBytes);  // PNG goes out as read
+            if (c.item.filePath == png) {
+                EXPECT_EQ(bytes, pngBytes);  // PNG goes out as read
+            }
         }
         QStringList urls;
         for (const QUrl& url : data->urls()) urls.append(url.toLocalFile());
@@ -161,7 +165,9 @@ TEST_F(TrayCopyTest, TheStoreCopiesOntoTheClipboardAndOpensOnlyWebLinksAndFiles)
         store.open(c.item);
         EXPECT_EQ(opened, c.opens ? QList<QUrl>{*c.opens} : QList<QUrl>{});
         EXPECT_EQ(copied != nullptr, c.copies);
-        if (c.copies) EXPECT_EQ(copied->text(), *c.item.text);
+        if (c.copies) {
+            EXPECT_EQ(copied->text(), *c.item.text);
+        }
     }
 }
 

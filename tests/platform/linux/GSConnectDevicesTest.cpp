@@ -66,7 +66,7 @@ protected:
         Answer answer;
         QObject context;
         links->share(id, files, &context, [&](const std::optional<QString>& failure) { answer = failure; });
-        QTest::qWaitFor([&] { return answer.has_value(); }, 5000);
+        if (!QTest::qWaitFor([&] { return answer.has_value(); }, 5000)) return std::nullopt;
         return answer;
     }
     bool waitForDevices(int count)
