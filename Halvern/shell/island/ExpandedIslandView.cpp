@@ -190,8 +190,9 @@ void ExpandedIslandView::follow(IslandActivity activity)
                            scheduler_, MorphIn::Picture::kept);
     }
     showCard();
-    new FadeTransition(*card_, FadeTransition::Direction::in, crossfadeScale, model_.presentationAnimation(),
-                       scheduler_, MorphIn::Picture::kept);
+    auto* arriving = new FadeTransition(*card_, FadeTransition::Direction::in, crossfadeScale,
+                                        model_.presentationAnimation(), scheduler_, MorphIn::Picture::kept);
+    if (holdArriving_) arriving->holdWhile(holdArriving_);
 }
 
 void ExpandedIslandView::showCard()

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class AppModel;
 class Scheduler;
 
@@ -29,6 +31,11 @@ public:
     // The scale a card fades in from and out to.
     static constexpr double crossfadeScale = 0.98;
 
+    // Keeps an arriving card's picture, once it has faded in, for as long as `hold` says: what
+    // still moves around the card (the island growing to its size) then moves the picture, and
+    // nothing in the card paints until it has stopped.
+    void holdArrivingWhile(std::function<bool()> hold) { holdArriving_ = std::move(hold); }
+
     QString title() const { return cardTitle(selected_); }
     // The card on show (one fading away is not counted).
     QWidget* card() const { return card_; }
@@ -44,4 +51,5 @@ private:
     Scheduler& scheduler_;
     island::IslandActivity selected_;
     QPointer<QWidget> card_;
+    std::function<bool()> holdArriving_;
 };

@@ -300,7 +300,13 @@ QWidget* IslandRootView::buildContent(const ContentBranch& branch)
         if (branch.accessory == CompactAccessory::none) return new HoverIslandView(model_, host_);
         return new HandledContent(model_, compactContent(branch.accessory, nullptr), host_);
     case ContentBranch::Kind::peek: return new PeekActivityView(model_, host_);
-    case ContentBranch::Kind::expanded: return new ExpandedIslandView(model_, scheduler_, host_);
+    case ContentBranch::Kind::expanded: {
+        auto* expanded = new ExpandedIslandView(model_, scheduler_, host_);
+        // A card laid out once crosses over as one picture until the island has settled around
+        // it, as it grows in from the resting island.
+        expanded->holdArrivingWhile([this] { return laidOutOnce() && motion_.isMoving(); });
+        return expanded;
+    }
     }
     return new QWidget(host_);
 }

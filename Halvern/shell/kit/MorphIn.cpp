@@ -334,6 +334,10 @@ bool FadeTransition::step(double seconds)
         show(lookAt(presence_.value(), scale_));
         return true;
     }
+    if (direction_ == Direction::in && holdWhile_ && holdWhile_()) {
+        show(lookAt(1, scale_));
+        return true;
+    }
     finish();
     return false;
 }

@@ -99,6 +99,9 @@ public:
     FadeTransition(QWidget& content, Direction direction, double scale, Spring animation, Scheduler& scheduler,
                    MorphIn::Picture picture = MorphIn::Picture::live);
     bool isDone() const { return done_; }
+    // Like a morph's: keeps a kept picture of arriving content fully there for as long as
+    // `hold` says, checked each frame, so that what still moves around it moves the picture.
+    void holdWhile(std::function<bool()> hold) { holdWhile_ = std::move(hold); }
 
 private:
     bool step(double seconds);
@@ -110,6 +113,7 @@ private:
     double scale_;
     SpringAnimator presence_;
     FrameTicker ticker_;
+    std::function<bool()> holdWhile_;
     std::optional<MorphIn::Look> shown_;
     bool done_ = false;
 };

@@ -194,7 +194,12 @@ HomeActivityView::HomeActivityView(AppModel& model, Scheduler& scheduler, UpNext
             &HomeActivityView::refreshButtons);
     connect(&services.focusTimer(), &FocusTimerService::isRunningChanged, this, relayout);
     connect(&services.focusTimer(), &FocusTimerService::remainingChanged, this, relayout);
-    connect(&services.weather(), &WeatherService::temperatureCChanged, this, qOverload<>(&QWidget::update));
+    // A temperature widens the date row, which may widen the left column.
+    connect(&services.weather(), &WeatherService::temperatureCChanged, this, [this] {
+        measureTexts();
+        placeChildren();
+        update();
+    });
     connect(&services.weather(), &WeatherService::symbolChanged, this, qOverload<>(&QWidget::update));
     connect(&services.media(), &MediaRemoteService::stateChanged, this, &HomeActivityView::refreshGlance);
 
@@ -237,6 +242,7 @@ void HomeActivityView::readClock()
     clock_ = clock;
     meridiem_ = meridiem;
     date_ = date;
+    measureTexts();
     if (widthMayChange) placeChildren();
     update();
 }
@@ -292,15 +298,22 @@ double HomeActivityView::dateRowWidth(double scale) const
     return width;
 }
 
+void HomeActivityView::measureTexts()
+{
+    widths_.clock = IslandLabel::fixedDigitsWidth(clockFont(), clock_);
+    widths_.meridiem = QFontMetricsF(meridiemFont()).horizontalAdvance(meridiem_);
+    widths_.greeting = QFontMetricsF(captionFont()).horizontalAdvance(greeting_);
+    widths_.date = QFontMetricsF(dateFont()).horizontalAdvance(date_);
+    widths_.dateRow = dateRowWidth(1);
+}
+
 double HomeActivityView::leftColumnWidth() const
 {
     // The clock and the greeting at their full size; the date row as far as the board's share
     // allows, shrinking and then eliding beyond it.
-    const double clock = IslandLabel::fixedDigitsWidth(clockFont(), clock_) + kMeridiemSpacing +
-                         QFontMetricsF(meridiemFont()).horizontalAdvance(meridiem_);
-    const double greeting = QFontMetricsF(captionFont()).horizontalAdvance(greeting_);
-    const double date = std::min(dateRowWidth(1), width() * kLeftColumnMaxShare);
-    return std::ceil(std::max({clock, greeting, date}));
+    const double clock = widths_.clock + kMeridiemSpacing + widths_.meridiem;
+    const double date = std::min(widths_.dateRow, width() * kLeftColumnMaxShare);
+    return std::ceil(std::max({clock, widths_.greeting, date}));
 }
 
 double HomeActivityView::rightColumnLeft() const { return leftColumnWidth() + kColumnGap; }
@@ -345,7 +358,7 @@ void HomeActivityView::paintEvent(QPaintEvent*)
     // Clock, then the half of the day on the same baseline.
     const QFontMetricsF clockMetrics(clockFont());
     const double clockTop = caption.height() + kLeftSpacing;
-    const QRectF clockBox(0, clockTop, IslandLabel::fixedDigitsWidth(clockFont(), clock_), clockMetrics.height());
+    const QRectF clockBox(0, clockTop, widths_.clock, clockMetrics.height());
     painter.setFont(clockFont());
     painter.setPen(IslandTheme::primary());
     IslandLabel::drawFixedDigits(painter, clockBox, Qt::AlignLeft | Qt::AlignVCenter, clock_);
@@ -356,14 +369,15 @@ void HomeActivityView::paintEvent(QPaintEvent*)
 
     // Date, and the weather after it when there is a reading; it shrinks a little before it elides.
     const std::optional<QString> temperature = temperatureText();
+    // At full size, as most often, the row is measured already.
+    const auto rowWidth = [this](double scale) { return scale == 1 ? widths_.dateRow : dateRowWidth(scale); };
     double scale = 1;
-    while (scale > kDateLeastScale && dateRowWidth(scale) > columnWidth)
-        scale = std::max(kDateLeastScale, scale - 0.05);
+    while (scale > kDateLeastScale && rowWidth(scale) > columnWidth) scale = std::max(kDateLeastScale, scale - 0.05);
     const QFont font = dateFont(scale);
     const QFontMetricsF metrics(font);
     const QRectF dateLine(0, clockBox.bottom() + kLeftSpacing, columnWidth, metrics.height());
     double weatherWidth = 0;
-    if (temperature) weatherWidth = dateRowWidth(scale) - metrics.horizontalAdvance(date_);
+    if (temperature) weatherWidth = rowWidth(scale) - (scale == 1 ? widths_.date : metrics.horizontalAdvance(date_));
     painter.setFont(font);
     painter.setPen(IslandTheme::white(0.5));
     const QString date = metrics.elidedText(date_, Qt::ElideRight, std::max(0.0, dateLine.width() - weatherWidth));

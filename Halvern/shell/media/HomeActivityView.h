@@ -78,6 +78,9 @@ private:
     void refreshButtons();
     void refreshGlance();
     void placeChildren();
+    // Measures the left column's texts again; they change at most once a minute (a new
+    // temperature aside), while the board is laid out and painted far more often.
+    void measureTexts();
     double dateRowWidth(double scale) const;
     double leftColumnWidth() const;
     double rightColumnLeft() const;
@@ -88,6 +91,15 @@ private:
     QString clock_;
     QString meridiem_;
     QString date_;
+    // The widths of the left column's texts at their full size, as last measured.
+    struct TextWidths {
+        double clock = 0;  // the digits alone
+        double meridiem = 0;
+        double greeting = 0;
+        double date = 0;     // the date alone
+        double dateRow = 0;  // the date with the weather after it
+    };
+    TextWidths widths_;
     std::optional<CalendarEventItem> event_;
     NowPlayingGlance* glance_;
     UpNextRowMaker makeUpNext_;

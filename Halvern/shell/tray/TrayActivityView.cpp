@@ -180,11 +180,14 @@ class SearchBox final : public QWidget {
 public:
     explicit SearchBox(QWidget* parent)
         : QWidget(parent)
-        , edit_(new QLineEdit(this))
     {
+        // The field is made inside a box that already carries its font: a line edit lays its
+        // text out as it is made, and made in the application's default font it would load that
+        // font's faces only to lay out again at once in its own.
+        setFont(IslandLabel::font(kSearchTextSize, QFont::Normal));
+        edit_ = new QLineEdit(this);
         edit_->setFrame(false);
         edit_->setPlaceholderText(islandText("Search"));
-        edit_->setFont(IslandLabel::font(kSearchTextSize, QFont::Normal));
         edit_->setAccessibleName(islandText("Search the tray"));
         edit_->setAttribute(Qt::WA_MacShowFocusRect, false);
         QPalette palette = edit_->palette();
@@ -223,7 +226,7 @@ protected:
     }
 
 private:
-    QLineEdit* edit_;
+    QLineEdit* edit_ = nullptr;
 };
 
 }  // namespace

@@ -554,7 +554,7 @@ TEST_F(IslandRootViewTest, TheTypingCardsTakeTheFocusAndEscapeClosesNothing)
 // The tray opens without drawing its cards each frame: from the resting island the expanded
 // card is laid out once at the island's coming size, drawn once for its morph's picture, and
 // paints again only once the island around it has settled; in place of an open card it crosses
-// over as one picture too.
+// over as one picture too, held until the island has settled.
 TEST_F(IslandRootViewTest, AnExpandedCardIsLaidOutOnceAndGrowsInAsOnePicture)
 {
     makeRoot(false);
@@ -604,12 +604,8 @@ TEST_F(IslandRootViewTest, AnExpandedCardIsLaidOutOnceAndGrowsInAsOnePicture)
 
         settle();
         EXPECT_FALSE(inPicture()) << "formed, the card paints directly";
-        // Crossed over, it may still ride a few steps on the island settling around it.
-        if (fromOpenCard) {
-            EXPECT_LE(cardPaints.count, 6);
-        } else {
-            EXPECT_EQ(cardPaints.count, 2);
-        }
+        // Drawn once into the picture and once more, directly, when the island has settled.
+        EXPECT_EQ(cardPaints.count, 2);
         EXPECT_EQ(expanded->size(), size);
         EXPECT_TRUE(root->islandRect().contains(QRectF(expanded->mapTo(root.get(), QPoint(0, 0)), QSizeF(size))));
     }

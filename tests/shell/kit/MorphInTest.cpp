@@ -117,6 +117,20 @@ TEST(FadeTransition, ContentFadesWithASlightZoomInAndOut)
     EXPECT_EQ(arriving->graphicsEffect(), nullptr);  // paints directly again, and stays
     EXPECT_EQ(scheduler.pendingCount(), 0u);
 
+    // Held, arriving content stays in its picture, fully there, until the hold lets go.
+    bool holding = true;
+    auto* held = new FadeTransition(*arriving, FadeTransition::Direction::in, 0.98, Spring{0.4, 0.8}, scheduler,
+                                    MorphIn::Picture::kept);
+    held->holdWhile([&holding] { return holding; });
+    scheduler.advance(3);
+    EXPECT_FALSE(held->isDone());
+    EXPECT_NE(arriving->graphicsEffect(), nullptr);
+    holding = false;
+    scheduler.advance(0.1);
+    EXPECT_TRUE(held->isDone());
+    EXPECT_EQ(arriving->graphicsEffect(), nullptr);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+
     // Leaving while still arriving: the fade in stops, and the content goes.
     new FadeTransition(*arriving, FadeTransition::Direction::in, 0.98, Spring{0.4, 0.8}, scheduler);
     new FadeTransition(*arriving, FadeTransition::Direction::out, 0.98, Spring{0.4, 0.8}, scheduler);

@@ -9,6 +9,7 @@
 #include "shell/calendar/CalendarActivityView.h"
 #include "support/AppModelHarness.h"
 #include "support/OpenedLinks.h"
+#include "shell/KitRendering.h"
 #include "shell/PaintCounter.h"
 #include "tray/TrayStore.h"
 
@@ -337,6 +338,23 @@ TEST_F(HomeActivityViewTest, DateRowCarriesTheTemperatureOnlyOnceThereIsOne)
     EXPECT_EQ(board->temperatureText(), std::nullopt);
     h.model.services().weather().setTemperatureC(-3);
     EXPECT_EQ(board->temperatureText(), "-3°");
+}
+
+// The board measures its texts when they change rather than on every layout and paint: once
+// its clock has moved on to a wider time, and again once it has learnt the temperature (which
+// makes the date row the widest of the left column), it draws as a board made at that moment.
+TEST_F(HomeActivityViewTest, ABoardDrawsItsChangedTextsAsOneMadeWithThem)
+{
+    ManualClock& clock = h.scheduler.manualClock();
+    const QDateTime longestDate(QDate(2026, 9, 30), QTime(9, 59, 30));  // "Wednesday, Sep 30"
+    clock.setWallStart(longestDate.addMSecs(-qRound64(clock.continuous() * 1000)));
+    auto board = makeBoard();
+    ASSERT_EQ(board->clockText(), "9:59");
+    h.advance(60);
+    ASSERT_EQ(board->clockText(), "10:00");
+    EXPECT_TRUE(rendered(*board) == rendered(*makeBoard())) << "the next minute";
+    h.model.services().weather().setTemperatureC(-12);
+    EXPECT_TRUE(rendered(*board) == rendered(*makeBoard())) << "a temperature";
 }
 
 TEST_F(HomeActivityViewTest, GlanceOnlyForAPlayingTrackWithATitle)
