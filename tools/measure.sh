@@ -53,11 +53,12 @@ if [ "${1:-}" = "--inside" ]; then
 
   # launch LOG VAR=VALUE...: starts the app with the given environment; its id in $app_pid.
   # The log goes through a pipe: a write to a file makes the kernel stamp the file's time in
-  # the writer's own time, which the app would pay for each line the paint counter writes.
+  # the writer's own time, which the app would pay for each line the paint counter writes. Its
+  # reader runs at idle priority, so that waking it never takes the processor from the app.
   launch() {
     local log=$1
     shift
-    env "$@" QT_QPA_PLATFORM=xcb "$app" > >(cat >"$log") 2>&1 &
+    env "$@" QT_QPA_PLATFORM=xcb "$app" > >(chrt --idle 0 cat >"$log") 2>&1 &
     app_pid=$!
   }
   # finish: asks the app to quit the way a logout does and waits for it.
