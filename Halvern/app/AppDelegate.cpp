@@ -214,8 +214,13 @@ void AppDelegate::applicationDidFinishLaunching()
     });
     if (!launchArguments_.urls.isEmpty()) openURLs(launchArguments_.urls);
     restMemory_.use();
+    // Only a resting island lets go: what a shown island draws with stays until it rests again.
     connect(model_.get(), &AppModel::presentationChanged, this, [this](island::IslandPresentation presentation) {
-        if (presentation.isCompact()) restMemory_.use();
+        if (presentation.isCompact()) {
+            restMemory_.use();
+        } else {
+            restMemory_.cancel();
+        }
     });
 }
 

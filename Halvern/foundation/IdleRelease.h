@@ -14,6 +14,9 @@ public:
     IdleRelease(Scheduler& scheduler, std::function<void()> release, double idle = kDefaultIdle);
 
     void use();
+    // Forgets a release waiting for its moment: what it would let go of is in use again, and
+    // waits for the next `use()`.
+    void cancel() { wait_.cancel(); }
     // Whether a release is waiting for its moment.
     bool isHeld() const { return wait_.isActive(); }
     int releases() const { return releases_; }

@@ -63,7 +63,7 @@ TEST_F(AppDelegateTest, FirstLaunchShowsTheWizardOnce2Point5SecondsIn)
 }
 
 // What start-up and a shown island let go of goes back to the system once the island has
-// rested a while, once each time.
+// rested a while, once each time, and never while it shows again.
 TEST_F(AppDelegateTest, FreedMemoryIsHandedBackOnceTheIslandRests)
 {
     harness.settings.setHasCompletedOnboarding(true);
@@ -83,6 +83,22 @@ TEST_F(AppDelegateTest, FreedMemoryIsHandedBackOnceTheIslandRests)
     EXPECT_EQ(releases(), 2) << "after the island was shown";
     harness.advance(3600);
     EXPECT_EQ(releases(), 2) << "nothing more while the island rests";
+
+    // Shown again before the rest was long enough: what it draws with stays while it shows.
+    app.model().open();
+    harness.advance(1);
+    app.model().closeExpanded();
+    harness.advance(1);
+    ASSERT_TRUE(app.model().presentation().isCompact());
+    harness.advance(AppDelegate::restMemoryDelay / 2);
+    app.model().open();
+    harness.advance(AppDelegate::restMemoryDelay * 4);
+    EXPECT_EQ(releases(), 2) << "nothing let go while the island is open";
+    app.model().closeExpanded();
+    harness.advance(1);
+    ASSERT_TRUE(app.model().presentation().isCompact());
+    harness.advance(AppDelegate::restMemoryDelay);
+    EXPECT_EQ(releases(), 3) << "once it rests again";
 }
 
 // The tray's pictures serve its open cards only: they go once the island has rested, and the
