@@ -64,7 +64,9 @@ void OwnGround::markSolidBody(QWidget& area) { setMark(area, solidBody, true); }
 
 void OwnGround::markGlass(QWidget& area, bool glass) { setMark(area, Mark::glass, glass); }
 
-bool OwnGround::liesOnSolidBody(const QWidget& widget)
+bool OwnGround::liesOnSolidBody(const QWidget& widget) { return liesOnBody(widget, Outline::holdsIt); }
+
+bool OwnGround::liesOnBody(const QWidget& widget, Outline outline)
 {
     bool onBody = false;
     bool inside = true;
@@ -72,7 +74,7 @@ bool OwnGround::liesOnSolidBody(const QWidget& widget)
         const quint8 mark = marksOf(area);
         if (mark & glass) return false;
         onBody = onBody || (mark & solidBody);
-        const QRegion mask = area->mask();
+        const QRegion mask = outline == Outline::holdsIt ? area->mask() : QRegion();
         if (!mask.isEmpty()) {
             inside = liesInside(QRect(widget.mapTo(area, QPoint()), widget.size()), mask);
         }

@@ -20,6 +20,13 @@ void markGlass(QWidget& area, bool glass);
 // (the island's outline): whether the island's solid body is all there is under it.
 bool liesOnSolidBody(const QWidget& widget);
 
+// Whether the outline around a widget must hold it already, or may still be growing around it
+// (a card laid out at the size the island is heading for, shown while it grows).
+enum class Outline { holdsIt, growsAroundIt };
+// Whether `widget` lies on a marked area and on no glass; with `holdsIt`, also wholly inside
+// every mask around it, as `liesOnSolidBody` asks.
+bool liesOnBody(const QWidget& widget, Outline outline);
+
 // Before a frame's update(): makes `widget` opaque when it lies on a marked area and wholly
 // inside every mask around it (the island's outline), and see-through otherwise. Answers
 // whether it is opaque.

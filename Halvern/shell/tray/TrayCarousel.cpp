@@ -102,10 +102,12 @@ TrayCarousel::TrayCarousel(TrayThumbnails& thumbnails, Scheduler& scheduler, con
 }
 
 // On the island's solid body the ends fade into the body over the cards; elsewhere (glass, or
-// outside the island) the mask fades the strip itself.
+// outside the island) the mask fades the strip itself. The strip is laid out at the size of the
+// island's card, which the outline holds once grown: the island still growing around it when it
+// shows does not count.
 void TrayCarousel::followGround()
 {
-    const bool onBody = OwnGround::liesOnSolidBody(*this);
+    const bool onBody = OwnGround::liesOnBody(*this, OwnGround::Outline::growsAroundIt);
     fadeMask_->setEnabled(!onBody);
     const int reach = int(std::ceil(edgeFade * width()));
     fadeEdges_[0]->setGeometry(0, 0, reach, QWidget::height());

@@ -27,6 +27,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QGraphicsEffect>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPointingDevice>
@@ -554,7 +555,8 @@ TEST_F(IslandRootViewTest, TheTypingCardsTakeTheFocusAndEscapeClosesNothing)
 // The tray opens without drawing its cards each frame: from the resting island the expanded
 // card is laid out once at the island's coming size, drawn once for its morph's picture, and
 // paints again only once the island around it has settled; in place of an open card it crosses
-// over as one picture too, held until the island has settled.
+// over as one picture too, held until the island has settled. Its strip fades its ends into the
+// body it will lie on, though the outline does not hold it yet.
 TEST_F(IslandRootViewTest, AnExpandedCardIsLaidOutOnceAndGrowsInAsOnePicture)
 {
     makeRoot(false);
@@ -589,6 +591,10 @@ TEST_F(IslandRootViewTest, AnExpandedCardIsLaidOutOnceAndGrowsInAsOnePicture)
             return false;
         };
         ASSERT_TRUE(inPicture());
+        // The strip lies on the body the island grows into: its ends fade into that body over
+        // the cards, rather than the whole strip being drawn offscreen through a mask.
+        const QGraphicsEffect* stripMask = tray->carousel()->graphicsEffect();
+        EXPECT_TRUE(!stripMask || !stripMask->isEnabled());
 
         int frames = 0;
         while (inPicture() && frames < 300) {
