@@ -42,6 +42,15 @@ QRectF IslandBackdrop::paintedRect(const QRectF& island, double glass)
     return island.united(island.adjusted(-reach, -reach + kShadowDrop, reach, reach + kShadowDrop));
 }
 
+QRegion IslandBackdrop::solidChange(const QRectF& from, const IslandSilhouette& fromOutline, const QRectF& to,
+                                    const IslandSilhouette& toOutline, int edgeRoom)
+{
+    const auto reach = [edgeRoom](const QRectF& island) {
+        return QRegion(island.toAlignedRect().adjusted(-edgeRoom, -edgeRoom, edgeRoom, edgeRoom));
+    };
+    return (reach(from) | reach(to)) - (fromOutline.interior(from, edgeRoom) & toOutline.interior(to, edgeRoom));
+}
+
 const QImage& IslandBackdrop::shadow(QSizeF size, const IslandSilhouette& silhouette, qreal devicePixelRatio)
 {
     const ShadowKey key{size, silhouette, devicePixelRatio};

@@ -39,6 +39,11 @@ public:
     // The rectangle the body paints into for an island at `island`: the island itself, and
     // its shadow while any glass shows.
     static QRectF paintedRect(const QRectF& island, double glass);
+    // Where a graphite body drawn at `from` and one drawn at `to` may differ: both islands,
+    // grown by `edgeRoom` for the antialiased edge and a line along it, but for the flat middle
+    // that both cover alike. Glass changes all it paints.
+    static QRegion solidChange(const QRectF& from, const IslandSilhouette& fromOutline, const QRectF& to,
+                               const IslandSilhouette& toOutline, int edgeRoom);
 
 private:
     const QImage& shadow(QSizeF size, const IslandSilhouette& silhouette, qreal devicePixelRatio);

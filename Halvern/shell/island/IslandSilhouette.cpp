@@ -1,6 +1,7 @@
 #include "shell/island/IslandSilhouette.h"
 
 #include <algorithm>
+#include <cmath>
 
 using island::IslandPresentation;
 
@@ -90,6 +91,25 @@ QPainterPath IslandSilhouette::path(const QRectF& rect) const
     const double shoulder = std::max(0.0, topShoulder);
     const double radius = std::max(0.0, bottomRadius);
     return isAttached ? attachedPath(rect, shoulder, radius) : floatingPath(rect, radius);
+}
+
+QRegion IslandSilhouette::interior(const QRectF& rect, double margin) const
+{
+    // The radii as asked: the outline lowers them only in a rectangle too small for them, which
+    // widens its middle.
+    const double shoulder = isAttached ? std::max(0.0, topShoulder) : 0;
+    const double corner = kCornerExtent * std::max(0.0, bottomRadius);
+    const double topCorner = isAttached ? 0 : corner;
+    const auto whole = [](double left, double top, double right, double bottom) {
+        const QRect pixels(QPoint(int(std::ceil(left)), int(std::ceil(top))),
+                           QPoint(int(std::floor(right)) - 1, int(std::floor(bottom)) - 1));
+        return pixels.isValid() ? QRegion(pixels) : QRegion();
+    };
+    const QRectF inside = rect.adjusted(margin + shoulder, margin, -margin - shoulder, -margin);
+    // Down the straight sides between the corners, and across the straight top and bottom
+    // edges between them.
+    return whole(inside.left(), inside.top() + topCorner, inside.right(), inside.bottom() - corner) |
+           whole(inside.left() + corner, inside.top(), inside.right() - corner, inside.bottom());
 }
 
 IslandSilhouette IslandSilhouette::of(const IslandPresentation& presentation, CompactAccessory accessory, bool attached)

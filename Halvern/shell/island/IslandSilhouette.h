@@ -6,6 +6,7 @@
 
 #include <QPainterPath>
 #include <QRectF>
+#include <QRegion>
 
 // The island's outline. Attached, it hangs from the notch: the top edge runs along the whole
 // width, two concave shoulders flare from the top corners into the body, and the bottom
@@ -20,6 +21,10 @@ struct IslandSilhouette {
     // radii count as 0, and radii too large for the rectangle are reduced so that corners
     // never overlap each other or the shoulders.
     QPainterPath path(const QRectF& rect) const;
+    // The whole pixels that lie inside the outline in `rect`, at least `margin` from its edge,
+    // whatever the corners and shoulders do: the flat middle of the body, below the shoulders
+    // and between the corners. Not all of the inside near the corners counts.
+    QRegion interior(const QRectF& rect, double margin) const;
 
     // The outline of the island in a presentation, with the radii that go with it; the
     // shoulders flare only when the island is attached.

@@ -31,7 +31,7 @@ IslandSurfaceView::IslandSurfaceView(AppModel& model, IslandMotion& motion, Sche
     setAttribute(Qt::WA_TransparentForMouseEvents);  // the body takes no pointer input
     chooseMaterial();
     glass_.jumpTo(material_ == IslandMaterial::glass ? 1 : 0);
-    painted_ = paintedRect();
+    shown_ = shown();
 
     connect(&motion_, &IslandMotion::frameChanged, this, &IslandSurfaceView::refresh);
     connect(&motion_, &IslandMotion::targetChanged, this, &IslandSurfaceView::chooseMaterial);
@@ -74,16 +74,25 @@ QRect IslandSurfaceView::paintedRect() const
         .adjusted(-kEdgeRoom, -kEdgeRoom, kEdgeRoom, kEdgeRoom);
 }
 
+IslandSurfaceView::Shown IslandSurfaceView::shown() const
+{
+    return {islandRect(), motion_.silhouette(), glass_.value(), paintedRect()};
+}
+
 void IslandSurfaceView::refresh()
 {
-    const QRect now = paintedRect();
-    update(painted_.united(now));
-    painted_ = now;
+    const Shown now = shown();
+    if (shown_.glass <= 0 && now.glass <= 0) {
+        update(IslandBackdrop::solidChange(shown_.island, shown_.outline, now.island, now.outline, kEdgeRoom));
+    } else {
+        update(shown_.painted.united(now.painted));
+    }
+    shown_ = now;
 }
 
 void IslandSurfaceView::resizeEvent(QResizeEvent*)
 {
-    painted_ = paintedRect();  // a resize repaints everything anyway
+    shown_ = shown();  // a resize repaints everything anyway
 }
 
 void IslandSurfaceView::paintEvent(QPaintEvent*)

@@ -14,7 +14,8 @@ class Scheduler;
 // The island's body as the panel shows it: the backdrop in its material, inside the outline
 // the island has at this moment, with the contrast outline on top when that setting is on.
 // It fills the panel and repaints only the part the island moves through, only while it
-// moves; the island's content goes on top of it.
+// moves: in graphite only along the edges, as the flat middle stays as it was. The island's
+// content goes on top of it.
 class IslandSurfaceView final : public QWidget {
     Q_OBJECT
 public:
@@ -52,5 +53,13 @@ private:
     SpringAnimator glass_;
     FrameTicker glassTicker_;
     IslandBackdrop backdrop_;
-    QRect painted_;  // what the last paint covered
+    // The island as last drawn: where, in which outline, with how much glass, covering what.
+    struct Shown {
+        QRectF island;
+        IslandSilhouette outline;
+        double glass = 0;
+        QRect painted;
+    };
+    Shown shown() const;
+    Shown shown_;
 };

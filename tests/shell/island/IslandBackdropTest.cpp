@@ -85,3 +85,57 @@ TEST(IslandBackdrop, GlassIsTranslucentWithAShadowBelowAndABlackBandUnderTheNotc
     const QImage noBand = paintBackdrop({10, 26, true}, 1, 0);
     EXPECT_LT(alphaAt(noBand, QPointF(island.center().x(), 20)), 0.9);
 }
+
+// A graphite body redrawn at another size or outline changes only along its edges: every pixel
+// that differs between the two bodies (each with a line along its edge, as the contrast outline
+// draws) lies in the region said to change, and a body that all but stands still changes in
+// far fewer pixels than it covers.
+TEST(IslandBackdrop, AGraphiteBodyChangesOnlyAlongItsEdges)
+{
+    const IslandSilhouette card{0, 26, false}, resting{0, 12, false};
+    const IslandSilhouette hangingCard{16, 26, true}, hangingChip{9, 18, true};
+    struct Case {
+        const char* name;
+        QRectF from;
+        IslandSilhouette fromOutline;
+        QRectF to;
+        IslandSilhouette toOutline;
+        bool stillAlmost;
+    };
+    const Case cases[] = {
+        {"a card settling by a fraction", {390.45, 8, 731.1, 277.6}, card, {390, 8, 732, 278}, card, true},
+        {"a card shrinking from its overshoot", {379, 8, 754.2, 288.5}, card, {381, 8, 750.1, 286.5}, card, true},
+        {"growing from the resting island", {620.4, 8, 271.2, 61}, resting, {593.6, 8, 324.8, 86.2}, card, false},
+        {"hanging, settling by a fraction", {390.2, 0, 731.5, 277.8}, hangingCard, {390, 0, 732, 278}, hangingCard,
+         true},
+        {"hanging, growing from a chip", {606, 0, 300, 38}, hangingChip, {586, 0, 340, 80}, hangingCard, false},
+    };
+    const auto draw = [](const QRectF& island, const IslandSilhouette& outline) {
+        QImage image(1200, 320, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        IslandBackdrop().paint(painter, island, outline, 0, 0);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.strokePath(outline.path(island), QPen(QColor(255, 255, 255, 19), 1));
+        return image;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRegion change = IslandBackdrop::solidChange(c.from, c.fromOutline, c.to, c.toOutline, 2);
+        const QImage before = draw(c.from, c.fromOutline);
+        const QImage after = draw(c.to, c.toOutline);
+        int outside = 0;
+        for (int y = 0; y < before.height(); ++y) {
+            for (int x = 0; x < before.width(); ++x) {
+                if (before.pixel(x, y) != after.pixel(x, y) && !change.contains(QPoint(x, y))) ++outside;
+            }
+        }
+        EXPECT_EQ(outside, 0) << "pixels that changed outside the region";
+        if (c.stillAlmost) {
+            qint64 area = 0;
+            for (const QRect& rect : change) area += qint64(rect.width()) * rect.height();
+            const QRect covered = c.to.toAlignedRect();
+            EXPECT_LT(area, qint64(covered.width()) * covered.height() / 5);
+        }
+    }
+}

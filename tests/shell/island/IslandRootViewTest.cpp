@@ -691,7 +691,7 @@ int largestDifference(const QImage& a, const QImage& b)
 }  // namespace
 
 // Each frame of the tray opening repaints only where the island is or was (and a growing card's
-// blur spreads), and only a frame
+// blur spreads), only along its edges once its card stands still, and only a frame
 // that shows: none draws the content again for a change of less than a level (a spring's
 // long tail, a card that has all but faded in) but the one that hands it back to paint
 // directly, from the resting island as in place of the open home card.
@@ -712,6 +712,7 @@ TEST_F(IslandRootViewTest, EveryFrameOfTheTrayOpeningRepaintsOnlyTheIslandAndSho
         QRectF before = root->islandRect();
         h.model.openTrayFromHotKey();
         int drawn = 0;
+        int edgesOnly = 0;  // frames drawn that repaint little more than the island's edges
         std::vector<int> unchanged;  // frames drawn that show no change
         for (int frame = 1; frame <= 120; ++frame) {
             pass(FrameTicker::frameInterval);
@@ -726,12 +727,18 @@ TEST_F(IslandRootViewTest, EveryFrameOfTheTrayOpeningRepaintsOnlyTheIslandAndSho
             before = now;
             if (region.isEmpty()) continue;
             ++drawn;
+            qint64 area = 0;
+            for (const QRect& rect : region) area += qint64(rect.width()) * rect.height();
+            if (area < qint64(reach.width()) * reach.height() / 5) ++edgesOnly;
             const QImage image = rendered(*root);
             if (largestDifference(image, shown) <= 1) unchanged.push_back(frame);
             shown = image;
             repainted.take();  // the rendering's own paint
         }
         EXPECT_GT(drawn, 10);
+        // Settling by fractions of a pixel around a card that no longer moves, the island
+        // repaints along its edges only.
+        EXPECT_GE(edgesOnly, 3);
         // The content handed back to paint directly once formed may show the same, once.
         EXPECT_LE(unchanged.size(), 1u) << ::testing::PrintToString(unchanged);
         EXPECT_FALSE(motion->isMoving());
