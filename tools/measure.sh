@@ -307,12 +307,12 @@ if [ "${1:-}" = "--inside" ]; then
 
   # The tray, 60 items, opened by Control and Alt pressed together: its CPU from the chord
   # until it has settled, then a quiet window while it is open.
-  thread_cpu >"$work/cpu-before"
+  thread_cpu >"$work/tray-cpu-before"
   ms=$(latency tray key 0xffe3+0xffe9)
   sleep 2
-  thread_cpu >"$work/cpu-after"
+  thread_cpu >"$work/tray-cpu-after"
   [ -z "$ms" ] || echo "tray_open_ms $ms" >>"$results"
-  echo "tray_open_cpu_ms $(awk -v n="$(cpu_between "$work/cpu-before" "$work/cpu-after")" \
+  echo "tray_open_cpu_ms $(awk -v n="$(cpu_between "$work/tray-cpu-before" "$work/tray-cpu-after")" \
     'BEGIN { printf "%.1f", n / 1e6 }')" >>"$results"
   measure_state tray "$state_window" "$log"
 
