@@ -106,7 +106,11 @@ TEST(IslandBackdrop, AGraphiteBodyChangesOnlyAlongItsEdges)
         {"a card settling by a fraction", {390.45, 8, 731.1, 277.6}, card, {390, 8, 732, 278}, card, true},
         {"a card shrinking from its overshoot", {379, 8, 754.2, 288.5}, card, {381, 8, 750.1, 286.5}, card, true},
         {"growing from the resting island", {620.4, 8, 271.2, 61}, resting, {593.6, 8, 324.8, 86.2}, card, false},
-        {"hanging, settling by a fraction", {390.2, 0, 731.5, 277.8}, hangingCard, {390, 0, 732, 278}, hangingCard,
+        {"hanging, settling by a fraction",
+         {390.2, 0, 731.5, 277.8},
+         hangingCard,
+         {390, 0, 732, 278},
+         hangingCard,
          true},
         {"hanging, growing from a chip", {606, 0, 300, 38}, hangingChip, {586, 0, 340, 80}, hangingCard, false},
     };

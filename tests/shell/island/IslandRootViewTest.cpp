@@ -712,7 +712,7 @@ TEST_F(IslandRootViewTest, EveryFrameOfTheTrayOpeningRepaintsOnlyTheIslandAndSho
         QRectF before = root->islandRect();
         h.model.openTrayFromHotKey();
         int drawn = 0;
-        int edgesOnly = 0;  // frames drawn that repaint little more than the island's edges
+        int edgesOnly = 0;           // frames drawn that repaint little more than the island's edges
         std::vector<int> unchanged;  // frames drawn that show no change
         for (int frame = 1; frame <= 120; ++frame) {
             pass(FrameTicker::frameInterval);
