@@ -67,16 +67,18 @@ void IslandSurfaceView::chooseMaterial()
     }
 }
 
-QRect IslandSurfaceView::paintedRect() const
+QRect IslandSurfaceView::paintedRect() const { return shown().painted(); }
+
+QRect IslandSurfaceView::Shown::painted() const
 {
-    return IslandBackdrop::paintedRect(islandRect(), glass_.value())
+    return IslandBackdrop::paintedRect(island, glass)
         .toAlignedRect()
         .adjusted(-kEdgeRoom, -kEdgeRoom, kEdgeRoom, kEdgeRoom);
 }
 
 IslandSurfaceView::Shown IslandSurfaceView::shown() const
 {
-    return {islandRect(), motion_.silhouette(), glass_.value(), paintedRect()};
+    return {islandRect(), motion_.silhouette(), glass_.value()};
 }
 
 void IslandSurfaceView::refresh()
@@ -85,7 +87,7 @@ void IslandSurfaceView::refresh()
     if (shown_.glass <= 0 && now.glass <= 0) {
         update(IslandBackdrop::solidChange(shown_.island, shown_.outline, now.island, now.outline, kEdgeRoom));
     } else {
-        update(shown_.painted.united(now.painted));
+        update(shown_.painted().united(now.painted()));
     }
     shown_ = now;
 }

@@ -53,12 +53,12 @@ private:
     SpringAnimator glass_;
     FrameTicker glassTicker_;
     IslandBackdrop backdrop_;
-    // The island as last drawn: where, in which outline, with how much glass, covering what.
+    // The island as last drawn: where, in which outline, with how much glass.
     struct Shown {
         QRectF island;
         IslandSilhouette outline;
         double glass = 0;
-        QRect painted;
+        QRect painted() const;  // what it covers
     };
     Shown shown() const;
     Shown shown_;
