@@ -23,4 +23,5 @@ void IdleRelease::returnLargeBlocks()
 {
     mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
     mallopt(M_TRIM_THRESHOLD, kTrimBytes);
+    mallopt(M_ARENA_MAX, 1);
 }

@@ -29,6 +29,10 @@ public:
     // free at its end beyond kTrimBytes. Left to itself the allocator raises both after freeing
     // its first large block (a recogniser's model), and then keeps tens of megabytes of a
     // worker thread's heap that nothing can take back.
+    // Every thread also allocates from the one main heap. A worker's own heap would keep what it
+    // freed last: its small blocks merge into the heap's free end only when the memory is
+    // handed back, and that end of a worker's heap is never handed back, so a recogniser's
+    // thread left megabytes behind it, or not, by the order of its last frees.
     static void returnLargeBlocks();
     static constexpr int kOwnMappingBytes = 4 * 1024 * 1024;
     static constexpr int kTrimBytes = 128 * 1024;
