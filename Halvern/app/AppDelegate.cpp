@@ -214,14 +214,19 @@ void AppDelegate::applicationDidFinishLaunching()
     });
     if (!launchArguments_.urls.isEmpty()) openURLs(launchArguments_.urls);
     restMemory_.use();
-    // Only a resting island lets go: what a shown island draws with stays until it rests again.
-    connect(model_.get(), &AppModel::presentationChanged, this, [this](island::IslandPresentation presentation) {
-        if (presentation.isCompact()) {
-            restMemory_.use();
-        } else {
-            restMemory_.cancel();
-        }
-    });
+    // Only a resting island lets go: what a shown island draws with, or a compact one counting
+    // the seconds, stays until it rests again.
+    connect(model_.get(), &AppModel::presentationChanged, this, &AppDelegate::followRest);
+    connect(model_.get(), &AppModel::compactAccessoryChanged, this, &AppDelegate::followRest);
+}
+
+void AppDelegate::followRest()
+{
+    if (model_->presentation().isCompact() && !accessoryCounts(model_->compactAccessory())) {
+        restMemory_.use();
+    } else {
+        restMemory_.cancel();
+    }
 }
 
 void AppDelegate::letGoWhileResting()

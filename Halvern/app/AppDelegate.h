@@ -89,6 +89,7 @@ private:
     void handleDebugLaunchArguments();
     void activate();
     bool hasVisibleWindows() const;
+    void followRest();
     void letGoWhileResting();
 
     std::unique_ptr<Desktop> desktop_;

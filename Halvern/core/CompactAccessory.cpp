@@ -50,6 +50,18 @@ std::optional<double> accessoryShoulder(CompactAccessory accessory)
     return std::nullopt;
 }
 
+bool accessoryCounts(CompactAccessory accessory)
+{
+    switch (accessory) {
+    case CompactAccessory::calendarEvent:
+    case CompactAccessory::call:
+    case CompactAccessory::timer:
+    case CompactAccessory::download:
+    case CompactAccessory::upload: return true;
+    default: return false;
+    }
+}
+
 std::optional<IslandActivity> activityBehind(CompactAccessory accessory)
 {
     switch (accessory) {

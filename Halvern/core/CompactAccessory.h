@@ -34,6 +34,10 @@ const char* accessoryName(CompactAccessory accessory);
 // Width of one shoulder beside the notch for an accessory; none for `none`.
 std::optional<double> accessoryShoulder(CompactAccessory accessory);
 
+// Whether the accessory's text changes as time passes (a countdown, an elapsed time, a
+// transfer's share): an island showing one draws again every second or so and does not rest.
+bool accessoryCounts(CompactAccessory accessory);
+
 // The activity the expanded island opens on when the compact accessory is tapped; none
 // keeps the current selection.
 std::optional<island::IslandActivity> activityBehind(CompactAccessory accessory);

@@ -3,6 +3,7 @@
 #include "onboarding/OnboardingWindowController.h"
 #include "settings/SettingsWindow.h"
 #include "core/AppServices.h"
+#include "media/FocusTimerService.h"
 #include "shell/kit/IslandLabel.h"
 #include "support/AppModelHarness.h"
 #include "tray/TrayThumbnails.h"
@@ -99,6 +100,31 @@ TEST_F(AppDelegateTest, FreedMemoryIsHandedBackOnceTheIslandRests)
     ASSERT_TRUE(app.model().presentation().isCompact());
     harness.advance(AppDelegate::restMemoryDelay);
     EXPECT_EQ(releases(), 3) << "once it rests again";
+}
+
+// A compact island whose chip counts the seconds draws with its fonts every second: letting
+// them go would make each release a reload on the next tick.
+TEST_F(AppDelegateTest, ACompactIslandCountingTheSecondsKeepsWhatItDrawsWith)
+{
+    harness.settings.setHasCompletedOnboarding(true);
+    AppDelegate& app = launch();
+    const auto releases = [&] { return app.restMemoryRelease().releases(); };
+    harness.advance(120);
+    ASSERT_EQ(releases(), 1);
+
+    app.model().services().focusTimer().start(25);
+    harness.advance(10);  // its announcement ends
+    ASSERT_TRUE(app.model().presentation().isCompact());
+    ASSERT_EQ(app.model().compactAccessory(), CompactAccessory::timer);
+    harness.advance(AppDelegate::restMemoryDelay * 4);
+    EXPECT_EQ(releases(), 1) << "nothing let go while the timer counts";
+
+    app.model().services().focusTimer().pause();
+    app.model().services().focusTimer().reset(25);
+    harness.advance(1);
+    ASSERT_NE(app.model().compactAccessory(), CompactAccessory::timer);
+    harness.advance(AppDelegate::restMemoryDelay);
+    EXPECT_EQ(releases(), 2) << "once the chip no longer counts";
 }
 
 // The tray's pictures serve its open cards only: they go once the island has rested, and the
