@@ -24,18 +24,19 @@ public:
     // Hands the memory the allocator keeps free back to the system: after a big model is freed,
     // its pages would otherwise stay with the process.
     static void returnFreeMemory();
-    // Fixes the allocator's thresholds once, at start: blocks of kOwnMappingBytes and more are
-    // mapped on their own and go back to the system when freed, and a heap hands back what is
-    // free at its end beyond kTrimBytes. Left to itself the allocator raises both after freeing
-    // its first large block (a recogniser's model), and then keeps tens of megabytes of a
-    // worker thread's heap that nothing can take back.
-    // Every thread also allocates from the one main heap. A worker's own heap would keep what it
+    // Fixes the allocator's thresholds once, at start. Blocks of kOwnMappingBytes and more are
+    // mapped on their own and go back to the system when freed; left to itself the allocator
+    // raises that threshold after freeing its first large block (a recogniser's model).
+    // What is freed below it stays with the process until returnFreeMemory(), up to kTrimBytes:
+    // handed back at each free, it came back as fresh pages at the next burst of work, whose
+    // page faults made opening the tray cost a third more.
+    // Every thread allocates from the one main heap. A worker's own heap would keep what it
     // freed last: its small blocks merge into the heap's free end only when the memory is
     // handed back, and that end of a worker's heap is never handed back, so a recogniser's
     // thread left megabytes behind it, or not, by the order of its last frees.
     static void returnLargeBlocks();
     static constexpr int kOwnMappingBytes = 4 * 1024 * 1024;
-    static constexpr int kTrimBytes = 128 * 1024;
+    static constexpr int kTrimBytes = 64 * 1024 * 1024;
 
 private:
     Scheduler& scheduler_;
