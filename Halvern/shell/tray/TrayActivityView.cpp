@@ -197,8 +197,9 @@ public:
         palette.setColor(QPalette::PlaceholderText, IslandTheme::white(0.4));
         palette.setColor(QPalette::Highlight, withAlpha(IslandTheme::accent(), 0.5));
         palette.setColor(QPalette::HighlightedText, IslandTheme::primary());
+        // Frameless with a transparent base, the field draws no panel of its own; a style sheet
+        // would say the same at the price of parsing and restyling it each time the tray opens.
         edit_->setPalette(palette);
-        edit_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
         setFocusProxy(edit_);
     }
 
