@@ -46,7 +46,7 @@ int main(int argc, char* argv[])
     // A file over the size limit fails its write (EFBIG), which the file writer reports and
     // recovers from, instead of ending the app.
     std::signal(SIGXFSZ, SIG_IGN);
-    IdleRelease::returnLargeBlocks();
+    IdleRelease::configureAllocator();
     MailProviders::keepOut();
     SessionPlatform::choose();
     QApplication app(argc, argv);

@@ -19,7 +19,7 @@ void IdleRelease::use()
 
 void IdleRelease::returnFreeMemory() { malloc_trim(0); }
 
-void IdleRelease::returnLargeBlocks()
+void IdleRelease::configureAllocator()
 {
     mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
     mallopt(M_TRIM_THRESHOLD, kTrimBytes);

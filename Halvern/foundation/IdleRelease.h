@@ -24,7 +24,7 @@ public:
     // Hands the memory the allocator keeps free back to the system: after a big model is freed,
     // its pages would otherwise stay with the process.
     static void returnFreeMemory();
-    // Fixes the allocator's thresholds once, at start. Blocks of kOwnMappingBytes and more are
+    // Sets the allocator up once, at start. Blocks of kOwnMappingBytes and more are
     // mapped on their own and go back to the system when freed; left to itself the allocator
     // raises that threshold after freeing its first large block (a recogniser's model).
     // What is freed below it stays with the process until returnFreeMemory(), up to kTrimBytes:
@@ -34,7 +34,7 @@ public:
     // freed last: its small blocks merge into the heap's free end only when the memory is
     // handed back, and that end of a worker's heap is never handed back, so a recogniser's
     // thread left megabytes behind it, or not, by the order of its last frees.
-    static void returnLargeBlocks();
+    static void configureAllocator();
     static constexpr int kOwnMappingBytes = 4 * 1024 * 1024;
     static constexpr int kTrimBytes = 64 * 1024 * 1024;
 

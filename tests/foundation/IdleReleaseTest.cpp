@@ -31,7 +31,7 @@ struct Growth {
 
 Growth residentGrowthAfterAWorkersModel()
 {
-    IdleRelease::returnLargeBlocks();
+    IdleRelease::configureAllocator();
     const long before = residentKilobytes();
     // Its list of blocks is the main thread's: the worker's last frees are its own blocks.
     std::vector<void*> blocks(100'000 + 30);
