@@ -501,7 +501,6 @@ ReplyBar::ReplyBar(ReplyComposer& composer, Scheduler& scheduler, double animati
     field_->setAttribute(Qt::WA_MacShowFocusRect, false);
     field_->setFont(IslandLabel::font(kFieldFontSize, QFont::Medium));
     field_->setTextMargins(0, 0, 0, 0);
-    field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
     QPalette palette = field_->palette();
     palette.setColor(QPalette::Text, IslandTheme::primary());
     palette.setColor(QPalette::PlaceholderText, IslandTheme::white(0.35));
