@@ -321,12 +321,17 @@ public:
         leaving_->setText(old);
         leavingFader_->setShownNow(!old.isEmpty());
         leavingFader_->setShown(false);
-        shown_->setText(text);
-        setAccessibleName(text);
+        show(text);
         shownFader_->setShownNow(false);
         shownFader_->setShown(!text.isEmpty());
-        updateGeometry();
-        place();
+    }
+
+    // The text shown at once, without a fade.
+    void setTextNow(const QString& text)
+    {
+        leavingFader_->setShownNow(false);
+        show(text);
+        shownFader_->setShownNow(!text.isEmpty());
     }
 
     QSize sizeHint() const override { return shown_->sizeHint().expandedTo(leaving_->sizeHint()); }
@@ -335,6 +340,14 @@ protected:
     void resizeEvent(QResizeEvent*) override { place(); }
 
 private:
+    void show(const QString& text)
+    {
+        shown_->setText(text);
+        setAccessibleName(text);
+        updateGeometry();
+        place();
+    }
+
     void place()
     {
         for (IslandLabel* label : {shown_, leaving_}) {
@@ -878,8 +891,13 @@ void TrayActivityView::dismissClear()
 void TrayActivityView::setFocusedDay(const QString& day)
 {
     if (day == focusedDay_) return;
+    // The strip's first day comes with it; the days it scrolls to cross-fade.
+    if (focusedDay_.isEmpty()) {
+        day_->setTextNow(day);
+    } else {
+        day_->setText(day);
+    }
     focusedDay_ = day;
-    day_->setText(day);
     place();
 }
 

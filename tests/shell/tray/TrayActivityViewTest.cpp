@@ -1,6 +1,7 @@
 #include "shell/tray/TrayActivityView.h"
 
 #include "shell/PaintCounter.h"
+#include "shell/kit/IslandLabel.h"
 #include "shell/tray/TrayCard.h"
 #include "shell/tray/TrayCarousel.h"
 #include "skins/FrontmostAppMonitor.h"
@@ -10,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QGraphicsEffect>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -383,6 +385,30 @@ TEST(TrayActivityView, CardsLeaveShrinkingAndArriveGrowing)
     f.settle();
     EXPECT_DOUBLE_EQ(arriving->presenceScale(), 1);
     EXPECT_EQ(f.stripIDs().last(), a.id);
+}
+
+// The first day comes with the strip, in the picture the opening island takes of it at once;
+// the days the strip scrolls to fade in.
+TEST(TrayActivityView, TheFirstDayShowsAtOnceAndTheNextFadesIn)
+{
+    TrayPanelFixture f;
+    for (int i = 0; i < 8; ++i) f.add(K::text, QString::number(i), i == 0 ? 1 : 24 * 60 * i);
+    TrayActivityView view(f.model, f.scheduler);
+    view.resize(684, 264);
+    view.show();
+    const auto fading = [&view](const QString& day) {
+        for (const IslandLabel* label : view.findChildren<IslandLabel*>()) {
+            if (label->text() == day && label->isVisibleTo(&view))
+                return label->graphicsEffect() && label->graphicsEffect()->isEnabled();
+        }
+        ADD_FAILURE() << day.toStdString() << " is not shown";
+        return false;
+    };
+    EXPECT_FALSE(fading("Today"));
+    f.settle();
+    wheel(*view.carousel(), {0, -120});
+    f.advance(0.05);
+    EXPECT_TRUE(fading("Yesterday"));
 }
 
 TEST(TrayActivityView, WheelScrollsAndTheStripSnapsWhenTheWheelRests)
