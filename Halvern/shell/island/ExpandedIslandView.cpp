@@ -186,13 +186,15 @@ void ExpandedIslandView::follow(IslandActivity activity)
     // was, the coming one as it is first drawn (the tray's strip, a player's artwork), and
     // nothing in either paints until the crossing is done.
     if (card_) {
-        new FadeTransition(*card_, FadeTransition::Direction::out, crossfadeScale, model_.presentationAnimation(),
-                           scheduler_, MorphIn::Picture::kept);
+        auto* leaving = new FadeTransition(*card_, FadeTransition::Direction::out, crossfadeScale,
+                                           model_.presentationAnimation(), scheduler_, MorphIn::Picture::kept);
+        if (clipCrossing_) leaving->clipTo(clipCrossing_);
     }
     showCard();
-    auto* arriving = new FadeTransition(*card_, FadeTransition::Direction::in, crossfadeScale,
-                                        model_.presentationAnimation(), scheduler_, MorphIn::Picture::kept);
-    if (holdArriving_) arriving->holdWhile(holdArriving_);
+    arriving_ = new FadeTransition(*card_, FadeTransition::Direction::in, crossfadeScale,
+                                   model_.presentationAnimation(), scheduler_, MorphIn::Picture::kept);
+    if (holdArriving_) arriving_->holdWhile(holdArriving_);
+    if (clipCrossing_) arriving_->clipTo(clipCrossing_);
 }
 
 void ExpandedIslandView::showCard()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/kit/MorphIn.h"
+
 #include <IslandCore/IslandActivity.h>
 
 #include <QPointer>
@@ -9,6 +11,7 @@
 #include <functional>
 
 class AppModel;
+class QPainterPath;
 class Scheduler;
 
 // The expanded island: one card for the selected activity, holding the activity's own view
@@ -35,6 +38,11 @@ public:
     // still moves around the card (the island growing to its size) then moves the picture, and
     // nothing in the card paints until it has stopped.
     void holdArrivingWhile(std::function<bool()> hold) { holdArriving_ = std::move(hold); }
+    // Shows crossing cards only inside `outline` (in this view's coordinates, as the cards'),
+    // asked at every frame.
+    void clipCrossingTo(std::function<QPainterPath()> outline) { clipCrossing_ = std::move(outline); }
+    // Whether a card is still crossing over, as its picture.
+    bool isCrossing() const { return arriving_ && !arriving_->isDone(); }
 
     QString title() const { return cardTitle(selected_); }
     // The card on show (one fading away is not counted).
@@ -51,5 +59,7 @@ private:
     Scheduler& scheduler_;
     island::IslandActivity selected_;
     QPointer<QWidget> card_;
+    QPointer<FadeTransition> arriving_;
     std::function<bool()> holdArriving_;
+    std::function<QPainterPath()> clipCrossing_;
 };

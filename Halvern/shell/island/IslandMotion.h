@@ -37,6 +37,9 @@ public:
     Geometry target() const { return target_; }
     bool isAttached() const { return attached_; }
     bool isMoving() const { return ticker_.isTicking(); }
+    // Whether it is drawn where it is heading: false from a new target until the frame it lands
+    // (in which it still moves).
+    bool hasArrived() const { return shown_ == target_; }
 
     IslandSilhouette silhouette() const;
     // The island's rectangle in a container hanging from the top of the screen (the panel),

@@ -33,6 +33,8 @@
 #include <QMouseEvent>
 #include <QPainterPath>
 
+#include <utility>
+
 using island::IslandActivity;
 using island::IslandPresentation;
 using island::TrackpadSwipeDirection;
@@ -230,23 +232,30 @@ void IslandRootView::showBranch()
 
 void IslandRootView::replaceContent()
 {
-    if (content_) {
-        leaving_.append(content_);
-        new MorphOut(*content_, morph_.removalScale, morph_.anchor, scheduler_);
-    }
+    QWidget* leaving = content_;
     branch_ = contentBranch(model_.presentation(), model_.compactAccessory());
-    morph_ = contentMorph(model_.presentation());
+    const ContentMorph left = std::exchange(morph_, contentMorph(model_.presentation()));
     content_ = buildContent(branch_);
     contentAccent_ = IslandTheme::accent();
-    placeContent();
-    content_->show();
     // An expanded card grows in as one picture, until the island around it has settled too: it
     // holds the most to draw (the tray's strip, a player's artwork), and none of it needs to
-    // move until then.
+    // move until then. Meanwhile it rides still, unmasked, and shows only inside the outline as
+    // it draws: a frame of the island growing around it repaints the rim, not the card.
     const bool once = laidOutOnce();
     auto* morph = new MorphIn(*content_, morph_.scale, morph_.anchor, model_.presentationAnimation(), scheduler_,
                               once ? MorphIn::Picture::kept : MorphIn::Picture::live);
-    if (once) morph->holdWhile([this] { return motion_.isMoving(); });
+    riding_ = once ? morph : nullptr;
+    if (once) {
+        morph->holdWhile([this] { return motion_.isMoving(); });
+        morph->clipTo(outlineSeenBy(*content_));
+    }
+    if (leaving) {
+        leaving_.append(leaving);
+        auto* out = new MorphOut(*leaving, left.removalScale, left.anchor, scheduler_);
+        if (once) out->clipTo(outlineSeenBy(*leaving));
+    }
+    followFrame();
+    content_->show();
     showMoreMenu();
 }
 
@@ -266,7 +275,12 @@ void IslandRootView::showMoreMenu()
         moreMenu_ = new ExpandedMoreMenu(model_, host_);
         placeContent();
         moreMenu_->show();
-        new FadeTransition(*moreMenu_, FadeTransition::Direction::in, 1, model_.presentationAnimation(), scheduler_);
+        auto* fade = new FadeTransition(*moreMenu_, FadeTransition::Direction::in, 1, model_.presentationAnimation(),
+                                        scheduler_);
+        if (ridesStill()) {
+            fade->holdWhile([this] { return ridesStill(); });
+            fade->clipTo(outlineSeenBy(*moreMenu_));
+        }
     } else if (!expanded && moreMenu_) {
         new FadeTransition(*moreMenu_, FadeTransition::Direction::out, 1, model_.presentationAnimation(), scheduler_);
         moreMenu_ = nullptr;
@@ -283,9 +297,10 @@ void IslandRootView::followAccent(const std::optional<QColor>& desktopAccent)
     if (content_ && contentAccent_ != IslandTheme::accent()) {
         content_->hide();
         content_->deleteLater();
+        riding_ = nullptr;
         content_ = buildContent(branch_);
         contentAccent_ = IslandTheme::accent();
-        placeContent();
+        followFrame();
         content_->show();
         showMoreMenu();
     }
@@ -305,6 +320,7 @@ QWidget* IslandRootView::buildContent(const ContentBranch& branch)
         // A card laid out once crosses over as one picture until the island has settled around
         // it, as it grows in from the resting island.
         expanded->holdArrivingWhile([this] { return laidOutOnce() && motion_.isMoving(); });
+        expanded->clipCrossingTo(outlineSeenBy(*expanded));
         return expanded;
     }
     }
@@ -366,12 +382,41 @@ void IslandRootView::followFrame()
 {
     const QRectF island = islandRect();
     if (glow_) glow_->place(island, !model_.usesNotchAttachedShape());
-    const QRect bounds = island.toAlignedRect();
-    host_->setGeometry(bounds);
-    // Content shows only inside the outline.
-    const QPainterPath outline = motion_.silhouette().path(island.translated(-bounds.topLeft()));
-    host_->setMask(QRegion(outline.toFillPolygon().toPolygon(), Qt::WindingFill));
+    const bool riding = ridesStill();
+    // Pointer and drops go to the island itself meanwhile, as they would beside a card that
+    // shows only as a picture.
+    host_->setAttribute(Qt::WA_TransparentForMouseEvents, riding);
+    if (riding) {
+        // Moved or reshaped, the host would be painted afresh, card and all: it stays as large as
+        // the island gets, and the card clips itself.
+        host_->setGeometry(host_->geometry() | island.toAlignedRect() |
+                           motion_.targetRect(QRectF(rect())).toAlignedRect());
+        host_->clearMask();
+    } else {
+        const QRect bounds = island.toAlignedRect();
+        host_->setGeometry(bounds);
+        // Content shows only inside the outline.
+        const QPainterPath outline = motion_.silhouette().path(island.translated(-bounds.topLeft()));
+        host_->setMask(QRegion(outline.toFillPolygon().toPolygon(), Qt::WindingFill));
+    }
     placeContent();
+}
+
+// Whether the card on show is still coming in as one picture (growing in, or crossing over from
+// another card) inside an island on its way.
+bool IslandRootView::ridesStill() const
+{
+    if (!laidOutOnce() || motion_.hasArrived()) return false;
+    if (riding_ && !riding_->isFormed()) return true;
+    const auto* expanded = qobject_cast<const ExpandedIslandView*>(content_.data());
+    return expanded && expanded->isCrossing();
+}
+
+std::function<QPainterPath()> IslandRootView::outlineSeenBy(const QWidget& widget) const
+{
+    return [this, &widget] {
+        return motion_.silhouette().path(islandRect()).translated(-QPointF(widget.mapTo(this, QPoint())));
+    };
 }
 
 // Expanded cards are laid out once, but for the file drop card: its drop zones are hit where

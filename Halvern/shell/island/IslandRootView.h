@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class OnboardingGlowView;
@@ -19,6 +20,8 @@ class AppModel;
 class ExpandedMoreMenu;
 class IslandMotion;
 class IslandSurfaceView;
+class MorphIn;
+class QPainterPath;
 class QMenu;
 class Scheduler;
 class SwipeTrackingView;
@@ -141,6 +144,9 @@ private:
     // The glow under the island while the welcome window is open.
     void followOnboarding();
     bool laidOutOnce() const;
+    bool ridesStill() const;
+    // `widget`'s view of the island's outline, as the island is drawn at the time of asking.
+    std::function<QPainterPath()> outlineSeenBy(const QWidget& widget) const;
     void placeContent();
     void showMoreMenu();
     void setPointerInside(bool inside);
@@ -154,6 +160,7 @@ private:
     SwipeTrackingView* swipeTracking_;
     OnboardingGlowView* glow_ = nullptr;
     QPointer<QWidget> content_;
+    QPointer<MorphIn> riding_;          // the card's morph while it rides still inside a growing island
     QList<QPointer<QWidget>> leaving_;  // shrinking away
     QPointer<ExpandedMoreMenu> moreMenu_;
     ContentBranch branch_;

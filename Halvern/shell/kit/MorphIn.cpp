@@ -7,6 +7,7 @@
 #include <QGraphicsEffect>
 #include <QMarginsF>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QTransform>
 #include <QWidget>
@@ -85,11 +86,12 @@ BlurredPicture morphBlurred(const QImage& picture, double radius)
 // whole animation (taken again only when the widget's size or the screen's pixel ratio changes),
 // and no descendant paints while it moves. The picture holds the widget and a transparent pixel
 // around it, so that its edges stay smooth when it is drawn scaled, and no more: a blur makes the
-// room it spreads into.
+// room it spreads into. Clipped to an outline, it draws and repaints only inside that.
 class MorphEffect final : public QGraphicsEffect {
 public:
-    MorphEffect(QPointF anchor, MorphIn::Picture picture)
-        : anchor_(anchor)
+    MorphEffect(QWidget& widget, QPointF anchor, MorphIn::Picture picture)
+        : widget_(widget)
+        , anchor_(anchor)
         , keepsPicture_(picture == MorphIn::Picture::kept)
     {
     }
@@ -97,8 +99,15 @@ public:
     void setLook(MorphIn::Look look)
     {
         look_ = look;
-        update();
+        // A clipped widget changes only inside its outline.
+        if (clip_) {
+            widget_.update(clip_().boundingRect().toAlignedRect());
+        } else {
+            update();
+        }
     }
+
+    void clipTo(std::function<QPainterPath()> outline) { clip_ = std::move(outline); }
 
 protected:
     // Where the widget's pixels are drawn: where each look so far has drawn them, blur and
@@ -131,6 +140,7 @@ protected:
             look.mapRect(QRectF(at, blurred ? blurred->image.deviceIndependentSize() : pixmap.deviceIndependentSize()));
 
         painter->save();
+        if (clip_) painter->setClipPath(clip_(), Qt::IntersectClip);
         painter->setOpacity(painter->opacity() * look_.opacity);
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
         PaintBands::paint(*painter, drawn, [&](QPainter& band) {
@@ -184,6 +194,7 @@ private:
         return blurred_;
     }
 
+    QWidget& widget_;
     QPointF anchor_;
     bool keepsPicture_;
     MorphIn::Look look_;
@@ -193,7 +204,17 @@ private:
     BlurredPicture blurred_;
     double blurredBy_ = 0;
     mutable QMarginsF reached_;
+    std::function<QPainterPath()> clip_;
 };
+
+namespace {
+
+MorphEffect* morphEffectOf(QWidget* content)
+{
+    return content ? dynamic_cast<MorphEffect*>(content->graphicsEffect()) : nullptr;
+}
+
+}  // namespace
 
 MorphIn::Look MorphIn::lookAt(double progress, double startScale)
 {
@@ -208,7 +229,7 @@ MorphIn::MorphIn(QWidget& content, double scale, QPointF anchor, Spring animatio
     , startScale_(scale)
     , ticker_(scheduler, [this](double seconds) { return step(seconds); })
 {
-    auto* effect = new MorphEffect(anchor, picture);
+    auto* effect = new MorphEffect(content, anchor, picture);
     content.setGraphicsEffect(effect);  // the content owns it
     show(lookAt(0, scale));
     progress_.animateTo(1, animation);
@@ -235,9 +256,11 @@ bool MorphIn::step(double seconds)
     return false;
 }
 
-MorphEffect* MorphIn::ourEffect() const
+MorphEffect* MorphIn::ourEffect() const { return morphEffectOf(content_); }
+
+void MorphIn::clipTo(std::function<QPainterPath()> outline)
 {
-    return content_ ? dynamic_cast<MorphEffect*>(content_->graphicsEffect()) : nullptr;
+    if (MorphEffect* effect = ourEffect()) effect->clipTo(std::move(outline));
 }
 
 void MorphIn::show(Look look)
@@ -275,7 +298,7 @@ MorphOut::MorphOut(QWidget& content, double scale, QPointF anchor, Scheduler& sc
 {
     for (MorphIn* morph : content.findChildren<MorphIn*>(Qt::FindDirectChildrenOnly)) delete morph;
     // Leaving content shows as it was when it began to leave.
-    auto* effect = new MorphEffect(anchor, MorphIn::Picture::kept);
+    auto* effect = new MorphEffect(content, anchor, MorphIn::Picture::kept);
     effect->setLook(lookAt(0, scale));
     content.setGraphicsEffect(effect);
     content.setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -287,13 +310,17 @@ bool MorphOut::step(double seconds)
     elapsed_ += seconds;
     if (!content_) return false;
     if (elapsed_ < duration) {
-        if (auto* effect = dynamic_cast<MorphEffect*>(content_->graphicsEffect()))
-            effect->setLook(lookAt(elapsed_, endScale_));
+        if (MorphEffect* effect = morphEffectOf(content_)) effect->setLook(lookAt(elapsed_, endScale_));
         return true;
     }
     content_->hide();
     content_->deleteLater();
     return false;
+}
+
+void MorphOut::clipTo(std::function<QPainterPath()> outline)
+{
+    if (MorphEffect* effect = morphEffectOf(content_)) effect->clipTo(std::move(outline));
 }
 
 MorphIn::Look FadeTransition::lookAt(double presence, double scale)
@@ -314,7 +341,7 @@ FadeTransition::FadeTransition(QWidget& content, Direction direction, double sca
         if (child != this && (qobject_cast<MorphIn*>(child) || qobject_cast<FadeTransition*>(child))) delete child;
     }
     if (direction == Direction::out) content.setAttribute(Qt::WA_TransparentForMouseEvents);
-    content.setGraphicsEffect(new MorphEffect(QPointF(0.5, 0.5), picture));  // the content owns it
+    content.setGraphicsEffect(new MorphEffect(content, QPointF(0.5, 0.5), picture));  // the content owns it
     show(lookAt(presence_.value(), scale));
     presence_.animateTo(direction == Direction::in ? 1 : 0, animation);
     if (presence_.isMoving()) {
@@ -342,9 +369,14 @@ bool FadeTransition::step(double seconds)
     return false;
 }
 
+void FadeTransition::clipTo(std::function<QPainterPath()> outline)
+{
+    if (MorphEffect* effect = morphEffectOf(content_)) effect->clipTo(std::move(outline));
+}
+
 void FadeTransition::show(MorphIn::Look look)
 {
-    auto* effect = content_ ? dynamic_cast<MorphEffect*>(content_->graphicsEffect()) : nullptr;
+    MorphEffect* effect = morphEffectOf(content_);
     if (!effect) return;
     if (shown_ && MorphIn::looksAlike(*shown_, look, std::max(content_->width(), content_->height()))) return;
     shown_ = look;
@@ -358,7 +390,7 @@ void FadeTransition::finish()
     if (direction_ == Direction::out) {
         content_->hide();
         content_->deleteLater();
-    } else if (dynamic_cast<MorphEffect*>(content_->graphicsEffect())) {
+    } else if (morphEffectOf(content_)) {
         content_->setGraphicsEffect(nullptr);  // deletes the effect
     }
 }

@@ -691,10 +691,11 @@ int largestDifference(const QImage& a, const QImage& b)
 }  // namespace
 
 // Each frame of the tray opening repaints only where the island is or was (and a growing card's
-// blur spreads), only along its edges once its card stands still, and only a frame
-// that shows: none draws the content again for a change of less than a level (a spring's
-// long tail, a card that has all but faded in) but the one that hands it back to paint
-// directly, from the resting island as in place of the open home card.
+// blur spreads), but the first, which puts the card in place; only along its edges once the card
+// looks as it will, and only a frame that shows: none draws the content again for a change of
+// less than a level (a spring's long tail, a card that has all but faded in) but the one that
+// hands it back to paint directly, from the resting island as in place of the open home card.
+// Nothing shows outside the island meanwhile.
 TEST_F(IslandRootViewTest, EveryFrameOfTheTrayOpeningRepaintsOnlyTheIslandAndShowsAChange)
 {
     makeRoot(false);
@@ -720,7 +721,9 @@ TEST_F(IslandRootViewTest, EveryFrameOfTheTrayOpeningRepaintsOnlyTheIslandAndSho
             const QRegion region = repainted.take();
             // A growing card's blur may spread a little past the island's edge.
             const int room = softBlurReach(8) + 2;
-            const QRect reach = before.united(now).toAlignedRect().adjusted(-room, -room, room, room);
+            QRect reach = before.united(now).toAlignedRect().adjusted(-room, -room, room, room);
+            // The first puts the card where the island is heading, and the island grows around it.
+            if (frame == 1) reach |= motion->targetRect(QRectF(root->rect())).toAlignedRect();
             EXPECT_TRUE((region - QRegion(reach)).isEmpty())
                 << "frame " << frame << ": " << region.boundingRect().width() << " x " << region.boundingRect().height()
                 << " repainted around an island of " << reach.width() << " x " << reach.height();
@@ -731,6 +734,8 @@ TEST_F(IslandRootViewTest, EveryFrameOfTheTrayOpeningRepaintsOnlyTheIslandAndSho
             for (const QRect& rect : region) area += qint64(rect.width()) * rect.height();
             if (area < qint64(reach.width()) * reach.height() / 5) ++edgesOnly;
             const QImage image = rendered(*root);
+            // The card, in place at its full size, shows only inside the island growing around it.
+            EXPECT_TRUE(now.adjusted(-1, -1, 1, 1).contains(paintedBox(image))) << "frame " << frame;
             if (largestDifference(image, shown) <= 1) unchanged.push_back(frame);
             shown = image;
             repainted.take();  // the rendering's own paint
