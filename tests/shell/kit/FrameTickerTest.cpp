@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
+#include <string>
 #include <vector>
 
 namespace {
@@ -57,6 +60,36 @@ TEST(FrameTicker, StoppedBeforeItsFirstFrameItNeverSteps)
     once.scheduler.advance(1);
     EXPECT_EQ(once.steps.size(), 1u);
     EXPECT_EQ(once.scheduler.pendingCount(), 0u);
+}
+
+// Tickers started apart step in the same turns, on one timer, as animations on one display
+// refresh together; one that starts between two frames skips a shared frame too soon after its
+// own first.
+TEST(FrameTicker, TheTickersOfOneSchedulerShareTheirFrames)
+{
+    VirtualScheduler scheduler;
+    const double start = scheduler.now();
+    std::vector<std::string> steps;  // which ticker stepped, at which frame
+    const auto recording = [&](const char* name, int frames) {
+        return [&steps, &scheduler, start, name, frames, count = 0](double) mutable {
+            steps.push_back(name + QString::number((scheduler.now() - start) / kFrame, 'f', 1).toStdString());
+            return ++count < frames;
+        };
+    };
+    FrameTicker a(scheduler, recording("a", 10));
+    FrameTicker b(scheduler, recording("b", 3));
+    a.start();
+    scheduler.advance(kFrame * 0.8);
+    b.start();
+    scheduler.advance(kFrame * 1.6);
+    EXPECT_EQ(steps, (std::vector<std::string>{"a0.0", "b0.8", "a1.0", "a2.0", "b2.0"}));
+    EXPECT_EQ(scheduler.pendingCount(), 1u);
+
+    scheduler.advance(1);
+    EXPECT_EQ(steps.size(), 13u);
+    EXPECT_FALSE(a.isTicking());
+    EXPECT_FALSE(b.isTicking());
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
 
 }  // namespace
