@@ -21,8 +21,8 @@ class ExpandedMoreMenu;
 class IslandMotion;
 class IslandSurfaceView;
 class MorphIn;
-class QPainterPath;
 class QMenu;
+class QPainterPath;
 class Scheduler;
 class SwipeTrackingView;
 
@@ -156,11 +156,13 @@ private:
     IslandMotion& motion_;
     Scheduler& scheduler_;
     IslandSurfaceView* surface_;
-    QWidget* host_;  // the island's rectangle, masked to its outline; holds the content
+    // Holds the content: the island's rectangle masked to its outline, or, while a card rides
+    // still, as large as the island gets and unmasked.
+    QWidget* host_;
     SwipeTrackingView* swipeTracking_;
     OnboardingGlowView* glow_ = nullptr;
     QPointer<QWidget> content_;
-    QPointer<MorphIn> riding_;          // the card's morph while it rides still inside a growing island
+    QPointer<MorphIn> riding_;          // the morph of a card laid out once, growing in
     QList<QPointer<QWidget>> leaving_;  // shrinking away
     QPointer<ExpandedMoreMenu> moreMenu_;
     ContentBranch branch_;
