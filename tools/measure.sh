@@ -281,10 +281,9 @@ if [ "${1:-}" = "--inside" ]; then
   report volume_ms "${volume[@]}"
 
   # The pointer onto the island (it grows to its hover size), then a click on it (it opens,
-  # pinned); a second click and the pointer going away close it again.
+  # pinned); a click away from it closes it again (a click on an open card leaves it open).
   close_island() {
-    xdotool mousemove "${island_point%,*}" "${island_point#*,}" click 1 2>/dev/null || true
-    xdotool mousemove 20 700 2>/dev/null || true
+    xdotool mousemove 20 700 click 1 2>/dev/null || true
     sleep 3
   }
   hover=()
