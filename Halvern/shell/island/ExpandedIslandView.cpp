@@ -186,15 +186,15 @@ void ExpandedIslandView::follow(IslandActivity activity)
     // was, the coming one as it is first drawn (the tray's strip, a player's artwork), and
     // nothing in either paints until the crossing is done.
     if (card_) {
-        auto* leaving = new FadeTransition(*card_, FadeTransition::Direction::out, crossfadeScale,
-                                           model_.presentationAnimation(), scheduler_, MorphIn::Picture::kept);
-        if (clipCrossing_) leaving->clipTo(clipCrossing_);
+        new FadeTransition(*card_, FadeTransition::Direction::out, crossfadeScale, model_.presentationAnimation(),
+                           scheduler_, MorphIn::Picture::kept);
+        if (clipCrossing_) clipTransitionTo(*card_, clipCrossing_);
     }
     showCard();
     arriving_ = new FadeTransition(*card_, FadeTransition::Direction::in, crossfadeScale,
                                    model_.presentationAnimation(), scheduler_, MorphIn::Picture::kept);
     if (holdArriving_) arriving_->holdWhile(holdArriving_);
-    if (clipCrossing_) arriving_->clipTo(clipCrossing_);
+    if (clipCrossing_) clipTransitionTo(*card_, clipCrossing_);
 }
 
 void ExpandedIslandView::showCard()

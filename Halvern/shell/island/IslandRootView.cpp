@@ -247,12 +247,12 @@ void IslandRootView::replaceContent()
     riding_ = once ? morph : nullptr;
     if (once) {
         morph->holdWhile([this] { return motion_.isMoving(); });
-        morph->clipTo(outlineSeenBy(*content_));
+        clipTransitionTo(*content_, outlineSeenBy(*content_));
     }
     if (leaving) {
         leaving_.append(leaving);
-        auto* out = new MorphOut(*leaving, left.removalScale, left.anchor, scheduler_);
-        if (once) out->clipTo(outlineSeenBy(*leaving));
+        new MorphOut(*leaving, left.removalScale, left.anchor, scheduler_);
+        if (once) clipTransitionTo(*leaving, outlineSeenBy(*leaving));
     }
     followFrame();
     content_->show();
@@ -279,7 +279,7 @@ void IslandRootView::showMoreMenu()
                                         scheduler_);
         if (ridesStill()) {
             fade->holdWhile([this] { return ridesStill(); });
-            fade->clipTo(outlineSeenBy(*moreMenu_));
+            clipTransitionTo(*moreMenu_, outlineSeenBy(*moreMenu_));
         }
     } else if (!expanded && moreMenu_) {
         new FadeTransition(*moreMenu_, FadeTransition::Direction::out, 1, model_.presentationAnimation(), scheduler_);

@@ -258,11 +258,6 @@ bool MorphIn::step(double seconds)
 
 MorphEffect* MorphIn::ourEffect() const { return morphEffectOf(content_); }
 
-void MorphIn::clipTo(std::function<QPainterPath()> outline)
-{
-    if (MorphEffect* effect = ourEffect()) effect->clipTo(std::move(outline));
-}
-
 void MorphIn::show(Look look)
 {
     MorphEffect* effect = ourEffect();
@@ -318,11 +313,6 @@ bool MorphOut::step(double seconds)
     return false;
 }
 
-void MorphOut::clipTo(std::function<QPainterPath()> outline)
-{
-    if (MorphEffect* effect = morphEffectOf(content_)) effect->clipTo(std::move(outline));
-}
-
 MorphIn::Look FadeTransition::lookAt(double presence, double scale)
 {
     return {scale + (1 - scale) * presence, 0, std::clamp(presence, 0.0, 1.0)};
@@ -369,11 +359,6 @@ bool FadeTransition::step(double seconds)
     return false;
 }
 
-void FadeTransition::clipTo(std::function<QPainterPath()> outline)
-{
-    if (MorphEffect* effect = morphEffectOf(content_)) effect->clipTo(std::move(outline));
-}
-
 void FadeTransition::show(MorphIn::Look look)
 {
     MorphEffect* effect = morphEffectOf(content_);
@@ -393,4 +378,9 @@ void FadeTransition::finish()
     } else if (morphEffectOf(content_)) {
         content_->setGraphicsEffect(nullptr);  // deletes the effect
     }
+}
+
+void clipTransitionTo(QWidget& content, std::function<QPainterPath()> outline)
+{
+    if (MorphEffect* effect = morphEffectOf(&content)) effect->clipTo(std::move(outline));
 }

@@ -48,9 +48,6 @@ public:
     // Keeps a kept picture at its formed look for as long as `hold` says, checked each frame:
     // what goes on moving around the content (the island still growing) moves the picture.
     void holdWhile(std::function<bool()> hold) { holdWhile_ = std::move(hold); }
-    // Shows the content only inside `outline` (in the content's coordinates), asked at every
-    // frame: for a host that lets its content draw beyond the shape it sits in.
-    void clipTo(std::function<QPainterPath()> outline);
 
 private:
     bool step(double seconds);
@@ -77,8 +74,6 @@ public:
     static MorphIn::Look lookAt(double elapsed, double endScale);
 
     MorphOut(QWidget& content, double scale, QPointF anchor, Scheduler& scheduler);
-    // Like a morph's: shows the leaving content only inside `outline`.
-    void clipTo(std::function<QPainterPath()> outline);
 
 private:
     bool step(double seconds);
@@ -108,8 +103,6 @@ public:
     // Like a morph's: keeps a kept picture of arriving content fully there for as long as
     // `hold` says, checked each frame, so that what still moves around it moves the picture.
     void holdWhile(std::function<bool()> hold) { holdWhile_ = std::move(hold); }
-    // Like a morph's: shows the content only inside `outline` while it fades.
-    void clipTo(std::function<QPainterPath()> outline);
 
 private:
     bool step(double seconds);
@@ -125,3 +118,8 @@ private:
     std::optional<MorphIn::Look> shown_;
     bool done_ = false;
 };
+
+// Shows `content`, while a morph or a fade moves it, only inside `outline` (in the content's
+// coordinates), asked at every frame: for a host that lets its content draw beyond the shape it
+// sits in.
+void clipTransitionTo(QWidget& content, std::function<QPainterPath()> outline);
