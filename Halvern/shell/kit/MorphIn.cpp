@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QSize>
 #include <QTransform>
 #include <QWidget>
 
@@ -68,15 +69,36 @@ QImage withRoom(const QImage& image, int room)
     return padded;
 }
 
-// The picture blurred by `radius`, with just the room the blur spreads into. A wide blur loses
-// nothing when it is made on half the pixels and drawn back at full size, and costs a quarter.
-BlurredPicture morphBlurred(const QImage& picture, double radius)
+// How a picture of `size` image pixels at `ratio` is blurred by `radius`: on half its pixels
+// (a wide blur loses nothing that way and costs a quarter), by box passes of `box` pixels to
+// each side there, 0 when the halving alone does it. Radii of one step blur alike.
+struct BlurStep {
+    double scale = 0;  // blurred image pixels per logical pixel; 0 when the blur changes no pixel
+    int box = 0;
+    bool blurs() const { return scale > 0; }
+    bool operator==(const BlurStep&) const = default;
+};
+
+BlurStep blurStepFor(double radius, double ratio, QSize size)
 {
-    const double ratio = picture.devicePixelRatio();
-    const bool halve = radius >= 2 && picture.width() >= 2 && picture.height() >= 2;
-    const double scale = halve ? ratio / 2 : ratio;  // image pixels per logical pixel
-    const int room = int(std::ceil(softBlurReach(radius) * scale));
-    return {softBlurred(halve ? halvedWithRoom(picture, room) : withRoom(picture, room), radius), room / scale};
+    if (softBlurBox(radius * ratio) == 0) return {};
+    const bool halve = size.width() >= 2 && size.height() >= 2;
+    const double scale = halve ? ratio / 2 : ratio;
+    return {scale, softBlurBox(radius * scale)};
+}
+
+// The room, in logical pixels, a blur of `radius` spreads into at `step`.
+double blurRoom(double radius, const BlurStep& step)
+{
+    return step.blurs() ? softBlurReach(radius * step.scale) / step.scale : 0;
+}
+
+// The picture blurred by `radius` at `step`, with just the room the blur spreads into.
+BlurredPicture morphBlurred(const QImage& picture, double radius, const BlurStep& step)
+{
+    const bool halve = step.scale < picture.devicePixelRatio();
+    const int room = softBlurReach(radius * step.scale);
+    return {softBlurred(halve ? halvedWithRoom(picture, room) : withRoom(picture, room), radius), room / step.scale};
 }
 
 }  // namespace
@@ -134,7 +156,7 @@ protected:
         const QPoint offset = pictureOffset_;
         if (pixmap.isNull()) return;
         const QTransform look = transformFor(source);
-        const BlurredPicture* blurred = look_.blur >= 0.5 ? &blurredPicture() : nullptr;
+        const BlurredPicture* blurred = blurredPicture(ratio);
         const QPointF at = blurred ? QPointF(offset) - QPointF(blurred->room, blurred->room) : QPointF(offset);
         const QRectF drawn =
             look.mapRect(QRectF(at, blurred ? blurred->image.deviceIndependentSize() : pixmap.deviceIndependentSize()));
@@ -167,31 +189,31 @@ private:
     }
 
     // Grows the margins around `source` to hold what the look draws: the picture scaled, the
-    // room its blur spreads into (rounded up to whole pixels of a halved picture) and a pixel
-    // of smoothed edge.
+    // room its blur spreads into and a pixel of smoothed edge.
     void reach(const QRectF& source) const
     {
         if (source.isEmpty()) return;
-        const double blurRoom = look_.blur >= 0.5 ? softBlurReach(std::max(look_.blur, blurredBy_)) + 2 : 0;
-        const QRectF drawn = transformFor(source)
-                                 .mapRect(source.adjusted(-blurRoom, -blurRoom, blurRoom, blurRoom))
-                                 .adjusted(-1, -1, 1, 1);
+        const double ratio = widget_.devicePixelRatioF();
+        const double room = blurRoom(look_.blur, blurStepFor(look_.blur, ratio, (source.size() * ratio).toSize()));
+        const QRectF drawn =
+            transformFor(source).mapRect(source.adjusted(-room, -room, room, room)).adjusted(-1, -1, 1, 1);
         reached_ = QMarginsF(std::max(reached_.left(), std::ceil(source.left() - drawn.left())),
                              std::max(reached_.top(), std::ceil(source.top() - drawn.top())),
                              std::max(reached_.right(), std::ceil(drawn.right() - source.right())),
                              std::max(reached_.bottom(), std::ceil(drawn.bottom() - source.bottom())));
     }
 
-    // The picture blurred by the look's blur; a kept picture keeps its blur while the look's
-    // stays within half a pixel or a sixth of it, a step no eye sees on a moving picture.
-    const BlurredPicture& blurredPicture()
+    // The picture blurred by the look's blur, none when the blur changes no pixel. A kept
+    // picture is blurred again only when the blur comes to a step that blurs otherwise.
+    const BlurredPicture* blurredPicture(double ratio)
     {
-        if (!keepsPicture_ || blurred_.image.isNull() ||
-            std::abs(blurredBy_ - look_.blur) > std::max(0.5, look_.blur / 6)) {
-            blurred_ = morphBlurred(picture_.toImage(), look_.blur);
-            blurredBy_ = look_.blur;
+        const BlurStep step = blurStepFor(look_.blur, ratio, picture_.size());
+        if (!step.blurs()) return nullptr;
+        if (!keepsPicture_ || blurred_.image.isNull() || step != blurredAs_) {
+            blurred_ = morphBlurred(picture_.toImage(), look_.blur, step);
+            blurredAs_ = step;
         }
-        return blurred_;
+        return &blurred_;
     }
 
     QWidget& widget_;
@@ -202,7 +224,7 @@ private:
     QPoint pictureOffset_;
     QRectF pictureSource_;
     BlurredPicture blurred_;
-    double blurredBy_ = 0;
+    BlurStep blurredAs_;
     mutable QMarginsF reached_;
     std::function<QPainterPath()> clip_;
 };

@@ -64,6 +64,8 @@ void boxBlurLine(QRgb* pixels, int count, int stride, int half, std::vector<QRgb
 
 int softBlurReach(double radius) { return kPasses * boxHalfWidth(radius) + 1; }
 
+int softBlurBox(double radius) { return boxHalfWidth(radius); }
+
 QImage softBlurred(QImage image, double radius)
 {
     const int half = boxHalfWidth(radius * image.devicePixelRatio());

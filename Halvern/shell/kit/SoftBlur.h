@@ -19,6 +19,10 @@ QImage softBlurred(QImage image, double radius);
 // How far a blur of `radius` spreads beyond a shape.
 int softBlurReach(double radius);
 
+// The half width, in pixels, of the box passes a blur of `radius` pixels makes; 0 when it
+// changes no pixel. Blurs of one box width give the same image.
+int softBlurBox(double radius);
+
 // The soft shadow of a rounded rectangle of `size`: the shape in `color`, blurred by `radius`,
 // with softBlurReach(radius) of room on every side, drawn for a screen of `devicePixelRatio`.
 // Draw it at the shape's top left less the reach, plus the shadow's offset.
