@@ -276,7 +276,7 @@ void IslandRootView::showMoreMenu()
         placeContent();
         moreMenu_->show();
         auto* fade = new FadeTransition(*moreMenu_, FadeTransition::Direction::in, 1, model_.presentationAnimation(),
-                                        scheduler_);
+                                        scheduler_, MorphIn::Picture::kept);
         if (ridesStill()) {
             fade->holdWhile([this] { return ridesStill(); });
             clipTransitionTo(*moreMenu_, outlineSeenBy(*moreMenu_));
