@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <QWidget>
 
+#include <cerrno>
 #include <ctime>
 #include <unistd.h>
 
@@ -39,12 +40,13 @@ PaintProbe::PaintProbe(QWidget& window, Options options, Log log)
     , options_(options)
     , log_(std::move(log))
 {
-    // Straight to the standard error, as the category's message would read: a line per paint
-    // of an animation must cost the measured app next to nothing.
+    // To the standard error, as the category's message would read, the lines of one turn of the
+    // event loop in one write: a frame of an animation paints a dozen widgets, and a write for
+    // each would cost the measured app more than some of the paints it counts.
     if (!log_) {
-        log_ = [](const QString& line) {
-            const QByteArray text = QByteArray(lcPaint().categoryName()) + ": " + line.toUtf8() + '\n';
-            [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text.constData(), size_t(text.size()));
+        log_ = [this](const QString& line) {
+            if (unwritten_.isEmpty()) QMetaObject::invokeMethod(this, &PaintProbe::writeLines, Qt::QueuedConnection);
+            unwritten_ += QByteArray(lcPaint().categoryName()) + ": " + line.toUtf8() + '\n';
         };
     }
     // The island's content widgets come and go; watching the application catches them all
@@ -55,6 +57,18 @@ PaintProbe::PaintProbe(QWidget& window, Options options, Log log)
 PaintProbe::~PaintProbe()
 {
     if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
+    writeLines();
+}
+
+void PaintProbe::writeLines()
+{
+    for (qsizetype done = 0; done < unwritten_.size();) {
+        const ssize_t written = ::write(STDERR_FILENO, unwritten_.constData() + done, size_t(unwritten_.size() - done));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;
+        done += written;
+    }
+    unwritten_.clear();
 }
 
 bool PaintProbe::eventFilter(QObject* watched, QEvent* event)

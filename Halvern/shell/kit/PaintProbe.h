@@ -50,10 +50,12 @@ protected:
 
 private:
     void reportFirstPaint();
+    void writeLines();
 
     QPointer<QWidget> window_;
     Options options_;
     Log log_;
+    QByteArray unwritten_;
     int paintCount_ = 0;
     bool firstPaintSeen_ = false;
 };
