@@ -307,16 +307,16 @@ void IslandPanelController::updateHitRegion()
 
 void IslandPanelController::updateDrawnRegion()
 {
-    const QPainterPath outline = motion_.silhouette().path(motion_.currentRect(QRectF(panel_->rect())));
-    QRegion drawn(outline.toFillPolygon().toPolygon(), Qt::WindingFill);
-    // Blended with what lies beneath, what is drawn around the island shows too (its soft
-    // shadow, the welcome glow).
-    if (panel_->hasCompositor()) {
-        // A view not yet shown has not laid itself out.
-        if (const auto* root = qobject_cast<const IslandRootView*>(panel_->contentView()); root && root->isVisible())
-            drawn += root->paintedExtent();
+    // With a compositor, what is drawn around the island shows too, blended with what lies
+    // beneath (its soft shadow, the welcome glow), and its painted extent holds the island. A
+    // view not yet shown has not laid itself out.
+    if (const auto* root = qobject_cast<const IslandRootView*>(panel_->contentView());
+        panel_->hasCompositor() && root && root->isVisible()) {
+        panel_->setDrawnRegion(root->paintedExtent().intersected(panel_->rect()));
+        return;
     }
-    panel_->setDrawnRegion(drawn.intersected(panel_->rect()));
+    const QPainterPath outline = motion_.silhouette().path(motion_.currentRect(QRectF(panel_->rect())));
+    panel_->setDrawnRegion(QRegion(outline.toFillPolygon().toPolygon(), Qt::WindingFill).intersected(panel_->rect()));
 }
 
 void IslandPanelController::handlePotentialOutsideClick(QPointF position, quint32 time)

@@ -214,6 +214,11 @@ TEST_F(IslandPanelControllerTest, WithACompositorThePanelIsCutDownToTheIsland)
     pass(3);
     EXPECT_GE(mapped().width(), 470);
     h.model.closeExpanded();
+    pass(0.05);
+    // Shrinking, the island reaches beyond where it now takes the pointer, and stays whole.
+    const QRectF shrinking = controller->motion().currentRect(QRectF(controller->panel().rect()));
+    EXPECT_GT(shrinking.width(), hover.width());
+    EXPECT_TRUE((QRegion(shrinking.adjusted(20, 0, -20, -20).toAlignedRect()) - controller->panel().mask()).isEmpty());
     pass(3);
     EXPECT_LT(mapped().width(), 300);
     EXPECT_LT(controller->panel().width(), 320) << "and shrinks back once the island rests";
