@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QThreadPool>
 
 #include <csignal>
 #include <cstdio>
@@ -30,6 +31,19 @@ std::unique_ptr<QObject> makeIslandWindow(AppModel& model)
     PaintProbe::attachFromEnvironment(island->panel());
     island->show();
     return island;
+}
+
+// Qt's raster engine hands a fill of more than about a hundred rows to the shared thread pool,
+// one piece a thread, and waits for them all. The island's fills are small: waking a handful of
+// threads for each (and starting them anew once they have idled out) cost opening the tray a
+// tenth of its time, more than the fills. One thread, kept, takes them with a single wake-up
+// and never again a thread's start; it waits without a timer while nothing paints. The app's
+// own background work has pools of its own.
+void keepOnePaintingThread()
+{
+    QThreadPool& shared = *QThreadPool::globalInstance();
+    shared.setMaxThreadCount(1);
+    shared.setExpiryTimeout(-1);
 }
 
 }  // namespace
@@ -51,6 +65,7 @@ int main(int argc, char* argv[])
     SessionPlatform::choose();
     QApplication app(argc, argv);
     SessionPlatform::keepFromChildren();
+    keepOnePaintingThread();
     QApplication::setApplicationName("lumeva");
     QApplication::setApplicationVersion(AppVersion::current());
     QApplication::setOrganizationName("lumeva");
