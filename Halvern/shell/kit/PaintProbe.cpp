@@ -1,5 +1,6 @@
 #include "shell/kit/PaintProbe.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
@@ -41,13 +42,15 @@ PaintProbe::PaintProbe(QWidget& window, Options options, Log log)
     , log_(std::move(log))
 {
     // To the standard error, as the category's message would read, the lines of one turn of the
-    // event loop in one write: a frame of an animation paints a dozen widgets, and a write for
-    // each would cost the measured app more than some of the paints it counts.
+    // event loop in one write, made as the loop is about to wait: a frame of an animation paints
+    // a dozen widgets, and a write for each, or a posted call to write them, would cost the
+    // measured app more than some of the paints it counts.
     if (!log_) {
         log_ = [this](const QString& line) {
-            if (unwritten_.isEmpty()) QMetaObject::invokeMethod(this, &PaintProbe::writeLines, Qt::QueuedConnection);
             unwritten_ += QByteArray(lcPaint().categoryName()) + ": " + line.toUtf8() + '\n';
         };
+        if (auto* loop = QAbstractEventDispatcher::instance())
+            connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, &PaintProbe::writeLines);
     }
     // The island's content widgets come and go; watching the application catches them all
     // without following every child. Only ever installed on request.
