@@ -9,12 +9,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QSize>
 #include <QTransform>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -55,50 +55,25 @@ QImage halvedWithRoom(const QImage& image, int room)
     return half;
 }
 
-// `image` with `room` transparent pixels on every side, pixel for pixel.
-QImage withRoom(const QImage& image, int room)
+// A blur is made on half the picture's pixels (`ratio` / 2 of them per logical pixel): a wide
+// blur loses nothing that way and costs a quarter, and a narrow one is the halving's softening.
+// The half width of its box passes there; none when the blur would change no pixel of the
+// picture itself. Radii of one box blur alike.
+std::optional<int> blurBox(double radius, double ratio)
 {
-    const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QImage padded(source.width() + 2 * room, source.height() + 2 * room, QImage::Format_ARGB32_Premultiplied);
-    padded.fill(Qt::transparent);
-    for (int y = 0; y < source.height(); ++y) {
-        std::copy_n(reinterpret_cast<const QRgb*>(source.constScanLine(y)), source.width(),
-                    reinterpret_cast<QRgb*>(padded.scanLine(y + room)) + room);
-    }
-    padded.setDevicePixelRatio(image.devicePixelRatio());
-    return padded;
+    if (softBlurBox(radius * ratio) == 0) return std::nullopt;
+    return softBlurBox(radius * ratio / 2);
 }
 
-// How a picture of `size` image pixels at `ratio` is blurred by `radius`: on half its pixels
-// (a wide blur loses nothing that way and costs a quarter), by box passes of `box` pixels to
-// each side there, 0 when the halving alone does it. Radii of one step blur alike.
-struct BlurStep {
-    double scale = 0;  // blurred image pixels per logical pixel; 0 when the blur changes no pixel
-    int box = 0;
-    bool blurs() const { return scale > 0; }
-    bool operator==(const BlurStep&) const = default;
-};
+// The room, in image pixels of the halved picture, that a blur by `radius` spreads into.
+int blurRoom(double radius, double ratio) { return softBlurReach(radius * ratio / 2); }
 
-BlurStep blurStepFor(double radius, double ratio, QSize size)
+// The picture blurred by `radius`, with just the room the blur spreads into.
+BlurredPicture morphBlurred(const QImage& picture, double radius)
 {
-    if (softBlurBox(radius * ratio) == 0) return {};
-    const bool halve = size.width() >= 2 && size.height() >= 2;
-    const double scale = halve ? ratio / 2 : ratio;
-    return {scale, softBlurBox(radius * scale)};
-}
-
-// The room, in logical pixels, a blur of `radius` spreads into at `step`.
-double blurRoom(double radius, const BlurStep& step)
-{
-    return step.blurs() ? softBlurReach(radius * step.scale) / step.scale : 0;
-}
-
-// The picture blurred by `radius` at `step`, with just the room the blur spreads into.
-BlurredPicture morphBlurred(const QImage& picture, double radius, const BlurStep& step)
-{
-    const bool halve = step.scale < picture.devicePixelRatio();
-    const int room = softBlurReach(radius * step.scale);
-    return {softBlurred(halve ? halvedWithRoom(picture, room) : withRoom(picture, room), radius), room / step.scale};
+    const double ratio = picture.devicePixelRatio();
+    const int room = blurRoom(radius, ratio);
+    return {softBlurred(halvedWithRoom(picture, room), radius), room / (ratio / 2)};
 }
 
 }  // namespace
@@ -194,7 +169,7 @@ private:
     {
         if (source.isEmpty()) return;
         const double ratio = widget_.devicePixelRatioF();
-        const double room = blurRoom(look_.blur, blurStepFor(look_.blur, ratio, (source.size() * ratio).toSize()));
+        const double room = blurBox(look_.blur, ratio) ? blurRoom(look_.blur, ratio) / (ratio / 2) : 0;
         const QRectF drawn =
             transformFor(source).mapRect(source.adjusted(-room, -room, room, room)).adjusted(-1, -1, 1, 1);
         reached_ = QMarginsF(std::max(reached_.left(), std::ceil(source.left() - drawn.left())),
@@ -207,11 +182,11 @@ private:
     // picture is blurred again only when the blur comes to a step that blurs otherwise.
     const BlurredPicture* blurredPicture(double ratio)
     {
-        const BlurStep step = blurStepFor(look_.blur, ratio, picture_.size());
-        if (!step.blurs()) return nullptr;
-        if (!keepsPicture_ || blurred_.image.isNull() || step != blurredAs_) {
-            blurred_ = morphBlurred(picture_.toImage(), look_.blur, step);
-            blurredAs_ = step;
+        const std::optional<int> box = blurBox(look_.blur, ratio);
+        if (!box) return nullptr;
+        if (!keepsPicture_ || blurred_.image.isNull() || box != blurredBy_) {
+            blurred_ = morphBlurred(picture_.toImage(), look_.blur);
+            blurredBy_ = box;
         }
         return &blurred_;
     }
@@ -224,7 +199,7 @@ private:
     QPoint pictureOffset_;
     QRectF pictureSource_;
     BlurredPicture blurred_;
-    BlurStep blurredAs_;
+    std::optional<int> blurredBy_;  // the box of the kept blur
     mutable QMarginsF reached_;
     std::function<QPainterPath()> clip_;
 };
