@@ -321,7 +321,7 @@ public:
         leaving_->setText(old);
         leavingFader_->setShownNow(!old.isEmpty());
         leavingFader_->setShown(false);
-        show(text);
+        showText(text);
         shownFader_->setShownNow(false);
         shownFader_->setShown(!text.isEmpty());
     }
@@ -330,7 +330,7 @@ public:
     void setTextNow(const QString& text)
     {
         leavingFader_->setShownNow(false);
-        show(text);
+        showText(text);
         shownFader_->setShownNow(!text.isEmpty());
     }
 
@@ -340,7 +340,7 @@ protected:
     void resizeEvent(QResizeEvent*) override { place(); }
 
 private:
-    void show(const QString& text)
+    void showText(const QString& text)
     {
         shown_->setText(text);
         setAccessibleName(text);
