@@ -305,14 +305,26 @@ if [ "${1:-}" = "--inside" ]; then
   close_island
 
   # The tray, 60 items, opened by Control and Alt pressed together: its CPU from the chord
-  # until it has settled, then a quiet window while it is open.
-  thread_cpu >"$work/tray-cpu-before"
-  ms=$(latency tray key 0xffe3+0xffe9)
-  sleep 2
-  thread_cpu >"$work/tray-cpu-after"
-  [ -z "$ms" ] || echo "tray_open_ms $ms" >>"$results"
-  echo "tray_open_cpu_ms $(awk -v n="$(cpu_between "$work/tray-cpu-before" "$work/tray-cpu-after")" \
-    'BEGIN { printf "%.1f", n / 1e6 }')" >>"$results"
+  # until it has settled, three times, each from an island that has rested past its release of
+  # caches (the chord closes it again); then a quiet window while it is open. One open alone
+  # moves by a fifth from run to run on a shared machine: the median of three is judged.
+  tray_cpu=()
+  tray_ms=()
+  for i in 1 2 3; do
+    thread_cpu >"$work/tray-cpu-before"
+    ms=$(latency tray key 0xffe3+0xffe9)
+    sleep 2
+    thread_cpu >"$work/tray-cpu-after-$i"
+    [ -z "$ms" ] || tray_ms+=("$ms")
+    tray_cpu+=("$(awk -v n="$(cpu_between "$work/tray-cpu-before" "$work/tray-cpu-after-$i")" \
+      'BEGIN { printf "%.1f", n / 1e6 }')")
+    if [ "$i" != 3 ]; then
+      xdotool key Control_L+Alt_L 2>/dev/null || true
+      sleep 20
+    fi
+  done
+  report tray_open_ms "${tray_ms[@]}"
+  report tray_open_cpu_ms "${tray_cpu[@]}"
   measure_state tray "$state_window" "$log"
 
   # A dictation through the speech recogniser (a spoken phrase played into the null sink, whose
@@ -444,7 +456,7 @@ for state in playing meeting agent open tray; do
   row "$label: CPU, %" "$(value ${state}_cpu) ($(value ${state}_paints) paints/s, $(value ${state}_wakeups) wake/s)" \
     "<= $budget_cpu_percent" "$(value ${state}_cpu)" "<=" $budget_cpu_percent
 done
-row "opening the tray: CPU, ms" "$(value tray_open_cpu_ms)" "<= $budget_tray_open_cpu_ms" \
+row "opening the tray: CPU, ms (median)" "$(value tray_open_cpu_ms)" "<= $budget_tray_open_cpu_ms" \
   "$(value tray_open_cpu_ms)" "<=" $budget_tray_open_cpu_ms
 row "start-up to first island, ms (app's own)" "$(value startup_ms)" "< $budget_startup_ms" \
   "$(value startup_ms)" "<" $budget_startup_ms
@@ -473,6 +485,7 @@ rest() { awk -v k="$1" '$1 == k { $1 = ""; print }' "$results"; }
 echo "start-up, every launch, ms:$(rest startup_ms_all); a bare Qt window:$(rest reference_ms_all)"
 echo "exec -> pixels, every launch, ms:$(rest exec_ms_all)"
 echo "volume:$(rest volume_ms_all); hover:$(rest hover_ms_all); click:$(rest click_ms_all)"
+echo "opening the tray, every open, ms of CPU:$(rest tray_open_cpu_ms_all)"
 echo "load average during the run:$(rest load) on $(nproc) cores"
 for state in rest playing meeting agent open tray; do
   echo "$state: woke$(rest ${state}_woke); repainted$(rest ${state}_repainted)"
