@@ -9,11 +9,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcActiveWindow)
 
 std::unique_ptr<ActiveWindow> ActiveWindow::create()
 {
-    // In a Wayland session _NET_ACTIVE_WINDOW follows only the windows of X clients.
-    if (isWaylandSession()) {
-        qCInfo(lcActiveWindow) << "The app in front is not followed: a Wayland session does not tell";
-        return std::make_unique<UnavailableActiveWindow>();
-    }
+    // In a Wayland session XWayland's _NET_ACTIVE_WINDOW follows only the windows of X clients.
+    if (isWaylandSession()) qCInfo(lcActiveWindow) << "The app in front is followed among X11 clients only";
     const QByteArray display = qgetenv("DISPLAY");
     if (display.isEmpty()) {
         qCInfo(lcActiveWindow) << "The app in front is not followed: no X display";

@@ -19,15 +19,20 @@ public:
     // Makes a created window a panel (a dock that no taskbar or pager lists, kept above the
     // others, that compositors cast no shadow of). Call before the window is first shown.
     virtual void preparePanel(QWindow& window) = 0;
-    // Asks the window manager to keep `strip` (global coordinates, along the screen's top edge)
-    // for the panel, where a compositor may otherwise place it like a normal window: only in a
-    // Wayland session, through XWayland; an X11 window manager honours the dock type.
-    virtual void reserveTopStrip(QWindow& window, const QRect& strip) = 0;
     // Keeps the window on every desktop, or on the current one only.
     virtual void setOnAllDesktops(QWindow& window, bool all) = 0;
+    // Call each time the panel has been shown. Qt marks a tool window transient for its hidden
+    // leader window at every show, and a window manager (KWin) keeps a transient window on its
+    // leader's desktop: the mark is taken away again.
+    virtual void panelShown(QWindow& window) = 0;
     // The window takes the pointer only inside `region` (window coordinates); elsewhere the
     // pointer reaches whatever lies beneath. False when the window system cannot do that.
     virtual bool setInputRegion(QWindow& window, const QRegion& region) = 0;
+    // Whether the window manager places the panel as it places any window, whatever position the
+    // panel asks for and whatever its type (the XWayland window managers of wlroots compositors
+    // such as sway, and of Weston): a rule of the user's then places it, and it keeps one size
+    // so that the compositor does not place it anew at every resize.
+    virtual bool placesPanelItself() = 0;
     // Whether translucent pixels are blended with what lies beneath; without a compositor they
     // show as their own dark colour and must be cut away.
     virtual bool hasCompositor() = 0;
@@ -44,9 +49,10 @@ public:
 class UnavailablePanelWindowSystem final : public PanelWindowSystem {
 public:
     void preparePanel(QWindow&) override {}
-    void reserveTopStrip(QWindow&, const QRect&) override {}
     void setOnAllDesktops(QWindow&, bool) override {}
+    void panelShown(QWindow&) override {}
     bool setInputRegion(QWindow&, const QRegion&) override { return false; }
+    bool placesPanelItself() override { return false; }
     bool hasCompositor() override { return true; }
     void releaseKeyFocus(QWindow&) override {}
 };

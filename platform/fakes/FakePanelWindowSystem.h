@@ -7,22 +7,24 @@ class FakePanelWindowSystem final : public PanelWindowSystem {
 public:
     bool shapesInput = true;
     bool compositor = true;
+    bool placesItself = false;
 
     int preparedPanels = 0;
-    std::optional<QRect> reservedStrip;
+    int shows = 0;
     std::optional<bool> onAllDesktops;
     std::vector<QRegion> inputRegions;  // every region set, oldest first
     int focusReleases = 0;
 
     void preparePanel(QWindow&) override { ++preparedPanels; }
-    void reserveTopStrip(QWindow&, const QRect& strip) override { reservedStrip = strip; }
     void setOnAllDesktops(QWindow&, bool all) override { onAllDesktops = all; }
+    void panelShown(QWindow&) override { ++shows; }
     bool setInputRegion(QWindow&, const QRegion& region) override
     {
         if (!shapesInput) return false;
         inputRegions.push_back(region);
         return true;
     }
+    bool placesPanelItself() override { return placesItself; }
     bool hasCompositor() override { return compositor; }
     void releaseKeyFocus(QWindow&) override { ++focusReleases; }
 };

@@ -6,7 +6,8 @@
 class FakePointerMonitor final : public PointerMonitor {
 public:
     using PointerMonitor::PointerMonitor;
-    bool seesPresses() const override { return true; }
+    bool presses = true;  // false: a Wayland session, where presses elsewhere are not seen
+    bool seesPresses() const override { return presses; }
     bool seesFileDrags() const override { return true; }
 
     void press(QPointF position, quint32 time = 0) { emit pressed(position, time); }

@@ -58,29 +58,6 @@ public:
         xcb_flush(connection_);
     }
 
-    void reserveTopStrip(QWindow& window, const QRect& strip) override
-    {
-        if (!waylandSession_ || strip.isEmpty()) return;
-        // left, right, top, bottom, then the start and end of each: only the top, over the strip.
-        const std::array<std::uint32_t, 12> partial{0,
-                                                    0,
-                                                    std::uint32_t(strip.bottom() + 1),
-                                                    0,
-                                                    0,
-                                                    0,
-                                                    0,
-                                                    0,
-                                                    std::uint32_t(strip.left()),
-                                                    std::uint32_t(strip.right()),
-                                                    0,
-                                                    0};
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id(window), atom("_NET_WM_STRUT_PARTIAL"),
-                            XCB_ATOM_CARDINAL, 32, 12, partial.data());
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id(window), atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL,
-                            32, 4, partial.data());
-        xcb_flush(connection_);
-    }
-
     void setOnAllDesktops(QWindow& window, bool all) override
     {
         const std::uint32_t desktop = all ? kAllDesktops : currentDesktop();
@@ -91,6 +68,12 @@ public:
                                 XCB_ATOM_CARDINAL, 32, 1, &desktop);
         }
         changeState(window, all, atom("_NET_WM_STATE_STICKY"));
+        xcb_flush(connection_);
+    }
+
+    void panelShown(QWindow& window) override
+    {
+        xcb_delete_property(connection_, id(window), XCB_ATOM_WM_TRANSIENT_FOR);
         xcb_flush(connection_);
     }
 
@@ -109,6 +92,13 @@ public:
                              0, 0, static_cast<std::uint32_t>(rectangles.size()), rectangles.data());
         xcb_flush(connection_);
         return true;
+    }
+
+    bool placesPanelItself() override
+    {
+        // The window manager names itself on the window _NET_SUPPORTING_WM_CHECK names.
+        const std::string name = windowManagerName();
+        return name == "wlroots wm" || name == "Weston WM";
     }
 
     bool hasCompositor() override
@@ -148,6 +138,28 @@ private:
         xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
         for (int i = 0; i < screenNumber_ && screens.rem > 1; ++i) xcb_screen_next(&screens);
         return screens.data ? screens.data->root : xcb_window_t{XCB_WINDOW_NONE};
+    }
+
+    std::string windowManagerName()
+    {
+        xcb_get_property_reply_t* check = xcb_get_property_reply(
+            connection_,
+            xcb_get_property(connection_, 0, root(), atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr);
+        xcb_window_t wm = XCB_WINDOW_NONE;
+        if (check && check->format == 32 && xcb_get_property_value_length(check) >= 4)
+            wm = *static_cast<const xcb_window_t*>(xcb_get_property_value(check));
+        std::free(check);
+        if (wm == XCB_WINDOW_NONE) return {};
+        xcb_get_property_reply_t* name = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, wm, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 0, 64),
+            nullptr);
+        std::string text;
+        if (name && name->format == 8) {
+            text.assign(static_cast<const char*>(xcb_get_property_value(name)),
+                        std::size_t(xcb_get_property_value_length(name)));
+        }
+        std::free(name);
+        return text;
     }
 
     std::uint32_t currentDesktop()

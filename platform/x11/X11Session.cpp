@@ -7,7 +7,7 @@
 std::optional<QtX11Root> qtX11Root()
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection() || isWaylandSession()) return std::nullopt;
+    if (!x11 || !x11->connection()) return std::nullopt;
     char* host = nullptr;
     int displayNumber = 0;
     int screenNumber = 0;

@@ -114,7 +114,16 @@ IslandSilhouette IslandMotion::silhouette() const { return {shown_.topShoulder, 
 
 QRectF IslandMotion::rectIn(const QRectF& container, const Geometry& geometry) const
 {
-    return IslandPlacement::islandRect(container, geometry.size, geometry.shift, attached_);
+    return IslandPlacement::islandRect(container, geometry.size, geometry.shift,
+                                       IslandPlacement::topGap(attached_, belowBar_));
+}
+
+void IslandMotion::setBelowBar(bool belowBar)
+{
+    if (belowBar == belowBar_) return;
+    belowBar_ = belowBar;
+    emit frameChanged();
+    emit targetChanged();
 }
 
 QRectF IslandMotion::currentRect(const QRectF& container) const { return rectIn(container, current()); }

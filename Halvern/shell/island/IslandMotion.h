@@ -36,6 +36,10 @@ public:
     Geometry current() const { return shown_; }
     Geometry target() const { return target_; }
     bool isAttached() const { return attached_; }
+    // Whether the island hangs from a bar of the desktop (no gap above it) rather than floating
+    // below the screen's bare top. Moves it at once.
+    void setBelowBar(bool belowBar);
+    bool isBelowBar() const { return belowBar_; }
     bool isMoving() const { return ticker_.isTicking(); }
     // Whether it is drawn where it is heading: false from a new target until the frame it lands
     // (in which it still moves).
@@ -64,6 +68,7 @@ private:
     AppModel& model_;
     Geometry target_;
     bool attached_ = false;
+    bool belowBar_ = false;
     SpringAnimator width_, height_, shift_, topShoulder_, bottomRadius_;
     Geometry shown_;
     FrameTicker ticker_;

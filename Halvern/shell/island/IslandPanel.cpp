@@ -45,8 +45,14 @@ void IslandPanel::setContentView(QWidget* view)
 
 void IslandPanel::orderFront()
 {
+    const bool shown = isVisible();
     show();
     raise();
+    if (shown) return;
+    windowSystem_.panelShown(*windowHandle());
+    // A window manager takes the desktops asked for before the window was mapped as its first
+    // guess at most (KWin puts a new window on the current desktop): asked again once it is.
+    windowSystem_.setOnAllDesktops(*windowHandle(), onAllDesktops_);
 }
 
 void IslandPanel::setLevel(Level level)
@@ -57,9 +63,11 @@ void IslandPanel::setLevel(Level level)
     if (isVisible()) raise();
 }
 
-void IslandPanel::setOnAllDesktops(bool all) { windowSystem_.setOnAllDesktops(*windowHandle(), all); }
-
-void IslandPanel::reserveTopStrip(const QRect& strip) { windowSystem_.reserveTopStrip(*windowHandle(), strip); }
+void IslandPanel::setOnAllDesktops(bool all)
+{
+    onAllDesktops_ = all;
+    windowSystem_.setOnAllDesktops(*windowHandle(), all);
+}
 
 void IslandPanel::setAllowsKeyFocus(bool allowed)
 {

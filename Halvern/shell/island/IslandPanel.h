@@ -29,9 +29,6 @@ public:
     void setLevel(Level level);
     Level level() const { return level_; }
     void setOnAllDesktops(bool all);
-    // The strip of the screen's top (global coordinates) the window manager should keep for the
-    // panel where it would place a dock like any window (see PanelWindowSystem).
-    void reserveTopStrip(const QRect& strip);
 
     // Whether the panel may take the keyboard focus (to type into the island); taking the
     // permission away hands the focus back.
@@ -60,6 +57,7 @@ private:
     QWidget* contentView_ = nullptr;
     Level level_ = Level::aboveMenuBar;
     bool allowsKeyFocus_ = false;
+    bool onAllDesktops_ = true;
     bool hasCompositor_ = true;
     bool inputShaped_ = true;
     std::optional<QRegion> hitRegion_;

@@ -14,6 +14,8 @@
 #include <IslandCore/IslandLayout.h>
 
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QWindow>
 #include <QLoggingCategory>
 #include <QPainterPath>
 #include <QScreen>
@@ -129,6 +131,8 @@ void IslandPanelController::observe()
     });
 
     connect(&pointer_, &PointerMonitor::pressed, this, &IslandPanelController::handlePotentialOutsideClick);
+    panel_->installEventFilter(this);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &IslandPanelController::handleFocusWindowChange);
     connect(&pointer_, &PointerMonitor::fileDragMoved, this, &IslandPanelController::trackFileDrag);
     connect(&pointer_, &PointerMonitor::fileDragReleased, this, &IslandPanelController::endTrackedFileDrag);
 
@@ -210,8 +214,12 @@ void IslandPanelController::pickScreen()
     if (!screen && !QGuiApplication::screens().isEmpty()) screen = QGuiApplication::screens().constFirst();
     if (screen == screen_) return;
     disconnect(screenGeometry_);
+    disconnect(screenUsableArea_);
     screen_ = screen;
-    if (screen) screenGeometry_ = connect(screen, &QScreen::geometryChanged, this, [this] { positionPanel(); });
+    if (!screen) return;
+    screenGeometry_ = connect(screen, &QScreen::geometryChanged, this, [this] { positionPanel(); });
+    // The usable area changes as bars come, go or resize (X11: _NET_WORKAREA, which Qt follows).
+    screenUsableArea_ = connect(screen, &QScreen::availableGeometryChanged, this, [this] { positionPanel(); });
 }
 
 QScreen* IslandPanelController::chosenScreen() const
@@ -246,16 +254,15 @@ void IslandPanelController::positionPanel()
     }
     if (model_.usesNotchAttachedShape() != notch.attached) model_.setUsesNotchAttachedShape(notch.attached);
 
-    const QRect frame = IslandPlacement::panelFrame(screen->geometry());
+    // Below a bar along the screen's top (GNOME's, a KDE or Xfce panel), which the desktop draws
+    // over the windows it manages, the island hangs from the bar. The panel reserves no strip of
+    // its own: a maximized window's title under the island is what a notch does.
+    hangingArea_ = IslandPlacement::hangingArea(screen->geometry(), screen->availableGeometry(), notch.attached);
+    motion_.setBelowBar(hangingArea_.top() > screen->geometry().top());
+    const QRect frame = IslandPlacement::panelFrame(hangingArea_);
     fullFrame_ = frame;
+    keepsFullFrame_ = windowSystem_.placesPanelItself();
     panel_->setGeometry(frame);
-    // The resting island's strip along the top: where a compositor that ignores the dock type
-    // should still leave the panel.
-    const island::IslandDimensions resting = island::IslandLayout::dimensions(
-        island::IslandPresentation::compact(), notch.compactWidth, notch.notchHeight, std::nullopt, std::nullopt);
-    const int stripWidth = int(std::ceil(resting.width));
-    panel_->reserveTopStrip(
-        QRect(frame.center().x() - stripWidth / 2, frame.top(), stripWidth, int(std::ceil(resting.height))));
     panel_->refreshCompositing();
     fitPanel(false);
     updateHitRegion();
@@ -264,7 +271,7 @@ void IslandPanelController::positionPanel()
 
 void IslandPanelController::fitPanel(bool keepCurrent)
 {
-    if (fullFrame_.isEmpty()) return;
+    if (fullFrame_.isEmpty() || keepsFullFrame_) return;
     const QRectF full(QPointF(0, 0), QSizeF(fullFrame_.size()));
     // Where the island takes the pointer; what is drawn around it (glass's soft shadow, the
     // welcome glow) is added from the view below.
@@ -291,12 +298,37 @@ QRectF IslandPanelController::currentIslandFrame() const
 {
     const QScreen* screen = chosenScreen();
     if (!screen) return {};
-    return motion_.targetRect(QRectF(screen->geometry()));
+    return motion_.targetRect(QRectF(hangingArea_.isEmpty() ? screen->geometry() : hangingArea_));
 }
 
 void IslandPanelController::applyKeyFocus(const IslandPresentation& presentation)
 {
-    panel_->setAllowsKeyFocus(takesKeyboard(presentation));
+    // Where presses beside the island are not seen (a Wayland session), an open card takes the
+    // keyboard once clicked, so that Escape reaches it and a click elsewhere is told by the
+    // focus going.
+    const bool closesByFocus = !pointer_.seesPresses() && presentation.isExpanded();
+    panel_->setAllowsKeyFocus(takesKeyboard(presentation) || closesByFocus);
+}
+
+bool IslandPanelController::eventFilter(QObject* watched, QEvent* event)
+{
+    // Escape closes an open island; a text field that wants it has taken it first.
+    if (watched == panel_.get() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !model_.presentation().isCompact()) {
+        model_.closeExpanded();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void IslandPanelController::handleFocusWindowChange(QWindow* focus)
+{
+    QWindow* const panel = panel_->windowHandle();
+    const bool hadFocus = std::exchange(panelHadFocus_, focus == panel);
+    // Only focus that leaves the app is a click elsewhere: the island's own menus and windows
+    // take it too.
+    if (!hadFocus || focus || pointer_.seesPresses() || model_.presentation().isCompact()) return;
+    model_.closeExpanded();
 }
 
 void IslandPanelController::updateHitRegion()

@@ -22,6 +22,7 @@ class PointerMonitor;
 class OwnWindowPresses;
 class PopupPressWatch;
 class QScreen;
+class QWindow;
 class Scheduler;
 
 // Owns the island's panel and keeps it in place: picks the screen, measures its notch (Linux
@@ -76,6 +77,9 @@ private:
     // Measures the notch, writes what changed into the model and places the panel.
     void positionPanel();
     void applyKeyFocus(const island::IslandPresentation& presentation);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Focus that leaves the app from the panel is a click elsewhere where presses are not seen.
+    void handleFocusWindowChange(QWindow* focus);
     void updateHitRegion();
     // Sizes the panel's window to what the island needs within its full frame (where it is and,
     // with `keepCurrent`, where it has been drawn, its hover area and what is drawn around it),
@@ -109,11 +113,15 @@ private:
     std::optional<QSizeF> simulatedNotch_;
     QPointer<QScreen> screen_;
     QMetaObject::Connection screenGeometry_;
+    QMetaObject::Connection screenUsableArea_;
     IslandMotion motion_;
     std::unique_ptr<IslandPanel> panel_;
-    QRect fullFrame_;  // the largest the panel gets: centred at the top of the screen
+    QRect hangingArea_;  // the part of the screen the island hangs in (below a top bar)
+    QRect fullFrame_;    // the largest the panel gets: centred at the top of the hanging area
     PopupPressWatch* popups_;
     OwnWindowPresses* ownPresses_;
+    bool keepsFullFrame_ = false;  // the window manager places the panel: it keeps one size
+    bool panelHadFocus_ = false;
     bool fileDragNearby_ = false;  // the file-drop card was opened for a drag nearby
     bool isHiddenForSpaceChange_ = false;
     TaskHandle spaceSettle_;     // the quiet period after the last workspace switch

@@ -50,10 +50,19 @@ NotchMeasurement measure(const ScreenTopArea& area, bool forceFloating)
     return measured;
 }
 
-QRect panelFrame(const QRect& screen)
+QRect hangingArea(const QRect& screen, const QRect& usable, bool attached)
 {
-    const int width = std::min(screen.width(), panelWidth);
-    return {screen.x() + (screen.width() - width) / 2, screen.y(), width, panelHeight};
+    // A usable area that leaves the screen's centre out is no bar's doing at the top.
+    const bool belowBar = !attached && usable.top() > screen.top() && usable.top() < screen.center().y() &&
+                          usable.left() <= screen.center().x() && usable.right() >= screen.center().x();
+    if (!belowBar) return screen;
+    return QRect(QPoint(screen.left(), usable.top()), screen.bottomRight());
+}
+
+QRect panelFrame(const QRect& area)
+{
+    const int width = std::min(area.width(), panelWidth);
+    return {area.x() + (area.width() - width) / 2, area.y(), width, panelHeight};
 }
 
 double flankShift(const std::optional<island::FlankWidths>& flanks)
@@ -61,11 +70,12 @@ double flankShift(const std::optional<island::FlankWidths>& flanks)
     return flanks ? (flanks->right - flanks->left) / 2 : 0;
 }
 
-QRectF islandRect(const QRectF& container, QSizeF size, double shift, bool attached)
+double topGap(bool attached, bool belowBar) { return attached || belowBar ? 0 : floatingGap; }
+
+QRectF islandRect(const QRectF& container, QSizeF size, double shift, double gap)
 {
     const double x = container.center().x() - size.width() / 2 + shift;
-    const double y = container.top() + (attached ? 0 : floatingGap);
-    return {x, y, size.width(), size.height()};
+    return {x, container.top() + gap, size.width(), size.height()};
 }
 
 QRectF hoverArea(const QRectF& island)

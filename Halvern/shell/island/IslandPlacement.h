@@ -54,17 +54,26 @@ inline constexpr QSizeF fileDragZoneSize{600, 260};
 // measured width and height still apply.
 NotchMeasurement measure(const ScreenTopArea& area, bool forceFloating);
 
-// The panel: centred at the top of the screen, at most panelWidth wide, panelHeight high.
-QRect panelFrame(const QRect& screen);
+// The part of a screen the island hangs in: below a bar the desktop keeps along the screen's
+// top (the usable area's top, where it lies below the screen's), else the whole screen. A
+// floating island hangs from a bar with no gap; a notch is the screen's own top and ignores bars.
+QRect hangingArea(const QRect& screen, const QRect& usable, bool attached);
+
+// The panel: centred at the top of `area` (see hangingArea), at most panelWidth wide,
+// panelHeight high.
+QRect panelFrame(const QRect& area);
 
 // How far the island shifts right of the centre so that, between flanks of unequal widths,
 // the notch stays in the gap: half of (right - left), 0 without flanks.
 double flankShift(const std::optional<island::FlankWidths>& flanks);
 
-// The island's rectangle hanging from the top edge of `container` (a screen or the panel,
-// both centred on the screen): centred and shifted by `shift`, at the top when attached and
-// floatingGap below it when floating.
-QRectF islandRect(const QRectF& container, QSizeF size, double shift, bool attached);
+// How far below the top of its hanging area the island's top edge is: none at a notch or under
+// a bar, floatingGap for an island floating below the screen's bare top.
+double topGap(bool attached, bool belowBar);
+
+// The island's rectangle hanging from the top edge of `container` (the hanging area or the
+// panel, both centred on the screen): centred and shifted by `shift`, `gap` below the top.
+QRectF islandRect(const QRectF& container, QSizeF size, double shift, double gap);
 
 // The area in which the pointer counts as over the island.
 QRectF hoverArea(const QRectF& island);

@@ -507,9 +507,13 @@ void IslandRootView::contextMenuEvent(QContextMenuEvent* event)
 
 QMenu* IslandRootView::createContextMenu(QWidget* parent)
 {
-    if (!model_.hasPanelMenu()) return IslandMenu::create(appMenuRows(), model_, parent);
-    return IslandMenu::create({IslandMenuRow::settings(), IslandMenuRow::divider(), IslandMenuRow::quit()}, model_,
-                              parent);
+    std::vector<IslandMenuRow> rows =
+        model_.hasPanelMenu() ? std::vector{IslandMenuRow::settings(), IslandMenuRow::divider(), IslandMenuRow::quit()}
+                              : appMenuRows();
+    // An open island can always be closed from here, also where no click beside it is seen.
+    if (!model_.presentation().isCompact())
+        rows.insert(rows.begin(), {IslandMenuRow::collapse(), IslandMenuRow::divider()});
+    return IslandMenu::create(rows, model_, parent);
 }
 
 void IslandRootView::setPointerInside(bool inside)

@@ -203,7 +203,7 @@ TEST_F(X11ActiveWindowTest, FollowsAWindowManagersFramesAndFullScreen)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !coverage.isEmpty() && !layer->frontWindowCoversAScreen(); }, 5000));
 }
 
-TEST(X11ActiveWindowUnavailableTest, AWaylandSessionOrNoDisplayIsUnavailable)
+TEST(X11ActiveWindowUnavailableTest, FollowsXWaylandInAWaylandSessionAndNothingWithoutADisplay)
 {
     PrivateXServer server;
     if (!server.isRunning()) GTEST_SKIP() << "no private X server: " << server.error().toStdString();
@@ -219,9 +219,9 @@ TEST(X11ActiveWindowUnavailableTest, AWaylandSessionOrNoDisplayIsUnavailable)
     qputenv("DISPLAY", server.displayName());
     qputenv("XDG_SESSION_TYPE", "x11");
     EXPECT_TRUE(ActiveWindow::create()->isAvailable());
-    // Even with an X display: there it would see only the programs that run through XWayland.
+    // XWayland's windows are followed: the X11 clients in front.
     qputenv("XDG_SESSION_TYPE", "wayland");
-    EXPECT_FALSE(ActiveWindow::create()->isAvailable());
+    EXPECT_TRUE(ActiveWindow::create()->isAvailable());
     qputenv("XDG_SESSION_TYPE", "x11");
     qunsetenv("DISPLAY");
     EXPECT_FALSE(ActiveWindow::create()->isAvailable());

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
 #include <QWindow>
 
 using island::IslandActivity;
@@ -378,6 +379,65 @@ TEST_F(IslandPanelControllerTest, OnlyTheNotificationListAndTheTrayMayTakeTheKey
     EXPECT_EQ(windowSystem.focusReleases, releases + 1);
 }
 
+// Where presses beside the island are not seen, an open card is closed by Escape and by the
+// keyboard focus leaving the app once it was clicked; focus that goes to one of the app's own
+// windows (a menu, the settings) leaves it open.
+TEST_F(IslandPanelControllerTest, WithoutPressesAnOpenCardClosesByEscapeAndByFocusLeaving)
+{
+    pointer.presses = false;
+    IslandPanelController& c = makeController();
+    c.show();
+    EXPECT_FALSE(c.panel().allowsKeyFocus());
+    h.model.select(IslandActivity::home);
+    EXPECT_TRUE(c.panel().allowsKeyFocus()) << "any open card may take the keyboard";
+    QTest::keyClick(&c.panel(), Qt::Key_Escape);
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::compact());
+    EXPECT_FALSE(c.panel().allowsKeyFocus());
+
+    QTest::keyClick(&c.panel(), Qt::Key_Escape);  // at rest it changes nothing
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::compact());
+
+    h.model.select(IslandActivity::home);
+    c.panel().windowHandle()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == c.panel().windowHandle(); }));
+    QWindow own;
+    emit qGuiApp->focusWindowChanged(&own);
+    EXPECT_TRUE(h.model.presentation().isExpanded()) << "focus stays in the app";
+    emit qGuiApp->focusWindowChanged(c.panel().windowHandle());
+    emit qGuiApp->focusWindowChanged(nullptr);
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::compact());
+}
+
+TEST_F(IslandPanelControllerTest, WithPressesSeenOnlyTheTypingCardsTakeTheKeyboardAndFocusCloseNothing)
+{
+    IslandPanelController& c = makeController();
+    h.model.select(IslandActivity::home);
+    EXPECT_FALSE(c.panel().allowsKeyFocus());
+    emit qGuiApp->focusWindowChanged(c.panel().windowHandle());
+    emit qGuiApp->focusWindowChanged(nullptr);
+    EXPECT_TRUE(h.model.presentation().isExpanded()) << "a press elsewhere closes it";
+    QTest::keyClick(&c.panel(), Qt::Key_Escape);
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::compact());
+}
+
+// sway and Weston place the panel themselves: it keeps its full size, so that a rule placing it
+// holds, and takes the pointer only around the island.
+TEST_F(IslandPanelControllerTest, APanelTheWindowManagerPlacesKeepsOneSize)
+{
+    windowSystem.placesItself = true;
+    IslandPanelController& c = makeController();
+    const QRect full = IslandPlacement::panelFrame(screen());
+    EXPECT_EQ(c.panel().geometry(), full);
+    h.model.select(IslandActivity::home);
+    pass(1);
+    EXPECT_EQ(c.panel().geometry(), full);
+    EXPECT_EQ(windowSystem.inputRegions.back(), QRegion(IslandPlacement::hoverArea(islandInPanel()).toAlignedRect()));
+    h.model.closeExpanded();
+    pass(1);
+    EXPECT_EQ(c.panel().geometry(), full);
+    EXPECT_EQ(windowSystem.inputRegions.back().boundingRect().width(), 214 + 20);
+}
+
 TEST_F(IslandPanelControllerTest, ShowOnAllSpacesFollowsTheSetting)
 {
     makeController();
@@ -385,6 +445,18 @@ TEST_F(IslandPanelControllerTest, ShowOnAllSpacesFollowsTheSetting)
     EXPECT_EQ(windowSystem.onAllDesktops, false);
     h.settings.setShowOnAllSpaces(true);
     EXPECT_EQ(windowSystem.onAllDesktops, true);
+
+    // Asked again once the panel is shown (a window manager may put a new window on the current
+    // desktop only), and each time it is shown again.
+    windowSystem.onAllDesktops.reset();
+    controller->show();
+    EXPECT_EQ(windowSystem.onAllDesktops, true);
+    EXPECT_EQ(windowSystem.shows, 1);
+    controller->show();
+    EXPECT_EQ(windowSystem.shows, 1) << "already shown";
+    controller->panel().hide();
+    controller->show();
+    EXPECT_EQ(windowSystem.shows, 2);
 }
 
 TEST_F(IslandPanelControllerTest, AClickBesideTheOpenIslandClosesIt)

@@ -49,13 +49,43 @@ TEST(IslandPlacement, PanelHangsFromTheTopCentreAtMost780Wide)
 TEST(IslandPlacement, IslandIsCentredShiftedTowardsTheWiderFlankAndFloatsBelowTheTop)
 {
     const QSizeF size(300, 34);
-    EXPECT_EQ(IslandPlacement::islandRect(kScreen, size, 0, true), QRectF(606, 0, 300, 34));
-    EXPECT_EQ(IslandPlacement::islandRect(kScreen, size, 0, false), QRectF(606, 8, 300, 34));
+    const double floating = IslandPlacement::topGap(false, false);
+    EXPECT_EQ(IslandPlacement::islandRect(kScreen, size, 0, IslandPlacement::topGap(true, false)),
+              QRectF(606, 0, 300, 34));
+    EXPECT_EQ(IslandPlacement::islandRect(kScreen, size, 0, floating), QRectF(606, 8, 300, 34));
+    EXPECT_EQ(IslandPlacement::topGap(false, true), 0) << "hangs from a bar";
 
     const double shift = IslandPlacement::flankShift(island::FlankWidths{40, 100});
     EXPECT_EQ(shift, 30);
-    EXPECT_EQ(IslandPlacement::islandRect(kScreen, size, shift, true), QRectF(636, 0, 300, 34));
+    EXPECT_EQ(IslandPlacement::islandRect(kScreen, size, shift, 0), QRectF(636, 0, 300, 34));
     EXPECT_EQ(IslandPlacement::flankShift(std::nullopt), 0);
+}
+
+TEST(IslandPlacement, HangsBelowABarAlongTheTopOnly)
+{
+    const QRect screen(0, 0, 1512, 982);
+    struct Case {
+        const char* name;
+        QRect usable;
+        bool attached;
+        int top;  // of the hanging area
+    };
+    const Case cases[] = {
+        {"no bar", screen, false, 0},
+        {"GNOME's top bar", QRect(0, 32, 1512, 950), false, 32},
+        {"a bar at the bottom", QRect(0, 0, 1512, 940), false, 0},
+        {"a bar at the left", QRect(48, 0, 1464, 982), false, 0},
+        {"a notch is the screen's top", QRect(0, 32, 1512, 950), true, 0},
+        {"a usable area off the centre", QRect(800, 32, 712, 950), false, 0},
+        {"a usable area below the middle", QRect(0, 600, 1512, 382), false, 0},
+    };
+    for (const Case& c : cases) {
+        const QRect area = IslandPlacement::hangingArea(screen, c.usable, c.attached);
+        EXPECT_EQ(area, QRect(0, c.top, 1512, 982 - c.top)) << c.name;
+    }
+    // On a second screen, at its own top.
+    EXPECT_EQ(IslandPlacement::hangingArea(QRect(1512, 100, 1920, 1080), QRect(1512, 127, 1920, 1053), false),
+              QRect(1512, 127, 1920, 1053));
 }
 
 TEST(IslandPlacement, HoverAndClickAreasSurroundTheIsland)

@@ -317,6 +317,30 @@ TEST_F(IslandRootViewTest, TheContextMenuOpensSettingsWithoutAPageAndQuits)
     EXPECT_EQ(opened[0], std::nullopt);
 }
 
+TEST_F(IslandRootViewTest, TheContextMenuOfAnOpenIslandCollapsesIt)
+{
+    makeRoot(false);
+    const auto firstText = [&] {
+        std::unique_ptr<QMenu> menu(root->createContextMenu(nullptr));
+        return menu->actions().constFirst()->text();
+    };
+    EXPECT_NE(firstText(), "Collapse") << "nothing to collapse at rest";
+
+    for (const bool panelMenu : {false, true}) {
+        h.model.setHasPanelMenu(panelMenu);
+        h.model.togglePinned();
+        ASSERT_TRUE(h.model.presentation().isExpanded());
+        std::unique_ptr<QMenu> menu(root->createContextMenu(nullptr));
+        const QList<QAction*> actions = menu->actions();
+        ASSERT_GE(actions.size(), 3);
+        EXPECT_EQ(actions[0]->text(), "Collapse") << panelMenu;
+        EXPECT_TRUE(actions[1]->isSeparator());
+        actions[0]->trigger();
+        EXPECT_EQ(h.model.presentation(), IslandPresentation::compact()) << panelMenu;
+        EXPECT_FALSE(h.model.isPinnedOpen());
+    }
+}
+
 TEST_F(IslandRootViewTest, SwipesOpenAndCloseTheIsland)
 {
     makeRoot(false);

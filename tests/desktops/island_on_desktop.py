@@ -1,0 +1,275 @@
+#!/usr/bin/env python3
+"""The island on a real desktop program, nested on a private Xvfb.
+
+usage: island_on_desktop.py APP DESKTOP [PICTURES_DIR]
+  DESKTOP: gnome-x11, gnome-wayland, kwin, sway
+
+Starts the desktop with the scripts of LUMEVA_DESKTOPS (default: ../shared/desktops beside the
+checkout), runs the app in it and drives the compositor's real pointer and keyboard (xdotool on
+the host Xvfb). Where the island is comes from pictures of the composited output: what differs
+from the desktop photographed before the app started. Exits 77 (skipped) where the desktop
+program, the scripts or root rights are missing.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+WIDTH, HEIGHT = 1512, 982
+PROGRAMS = {"gnome-x11": "gnome-shell", "gnome-wayland": "gnome-shell", "kwin": "kwin_wayland", "sway": "sway"}
+# The rule README gives sway users: floating and sticky, at the top centre of the output.
+SWAY_RULE = 'for_window [class="^lumeva$"] floating enable, sticky enable, border none, move position {x} 0'
+# A resting island is 214 x 34; peeks and cards are larger.
+RESTING = (214, 34)
+
+
+class Skip(Exception):
+    pass
+
+
+def fail(message):
+    raise AssertionError(message)
+
+
+class Desktop:
+    def __init__(self, kind, app, state, host):
+        self.kind, self.app, self.state, self.host = kind, app, state, host
+        self.scripts = os.environ.get(
+            "LUMEVA_DESKTOPS",
+            os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "shared", "desktops"))
+        self.baseline = None
+        self.bar = 0  # the usable area's top: a bar's height
+
+    # ---- the session ---------------------------------------------------------------------
+
+    def start(self):
+        env = dict(os.environ, NS_KEEP="/tmp/desktops")
+        size = f"{WIDTH}x{HEIGHT}"
+        if self.kind == "gnome-x11":
+            command = [f"{self.scripts}/gs-x11.sh", f":{self.host}", self.state, size]
+        elif self.kind == "gnome-wayland":
+            command = [f"{self.scripts}/gs-wayland.sh", "nested", self.state, size, str(self.host)]
+        else:
+            if self.kind == "kwin":
+                os.makedirs(f"{self.state}/home/.config", exist_ok=True)
+                with open(f"{self.state}/home/.config/kwinrc", "w") as rc:
+                    rc.write("[Desktops]\nNumber=2\nRows=1\n")
+            if self.kind == "sway":
+                env["SWAY_RULES"] = SWAY_RULE.format(x=(WIDTH - 780) // 2)
+            command = [f"{self.scripts}/wl-session.sh", self.kind, self.state, size, str(self.host)]
+        # The session's processes outlive the script: its output goes to a file, not a pipe.
+        with open(f"{self.state}.log", "w") as log:
+            subprocess.run(command, env=env, stdout=log, stderr=subprocess.STDOUT, timeout=180, check=False)
+        if not os.path.exists(f"{self.state}/env"):
+            fail(f"{self.kind} did not start: see {self.state}.log")
+
+    def stop(self):
+        if os.path.exists(f"{self.state}/stop"):
+            subprocess.run([f"{self.state}/stop"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+
+    def run(self, script, check=True, timeout=30):
+        """Runs a shell script in the session, with its environment (and the host as HOST)."""
+        if self.kind == "gnome-x11":
+            argv = ["bash", "-c", f". '{self.state}/env'; HOST=$DISPLAY; {script}"]
+        else:
+            argv = [f"{self.state}/in", "bash", "-c", f"HOST=$HOST_DISPLAY; {script}"]
+        done = subprocess.run(argv, capture_output=True, text=True, timeout=timeout, check=False)
+        if check and done.returncode != 0:
+            fail(f"{script!r} failed: {done.stderr.strip()}")
+        return done.stdout
+
+    def start_app(self, *arguments):
+        quoted = " ".join(f"'{a}'" for a in arguments)
+        self.run(f"QT_LOGGING_RULES='com.ardwent.halvern.*=true' nohup '{self.app}' {quoted} "
+                 f">>'{self.state}/app.log' 2>&1 & echo $! >>'{self.state}/apps'")
+
+    # ---- pictures ------------------------------------------------------------------------
+
+    def shot(self, name=None):
+        raw = f"{self.state}/shot.rgb"
+        self.run(f"import -display $HOST -window root -depth 8 rgb:{raw}")
+        with open(raw, "rb") as f:
+            data = f.read()
+        width = len(data) // 3 // (HEIGHT + (2 if self.kind != "gnome-x11" else 0))
+        if name:
+            self.run(f"import -display $HOST -window root {self.pictures}/{self.kind}-{name}.png", check=False)
+        return width, data
+
+    def changed(self, area=None):
+        """The bounding box (x, y, w, h) of what differs from the baseline, in `area`."""
+        width, data = self.shot()
+        bw, base = self.baseline
+        x0, y0, x1, y1 = area or (0, 0, WIDTH, HEIGHT)
+        box = None
+        for y in range(y0, y1, 1):
+            row, brow = y * width * 3, y * bw * 3
+            for x in range(x0, x1, 2):
+                i, j = row + 3 * x, brow + 3 * x
+                if abs(data[i] - base[j]) + abs(data[i + 1] - base[j + 1]) + abs(data[i + 2] - base[j + 2]) > 60:
+                    box = (min(box[0], x), min(box[1], y), max(box[2], x), max(box[3], y)) if box else (x, y, x, y)
+        return None if box is None else (box[0], box[1], box[2] - box[0] + 2, box[3] - box[1] + 1)
+
+    def island(self):
+        """What the app shows at the top centre, below a bar (whose clock moves on)."""
+        return self.changed((WIDTH // 2 - 420, self.bar, WIDTH // 2 + 420, HEIGHT // 2))
+
+    def settle(self):
+        """Photographs the desktop once nothing moves below the bar (GNOME's first banner)."""
+        for _ in range(20):
+            # GNOME keeps its banners up until the user moves.
+            self.pointer(300, 600)
+            self.pointer(320, 620)
+            self.baseline = self.shot()
+            time.sleep(2)
+            if self.island() is None:
+                return
+        fail(f"{self.kind}: the desktop does not settle")
+
+    def wait_for(self, what, condition, seconds=15):
+        deadline = time.monotonic() + seconds
+        seen = None
+        while time.monotonic() < deadline:
+            seen = self.island()
+            if seen and condition(seen):
+                return seen
+            time.sleep(0.3)
+        fail(f"{self.kind}: {what}: the island is at {seen}")
+
+    # ---- input ---------------------------------------------------------------------------
+
+    def pointer(self, x, y, *then):
+        self.run(f"DISPLAY=$HOST xdotool mousemove {x} {y} " + " ".join(then))
+
+    def key(self, name):
+        self.run(f"DISPLAY=$HOST xdotool key {name}")
+
+
+def resting(box):
+    return abs(box[2] - RESTING[0]) <= 12 and abs(box[3] - RESTING[1]) <= 8
+
+
+def card(box):
+    return box[3] >= 120
+
+
+def check(desktop):
+    d = desktop
+    d.start()
+    workarea = d.run("xprop -root _NET_WORKAREA", check=False)
+    bar = 0
+    if "=" in workarea:
+        bar = int(workarea.split("=")[1].split(",")[1])
+    d.bar = bar
+    d.settle()
+    d.shot("desktop")
+    if d.kind.startswith("gnome") and bar == 0:
+        fail("GNOME Shell reserves no top bar")
+    top = bar if bar else 8
+
+    d.start_app()
+    # The greeting peek first (2.5 s after launch), then the resting island.
+    time.sleep(5)
+    rest = d.wait_for("rests", resting, 30)
+    print(f"{d.kind}: resting island at {rest}, usable area's top {bar}")
+    d.shot("resting")
+    centre = rest[0] + rest[2] // 2
+    if abs(centre - WIDTH // 2) > 4 or abs(rest[1] - top) > 2:
+        fail(f"{d.kind}: the resting island is at {rest}, not at the top centre {top} px down")
+    middle = (centre, rest[1] + rest[3] // 2)
+
+    # Hover grows the island and takes the pointer.
+    d.pointer(*middle)
+    hovered = d.wait_for("hover", lambda b: b[2] > rest[2] + 6)
+    d.shot("hover")
+    d.pointer(100, 600)
+    d.wait_for("rests after hover", resting)
+
+    # A peek: a later launch with the app's own URL greets.
+    d.start_app("lumeva:hello")
+    peek = d.wait_for("peek", lambda b: b[2] > hovered[2] + 20 or b[3] > rest[3] + 10)
+    d.shot("peek")
+    if abs(peek[0] + peek[2] // 2 - WIDTH // 2) > 4 or abs(peek[1] - top) > 2:
+        fail(f"{d.kind}: the peek is at {peek}")
+    d.wait_for("rests after the peek", resting, 20)
+
+    # A click opens the card; each way of closing it works without seeing presses elsewhere.
+    closers = {
+        "escape": lambda: d.key("Escape"),
+        "the menu's Collapse": lambda: (d.pointer(middle[0], middle[1] + 40, "click 3"), time.sleep(1),
+                                        d.pointer(middle[0] + 40, middle[1] + 52, "click 1")),
+        "a wheel notch": lambda: d.pointer(middle[0], middle[1] + 40, "click 4"),
+        "a click elsewhere": lambda: d.pointer(200, 700, "click 1"),
+    }
+    for way, close in closers.items():
+        d.pointer(*middle, "click 1")
+        opened = d.wait_for(f"opens before {way}", card)
+        if abs(opened[1] - top) > 2:
+            fail(f"{d.kind}: the card is at {opened}")
+        if way == "escape":
+            d.shot("card")
+        close()
+        d.wait_for(f"closes by {way}", resting)
+        d.pointer(100, 600)
+
+    # One wheel notch opens (rolled towards the user) and one closes.
+    d.pointer(*middle, "click 5")
+    d.wait_for("opens by one notch", card)
+    d.pointer(middle[0], middle[1] + 40, "click 4")
+    d.wait_for("closes by one notch", resting)
+    d.pointer(100, 600)
+
+    if d.kind.startswith("gnome"):
+        # The clock's menu still opens on a click on the clock.
+        d.pointer(WIDTH // 2, bar // 2, "click 1")
+        time.sleep(1.5)
+        menu = d.changed((WIDTH // 2 - 300, bar, WIDTH // 2 + 300, HEIGHT // 2))
+        d.shot("clock-menu")
+        if not menu or menu[3] < 150:
+            fail(f"{d.kind}: the clock's menu did not open ({menu})")
+        d.key("Escape")
+    if d.kind == "kwin":
+        d.run("gdbus call --session -d org.kde.KWin -o /KWin -m org.kde.KWin.setCurrentDesktop 2")
+        time.sleep(1.5)
+        second = d.wait_for("shows on the second desktop", resting)
+        d.shot("second-desktop")
+        print(f"kwin: on the second desktop at {second}")
+
+
+def main():
+    if len(sys.argv) < 3 or sys.argv[2] not in PROGRAMS:
+        print(__doc__)
+        return 2
+    app, kind = os.path.abspath(sys.argv[1]), sys.argv[2]
+    if os.geteuid() != 0:
+        print("skipped: the nested desktops run as root")
+        return SKIP
+    if not shutil.which(PROGRAMS[kind]):
+        print(f"skipped: {PROGRAMS[kind]} is not installed")
+        return SKIP
+    os.makedirs("/tmp/desktops", exist_ok=True)
+    state = tempfile.mkdtemp(prefix=f"island-{kind}-", dir="/tmp/desktops")
+    # A free display number for the host Xvfb.
+    host = next(n for n in range(300, 400) if not os.path.exists(f"/tmp/.X{n}-lock"))
+    desktop = Desktop(kind, app, state, host)
+    if not os.path.isdir(desktop.scripts):
+        print(f"skipped: no desktop scripts in {desktop.scripts}")
+        return SKIP
+    desktop.pictures = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else state
+    os.makedirs(desktop.pictures, exist_ok=True)
+    try:
+        check(desktop)
+        print(f"{kind}: passed; pictures in {desktop.pictures}")
+        return 0
+    except AssertionError as error:
+        print(f"FAILED: {error}")
+        return 1
+    finally:
+        desktop.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
