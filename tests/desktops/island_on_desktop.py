@@ -151,6 +151,7 @@ class Desktop:
             if seen and condition(seen):
                 return seen
             time.sleep(0.3)
+        self.shot("failed-" + what.replace(" ", "-"))
         fail(f"{self.kind}: {what}: the island is at {seen}")
 
     # ---- input ---------------------------------------------------------------------------
