@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMetaObject>
 #include <QProcess>
 #include <QFileInfo>
 #include <QHash>
@@ -18,6 +19,7 @@
 #include <QUrl>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <memory>
 #include <utility>
@@ -105,6 +107,8 @@ QList<QVariantMap> dictionariesOf(const QVariant& value)
 }
 
 constexpr char kFirefoxBundle[] = "org.mozilla.firefox";
+// The private copies of a places database, in the temporary folder.
+constexpr char kPlacesCopyPrefix[] = "lumeva-places-";
 constexpr int kMostFirefoxProfiles = 16;
 constexpr qsizetype kMostProfilePathLength = 1024;
 
@@ -163,6 +167,7 @@ BrowserBookmarks::BrowserBookmarks(BrowserKeys* keys, Scheduler& scheduler, Desk
     , keys_(keys)
     , scheduler_(scheduler)
     , desktop_(std::move(desktop))
+    , closing_(std::make_shared<std::atomic<bool>>(false))
 {
     if (!desktop_.openInBrowser) {
         desktop_.openInBrowser = [](const QString& bundleID, const QString& name, const QString& url) {
@@ -173,6 +178,22 @@ BrowserBookmarks::BrowserBookmarks(BrowserKeys* keys, Scheduler& scheduler, Desk
     if (!desktop_.openWithDefault) {
         desktop_.openWithDefault = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
     }
+    reader_.setMaxThreadCount(1);
+    reader_.start([] { removeLeftCopies(); });
+}
+
+BrowserBookmarks::~BrowserBookmarks()
+{
+    // A reading in progress ends at its next step; its answer goes to nobody.
+    *closing_ = true;
+    reader_.waitForDone();
+}
+
+bool BrowserBookmarks::ReadLimits::spent()
+{
+    if (!interrupted && (deadline.hasExpired() || bytes < 0 || sqliteThousands < 0 || (stop && stop->load())))
+        interrupted = true;
+    return interrupted;
 }
 
 QString BrowserBookmarks::configHome() const
@@ -186,13 +207,12 @@ QString BrowserBookmarks::configHome() const
 
 QString BrowserBookmarks::homeFolder() const { return desktop_.home.isEmpty() ? QDir::homePath() : desktop_.home; }
 
-QList<Bookmark> BrowserBookmarks::loadFirefox() const
+QList<Bookmark> BrowserBookmarks::loadFirefox(const QString& configHome, const QString& home, ReadLimits& limits)
 {
     // Firefox keeps its profiles in ~/.mozilla/firefox where that folder exists, else (newer
     // releases) under the XDG config folder.
-    QDir folder(homeFolder() + QStringLiteral("/.mozilla/firefox"));
-    if (!folder.exists(QStringLiteral("profiles.ini")))
-        folder.setPath(configHome() + QStringLiteral("/mozilla/firefox"));
+    QDir folder(home + QStringLiteral("/.mozilla/firefox"));
+    if (!folder.exists(QStringLiteral("profiles.ini"))) folder.setPath(configHome + QStringLiteral("/mozilla/firefox"));
     const QStringList profiles =
         firefoxProfiles(readBounded(folder.filePath(QStringLiteral("profiles.ini")), kMostProfileListBytes),
                         readBounded(folder.filePath(QStringLiteral("installs.ini")), kMostProfileListBytes));
@@ -201,7 +221,7 @@ QList<Bookmark> BrowserBookmarks::loadFirefox() const
         const QString path =
             QDir::cleanPath(LocalFile::isAbsolutePath(profile) ? profile : folder.path() + u'/' + profile);
         if (!QFileInfo(path + QStringLiteral("/places.sqlite")).isFile()) continue;
-        return readFirefoxToolbar(path);
+        return readFirefoxToolbar(path, limits);
     }
     return {};
 }
@@ -215,35 +235,65 @@ void BrowserBookmarks::setItems(QList<Bookmark> items)
 void BrowserBookmarks::load(const QString& bundleID)
 {
     if (loadedBundle_ == bundleID && !items_.isEmpty()) return;
+    if (loadedBundle_ != bundleID && !items_.isEmpty()) setItems({});
     loadedBundle_ = bundleID;
+    readAgain();
+}
+
+void BrowserBookmarks::readAgain()
+{
+    if (!loadedBundle_) return;
+    loading_ = true;
+    const quint64 reading = ++readings_;
+    reader_.start(
+        [this, reading, bundleID = *loadedBundle_, configHome = configHome(), home = homeFolder(), closing = closing_] {
+            ReadLimits limits;
+            limits.stop = closing.get();
+            const std::optional<QList<Bookmark>> items = readBar(bundleID, configHome, home, limits);
+            if (*closing) return;
+            QMetaObject::invokeMethod(
+                this, [this, reading, items] { finished(reading, items); }, Qt::QueuedConnection);
+        });
+}
+
+void BrowserBookmarks::finished(quint64 reading, const std::optional<QList<Bookmark>>& items)
+{
+    if (reading != readings_) return;
+    loading_ = false;
+    if (items) setItems(*items);
+}
+
+std::optional<QList<Bookmark>> BrowserBookmarks::readBar(const QString& bundleID, const QString& configHome,
+                                                         const QString& home, ReadLimits& limits)
+{
     // Safari keeps no bookmark file on this desktop; its reading is the tree walk alone.
     if (bundleID == QLatin1String(kFirefoxBundle)) {
-        setItems(loadFirefox());
-        return;
+        QList<Bookmark> items = loadFirefox(configHome, home, limits);
+        return limits.spent() ? std::nullopt : std::optional(items);
     }
     const ChromiumFolder* row = folderOf(bundleID);
-    const QString home = configHome();
-    if (!row || home.isEmpty()) {
-        setItems({});
-        return;
-    }
+    if (!row || configHome.isEmpty()) return QList<Bookmark>{};
     // Every profile the browser names, the one used last first; each one's bar in turn, an
     // address only once, until the bar is full.
-    const QString folder = home + u'/' + QLatin1String(row->folder);
+    const QString folder = configHome + u'/' + QLatin1String(row->folder);
     QStringList profiles = profilesOf(readBounded(folder + QStringLiteral("/Local State"), kMostLocalStateBytes));
     if (profiles.isEmpty()) profiles.append(QLatin1String(row->defaultProfile));
     QList<Bookmark> items;
     QStringList seen;
     for (const QString& profile : std::as_const(profiles)) {
+        if (items.size() >= kMostEntries) break;
         const QString path = folder + (profile.isEmpty() ? QString() : u'/' + profile) + QStringLiteral("/Bookmarks");
-        for (const Bookmark& item : readChromium(readBounded(path, kMostFileBytes))) {
+        const QByteArray bytes = readBounded(path, std::min(kMostFileBytes, limits.bytes));
+        limits.bytes -= bytes.size();
+        if (limits.spent()) return std::nullopt;
+        for (const Bookmark& item : readChromium(bytes)) {
             if (items.size() >= kMostEntries) break;
             if (seen.contains(item.url)) continue;
             seen.append(item.url);
             items.append(item);
         }
     }
-    setItems(items);
+    return items;
 }
 
 bool BrowserBookmarks::contains(const std::optional<QString>& url) const
@@ -260,14 +310,7 @@ bool BrowserBookmarks::contains(const std::optional<QString>& url) const
 
 void BrowserBookmarks::addCurrent(qint32 processID)
 {
-    const auto reloadLater = [this](bool) {
-        reload_ = scheduler_.after(kReloadDelay, [this] {
-            if (!loadedBundle_) return;
-            const QString bundleID = *loadedBundle_;
-            loadedBundle_.reset();
-            load(bundleID);
-        });
-    };
+    const auto reloadLater = [this](bool) { reload_ = scheduler_.after(kReloadDelay, [this] { readAgain(); }); };
     if (!keys_) {
         reloadLater(false);
         return;
@@ -372,12 +415,28 @@ QStringList BrowserBookmarks::firefoxProfiles(const QByteArray& profilesIni, con
 
 QList<Bookmark> BrowserBookmarks::readFirefoxPlaces(const QString& path)
 {
+    ReadLimits limits;
+    return readFirefoxPlaces(path, limits);
+}
+
+QList<Bookmark> BrowserBookmarks::readFirefoxPlaces(const QString& path, ReadLimits& limits)
+{
     QList<Bookmark> out;
     sqlite3* raw = nullptr;
     const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
     const Database database(raw);
     if (opened != SQLITE_OK) return out;
     sqlite3_busy_timeout(database.get(), 200);
+    // A crafted database (a view that never ends, a table of millions of rows) is interrupted
+    // once the reading has run its time or its instructions.
+    sqlite3_progress_handler(
+        database.get(), 1000,
+        [](void* data) {
+            auto* reading = static_cast<ReadLimits*>(data);
+            --reading->sqliteThousands;
+            return reading->spent() ? 1 : 0;
+        },
+        &limits);
     // The toolbar folder's entries in their order; folders are entered, separators skipped.
     const char* const query =
         "SELECT b.id, b.type, b.title, b.guid, p.url FROM moz_bookmarks b "
@@ -417,7 +476,7 @@ QList<Bookmark> BrowserBookmarks::readFirefoxPlaces(const QString& path)
     };
     std::vector<Level> stack{{entriesOf(sqlite3_column_int64(root.get(), 0)), 0}};
     QList<qint64> entered;
-    while (!stack.empty() && out.size() < kMostEntries) {
+    while (!stack.empty() && out.size() < kMostEntries && !limits.spent()) {
         Level& level = stack.back();
         if (level.next >= level.entries.size()) {
             stack.pop_back();
@@ -437,9 +496,9 @@ QList<Bookmark> BrowserBookmarks::readFirefoxPlaces(const QString& path)
     return out;
 }
 
-QList<Bookmark> BrowserBookmarks::readFirefoxToolbar(const QString& profileFolder)
+QList<Bookmark> BrowserBookmarks::readFirefoxToolbar(const QString& profileFolder, ReadLimits& limits)
 {
-    QTemporaryDir copy;
+    QTemporaryDir copy(QDir::tempPath() + u'/' + QLatin1String(kPlacesCopyPrefix) + QStringLiteral("XXXXXX"));
     if (!copy.isValid()) return {};
     // The live database is held by Firefox: a copy of it and of the changes not yet folded in
     // (its write-ahead log) is read, and goes with the temporary folder.
@@ -453,8 +512,21 @@ QList<Bookmark> BrowserBookmarks::readFirefoxToolbar(const QString& profileFolde
         }
         QFile target(copy.filePath(QLatin1String(name)));
         if (!target.open(QIODevice::WriteOnly) || target.write(*bytes) != bytes->size()) return {};
+        if (limits.spent()) return {};
     }
-    return readFirefoxPlaces(copy.filePath(QStringLiteral("places.sqlite")));
+    return readFirefoxPlaces(copy.filePath(QStringLiteral("places.sqlite")), limits);
+}
+
+void BrowserBookmarks::removeLeftCopies()
+{
+    const QDir temporary(QDir::tempPath());
+    const QDateTime stale = QDateTime::currentDateTimeUtc().addSecs(-60);
+    for (const QFileInfo& entry :
+         temporary.entryInfoList({QLatin1String(kPlacesCopyPrefix) + u'*'},
+                                 QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
+        if (entry.isSymLink() || entry.ownerId() != ::getuid() || entry.lastModified().toUTC() > stale) continue;
+        QDir(entry.filePath()).removeRecursively();
+    }
 }
 
 QList<Bookmark> BrowserBookmarks::readSafari(const QVariant& tree)

@@ -17,8 +17,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <sqlite3.h>
+#include <sys/time.h>
 
 namespace {
 
@@ -147,6 +149,13 @@ TEST(BrowserBookmarksTest, WebAddressesAreExactlyHttpAndHttps)
     }
 }
 
+// Loads and waits for the reading in the background.
+void loadNow(BrowserBookmarks& bookmarks, const QString& bundleID)
+{
+    bookmarks.load(bundleID);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bookmarks.isLoading(); }, 10000));
+}
+
 class BrowserBookmarksStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -194,7 +203,7 @@ TEST_F(BrowserBookmarksStoreTest, LoadsTheBarOfTheBrowserInFront)
 
     writeChrome({url("1", "Docs", "https://docs.test/")});
     BrowserBookmarks bookmarks(nullptr, scheduler, desktop);
-    bookmarks.load("com.google.Chrome");
+    loadNow(bookmarks, "com.google.Chrome");
     EXPECT_EQ(urlsOf(bookmarks.items()), QStringList{"https://docs.test/"});
     EXPECT_TRUE(bookmarks.contains(QStringLiteral("https://docs.test/")));
     EXPECT_FALSE(bookmarks.contains(QStringLiteral("https://other.test/")));
@@ -202,12 +211,12 @@ TEST_F(BrowserBookmarksStoreTest, LoadsTheBarOfTheBrowserInFront)
 
     // With entries, a second load of the same browser keeps them (the file is not read again).
     writeChrome({url("2", "News", "https://news.test/")});
-    bookmarks.load("com.google.Chrome");
+    loadNow(bookmarks, "com.google.Chrome");
     EXPECT_EQ(urlsOf(bookmarks.items()), QStringList{"https://docs.test/"});
 
-    bookmarks.load("org.mozilla.firefox");
+    loadNow(bookmarks, "org.mozilla.firefox");
     EXPECT_TRUE(bookmarks.items().isEmpty());
-    bookmarks.load("com.google.Chrome");
+    loadNow(bookmarks, "com.google.Chrome");
     EXPECT_EQ(urlsOf(bookmarks.items()), QStringList{"https://news.test/"});
 
     // Too large a file is not read.
@@ -215,8 +224,8 @@ TEST_F(BrowserBookmarksStoreTest, LoadsTheBarOfTheBrowserInFront)
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
     big.resize(BrowserBookmarks::kMostFileBytes + 1);
     big.close();
-    bookmarks.load("org.mozilla.firefox");
-    bookmarks.load("com.google.Chrome");
+    loadNow(bookmarks, "org.mozilla.firefox");
+    loadNow(bookmarks, "com.google.Chrome");
     EXPECT_TRUE(bookmarks.items().isEmpty());
 }
 
@@ -254,7 +263,7 @@ TEST_F(BrowserBookmarksStoreTest, AddingSendsTheShortcutThenConfirmsThenReloads)
     const WindowIdentity chrome{"Google-chrome", "google-chrome", 4242};
     window.activate(chrome, "Docs", 77);
     writeChrome({url("1", "Docs", "https://docs.test/")});
-    bookmarks.load("com.google.Chrome");
+    loadNow(bookmarks, "com.google.Chrome");
 
     bookmarks.addCurrent(4242);
     ASSERT_TRUE(keystrokes.pending());
@@ -274,8 +283,12 @@ TEST_F(BrowserBookmarksStoreTest, AddingSendsTheShortcutThenConfirmsThenReloads)
 
     writeChrome({url("1", "Docs", "https://docs.test/"), url("2", "New", "https://new.test/")});
     scheduler.advance(0.4);
-    EXPECT_EQ(bookmarks.items().size(), 1);
+    EXPECT_FALSE(bookmarks.isLoading());
     scheduler.advance(0.1);
+    // The bar read before stays while the file is read again.
+    EXPECT_TRUE(bookmarks.isLoading());
+    EXPECT_EQ(bookmarks.items().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bookmarks.isLoading(); }, 10000));
     EXPECT_EQ(urlsOf(bookmarks.items()), (QStringList{"https://docs.test/", "https://new.test/"}));
     EXPECT_EQ(keystrokes.typed.size(), 2);
 }
@@ -323,17 +336,17 @@ TEST_F(BrowserBookmarksStoreTest, ReadsEveryProfileTheBrowserNames)
         "chromium/Local State",
         R"json({"profile":{"last_used":"Profile 1","info_cache":{"Default":{},"Profile 1":{},"../secret":{},"/abs":{}}}})json");
     BrowserBookmarks bookmarks(nullptr, scheduler, desktop);
-    bookmarks.load("org.chromium.Chromium");
+    loadNow(bookmarks, "org.chromium.Chromium");
     EXPECT_EQ(urlsOf(bookmarks.items()),
               (QStringList{"https://mail.test/", "https://docs.test/", "https://news.test/"}));
 
     // Without a readable Local State the default profile is read; Opera keeps its bar in its folder.
     writeFile("chromium/Local State", "not json");
-    bookmarks.load("org.mozilla.firefox");
-    bookmarks.load("org.chromium.Chromium");
+    loadNow(bookmarks, "org.mozilla.firefox");
+    loadNow(bookmarks, "org.chromium.Chromium");
     EXPECT_EQ(urlsOf(bookmarks.items()), (QStringList{"https://docs.test/", "https://news.test/"}));
     writeFile("opera/Bookmarks", chromiumFile({url("1", "Opera", "https://opera.test/")}));
-    bookmarks.load("com.operasoftware.Opera");
+    loadNow(bookmarks, "com.operasoftware.Opera");
     EXPECT_EQ(urlsOf(bookmarks.items()), QStringList{"https://opera.test/"});
 }
 
@@ -418,11 +431,88 @@ TEST_F(BrowserBookmarksStoreTest, ReadsFirefoxsToolbarFromACopyOfItsPlaces)
     const QByteArray previous = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(temporary.path()));
     BrowserBookmarks bookmarks(nullptr, scheduler, desktop);
-    bookmarks.load("org.mozilla.firefox");
+    loadNow(bookmarks, "org.mozilla.firefox");
     qputenv("TMPDIR", previous);
     EXPECT_TRUE(QDir(temporary.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     ASSERT_EQ(bookmarks.items().size(), 3);
     EXPECT_EQ(bookmarks.items()[0], (Bookmark{"PolB-NuSvwsS", "Beta plans", "https://beta.example/plans"}));
     EXPECT_EQ(bookmarks.items()[1], (Bookmark{"AlphaNotes01", "Alpha notes", "https://alpha.example/notes"}));
     EXPECT_EQ(bookmarks.items()[2].title, "Gamma log");
+}
+
+// Places databases made to never answer: the reading is cut off by its limits, the bar read
+// before stays, and the private copy goes.
+TEST_F(BrowserBookmarksStoreTest, ACraftedPlacesDatabaseCannotHoldTheReading)
+{
+    const QString firefox = home.filePath("mozilla/firefox");
+    const QString profile = firefox + "/9p4fkm8e.default-esr";
+    ASSERT_TRUE(QDir().mkpath(profile));
+    for (const char* name : {"profiles.ini", "installs.ini"}) {
+        QFile file(firefox + '/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(fixture(name));
+    }
+    QTemporaryDir temporary;
+    const QByteArray previous = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    const auto copiesLeft = [&] { return QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); };
+
+    {
+        FirefoxPlaces places(profile + "/places.sqlite");
+        ASSERT_TRUE(places.ok());
+    }
+    BrowserBookmarks bookmarks(nullptr, scheduler, desktop);
+    loadNow(bookmarks, "org.mozilla.firefox");
+    const QList<Bookmark> good = bookmarks.items();
+    ASSERT_FALSE(good.isEmpty());
+
+    const char* const endless = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) ";
+    const struct {
+        const char* name;
+        QByteArray schema;
+    } cases[] = {
+        {"the bookmarks an endless view",
+         QByteArray("CREATE VIEW moz_bookmarks AS ") + endless +
+             "SELECT i AS id, 2 AS type, NULL AS fk, 1 AS parent, i AS position, 'x' AS title, 'g' || i AS guid FROM "
+             "n; CREATE TABLE moz_places(id INTEGER PRIMARY KEY, url TEXT);"},
+        {"the places an endless view",
+         QByteArray("CREATE TABLE moz_bookmarks(id INTEGER PRIMARY KEY, type INTEGER, fk INTEGER, parent INTEGER, "
+                    "position INTEGER, title TEXT, guid TEXT);"
+                    "INSERT INTO moz_bookmarks VALUES(3, 2, NULL, 1, 0, 'toolbar', 'toolbar_____');"
+                    "INSERT INTO moz_bookmarks VALUES(9, 1, 0, 3, 0, 'x', 'xxxxxxxxxxxx');"
+                    "CREATE VIEW moz_places AS ") +
+             endless + "SELECT i AS id, 'https://x.test/' AS url FROM n WHERE i < 0;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(profile + "/places.sqlite");
+        QFile::remove(profile + "/places.sqlite-wal");
+        sqlite3* crafted = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(profile + "/places.sqlite").constData(), &crafted), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(crafted, c.schema.constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(crafted);
+        sqlite3_close(crafted);
+
+        // Read again, as after adding a bookmark.
+        bookmarks.addCurrent(0);
+        scheduler.advance(BrowserBookmarks::kReloadDelay + 0.01);
+        EXPECT_TRUE(bookmarks.isLoading());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !bookmarks.isLoading(); }, 30000));
+        EXPECT_EQ(bookmarks.items(), good);
+        EXPECT_EQ(copiesLeft(), QStringList());
+    }
+
+    // A copy an earlier run left behind is removed when the bookmarks are next set up; one that
+    // may belong to a reading under way is not.
+    for (const char* name : {"lumeva-places-Ab12Cd", "lumeva-places-Ef34Gh"}) {
+        ASSERT_TRUE(QDir(temporary.path()).mkpath(QString(name) + "/sub"));
+        QFile file(temporary.filePath(QString(name) + "/places.sqlite"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const struct timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimes(QFile::encodeName(temporary.filePath("lumeva-places-Ab12Cd")).constData(), old), 0);
+    BrowserBookmarks again(nullptr, scheduler, desktop);
+    loadNow(again, "org.mozilla.firefox");
+    EXPECT_EQ(copiesLeft(), QStringList{"lumeva-places-Ef34Gh"});
+    qputenv("TMPDIR", previous);
 }

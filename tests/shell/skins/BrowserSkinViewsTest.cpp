@@ -288,6 +288,8 @@ TEST_F(BrowserSkinViewsTest, ExpandedBrowserShowsTitleControlsAndDock)
     ASSERT_EQ(view.content(), SkinExpandedView::Content::browser);
     auto* browser = view.findChild<BrowserExpandedView*>();
     ASSERT_TRUE(browser);
+    // The bar is read in the background.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.model.services().browser().bookmarks().isLoading(); }, 10000));
     EXPECT_EQ(browser->titleText(), "Quarterly plan - Google Docs");
     EXPECT_EQ(browser->hintText(), "Tabs can't be read on this desktop");
     EXPECT_FALSE(browser->carousel()->isVisible());
