@@ -1,8 +1,7 @@
 #include "platform/NotificationImage.h"
+#include "platform/LocalFile.h"
 
 #include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QUrl>
 
@@ -62,13 +61,8 @@ QImage NotificationImage::fromFile(const QString& location)
 {
     const QString path = localPath(location);
     if (path.isEmpty()) return {};
-    // Only a regular file: a pipe or device named here would block the reader or never end.
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > kMaxFileBytes) return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    // Read once, bounded, and decoded from memory: the file can change after the checks.
-    const QByteArray bytes = file.read(kMaxFileBytes + 1);
-    if (bytes.size() > kMaxFileBytes) return {};
-    return fromEncoded(bytes);
+    // Opened without blocking and checked on the open file, once, bounded: a path swapped for a
+    // pipe or a device after any check holds nobody, and the bytes cannot change under the decoder.
+    const std::optional<QByteArray> bytes = LocalFile::readRegular(path, kMaxFileBytes);
+    return bytes ? fromEncoded(*bytes) : QImage();
 }

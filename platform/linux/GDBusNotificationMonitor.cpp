@@ -5,6 +5,7 @@
 #include "platform/NotifyPayload.h"
 
 #include <QMetaObject>
+#include <QThreadPool>
 
 #include <atomic>
 #include <mutex>
@@ -18,6 +19,18 @@ constexpr auto kPath = "/org/freedesktop/Notifications";
 constexpr auto kMember = "Notify";
 constexpr auto kNotifyRule = "type='method_call',interface='org.freedesktop.Notifications',member='Notify'";
 constexpr int kBecomeMonitorTimeoutMs = 5000;
+constexpr int kMostWaitingPictures = 16;
+
+// One thread for every monitor's pictures, kept only while there is work.
+QThreadPool& pictureReader()
+{
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(1);
+        return made;
+    }();
+    return *pool;
+}
 
 }  // namespace
 
@@ -28,12 +41,30 @@ struct GDBusNotificationMonitor::Link {
     GDBusNotificationMonitor* receiver = nullptr;
     GDBusConnection* connection = nullptr;  // owned once open and handed over
     std::atomic<bool> monitoring{false};
+    std::atomic<int> waitingPictures{0};
 
     // A decoded post, and the end of opening, reach the monitor on its thread later, unless it
     // has let go of this link by then.
     void report(const std::shared_ptr<Link>& self, const PostedNotification& notification)
     {
         post([self, notification](GDBusNotificationMonitor& monitor) { monitor.deliver(self, notification); });
+    }
+    // The same, once the picture it names by path is read. That happens on the pictures' own
+    // thread, never on this one: the bus thread is the whole process's, and a file read there
+    // would hold every connection. Posts stay in order; while too many wait, the later ones are
+    // reported without reading their pictures.
+    void reportWithPicture(const std::shared_ptr<Link>& self, PostedNotification notification)
+    {
+        const bool wanted = notification.image.isNull() && !notification.imagePath.isEmpty();
+        const bool read = wanted && waitingPictures.fetch_add(1) < kMostWaitingPictures;
+        if (wanted && !read) --waitingPictures;
+        pictureReader().start([self, notification = std::move(notification), read]() mutable {
+            if (read) {
+                notification.image = NotificationImage::fromFile(notification.imagePath);
+                --self->waitingPictures;
+            }
+            self->report(self, notification);
+        });
     }
     void reportOpened(const std::shared_ptr<Link>& self)
     {
@@ -68,12 +99,8 @@ GDBusMessage* takeEveryMessage(GDBusConnection*, GDBusMessage* message, gboolean
     if (type == G_DBUS_MESSAGE_TYPE_METHOD_CALL && g_strcmp0(g_dbus_message_get_interface(message), kInterface) == 0 &&
         g_strcmp0(g_dbus_message_get_member(message), kMember) == 0 &&
         g_strcmp0(g_dbus_message_get_path(message), kPath) == 0) {
-        if (std::optional<PostedNotification> notification = NotifyPayload::decode(g_dbus_message_get_body(message))) {
-            // A picture named by path is read here, off the GUI thread.
-            if (notification->image.isNull() && !notification->imagePath.isEmpty())
-                notification->image = NotificationImage::fromFile(notification->imagePath);
-            link->report(link, *notification);
-        }
+        if (std::optional<PostedNotification> notification = NotifyPayload::decode(g_dbus_message_get_body(message)))
+            link->reportWithPicture(link, std::move(*notification));
     }
     g_object_unref(message);
     return nullptr;

@@ -8,7 +8,13 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 TEST(NotificationImage, PixelHintsAreCheckedFieldByFieldAgainstTheirBytes)
 {
@@ -81,6 +87,47 @@ TEST(NotificationImage, OnlyRegularLocalFilesThatDecodeWithinTheLimitsAreRead)
                                     QStringLiteral("file://elsewhere/a.png"), QString()}) {
         EXPECT_TRUE(NotificationImage::fromFile(location).isNull()) << location.toStdString();
     }
+}
+
+// A sender swaps the path between a picture and a FIFO as fast as it can: whichever the reader
+// meets, it answers at once, with the picture or nothing. A reader that checked the path and
+// then opened it would sooner or later open the FIFO and wait for a writer for good.
+TEST(NotificationImage, APathFlippingBetweenAPictureAndAFifoNeverHoldsTheReader)
+{
+    QTemporaryDir dir;
+    const QByteArray photo = QFile::encodeName(dir.filePath("photo.png"));
+    const QByteArray fifo = QFile::encodeName(dir.filePath("pipe"));
+    const QByteArray flipping = QFile::encodeName(dir.filePath("flipping.png"));
+    const QByteArray swap = QFile::encodeName(dir.filePath("swap"));
+    QImage picture(32, 32, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(QString::fromLocal8Bit(photo)));
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+
+    std::atomic<bool> done{false};
+    std::thread flipper([&] {
+        for (bool toFifo = false; !done; toFifo = !toFifo) {
+            ::unlink(swap.constData());
+            if (::link(toFifo ? fifo.constData() : photo.constData(), swap.constData()) == 0)
+                ::rename(swap.constData(), flipping.constData());
+        }
+    });
+    auto reads = std::async(std::launch::async, [&] {
+        int pictures = 0;
+        for (int i = 0; i < 20000; ++i)
+            pictures += NotificationImage::fromFile(QString::fromLocal8Bit(flipping)).isNull() ? 0 : 1;
+        return pictures;
+    });
+    const bool finished = reads.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    done = true;
+    flipper.join();
+    if (!finished) {
+        // Frees the reader stuck on the FIFO before failing.
+        const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+    }
+    ASSERT_TRUE(finished) << "the reader waits on the FIFO";
+    EXPECT_GT(reads.get(), 0);
 }
 
 TEST(NotificationImage, EncodedPicturesBeyondTheAllocationLimitAreRefused)
