@@ -13,6 +13,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <utility>
 
@@ -172,28 +173,49 @@ struct CalendarFileStore::Cache {
 
     // The file's content for [from, to): the occurrences that overlap it, as the reader gives
     // them for that window; none when the file cannot be read or is no calendar. `nextStart`
-    // moves to the first start at or after `to` read ahead, where that is earlier.
+    // moves to the first start at or after `to` read ahead, where that is earlier. A file read
+    // before is parsed again only when the window left what was read, or when the reader kept
+    // too few of its earliest occurrences to know the window's first events.
     std::optional<ICalendarContent> content(const QString& path, const QDateTime& from, const QDateTime& to,
-                                            QDateTime& nextStart)
+                                            QDateTime& nextStart, ICalendarBudget& budget)
     {
         Entry& entry = load(path);
         if (!entry.bytes) return std::nullopt;
-        if (!entry.parsed || from < entry.coveredFrom || to > entry.coveredTo) {
+        const auto inWindow = [&](const ICalendarOccurrence& o) {
+            // The reader's own rule of overlap: a moment counts where it falls inside the window.
+            return o.start < to && (o.end > from || (o.start == o.end && o.start >= from));
+        };
+        // Past the point where the reader began to leave occurrences out, what it kept says
+        // nothing; at that point it kept the file's first ones, as the events are ordered.
+        const auto known = [&](const ICalendarOccurrence& o) {
+            return !entry.content->completeBefore.isValid() || o.start <= entry.content->completeBefore;
+        };
+        const auto answers = [&] {
+            if (!entry.content || entry.content->cutShort || !entry.content->completeBefore.isValid() ||
+                entry.content->completeBefore >= to)
+                return true;
+            return std::count_if(entry.content->occurrences.cbegin(), entry.content->occurrences.cend(),
+                                 [&](const ICalendarOccurrence& o) { return inWindow(o) && known(o); }) >=
+                   CalendarFileStore::kMaxEvents;
+        };
+        if (!entry.parsed || from < entry.coveredFrom || to > entry.coveredTo || !answers()) {
             entry.coveredFrom = from;
             entry.coveredTo = to.addSecs(kReadAhead);
-            entry.content = ICalendarReader::read(*entry.bytes, entry.coveredFrom, entry.coveredTo);
+            entry.content = ICalendarReader::read(*entry.bytes, entry.coveredFrom, entry.coveredTo, &budget);
             entry.parsed = true;
             if (!entry.content)
                 qCWarning(lcCalendarFiles) << "Skipped a file that is not an iCalendar calendar:" << path;
+            else if (entry.content->cutShort)
+                qCWarning(lcCalendarFiles) << "Read only part of a calendar whose repeats take too long:" << path;
         }
         if (!entry.content) return std::nullopt;
         for (const ICalendarOccurrence& o : entry.content->occurrences)
-            if (o.start >= to && (!nextStart.isValid() || o.start < nextStart)) nextStart = o.start;
-        ICalendarContent within = *entry.content;
-        // The reader's own rule of overlap: a moment counts where it falls inside the window.
-        within.occurrences.removeIf([&](const ICalendarOccurrence& o) {
-            return !(o.start < to && (o.end > from || (o.start == o.end && o.start >= from)));
-        });
+            if (o.start >= to && known(o) && (!nextStart.isValid() || o.start < nextStart)) nextStart = o.start;
+        ICalendarContent within;
+        within.name = entry.content->name;
+        within.color = entry.content->color;
+        for (const ICalendarOccurrence& o : entry.content->occurrences)
+            if (inWindow(o) && known(o)) within.occurrences.append(o);
         return within;
     }
 
@@ -210,10 +232,12 @@ namespace {
 
 CalendarSnapshot readSnapshot(
     const QList<CalendarFile>& files, const CalendarFileStore::Request& request,
-    const std::function<std::optional<ICalendarContent>(const QString&, QDateTime& nextStart)>& read)
+    const std::function<std::optional<ICalendarContent>(const QString&, QDateTime& nextStart)>& read,
+    const std::atomic<bool>& cancelled)
 {
     CalendarSnapshot snapshot;
     for (const CalendarFile& file : files) {
+        if (cancelled) break;
         QDateTime nextStart;
         const std::optional<ICalendarContent> content = read(file.path, nextStart);
         if (!content) continue;
@@ -262,6 +286,7 @@ CalendarFileStore::CalendarFileStore(Scheduler& scheduler, CalendarLocations loc
     , scheduler_(scheduler)
     , locations_(std::move(locations))
     , cache_(std::make_shared<Cache>())
+    , cancelled_(std::make_shared<std::atomic<bool>>(false))
 {
     // One worker, kept: an idle pool thread would otherwise end after half a minute, and the
     // next minute's refresh start a new one.
@@ -273,7 +298,9 @@ CalendarFileStore::CalendarFileStore(Scheduler& scheduler, CalendarLocations loc
 
 CalendarFileStore::~CalendarFileStore()
 {
-    // The worker posts its result to this object; it must be done before the object goes.
+    // The worker posts its result to this object; it must be done before the object goes, and
+    // stops at its next step.
+    *cancelled_ = true;
     pool_.waitForDone();
 }
 
@@ -293,12 +320,20 @@ QStringList CalendarFileStore::watchedPaths() const { return watcher_.files() + 
 void CalendarFileStore::start(const Request& request)
 {
     reading_ = true;
-    pool_.start([this, request, locations = locations_, cache = cache_] {
+    pool_.start([this, request, locations = locations_, cache = cache_, cancelled = cancelled_] {
         const QList<CalendarFile> files = findCalendarFiles(locations);
         cache->keepOnly(files);
-        const CalendarSnapshot snapshot = readSnapshot(files, request, [&](const QString& path, QDateTime& nextStart) {
-            return cache->content(path, request.from, request.to, nextStart);
-        });
+        ICalendarBudget budget{kMaxStepsPerRead, cancelled.get()};
+        const CalendarSnapshot snapshot = readSnapshot(
+            files, request,
+            [&](const QString& path, QDateTime& nextStart) {
+                return cache->content(path, request.from, request.to, nextStart, budget);
+            },
+            *cancelled);
+        // What a reading leaves behind goes back to the system: parsing a large calendar takes
+        // far more than the window's occurrences kept from it.
+        ::malloc_trim(0);
+        if (*cancelled) return;
         const QStringList watch = pathsToWatch(locations, files);
         QMetaObject::invokeMethod(
             this, [this, snapshot, watch] { finished(snapshot, watch); }, Qt::QueuedConnection);

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QThreadPool>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,6 +58,8 @@ class CalendarFileStore final : public QObject {
 public:
     static constexpr int kMaxEvents = 8;
     static constexpr double kChangeSettle = 0.2;  // seconds a burst of file changes is gathered
+    // The repeat steps one reading of every file may take together.
+    static constexpr qint64 kMaxStepsPerRead = 500'000;
 
     struct Request {
         QDateTime from;
@@ -91,6 +94,7 @@ private:
     Scheduler& scheduler_;
     CalendarLocations locations_;
     std::shared_ptr<Cache> cache_;
+    std::shared_ptr<std::atomic<bool>> cancelled_;  // set when the store goes: the worker stops
     QThreadPool pool_;
     QFileSystemWatcher watcher_;
     TaskHandle settle_;

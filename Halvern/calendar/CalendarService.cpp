@@ -131,6 +131,7 @@ void CalendarService::armWindowBoundary()
             for (const ServerCalendarEvent& event : calendar.events) considerEvent(event.start, event.end);
         }
     }
+    next = std::max(next, refreshed.addSecs(qint64(kShortestWindowWait)));
     // A moment past the boundary, so that the window reads the new side of it.
     windowBoundary_ =
         scheduler_.after(double(std::max<qint64>(0, now.msecsTo(next))) / 1000 + 0.001, [this] { refresh(); });

@@ -34,6 +34,8 @@ public:
     static constexpr int kWindowDays = 2;
     // The longest the window waits for its next boundary; as far as the files are read ahead.
     static constexpr double kLongestWindowWait = 3600;
+    // The shortest: a calendar whose events start every second moves the window once a minute.
+    static constexpr double kShortestWindowWait = 60;
 
     explicit CalendarService(Scheduler& scheduler, QObject* parent = nullptr);
     ~CalendarService() override;
@@ -67,7 +69,8 @@ public:
     // without a store it publishes what it holds.
     void refresh();
     // While on, the window moves with the clock: it is refreshed at its next boundary, the
-    // moment an event enters it or leaves it (at most an hour apart), and at no other time.
+    // moment an event enters it or leaves it (at least a minute and at most an hour apart), and
+    // at no other time.
     void setFollowsClock(bool follows);
     // Looks for calendars again; finding none, it says so in `errorMessage` and opens the
     // settings' calendar page, where files and folders can be added.

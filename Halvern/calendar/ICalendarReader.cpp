@@ -13,6 +13,8 @@ extern "C" {
 
 #include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -92,13 +94,63 @@ QDateTime instantOfProperty(icalcomponent* calendar, icalproperty* property, Get
 }
 
 struct Reading {
-    icalcomponent* calendar;
+    icalcomponent* calendar = nullptr;
     QDateTime from;
     QDateTime to;
+    ICalendarBudget& budget;
+    qint64 fileSteps = ICalendarReader::kMaxStepsPerFile;
     // Occurrences written on their own, by UID: their master leaves them out.
     QHash<QString, QSet<qint64>> replaced;
     ICalendarContent content;
+
+    // One repeat step, where the file's and the reading's work allow it.
+    bool step()
+    {
+        if (content.cutShort) return false;
+        if (fileSteps <= 0 || budget.steps <= 0 || (budget.cancelled && budget.cancelled->load())) {
+            content.cutShort = true;
+            return false;
+        }
+        --fileSteps;
+        --budget.steps;
+        return true;
+    }
+    // Whether an occurrence starting at `start` could still be kept among the earliest.
+    bool keeps(const QDateTime& start) const
+    {
+        return !content.completeBefore.isValid() || start <= content.completeBefore;
+    }
 };
+
+// Keeps the kMaxOccurrences that start first (among equal starts, the file's first), and marks
+// where the list stops being complete.
+void keepEarliest(Reading& reading)
+{
+    QList<ICalendarOccurrence>& list = reading.content.occurrences;
+    constexpr qsizetype most = ICalendarReader::kMaxOccurrences;
+    if (list.size() <= most) return;
+    std::vector<qint64> starts;
+    starts.reserve(size_t(list.size()));
+    for (const ICalendarOccurrence& o : std::as_const(list)) starts.push_back(o.start.toMSecsSinceEpoch());
+    std::nth_element(starts.begin(), starts.begin() + (most - 1), starts.end());
+    const qint64 last = starts[size_t(most - 1)];
+    qsizetype ties = most - std::count_if(starts.begin(), starts.end(), [last](qint64 s) { return s < last; });
+    QList<ICalendarOccurrence> kept;
+    kept.reserve(most);
+    for (ICalendarOccurrence& o : list) {
+        const qint64 start = o.start.toMSecsSinceEpoch();
+        if (start < last || (start == last && ties-- > 0)) kept.append(std::move(o));
+    }
+    list = std::move(kept);
+    reading.content.completeBefore = QDateTime::fromMSecsSinceEpoch(last, Qt::UTC);
+}
+
+void append(Reading& reading, ICalendarOccurrence occurrence)
+{
+    reading.content.occurrences.append(std::move(occurrence));
+    // Trimmed in batches, so that the sorting costs little for each occurrence.
+    if (reading.content.occurrences.size() >= 2 * ICalendarReader::kMaxOccurrences) keepEarliest(reading);
+}
 
 ICalendarOccurrence occurrenceOf(icalcomponent* event, const QDateTime& start, qint64 seconds, const QString& id)
 {
@@ -187,6 +239,12 @@ void readMaster(Reading& reading, icalcomponent* event, const QString& uid)
 
     // Every start the event has: its own, its rules' and its extra dates, less the excluded
     // ones and those written on their own.
+    QSet<qint64> skipped = reading.replaced.value(uid);
+    for (icalproperty* exdate = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); exdate;
+         exdate = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY)) {
+        const QDateTime excluded = instantOfProperty(reading.calendar, exdate, icalproperty_get_exdate);
+        if (excluded.isValid()) skipped.insert(excluded.toSecsSinceEpoch());
+    }
     QList<QDateTime> starts{first};
     const QDateTime lastUseful = reading.to;
     for (icalproperty* rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); rule;
@@ -194,12 +252,19 @@ void readMaster(Reading& reading, icalcomponent* event, const QString& uid)
         std::unique_ptr<icalrecur_iterator, IteratorFree> iterator(
             iteratorFrom(icalproperty_get_rrule(rule), *timing, reading.from));
         if (!iterator) continue;
-        for (int step = 0; step < ICalendarReader::kMaxRepeatSteps; ++step) {
+        // A rule is walked as far as the occurrences one event may keep.
+        int inWindow = 0;
+        for (int step = 0; step < ICalendarReader::kMaxRepeatSteps &&
+                           inWindow < ICalendarReader::kMaxOccurrencesPerEvent && reading.step();
+             ++step) {
             const icaltimetype next = icalrecur_iterator_next(iterator.get());
             if (icaltime_is_null_time(next)) break;
             const QDateTime start = instantOf(next, timing->zone);
-            if (!start.isValid() || start >= lastUseful) break;
-            if (start.addSecs(timing->seconds) > reading.from || start >= reading.from) starts.append(start);
+            if (!start.isValid() || start >= lastUseful || !reading.keeps(start)) break;
+            if (start.addSecs(timing->seconds) > reading.from || start >= reading.from) {
+                starts.append(start);
+                if (!skipped.contains(start.toSecsSinceEpoch())) ++inWindow;
+            }
         }
     }
     for (icalproperty* rdate = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY); rdate;
@@ -208,13 +273,6 @@ void readMaster(Reading& reading, icalcomponent* event, const QString& uid)
         const icaltimetype time = icaltime_is_null_time(value.time) ? value.period.start : value.time;
         if (isUsable(time) && !icaltime_is_date(time)) starts.append(instantOf(time, zoneOf(reading.calendar, rdate)));
     }
-    QSet<qint64> skipped = reading.replaced.value(uid);
-    for (icalproperty* exdate = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); exdate;
-         exdate = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY)) {
-        const QDateTime excluded = instantOfProperty(reading.calendar, exdate, icalproperty_get_exdate);
-        if (excluded.isValid()) skipped.insert(excluded.toSecsSinceEpoch());
-    }
-
     std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     const bool repeats = starts.size() > 1 || icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY) ||
@@ -223,9 +281,9 @@ void readMaster(Reading& reading, icalcomponent* event, const QString& uid)
     for (const QDateTime& start : starts) {
         if (!start.isValid() || skipped.contains(start.toSecsSinceEpoch())) continue;
         if (!overlaps(reading, start, timing->seconds)) continue;
-        if (++kept > ICalendarReader::kMaxOccurrencesPerEvent) break;
+        if (++kept > ICalendarReader::kMaxOccurrencesPerEvent || !reading.keeps(start)) break;
         const QString id = uid.isEmpty() || !repeats ? uid : uid + u'#' + QString::number(start.toSecsSinceEpoch());
-        reading.content.occurrences.append(occurrenceOf(event, start, timing->seconds, id));
+        append(reading, occurrenceOf(event, start, timing->seconds, id));
     }
 }
 
@@ -235,9 +293,9 @@ void readInstance(Reading& reading, icalcomponent* event, const QString& uid, co
     const std::optional<Timing> timing = timingOf(reading.calendar, event);
     if (!timing) return;
     const QDateTime start = instantOf(timing->start, timing->zone);
-    if (!start.isValid() || !overlaps(reading, start, timing->seconds)) return;
+    if (!start.isValid() || !overlaps(reading, start, timing->seconds) || !reading.keeps(start)) return;
     const QString id = uid.isEmpty() ? uid : uid + u'#' + QString::number(recurrence.toSecsSinceEpoch());
-    reading.content.occurrences.append(occurrenceOf(event, start, timing->seconds, id));
+    append(reading, occurrenceOf(event, start, timing->seconds, id));
 }
 
 QDateTime recurrenceOf(icalcomponent* calendar, icalcomponent* event)
@@ -270,6 +328,7 @@ void readCalendar(Reading& reading)
             reading.replaced[text(icalcomponent_get_uid(event))].insert(recurrence.toSecsSinceEpoch());
     }
     for (icalcomponent* event : events) {
+        if (reading.content.cutShort) break;
         const QString uid = text(icalcomponent_get_uid(event));
         const QDateTime recurrence = recurrenceOf(calendar, event);
         if (recurrence.isValid())
@@ -282,8 +341,9 @@ void readCalendar(Reading& reading)
 }  // namespace
 
 std::optional<ICalendarContent> ICalendarReader::read(const QByteArray& text, const QDateTime& from,
-                                                      const QDateTime& to)
+                                                      const QDateTime& to, ICalendarBudget* budget)
 {
+    ICalendarBudget alone{kMaxStepsPerFile, nullptr};
     const QMutexLocker locker(&libicalLock());
     icalerror_set_errors_are_fatal(0);
     std::unique_ptr<icalcomponent, ComponentFree> root(icalparser_parse_string(text.constData()));
@@ -300,13 +360,12 @@ std::optional<ICalendarContent> ICalendarReader::read(const QByteArray& text, co
     }
     if (calendars.isEmpty()) return std::nullopt;
 
-    ICalendarContent content;
+    Reading reading{nullptr, from, to, budget ? *budget : alone, kMaxStepsPerFile, {}, {}};
     for (icalcomponent* calendar : calendars) {
-        Reading reading{calendar, from, to, {}, {}};
+        reading.calendar = calendar;
+        reading.replaced.clear();
         readCalendar(reading);
-        if (content.name.isEmpty()) content.name = reading.content.name;
-        if (!content.color) content.color = reading.content.color;
-        content.occurrences.append(reading.content.occurrences);
     }
-    return content;
+    keepEarliest(reading);
+    return std::move(reading.content);
 }

@@ -299,6 +299,43 @@ TEST(CalendarFiles, TheWindowMovesAtItsBoundariesAlone)
     EXPECT_EQ(h.scheduler.pendingCount(), 0u);
 }
 
+// 1,500 events repeating every 25 minutes, each 20 s long and a second after the one before
+// it: one starts every second.
+TEST(CalendarFiles, ARepeatBombShowsItsFirstEventsWhereverTheWindowIs)
+{
+    CalendarHome h;
+    h.locations.paths = {h.path("bomb.ics")};
+    QStringList events;
+    for (int i = 0; i < 1500; ++i) {
+        events << QStringLiteral(
+                      "BEGIN:VEVENT\r\nUID:b%1\r\nSUMMARY:b%1\r\nDTSTART:%2\r\nDURATION:PT20S\r\n"
+                      "RRULE:FREQ=MINUTELY;INTERVAL=25\r\nEND:VEVENT\r\n")
+                      .arg(i)
+                      .arg(stamp(kNow.addDays(-1).addSecs(i)));
+    }
+    writeFile(h.path("bomb.ics"), calendar(events));
+
+    for (const qint64 later : {0, 60, 3 * 3600, 3 * 3600 + 60}) {
+        SCOPED_TRACE(later);
+        h.scheduler.manualClock().setWallStart(kNow.addSecs(later));
+        h.refresh();
+        const QDateTime from = h.scheduler.clock().wallNow().addSecs(-qint64(CalendarService::kWindowLookBack));
+        const QList<CalendarEventItem> shown = h.service.events();
+        ASSERT_EQ(shown.size(), CalendarFileStore::kMaxEvents);
+        // The first to start of those still running when the window begins, one a second.
+        for (qsizetype i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i].startDate, from.addSecs(-19 + i));
+    }
+
+    // Its events leave the window every second; the window moves once a minute.
+    h.service.setFollowsClock(true);
+    h.scheduler.advance(CalendarService::kShortestWindowWait - 1);
+    EXPECT_FALSE(h.store->isReading());
+    h.scheduler.advance(1.1);
+    EXPECT_TRUE(h.store->isReading());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.store->isReading(); }, 5000));
+    h.service.setFollowsClock(false);
+}
+
 TEST(CalendarFiles, LocationsComeFromTheXdgFolders)
 {
     QTemporaryDir home;

@@ -4,6 +4,9 @@
 
 #include <QElapsedTimer>
 #include <QMap>
+#include <QTimeZone>
+
+#include <atomic>
 
 namespace {
 
@@ -206,7 +209,7 @@ TEST(ICalendarReader, ReadsTheFieldsTheIslandShows)
     EXPECT_FALSE(content->occurrences.at(1).hasAttendees);
 }
 
-TEST(ICalendarReader, MalformedInputIsRefusedOrSkippedAndExpansionIsBounded)
+TEST(ICalendarReader, MalformedInputIsRefusedOrSkipped)
 {
     for (const char* text : {"", "not a calendar", "BEGIN:VEVENT\r\nDTSTART:20260303T120000Z\r\nEND:VEVENT\r\n"})
         EXPECT_FALSE(ICalendarReader::read(text, kFrom, kTo)) << text;
@@ -214,16 +217,77 @@ TEST(ICalendarReader, MalformedInputIsRefusedOrSkippedAndExpansionIsBounded)
     const QByteArray file = calendar({
         lines({"UID:bad-date", "SUMMARY:bad", "DTSTART:2026-03-03 12:00"}),
         lines({"UID:bad-rule", "SUMMARY:bad rule", "DTSTART:20260303T100000Z", "RRULE:FREQ=SOMETIMES"}),
-        lines(
-            {"UID:every-second", "SUMMARY:every second since 2000", "DTSTART:20000101T000000Z", "RRULE:FREQ=SECONDLY"}),
         lines({"UID:good", "SUMMARY:good", "DTSTART:20260303T110000Z", "DURATION:PT1H"}),
     });
-    QElapsedTimer timer;
-    timer.start();
     const auto content = ICalendarReader::read(file, kFrom, kTo);
     ASSERT_TRUE(content);
-    EXPECT_LT(timer.elapsed(), 5000);
     EXPECT_TRUE(summaries(*content).contains("good"));
-    // A series of one every second is read from the window on and stops at the cap.
-    EXPECT_EQ(summaries(*content).count("every second since 2000"), ICalendarReader::kMaxOccurrencesPerEvent);
+}
+
+// A small file whose rules ask for millions of occurrences: `count` events of `rule`, each
+// starting a second after the one before it, behind one ordinary event running at the window's
+// start.
+QByteArray repeatBomb(int count, const char* rule, const char* firstStart)
+{
+    QStringList events{lines({"UID:first", "SUMMARY:first", "DTSTART:20260302T092000Z", "DURATION:PT20M"})};
+    QDateTime start = QDateTime::fromString(QString::fromLatin1(firstStart), QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    start.setTimeZone(QTimeZone::utc());
+    for (int i = 0; i < count; ++i) {
+        events << QStringLiteral("UID:bomb-%1\r\nSUMMARY:bomb\r\nDTSTART:%2\r\nDURATION:PT30S\r\nRRULE:%3\r\n")
+                      .arg(i)
+                      .arg(start.addSecs(i % 3600).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")),
+                           QString::fromLatin1(rule));
+    }
+    return calendar(events);
+}
+
+TEST(ICalendarReader, RepeatBombsCostBoundedWorkAndKeepTheEarliestOccurrences)
+{
+    const struct {
+        const char* name;
+        int events;
+        const char* rule;
+        const char* firstStart;
+        bool cutShort;
+    } cases[] = {
+        {"1,000 events every minute", 1000, "FREQ=MINUTELY", "20260301T000000Z", false},
+        {"20,000 events every second", 20000, "FREQ=SECONDLY", "20260301T000000Z", false},
+        {"counted series walked from their first start", 500, "FREQ=SECONDLY;COUNT=100000000", "20000101T000000Z",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ICalendarBudget budget{10 * ICalendarReader::kMaxStepsPerFile, nullptr};
+        const auto content = ICalendarReader::read(repeatBomb(c.events, c.rule, c.firstStart), kFrom, kTo, &budget);
+        ASSERT_TRUE(content);
+        EXPECT_GE(budget.steps, 9 * ICalendarReader::kMaxStepsPerFile);
+        EXPECT_EQ(content->cutShort, c.cutShort);
+        EXPECT_LE(content->occurrences.size(), ICalendarReader::kMaxOccurrences);
+        EXPECT_TRUE(summaries(*content).contains("first"));
+        if (c.cutShort) continue;
+        // The earliest are kept, and the reader says where the list stops being whole.
+        ASSERT_EQ(content->occurrences.size(), ICalendarReader::kMaxOccurrences);
+        ASSERT_TRUE(content->completeBefore.isValid());
+        EXPECT_LT(content->completeBefore, kFrom.addSecs(300));
+        for (const ICalendarOccurrence& o : content->occurrences) {
+            EXPECT_LE(o.start, content->completeBefore);
+            EXPECT_GT(o.end, kFrom);
+        }
+    }
+}
+
+TEST(ICalendarReader, ASharedBudgetEndsTheReadingOfEveryFileAndACancelStopsIt)
+{
+    const QByteArray bomb = repeatBomb(300, "FREQ=SECONDLY;COUNT=100000000", "20000101T000000Z");
+    ICalendarBudget budget{ICalendarReader::kMaxStepsPerFile + 10, nullptr};
+    EXPECT_TRUE(ICalendarReader::read(bomb, kFrom, kTo, &budget)->cutShort);
+    EXPECT_EQ(budget.steps, 10);
+    EXPECT_TRUE(ICalendarReader::read(bomb, kFrom, kTo, &budget)->cutShort);
+    EXPECT_LE(budget.steps, 0);
+
+    std::atomic<bool> cancelled{true};
+    ICalendarBudget stopped{ICalendarReader::kMaxStepsPerFile, &cancelled};
+    const auto content = ICalendarReader::read(bomb, kFrom, kTo, &stopped);
+    EXPECT_TRUE(content->cutShort);
+    EXPECT_EQ(stopped.steps, ICalendarReader::kMaxStepsPerFile);
 }
