@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -185,6 +186,7 @@ AgentSessionReader::Reading AgentSessionReader::readLog(AgentSource source, cons
     const bool fresh =
         cached == cache_.end() || quint64(info.size()) < cached->acc.byteOffset || inodeOf(log.path) != cached->inode;
     CacheEntry& entry = fresh ? freshEntry(log) : *cached;
+    if (fresh && entry.skipping) readHead(source, log.path, entry, now);
     entry.lastUsed = ++uses_;
     bool unfinished = false;
     // A date that moves, or a size that does (dates may be coarser than two quick appends), or
@@ -199,12 +201,26 @@ AgentSessionReader::Reading AgentSessionReader::readLog(AgentSource source, cons
             unfinished};
 }
 
+void AgentSessionReader::readHead(AgentSource source, const QString& path, CacheEntry& entry, const QDateTime& now)
+{
+    QFile file(path);
+    ++filesOpened_;
+    if (!file.open(QIODevice::ReadOnly)) return;
+    QByteArray head = file.read(std::min<qint64>(headBytes, qint64(entry.acc.byteOffset)));
+    bytesRead_ += head.size();
+    entry.headRead = head.size();
+    head.truncate(head.lastIndexOf('\n') + 1);
+    consume(head, source, entry.acc, now);
+}
+
 bool AgentSessionReader::readTurn(AgentSource source, const QString& path, CacheEntry& entry, const QDateTime& now)
 {
     // A turn reads more only while the lines in hand are fewer than a turn's worth; a line in
     // progress is always read on, up to where it ends or is given up.
     const bool wholeLineInHand = entry.unparsed.contains('\n');
-    const qint64 wanted = wholeLineInHand ? std::max<qint64>(0, turnBytes - entry.unparsed.size()) : turnBytes;
+    // The beginning of a long log, read first, counts in the turn.
+    const qint64 turn = turnBytes - std::exchange(entry.headRead, 0);
+    const qint64 wanted = wholeLineInHand ? std::max<qint64>(0, turn - entry.unparsed.size()) : turn;
     qint64 got = 0;
     if (wanted > 0) {
         QFile file(path);

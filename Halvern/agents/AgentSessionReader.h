@@ -69,8 +69,11 @@ public:
     static constexpr double waitingFor = 1200;    // an answer younger than this: waiting
     static constexpr double logLifetime = 21600;  // older logs are not sessions any more
     static constexpr qint64 interactivityProbe = 65536;
-    // A first read starts this far from a longer log's end.
-    static constexpr qint64 readLimit = 32 * 1024 * 1024;
+    // A first read of a longer log takes its beginning (the session's task, place and start)
+    // up to this many bytes, then goes on this far from its end: a long session costs what its
+    // latest stretch does, and its totals count from there.
+    static constexpr qint64 headBytes = 65536;
+    static constexpr qint64 readLimit = 2 * 1024 * 1024;
     // The most read and parsed from a log in one turn.
     static constexpr qint64 turnBytes = 1024 * 1024;
     static constexpr int turnLines = 2000;
@@ -137,12 +140,15 @@ private:
         qint64 size = 0;        // the file's size when it was read
         QByteArray unparsed;    // read (up to acc.byteOffset) but not parsed yet
         bool skipping = false;  // inside a line given up (too long, or cut by the first read's start)
+        qint64 headRead = 0;    // the bytes of the log's beginning read in this turn
         quint64 lastUsed = 0;
         Accumulator acc;
     };
 
     Reading readLog(AgentSource source, const LogFile& log, const QDateTime& now);
     CacheEntry& freshEntry(const LogFile& log);
+    // Applies the whole lines of a long log's beginning, before its end is read.
+    void readHead(AgentSource source, const QString& path, CacheEntry& entry, const QDateTime& now);
     // Reads and parses one turn's worth; true when the log holds more.
     bool readTurn(AgentSource source, const QString& path, CacheEntry& entry, const QDateTime& now);
     // The log of `touched` newer than `known`, if any; a subagent's or the SDK's log never is one.

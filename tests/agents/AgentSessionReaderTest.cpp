@@ -626,6 +626,33 @@ TEST_F(SessionFiles, ASubagentsLogIsNoSessionOfItsOwn)
 // A log growing faster than one turn reads: each read takes at most a turn's worth of bytes and
 // lines, says the log holds more, and the turns after go on from where it stopped, while the
 // writer keeps appending, until every line has counted once.
+// A session of 50,000 lines: its first read takes the task from the beginning (none is in its
+// end) and the rest from the end, and reads little more than those.
+TEST_F(SessionFiles, ALongLogIsReadFromItsEnd)
+{
+    const QString log = claudeLog("long.jsonl");
+    QByteArray bytes = userLine(now.addSecs(-3600), "the long task");
+    for (int i = 0; i < 50000; ++i)
+        bytes += assistantLine(now.addSecs(-3600 + i / 20), QStringLiteral("m%1").arg(i), 3,
+                               R"({"content":[{"type":"text","text":")" + QByteArray(400, 'x') + R"("}]})");
+    ASSERT_GT(bytes.size(), 8 * Reader::readLimit);
+    write(log, bytes, QIODevice::Truncate);
+
+    Reader reader(home.path());
+    Reader::Reading reading;
+    for (int turn = 0; turn == 0 || reading.unfinished; ++turn) {
+        ASSERT_LT(turn, 10);
+        reading = reader.status(AgentSource::claude, now, false);
+    }
+    ASSERT_TRUE(reading.status);
+    EXPECT_EQ(reading.status->task, QStringLiteral("the long task"));
+    EXPECT_LE(reader.bytesRead(), Reader::interactivityProbe + Reader::headBytes + Reader::readLimit);
+    // Its totals count from where the reading began.
+    ASSERT_TRUE(reading.status->turns);
+    EXPECT_GT(*reading.status->turns, 0);
+    EXPECT_LT(*reading.status->turns, 50000 * (Reader::readLimit + Reader::headBytes) / bytes.size() + 2);
+}
+
 TEST_F(SessionFiles, AFloodIsReadATurnAtATimeAndNothingIsLost)
 {
     // A reply with a tool result of `size` bytes, as Claude Code logs a file it read.
