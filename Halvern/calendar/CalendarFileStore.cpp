@@ -146,6 +146,8 @@ struct CalendarFileStore::Cache {
         qint64 size = -1;
         QDateTime modified;
         quint64 inode = 0;
+        // Kept compressed: a calendar's text is mostly the same words over and over, and it is
+        // parsed again at most once an hour.
         std::optional<QByteArray> bytes;
         bool parsed = false;
         std::optional<ICalendarContent> content;  // none: not a calendar
@@ -166,7 +168,7 @@ struct CalendarFileStore::Cache {
         if (info.size() > kMaxFileBytes) {
             qCWarning(lcCalendarFiles) << "Skipped a calendar file larger than" << kMaxFileBytes << "bytes:" << path;
         } else if (file.open(QIODevice::ReadOnly)) {
-            entry.bytes = file.readAll();
+            entry.bytes = qCompress(file.readAll(), 1);
         }
         return entry;
     }
@@ -201,7 +203,8 @@ struct CalendarFileStore::Cache {
         if (!entry.parsed || from < entry.coveredFrom || to > entry.coveredTo || !answers()) {
             entry.coveredFrom = from;
             entry.coveredTo = to.addSecs(kReadAhead);
-            entry.content = ICalendarReader::read(*entry.bytes, entry.coveredFrom, entry.coveredTo, &budget);
+            entry.content =
+                ICalendarReader::read(qUncompress(*entry.bytes), entry.coveredFrom, entry.coveredTo, &budget);
             entry.parsed = true;
             if (!entry.content)
                 qCWarning(lcCalendarFiles) << "Skipped a file that is not an iCalendar calendar:" << path;
