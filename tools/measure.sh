@@ -8,9 +8,10 @@
 # and again after a dictation and a screenshot's words read (past the recognisers' idle minute),
 # the tray's CPU to open, and the time from a cause to the first changed pixels read back from
 # the X server (exec, a volume key, the pointer onto the island, a click on it, the tray's
-# chord). Everything runs on a private virtual X display with a private session bus and a
-# throw-away home folder; nothing of the user's session is touched. Exits non-zero when a figure
-# is over its budget. Takes a few minutes.
+# chord); and, each in a launch of its own, the memory and processor time of large inputs (a
+# calendar of 10,000 events, a 50,000-line agent log). Everything runs on a private virtual X
+# display with a private session bus and a throw-away home folder; nothing of the user's session
+# is touched. Exits non-zero when a figure is over its budget. Takes a few minutes.
 #
 #   tools/measure.sh
 #
@@ -350,6 +351,59 @@ if [ "${1:-}" = "--inside" ]; then
   cp "/proc/$app_pid/smaps" "$work/smaps-after" 2>/dev/null || true
   finish
 
+  # ---- Growth: a large input, each in a launch of its own ----------------------------------
+  # growth NAME: starts the app on the inputs in place, lets it settle and writes NAME_rss_mb
+  # and NAME_cpu_ms, the processor time it used from exec to then.
+  growth() {
+    launch "$work/growth-$1.log"
+    sleep "$settle"
+    echo "$1_rss_mb $(awk -v kb="$(rss_kb)" 'BEGIN { printf "%.1f", kb / 1024 }')" >>"$results"
+    echo "$1_cpu_ms $(awk -v hz="$(getconf CLK_TCK)" '{ printf "%.0f", ($14 + $15) * 1000 / hz }' \
+      "/proc/$app_pid/stat")" >>"$results"
+    finish
+  }
+  growth plain
+  # A calendar of 10,000 events, one every four hours for four and a half years, a tenth of them
+  # weekly series, each with a note and a place as calendar programs write them.
+  mv "$calendar" "$calendar.kept"
+  python3 - "$calendar" <<'PY'
+import sys, time
+now = int(time.time()) // 3600 * 3600
+stamp = lambda t: time.strftime("%Y%m%dT%H%M%SZ", time.gmtime(t))
+with open(sys.argv[1], "w", newline="") as out:
+    out.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Lumeva measure//EN\r\n")
+    for i in range(10000):
+        start = now - 3 * 365 * 86400 + i * 4 * 3600
+        out.write(f"BEGIN:VEVENT\r\nUID:growth-{i}@measure\r\nSUMMARY:Meeting number {i}\r\n"
+                  f"DTSTART:{stamp(start)}\r\nDTEND:{stamp(start + 3600)}\r\nLOCATION:Room {i % 40}\r\n"
+                  f"DESCRIPTION:Agenda for meeting {i}: the figures of the week\\, the plans of the next\\, "
+                  f"and what is left over.\r\n")
+        if i % 10 == 0: out.write("RRULE:FREQ=WEEKLY\r\n")
+        out.write("END:VEVENT\r\n")
+    out.write("END:VCALENDAR\r\n")
+PY
+  growth calendar
+  mv "$calendar.kept" "$calendar"
+  # A session log of 50,000 lines, written over the last hour, its last answer a minute old.
+  growth_log="$HOME/.claude/projects/-home-sam-code-lumen/5e0c1a2b-3c4d-4e5f-8a9b-0c1d2e3f4a5b.jsonl"
+  python3 - "$root/tests/agents/logs/claude-subagent/-home-sam-code-lumen/8c2d4f6a-1b3e-4c5d-9e7f-0a1b2c3d4e5f.jsonl" \
+    "$growth_log" <<'PY'
+import json, sys, time
+user, answer = (json.loads(line) for line in open(sys.argv[1]))
+end = time.time() - 60
+stamp = lambda t: time.strftime("%Y-%m-%dT%H:%M:%S", time.gmtime(t)) + ".000Z"
+with open(sys.argv[2], "w") as out:
+    user["timestamp"] = stamp(end - 3600)
+    out.write(json.dumps(user) + "\n")
+    for i in range(1, 50000):
+        answer["timestamp"] = stamp(end - 3600 + i * 3600 / 50000)
+        answer["message"]["id"] = f"msg_{i:024d}"
+        answer["uuid"] = f"{i:08d}-0000-4000-8000-000000000000"
+        out.write(json.dumps(answer) + "\n")
+PY
+  growth agent_log
+  rm -f "$growth_log"
+
   # Event to screen inside the process: the benchmark, offscreen and on the virtual display.
   for platform in offscreen xcb; do
     out="$work/bench-$platform.txt"
@@ -455,6 +509,18 @@ for state in playing meeting agent open tray; do
   esac
   row "$label: CPU, %" "$(value ${state}_cpu) ($(value ${state}_paints) paints/s, $(value ${state}_wakeups) wake/s)" \
     "<= $budget_cpu_percent" "$(value ${state}_cpu)" "<=" $budget_cpu_percent
+done
+# Large inputs: within the memory budget, and at most a second of processor time beyond a plain
+# start's (parsing the 2.6 MB calendar alone takes half of that on a loaded machine).
+growth_cpu_limit=$(awk -v p="$(value plain_cpu_ms)" 'BEGIN { printf "%.0f", (p == "" ? 0 : p) + 1000 }')
+for input in calendar agent_log; do
+  case $input in
+  calendar) label="a calendar of 10,000 events" ;;
+  agent_log) label="a 50,000-line agent log" ;;
+  esac
+  row "$label: RSS, MB" "$(value ${input}_rss_mb)" "<= $budget_rss_mb" "$(value ${input}_rss_mb)" "<=" $budget_rss_mb
+  row "  its CPU to settle, ms" "$(value ${input}_cpu_ms) (plain start $(value plain_cpu_ms))" \
+    "<= $growth_cpu_limit" "$(value ${input}_cpu_ms)" "<=" "$growth_cpu_limit"
 done
 row "opening the tray: CPU, ms (median)" "$(value tray_open_cpu_ms)" "<= $budget_tray_open_cpu_ms" \
   "$(value tray_open_cpu_ms)" "<=" $budget_tray_open_cpu_ms
