@@ -115,6 +115,28 @@ std::optional<QString> unsafeFolder(const QString& folder)
     return std::nullopt;
 }
 
+// Whoever may write a folder on the way to the hook script may swap the script the agent runs:
+// every folder from the script's up to the home folder must be this user's (links followed) and
+// writable by nobody else. Folders not made yet are made private by the write.
+std::optional<QString> unsafeScriptFolder(const QString& scriptPath, const QString& home)
+{
+    const QString top = QDir::cleanPath(home);
+    for (QString folder = QFileInfo(scriptPath).absolutePath();; folder = QFileInfo(folder).absolutePath()) {
+        struct stat info {};
+        if (::stat(QFile::encodeName(folder).constData(), &info) == 0) {
+            const auto refused = [&folder](const QString& why) {
+                return folder + why + QStringLiteral("; the permission hook is not installed");
+            };
+            if (!S_ISDIR(info.st_mode)) return refused(QStringLiteral(" is not a folder"));
+            if (info.st_uid != ::getuid()) return refused(QStringLiteral(" belongs to another user"));
+            if (info.st_mode & 022) return refused(QStringLiteral(" can be written by others"));
+        } else if (errno != ENOENT) {
+            return folder + QStringLiteral(": ") + systemError(errno);
+        }
+        if (folder == top || folder == QDir::rootPath() || !folder.startsWith(top)) return std::nullopt;
+    }
+}
+
 double ageOf(const struct stat& info, const QDateTime& now)
 {
     const qint64 modified = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
@@ -469,6 +491,10 @@ void AgentPermissionService::installHook()
         return;
     }
     if (const auto problem = prepareFolder()) {
+        setInstallError(problem);
+        return;
+    }
+    if (const auto problem = unsafeScriptFolder(scriptPath(), paths_.home)) {
         setInstallError(problem);
         return;
     }

@@ -105,6 +105,34 @@ TEST_F(HookFiles, InstallKeepsTheUsersMembersAndAddsOneEntryAtTheEnd)
     EXPECT_EQ(json(readSettings()).value("hooks").toObject().value("PermissionRequest").toArray().size(), 1);
 }
 
+// A folder on the way to the script that others can write would let them swap what the agent
+// runs: the hook is not installed, the settings keep no entry, and the error names the folder.
+TEST_F(HookFiles, AScriptFolderOthersCanWriteIsRefused)
+{
+    const QString settings = R"json({"env":{"A":"1"}})json";
+    for (const QString relative : {"", "/.config", "/.config/lumeva"}) {
+        SCOPED_TRACE(relative.toStdString());
+        const QString folder = home + relative;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        writeSettings(settings.toUtf8());
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+        AgentPermissionService service(scheduler, paths());
+        service.installHook();
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+        ASSERT_TRUE(service.installError());
+        EXPECT_TRUE(service.installError()->contains(folder + " can be written by others"))
+            << service.installError()->toStdString();
+        EXPECT_EQ(readSettings(), settings.toUtf8());
+        EXPECT_FALSE(QFile::exists(service.scriptPath()));
+        EXPECT_FALSE(service.isHookInstalled());
+
+        service.installHook();
+        EXPECT_EQ(service.installError(), std::nullopt);
+        EXPECT_TRUE(service.isHookInstalled());
+        service.uninstallHook();
+    }
+}
+
 TEST_F(HookFiles, OnlyOurHookLeavesASharedEntryAndAnEmptyEntryGoes)
 {
     const QJsonObject mine{{"type", "command"}, {"command", "/usr/bin/mine"}};
