@@ -162,6 +162,35 @@ std::optional<QString> UserFile::write(const QString& path, const QByteArray& by
     return std::nullopt;
 }
 
+int UserFile::removeAbandonedTemporaries(const QString& path)
+{
+    const Target target = resolve(path);
+    if (target.state == Reading::State::refused) return 0;
+    const QFileInfo file(QFile::decodeName(target.path));
+    const QString prefix = file.fileName() + u'.';
+    const QDir folder(file.absolutePath());
+    int removed = 0;
+    for (const QString& name :
+         folder.entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        // mkostemp's letters and digits; a word of six lower-case letters is someone's name.
+        const QStringView suffix = QStringView(name).sliced(prefix.size());
+        const bool madeHere = std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
+            return c.isDigit() || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        });
+        const bool word = std::all_of(suffix.begin(), suffix.end(), [](QChar c) { return c >= u'a' && c <= u'z'; });
+        if (!madeHere || word) continue;
+        const QByteArray encoded = QFile::encodeName(folder.filePath(name));
+        struct stat info {};
+        if (::lstat(encoded.constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid()) continue;
+        if (::unlink(encoded.constData()) == 0) ++removed;
+    }
+    if (removed > 0) {
+        qCInfo(lcUserFile).noquote() << "removed" << removed << "unfinished saves of" << path
+                                     << "left by a process that was stopped while saving";
+    }
+    return removed;
+}
+
 std::optional<QString> UserFile::makeFolder(const QString& folder)
 {
     const QString clean = QDir::cleanPath(QDir(folder).absolutePath());

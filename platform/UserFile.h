@@ -42,6 +42,13 @@ Reading read(const QString& path, qint64 maxBytes);
 // left as it was, the temporary is removed, and the error is returned, naming the path.
 std::optional<QString> write(const QString& path, const QByteArray& bytes, mode_t mode = privateFile);
 
+// Removes the temporaries that saves of the file at `path` (a link followed, as write() does)
+// left behind when the process was killed in the middle: regular files of this user named as
+// write() names them, the file's name, a dot and six letters or digits. Six lower-case letters
+// read as a word ("lumeva.ini.backup") and are left alone. Run once, before the first save of
+// the file; returns how many went.
+int removeAbandonedTemporaries(const QString& path);
+
 // Creates `folder` and any missing parent with privateFolder; an existing folder is left as it
 // is. The error, naming the folder, or none.
 std::optional<QString> makeFolder(const QString& folder);

@@ -1,5 +1,7 @@
 #include "foundation/SettingsFile.h"
 
+#include "platform/UserFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -37,6 +39,9 @@ QString SettingsFile::recoveredPath(const QString& path) { return path + QString
 std::unique_ptr<SettingsStore> SettingsFile::open(const QString& path)
 {
     removeAbandonedLock(path);
+    // Saves cut short by a killed process leave their temporaries; nothing is saving now.
+    UserFile::removeAbandonedTemporaries(path);
+    UserFile::removeAbandonedTemporaries(recoveredPath(path));
     auto settings = std::make_unique<SettingsStore>(path);
     if (settings->status() == SettingsStore::NoError) {
         if (!canReplace(path)) {

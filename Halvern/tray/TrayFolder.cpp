@@ -51,6 +51,8 @@ QString TrayFolder::blobFolder() const { return folder_ + QStringLiteral("/blobs
 
 QList<TrayItem> TrayFolder::load()
 {
+    // Saves cut short by a killed process leave their temporaries; nothing is writing now.
+    UserFile::removeAbandonedTemporaries(indexPath());
     const UserFile::Reading reading = UserFile::read(indexPath(), TrayIndex::maxFileBytes);
     switch (reading.state) {
     case UserFile::Reading::State::missing: return {};

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -39,6 +40,41 @@ void writeFile(const QString& path, const QByteArray& bytes, mode_t mode)
 QStringList entriesOf(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// A save cut short by a kill leaves its temporary beside the file; the next start removes those
+// and nothing else, the file itself least of all.
+TEST(UserFile, TemporariesOfSavesCutShortAreRemoved)
+{
+    QTemporaryDir dir;
+    const QString index = dir.filePath("index.json");
+    writeFile(index, "[]", 0600);
+    struct Entry {
+        const char* name;
+        bool removed;
+    };
+    const Entry entries[] = {
+        {"index.json.a1B2c3", true},  {"index.json.QWERTY", true},   {"index.json.000000", true},
+        {"index.json.backup", false},  // a word: someone's own copy
+        {"index.json.ab12", false},   {"index.json.a1B2c3d", false}, {"index.json.rejected-20261216T101010Z", false},
+        {"index.jsonXa1B2c", false},  {"tray.json.a1B2c3", false},
+    };
+    for (const Entry& entry : entries) writeFile(dir.filePath(entry.name), "[", 0600);
+    ASSERT_TRUE(QDir().mkdir(dir.filePath("index.json.F0lder")));
+    ASSERT_TRUE(QFile::link(index, dir.filePath("index.json.L1nked")));
+
+    EXPECT_EQ(UserFile::removeAbandonedTemporaries(index), 3);
+    for (const Entry& entry : entries) EXPECT_EQ(QFile::exists(dir.filePath(entry.name)), !entry.removed) << entry.name;
+    EXPECT_TRUE(QFileInfo(dir.filePath("index.json.F0lder")).isDir());
+    EXPECT_TRUE(QFileInfo(dir.filePath("index.json.L1nked")).isSymLink());
+    EXPECT_EQ(contentOf(index), "[]");
+
+    // Through a link, the temporaries beside the file it leads to.
+    const QString link = dir.filePath("link.json");
+    ASSERT_TRUE(QFile::link(index, link));
+    writeFile(dir.filePath("index.json.Zz9Zz9"), "[", 0600);
+    EXPECT_EQ(UserFile::removeAbandonedTemporaries(link), 1);
+    EXPECT_EQ(UserFile::removeAbandonedTemporaries(dir.filePath("missing.json")), 0);
 }
 
 TEST(UserFile, SavesArePrivateAndMadeFoldersToo)

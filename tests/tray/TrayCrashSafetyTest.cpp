@@ -48,6 +48,8 @@ TEST(TrayCrashSafetyTest, KillingTheAppWhileItSavesLeavesAWholeIndexWithTheLastC
         ASSERT_FALSE(decoded.items->isEmpty());
         EXPECT_GE(decoded.items->first().text.value_or(QString()).toLongLong(), lastReported);
         EXPECT_TRUE(QDir(tray).entryList({QStringLiteral("index.json.rejected-*")}).isEmpty());
+        // Each start removes what the kill before it left half-saved: one kill leaves one at most.
+        EXPECT_LE(QDir(tray).entryList({QStringLiteral("index.json.??????")}, QDir::Files).size(), 1);
     }
     EXPECT_GT(lastReported, 8);
 }
