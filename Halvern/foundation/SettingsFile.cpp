@@ -54,6 +54,26 @@ std::unique_ptr<SettingsStore> SettingsFile::open(const QString& path)
 
     const QString problem = settings->readError();
     const QString copyPath = recoveredPath(path);
+    // Recovered once: from then on the copy is the settings, with everything saved there since,
+    // and the file beside it stays as the user left it.
+    if (QFileInfo(copyPath).exists() || QFileInfo(copyPath).isSymLink()) {
+        auto recovered = std::make_unique<SettingsStore>(copyPath);
+        if (recovered->status() == SettingsStore::NoError && canReplace(copyPath)) {
+            qCWarning(lcSettings).noquote() << "the settings file" << path << "is left untouched:" << problem
+                                            << QStringLiteral("; Lumeva uses its recovered copy %1").arg(copyPath);
+            return recovered;
+        }
+        // Neither file can be used as it stands: both stay as they are.
+        settings->keepInMemoryOnly();
+        qCWarning(lcSettings).noquote()
+            << "the settings file" << path << "is left untouched:" << problem
+            << QStringLiteral(
+                   "; its recovered copy %1 cannot be used either (%2), so what could be read is used "
+                   "until Lumeva quits")
+                   .arg(copyPath, recovered->status() == SettingsStore::NoError ? QStringLiteral("it cannot be written")
+                                                                                : recovered->readError());
+        return settings;
+    }
     settings->moveTo(copyPath);
     if (settings->sync()) {
         qCWarning(lcSettings).noquote() << "the settings file" << path << "is left untouched:" << problem

@@ -134,6 +134,76 @@ TEST_F(SettingsFileTest, AnUnreadableFileIsKeptAndTheStoreWorksOnACopyOfWhatWasR
     }
 }
 
+// The file is recovered once: later starts go on from the copy, with everything saved there
+// since, while the file stays exactly as the user left it, until they mend it.
+TEST_F(SettingsFileTest, AFileThatCannotBeReadIsRecoveredOnceAndTheCopyIsTheSettingsFromThenOn)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> make;
+    };
+    const Case cases[] = {
+        {"one line that does not parse",
+         [](const QString& path) { writeFile(path, "[General]\nhoverHaptic=false\n[broken\nislandTheme=glass\n"); }},
+        {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir caseDir;
+        const QString file = caseDir.filePath(QStringLiteral("lumeva.conf"));
+        c.make(file);
+        const QByteArray before = contentOf(file);
+        {
+            AppSettings first(SettingsFile::open(file), secrets, loginItem);
+            first.setHasCompletedOnboarding(true);
+            first.setWeatherCityName(QStringLiteral("Bern"));
+        }
+        SettingsLog log;
+        {
+            AppSettings second(SettingsFile::open(file), secrets, loginItem);
+            EXPECT_TRUE(second.hasCompletedOnboarding()) << "the welcome window does not come back";
+            EXPECT_EQ(second.weatherCityName(), QStringLiteral("Bern"));
+            second.setShowPercentages(false);
+        }
+        ASSERT_EQ(log.messages.size(), 1) << log.messages.join('\n').toStdString();
+        EXPECT_TRUE(log.messages.front().contains(file));
+        EXPECT_TRUE(log.messages.front().contains(SettingsFile::recoveredPath(file)));
+        {
+            AppSettings third(SettingsFile::open(file), secrets, loginItem);
+            EXPECT_TRUE(third.hasCompletedOnboarding());
+            EXPECT_FALSE(third.showPercentages());
+        }
+        EXPECT_EQ(contentOf(file), before) << "the user's file is never rewritten";
+        EXPECT_EQ(QFileInfo(file).isDir(), QString(c.name) == "a folder");
+    }
+
+    // Mended by the user, the file is the settings again.
+    const QString file = path();
+    writeFile(file, "[General\n");
+    {
+        AppSettings broken(SettingsFile::open(file), secrets, loginItem);
+        broken.setWeatherCityName("Bern");
+    }
+    writeFile(file, "[General]\nweatherCityName=Thun\n");
+    AppSettings mended(SettingsFile::open(file), secrets, loginItem);
+    EXPECT_EQ(mended.weatherCityName(), QStringLiteral("Thun"));
+}
+
+// A copy that cannot be used either leaves both files as they are.
+TEST_F(SettingsFileTest, ABrokenRecoveredCopyIsLeftAloneToo)
+{
+    writeFile(path(), "[General\nhoverHaptic=false\n");
+    writeFile(SettingsFile::recoveredPath(path()), "[General\n");
+    {
+        AppSettings settings(SettingsFile::open(path()), secrets, loginItem);
+        EXPECT_FALSE(settings.hoverHaptic());
+        settings.setWeatherCityName(QStringLiteral("Bern"));
+        EXPECT_EQ(settings.weatherCityName(), QStringLiteral("Bern"));
+    }
+    EXPECT_EQ(contentOf(path()), "[General\nhoverHaptic=false\n");
+    EXPECT_EQ(contentOf(SettingsFile::recoveredPath(path())), "[General\n");
+}
+
 // A file cut short anywhere: every preference whose line was read whole holds its value, the
 // others hold their defaults or what their cut line still says, and nothing crashes.
 TEST_F(SettingsFileTest, ATruncatedFileKeepsEveryLineReadWhole)
@@ -153,6 +223,7 @@ TEST_F(SettingsFileTest, ATruncatedFileKeepsEveryLineReadWhole)
         SCOPED_TRACE(cut);
         const QByteArray part = whole.left(cut);
         writeFile(path(), part);
+        QFile::remove(SettingsFile::recoveredPath(path()));  // each cut is a first start
         SettingsLog log;
         const auto settings = open();
         // Whether the key's line is all there, and whether any of it is.
