@@ -231,8 +231,8 @@ void TrayStore::injectPreview()
          QStringLiteral("Safari")},
         {TrayItemKind::text, QStringLiteral("Standup at 10:30, demo the notch tray"), {}, QStringLiteral("Notes")},
         {TrayItemKind::text, QStringLiteral("git switch -c release/0.2.35"), {}, QStringLiteral("Terminal")},
-        {TrayItemKind::screenshot, {}, QStringLiteral("/tmp/hv-shot-sample.png"), {}},
-        {TrayItemKind::screenRecording, {}, QStringLiteral("/tmp/Screen Recording sample.mov"), {}},
+        {TrayItemKind::screenshot, {}, sampleFile(QStringLiteral("hv-shot-sample.png")), {}},
+        {TrayItemKind::screenRecording, {}, sampleFile(QStringLiteral("Screen Recording sample.mov")), {}},
         {TrayItemKind::color, QStringLiteral("#0A84FF"), {}, QStringLiteral("Figma")},
     };
     if (!demoBackup_) {
@@ -255,6 +255,15 @@ void TrayStore::injectPreview()
         shown.append(std::move(item));
     }
     setItems(std::move(shown));
+}
+
+std::optional<QString> TrayStore::sampleFile(const QString& name) const
+{
+    // Named in the tray's own folder, which only the user can write: nobody else can put a
+    // picture there for the tour to show, or a "video" for it to hand to a thumbnailer. The
+    // files need not exist.
+    if (!folder_) return std::nullopt;
+    return folder_->folder() + u'/' + name;
 }
 
 void TrayStore::endPreview()

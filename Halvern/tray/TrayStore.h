@@ -117,6 +117,8 @@ signals:
 
 private:
     bool holds(TrayItemKind kind, const QString& path) const;
+    // Where the demo's sample screenshot and recording are said to be; none without a folder.
+    std::optional<QString> sampleFile(const QString& name) const;
     // Applies the cap to `list`; returns the items it removed.
     QList<TrayItem> trim(QList<TrayItem>& list) const;
     void deleteBlob(const TrayItem& item) const;

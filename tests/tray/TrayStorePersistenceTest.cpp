@@ -11,10 +11,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <future>
 #include <mutex>
+
+#include <unistd.h>
 
 namespace {
 
@@ -219,6 +222,16 @@ TEST_F(TrayStorePersistenceTest, TheDemoWritesNothingAndKeepsWhatWasCapturedMean
     ASSERT_EQ(store->items().size(), 7);
     EXPECT_EQ(store->items()[1].text, QStringLiteral("https://lumeva.app/changelog"));
     EXPECT_EQ(store->items()[0].sourceBundleID, QStringLiteral("com.figma.Desktop"));
+    // The sample screenshot and recording are named where only the user can write, never in a
+    // shared folder where anyone could put a file under their name.
+    for (const qsizetype sample : {4, 5}) {
+        const std::optional<QString> path = store->items()[sample].filePath;
+        ASSERT_TRUE(path);
+        const QFileInfo folder(QFileInfo(*path).absolutePath());
+        EXPECT_EQ(folder.absoluteFilePath(), QFileInfo(indexPath()).absolutePath());
+        EXPECT_EQ(folder.ownerId(), ::getuid());
+        EXPECT_EQ(folder.permissions().toInt() & 0x0077, 0) << "neither the group nor others may write there";
+    }
 
     QTemporaryDir files;
     QFile(files.filePath("copied.txt")).open(QIODevice::WriteOnly);
