@@ -125,7 +125,7 @@ QString verb(const QString& tool)
 QString projectLine(const QString& appName, const std::optional<AgentStatus>& status,
                     const std::optional<AgentPermissionRequest>& request)
 {
-    if (request && request->cwd) return lastPathComponent(*request->cwd);
+    if (request && request->cwd) return visibleText(lastPathComponent(*request->cwd), true);
     QStringList parts;
     if (status && status->project) parts << *status->project;
     if (status && status->branch) parts << *status->branch;
@@ -143,7 +143,7 @@ std::optional<AgentStatus::Activity> inFlight(const std::optional<AgentStatus>& 
 HeadlineParts headlineParts(const std::optional<AgentStatus>& status,
                             const std::optional<AgentPermissionRequest>& request)
 {
-    if (request) return {QStringLiteral("Allow ") + request->tool + u'?', std::nullopt};
+    if (request) return {QStringLiteral("Allow ") + visibleText(request->tool, true) + u'?', std::nullopt};
     if (const auto activity = inFlight(status))
         return {verb(activity->tool), activity->detail.value_or(activity->tool)};
     if (!status) return {QStringLiteral("Idle"), std::nullopt};
@@ -190,9 +190,11 @@ std::optional<QString> aboutLine(const std::optional<AgentStatus>& status)
 
 std::optional<QString> subline(const std::optional<AgentStatus>& status,
                                const std::optional<AgentPermissionRequest>& request, const QDateTime& now,
-                               const QString& home)
+                               const QString& home, int wordLength)
 {
-    if (request) return requestLine(*request, home).value_or(QStringLiteral("Claude Code is asking for permission"));
+    if (request) {
+        return requestLine(*request, home, wordLength).value_or(QStringLiteral("Claude Code is asking for permission"));
+    }
     if (!status) return std::nullopt;
     switch (status->state) {
     case AgentStatus::State::working: return aboutLine(status);
@@ -207,6 +209,124 @@ std::optional<QString> subline(const std::optional<AgentStatus>& status,
 
 namespace {
 
+// Characters that draw nothing where they stand, or move what follows them about.
+bool hidden(char32_t c)
+{
+    if (c == U' ') return false;
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph: return true;
+    default: break;
+    }
+    // The rest of what Unicode calls default-ignorable: fillers and selectors drawn as nothing.
+    return c == 0x034F || c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5 || (c >= 0x180B && c <= 0x180F) ||
+           c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFFA0 || (c >= 0xFFF0 && c <= 0xFFF8) ||
+           (c >= 0x1BCA0 && c <= 0x1BCA3) || (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
+bool isOperator(char32_t c)
+{
+    switch (c) {
+    case U';':
+    case U'&':
+    case U'|':
+    case U'`':
+    case U'(':
+    case U')':
+    case U'<':
+    case U'>': return true;
+    default: return false;
+    }
+}
+
+// One thing the reader sees: a character with its marks, an escape, an operator or a line break.
+struct Shown {
+    QString text;
+    bool breaks = false;  // an operator or a line break: never cut away
+};
+
+QList<Shown> shownParts(const QString& text, bool oneLine)
+{
+    QList<Shown> parts;
+    const QList<uint> codes = text.toUcs4();
+    for (qsizetype i = 0; i < codes.size();) {
+        const char32_t c = codes[i];
+        if (c == U'\n' && !oneLine) {
+            parts.append({QStringLiteral("\n"), true});
+            ++i;
+            continue;
+        }
+        if (c == U'\n') {
+            while (i < codes.size() && codes[i] == U'\n') ++i;
+            if (!parts.isEmpty() && i < codes.size()) parts.append({QStringLiteral(" \u21B5 "), true});
+            continue;
+        }
+        if (c == U'\t') {
+            parts.append({QStringLiteral("\\t"), false});
+            ++i;
+            continue;
+        }
+        if (hidden(c)) {
+            qsizetype run = 1;
+            while (i + run < codes.size() && codes[i + run] == c) ++run;
+            QString escape =
+                QStringLiteral("\\u{%1}").arg(QString::number(uint(c), 16).toUpper().rightJustified(4, u'0'));
+            if (run > 1) escape += QStringLiteral("\u00D7%1").arg(run);
+            parts.append({escape, false});
+            i += run;
+            continue;
+        }
+        const QString character = QString::fromUcs4(&c, 1);
+        const QChar::Category category = QChar::category(c);
+        const bool mark = category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+                          category == QChar::Mark_Enclosing;
+        if (mark && !parts.isEmpty() && !parts.last().breaks) {
+            parts.last().text += character;
+        } else {
+            parts.append({character, isOperator(c)});
+        }
+        ++i;
+    }
+    return parts;
+}
+
+}  // namespace
+
+QString visibleText(const QString& text, bool oneLine)
+{
+    QString shown;
+    for (const Shown& part : shownParts(text, oneLine)) shown += part.text;
+    return shown;
+}
+
+QString commandLine(const QString& command, int wordLength)
+{
+    const QList<Shown> parts = shownParts(command.trimmed(), true);
+    const qsizetype keep = std::max(2, wordLength);
+    QString line;
+    // Each stretch between two operators is cut in its middle when it is too long.
+    for (qsizetype start = 0; start < parts.size();) {
+        qsizetype end = start;
+        while (end < parts.size() && !parts[end].breaks) ++end;
+        const qsizetype length = end - start;
+        const qsizetype head = length > keep ? keep / 2 : length;
+        const qsizetype tail = length > keep ? keep - 1 - head : 0;
+        for (qsizetype i = start; i < start + head; ++i) line += parts[i].text;
+        if (length > keep) line += QChar(0x2026);
+        for (qsizetype i = end - tail; i < end; ++i) line += parts[i].text;
+        if (end < parts.size()) line += parts[end].text;
+        start = end + 1;
+    }
+    return line;
+}
+
+namespace {
+
 QString withHome(QString path, const QString& home)
 {
     if (!home.isEmpty() && (path == home || path.startsWith(home + u'/'))) path.replace(0, home.size(), u'~');
@@ -215,23 +335,20 @@ QString withHome(QString path, const QString& home)
 
 }  // namespace
 
-std::optional<QString> requestLine(const AgentPermissionRequest& request, const QString& home)
+std::optional<QString> requestLine(const AgentPermissionRequest& request, const QString& home, int wordLength)
 {
-    if (const auto path = request.filePath()) return withHome(*path, home);
+    if (const auto path = request.filePath()) return visibleText(withHome(*path, home), true);
     if (const auto command = request.command()) {
-        const QStringList lines = command->split(u'\n', Qt::SkipEmptyParts);
-        if (lines.size() > 1) {
-            return firstLine(lines.first(), AgentPermissionRequest::detailLength) +
-                   QStringLiteral(" (+%1 more lines)").arg(lines.size() - 1);
-        }
+        if (!command->trimmed().isEmpty()) return commandLine(*command, wordLength);
     }
-    return request.detail();
+    if (const auto detail = request.detail()) return visibleText(*detail, true);
+    return std::nullopt;
 }
 
 QString requestTooltip(const AgentPermissionRequest& request, const QString& home)
 {
-    if (const auto path = request.filePath()) return withHome(*path, home);
-    if (const auto command = request.command()) return command->trimmed();
+    if (const auto path = request.filePath()) return visibleText(withHome(*path, home), false);
+    if (const auto command = request.command()) return visibleText(command->trimmed(), false);
     // Every member, in the order of their keys.
     QStringList keys = request.input.keys();
     std::sort(keys.begin(), keys.end());
@@ -245,7 +362,7 @@ QString requestTooltip(const AgentPermissionRequest& request, const QString& hom
                       QJsonDocument::fromVariant(QVariantList{value.toVariant()}).toJson(QJsonDocument::Compact))
                       .mid(1)
                       .chopped(1);
-        lines << key + QStringLiteral(": ") + text.left(300);
+        lines << visibleText(key, true) + QStringLiteral(": ") + visibleText(text.left(300), true);
     }
     return lines.join(u'\n');
 }

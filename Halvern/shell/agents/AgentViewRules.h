@@ -64,12 +64,23 @@ QList<Run> headline(const std::optional<AgentStatus>& status, const std::optiona
 QString headlineKey(const std::optional<AgentStatus>& status, const std::optional<AgentPermissionRequest>& request);
 std::optional<QString> subline(const std::optional<AgentStatus>& status,
                                const std::optional<AgentPermissionRequest>& request, const QDateTime& now,
-                               const QString& home = {});
+                               const QString& home = {}, int wordLength = AgentPermissionRequest::detailLength);
 std::optional<QString> aboutLine(const std::optional<AgentStatus>& status);
+// Text of another program as the user is asked to approve it: characters that draw nothing,
+// reorder what follows or control a terminal (format characters such as zero-width spaces,
+// bidirectional marks and overrides, controls, and every space but U+0020) show as \u{XXXX}, a
+// run of one character as \u{XXXX}×N, a tab as \t. Line breaks stay, unless `oneLine`: each
+// run of them then shows as " ↵ ".
+QString visibleText(const QString& text, bool oneLine);
+// A shell command on one line, escaped as visibleText does: it is cut only inside the stretches
+// between operators (; & | ` ( ) < > and line breaks), each kept to at most `wordLength`
+// characters with "…" in its middle, so every operator and what follows it stays in sight.
+QString commandLine(const QString& command, int wordLength);
 // What the prompt says a request will touch, so it can't mislead: file tools the whole path
-// (home as "~"), Bash its first line and "(+N more lines)", other tools their detail; none
-// without anything to show.
-std::optional<QString> requestLine(const AgentPermissionRequest& request, const QString& home);
+// (home as "~"), Bash its command as commandLine() gives it, other tools their detail; all
+// escaped as visibleText() does; none without anything to show.
+std::optional<QString> requestLine(const AgentPermissionRequest& request, const QString& home,
+                                   int wordLength = AgentPermissionRequest::detailLength);
 // The same in full, for its tooltip: the path, the whole command, or every member by key.
 QString requestTooltip(const AgentPermissionRequest& request, const QString& home);
 

@@ -699,9 +699,11 @@ void AgentExpandedView::refresh()
     allow_->setDimmed(!isAllowArmed());
     deny_->setVisible(state->request.has_value());
     allow_->setVisible(state->request.has_value());
+    // The whole request stays within reach on the card: over its text and its buttons.
+    setToolTip(state->request ? literalToolTip(R::requestTooltip(*state->request, QDir::homePath())) : QString());
     if (state->request) {
-        allow_->setToolTip(literalToolTip(R::requestTooltip(*state->request, QDir::homePath())));
-        deny_->setToolTip(allow_->toolTip());
+        allow_->setToolTip(toolTip());
+        deny_->setToolTip(toolTip());
     }
     iconButtons_[0]->setToolTip(literalToolTip(QStringLiteral("Open ") + state->app.name));
     iconButtons_[1]->setToolTip(literalToolTip(state->status && state->status->cwd
@@ -739,7 +741,7 @@ void AgentExpandedView::refresh()
     if (!empty) {
         column = LeftColumn{R::projectLine(state->app.name, state->status, state->request),
                             R::headline(state->status, state->request, now),
-                            R::subline(state->status, state->request, now, QDir::homePath())};
+                            R::subline(state->status, state->request, now, QDir::homePath()), state->request};
     }
     if (headlineKey_ && *headlineKey_ != key && shownColumn_ && column) {
         fadingColumn_ = shownColumn_;
@@ -821,7 +823,25 @@ void AgentExpandedView::paintLeftColumn(QPainter& painter, const LeftColumn& col
         x += headlineMetrics.horizontalAdvance(shown);
         if (shown != run.text) break;
     }
-    if (const auto& sub = column.subline) {
+    if (column.request) {
+        // What is asked for wraps down to the buttons; a long stretch between two of a command's
+        // operators is cut shorter until it fits, never an operator or what follows it.
+        const QFont subFont = IslandLabel::font(12, QFont::Medium);
+        painter.setFont(subFont);
+        painter.setPen(IslandTheme::white(0.5));
+        const QRectF room(0, headlineY + 25, leftWidth, std::max(16.0, height() - 22 - 4 - (headlineY + 25)));
+        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere;
+        QString shown = column.subline.value_or(QString());
+        for (const int wordLength : {32, 16, 8}) {
+            if (painter.boundingRect(room, flags, shown).height() <= room.height()) break;
+            shown = R::subline(std::nullopt, column.request, {}, QDir::homePath(), wordLength).value_or(QString());
+        }
+        // Past that, the card's tooltip holds the rest.
+        painter.save();
+        painter.setClipRect(room);
+        painter.drawText(room, flags, shown);
+        painter.restore();
+    } else if (const auto& sub = column.subline) {
         const QFont subFont = IslandLabel::font(12, QFont::Medium);
         painter.setFont(subFont);
         painter.setPen(IslandTheme::white(0.5));
@@ -853,7 +873,7 @@ void AgentExpandedView::paintEvent(QPaintEvent*)
     const double leftWidth = width() - usageWidth - kColumnGap;
     const LeftColumn column{R::projectLine(state->app.name, state->status, state->request),
                             R::headline(state->status, state->request, now),
-                            R::subline(state->status, state->request, now, QDir::homePath())};
+                            R::subline(state->status, state->request, now, QDir::homePath()), state->request};
     const double fade = std::clamp(headlineFade_.value(), 0.0, 1.0);
     if (fadingColumn_ && fade < 1) {
         painter.setOpacity(1 - fade);

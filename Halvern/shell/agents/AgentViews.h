@@ -229,6 +229,8 @@ private:
         QString project;
         QList<AgentViewRules::Run> headline;
         std::optional<QString> subline;
+        // The prompt's request: its line wraps, and is cut shorter only where it may be.
+        std::optional<AgentPermissionRequest> request;
     };
 
     void refresh();
