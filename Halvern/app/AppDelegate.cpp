@@ -92,6 +92,7 @@ struct AppDelegate::Desktop {
         platform.services.state = &AppSettings::shared().defaults();
         platform.services.session = &session;
         platform.desktop = &shell;
+        platform.checksDropsOnWorker = true;
         platform.services.audio = audio.get();
         platform.services.backlight = backlight.get();
         platform.services.mediaKeyGrab = mediaKeyGrab.get();

@@ -83,6 +83,7 @@ AppModel::AppModel(AppSettings& settings, Scheduler& scheduler, Platform platfor
                         },
                 })
 {
+    drops_.setChecksOnWorker(platform_.checksDropsOnWorker);
     demo_ = std::make_unique<DemoDirector>(scheduler_, demoStage());
     wireFlashes();
     wireGreetings();

@@ -107,6 +107,9 @@ public:
         SoundEffects* sounds = nullptr;
         BluetoothBatteryReader* batteryReader = nullptr;
         DesktopShell* desktop = nullptr;  // the pointer among the screens, the file manager
+        // Dragged and dropped files are looked at on a worker thread (the app) rather than at
+        // once (tests).
+        bool checksDropsOnWorker = false;
         // Handed to the services whole: their state keys, what the process may use, the session
         // (lock, unlock, wake and accent changes), the devices, the window in front, the media
         // players, the position and the calendar files.

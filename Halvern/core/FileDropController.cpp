@@ -4,9 +4,16 @@
 #include "platform/LocalFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSet>
+
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <thread>
 
 using island::IslandActivity;
 using island::IslandPresentation;
@@ -29,25 +36,52 @@ IslandActivity transferActivity(FileDropController::Zone zone)
     return IslandActivity::shelf;
 }
 
+// The path with every link resolved, and what it names (links followed), or none when it or a
+// link's target is missing. `folders` keeps the folders resolved so far.
+QString canonicalFile(const QString& path, QHash<QString, QString>& folders, struct stat& info)
+{
+    const auto resolved = [&info](const QString& whole) {
+        const QString canonical = QFileInfo(whole).canonicalFilePath();
+        if (canonical.isEmpty() || ::stat(QFile::encodeName(canonical).constData(), &info) != 0) return QString();
+        return canonical;
+    };
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString name = path.mid(slash + 1);
+    if (slash < 0 || name.isEmpty() || name == u"." || name == u"..") return resolved(path);
+    const QString folderPath = slash == 0 ? QStringLiteral("/") : path.left(slash);
+    auto folder = folders.find(folderPath);
+    if (folder == folders.end()) folder = folders.insert(folderPath, QFileInfo(folderPath).canonicalFilePath());
+    if (folder->isEmpty()) return {};
+    const QString candidate = (*folder == u"/" ? QString() : *folder) + u'/' + name;
+    if (::lstat(QFile::encodeName(candidate).constData(), &info) != 0) return {};
+    return S_ISLNK(info.st_mode) ? resolved(candidate) : candidate;
+}
+
 }  // namespace
 
-QList<QUrl> FileDropController::existingLocalFiles(const QList<QUrl>& urls)
+QList<QUrl> FileDropController::existingLocalFiles(const QList<QUrl>& urls, QHash<QUrl, qint64>* sizes)
 {
     QList<QUrl> files;
+    QSet<QString> taken;
+    // A drop of thousands of files comes from a few folders: each folder is resolved once, each
+    // file then looked at alone.
+    QHash<QString, QString> folders;
     for (const QUrl& url : urls) {
         // file://elsewhere/... is a file of another machine; file:name would be read from our
         // working folder.
         if (!url.isLocalFile() || !(url.host().isEmpty() || url.host() == u"localhost")) continue;
         const QString path = url.path(QUrl::FullyDecoded);
         if (!LocalFile::isAbsolutePath(path)) continue;
-        // The file itself, through any links: empty when it or a link's target is missing.
-        const QString canonical = QFileInfo(path).canonicalFilePath();
-        if (canonical.isEmpty()) continue;
+        // The file itself, through any links: none when it or a link's target is missing.
+        struct stat info {};
+        const QString canonical = canonicalFile(path, folders, info);
+        if (canonical.isEmpty() || taken.contains(canonical)) continue;
         // Reading a pipe, a device or a socket may never end or may take what is not a file's.
-        const QFileInfo target(canonical);
-        if (!target.isFile() && !target.isDir()) continue;
+        if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) continue;
+        taken.insert(canonical);
         const QUrl file = QUrl::fromLocalFile(canonical);
-        if (!files.contains(file)) files.append(file);
+        files.append(file);
+        if (sizes) sizes->insert(file, S_ISREG(info.st_mode) ? qint64(info.st_size) : 0);
     }
     return files;
 }
@@ -65,9 +99,69 @@ void FileDropController::setPendingURLs(QList<QUrl> urls)
     emit pendingURLsChanged(pendingURLs_);
 }
 
+qint64 FileDropController::byteSize(const QList<QUrl>& files) const
+{
+    qint64 total = 0;
+    for (const QUrl& file : files) total += sizes_.value(file, 0);
+    return total;
+}
+
+FileDropController::Checked FileDropController::checkFiles(const QList<QUrl>& urls)
+{
+    Checked checked;
+    checked.files = existingLocalFiles(urls, &checked.sizes);
+    return checked;
+}
+
+void FileDropController::whenChecked(const QList<QUrl>& urls, std::function<void(Checked)> then)
+{
+    if (!checksOnWorker_) {
+        then(checkFiles(urls));
+        return;
+    }
+    // Looking at thousands of files takes long enough to be felt: the island answers meanwhile.
+    QPointer<QObject> guard(this);
+    std::thread([guard, urls, then = std::move(then)] {
+        Checked checked = checkFiles(urls);
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return;  // quitting
+        QMetaObject::invokeMethod(
+            app,
+            [guard, then, checked = std::move(checked)]() mutable {
+                if (guard) then(std::move(checked));
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+QList<QUrl> FileDropController::noteSizes(Checked checked)
+{
+    // Sizes are kept only for files on the card.
+    if (pendingURLs_.isEmpty() && draggingPreviewURLs_.isEmpty()) sizes_.clear();
+    sizes_.insert(checked.sizes);
+    return std::move(checked.files);
+}
+
 void FileDropController::setDraggingPreviewURLs(const QList<QUrl>& urls)
 {
-    draggingPreviewURLs_ = existingLocalFiles(urls);
+    ++previewChecks_;  // a check of an earlier drag under way comes too late
+    showPreview(noteSizes(checkFiles(urls)));
+}
+
+void FileDropController::previewDrag(const QList<QUrl>& urls)
+{
+    const quint64 check = ++previewChecks_;
+    whenChecked(urls, [this, check](Checked checked) {
+        // A newer drag, a drop or the card's end came meanwhile.
+        if (check != previewChecks_) return;
+        showPreview(noteSizes(std::move(checked)));
+    });
+}
+
+void FileDropController::showPreview(QList<QUrl> files)
+{
+    if (files == draggingPreviewURLs_) return;
+    draggingPreviewURLs_ = std::move(files);
     emit draggingPreviewURLsChanged(draggingPreviewURLs_);
 }
 
@@ -110,6 +204,10 @@ std::optional<FileDropController::Zone> FileDropController::zoneAt(QPointF point
 void FileDropController::clear()
 {
     exitTask_.cancel();
+    // Drags and drops still being checked were for the card that went, unless a zone's hand-over
+    // left it.
+    ++previewChecks_;
+    if (!handingOver_) ++dropChecks_;
     // A zone that hands its files over leaves the card itself; a drop absorbing meanwhile keeps
     // its files. Otherwise whoever closed the card took the absorbing files back.
     if (!handingOver_) absorbs_.clear();
@@ -142,14 +240,19 @@ void FileDropController::endDrag()
     });
 }
 
-void FileDropController::prepare(const QList<QUrl>& urls)
+void FileDropController::prepare(const QList<QUrl>& urls) { addPending(noteSizes(checkFiles(urls))); }
+
+void FileDropController::addPending(const QList<QUrl>& files)
 {
     exitTask_.cancel();
     if (!island_.lockAllows(IslandActivity::fileDrop)) return;
     QList<QUrl> pending = pendingURLs_;
-    for (const QUrl& url : existingLocalFiles(urls)) {
-        sampleURLs_.removeAll(url);  // a real file now, whatever the preview named
-        if (!pending.contains(url)) pending.append(url);
+    QSet<QUrl> held(pending.cbegin(), pending.cend());
+    for (const QUrl& url : files) {
+        if (!sampleURLs_.isEmpty()) sampleURLs_.removeAll(url);  // a real file now, whatever the preview named
+        if (held.contains(url)) continue;
+        held.insert(url);
+        pending.append(url);
     }
     if (pending != pendingURLs_) setPendingURLs(std::move(pending));
     if (pendingURLs_.isEmpty()) return;
@@ -176,13 +279,22 @@ void FileDropController::completeDrop(const QList<QUrl>& urls, std::optional<Zon
 {
     setActiveZone(std::nullopt);
     setDraggingPreviewURLs({});
-    const QList<QUrl> files = existingLocalFiles(urls);
+    // Dropped: the card stays while the files are looked at.
+    exitTask_.cancel();
+    const quint64 check = dropChecks_;
+    whenChecked(urls, [this, zone, check](Checked checked) {
+        if (check == dropChecks_) finishDrop(noteSizes(std::move(checked)), zone);
+    });
+}
+
+void FileDropController::finishDrop(const QList<QUrl>& files, std::optional<Zone> zone)
+{
     if (files.isEmpty()) {
         // Nothing usable was dropped: as if the drag had left.
         endDrag();
         return;
     }
-    prepare(files);
+    addPending(files);
     if (!zone || pendingURLs_.isEmpty()) return;
 
     // This drop's files: what is pending and not already being absorbed by an earlier drop. A
@@ -211,8 +323,9 @@ void FileDropController::finishAbsorb(const Absorb* absorb)
     // Its own files, and those dropped meanwhile on no zone.
     const Zone zone = absorb->zone;
     QList<QUrl> files = absorb->files;
+    QSet<QUrl> own(files.cbegin(), files.cend());
     for (const QUrl& url : unclaimedPendingURLs(absorb)) {
-        if (!files.contains(url)) files.append(url);
+        if (!own.contains(url)) files.append(url);
     }
     // The task that runs this goes with the absorb; cancelling a task from its own run is safe.
     absorbs_.erase(found);
@@ -233,12 +346,13 @@ void FileDropController::runZone(Zone zone)
 
 QList<QUrl> FileDropController::unclaimedPendingURLs(const Absorb* except) const
 {
+    QSet<QUrl> claimed;
+    for (const auto& absorb : absorbs_) {
+        if (absorb.get() != except) claimed.unite(QSet<QUrl>(absorb->files.cbegin(), absorb->files.cend()));
+    }
     QList<QUrl> unclaimed;
     for (const QUrl& url : pendingURLs_) {
-        const bool claimed = std::any_of(absorbs_.begin(), absorbs_.end(), [&](const auto& absorb) {
-            return absorb.get() != except && absorb->files.contains(url);
-        });
-        if (!claimed) unclaimed.append(url);
+        if (!claimed.contains(url)) unclaimed.append(url);
     }
     return unclaimed;
 }
@@ -246,12 +360,13 @@ QList<QUrl> FileDropController::unclaimedPendingURLs(const Absorb* except) const
 QList<QUrl> FileDropController::take(const QList<QUrl>& files)
 {
     QList<QUrl> taken;
+    const QSet<QUrl> going(files.cbegin(), files.cend());
     QList<QUrl> pending = pendingURLs_;
+    const qsizetype removed = pending.removeIf([&going](const QUrl& url) { return going.contains(url); });
     for (const QUrl& url : files) {
-        pending.removeAll(url);
-        if (sampleURLs_.removeAll(url) == 0) taken.append(url);
+        if (sampleURLs_.isEmpty() || sampleURLs_.removeAll(url) == 0) taken.append(url);
     }
-    if (pending != pendingURLs_) setPendingURLs(std::move(pending));
+    if (removed > 0) setPendingURLs(std::move(pending));
     return taken;
 }
 

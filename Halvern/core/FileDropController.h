@@ -3,6 +3,7 @@
 #include "core/IslandStage.h"
 #include "foundation/Scheduler.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointF>
@@ -36,7 +37,9 @@ public:
     // Dragged and dropped items come from other apps: only existing local regular files and
     // folders count, each once, named by its canonical path (links resolved); remote URLs, pipes,
     // devices, sockets and dangling links are left out.
-    static QList<QUrl> existingLocalFiles(const QList<QUrl>& urls);
+    // Each is checked once, however many the list holds; `sizes`, when given, gets the byte size
+    // of each file taken (0 for a folder).
+    static QList<QUrl> existingLocalFiles(const QList<QUrl>& urls, QHash<QUrl, qint64>* sizes = nullptr);
 
     Destinations destinations;
 
@@ -45,6 +48,15 @@ public:
     // Files being dragged over the island, for the card's preview.
     const QList<QUrl>& draggingPreviewURLs() const { return draggingPreviewURLs_; }
     void setDraggingPreviewURLs(const QList<QUrl>& urls);
+    // The same for a drag from another program, whose files are looked at first: on a worker
+    // when checksOnWorker is set, so that a drag of thousands of files leaves the island free.
+    void previewDrag(const QList<QUrl>& urls);
+    // Whether dragged and dropped files are looked at on a worker thread (the app), or before
+    // the call returns (tests). previewDrag() and completeDrop() follow it.
+    void setChecksOnWorker(bool onWorker) { checksOnWorker_ = onWorker; }
+    // The bytes of `files` as they were when the card took them (0 for a file it did not check,
+    // such as the preview's samples), so that no summary looks at the disk again.
+    qint64 byteSize(const QList<QUrl>& files) const;
     std::optional<Zone> activeZone() const { return activeZone_; }
     void setActiveZone(std::optional<Zone> zone);
     std::optional<Zone> absorbingZone() const { return absorbingZone_; }
@@ -62,7 +74,8 @@ public:
     // The drag left: the card closes shortly after unless files were dropped.
     void endDrag();
     // Files were let go, on a zone or elsewhere on the card. On a zone, they are absorbed and
-    // handed to it; a second drop meanwhile keeps its own files for its own zone.
+    // handed to it; a second drop meanwhile keeps its own files for its own zone. A drop whose
+    // files are still being looked at when the card goes is dropped with it.
     void completeDrop(const QList<QUrl>& urls, std::optional<Zone> zone);
     // Adds files to the pending drop and opens the file-drop card.
     void prepare(const QList<QUrl>& urls);
@@ -91,6 +104,20 @@ private:
     };
 
     void setPendingURLs(QList<QUrl> urls);
+    // The existing local files of a list and their sizes.
+    struct Checked {
+        QList<QUrl> files;
+        QHash<QUrl, qint64> sizes;
+    };
+    static Checked checkFiles(const QList<QUrl>& urls);
+    // Checks `urls` as checksOnWorker says and hands the result to `then` on this thread.
+    void whenChecked(const QList<QUrl>& urls, std::function<void(Checked)> then);
+    // The checked files, their sizes noted for the card.
+    QList<QUrl> noteSizes(Checked checked);
+    void showPreview(QList<QUrl> files);
+    void finishDrop(const QList<QUrl>& files, std::optional<Zone> zone);
+    // Adds files already checked to the pending drop and opens the card.
+    void addPending(const QList<QUrl>& files);
     void setAbsorbingZone(std::optional<Zone> zone);
     // Takes the files out of the pending drop, samples left out.
     QList<QUrl> take(const QList<QUrl>& files);
@@ -104,6 +131,11 @@ private:
     QList<QUrl> pendingURLs_;
     QList<QUrl> sampleURLs_;
     QList<QUrl> draggingPreviewURLs_;
+    QHash<QUrl, qint64> sizes_;
+    bool checksOnWorker_ = false;
+    // Counted up to let go of the checks under way.
+    quint64 previewChecks_ = 0;
+    quint64 dropChecks_ = 0;
     std::optional<Zone> activeZone_;
     std::optional<Zone> absorbingZone_;
     std::map<Zone, QRectF> zoneFrames_;

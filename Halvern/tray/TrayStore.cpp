@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QStandardPaths>
 
 #include <QFileInfo>
@@ -63,15 +64,22 @@ void TrayStore::stopMonitoring() { monitoring_ = false; }
 
 void TrayStore::addFiles(const QList<QUrl>& files)
 {
+    // The whole drop is one change: whoever follows the items hears of it once, not once per
+    // file (a drop may hold thousands).
     std::optional<TrayItem> reported;
-    for (auto it = files.crbegin(); it != files.crend(); ++it) {
-        const QString path = it->toLocalFile();
-        if (path.isEmpty() || holds(TrayItemKind::file, path)) continue;
-        std::optional<TrayItem> item = CapturedItems::makeFileItem(path, {}, now());
-        if (!item) continue;
-        std::optional<TrayItem> inserted = insert(std::move(*item));
-        if (inserted && !reported) reported = inserted;
+    {
+        const QScopedValueRollback batch(batching_, true);
+        changedInBatch_ = false;
+        for (auto it = files.crbegin(); it != files.crend(); ++it) {
+            const QString path = it->toLocalFile();
+            if (path.isEmpty() || holds(TrayItemKind::file, path)) continue;
+            std::optional<TrayItem> item = CapturedItems::makeFileItem(path, {}, now());
+            if (!item) continue;
+            std::optional<TrayItem> inserted = insert(std::move(*item));
+            if (inserted && !reported) reported = inserted;
+        }
     }
+    if (changedInBatch_) emit itemsChanged(items_);
     schedulePersist();
     if (reported && onCapture) onCapture(*reported);
 }
@@ -99,6 +107,8 @@ std::optional<TrayItem> TrayStore::insert(TrayItem item)
     const auto changed = [&] {
         if (intoBackup) {
             capturedDuringPreview_ = true;
+        } else if (batching_) {
+            changedInBatch_ = true;
         } else {
             emit itemsChanged(items_);
         }

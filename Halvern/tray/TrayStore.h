@@ -132,4 +132,7 @@ private:
     bool capturedDuringPreview_ = false;
     TaskHandle persistTask_;
     bool monitoring_ = false;
+    // While files are added together, their insertions are announced once at the end.
+    bool batching_ = false;
+    bool changedInBatch_ = false;
 };

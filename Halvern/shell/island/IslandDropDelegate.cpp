@@ -21,8 +21,18 @@ IslandDropDelegate::IslandDropDelegate(AppModel& model, IslandRootView& view)
 bool IslandDropDelegate::carriesFiles(const QMimeData* mime)
 {
     if (!mime || !mime->hasUrls()) return false;
-    const QList<QUrl> urls = mime->urls();
+    return carriesFiles(mime->urls());
+}
+
+bool IslandDropDelegate::carriesFiles(const QList<QUrl>& urls)
+{
     return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+}
+
+const QList<QUrl>& IslandDropDelegate::draggedURLs(const QMimeData* mime)
+{
+    if (!dragged_) dragged_ = mime && mime->hasUrls() ? mime->urls() : QList<QUrl>();
+    return *dragged_;
 }
 
 bool IslandDropDelegate::eventFilter(QObject* watched, QEvent* event)
@@ -32,7 +42,9 @@ bool IslandDropDelegate::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (!carriesFiles(drag->mimeData())) {
+        // A new drag reaching the view: its list is read afresh.
+        if (event->type() == QEvent::DragEnter) dragged_.reset();
+        if (!carriesFiles(draggedURLs(drag->mimeData()))) {
             drag->ignore();
             return true;
         }
@@ -44,16 +56,19 @@ bool IslandDropDelegate::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     case QEvent::DragLeave:
+        dragged_.reset();
         if (inside_) leave();
         return true;
     case QEvent::Drop: {
         auto* dropped = static_cast<QDropEvent*>(event);
         if (!inside_ || !view_.isInsideIsland(dropped->position())) {
+            dragged_.reset();
             if (inside_) leave();
             dropped->ignore();
             return true;
         }
         drop(*dropped);
+        dragged_.reset();
         dropped->setDropAction(Qt::CopyAction);
         dropped->accept();
         return true;
@@ -65,18 +80,18 @@ bool IslandDropDelegate::eventFilter(QObject* watched, QEvent* event)
 void IslandDropDelegate::follow(const QDropEvent& event)
 {
     const bool inside = view_.isInsideIsland(event.position());
-    if (inside && !inside_) enter(event.mimeData());
+    if (inside && !inside_) enter();
     if (!inside && inside_) leave();
     if (inside) model_.drops().setActiveZone(zoneAt(event.position()));
 }
 
-void IslandDropDelegate::enter(const QMimeData* mime)
+void IslandDropDelegate::enter()
 {
     inside_ = true;
     model_.drops().beginDrag();
-    // The preview is filled once per entry; moving further reads nothing again.
-    const QList<QUrl> files = FileDropController::existingLocalFiles(mime->urls());
-    if (files != model_.drops().draggingPreviewURLs()) model_.drops().setDraggingPreviewURLs(files);
+    // The preview is filled once per entry (the card checks each file); moving further reads
+    // nothing again.
+    model_.drops().previewDrag(dragged_.value_or(QList<QUrl>()));
 }
 
 void IslandDropDelegate::leave()
@@ -91,7 +106,7 @@ void IslandDropDelegate::drop(const QDropEvent& event)
     inside_ = false;
     // Dropping cancels a close the drag may have asked for on its way; files that turn out
     // not to exist count as the drag leaving.
-    model_.drops().completeDrop(event.mimeData()->urls(), zoneAt(event.position()));
+    model_.drops().completeDrop(draggedURLs(event.mimeData()), zoneAt(event.position()));
 }
 
 QPointF IslandDropDelegate::inIsland(QPointF position) const { return position - view_.islandRect().topLeft(); }

@@ -3,7 +3,9 @@
 #include "core/FileDropController.h"
 
 #include <QObject>
+#include <QList>
 #include <QPointF>
+#include <QUrl>
 
 #include <optional>
 
@@ -25,6 +27,7 @@ public:
 
     // Whether a drag offers at least one file.
     static bool carriesFiles(const QMimeData* mime);
+    static bool carriesFiles(const QList<QUrl>& urls);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -33,14 +36,18 @@ private:
     // The drag moved to `position` (view coordinates): entering or leaving the outline, or
     // moving over the zones.
     void follow(const QDropEvent& event);
-    void enter(const QMimeData* mime);
+    void enter();
     void leave();
     void drop(const QDropEvent& event);
+    // The dragged items, read from the drag once, when it enters the view: each read asks the
+    // dragging program for the whole list again, thousands of names for a large drag.
+    const QList<QUrl>& draggedURLs(const QMimeData* mime);
     QPointF inIsland(QPointF position) const;
     // The zone under a point of the view.
     std::optional<FileDropController::Zone> zoneAt(QPointF position) const;
 
     AppModel& model_;
     IslandRootView& view_;
-    bool inside_ = false;  // the drag is over the island
+    bool inside_ = false;                 // the drag is over the island
+    std::optional<QList<QUrl>> dragged_;  // read once per drag over the view
 };

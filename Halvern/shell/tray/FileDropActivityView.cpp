@@ -90,10 +90,15 @@ std::int64_t fileDropSize(const QUrl& url)
 
 QString fileDropSummary(const QList<QUrl>& files)
 {
-    if (files.isEmpty()) return islandText("Release on a target, or anywhere here to choose");
     std::int64_t total = 0;
     for (const QUrl& url : files) total += fileDropSize(url);
-    const QString size = byteCountText(total);
+    return fileDropSummary(files, total);
+}
+
+QString fileDropSummary(const QList<QUrl>& files, std::int64_t totalBytes)
+{
+    if (files.isEmpty()) return islandText("Release on a target, or anywhere here to choose");
+    const QString size = byteCountText(totalBytes);
     if (files.size() == 1) return oneLine(files.first().fileName()) + QStringLiteral(" · ") + size;
     return islandText("%1 files").arg(files.size()) + QStringLiteral(" · ") + size;
 }
@@ -172,7 +177,7 @@ FileDropActivityView::FileDropActivityView(AppModel& model, Scheduler& scheduler
     pending_ = !drops.pendingURLs().isEmpty();
     files_ = pending_ ? drops.pendingURLs() : drops.draggingPreviewURLs();
     title_ = oldTitle_ = fileDropTitle(pending_);
-    summary_ = oldSummary_ = fileDropSummary(files_);
+    summary_ = oldSummary_ = fileDropSummary(files_, drops.byteSize(files_));
     setAccessibleName(title_);
     setAccessibleDescription(summary_);
     zoneRow_.jumpTo(pending_ ? 0 : 1);
@@ -240,7 +245,7 @@ void FileDropActivityView::followFiles(bool fromPending)
         thumbPresence_.animateTo(files_.isEmpty() ? 0 : 1, spring);
         if (!files_.isEmpty()) setThumbs(files_);
     }
-    setTexts(fileDropTitle(pending_), fileDropSummary(files_), spring);
+    setTexts(fileDropTitle(pending_), fileDropSummary(files_, drops_->byteSize(files_)), spring);
     if (pendingChanged) {
         zoneRow_.animateTo(pending_ ? 0 : 1, Springs::settle(speed));
         if (pending_) {

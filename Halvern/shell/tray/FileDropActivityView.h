@@ -32,6 +32,8 @@ std::int64_t fileDropSize(const QUrl& url);
 // The line under the title: "name · size" for one file, "N files · size" for several (sizes
 // added up), or the hint to release when there are no files yet.
 QString fileDropSummary(const QList<QUrl>& files);
+// The same with the files' total size known.
+QString fileDropSummary(const QList<QUrl>& files, std::int64_t totalBytes);
 
 // The small stack of dropped files in the card's corner: up to three tiles, each rotated a
 // little and overlapping the one before, the first on top, then "+N" for the rest.

@@ -929,7 +929,9 @@ void TrayActivityView::keyPressEvent(QKeyEvent* event)
 
 void TrayActivityView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!IslandDropDelegate::carriesFiles(event->mimeData())) {
+    // Each read asks the dragging program for the whole list again: once per drag is enough.
+    draggedURLs_ = event->mimeData() && event->mimeData()->hasUrls() ? event->mimeData()->urls() : QList<QUrl>();
+    if (!IslandDropDelegate::carriesFiles(*draggedURLs_)) {
         event->ignore();
         return;
     }
@@ -944,7 +946,11 @@ void TrayActivityView::dragMoveEvent(QDragMoveEvent* event)
     event->accept();
 }
 
-void TrayActivityView::dragLeaveEvent(QDragLeaveEvent*) { setDropTargeted(false); }
+void TrayActivityView::dragLeaveEvent(QDragLeaveEvent*)
+{
+    draggedURLs_.reset();
+    setDropTargeted(false);
+}
 
 void TrayActivityView::dropEvent(QDropEvent* event)
 {
@@ -952,7 +958,9 @@ void TrayActivityView::dropEvent(QDropEvent* event)
     event->setDropAction(Qt::CopyAction);
     event->accept();
     setDropTargeted(false);
-    stash(event->mimeData()->urls());
+    const QList<QUrl> urls = draggedURLs_ ? *draggedURLs_ : event->mimeData()->urls();
+    draggedURLs_.reset();
+    stash(urls);
 }
 
 void TrayActivityView::stash(const QList<QUrl>& urls)

@@ -4,6 +4,7 @@
 #include "tray/TrayItem.h"
 
 #include <QList>
+#include <QUrl>
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -117,6 +118,8 @@ private:
     std::optional<QUuid> copiedID_;
     QString focusedDay_;
     bool dropTargeted_ = false;
+    // What the drag over the panel carries, read once as it enters.
+    std::optional<QList<QUrl>> draggedURLs_;
     // The copied flash's ends; each leaves the flash alone once another copy took it over.
     std::vector<TaskHandle> flashEnds_;
 

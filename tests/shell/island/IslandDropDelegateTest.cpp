@@ -12,15 +12,43 @@
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
+
+#include <ctime>
 
 using island::IslandActivity;
 using island::IslandPresentation;
 using Zone = FileDropController::Zone;
 
 namespace {
+
+// A drag from another program: Qt asks that program for the whole list at every read of it.
+class CountedReads final : public QMimeData {
+public:
+    mutable int uriListReads = 0;
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType meta) const override
+    {
+        if (type == u"text/uri-list") ++uriListReads;
+        return QMimeData::retrieveData(type, meta);
+    }
+};
+
+// How long the GUI thread worked on `step`, in milliseconds, by the thread's own clock: what
+// the machine's other load takes from it is not the island's doing.
+template <typename Step>
+double threadMilliseconds(Step&& step)
+{
+    timespec start{}, end{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    step();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    return (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6;
+}
 
 // Drags played on the island's root view as Qt delivers them from the window system.
 class IslandDropDelegateTest : public ::testing::Test {
@@ -187,4 +215,60 @@ TEST_F(IslandDropDelegateTest, DropsBesideTheZonesWaitOnTheCardAndDropsOfNothing
     h.advance(1);
     EXPECT_TRUE(h.model.drops().pendingURLs().isEmpty());
     EXPECT_TRUE(h.model.presentation().isCompact());
+}
+
+// Ten thousand files dragged over the island and dropped on the tray: the list is read once for
+// the whole drag, no step of the drag and the drop keeps the island from answering for 100 ms,
+// and the tray takes the drop as one change.
+TEST_F(IslandDropDelegateTest, TenThousandDroppedFilesAreReadOnceCheckedAsideAndTakenInOneChange)
+{
+    QList<QUrl> files;
+    for (int i = 0; i < 10000; ++i) files.append(file(QStringLiteral("file %1.txt").arg(i)));
+    CountedReads mime;
+    mime.setUrls(files);
+    int trayChanges = 0;
+    QObject::connect(&h.model.services().shelf(), &TrayStore::itemsChanged, [&] { ++trayChanges; });
+
+    double longest = 0;
+    const auto answer = [&longest](auto&& step) { longest = std::max(longest, threadMilliseconds(step)); };
+    const auto frames = [&](double seconds) {
+        for (double t = 0; t < seconds; t += FrameTicker::frameInterval) {
+            answer([&] {
+                h.advance(FrameTicker::frameInterval);
+                QCoreApplication::processEvents();
+            });
+        }
+    };
+
+    // The files are looked at on a worker, as in the app; each turn of the loop is timed.
+    h.model.drops().setChecksOnWorker(true);
+    const auto turnsUntil = [&](const std::function<bool()>& done) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 60000) {
+            answer([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
+        }
+        return done();
+    };
+
+    answer([&] { send(QEvent::DragEnter, beside(), &mime); });
+    answer([&] { send(QEvent::DragMove, islandCentre(), &mime); });
+    ASSERT_TRUE(turnsUntil([&] { return h.model.drops().draggingPreviewURLs().size() == files.size(); }));
+    frames(1);
+    ASSERT_EQ(h.model.drops().zoneFrames().count(Zone::tray), 1u);
+    const QPointF tray = inIsland(h.model.drops().zoneFrames().at(Zone::tray).center());
+    for (int move = 0; move < 30; ++move) {
+        answer([&] { send(QEvent::DragMove, tray + QPointF(move % 3, 0), &mime); });
+    }
+    EXPECT_EQ(h.model.drops().activeZone(), Zone::tray);
+    answer([&] { EXPECT_TRUE(send(QEvent::Drop, tray, &mime)); });
+    ASSERT_TRUE(turnsUntil([&] { return h.model.drops().absorbingZone().has_value(); }));
+    EXPECT_LT(longest, 100) << "dragging and dropping kept the island busy that long at once";
+    frames(1.5);
+
+    EXPECT_EQ(mime.uriListReads, 1);
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::shelf));
+    EXPECT_EQ(trayChanges, 1);
+    ASSERT_EQ(h.model.services().shelf().items().size(), TrayStore::maxItems);
+    EXPECT_EQ(h.model.services().shelf().items().first().filePath, files.first().toLocalFile());
 }
