@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <sys/inotify.h>
+
 #include <ctime>
 
 LocalTimeZone::LocalTimeZone(QString folder, QObject* parent)
@@ -14,8 +16,13 @@ LocalTimeZone::LocalTimeZone(QString folder, QObject* parent)
     if (qEnvironmentVariableIsSet("TZ")) return;
     follow();
     if (zone_.isEmpty()) return;
-    watch_.addPath(folder_);
-    connect(&watch_, &QFileSystemWatcher::directoryChanged, this, &LocalTimeZone::follow);
+    // Only localtime and timezone count: the folder's other files change often.
+    watch_.onEvents = [this](const QList<FileWatch::Event>& events) {
+        for (const FileWatch::Event& event : events) {
+            if (event.name == u"localtime" || event.name == u"timezone" || event.watch < 0) return follow();
+        }
+    };
+    watch_.add(folder_, IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ONLYDIR);
 }
 
 QByteArray LocalTimeZone::zoneNamed(const QByteArray& text)

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/linux/FileWatch.h"
+
 #include <QByteArray>
-#include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
 
@@ -33,5 +34,5 @@ private:
 
     QString folder_;
     QByteArray zone_;
-    QFileSystemWatcher watch_;
+    FileWatch watch_;
 };

@@ -1,8 +1,8 @@
 #include "platform/linux/VideoNodeUse.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <dirent.h>
@@ -57,13 +57,12 @@ VideoNodeUse::~VideoNodeUse() { stop(); }
 
 bool VideoNodeUse::start()
 {
-    if (inotify_ >= 0) return true;
+    if (running_) return true;
     // /proc shows the descriptors' targets with symbolic links resolved.
     canonicalFolder_ = QFileInfo(folder_).canonicalFilePath().toLocal8Bit();
-    inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (inotify_ >= 0 && !canonicalFolder_.isEmpty())
-        folderWatch_ = inotify_add_watch(inotify_, canonicalFolder_.constData(), kFolderEvents);
-    if (inotify_ < 0 || folderWatch_ < 0) {
+    errno = ENOENT;
+    if (!canonicalFolder_.isEmpty()) folderWatch_ = watch_.add(QString::fromLocal8Bit(canonicalFolder_), kFolderEvents);
+    if (folderWatch_ < 0) {
         if (!failureLogged_) {
             qCWarning(lcVideoNodes).noquote()
                 << "Cameras in use are not followed: cannot watch" << folder_ << "-" << std::strerror(errno);
@@ -72,8 +71,8 @@ bool VideoNodeUse::start()
         stop();
         return false;
     }
-    notifier_ = new QSocketNotifier(inotify_, QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &VideoNodeUse::readEvents);
+    running_ = true;
+    watch_.onEvents = [this](const QList<FileWatch::Event>& events) { readEvents(events); };
     settle_ = new QTimer(this);
     settle_->setSingleShot(true);
     settle_->setInterval(kOpenSettleMs);
@@ -85,37 +84,31 @@ bool VideoNodeUse::start()
 
 void VideoNodeUse::stop()
 {
-    delete notifier_;
-    notifier_ = nullptr;
     delete settle_;
     settle_ = nullptr;
-    if (inotify_ >= 0) close(inotify_);
-    inotify_ = -1;
+    watch_.clear();
+    running_ = false;
     folderWatch_ = -1;
     nodeWatches_.clear();
     setInUse(false);
 }
 
-void VideoNodeUse::readEvents()
+void VideoNodeUse::readEvents(const QList<FileWatch::Event>& events)
 {
-    alignas(inotify_event) char buffer[4096];
     bool nodesChanged = false;
     bool opened = false;
     bool any = false;
-    for (;;) {
-        const ssize_t length = read(inotify_, buffer, sizeof buffer);
-        if (length <= 0) break;
-        for (ssize_t offset = 0; offset < length;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-            offset += ssize_t(sizeof(inotify_event) + event->len);
-            if (event->wd == folderWatch_) {
-                if (event->len && isVideoNode(event->name)) nodesChanged = any = true;
-            } else if (event->mask & IN_IGNORED) {
-                nodeWatches_.erase(event->wd);
-            } else if (event->mask & kNodeEvents) {
-                any = true;
-                if (event->mask & IN_OPEN) opened = true;
-            }
+    for (const FileWatch::Event& event : events) {
+        if (event.watch < 0) {
+            nodesChanged = any = true;  // events were lost: look afresh
+        } else if (event.watch == folderWatch_) {
+            if (!event.name.isEmpty() && isVideoNode(QFile::encodeName(event.name).constData()))
+                nodesChanged = any = true;
+        } else if (event.mask & IN_IGNORED) {
+            nodeWatches_.erase(event.watch);
+        } else if (event.mask & kNodeEvents) {
+            any = true;
+            if (event.mask & IN_OPEN) opened = true;
         }
     }
     if (!any) return;
@@ -137,21 +130,21 @@ void VideoNodeUse::refreshNodes()
         if (present.count(it->second)) {
             ++it;
         } else {
-            inotify_rm_watch(inotify_, it->first);
+            watch_.remove(it->first);
             it = nodeWatches_.erase(it);
         }
     }
     for (const QByteArray& node : present) {
         // A node this user may not read cannot be watched; its users go unseen until another
         // node's event or the folder's prompts a look.
-        const int watch = inotify_add_watch(inotify_, node.constData(), kNodeEvents);
+        const int watch = watch_.add(QString::fromLocal8Bit(node), kNodeEvents);
         if (watch >= 0) nodeWatches_[watch] = node;
     }
 }
 
 void VideoNodeUse::scan()
 {
-    if (inotify_ < 0) return;
+    if (!running_) return;
     std::set<QByteArray> nodes;
     for (const auto& [watch, node] : nodeWatches_) nodes.insert(node);
     setInUse(!nodes.empty() && heldByOtherProcess("/proc", nodes, getpid()));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/linux/FileWatch.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -9,7 +11,6 @@
 #include <map>
 #include <set>
 
-class QSocketNotifier;
 class QTimer;
 
 // Whether a process other than this one holds a video capture node (`video<N>` in the folder,
@@ -39,16 +40,16 @@ signals:
     void inUseChanged(bool inUse);
 
 private:
-    void readEvents();
+    void readEvents(const QList<FileWatch::Event>& events);
     void refreshNodes();
     void scan();
     void setInUse(bool inUse);
 
     QString folder_;
     QByteArray canonicalFolder_;
-    int inotify_ = -1;
+    FileWatch watch_;
+    bool running_ = false;
     int folderWatch_ = -1;
-    QSocketNotifier* notifier_ = nullptr;
     QTimer* settle_ = nullptr;
     std::map<int, QByteArray> nodeWatches_;  // watch descriptor → the node's full path
     bool inUse_ = false;

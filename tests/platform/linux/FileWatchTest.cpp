@@ -1,0 +1,115 @@
+#include "platform/linux/FileWatch.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/inotify.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+// What one owner was told, as "<event> <name>" lines.
+struct Told {
+    explicit Told(FileWatch& watch)
+    {
+        watch.onEvents = [this, &watch](const QList<FileWatch::Event>& events) {
+            for (const FileWatch::Event& event : events) {
+                QString what = event.mask & IN_CREATE    ? "create"
+                               : event.mask & IN_DELETE  ? "delete"
+                               : event.mask & IN_IGNORED ? "ignored"
+                                                         : "other";
+                lines << what + u' ' + event.name;
+                if (event.mask & IN_IGNORED) pathWhenIgnored = watch.path(event.watch);
+            }
+        };
+    }
+    QStringList lines;
+    QString pathWhenIgnored;
+};
+
+bool touch(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly);
+}
+
+}  // namespace
+
+TEST(FileWatch, OwnersShareOneInstanceAndAreEachToldOnlyWhatTheyAskedFor)
+{
+    QTemporaryDir folder;
+    const int before = FileWatch::processInstances();
+    {
+        FileWatch creations;
+        FileWatch deletions;
+        Told createsTold(creations);
+        Told deletesTold(deletions);
+        const int created = creations.add(folder.path(), IN_CREATE | IN_ONLYDIR);
+        const int deleted = deletions.add(folder.path(), IN_DELETE | IN_ONLYDIR);
+        ASSERT_GE(created, 0);
+        EXPECT_EQ(deleted, created) << "one folder, one kernel watch";
+        EXPECT_EQ(FileWatch::processInstances(), before + 1);
+
+        ASSERT_TRUE(touch(folder.filePath("a")));
+        ASSERT_TRUE(QFile::remove(folder.filePath("a")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !deletesTold.lines.isEmpty(); }, kWaitMs));
+        EXPECT_EQ(createsTold.lines, QStringList{"create a"});
+        EXPECT_EQ(deletesTold.lines, QStringList{"delete a"});
+
+        // The one that asked for creations leaves: the other is still told, and it alone.
+        creations.remove(created);
+        EXPECT_TRUE(creations.path(created).isEmpty());
+        ASSERT_TRUE(touch(folder.filePath("b")));
+        ASSERT_TRUE(QFile::remove(folder.filePath("b")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return deletesTold.lines.size() == 2; }, kWaitMs));
+        EXPECT_EQ(createsTold.lines, QStringList{"create a"});
+        EXPECT_EQ(deletesTold.lines.last(), "delete b");
+    }
+    EXPECT_EQ(FileWatch::processInstances(), before) << "the last owner closes the instance";
+}
+
+TEST(FileWatch, AFolderThatGoesEndsItsWatchAfterItsOwnerWasTold)
+{
+    QTemporaryDir parent;
+    const QString folder = parent.filePath("calendars");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    FileWatch watch;
+    Told told(watch);
+    const int id = watch.add(folder, IN_CREATE | IN_ONLYDIR);
+    ASSERT_GE(id, 0);
+
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told.lines.contains("ignored "); }, kWaitMs));
+    EXPECT_EQ(told.pathWhenIgnored, folder) << "the path is still named while the owner is told";
+    EXPECT_TRUE(watch.isEmpty());
+    EXPECT_LT(watch.add(parent.filePath("missing"), IN_CREATE | IN_ONLYDIR), 0);
+    EXPECT_EQ(errno, ENOENT);
+}
+
+TEST(FileWatch, WithoutAnInstanceAddsFailAndTheNextAddTakesOne)
+{
+    QTemporaryDir folder;
+    FileWatch watch;
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit none = saved;
+    none.rlim_cur = 0;  // no descriptor can be opened: as when the user's instances are all taken
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    const int failed = watch.add(folder.path(), IN_CREATE);
+    const int error = errno;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_LT(failed, 0);
+    EXPECT_EQ(error, EMFILE);
+    EXPECT_FALSE(FileWatch::isAvailable());
+
+    EXPECT_GE(watch.add(folder.path(), IN_CREATE), 0);
+    EXPECT_TRUE(FileWatch::isAvailable());
+}
