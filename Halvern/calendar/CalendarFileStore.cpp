@@ -265,8 +265,9 @@ CalendarSnapshot readSnapshot(
 
 // The folders and files whose changes matter: the calendars, the descriptions and the chosen
 // folders, and the folders of chosen files (an editor saves by renaming a new file over it), also
-// while such a file is missing, so that it is read again once it is back.
-QStringList pathsToWatch(const CalendarLocations& locations, const QList<CalendarFile>& files)
+// while such a file is missing, so that it is read again once it is back. What is missing is
+// waited for in its nearest existing parent.
+QList<CalendarWatch> pathsToWatch(const CalendarLocations& locations, const QList<CalendarFile>& files)
 {
     QStringList paths{locations.desktopCalendars, locations.desktopSources};
     for (const QString& path : locations.paths) {
@@ -276,10 +277,26 @@ QStringList pathsToWatch(const CalendarLocations& locations, const QList<Calenda
     for (const QString& folder : QDir(locations.desktopCalendars).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         paths << QDir(locations.desktopCalendars).filePath(folder);
     for (const CalendarFile& file : files) paths << file.path;
-    QStringList existing;
-    for (const QString& path : paths)
-        if (!path.isEmpty() && QFileInfo::exists(path) && !existing.contains(path)) existing << path;
-    return existing;
+    QList<CalendarWatch> watches;
+    const auto add = [&](const CalendarWatch& watch) {
+        if (!watches.contains(watch)) watches << watch;
+    };
+    for (const QString& path : paths) {
+        if (path.trimmed().isEmpty()) continue;
+        if (QFileInfo::exists(path)) {
+            add({path, {}});
+            continue;
+        }
+        QString missing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        for (QString parent = QFileInfo(missing).path(); parent != missing; parent = QFileInfo(parent).path()) {
+            if (QFileInfo(parent).isDir()) {
+                add({parent, QFileInfo(missing).fileName()});
+                break;
+            }
+            missing = parent;
+        }
+    }
+    return watches;
 }
 
 }  // namespace
@@ -295,8 +312,7 @@ CalendarFileStore::CalendarFileStore(Scheduler& scheduler, CalendarLocations loc
     // next minute's refresh start a new one.
     pool_.setMaxThreadCount(1);
     pool_.setExpiryTimeout(-1);
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &CalendarFileStore::changed);
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &CalendarFileStore::changed);
+    watcher_.onEvents = [this](const QList<FileWatch::Event>& events) { changed(events); };
 }
 
 CalendarFileStore::~CalendarFileStore()
@@ -318,8 +334,6 @@ void CalendarFileStore::refresh(const Request& request)
     start(request);
 }
 
-QStringList CalendarFileStore::watchedPaths() const { return watcher_.files() + watcher_.directories(); }
-
 void CalendarFileStore::start(const Request& request)
 {
     reading_ = true;
@@ -337,34 +351,73 @@ void CalendarFileStore::start(const Request& request)
         // far more than the window's occurrences kept from it.
         ::malloc_trim(0);
         if (*cancelled) return;
-        const QStringList watch = pathsToWatch(locations, files);
+        const QList<CalendarWatch> watch = pathsToWatch(locations, files);
         QMetaObject::invokeMethod(
             this, [this, snapshot, watch] { finished(snapshot, watch); }, Qt::QueuedConnection);
     });
 }
 
-void CalendarFileStore::finished(const CalendarSnapshot& snapshot, const QStringList& watch)
+void CalendarFileStore::finished(const CalendarSnapshot& snapshot, const QList<CalendarWatch>& watch)
 {
     reading_ = false;
-    const QStringList watched = watchedPaths();
-    QStringList gone;
-    for (const QString& path : watched)
-        if (!watch.contains(path)) gone << path;
-    if (!gone.isEmpty()) watcher_.removePaths(gone);
-    QStringList added;
-    for (const QString& path : watch)
-        if (!watched.contains(path)) added << path;
-    if (!added.isEmpty()) watcher_.addPaths(added);
-
+    follow(watch);
     if (onSnapshot) onSnapshot(snapshot);
     if (pending_) start(*std::exchange(pending_, std::nullopt));
 }
 
-void CalendarFileStore::changed(const QString& path)
+namespace {
+
+// A file's or a folder's own changes, as editors, copies and the desktop's calendar make them.
+constexpr std::uint32_t kChanges = FileWatch::folderListing & ~IN_ONLYDIR;
+constexpr std::uint32_t kFileChanges = IN_MODIFY | IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF;
+// An entry arriving in a folder.
+constexpr std::uint32_t kArrivals = IN_CREATE | IN_MOVED_TO | IN_ONLYDIR;
+
+}  // namespace
+
+void CalendarFileStore::follow(const QList<CalendarWatch>& watch)
 {
-    // A file replaced by renaming drops out of the watch: take the new one on.
-    if (QFileInfo::exists(path) && !watchedPaths().contains(path)) watcher_.addPath(path);
-    if (settle_.isActive()) return;
+    QHash<QString, std::uint32_t> wanted;
+    for (const CalendarWatch& w : watch) wanted[w.path] |= w.awaited.isEmpty() ? kChanges | kFileChanges : kArrivals;
+    for (auto it = watched_.begin(); it != watched_.end();) {
+        if (wanted.value(it.key()) == it->mask) {
+            ++it;
+            continue;
+        }
+        watcher_.remove(it->id);
+        it = watched_.erase(it);
+    }
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+        if (watched_.contains(it.key())) continue;
+        const int id = watcher_.add(it.key(), it.value());
+        // Gone meanwhile, or not ours to read: the next read looks again.
+        if (id >= 0) watched_.insert(it.key(), {id, it.value()});
+    }
+    watches_ = watch;
+}
+
+void CalendarFileStore::changed(const QList<FileWatch::Event>& events)
+{
+    bool counts = false;
+    for (const FileWatch::Event& event : events) {
+        const QString path = watcher_.path(event.watch);
+        if (event.watch < 0 || (event.mask & IN_IGNORED)) {
+            // Events were lost; or a watch ended, the file gone or replaced by a rename: the
+            // next read watches what is there then.
+            watched_.remove(path);
+            counts = true;
+            continue;
+        }
+        if (watched_.value(path).mask & kFileChanges) {
+            counts = true;
+            continue;
+        }
+        // A folder above something missing: only the next step towards it counts.
+        counts = counts || std::any_of(watches_.cbegin(), watches_.cend(), [&](const CalendarWatch& w) {
+                     return w.path == path && w.awaited == event.name;
+                 });
+    }
+    if (!counts || settle_.isActive()) return;
     settle_ = scheduler_.after(kChangeSettle, [this] {
         if (onFilesChanged) onFilesChanged();
     });

@@ -2,9 +2,10 @@
 
 #include "calendar/CalendarEventItem.h"
 #include "foundation/Scheduler.h"
+#include "platform/linux/FileWatch.h"
 
 #include <QDateTime>
-#include <QFileSystemWatcher>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -50,9 +51,21 @@ struct CalendarSnapshot {
     QDateTime nextStart;
 };
 
+// What of the disk a calendar read depends on: a file or folder whose changes count (`awaited`
+// empty), or the nearest existing folder above one that is missing, in which only the arrival
+// of the entry named `awaited` (the next step towards it) counts.
+struct CalendarWatch {
+    QString path;
+    QString awaited;
+
+    friend bool operator==(const CalendarWatch&, const CalendarWatch&) = default;
+};
+
 // Reads the calendar files on a worker thread and hands the results to the GUI thread; a
 // file is read again only when its size or modification time changed. Watches the files and
-// their folders, and reports a burst of changes once.
+// their folders, and reports a burst of changes once. A missing file or folder is waited for
+// through its nearest existing parent, so one whose folder was removed and made again is read
+// once it is back.
 class CalendarFileStore final : public QObject {
     Q_OBJECT
 public:
@@ -82,21 +95,26 @@ public:
     // Some watched file or folder changed (a burst is reported once).
     std::function<void()> onFilesChanged;
 
-    QStringList watchedPaths() const;
-
 private:
     struct Cache;
 
     void start(const Request& request);
-    void finished(const CalendarSnapshot& snapshot, const QStringList& watch);
-    void changed(const QString& path);
+    void finished(const CalendarSnapshot& snapshot, const QList<CalendarWatch>& watch);
+    void follow(const QList<CalendarWatch>& watch);
+    void changed(const QList<FileWatch::Event>& events);
 
     Scheduler& scheduler_;
     CalendarLocations locations_;
     std::shared_ptr<Cache> cache_;
     std::shared_ptr<std::atomic<bool>> cancelled_;  // set when the store goes: the worker stops
     QThreadPool pool_;
-    QFileSystemWatcher watcher_;
+    FileWatch watcher_;
+    struct Watched {
+        int id = -1;
+        std::uint32_t mask = 0;
+    };
+    QHash<QString, Watched> watched_;  // by path
+    QList<CalendarWatch> watches_;
     TaskHandle settle_;
     bool reading_ = false;
     std::optional<Request> pending_;

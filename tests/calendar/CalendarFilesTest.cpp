@@ -195,6 +195,42 @@ TEST(CalendarFiles, AChangedFileRefreshesAtOnceAndABurstRefreshesOnce)
     EXPECT_EQ(published.size(), 3);
 }
 
+TEST(CalendarFiles, AFileWhoseFolderIsRemovedAndMadeAgainIsReadOnceItIsBack)
+{
+    // The file the settings name, and the folder removed with it ("rm -r").
+    const struct {
+        const char* file;
+        const char* removed;
+    } cases[] = {{"cal/work.ics", "cal"}, {"cal/team/work.ics", "cal"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        CalendarHome h;
+        h.locations.paths = {h.path(c.file)};
+        writeFile(h.path(c.file), calendar({event("soon", 5)}));
+        h.refresh();
+        ASSERT_EQ(titles(h.service.events()), QStringList{"soon"});
+        const auto settle = [&](const std::function<bool()>& done) {
+            return QTest::qWaitFor(
+                [&] {
+                    h.scheduler.advance(CalendarFileStore::kChangeSettle);
+                    return done() && !h.store->isReading();
+                },
+                5000);
+        };
+
+        ASSERT_TRUE(QDir(h.path(c.removed)).removeRecursively());
+        ASSERT_TRUE(settle([&] { return h.service.events().isEmpty(); }));
+        // Made again and copied in as "mkdir -p" and "cp" do: in place, not renamed over.
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(h.path(c.file)).path()));
+        QFile copy(h.path(c.file));
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(calendar({event("back", 10)}));
+        copy.close();
+        EXPECT_TRUE(settle([&] { return titles(h.service.events()) == QStringList{"back"}; }))
+            << "still " << titles(h.service.events()).join(", ").toStdString();
+    }
+}
+
 TEST(CalendarFiles, OnlyFilesWhoseSizeTimeOrInodeChangedAreReadAgain)
 {
     CalendarHome h;
