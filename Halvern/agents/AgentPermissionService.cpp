@@ -3,12 +3,12 @@
 #include "foundation/Publish.h"
 #include "platform/LocalFile.h"
 #include "platform/UserFile.h"
+#include "platform/linux/FileWatch.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -237,9 +237,12 @@ void AgentPermissionService::start()
         return;
     }
     running_ = true;
-    watcher_ = new QFileSystemWatcher(this);
-    watcher_->addPath(paths_.requestFolder);
-    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { scan(); });
+    watcher_ = new FileWatch(this);
+    if (watcher_->add(paths_.requestFolder, FileWatch::folderListing) < 0) {
+        qCWarning(lcPermissions).noquote() << "The request folder cannot be watched (" << std::strerror(errno)
+                                           << "): it is looked at every" << sweepInterval << "s instead";
+    }
+    watcher_->onEvents = [this](const QList<FileWatch::Event>&) { scan(); };
     scan();
 }
 
@@ -254,7 +257,8 @@ void AgentPermissionService::stop()
 
 void AgentPermissionService::updateSweep(bool filesPresent)
 {
-    if (!filesPresent) {
+    // Without a watch the sweep is all that finds new requests.
+    if (!filesPresent && (!watcher_ || !watcher_->isEmpty())) {
         sweepTask_.cancel();
     } else if (!sweepTask_.isActive() && running_) {
         sweepTask_ = scheduler_.every(sweepInterval, [this] { scan(); });

@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-class QFileSystemWatcher;
+class FileWatch;
 
 // The island's side of Claude Code's permission hook. The hook is a small script in the user's
 // home folder registered in Claude Code's settings; for each permission prompt it drops a
@@ -112,6 +112,6 @@ private:
     QList<AgentPermissionRequest> pending_;
     std::optional<QString> installError_;
     bool running_ = false;
-    QFileSystemWatcher* watcher_ = nullptr;
+    FileWatch* watcher_ = nullptr;
     TaskHandle sweepTask_;
 };

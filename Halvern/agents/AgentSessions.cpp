@@ -6,14 +6,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSocketNotifier>
-
-#include <sys/inotify.h>
-#include <unistd.h>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
+
+Q_LOGGING_CATEGORY(lcAgentSessions, "com.ardwent.halvern.agentsessions")
 
 namespace {
 
@@ -64,7 +64,11 @@ void AgentSessions::start()
     if (started_) return;
     started_ = true;
     walkAll();
-    if (!openWatch()) startPolling();
+    if (!openWatch()) {
+        qCWarning(lcAgentSessions).noquote() << "The agents' log folders cannot be watched (" << std::strerror(errno)
+                                             << "): they are looked through every" << pollInterval << "s instead";
+        startPolling();
+    }
     refreshRunning();
 }
 
@@ -184,29 +188,24 @@ void AgentSessions::scheduleEdge(const std::optional<QDateTime>& edge)
 bool AgentSessions::openWatch()
 {
     if (home_.isEmpty()) return true;  // nothing to follow, nothing to poll
-    inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (inotify_ < 0) return false;
-    notifier_ = new QSocketNotifier(inotify_, QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &AgentSessions::readEvents);
+    watching_ = true;
+    watch_.onEvents = [this](const QList<FileWatch::Event>& events) { readEvents(events); };
     for (AgentSource source : polledSources) watchSource(source);
-    if (inotify_ < 0) return false;  // a watch could not be added: the poll takes over
-    return true;
+    return watching_;  // false when a watch could not be added: the poll takes over
 }
 
 void AgentSessions::closeWatch()
 {
-    if (notifier_) {
-        notifier_->setEnabled(false);
-        notifier_->deleteLater();
-        notifier_ = nullptr;
-    }
-    if (inotify_ >= 0) ::close(inotify_);
-    inotify_ = -1;
+    const int error = errno;
+    watch_.clear();
+    watching_ = false;
     watches_.clear();
+    errno = error;
 }
 
 void AgentSessions::watchSource(AgentSource source)
 {
+    if (!watching_) return;
     const QString root = treeRoot(home_, source);
     if (QFileInfo(root).isDir()) {
         watchTree(source, root, 0);
@@ -216,8 +215,12 @@ void AgentSessions::watchSource(AgentSource source)
     QString folder = QFileInfo(root).path();
     while (true) {
         if (QFileInfo(folder).isDir()) {
-            const int wd = inotify_add_watch(inotify_, QFile::encodeName(folder).constData(), ancestorEvents);
-            if (wd >= 0) watches_.insert(wd, {source, folder, false});
+            const int wd = watch_.add(folder, ancestorEvents);
+            if (wd >= 0) {
+                watches_.insert(wd, {source, folder, false});
+            } else if (errno == EMFILE) {
+                closeWatch();  // no instance to be had
+            }
             return;
         }
         if (folder.size() <= home_.size()) return;
@@ -227,11 +230,11 @@ void AgentSessions::watchSource(AgentSource source)
 
 void AgentSessions::watchTree(AgentSource source, const QString& folder, int depth)
 {
-    if (inotify_ < 0 || depth > AgentLogTree::maxDepth) return;
-    const int wd = inotify_add_watch(inotify_, QFile::encodeName(folder).constData(), treeEvents | IN_DONT_FOLLOW);
+    if (!watching_ || depth > AgentLogTree::maxDepth) return;
+    const int wd = watch_.add(folder, treeEvents | IN_DONT_FOLLOW);
     if (wd < 0) {
-        if (errno == ENOSPC || errno == ENOMEM) {
-            // Out of watches: follow the folders by polling instead.
+        if (errno == ENOSPC || errno == ENOMEM || errno == EMFILE) {
+            // Out of watches, or no instance: follow the folders by polling instead.
             closeWatch();
         }
         return;
@@ -242,58 +245,52 @@ void AgentSessions::watchTree(AgentSource source, const QString& folder, int dep
     for (const QFileInfo& child : children) watchTree(source, child.filePath(), depth + 1);
 }
 
-void AgentSessions::readEvents()
+void AgentSessions::readEvents(const QList<FileWatch::Event>& events)
 {
-    alignas(inotify_event) char buffer[16384];
     bool changed = false;
     QList<AgentSource> rewatch;
-    while (inotify_ >= 0) {
-        const ssize_t length = ::read(inotify_, buffer, sizeof buffer);
-        if (length <= 0) break;
-        for (ssize_t offset = 0; offset + ssize_t(sizeof(inotify_event)) <= length;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-            offset += ssize_t(sizeof(inotify_event)) + event->len;
-            if (event->mask & IN_Q_OVERFLOW) {
-                walkAll();
-                changed = true;
-                continue;
-            }
-            const auto watched = watches_.constFind(event->wd);
-            if (watched == watches_.constEnd()) continue;
-            const Watched where = *watched;
-            if (event->mask & IN_IGNORED) {
-                watches_.remove(event->wd);
-                continue;
-            }
-            const QString name = event->len ? QFile::decodeName(event->name) : QString();
-            if (!where.insideTree) {
-                if (!rewatch.contains(where.source)) rewatch << where.source;
-                continue;
-            }
-            const bool isDir = event->mask & IN_ISDIR;
-            // Files other than logs (an agent's temporary files, say) change nothing.
-            if (!isDir && !name.isEmpty() && !name.endsWith(QLatin1String(".jsonl"))) continue;
+    for (const FileWatch::Event& event : events) {
+        if (!watching_) break;
+        if (event.mask & IN_Q_OVERFLOW) {
+            walkAll();
             changed = true;
-            const QString path = name.isEmpty() ? where.folder : where.folder + u'/' + name;
-            const bool isModify = (event->mask & IN_MODIFY) && !isDir;
-            // An append to the log already known needs no walk, nor does one to another log: that
-            // log alone is weighed against the known one. Anything else might bring a newer log.
-            if (isModify && path != knownLog_.value(where.source) && !needsWalk_.value(where.source)) {
-                QStringList& touched = touched_[where.source];
-                if (!touched.contains(path)) touched << path;
-                if (touched.size() > maxTouched) needsWalk_[where.source] = true;
-            } else if (!isModify) {
-                needsWalk_[where.source] = true;
-            }
-            if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO))) watchTree(where.source, path, 1);
+            continue;
         }
+        const auto watched = watches_.constFind(event.watch);
+        if (watched == watches_.constEnd()) continue;
+        const Watched where = *watched;
+        if (event.mask & IN_IGNORED) {
+            watches_.remove(event.watch);
+            continue;
+        }
+        const QString& name = event.name;
+        if (!where.insideTree) {
+            if (!rewatch.contains(where.source)) rewatch << where.source;
+            continue;
+        }
+        const bool isDir = event.mask & IN_ISDIR;
+        // Files other than logs (an agent's temporary files, say) change nothing.
+        if (!isDir && !name.isEmpty() && !name.endsWith(QLatin1String(".jsonl"))) continue;
+        changed = true;
+        const QString path = name.isEmpty() ? where.folder : where.folder + u'/' + name;
+        const bool isModify = (event.mask & IN_MODIFY) && !isDir;
+        // An append to the log already known needs no walk, nor does one to another log: that
+        // log alone is weighed against the known one. Anything else might bring a newer log.
+        if (isModify && path != knownLog_.value(where.source) && !needsWalk_.value(where.source)) {
+            QStringList& touched = touched_[where.source];
+            if (!touched.contains(path)) touched << path;
+            if (touched.size() > maxTouched) needsWalk_[where.source] = true;
+        } else if (!isModify) {
+            needsWalk_[where.source] = true;
+        }
+        if ((event.mask & IN_ISDIR) && (event.mask & (IN_CREATE | IN_MOVED_TO))) watchTree(where.source, path, 1);
     }
-    if (!rewatch.isEmpty() && inotify_ >= 0) {
+    if (!rewatch.isEmpty() && watching_) {
         // An ancestor saw a folder arrive: the trees not yet watched are looked for again. Both
         // agents may share one ancestor, and so one watch.
         for (auto it = watches_.begin(); it != watches_.end();) {
             if (!it->insideTree) {
-                inotify_rm_watch(inotify_, it.key());
+                watch_.remove(it.key());
                 it = watches_.erase(it);
             } else {
                 ++it;
@@ -309,8 +306,10 @@ void AgentSessions::readEvents()
             changed = true;
         }
     }
-    if (inotify_ < 0 && started_) {
+    if (!watching_ && started_) {
         // The watch broke down: poll from now on.
+        qCWarning(lcAgentSessions).noquote() << "The agents' log folders can no longer be watched (out of watches):"
+                                             << "they are looked through every" << pollInterval << "s instead";
         startPolling();
     }
     if (changed) scheduleRefresh();

@@ -5,6 +5,7 @@
 #include "agents/AgentStatus.h"
 #include "agents/AgentWorker.h"
 #include "foundation/Scheduler.h"
+#include "platform/linux/FileWatch.h"
 
 #include <QHash>
 #include <QMap>
@@ -15,13 +16,12 @@
 #include <memory>
 #include <optional>
 
-class QSocketNotifier;
-
 // The coding agents' sessions as the island follows them: answers status requests from the
 // session reader on one worker thread (requests in turn, replies back on this thread), and
 // publishes the newest working or waiting session (`running`). `running` follows the log
 // folders through inotify (every folder of both trees) plus one single-shot timer at the next
-// moment the state changes by the clock alone; it polls only when the folders can't be watched.
+// moment the state changes by the clock alone; it polls, slowly, only when the folders can't be
+// watched.
 // Events come in bursts: those of one turn, and those that come while a read is under way, make
 // one read. A read takes a bounded turn's worth of each log; a log that holds more is read on in
 // the turns after, and the state is published once the logs are read to their ends.
@@ -46,13 +46,14 @@ public:
     void start();
     void stop();
     bool isRunning() const { return started_; }
-    // Whether the folders are followed by inotify (else they are polled every 3 s).
-    bool isWatching() const { return inotify_ >= 0; }
+    // Whether the folders are followed by inotify (else they are polled every pollInterval).
+    bool isWatching() const { return watching_; }
 
     // The newest working or waiting session of Claude Code or Codex.
     const std::optional<AgentStatus>& running() const { return running_; }
 
-    static constexpr double pollInterval = 3.0;
+    // Only when the folders cannot be watched: every wake-up of a resting app counts.
+    static constexpr double pollInterval = 15.0;
     // More logs than this touched between two reads: the trees are walked instead.
     static constexpr int maxTouched = 64;
 
@@ -84,7 +85,7 @@ private:
     void closeWatch();
     void watchSource(AgentSource source);
     void watchTree(AgentSource source, const QString& folder, int depth);
-    void readEvents();
+    void readEvents(const QList<FileWatch::Event>& events);
 
     Scheduler& scheduler_;
     QString home_;
@@ -102,8 +103,8 @@ private:
     TaskHandle pollTask_;
     bool refreshScheduled_ = false;
 
-    int inotify_ = -1;
-    QSocketNotifier* notifier_ = nullptr;
+    FileWatch watch_;
+    bool watching_ = false;
     struct Watched {
         AgentSource source;
         QString folder;

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using State = AgentStatus::State;
@@ -133,6 +134,38 @@ TEST_F(Sessions, ATreeThatAppearsLaterIsWatchedToo)
     }
     append(assistant(now(), "m1", 5));
     EXPECT_TRUE(settle([&] { return sessions.running().has_value(); }));
+}
+
+TEST_F(Sessions, WithoutAnInotifyInstanceTheFoldersArePolledSlowlyAndTheLogSaysWhy)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg) warnings << text;
+        });
+    AgentSessions sessions(scheduler, home.path(), AgentSessions::Threading::inlined);
+    {
+        // No descriptor can be opened while it starts: as when the user's instances are all taken.
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+        rlimit none = saved;
+        none.rlim_cur = 0;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+        sessions.start();
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(sessions.isWatching());
+    EXPECT_EQ(warnings.filter("log folders cannot be watched").size(), 1) << warnings.join('\n').toStdString();
+
+    scheduler.runPending();
+    append(assistant(now(), "m1", 5));
+    scheduler.advance(AgentSessions::pollInterval - 0.1);
+    EXPECT_EQ(sessions.running(), std::nullopt) << "nothing looks before the poll";
+    scheduler.advance(0.2);
+    EXPECT_TRUE(sessions.running());
+    EXPECT_GE(AgentSessions::pollInterval, 10) << "slowly: a resting app wakes for little";
 }
 
 TEST_F(Sessions, RepliesOnTheWorkerComeBackAndStopHaltsTheFollowing)
