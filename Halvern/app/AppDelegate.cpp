@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/FirstFrame.h"
 
 #include "agents/AgentPermissionService.h"
 #include "app/AppBus.h"
@@ -204,7 +205,20 @@ AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    if (makeIsland_) island_ = makeIsland_(*model_);
+    if (!makeIsland_) {
+        finishLaunching();
+        return;
+    }
+    island_ = makeIsland_(*model_);
+    // The island shows first: the services' connections to the desktop, the menu's and what
+    // they read would otherwise stand between the launch and its first frame.
+    firstFrame_ = std::make_unique<FirstFrame>(scheduler_, firstFrameWait, [this] { finishLaunching(); });
+}
+
+bool AppDelegate::isWaitingForFirstFrame() const { return firstFrame_ && firstFrame_->isWaiting(); }
+
+void AppDelegate::finishLaunching()
+{
     model_->start();
     menuBar_ = std::make_unique<MenuBarExtra>(*model_, desktop_ ? PanelTray::create() : nullptr);
     handleDebugLaunchArguments();

@@ -15,6 +15,7 @@
 
 class AppBus;
 class AppSettings;
+class FirstFrame;
 class MenuBarExtra;
 class OnboardingWindowController;
 class PermissionsService;
@@ -34,6 +35,9 @@ public:
     // "--request-permission" requested.
     static constexpr double launchRoutingDelay = 2.5;
     static constexpr double permissionRequestDelay = 1.5;
+    // Seconds the services, the menu and the launch's routing wait for the island's first
+    // frame at most.
+    static constexpr double firstFrameWait = 1.0;
     // Seconds the island rests (compact, from launch or after it was shown) before the memory
     // let go of meanwhile is handed back to the system.
     static constexpr double restMemoryDelay = 15;
@@ -50,11 +54,14 @@ public:
 
     AppModel& model() const { return *model_; }
 
-    // Shows the island, starts the model and the menu, requests the permission of
-    // "--request-permission" 1.5 s later, routes the launch experience 2.5 s later, and opens
-    // the URLs the launch carries. From then on, whenever the island has rested 15 s (at launch
-    // too), the memory freed meanwhile goes back to the system.
+    // Shows the island and, once its first frame is on screen (nothing else comes before it),
+    // starts the model and the menu, requests the permission of "--request-permission" 1.5 s
+    // later, routes the launch experience 2.5 s later, and opens the URLs the launch carries.
+    // From then on, whenever the island has rested 15 s (at launch too), the memory freed
+    // meanwhile goes back to the system. Without an island all this happens at once.
     void applicationDidFinishLaunching();
+    // Whether the launch waits for the island's first frame.
+    bool isWaitingForFirstFrame() const;
     // Answers the later launches and the open-settings requests that reach `bus`.
     void serve(AppBus& bus);
     // A later launch's arguments: its URLs are opened; without URLs it reopens the app.
@@ -85,6 +92,8 @@ private:
     AppDelegate(std::unique_ptr<Desktop> desktop, AppSettings& settings, Scheduler& scheduler,
                 AppModel::Platform platform, const QStringList& arguments, IslandFactory makeIsland);
 
+    // What the launch does once the island is on screen.
+    void finishLaunching();
     void presentLaunchExperience();
     void handleDebugLaunchArguments();
     void activate();
@@ -105,6 +114,7 @@ private:
 
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<QObject> island_;
+    std::unique_ptr<FirstFrame> firstFrame_;
     std::unique_ptr<SettingsWindow> settingsWindow_;
     std::unique_ptr<OnboardingWindowController> onboarding_;
     std::unique_ptr<MenuBarExtra> menuBar_;

@@ -1,6 +1,10 @@
 #include "app/AppDelegate.h"
 
+#include "app/MenuBarExtra.h"
 #include "onboarding/OnboardingWindowController.h"
+#include "platform/fakes/FakePanelWindowSystem.h"
+#include "platform/fakes/FakePointerMonitor.h"
+#include "shell/island/IslandPanelController.h"
 #include "settings/SettingsWindow.h"
 #include "core/AppServices.h"
 #include "media/FocusTimerService.h"
@@ -65,6 +69,47 @@ TEST_F(AppDelegateTest, FirstLaunchShowsTheWizardOnce2Point5SecondsIn)
 
 // What start-up and a shown island let go of goes back to the system once the island has
 // rested a while, once each time, and never while it shows again.
+TEST_F(AppDelegateTest, NothingButTheIslandsFirstFrameComesBeforeItIsOnScreen)
+{
+    FakePanelWindowSystem windowSystem;
+    FakePointerMonitor pointer;
+    delegate = std::make_unique<AppDelegate>(
+        harness.settings, harness.scheduler, harness.platform(), QStringList{}, [&](AppModel& model) {
+            auto island =
+                std::make_unique<IslandPanelController>(model, harness.scheduler, windowSystem, pointer, std::nullopt);
+            island->show();
+            return island;
+        });
+    delegate->applicationDidFinishLaunching();
+    // However long the clock runs, while the island has not painted nothing else starts.
+    harness.advance(AppDelegate::firstFrameWait / 2);
+    EXPECT_TRUE(delegate->isWaitingForFirstFrame());
+    EXPECT_FALSE(delegate->model().isRunning());
+    EXPECT_EQ(delegate->menuBarExtra(), nullptr);
+
+    // The island paints; on the turn after, its frame has gone to the screen and the rest follows.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            harness.scheduler.runPending();
+            return !delegate->isWaitingForFirstFrame();
+        },
+        5000));
+    EXPECT_TRUE(delegate->model().isRunning());
+    EXPECT_NE(delegate->menuBarExtra(), nullptr);
+}
+
+TEST_F(AppDelegateTest, AnIslandThatNeverPaintsHoldsTheLaunchUpOnlySoLong)
+{
+    delegate = std::make_unique<AppDelegate>(harness.settings, harness.scheduler, harness.platform(), QStringList{},
+                                             [](AppModel&) { return std::make_unique<QObject>(); });
+    delegate->applicationDidFinishLaunching();
+    harness.advance(AppDelegate::firstFrameWait - 0.01);
+    EXPECT_FALSE(delegate->model().isRunning());
+    harness.advance(0.02);
+    EXPECT_TRUE(delegate->model().isRunning());
+    EXPECT_FALSE(delegate->isWaitingForFirstFrame());
+}
+
 TEST_F(AppDelegateTest, FreedMemoryIsHandedBackOnceTheIslandRests)
 {
     harness.settings.setHasCompletedOnboarding(true);
