@@ -1,9 +1,9 @@
 #include "sensing/DownloadsMonitor.h"
 #include "foundation/Clock.h"
 #include "foundation/Publish.h"
+#include "platform/linux/FileWatch.h"
 
 #include <QDir>
-#include <QFileSystemWatcher>
 #include <QStandardPaths>
 
 #include <array>
@@ -126,9 +126,9 @@ void DownloadsMonitor::start()
     running_ = true;
     if (watcher_) return;
     if (folder_.isEmpty() || !QFileInfo(folder_).isDir()) return;
-    auto watcher = std::make_unique<QFileSystemWatcher>();
-    if (!watcher->addPath(folder_)) return;
-    connect(watcher.get(), &QFileSystemWatcher::directoryChanged, this, [this] { rescan(); });
+    auto watcher = std::make_unique<FileWatch>();
+    if (watcher->add(folder_, FileWatch::folderListing) < 0) return;
+    watcher->onEvents = [this](const QList<FileWatch::Event>&) { rescan(); };
     watcher_ = std::move(watcher);
     rescan();
 }

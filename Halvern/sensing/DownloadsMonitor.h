@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-class QFileSystemWatcher;
+class FileWatch;
 
 // The browser downloads in flight: there is no expected total, so progress is a byte count.
 struct DownloadProgress {
@@ -98,7 +98,7 @@ private:
     Scheduler& scheduler_;
     QString folder_;
     bool running_ = false;
-    std::unique_ptr<QFileSystemWatcher> watcher_;
+    std::unique_ptr<FileWatch> watcher_;
     TaskHandle rescanTimer_;  // present only while downloads are in flight
     QSet<QString> inFlight_;
     std::optional<DownloadProgress> active_;

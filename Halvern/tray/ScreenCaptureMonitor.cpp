@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -125,16 +124,12 @@ std::optional<TrayItemKind> ScreenCaptureMonitor::captureKind(const QString& fil
 void ScreenCaptureMonitor::start()
 {
     if (isRunning()) return;
-    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd < 0) {
-        qCWarning(lcScreenCaptures) << "cannot watch for screenshots:" << qt_error_string(errno);
-        return;
-    }
-    inotify_ = fd;
+    running_ = true;
+    watch_.onEvents = [this](const QList<FileWatch::Event>& events) { readEvents(events); };
     wanted_ = resolveFolders(configuredFolder ? configuredFolder() : QString());
     watchFolders(true);
-    notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    connect(notifier_.get(), &QSocketNotifier::activated, this, &ScreenCaptureMonitor::readEvents);
+    if (running_ && watch_.isEmpty() && !FileWatch::isAvailable())
+        qCWarning(lcScreenCaptures) << "cannot watch for screenshots: no inotify instance";
 }
 
 void ScreenCaptureMonitor::watchFolders(bool atStart)
@@ -147,11 +142,10 @@ void ScreenCaptureMonitor::watchFolders(bool atStart)
             // Told when a folder is made in its nearest existing parent; its own files never count.
             QString parent = QFileInfo(folder).absolutePath();
             while (!QFileInfo(parent).isDir() && parent != QDir::rootPath()) parent = QFileInfo(parent).absolutePath();
-            inotify_add_watch(inotify_, QFile::encodeName(parent).constData(),
-                              IN_CREATE | IN_MOVED_TO | IN_ONLYDIR | IN_MASK_ADD);
+            watch_.add(parent, IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
             continue;
         }
-        const int wd = inotify_add_watch(inotify_, QFile::encodeName(folder).constData(), kWatchedEvents | IN_ONLYDIR);
+        const int wd = watch_.add(folder, kWatchedEvents | IN_ONLYDIR);
         if (wd < 0) continue;  // unreadable: nothing to report from it
         folders_.insert(wd, folder);
         const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -170,9 +164,8 @@ void ScreenCaptureMonitor::watchFolders(bool atStart)
 void ScreenCaptureMonitor::stop()
 {
     if (!isRunning()) return;
-    notifier_.reset();
-    ::close(inotify_);
-    inotify_ = -1;
+    running_ = false;
+    watch_.clear();
     folders_.clear();
     wanted_.clear();
     seen_.clear();
@@ -180,31 +173,28 @@ void ScreenCaptureMonitor::stop()
     settleTimer_.cancel();
 }
 
-void ScreenCaptureMonitor::readEvents()
+void ScreenCaptureMonitor::readEvents(const QList<FileWatch::Event>& events)
 {
-    alignas(inotify_event) char buffer[16 * 1024];
-    for (;;) {
-        const ssize_t length = ::read(inotify_, buffer, sizeof buffer);
-        if (length <= 0) return;
-        for (ssize_t offset = 0; offset < length;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-            offset += ssize_t(sizeof(inotify_event) + event->len);
-            if (event->mask & IN_Q_OVERFLOW) qCWarning(lcScreenCaptures) << "missed folder events";
-            if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO))) {
-                // A folder was made: perhaps one that is waited for.
-                watchFolders(false);
-                if (!isRunning()) return;
-                continue;
-            }
-            const auto folder = folders_.constFind(event->wd);
-            if (folder == folders_.cend() || event->len == 0 || (event->mask & IN_ISDIR)) continue;
-            const QString path = *folder + u'/' + QFile::decodeName(event->name);
-            if (event->mask & (IN_DELETE | IN_MOVED_FROM))
-                fileLeft(path);
-            else
-                fileArrived(path, event->mask & (IN_CLOSE_WRITE | IN_MOVED_TO));
-            if (!isRunning()) return;  // stopped by a report
+    for (const FileWatch::Event& event : events) {
+        if (event.mask & IN_Q_OVERFLOW) qCWarning(lcScreenCaptures) << "missed folder events";
+        if (event.mask & IN_IGNORED) {
+            folders_.remove(event.watch);
+            continue;
         }
+        if ((event.mask & IN_ISDIR) && (event.mask & (IN_CREATE | IN_MOVED_TO))) {
+            // A folder was made: perhaps one that is waited for.
+            watchFolders(false);
+            if (!isRunning()) return;
+            continue;
+        }
+        const auto folder = folders_.constFind(event.watch);
+        if (folder == folders_.cend() || event.name.isEmpty() || (event.mask & IN_ISDIR)) continue;
+        const QString path = *folder + u'/' + event.name;
+        if (event.mask & (IN_DELETE | IN_MOVED_FROM))
+            fileLeft(path);
+        else
+            fileArrived(path, event.mask & (IN_CLOSE_WRITE | IN_MOVED_TO));
+        if (!isRunning()) return;  // stopped by a report
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Scheduler.h"
+#include "platform/linux/FileWatch.h"
 #include "tray/TrayItem.h"
 
 #include <QHash>
@@ -13,8 +14,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QSocketNotifier;
 
 // Watches the folders the desktops' screenshot tools save to (and GNOME's recordings folder) and
 // reports each new screenshot once its file is complete, and each screen recording once its
@@ -52,7 +51,7 @@ public:
 
     void start();
     void stop();
-    bool isRunning() const { return inotify_ >= 0; }
+    bool isRunning() const { return running_; }
     // The folders being watched.
     QStringList watchedFolders() const { return folders_.values(); }
     bool isSettling() const { return settleTimer_.isActive(); }
@@ -62,14 +61,14 @@ private:
     // parent of each that does not. What a folder holds when first watched at start is the
     // baseline; in a folder made later it is all new.
     void watchFolders(bool atStart);
-    void readEvents();
+    void readEvents(const QList<FileWatch::Event>& events);
     void fileArrived(const QString& path, bool complete);
     void fileLeft(const QString& path);
     void checkPendingRecordings();
 
     Scheduler& scheduler_;
-    int inotify_ = -1;
-    std::unique_ptr<QSocketNotifier> notifier_;
+    FileWatch watch_;
+    bool running_ = false;
     QStringList wanted_;                        // the folders to watch, made or not
     QHash<int, QString> folders_;               // watch descriptor to folder
     QSet<QString> seen_;                        // paths there at start or already handled
