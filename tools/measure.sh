@@ -3,15 +3,17 @@
 # desktop's services running privately (a compositor, a sound server with a null sink, a media
 # player and a notification server on the private bus, a calendar, an agent's session logs and a
 # tray of 60 items) it measures each state the island lives in: rest, a track playing, a meeting
-# near, an agent waiting, the island open and the tray open: CPU from the scheduler's own count
-# per thread, wake-ups per thread, island repaints, resident and proportional memory at rest
-# and again after a dictation and a screenshot's words read (past the recognisers' idle minute),
-# the tray's CPU to open, and the time from a cause to the first changed pixels read back from
-# the X server (exec, a volume key, the pointer onto the island, a click on it, the tray's
-# chord); and, each in a launch of its own, the memory and processor time of large inputs (a
-# calendar of 10,000 events, a 50,000-line agent log). Everything runs on a private virtual X
-# display with a private session bus and a throw-away home folder; nothing of the user's session
-# is touched. Exits non-zero when a figure is over its budget. Takes a few minutes.
+# near, an agent waiting, the island open, open on a track playing and the tray open, and rest
+# again on a busy machine, where only one inotify instance is to be had: CPU from the
+# scheduler's own count per thread, wake-ups per thread, island repaints, resident and
+# proportional memory at rest and again after a dictation and a screenshot's words read (past
+# the recognisers' idle minute), the tray's CPU to open, and the time from a cause to the first
+# changed pixels read back from the X server (exec, beside a bare Qt window's, a volume key, the
+# pointer onto the island, a click on it, the tray's chord); and, each in a launch of its own,
+# the memory and processor time of large inputs (a calendar of 10,000 events, a 50,000-line
+# agent log). Everything runs on a private virtual X display with a private session bus and a
+# throw-away home folder; nothing of the user's session is touched. Exits non-zero when a figure
+# is over its budget. Takes a few minutes.
 #
 #   tools/measure.sh
 #
@@ -33,6 +35,7 @@ budget_rss_mb=60
 budget_wakeups_per_s=0.1
 budget_idle_repaints=0
 budget_startup_ms=300
+budget_startup_ratio=1.5
 budget_event_ms=16
 budget_tray_open_cpu_ms=100
 
@@ -59,9 +62,11 @@ if [ "${1:-}" = "--inside" ]; then
   launch() {
     local log=$1
     shift
-    env "$@" QT_QPA_PLATFORM=xcb "$app" > >(chrt --idle 0 cat >"$log") 2>&1 &
+    env "$@" QT_QPA_PLATFORM=xcb "${launcher[@]}" "$app" > >(chrt --idle 0 cat >"$log") 2>&1 &
     app_pid=$!
   }
+  # What the app is started through (nothing: it is started itself).
+  launcher=()
   # finish: asks the app to quit the way a logout does and waits for it.
   finish() {
     kill -TERM "$app_pid" 2>/dev/null || true
@@ -224,7 +229,10 @@ if [ "${1:-}" = "--inside" ]; then
   done
   report startup_ms "${startups[@]}"
   report reference_ms "${references[@]}"
+  # Side by side with a bare Qt window at the island's place, launch for launch, so that both
+  # meet the same load: the ratio of the two is what the app adds.
   execs=()
+  bare_execs=()
   for i in $(seq "$launches"); do
     out=$(env QT_QPA_PLATFORM=xcb "$latency_tool" "$island_area" 5000 exec "$app" 2>>"$work/latency.err" || true)
     ms=$(echo "$out" | sed -n 's/^ms //p')
@@ -232,8 +240,16 @@ if [ "${1:-}" = "--inside" ]; then
     app_pid=$(echo "$out" | sed -n 's/^pid //p')
     sleep 1
     [ -z "$app_pid" ] || finish
+    out=$(env QT_QPA_PLATFORM=xcb "$latency_tool" "$island_area" 5000 exec "$reference" --stay \
+      2>>"$work/latency.err" || true)
+    ms=$(echo "$out" | sed -n 's/^ms //p')
+    [ -z "$ms" ] || bare_execs+=("$ms")
+    app_pid=$(echo "$out" | sed -n 's/^pid //p')
+    sleep 0.5
+    [ -z "$app_pid" ] || finish
   done
   report exec_ms "${execs[@]}"
+  report bare_exec_ms "${bare_execs[@]}"
 
   # ---- Every state, one launch ---------------------------------------------------------------
   log="$work/states.log"
@@ -245,6 +261,10 @@ if [ "${1:-}" = "--inside" ]; then
   echo "pss_mb $(awk -v kb="$(pss_kb)" 'BEGIN { printf "%.1f", kb / 1024 }')" >>"$results"
   echo "rss_mb $(awk -v kb="$(rss_kb)" 'BEGIN { printf "%.1f", kb / 1024 }')" >>"$results"
   echo "threads $(ls "/proc/$app_pid/task" 2>/dev/null | wc -l)" >>"$results"
+  inotify_instances() {
+    find "/proc/$app_pid/fd" -lname 'anon_inode:inotify' 2>/dev/null | wc -l
+  }
+  echo "inotify_instances $(inotify_instances)" >>"$results"
   # The mappings behind the figures, kept with the logs (LUMEVA_MEASURE_KEEP=1).
   cp "/proc/$app_pid/smaps" "$work/smaps-rest" 2>/dev/null || true
 
@@ -305,6 +325,20 @@ if [ "${1:-}" = "--inside" ]; then
   measure_state open "$state_window" "$log"
   close_island
 
+  # The island open on the track playing (the home board's track chip opens its card), the
+  # pointer resting on it: the card's progress line moves as the track plays.
+  kill -USR1 "$player_pid" 2>/dev/null || true
+  sleep 2
+  xdotool mousemove "${island_point/,/ }" 2>/dev/null || true
+  sleep 1.5
+  xdotool click 1 2>/dev/null || true
+  sleep 2
+  xdotool mousemove 600 174 click 1 2>/dev/null || true
+  sleep 2
+  measure_state open_playing "$state_window" "$log"
+  kill -USR2 "$player_pid" 2>/dev/null || true
+  close_island
+
   # The tray, 60 items, opened by Control and Alt pressed together: its CPU from the chord
   # until it has settled, three times, each from an island that has rested past its release of
   # caches (the chord closes it again); then a quiet window while it is open. One open alone
@@ -350,6 +384,21 @@ if [ "${1:-}" = "--inside" ]; then
   echo "after_pss_mb $(awk -v kb="$(pss_kb)" 'BEGIN { printf "%.1f", kb / 1024 }')" >>"$results"
   cp "/proc/$app_pid/smaps" "$work/smaps-after" 2>/dev/null || true
   finish
+
+  # A busy machine: the desktop's other programs have taken the user's inotify instances but
+  # one. In a user namespace of its own, the app may have a single instance, as if the others
+  # were held elsewhere; it rests as quietly as with all it wants.
+  if unshare -r true 2>/dev/null; then
+    log="$work/busy.log"
+    launcher=(unshare -r -- sh -c 'echo 1 >/proc/sys/user/max_inotify_instances && exec "$0"')
+    launch "$log" LUMEVA_COUNT_PAINTS=1
+    launcher=()
+    sleep "$settle"
+    echo "busy_inotify_instances $(inotify_instances)" >>"$results"
+    measure_state busy "$window" "$log"
+    grep -i "cannot be watched\|polled\|looked through every" "$log" | head -3 | sed 's/^/busy_log /' >>"$results" || true
+    finish
+  fi
 
   # ---- Growth: a large input, each in a launch of its own ----------------------------------
   # growth NAME: starts the app on the inputs in place, lets it settle and writes NAME_rss_mb
@@ -491,6 +540,7 @@ row "rest: wake-ups per second" "$(value rest_wakeups) ($(value threads) threads
   "$(value rest_wakeups)" "<=" $budget_wakeups_per_s
 row "rest: island repaints per second" "$(value rest_paints)" "$budget_idle_repaints" \
   "$(value rest_paints)" "<=" $budget_idle_repaints
+row "rest: inotify instances held" "$(value inotify_instances)" "1" "$(value inotify_instances)" "<=" 1
 row "rest: resident memory, MB" "$(value rss_mb)" "<= $budget_rss_mb" "$(value rss_mb)" "<=" $budget_rss_mb
 row "rest: proportional memory (PSS), MB" "$(value pss_mb)" "-"
 # After a dictation and a screenshot's words, the recognisers' idle minute past: back within
@@ -499,12 +549,19 @@ after_limit=$(awk -v r="$(value rss_mb)" -v b=$budget_rss_mb 'BEGIN { l = r + 10
 row "after dictation + OCR, idle: RSS, MB" "$(value after_rss_mb) (in use $(value used_rss_mb))" "<= $after_limit" \
   "$(value after_rss_mb)" "<=" "$after_limit"
 row "  its PSS, MB" "$(value after_pss_mb)" "-"
-for state in playing meeting agent open tray; do
+# A busy machine: one inotify instance to be had, no more.
+row "busy machine, rest: wake-ups per second" \
+  "$(value busy_wakeups) ($(value busy_inotify_instances) inotify instance)" "<= $budget_wakeups_per_s" \
+  "$(value busy_wakeups)" "<=" $budget_wakeups_per_s
+row "busy machine, rest: CPU, %" "$(value busy_cpu)" "<= $budget_cpu_percent" "$(value busy_cpu)" "<=" \
+  $budget_cpu_percent
+for state in playing meeting agent open open_playing tray; do
   case $state in
   playing) label="a track playing" ;;
   meeting) label="a meeting 10 min ahead" ;;
   agent) label="an agent waiting" ;;
   open) label="the island open" ;;
+  open_playing) label="open on a track playing" ;;
   tray) label="the tray open (60 items)" ;;
   esac
   row "$label: CPU, %" "$(value ${state}_cpu) ($(value ${state}_paints) paints/s, $(value ${state}_wakeups) wake/s)" \
@@ -529,6 +586,11 @@ row "start-up to first island, ms (app's own)" "$(value startup_ms)" "< $budget_
 row "  a bare Qt window here, ms (median)" "$(value reference_ms)" "-"
 row "exec -> island pixels, ms (median)" "$(value exec_ms)" "<= $budget_startup_ms" \
   "$(value exec_ms)" "<=" $budget_startup_ms
+# Launch for launch beside a bare Qt window's exec -> pixels: what the app adds to any Qt program.
+startup_ratio=$(awk -v a="$(value exec_ms)" -v b="$(value bare_exec_ms)" \
+  'BEGIN { if (a != "" && b != "" && b > 0) printf "%.2f", a / b }')
+row "  against a bare Qt window's, ratio" "${startup_ratio:+$startup_ratio ($(value bare_exec_ms) ms bare)}" \
+  "<= $budget_startup_ratio" "$startup_ratio" "<=" $budget_startup_ratio
 for cause in volume hover click; do
   case $cause in
   volume) label="volume key -> peek pixels, ms" ;;
@@ -549,13 +611,14 @@ done
 echo
 rest() { awk -v k="$1" '$1 == k { $1 = ""; print }' "$results"; }
 echo "start-up, every launch, ms:$(rest startup_ms_all); a bare Qt window:$(rest reference_ms_all)"
-echo "exec -> pixels, every launch, ms:$(rest exec_ms_all)"
+echo "exec -> pixels, every launch, ms:$(rest exec_ms_all); a bare Qt window:$(rest bare_exec_ms_all)"
 echo "volume:$(rest volume_ms_all); hover:$(rest hover_ms_all); click:$(rest click_ms_all)"
 echo "opening the tray, every open, ms of CPU:$(rest tray_open_cpu_ms_all)"
 echo "load average during the run:$(rest load) on $(nproc) cores"
-for state in rest playing meeting agent open tray; do
+for state in rest busy playing meeting agent open open_playing tray; do
   echo "$state: woke$(rest ${state}_woke); repainted$(rest ${state}_repainted)"
 done
+[ -z "$(rest busy_log)" ] || echo "busy machine, the app said:$(rest busy_log)"
 if [ $status -ne 0 ] && [ -s "$work/inside.err" ]; then
   echo "--- messages of the measuring run:" >&2
   tail -n 20 "$work/inside.err" >&2
