@@ -123,6 +123,31 @@ NowPlayingActivityView::Progress NowPlayingActivityView::progress(const MediaSta
             progressFraction(elapsed, state.duration)};
 }
 
+int NowPlayingActivityView::filledPixels(double fraction, double pixels)
+{
+    return int(std::lround(ProgressCapsule::fillWidth(fraction, std::max(0.0, pixels))));
+}
+
+std::optional<double> NowPlayingActivityView::untilNextChange(const MediaState& state, const QDateTime& now,
+                                                              double pixels)
+{
+    if (!state.isPlaying()) return std::nullopt;
+    const double elapsed = state.currentElapsed(now);
+    if (!std::isfinite(elapsed) || !std::isfinite(state.duration)) return std::nullopt;
+    // In the track's seconds: times are rounded to the nearest second, so each reads the next
+    // at a half second.
+    double ahead = std::round(elapsed) + 0.5 - elapsed;
+    const double remaining = std::max(0.0, state.duration - elapsed);
+    if (std::round(remaining) >= 1) ahead = std::min(ahead, remaining - (std::round(remaining) - 0.5));
+    if (state.duration > 0 && pixels > 0) {
+        const int filled = filledPixels(elapsed / state.duration, pixels);
+        if (filled < pixels) ahead = std::min(ahead, (filled + 0.5) * state.duration / pixels - elapsed);
+    }
+    // A moment past the change (the state's times are whole milliseconds), so that the rules
+    // read its far side.
+    return std::max(0.0, ahead) / state.playbackRate + 0.005;
+}
+
 QString NowPlayingActivityView::controlLabel(const QString& symbol)
 {
     if (symbol == QLatin1String("backward.fill")) return tr("Previous");
@@ -174,6 +199,8 @@ void NowPlayingActivityView::follow(const MediaState& state)
     artist_->setText(state.artist);
     playPause_->setSymbol(playPauseSymbol(state));
     update(progressRect().toAlignedRect());
+    drawnProgress_ = progressFrame(scheduler_.clock().wallNow());
+    ticks_.cancel();
     updateTicking();
 }
 
@@ -224,7 +251,47 @@ void NowPlayingActivityView::place()
     }
 }
 
-void NowPlayingActivityView::resizeEvent(QResizeEvent*) { place(); }
+NowPlayingActivityView::ProgressFrame NowPlayingActivityView::progressFrame(const QDateTime& now) const
+{
+    const QRectF row = progressRect();
+    const QFont font = progressFont();
+    ProgressFrame frame;
+    frame.progress = progress(shown_, now);
+    const double elapsedWidth = IslandLabel::fixedDigitsWidth(font, frame.progress.elapsed);
+    const double remainingWidth = IslandLabel::fixedDigitsWidth(font, frame.progress.remaining);
+    frame.elapsed = QRectF(row.left(), row.top(), elapsedWidth, row.height());
+    frame.remaining = QRectF(row.right() - remainingWidth, row.top(), remainingWidth, row.height());
+    const double capsuleLeft = frame.elapsed.right() + kProgressSpacing;
+    const double capsuleRight = frame.remaining.left() - kProgressSpacing;
+    frame.capsule = QRectF(capsuleLeft, row.center().y() - ProgressCapsule::height / 2,
+                           std::max(0.0, capsuleRight - capsuleLeft), ProgressCapsule::height);
+    frame.filled = filledPixels(frame.progress.fraction, frame.capsule.width() * devicePixelRatioF());
+    return frame;
+}
+
+void NowPlayingActivityView::moveProgressOn()
+{
+    const ProgressFrame now = progressFrame(scheduler_.clock().wallNow());
+    const ProgressFrame& was = drawnProgress_;
+    const auto repaint = [this](const QRectF& area) { update(area.toAlignedRect().adjusted(-1, -1, 1, 1)); };
+    if (now.capsule != was.capsule) {
+        repaint(progressRect());  // a time grew or shrank a digit: the capsule moved
+    } else {
+        if (now.progress.elapsed != was.progress.elapsed) repaint(now.elapsed);
+        if (now.progress.remaining != was.progress.remaining) repaint(now.remaining);
+        if (now.filled != was.filled) repaint(now.capsule);
+    }
+    drawnProgress_ = now;
+    updateTicking();
+}
+
+void NowPlayingActivityView::resizeEvent(QResizeEvent*)
+{
+    place();
+    drawnProgress_ = progressFrame(scheduler_.clock().wallNow());
+    ticks_.cancel();
+    updateTicking();
+}
 
 void NowPlayingActivityView::showEvent(QShowEvent*) { updateTicking(); }
 
@@ -236,9 +303,12 @@ void NowPlayingActivityView::updateTicking()
     // screen moves the line on.
     if (!isVisible() || !shown_.isPlaying()) {
         ticks_.cancel();
-    } else if (!ticks_.isActive()) {
-        ticks_ = scheduler_.every(progressInterval, [this] { update(progressRect().toAlignedRect()); });
+        return;
     }
+    if (ticks_.isActive()) return;
+    const std::optional<double> next =
+        untilNextChange(shown_, scheduler_.clock().wallNow(), drawnProgress_.capsule.width() * devicePixelRatioF());
+    if (next) ticks_ = scheduler_.after(*next, [this] { moveProgressOn(); });
 }
 
 void NowPlayingActivityView::paintEvent(QPaintEvent* event)
@@ -259,7 +329,8 @@ void NowPlayingActivityView::paintEvent(QPaintEvent* event)
         painter.drawImage(shadowArea.topLeft(), coverShadow_);
     }
 
-    if (event->rect().intersects(l.progress.toAlignedRect())) paintProgress(painter, l.progress);
+    if (event->rect().intersects(l.progress.toAlignedRect()))
+        paintProgress(painter, progressFrame(scheduler_.clock().wallNow()));
     if (!event->rect().intersects(l.controls.toAlignedRect())) return;
     const auto decoration = [&](QStringView symbol, double x, double opacity) {
         const QRectF frame(x, l.controls.top(), kDecorationWidth, l.controls.height());
@@ -269,19 +340,13 @@ void NowPlayingActivityView::paintEvent(QPaintEvent* event)
     decoration(u"airplayaudio", l.controls.right() - kDecorationWidth, kAirPlayOpacity);
 }
 
-void NowPlayingActivityView::paintProgress(QPainter& painter, const QRectF& row) const
+void NowPlayingActivityView::paintProgress(QPainter& painter, const ProgressFrame& frame) const
 {
-    const QFont font = progressFont();
-    painter.setFont(font);
+    painter.setFont(progressFont());
     painter.setPen(IslandTheme::white(kProgressTextOpacity));
-    const Progress now = progress(shown_, scheduler_.clock().wallNow());
-    const double elapsedWidth = IslandLabel::fixedDigitsWidth(font, now.elapsed);
-    const double remainingWidth = IslandLabel::fixedDigitsWidth(font, now.remaining);
-    IslandLabel::drawFixedDigits(painter, row, Qt::AlignLeft | Qt::AlignVCenter, now.elapsed);
-    IslandLabel::drawFixedDigits(painter, row, Qt::AlignRight | Qt::AlignVCenter, now.remaining);
-    const double capsuleLeft = row.left() + elapsedWidth + kProgressSpacing;
-    const double capsuleRight = row.right() - remainingWidth - kProgressSpacing;
-    const QRectF capsule(capsuleLeft, row.center().y() - ProgressCapsule::height / 2,
-                         std::max(0.0, capsuleRight - capsuleLeft), ProgressCapsule::height);
-    ProgressCapsule::paint(painter, capsule, now.fraction, kProgressColor);
+    const QRectF row = progressRect();
+    IslandLabel::drawFixedDigits(painter, row, Qt::AlignLeft | Qt::AlignVCenter, frame.progress.elapsed);
+    IslandLabel::drawFixedDigits(painter, row, Qt::AlignRight | Qt::AlignVCenter, frame.progress.remaining);
+    const double pixels = frame.capsule.width() * devicePixelRatioF();
+    ProgressCapsule::paint(painter, frame.capsule, pixels > 0 ? frame.filled / pixels : 0, kProgressColor);
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class ArtworkView;
 class IslandLabel;
 class MediaControlButton;
@@ -17,15 +19,14 @@ class QPainter;
 // The expanded card of what is playing: the cover with title and artist, a progress line with
 // the elapsed and remaining time, and previous, play/pause and next buttons. It keeps nothing
 // of its own: it shows the service's state and sends the buttons' commands through it. While
-// it is on screen and the track plays, the progress line moves on by itself every half second.
+// it is on screen and the track plays, the progress line moves on by itself: at each moment one
+// of its times reads another second or the capsule's fill reaches another pixel, and only the
+// part that changed is drawn again.
 class NowPlayingActivityView final : public QWidget {
     Q_OBJECT
 public:
     NowPlayingActivityView(MediaRemoteService& media, Scheduler& scheduler, QWidget* parent = nullptr);
     ~NowPlayingActivityView() override;
-
-    // How often the progress line moves on while a track plays.
-    static constexpr double progressInterval = 0.5;
 
     // What the progress line shows at a moment.
     struct Progress {
@@ -36,6 +37,12 @@ public:
         friend bool operator==(const Progress&, const Progress&) = default;
     };
     static Progress progress(const MediaState& state, const QDateTime& now);
+    // The whole device pixels of a capsule `pixels` wide that `fraction` fills: the fill ends on
+    // a pixel's edge, so that it changes on screen only when it reaches the next.
+    static int filledPixels(double fraction, double pixels);
+    // Seconds from `now` until the progress line of a capsule `pixels` wide looks different: a
+    // time reads another second or the fill reaches another pixel. None while nothing moves.
+    static std::optional<double> untilNextChange(const MediaState& state, const QDateTime& now, double pixels);
     // The filled part of the capsule: elapsed over duration clamped to 0…1, and 0 without a duration.
     static double progressFraction(double elapsed, double duration);
     // Seconds as "m:ss", rounded to the nearest second (halves away from zero), minutes without
@@ -61,12 +68,25 @@ private:
     Layout layout() const;
     void follow(const MediaState& state);
     void place();
+    // What the progress line shows, and where its parts are.
+    struct ProgressFrame {
+        Progress progress;
+        int filled = 0;  // device pixels
+        QRectF elapsed;
+        QRectF remaining;
+        QRectF capsule;
+    };
+    ProgressFrame progressFrame(const QDateTime& now) const;
     void updateTicking();
-    void paintProgress(QPainter& painter, const QRectF& row) const;
+    // Repaints what of the progress line has changed since it was last drawn, and waits for its
+    // next change.
+    void moveProgressOn();
+    void paintProgress(QPainter& painter, const ProgressFrame& frame) const;
 
     MediaRemoteService& media_;
     Scheduler& scheduler_;
     MediaState shown_;
+    ProgressFrame drawnProgress_;  // as last asked to be painted
     TaskHandle ticks_;
     QImage coverShadow_;
     ArtworkView* artwork_;

@@ -10,6 +10,7 @@
 #include "support/PngBytes.h"
 
 #include <QAbstractButton>
+#include <QPaintEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -216,15 +217,80 @@ TEST_F(NowPlayingActivityViewTest, ButtonsSendTheirCommandsThroughTheService)
     }
 }
 
+TEST(NowPlayingRules, TheLineChangesWhenATimeReadsAnotherSecondOrTheFillReachesAnotherPixel)
+{
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+    const auto playing = [&](double elapsed, double duration, double rate = 1) {
+        MediaState state;
+        state.elapsed = elapsed;
+        state.duration = duration;
+        state.playbackRate = rate;
+        state.updatedAt = now;
+        return state;
+    };
+    const struct {
+        MediaState state;
+        double pixels;
+        double seconds;  // until the next change
+    } cases[] = {
+        {playing(10.2, 200), 100, 0.3},      // both times read 0:11 and -3:09 at 10.5 s
+        {playing(10.2, 199.8), 100, 0.1},    // -3:10 turns -3:09 at 10.3 s
+        {playing(10.2, 200), 1000, 0.1},     // the fill, 51 of 1000 pixels, reaches 52 at 10.3 s
+        {playing(10.2, 200, 2), 100, 0.15},  // twice as fast
+        {playing(250, 200), 100, 0.5},       // past the end only the elapsed time moves
+        {playing(10.2, 0), 100, 0.3},        // no duration: no fill
+    };
+    for (const auto& c : cases) {
+        const auto next = NowPlayingActivityView::untilNextChange(c.state, now, c.pixels);
+        ASSERT_TRUE(next);
+        EXPECT_GT(*next, c.seconds) << c.state.elapsed << " of " << c.state.duration;
+        EXPECT_LT(*next, c.seconds + 0.01) << c.state.elapsed << " of " << c.state.duration;
+    }
+    EXPECT_FALSE(NowPlayingActivityView::untilNextChange(playing(10, 200, 0), now, 300)) << "paused";
+    EXPECT_EQ(NowPlayingActivityView::filledPixels(0.5049, 100), 50);
+    EXPECT_EQ(NowPlayingActivityView::filledPixels(2, 100), 100);
+}
+
 TEST_F(NowPlayingActivityViewTest, TheProgressLineMovesOnOnlyWhileShownAndPlaying)
 {
     media.setState(track(1));
     EXPECT_TRUE(view.isTicking());
     QCoreApplication::processEvents();
     {
-        PaintCounter paints(view);
-        passFrames(h, 2);
-        EXPECT_EQ(paints.count, 4);  // every half second, with no new state
+        // Frame by frame for five seconds, what the card shows against what was painted: a paint
+        // for each change of the line's pixels and for nothing else, and only within the line.
+        struct PaintAreas : QObject {
+            QWidget* view;
+            QList<QRect> areas;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (watched == view && event->type() == QEvent::Paint)
+                    areas << static_cast<QPaintEvent*>(event)->rect();
+                return false;
+            }
+        } painted;
+        painted.view = &view;
+        const QRect line = view.progressRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+        QImage shown = view.grab(line).toImage();
+        int changes = 0;
+        view.installEventFilter(&painted);
+        for (int frame = 0; frame < 5 * 60; ++frame) {
+            h.advance(1.0 / 60);
+            QCoreApplication::processEvents();
+            // The line moves on a few milliseconds past each change (times are whole milliseconds):
+            // it is compared once that moment is over.
+            h.advance(0.006);
+            QCoreApplication::processEvents();
+            view.removeEventFilter(&painted);  // the grab paints as well
+            const QImage now = view.grab(line).toImage();
+            view.installEventFilter(&painted);
+            if (now != shown) ++changes;
+            shown = now;
+        }
+        view.removeEventFilter(&painted);
+        EXPECT_GE(changes, 10);
+        EXPECT_EQ(painted.areas.size(), changes);
+        for (const QRect& area : std::as_const(painted.areas)) EXPECT_TRUE(line.contains(area)) << area.y();
     }
 
     media.setState(track(0));  // paused: the times and the capsule stand still
