@@ -1,6 +1,7 @@
 #include "skins/BrowserController.h"
 
 #include "platform/AccessibleApps.h"
+#include "platform/BrowserWindowTree.h"
 #include "skins/BrowserScriptRunner.h"
 
 #include <QPointer>
@@ -150,65 +151,8 @@ void BrowserController::activateTabPrecise(BrowserScriptRunner& runner, const QS
 
 namespace {
 
-using Role = AccessibleNode::Role;
-
-// The first element outside web pages that `test` accepts: what a page draws may look like a
-// browser's own controls, so pages are never searched for those.
-const AccessibleNode* findOutsidePages(const AccessibleNode& node,
-                                       const std::function<bool(const AccessibleNode&)>& test)
-{
-    if (test(node)) return &node;
-    if (node.role == Role::documentWeb) return nullptr;
-    for (const AccessibleNode& child : node.children) {
-        if (const AccessibleNode* found = findOutsidePages(child, test)) return found;
-    }
-    return nullptr;
-}
-
-bool holdsTabs(const AccessibleNode& node)
-{
-    return node.role == Role::pageTabList &&
-           std::any_of(node.children.cbegin(), node.children.cend(),
-                       [](const AccessibleNode& child) { return child.role == Role::pageTab; });
-}
-
-// The window's tab strip: a tab list holding tabs, one on screen first.
-const AccessibleNode* tabStrip(const AccessibleNode& window)
-{
-    if (const AccessibleNode* shown = findOutsidePages(
-            window, [](const AccessibleNode& node) { return holdsTabs(node) && node.has(AccessibleNode::showing); }))
-        return shown;
-    return findOutsidePages(window, holdsTabs);
-}
-
-std::vector<const AccessibleNode*> tabsOf(const AccessibleNode& strip)
-{
-    std::vector<const AccessibleNode*> tabs;
-    for (const AccessibleNode& child : strip.children) {
-        if (child.role == Role::pageTab) tabs.push_back(&child);
-    }
-    return tabs;
-}
-
-// The address of the page in front: the document on screen (the outermost one), else the
-// browser's address field, an editable single-line field that completes what is typed.
-std::optional<QString> frontAddress(const AccessibleNode& window)
-{
-    const auto isDocument = [](const AccessibleNode& node) { return node.role == Role::documentWeb; };
-    const AccessibleNode* document = findOutsidePages(window, [&](const AccessibleNode& node) {
-        return isDocument(node) && node.has(AccessibleNode::showing) && !node.text.isEmpty();
-    });
-    if (document) {
-        if (std::optional<QString> url = BrowserController::addressFrom(document->text)) return url;
-    }
-    const AccessibleNode* field = findOutsidePages(window, [](const AccessibleNode& node) {
-        return (node.role == Role::entry || node.role == Role::comboBox) && node.has(AccessibleNode::editable) &&
-               node.has(AccessibleNode::singleLine) && node.has(AccessibleNode::autocompletes);
-    });
-    return field ? BrowserController::addressFrom(field->text) : std::nullopt;
-}
-
-constexpr qsizetype kMaxUrlLength = 4096;
+using BrowserWindowTree::tabsOf;
+using BrowserWindowTree::tabStrip;
 
 }  // namespace
 
@@ -230,21 +174,7 @@ QString BrowserController::tabTitle(const QString& accessibleName)
 
 std::optional<QString> BrowserController::addressFrom(const QString& text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || trimmed.size() > kMaxUrlLength) return std::nullopt;
-    for (const QChar c : trimmed) {
-        if (c.isSpace() || c.category() == QChar::Other_Control) return std::nullopt;
-    }
-    QString candidate = trimmed;
-    if (candidate.startsWith(u'/')) {
-        candidate = QStringLiteral("file://") + candidate;
-    } else if (!candidate.contains(QLatin1String("://")) && !candidate.startsWith(QLatin1String("about:")) &&
-               !candidate.startsWith(QLatin1String("data:"))) {
-        candidate = QStringLiteral("https://") + candidate;
-    }
-    const QUrl url(candidate, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty()) return std::nullopt;
-    return candidate;
+    return BrowserWindowTree::addressFrom(text);
 }
 
 std::optional<BrowserState> BrowserController::stateFromWindow(const AccessibleNode& window)
@@ -261,9 +191,27 @@ std::optional<BrowserState> BrowserController::stateFromWindow(const AccessibleN
     QStringList urls;
     if (active) {
         urls = QStringList(titles.size(), QString());
-        urls[active - 1] = frontAddress(window).value_or(QString());
+        urls[active - 1] = BrowserWindowTree::frontAddress(window).value_or(QString());
     }
-    return stateFrom(active, titles, urls);
+    BrowserState state = stateFrom(active, titles, urls);
+    for (qsizetype i = 0; i < state.tabs.size(); ++i) state.tabs[i].key = tabs[size_t(i)]->ref;
+    return state;
+}
+
+void BrowserController::rememberAddresses(BrowserState& state, QHash<QString, QString>& remembered)
+{
+    QHash<QString, QString> kept;
+    for (BrowserTab& tab : state.tabs) {
+        if (tab.key.isEmpty()) continue;
+        if (tab.isActive && tab.url) {
+            kept.insert(tab.key, *tab.url);
+        } else if (const auto it = remembered.constFind(tab.key); it != remembered.cend()) {
+            // The tab in front whose address could not be read may have moved on: it takes none.
+            if (!tab.isActive && !tab.url) tab.url = it.value();
+            kept.insert(tab.key, it.value());
+        }
+    }
+    remembered = std::move(kept);
 }
 
 std::optional<BrowserController::TabSwitch> BrowserController::tabSwitch(const AccessibleNode& window, qint64 index)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -17,6 +18,8 @@ struct BrowserTab {
     QString title;               // "New Tab" when the browser gave none
     std::optional<QString> url;  // none when the browser gave none or an empty one
     bool isActive = false;
+    // Who the tab is on the accessibility bus, kept while the tab lives; empty when read by script.
+    QString key;
 
     friend bool operator==(const BrowserTab&, const BrowserTab&) = default;
 };
@@ -78,6 +81,10 @@ void activateTabPrecise(BrowserScriptRunner& runner, const QString& bundleID, qi
 // page cannot pose as tabs); the selected tab is the active one; only the active tab's address
 // is known: its page's own, else the address field's (where the browser hides "https://").
 std::optional<BrowserState> stateFromWindow(const AccessibleNode& window);
+// The tree tells only the address of the tab in front. `remembered` holds each tab's address
+// from when it was last in front, by the tab's key: the state's tabs without an address take
+// theirs, the tab in front leaves its own, and tabs that are gone are forgotten.
+void rememberAddresses(BrowserState& state, QHash<QString, QString>& remembered);
 // A tab's accessible name as its title: the notes some browsers append (" - Audio playing",
 // " - Memory usage - 22.6 MB") dropped.
 QString tabTitle(const QString& accessibleName);

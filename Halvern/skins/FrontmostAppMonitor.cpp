@@ -132,13 +132,24 @@ bool FrontmostAppMonitor::capture()
     if (!resolved || resolved->bundleID.isEmpty()) return false;
     if (app_ && app_->bundleID == resolved->bundleID) {
         frontIsCapturedApp_ = true;
-        return false;
+        if (identity->processID <= 0 || identity->processID == app_->processID) return false;
+        // Another process of the same app: a second profile of a browser, or the app started
+        // again. Its windows and tabs are its own: they are read from it, as soon as they can be.
+        FrontmostApp other = *app_;
+        other.processID = identity->processID;
+        setApp(std::move(other));
+        setBrowser({});
+        tabAddresses_.clear();
+        lastBrowserFetch.reset();
+        refreshWindowTitle();
+        return true;
     }
     frontIsCapturedApp_ = true;
     setApp(FrontmostApp{resolved->bundleID, resolved->name.isEmpty() ? resolved->bundleID : resolved->name,
                         identity->processID, QDateTime::currentDateTime()});
     setAgent(std::nullopt);
     setBrowser({});
+    tabAddresses_.clear();
     // The title's refresh also reads the browser's and the agent's state.
     refreshWindowTitle();
     return true;
@@ -207,6 +218,7 @@ void FrontmostAppMonitor::refreshBrowserState()
                                          browserTreeReading_ = reading;
                                          emit browserTreeReadingChanged(reading);
                                      }
+                                     if (state) BrowserController::rememberAddresses(*state, tabAddresses_);
                                      apply(std::move(state));
                                  });
 }

@@ -153,6 +153,8 @@ private:
     BrowserScriptRunner* browserRunner_ = nullptr;
     AccessibleApps* browserTree_ = nullptr;
     BrowserController::TreeReading browserTreeReading_ = BrowserController::TreeReading::read;
+    // The address each tab of the browser in front had when it was last in front, by its key.
+    QHash<QString, QString> tabAddresses_;
     const Clock* browserClock_ = nullptr;
     CaptureTab captureTab_;
     bool running_ = false;

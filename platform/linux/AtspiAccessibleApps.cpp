@@ -279,9 +279,14 @@ public:
         }
         followed_ = processID;
         if (processID == 0 || !connectBus()) return;
-        // A program not on the bus yet (just started) is listened to once a read finds it there.
+        // A program not on the bus yet (just started, or started again) is listened to once a
+        // read finds it there, or once the registry tells that it joined.
         const QDeadlineTimer deadline(AccessibleApps::kBudgetMs);
-        if (const std::optional<QString> service = serviceOf(processID, deadline)) listen(*service, deadline);
+        if (const std::optional<QString> service = serviceOf(processID, deadline)) {
+            listen(*service, deadline);
+        } else {
+            awaitArrivals();
+        }
     }
 
 signals:
@@ -290,6 +295,18 @@ signals:
 private slots:
     void eventArrived(const QDBusMessage&)
     {
+        if (!changePending.exchange(true)) emit changed(followed_);
+    }
+
+    // The registry's list of programs changed: the followed program may have joined the bus.
+    void applicationsChanged(const QDBusMessage&)
+    {
+        if (followed_ == 0 || !followedService_.isEmpty()) return;
+        const QDeadlineTimer deadline(AccessibleApps::kBudgetMs);
+        const std::optional<QString> service = serviceOf(followed_, deadline);
+        if (!service) return;
+        listen(*service, deadline);
+        // What was read of it before it joined is stale.
         if (!changePending.exchange(true)) emit changed(followed_);
     }
 
@@ -314,6 +331,15 @@ private:
         bus_ = QDBusConnection::connectToBus(address, QStringLiteral("lumeva-accessible-apps-%1").arg(++serial));
         if (!bus_->isConnected()) qCInfo(lcAccessibleApps) << "the accessibility bus did not answer";
         return bus_->isConnected();
+    }
+
+    // Hears the registry tell of programs joining or leaving the bus.
+    void awaitArrivals()
+    {
+        if (awaitingArrivals_) return;
+        awaitingArrivals_ =
+            bus_->connect(QString::fromLatin1(kRegistry), QString::fromLatin1(kRootPath), QLatin1String(kEventObject),
+                          QStringLiteral("ChildrenChanged"), this, SLOT(applicationsChanged(QDBusMessage)));
     }
 
     // Listens to the events of the program at `service`.
@@ -530,6 +556,7 @@ private:
     qint64 followed_ = 0;
     QString followedService_;
     bool eventsRegistered_ = false;
+    bool awaitingArrivals_ = false;
 };
 
 class AtspiAccessibleApps final : public AccessibleApps {

@@ -19,7 +19,7 @@ QString wire(QString text)
 
 BrowserTab tab(int id, const char* title, std::optional<QString> url, bool active)
 {
-    return {id, QString::fromUtf8(title), std::move(url), active};
+    return {id, QString::fromUtf8(title), std::move(url), active, {}};
 }
 
 }  // namespace

@@ -6,13 +6,16 @@
 #include "skins/fakes/FakeBrowserScriptRunner.h"
 #include "platform/fakes/FakeAccessibleApps.h"
 #include "platform/ActiveWindow.h"
+#include "platform/x11/X11ActiveWindow.h"
 #include "platform/x11/X11WindowCapturer.h"
+#include "platform/x11/X11WindowList.h"
 #include "skins/BrowserController.h"
 #include "skins/BrowserScriptRunner.h"
 #include "skins/FrontmostAppMonitor.h"
 #include "skins/TabThumbnailProvider.h"
 #include "support/AccessibleBrowser.h"
 #include "support/PrivateWindowManager.h"
+#include "support/TestWindowClient.h"
 
 #include <gtest/gtest.h>
 
@@ -100,8 +103,8 @@ TEST(BrowserTreeRules, ReadsTabsTitlesAndTheActiveAddress)
         chromiumWindow(2, "http://127.0.0.1:8765/beta.html", "127.0.0.1:8765/beta.html"));
     ASSERT_TRUE(chromium);
     ASSERT_EQ(chromium->tabs.size(), 3);
-    EXPECT_EQ(chromium->tabs[0], (BrowserTab{1, "Alpha notes", std::nullopt, false}));
-    EXPECT_EQ(chromium->tabs[1], (BrowserTab{2, "Beta plans", "http://127.0.0.1:8765/beta.html", true}));
+    EXPECT_EQ(chromium->tabs[0], (BrowserTab{1, "Alpha notes", std::nullopt, false, "c|/tab/1"}));
+    EXPECT_EQ(chromium->tabs[1], (BrowserTab{2, "Beta plans", "http://127.0.0.1:8765/beta.html", true, "c|/tab/2"}));
     EXPECT_EQ(chromium->tabs[2].title, "New Tab");
     EXPECT_EQ(chromium->domain, "127.0.0.1");
 
@@ -119,6 +122,50 @@ TEST(BrowserTreeRules, ReadsTabsTitlesAndTheActiveAddress)
     EXPECT_EQ(firefox->tabs.size(), 2);
     EXPECT_EQ(firefox->url, "http://127.0.0.1:8765/beta.html");
     EXPECT_EQ(firefox->tabs[1].title, "Beta plans");
+}
+
+TEST(BrowserTreeRules, EachTabKeepsTheAddressItHadInFront)
+{
+    // Tab 1 in front, then tab 2: tab 1 keeps its address behind, by its key.
+    QHash<QString, QString> remembered;
+    BrowserState first = *BrowserController::stateFromWindow(chromiumWindow(1, "file:///a.html", "/a.html"));
+    EXPECT_EQ(first.tabs[0].key, "c|/tab/1");
+    BrowserController::rememberAddresses(first, remembered);
+    BrowserState second = *BrowserController::stateFromWindow(chromiumWindow(2, "file:///b.html", "/b.html"));
+    BrowserController::rememberAddresses(second, remembered);
+    EXPECT_EQ(second.tabs[0].url, "file:///a.html");
+    EXPECT_EQ(second.tabs[1].url, "file:///b.html");
+    EXPECT_FALSE(second.tabs[2].url) << "never in front";
+    EXPECT_EQ(second.url, "file:///b.html") << "the address in front is the front tab's own";
+
+    // The tab in front moved on: its new address replaces the old. One whose address is not
+    // readable takes none of the old.
+    BrowserState moved = *BrowserController::stateFromWindow(chromiumWindow(1, "file:///c.html", "/c.html"));
+    BrowserController::rememberAddresses(moved, remembered);
+    EXPECT_EQ(moved.tabs[1].url, "file:///b.html");
+    BrowserState unreadable = *BrowserController::stateFromWindow(chromiumWindow(1, "", ""));
+    BrowserController::rememberAddresses(unreadable, remembered);
+    EXPECT_FALSE(unreadable.tabs[0].url);
+    BrowserState back = *BrowserController::stateFromWindow(chromiumWindow(2, "", ""));
+    BrowserController::rememberAddresses(back, remembered);
+    EXPECT_EQ(back.tabs[0].url, "file:///c.html");
+
+    // A closed tab is forgotten; tabs read by script have no key and take nothing.
+    AccessibleNode window = chromiumWindow(2, "", "");
+    auto& strip = window.children[0].children[3].children;
+    strip.erase(strip.begin());
+    BrowserState closed = *BrowserController::stateFromWindow(window);
+    BrowserController::rememberAddresses(closed, remembered);
+    EXPECT_FALSE(remembered.contains("c|/tab/1"));
+    EXPECT_EQ(remembered.size(), 1);
+    BrowserState scripted =
+        *BrowserController::parseTabList(QStringLiteral("2\x1e"
+                                                        "A\x1f"
+                                                        "B\x1e"
+                                                        "\x1f"
+                                                        "https://b.test/"));
+    BrowserController::rememberAddresses(scripted, remembered);
+    EXPECT_FALSE(scripted.tabs[0].url);
 }
 
 TEST(BrowserTreeRules, APageCannotPoseAsTheTabStrip)
@@ -282,13 +329,14 @@ namespace {
 
 // Debian's Chromium or Firefox on a private accessibility bus, two local pages: the tabs and the
 // address as the island reads them, a switch to either tab, and the bus telling of it. The
-// browser answers in its own time (slowly on a loaded machine): every step waits for what it
-// expects, and a read or a switch the browser did not answer in time is asked again. All the
-// steps share one allowance that ends well before the test runner's own limit, so a browser
-// that is too slow fails here with what it did show rather than being killed without a word.
+// browser answers in its own time (slowly on a loaded machine): every step waits for the bus to
+// tell of a change before it reads again, and a switch the browser did not act on is asked
+// again. All the steps, the browser's start among them, share one allowance that ends well
+// before the test runner's own limit (the browser's stop is bounded too), so a browser that is
+// too slow fails here with what it did show rather than being killed without a word.
 void readAndSwitchTheTabs(AccessibleBrowser::Program program)
 {
-    const QDeadlineTimer allowance(100000);
+    const QDeadlineTimer allowance(80000);
     const auto upTo = [&](int ms) { return int(std::min<qint64>(ms, std::max<qint64>(allowance.remainingTime(), 1))); };
     AccessibleBrowser browser({{"alpha.html", "<!doctype html><title>Alpha notes</title><p>alpha"},
                                {"beta.html", "<!doctype html><title>Beta plans</title><p>beta"}},
@@ -297,9 +345,17 @@ void readAndSwitchTheTabs(AccessibleBrowser::Program program)
     std::unique_ptr<AccessibleApps> apps = AccessibleApps::create();
     ASSERT_TRUE(apps->isAvailable());
     // Followed from the start, as the island follows a browser it finds in front: the browser
-    // has not joined the bus yet, and its events are heard once it has.
+    // has not joined the bus yet; the bus tells when it joins, and of every change after.
     QSignalSpy changes(apps.get(), &AccessibleApps::changed);
+    int changesTold = 0;
     apps->follow(browser.processID());
+    // Waits for the bus to tell of a change (a browser that tells nothing more is read again
+    // after a while all the same).
+    const auto nextChange = [&] {
+        (void)QTest::qWaitFor([&] { return !changes.isEmpty(); }, upTo(3000));
+        changesTold += int(changes.size());
+        changes.clear();
+    };
 
     // One read, answered or given up on; an answer that comes after goes nowhere. How each
     // read went is counted for the failure's message.
@@ -314,7 +370,7 @@ void readAndSwitchTheTabs(AccessibleBrowser::Program program)
                                          answered = true;
                                          ++readings[int(reading)];
                                      });
-        (void)QTest::qWaitFor([&] { return answered; }, upTo(30000));
+        (void)QTest::qWaitFor([&] { return answered; }, upTo(10000));
         return state;
     };
     const auto shows = [](const std::optional<BrowserState>& state, int active, const QUrl& url) {
@@ -327,9 +383,11 @@ void readAndSwitchTheTabs(AccessibleBrowser::Program program)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             state = read();
-            return shows(state, 0, browser.pageUrl("alpha.html"));
+            if (shows(state, 0, browser.pageUrl("alpha.html"))) return true;
+            nextChange();
+            return false;
         },
-        upTo(80000)))
+        upTo(65000)))
         << "tabs read: " << (state ? state->tabs.size() : -1) << "; reads read, needing browser control, "
         << "unreadable: " << readings.value(0) << ", " << readings.value(1) << ", " << readings.value(2);
     ASSERT_TRUE(state && state->tabs.size() == 2);
@@ -340,17 +398,19 @@ void readAndSwitchTheTabs(AccessibleBrowser::Program program)
     // The reader's questions go one after another: once a read answered, the browser has been
     // told which events to send.
     changes.clear();
+    changesTold = 0;
     const auto switchTo = [&](int index, const QString& fileName) {
         return QTest::qWaitFor(
             [&] {
                 BrowserController::activateTab(*apps, browser.processID(), QString(), index);
+                nextChange();
                 state = read();
                 return shows(state, index - 1, browser.pageUrl(fileName));
             },
-            upTo(60000));
+            upTo(30000));
     };
     EXPECT_TRUE(switchTo(2, "beta.html")) << "the second tab did not come to the front";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !changes.isEmpty(); }, upTo(30000))) << "the bus told of no change";
+    EXPECT_GT(changesTold, 0) << "the bus told of no change";
     EXPECT_TRUE(switchTo(1, "alpha.html")) << "the first tab did not come back to the front";
     apps->follow(0);
     apps.reset();
@@ -403,4 +463,126 @@ TEST(BrowserTreeOnChromium, PicturesTheTabInFront)
     ASSERT_TRUE(thumbnails.thumbnail(url));
     EXPECT_EQ(thumbnails.thumbnail(url)->width(), TabThumbnailProvider::kWidth);
     EXPECT_EQ(thumbnails.count(), 1);
+}
+
+namespace {
+
+// The island's own path from the window in front to the tabs shown: the window manager's active
+// window, the monitor capturing its app and process, the tabs read on the accessibility bus and
+// read again whenever the browser tells of a change (as the expanded skin does).
+class FrontBrowser {
+public:
+    explicit FrontBrowser(AccessibleBrowser& browser)
+        : manager_(browser.displayName())
+        , client_(browser.displayName())
+        , activeWindow_(browser.displayName())
+        , windows_(browser.displayName())
+        , apps_(AccessibleApps::create())
+    {
+        monitor_.setBrowserReading(&scripts_, &scheduler_.clock());
+        monitor_.setBrowserTree(apps_.get());
+        monitor_.richBrowserUpdatesEnabled = true;
+        QObject::connect(&monitor_, &FrontmostAppMonitor::browserTreeChanged, &monitor_, [this] {
+            monitor_.lastBrowserFetch.reset();
+            monitor_.refreshBrowserState();
+        });
+        scripts_.available = false;
+    }
+    ~FrontBrowser()
+    {
+        monitor_.stop();
+        monitor_.setBrowserTree(nullptr);
+    }
+
+    QString error() const { return manager_.isRunning() ? QString() : manager_.error(); }
+    // At most `ms`, and never past the allowance all the test's waits share: it ends well
+    // before the test runner's own limit, the browsers' stops included.
+    int upTo(int ms) const { return int(std::min<qint64>(ms, std::max<qint64>(allowance_.remainingTime(), 1))); }
+    FrontmostAppMonitor& monitor() { return monitor_; }
+    // Starts the monitor, as the island starts with whatever is in front.
+    void start() { monitor_.start(); }
+    // The first window of the process `processID` the window manager lists.
+    std::optional<std::uint32_t> windowOf(qint64 processID)
+    {
+        for (const ListedWindow& window : windows_.windows()) {
+            if (window.identity.processID == processID) return window.id;
+        }
+        return std::nullopt;
+    }
+    bool waitForWindowInFront(qint64 processID, int ms)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const std::optional<std::uint32_t> window = windowOf(processID);
+                return window && client_.activeWindow() == *window;
+            },
+            ms);
+    }
+    void bringToFront(qint64 processID)
+    {
+        if (const std::optional<std::uint32_t> window = windowOf(processID)) client_.requestActivation(*window);
+    }
+    // Whether the skin shows exactly these tab titles, read from process `processID`.
+    bool shows(qint64 processID, const QStringList& titles) const
+    {
+        if (!monitor_.app() || monitor_.app()->processID != processID) return false;
+        QStringList shown;
+        for (const BrowserTab& tab : monitor_.browser().tabs) shown.append(tab.title);
+        return shown == titles;
+    }
+    QString describe() const
+    {
+        QStringList shown;
+        for (const BrowserTab& tab : monitor_.browser().tabs) shown.append(tab.title);
+        return QStringLiteral("process %1, reading %2, tabs [%3]")
+            .arg(monitor_.app() ? monitor_.app()->processID : 0)
+            .arg(int(monitor_.browserTreeReading()))
+            .arg(shown.join(u','));
+    }
+
+private:
+    QDeadlineTimer allowance_{70000};
+    PrivateWindowManager manager_;
+    TestWindowClient client_;
+    X11ActiveWindow activeWindow_;
+    X11WindowList windows_;
+    std::unique_ptr<AccessibleApps> apps_;
+    VirtualScheduler scheduler_;
+    FakeBrowserScriptRunner scripts_;
+    // Debian's Chromium as the desktop knows it, by its installed entry.
+    FrontmostAppMonitor monitor_{&activeWindow_, &FrontmostAppMonitor::resolveByDesktopEntry};
+};
+
+const QList<std::pair<QString, QByteArray>> kWorkPages{
+    {"alpha.html", "<!doctype html><title>Alpha notes</title><p>alpha"},
+    {"beta.html", "<!doctype html><title>Beta plans</title><p>beta"}};
+const QStringList kWorkTitles{"Alpha notes", "Beta plans"};
+
+}  // namespace
+
+// Two Chromium processes (two profiles), each window in front in turn: the skin shows the tabs of
+// the one in front, and starts with the one in front when the island starts after it.
+TEST(BrowserTreeOnChromium, FollowsTheBrowserProcessInFront)
+{
+    AccessibleBrowser browser(kWorkPages, AccessibleBrowser::Program::chromium);
+    if (!browser.isRunning()) GTEST_SKIP() << browser.error().toStdString();
+    FrontBrowser front(browser);
+    if (!front.error().isEmpty()) GTEST_SKIP() << front.error().toStdString();
+    ASSERT_TRUE(front.waitForWindowInFront(browser.processID(), front.upTo(60000)))
+        << "the browser's window did not show";
+    front.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return front.shows(browser.processID(), kWorkTitles); }, front.upTo(60000)))
+        << front.describe().toStdString();
+
+    const qint64 other = browser.startAnother({{"gamma.html", "<!doctype html><title>Gamma home</title><p>gamma"}});
+    ASSERT_GT(other, 0);
+    ASSERT_TRUE(front.waitForWindowInFront(other, front.upTo(60000)))
+        << "the second browser's window did not come to the front";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return front.shows(other, {"Gamma home"}); }, front.upTo(60000)))
+        << front.describe().toStdString();
+
+    front.bringToFront(browser.processID());
+    ASSERT_TRUE(front.waitForWindowInFront(browser.processID(), front.upTo(30000)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return front.shows(browser.processID(), kWorkTitles); }, front.upTo(30000)))
+        << front.describe().toStdString();
 }

@@ -45,11 +45,11 @@ TEST_F(FrontmostAppMonitorTest, CapturesEachAppOnceAndNeverItself)
     EXPECT_EQ(monitor.app()->processID, 101);
     const QDateTime firstSeen = monitor.app()->activatedAt;
 
-    // Another Chrome window, the island itself, and windows of no app change nothing. (No window
-    // at all ends the app: see FrontmostAppOnX11Test.)
+    // Another window of the same process, the island itself, windows of no app and windows that
+    // name no process change nothing. (No window at all ends the app: see FrontmostAppOnX11Test.)
     for (const std::optional<WindowIdentity>& identity :
-         {std::optional(WindowIdentity{"Google-chrome", "google-chrome", 201}), std::optional(ours()),
-          std::optional(kNoClass)}) {
+         {std::optional(WindowIdentity{"Google-chrome", "google-chrome", 101}), std::optional(ours()),
+          std::optional(kNoClass), std::optional(WindowIdentity{"Google-chrome", "google-chrome", 0})}) {
         window.activate(identity, "x");
         EXPECT_EQ(monitor.app()->bundleID, "com.google.Chrome");
         EXPECT_EQ(monitor.app()->processID, 101);
@@ -65,6 +65,28 @@ TEST_F(FrontmostAppMonitorTest, CapturesEachAppOnceAndNeverItself)
     window.activate(kTerminal);
     EXPECT_EQ(monitor.app()->bundleID, "terminal");
     EXPECT_EQ(monitor.app()->name, "Terminal");
+    EXPECT_EQ(apps.size(), 3);
+}
+
+TEST_F(FrontmostAppMonitorTest, FollowsTheProcessOfTheWindowInFront)
+{
+    // Two processes of one browser (two profiles), then the first started again: the app stays
+    // the same, its process is the one in front, and the other process's tabs go at once.
+    window.activate(kChrome, "Mail");
+    monitor.setBrowser(BrowserState{{BrowserTab{1, "Mail", "https://mail.test/", true, {}}}, {}, {}});
+    monitor.lastBrowserFetch = 5;
+    QSignalSpy apps(&monitor, &FrontmostAppMonitor::appChanged);
+    const QDateTime firstSeen = monitor.app()->activatedAt;
+    for (const qint32 processID : {202, 101, 303}) {
+        window.activate(WindowIdentity{"Google-chrome", "google-chrome", processID}, "Docs");
+        EXPECT_EQ(monitor.app()->processID, processID);
+        EXPECT_EQ(monitor.app()->activatedAt, firstSeen);
+        EXPECT_TRUE(monitor.browser().isEmpty()) << processID;
+        EXPECT_FALSE(monitor.lastBrowserFetch) << "the process in front is read at once";
+        EXPECT_EQ(monitor.windowTitle(), QStringLiteral("Docs"));
+        monitor.setBrowser(BrowserState{{BrowserTab{1, "Mail", "https://mail.test/", true, {}}}, {}, {}});
+        monitor.lastBrowserFetch = 5;
+    }
     EXPECT_EQ(apps.size(), 3);
 }
 

@@ -42,7 +42,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return monitor->app().has_value(); }, 5000));
         EXPECT_EQ(monitor->windowTitle(), QStringLiteral("Docs - Google Chrome"));
         BrowserState tabs;
-        tabs.tabs = {BrowserTab{.title = QStringLiteral("Docs"), .url = std::nullopt}};
+        tabs.tabs = {BrowserTab{.title = QStringLiteral("Docs"), .url = std::nullopt, .key = {}}};
         monitor->setBrowser(tabs);
         return window;
     }

@@ -74,7 +74,9 @@ void stopWithHelpers(QProcess& browser)
 
 }  // namespace
 
-AccessibleBrowser::AccessibleBrowser(const QList<std::pair<QString, QByteArray>>& pages, Program program)
+AccessibleBrowser::AccessibleBrowser(const QList<std::pair<QString, QByteArray>>& pages, Program program,
+                                     const QStringList& arguments)
+    : extraArguments_(arguments)
 {
     error_ = start(pages, program);
     if (error_.isEmpty()) return;
@@ -142,7 +144,8 @@ QString AccessibleBrowser::start(const QList<std::pair<QString, QByteArray>>& pa
     if (qEnvironmentVariableIsSet(kAtspiAddress)) previousAtspiAddress_ = qgetenv(kAtspiAddress);
     qputenv(kAtspiAddress, address.toUtf8());
 
-    QStringList arguments;
+    environment_ = environment;
+    program_ = program;
     if (program == Program::qtClient) {
         // Qt joins the bus only when asked at start; the tests' own offscreen platform is not
         // the program's.
@@ -154,7 +157,18 @@ QString AccessibleBrowser::start(const QList<std::pair<QString, QByteArray>>& pa
         if (!browser_.waitForStarted()) return QStringLiteral("the program did not start");
         return {};
     }
-    if (chromium) {
+    executable_ = executable;
+    const std::optional<QStringList> arguments = argumentsFor(profile(), pages);
+    if (!arguments) return QStringLiteral("the browser's profile or pages could not be written");
+    arguments_ = *arguments;
+    return launch(browser_, arguments_) ? QString() : QStringLiteral("the browser did not start");
+}
+
+std::optional<QStringList> AccessibleBrowser::argumentsFor(const QString& profile,
+                                                           const QList<std::pair<QString, QByteArray>>& pages)
+{
+    QStringList arguments;
+    if (program_ == Program::chromium) {
         // As the desktop entries "Browser control" writes start it: the switch that shows the
         // browser's insides on the bus, which Chromium joins because the bus is on.
         arguments = QStringList{"--no-sandbox",
@@ -167,7 +181,7 @@ QString AccessibleBrowser::start(const QList<std::pair<QString, QByteArray>>& pa
                                 "--password-store=basic",
                                 "--force-renderer-accessibility",
                                 "--window-size=1200,800",
-                                "--user-data-dir=" + profile()};
+                                "--user-data-dir=" + profile};
     } else {
         // No first-run pages, no updates, no reports, no sessions restored: the pages alone.
         const QByteArray preferences = R"js(user_pref("browser.startup.homepage_override.mstone", "ignore");
@@ -182,30 +196,44 @@ user_pref("extensions.update.enabled", false);
 user_pref("network.captive-portal-service.enabled", false);
 user_pref("network.connectivity-service.enabled", false);
 )js";
-        QDir().mkpath(profile());
-        QFile user(profile() + QStringLiteral("/user.js"));
-        if (!user.open(QIODevice::WriteOnly) || user.write(preferences) != preferences.size())
-            return QStringLiteral("the browser's settings could not be written");
+        QDir().mkpath(profile);
+        QFile user(profile + QStringLiteral("/user.js"));
+        if (!user.open(QIODevice::WriteOnly) || user.write(preferences) != preferences.size()) return std::nullopt;
         arguments =
-            QStringList{"--no-remote", "--new-instance", "--width", "1200", "--height", "800", "--profile", profile()};
+            QStringList{"--no-remote", "--new-instance", "--width", "1200", "--height", "800", "--profile", profile};
     }
+    arguments.append(extraArguments_);
     for (const auto& [name, html] : pages) {
         QFile file(dir_.filePath(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(html) != html.size())
-            return (QStringLiteral("a page could not be written"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(html) != html.size()) return std::nullopt;
         arguments.append(pageUrl(name).toString());
     }
-    browser_.setProcessEnvironment(environment);
+    return arguments;
+}
+
+bool AccessibleBrowser::launch(QProcess& process, const QStringList& arguments)
+{
+    process.setProcessEnvironment(environment_);
     // The browser complains of the system bus and the like it does not find: not the test's.
-    browser_.setStandardOutputFile(QProcess::nullDevice());
-    browser_.setStandardErrorFile(QProcess::nullDevice());
-    browser_.start(executable, arguments);
-    if (!browser_.waitForStarted()) return QStringLiteral("the browser did not start");
-    return {};
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(executable_, arguments);
+    return process.waitForStarted();
+}
+
+qint64 AccessibleBrowser::startAnother(const QList<std::pair<QString, QByteArray>>& pages)
+{
+    if (!isRunning() || program_ == Program::qtClient) return 0;
+    const std::optional<QStringList> arguments =
+        argumentsFor(dir_.filePath(QStringLiteral("profile-%1").arg(others_.size() + 2)), pages);
+    if (!arguments) return 0;
+    QProcess& other = others_.emplace_back();
+    return launch(other, *arguments) ? other.processId() : 0;
 }
 
 AccessibleBrowser::~AccessibleBrowser()
 {
+    for (QProcess& other : others_) stopWithHelpers(other);
     stopWithHelpers(browser_);
     stop(launcher_);
     if (previousAtspiAddress_) {

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <list>
+#include <optional>
 #include <utility>
 
 // Debian's Chromium or Firefox ESR on an X server, a session bus and an accessibility bus of the
@@ -22,8 +24,10 @@ class AccessibleBrowser final {
 public:
     enum class Program { chromium, firefox, qtClient };
 
-    // Pages as (file name, HTML).
-    explicit AccessibleBrowser(const QList<std::pair<QString, QByteArray>>& pages, Program program = Program::chromium);
+    // Pages as (file name, HTML); `arguments` go to the browser before the pages (switches, or
+    // addresses opened in tabs before theirs).
+    explicit AccessibleBrowser(const QList<std::pair<QString, QByteArray>>& pages, Program program = Program::chromium,
+                               const QStringList& arguments = {});
     // Another program instead of a browser, on the same private desktop: a Qt program of the
     // tests' own, with Qt's switch for the accessibility bus on. Its standard output is kept.
     struct QtProgram {
@@ -46,16 +50,31 @@ public:
     QByteArray output() { return output_ += browser_.readAllStandardOutput(); }
     // Whether the program still runs.
     bool isAlive() const { return browser_.state() != QProcess::NotRunning; }
+    // Another process of the same browser on the same desktop, in a profile of its own (as a
+    // second profile or a --user-data-dir starts one), showing `pages`: its process, or 0 when
+    // it did not start.
+    qint64 startAnother(const QList<std::pair<QString, QByteArray>>& pages);
 
 private:
     // Starts everything; the failure's message, or empty.
     QString start(const QList<std::pair<QString, QByteArray>>& pages, Program program, const QString& qtProgram = {});
+
+    // The arguments that start the browser on `profile` showing `pages` (written now); none when
+    // a file could not be written.
+    std::optional<QStringList> argumentsFor(const QString& profile, const QList<std::pair<QString, QByteArray>>& pages);
+    bool launch(QProcess& process, const QStringList& arguments);
 
     PrivateXServer x_;
     PrivateSessionBus bus_;
     QTemporaryDir dir_;
     QProcess launcher_;
     QProcess browser_;
+    std::list<QProcess> others_;
+    Program program_ = Program::chromium;
+    QStringList extraArguments_;
+    QString executable_;
+    QStringList arguments_;
+    QProcessEnvironment environment_;
     QString error_;
     QByteArray output_;
     std::optional<QByteArray> previousAtspiAddress_;

@@ -5,6 +5,7 @@
 #include "foundation/AppSettings.h"
 #include "foundation/Haptics.h"
 #include "notifications/AppIconProvider.h"
+#include "platform/DesktopPermissions.h"
 #include "shell/kit/AppTint.h"
 #include "shell/skins/BookmarkDock.h"
 #include "shell/island/FlankWidgets.h"
@@ -189,6 +190,7 @@ BrowserExpandedView::BrowserExpandedView(AppModel& model, const FrontmostApp& ap
     connect(&monitor, &FrontmostAppMonitor::windowTitleChanged, this, &BrowserExpandedView::refresh);
     connect(&monitor, &FrontmostAppMonitor::browserTreeReadingChanged, this, &BrowserExpandedView::refresh);
     connect(&bookmarks, &BrowserBookmarks::itemsChanged, this, &BrowserExpandedView::refresh);
+    connect(&model_.services().desktopPermissions(), &DesktopPermissions::changed, this, &BrowserExpandedView::refresh);
     bookmarks.load(app_.bundleID);
     refresh();
 }
@@ -237,9 +239,7 @@ void BrowserExpandedView::refresh()
             SkinCatalog::context(monitor.windowTitle(), SkinDefinition::Kind::browser, app_.name);
         title_->setText(context.value_or(QString()));
         title_->setVisible(context.has_value());
-        hint_->setText(monitor.browserTreeReading() == BrowserController::TreeReading::unreadable
-                           ? islandText("%1 did not answer in time").arg(app_.name)
-                           : islandText("Allow browser control to list tabs"));
+        hint_->setText(treeHint());
     } else {
         title_->setVisible(false);
         hint_->setText(islandText("Allow automation for %1 to preview tabs").arg(app_.name));
@@ -256,6 +256,16 @@ void BrowserExpandedView::refresh()
     dock_->setItems(items);
     dock_->setTint(appTint);
     dock_->setVisible(!items.isEmpty());
+}
+
+QString BrowserExpandedView::treeHint() const
+{
+    if (model_.services().frontmostApp().browserTreeReading() == BrowserController::TreeReading::unreadable)
+        return islandText("%1 did not answer in time").arg(app_.name);
+    // Granted, but a browser that was running then keeps its old switch until it starts again.
+    if (model_.services().desktopPermissions().browserControlEnabled())
+        return islandText("Restart %1 once to list its tabs").arg(app_.name);
+    return islandText("Allow browser control to list tabs");
 }
 
 void BrowserExpandedView::refreshSoon()

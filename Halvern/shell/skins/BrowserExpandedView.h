@@ -65,6 +65,8 @@ public:
 
 private:
     void refresh();
+    // What to do so that tabs read through the accessibility bus show.
+    QString treeHint() const;
     void refreshSoon();
     void press(Keystroke key);
     void copyLink();

@@ -290,7 +290,12 @@ void SkinExpandedView::choose()
         app = agent->app;
     }
     const QString appID = app ? app->bundleID : QString();
-    if (view_ && content == content_ && appID == contentApp_) return;
+    if (view_ && content == content_ && appID == contentApp_) {
+        // The same browser in another process (a second profile, or started again): its
+        // shortcuts and tab switches go there.
+        if (auto* browser = dynamic_cast<BrowserExpandedView*>(view_.data())) browser->setApp(*app);
+        return;
+    }
     content_ = content;
     contentApp_ = appID;
     delete view_;

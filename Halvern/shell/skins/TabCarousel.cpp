@@ -197,6 +197,10 @@ void TabCarousel::paintEvent(QPaintEvent*)
         painter.setOpacity(opacity);
         painter.setClipPath(shape, Qt::IntersectClip);
         const BrowserTab& tab = tabs_[i];
+        // The tab's title runs along the card's foot, over its picture or placeholder.
+        const double titleHeight = kTitleBandHeight * scale;
+        const QRectF band(card.left(), card.bottom() - titleHeight, card.width(), titleHeight);
+        const QRectF body(card.left(), card.top(), card.width(), card.height() - titleHeight);
         if (const std::optional<QImage> picture = thumbnails_.thumbnail(tab.url)) {
             const QSizeF filled = picture->size().scaled(card.size().toSize(), Qt::KeepAspectRatioByExpanding);
             painter.drawImage(QRectF(card.center() - QPointF(filled.width() / 2, filled.height() / 2), filled),
@@ -208,7 +212,7 @@ void TabCarousel::paintEvent(QPaintEvent*)
             const QFontMetricsF metrics(font);
             const double iconSide = 20 * scale;
             const double total = iconSide + 4 * scale + metrics.height();
-            const QRectF icon(card.center().x() - iconSide / 2, card.center().y() - total / 2, iconSide, iconSide);
+            const QRectF icon(body.center().x() - iconSide / 2, body.center().y() - total / 2, iconSide, iconSide);
             if (const std::optional<QImage> favicon = favicons_.icon(host)) {
                 QPainterPath round;
                 round.addRoundedRect(icon, 5 * scale, 5 * scale);
@@ -225,6 +229,13 @@ void TabCarousel::paintEvent(QPaintEvent*)
             painter.drawText(line, Qt::AlignCenter,
                              metrics.elidedText(host.value_or(QStringLiteral("\u2026")), Qt::ElideRight, line.width()));
         }
+        painter.fillRect(band, QColor(0, 0, 0, 150));
+        const QFont titleFont = IslandLabel::font(9.5 * scale, QFont::DemiBold);
+        const QRectF titleLine = band.adjusted(7 * scale, 0, -7 * scale, 0);
+        painter.setFont(titleFont);
+        painter.setPen(IslandTheme::white(focused ? 0.92 : 0.75));
+        painter.drawText(titleLine, Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetricsF(titleFont).elidedText(tab.title, Qt::ElideRight, titleLine.width()));
         painter.restore();
 
         painter.save();

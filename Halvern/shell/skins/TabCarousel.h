@@ -56,6 +56,8 @@ class TabCarousel final : public QWidget {
 public:
     static constexpr double kCardWidth = 128;
     static constexpr double kCardHeight = 74;
+    // The band at a card's foot that holds the tab's title.
+    static constexpr double kTitleBandHeight = 18;
     static constexpr double kSpacing = 8;
     static constexpr double kGlideGap = 0.12;
 

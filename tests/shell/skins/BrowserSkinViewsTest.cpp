@@ -390,6 +390,10 @@ TEST_F(BrowserSkinViewsTest, TabsFromTheAccessibilityTree)
     EXPECT_EQ(browser->hintText(), "Allow browser control to list tabs");
     EXPECT_EQ(browser->titleText(), "Beta plans");
     EXPECT_FALSE(browser->carousel()->isVisible());
+    // Granted while the browser runs: it shows its insides only once started again.
+    h.permissions.browserControl = true;
+    emit h.permissions.changed();
+    EXPECT_EQ(browser->hintText(), QStringLiteral("Restart %1 once to list its tabs").arg(monitor.app()->name));
 
     h.accessibleApps.reads[4242] = {AccessibleRead::Outcome::read, window};
     monitor.lastBrowserFetch.reset();
