@@ -84,6 +84,8 @@ void CallSessionMonitor::stop()
     meetWindow_.reset();
     meetPage_.reset();
     meetProcess_.reset();
+    meetTab_ = {};
+    notACall_.reset();
     forgetZoom();
     pageShowedCall_ = false;
     missedPolls_ = unreadablePolls_ = pageMisses_ = 0;
@@ -162,26 +164,53 @@ void CallSessionMonitor::pollZoom()
 void CallSessionMonitor::detectMeet()
 {
     if (micHot && !micHot()) return;
+    // A call is known by its tab's address, which only the browser's tree tells.
+    if (!apps_ || !apps_->isAvailable() || detectReadInFlight_) return;
     const QList<ListedWindow> windows = windows_ ? windows_->windows() : QList<ListedWindow>();
-    // A call left through its page is not found again in the same window under the same title.
-    if (leftCall_ && !callWindows::meetWindowTitled(windows, leftCall_->bundleID, leftCall_->pageTitle))
-        leftCall_.reset();
+    // A browser window titled as Meet is the one worth reading; its address decides.
     std::optional<callWindows::MeetWindow> meet;
     for (const ListedWindow& window : windows) {
         meet = callWindows::meetWindow(window);
-        if (meet && leftCall_ && meet->window.id == leftCall_->window && meet->pageTitle == leftCall_->pageTitle)
-            meet.reset();
+        if (meet && notACall_ && notACall_->first == window.id && notACall_->second == window.title) meet.reset();
         if (meet) break;
     }
     if (!meet) return;
-    meetWindow_ = meet->window.id;
-    meetPageTitle_ = meet->pageTitle;
-    meetProcess_ = meet->window.identity.processID;
-    Session session = current(Provider::googleMeet(meet->bundleID));
+    detectReadInFlight_ = true;
+    const callWindows::MeetWindow candidate = *meet;
+    apps_->readFrontWindow({candidate.window.identity.processID, candidate.window.title.value_or(QString()), true},
+                           this, [this, candidate](const AccessibleRead& read) {
+                               detectReadInFlight_ = false;
+                               if (!running_ || demoFrozen_ || active_) return;
+                               startMeet(candidate, read);
+                           });
+}
+
+void CallSessionMonitor::startMeet(const callWindows::MeetWindow& candidate, const AccessibleRead& read)
+{
+    const std::optional<MeetTab> tab = read.ok() ? MeetTab::inFront(*read.window) : std::nullopt;
+    // A call left through its page keeps its address: that tab is no call until it shows
+    // another address.
+    if (tab && leftCall_ && *leftCall_ == std::pair(tab->key, tab->callCode)) {
+        notACall_ = {candidate.window.id, candidate.window.title};
+        return;
+    }
+    if (!tab) {
+        // A window that could not be read is read again at the next change.
+        if (read.ok()) notACall_ = {candidate.window.id, candidate.window.title};
+        return;
+    }
+    leftCall_.reset();
+    notACall_.reset();
+    meetWindow_ = candidate.window.id;
+    meetPageTitle_ = candidate.pageTitle;
+    meetProcess_ = candidate.window.identity.processID;
+    meetTab_ = *tab;
+    Session session = current(Provider::googleMeet(candidate.bundleID));
     if (calendarTitle) session.title = calendarTitle();
-    if (!session.title) session.title = callText::cleanMeetTitle(meet->pageTitle);
+    if (!session.title) session.title = callText::cleanMeetTitle(candidate.pageTitle);
     commit(session);
-    readMeetPage();
+    applyMeetPage(read);
+    schedulePoll();
 }
 
 void CallSessionMonitor::readMeetPage()
@@ -198,8 +227,52 @@ void CallSessionMonitor::readMeetPage()
                                pageReadInFlight_ = false;
                                // The session ended or moved to another window meanwhile.
                                if (!active_ || meetWindow_ != target) return;
-                               applyMeetPage(read);
+                               applyMeetRead(read);
                            });
+}
+
+void CallSessionMonitor::applyMeetRead(const AccessibleRead& read)
+{
+    if (!read.ok()) {
+        // No answer: the call may run on, heard on the microphone, for a bounded while.
+        ++unreadablePolls_;
+        if ((unreadablePolls_ >= kUnreadableBeforeMicCheck && micHot && !micHot()) ||
+            unreadablePolls_ > kUnreadableTolerated) {
+            endSession();
+            return;
+        }
+        meetPage_.reset();
+        Session session = *active_;
+        session.pageControls = false;
+        if (!controlInFlight_) commit(session);
+        return;
+    }
+    unreadablePolls_ = 0;
+    switch (MeetTab::place(*read.window, meetTab_.key)) {
+    case MeetTab::Place::gone:
+        // The call's tab closed.
+        if (++missedPolls_ > kMeetMissesTolerated) endSession();
+        return;
+    case MeetTab::Place::behind: {
+        // Another tab in front: the call runs on behind it, its page out of reach until it is
+        // in front again.
+        missedPolls_ = 0;
+        meetPage_.reset();
+        Session session = *active_;
+        session.pageControls = false;
+        if (!controlInFlight_) commit(session);
+        return;
+    }
+    case MeetTab::Place::inFront: break;
+    }
+    missedPolls_ = 0;
+    const std::optional<MeetTab> tab = MeetTab::inFront(*read.window);
+    if (!tab || tab->callCode != meetTab_.callCode) {
+        // The tab went to another address: it left the call.
+        endSession();
+        return;
+    }
+    applyMeetPage(read);
 }
 
 void CallSessionMonitor::applyMeetPage(const AccessibleRead& read)
@@ -211,7 +284,7 @@ void CallSessionMonitor::applyMeetPage(const AccessibleRead& read)
         session.pageControls = false;
         // A page that showed the call and shows it no more has left it.
         if (page && pageShowedCall_ && ++pageMisses_ > kPageMissesTolerated) {
-            leftCall_ = LeftCall{*meetWindow_, active_->provider.bundleID, meetPageTitle_};
+            leftCall_ = std::pair(meetTab_.key, meetTab_.callCode);
             endSession();
             return;
         }
@@ -383,20 +456,8 @@ void CallSessionMonitor::pollMeet()
         if (++missedPolls_ > kMeetMissesTolerated) endSession();
         return;
     }
-    const std::optional<callWindows::MeetWindow> meet = callWindows::meetWindow(*window);
-    if (meet && meet->pageTitle == meetPageTitle_) {
-        missedPolls_ = unreadablePolls_ = 0;
-        readMeetPage();
-        return;
-    }
-    // The window shows another tab or page: the call may still run behind it, heard on the
-    // microphone.
-    ++unreadablePolls_;
-    if (unreadablePolls_ >= kUnreadableBeforeMicCheck && micHot && !micHot()) {
-        endSession();
-    } else if (unreadablePolls_ > kUnreadableTolerated) {
-        endSession();
-    }
+    // Whatever the window's title, its tabs tell where the call is.
+    readMeetPage();
 }
 
 void CallSessionMonitor::commit(const Session& session)
@@ -414,6 +475,7 @@ void CallSessionMonitor::endSession()
     meetWindow_.reset();
     meetPage_.reset();
     meetProcess_.reset();
+    meetTab_ = {};
     forgetZoom();
     pageShowedCall_ = false;
     missedPolls_ = unreadablePolls_ = pageMisses_ = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calendar/CallWindows.h"
 #include "calendar/MeetPage.h"
 #include "calendar/ZoomAXController.h"
 #include "foundation/Scheduler.h"
@@ -19,11 +20,13 @@ class WindowKeystrokes;
 class WindowList;
 
 // Notices a video call the user takes part in (a Zoom meeting or a Google Meet call in a
-// browser tab), publishes it as `active` and offers its controls. Calls are read from the
-// desktop's window list: a Zoom window titled as a meeting, or a supported browser's window
-// whose page is a Meet call while a microphone is in use. Neither tells the call's microphone,
-// camera or share state, so those stay unknown. Without a call nothing is polled: changes of
-// the window list and of the microphone's use run a look; during a call one runs every 2 s.
+// browser tab), publishes it as `active` and offers its controls. Zoom's calls are read from
+// the desktop's window list: a Zoom window titled as a meeting. A Meet call is a tab of a
+// supported browser at a call's address (Meet's host and a meeting code), read from the
+// browser's accessibility tree while a microphone is in use, and followed by the tab's identity
+// while other tabs are in front, until the tab closes or leaves the call. Without a call nothing
+// is polled: changes of the window list and of the microphone's use run a look; during a call
+// one runs every 2 s.
 //
 // The controls are the call application's own keyboard shortcuts, typed into the call's window
 // once the window manager has brought it to the front: Zoom takes all four, Meet's tab the
@@ -155,8 +158,12 @@ private:
     // The session to update, or a new one of `provider` starting now.
     Session current(const Provider& provider) const;
 
-    // Reads the Meet call's page (one read at a time) and publishes what it shows.
+    // Starts a Meet session when the read window's tab in front is at a call's address.
+    void startMeet(const callWindows::MeetWindow& candidate, const AccessibleRead& read);
+    // Reads the Meet call's window (one read at a time) and publishes what it shows: where the
+    // call's tab is, and while in front, its page.
     void readMeetPage();
+    void applyMeetRead(const AccessibleRead& read);
     void applyMeetPage(const AccessibleRead& read);
     // Presses the page's own button for `kind`; false when the page offers none.
     bool pressOnPage(ControlKind kind);
@@ -212,13 +219,13 @@ private:
     std::optional<MeetPage> meetPage_;
     bool pageReadInFlight_ = false;
     bool pageShowedCall_ = false;  // some read of this session's page showed the call
-    // The window whose page showed the call ended, while it keeps the call's title.
-    struct LeftCall {
-        std::uint32_t window = 0;
-        QString bundleID;
-        QString pageTitle;
-    };
-    std::optional<LeftCall> leftCall_;
+    // The call's tab, as detected.
+    MeetTab meetTab_;
+    // The tab (its key) and the call (its code) whose page showed the call ended.
+    std::optional<std::pair<QString, QString>> leftCall_;
+    // A window titled as Meet whose tab in front was no call, with that title: not read again.
+    std::optional<std::pair<std::uint32_t, std::optional<QString>>> notACall_;
+    bool detectReadInFlight_ = false;
     // Zoom's meeting window as last read, as the rules read an application's tree.
     AccessibleElement::Ptr zoomTree_;
     ZoomAXController zoomAX_;

@@ -1,6 +1,8 @@
 #include "calendar/MeetPage.h"
 
+#include "calendar/MeetController.h"
 #include "platform/AccessibleApps.h"
+#include "platform/BrowserWindowTree.h"
 
 #include <QRegularExpression>
 
@@ -94,4 +96,28 @@ MeetPage MeetPage::from(const AccessibleNode& window)
         }
     }
     return page;
+}
+
+std::optional<MeetTab> MeetTab::inFront(const AccessibleNode& window)
+{
+    const AccessibleNode* strip = BrowserWindowTree::tabStrip(window);
+    if (!strip) return std::nullopt;
+    for (const AccessibleNode* tab : BrowserWindowTree::tabsOf(*strip)) {
+        if (!tab->has(AccessibleNode::selected)) continue;
+        const std::optional<QString> address = BrowserWindowTree::frontAddress(window);
+        const std::optional<QString> code = address ? MeetController::callCode(*address) : std::nullopt;
+        if (!code || tab->ref.isEmpty()) return std::nullopt;
+        return MeetTab{tab->ref, *code, tab->name};
+    }
+    return std::nullopt;
+}
+
+MeetTab::Place MeetTab::place(const AccessibleNode& window, const QString& key)
+{
+    const AccessibleNode* strip = BrowserWindowTree::tabStrip(window);
+    if (!strip || key.isEmpty()) return Place::gone;
+    for (const AccessibleNode* tab : BrowserWindowTree::tabsOf(*strip)) {
+        if (tab->ref == key) return tab->has(AccessibleNode::selected) ? Place::inFront : Place::behind;
+    }
+    return Place::gone;
 }

@@ -34,3 +34,20 @@ struct MeetPage {
     // The first run of decimal digits in `text` (at most 9), as a count.
     static std::optional<std::int64_t> firstCount(const QString& text);
 };
+
+// Where a Meet call runs among a browser window's tabs, as its accessibility tree shows them: the
+// call is known by its tab's address (Meet's host and a meeting code), never by a title, and
+// followed by the tab's identity while other tabs are in front.
+struct MeetTab {
+    QString key;       // the tab's identity on the bus
+    QString callCode;  // the meeting code of its address
+    QString title;     // the tab's name
+
+    bool operator==(const MeetTab&) const = default;
+
+    // The tab in front when its page's address is a Meet call; none for any other page.
+    static std::optional<MeetTab> inFront(const AccessibleNode& window);
+    enum class Place { gone, behind, inFront };
+    // Where the tab `key` is in the window's tab strip: gone with the strip showing no such tab.
+    static Place place(const AccessibleNode& window, const QString& key);
+};

@@ -2,7 +2,9 @@
 
 #include "foundation/VirtualScheduler.h"
 #include "platform/x11/X11WindowKeystrokes.h"
+#include "platform/fakes/FakeAccessibleApps.h"
 #include "platform/x11/X11WindowList.h"
+#include "support/BrowserWindowTrees.h"
 #include "support/ManagedDesktopTest.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +32,10 @@ protected:
         monitor.setWindowList(&*windows);
         monitor.setKeystrokes(&*keystrokes);
         monitor.micHot = [] { return true; };
+        // The browser's tab in front is at a call's address; its page shows no buttons to press.
+        apps.reads[4242] = {AccessibleRead::Outcome::read,
+                            browserWindowTree({{"Meet", "t|/call"}}, 0, "https://meet.google.com/abc-defg-hij")};
+        monitor.setAccessibleApps(&apps);
         monitor.start();
         other = open("XTerm", u"Terminal"_qs);
     }
@@ -59,6 +65,7 @@ protected:
     std::optional<X11WindowList> windows;
     std::optional<X11WindowKeystrokes> keystrokes;
     VirtualScheduler scheduler;
+    FakeAccessibleApps apps;
     CallSessionMonitor monitor{scheduler};
     xcb_window_t other = XCB_WINDOW_NONE;
 };

@@ -5,8 +5,12 @@
 #include "platform/fakes/FakeWindowKeystrokes.h"
 #include "platform/WindowList.h"
 #include "platform/fakes/FakeWindowList.h"
+#include "platform/fakes/FakeAccessibleApps.h"
+#include "support/BrowserWindowTrees.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 #include <cmath>
 #include <vector>
@@ -71,8 +75,32 @@ protected:
         return monitor.active() ? std::optional(monitor.active()->provider) : std::nullopt;
     }
 
+    // Browsers' windows read on the accessibility bus, each showing `tabs` with the call's tab
+    // ("t|/call") at Meet's address when it is in front.
+    enum class CallTab { inFront, behind, closed };
+    void browsersShow(CallTab call)
+    {
+        monitor.setAccessibleApps(&apps);
+        QList<std::pair<QString, QString>> tabs{{"Inbox", "t|/inbox"}};
+        if (call != CallTab::closed) tabs.append(std::pair<QString, QString>("Meet - abc-defg-hij", "t|/call"));
+        apps.reads[0] = {AccessibleRead::Outcome::read,
+                         call == CallTab::inFront ? browserWindowTree(tabs, 1, "https://meet.google.com/abc-defg-hij")
+                                                  : browserWindowTree(tabs, 0, "https://mail.test/")};
+    }
+    // Lets the reads of the tree answer.
+    void settle() { QCoreApplication::processEvents(); }
+    // Runs the looks due within `seconds`, each read answered as it comes.
+    void advance(double seconds)
+    {
+        for (double step = 0; step < seconds; step += 0.5) {
+            scheduler.advance(0.5);
+            settle();
+        }
+    }
+
     VirtualScheduler scheduler;
     FakeWindowList windows;
+    FakeAccessibleApps apps;
     CallSessionMonitor monitor{scheduler};
     bool micInUse = false;
     int changes = 0;
@@ -121,8 +149,9 @@ TEST_F(CallSessionMonitorWindowsTest, ZoomMeetingWindowMakesASessionWithUnknownS
     EXPECT_FALSE(monitor.active());
 }
 
-TEST_F(CallSessionMonitorWindowsTest, MeetCallNeedsABrowsersMeetWindowAndAMicrophoneInUse)
+TEST_F(CallSessionMonitorWindowsTest, MeetCallNeedsACallAddressInFrontAndAMicrophoneInUse)
 {
+    browsersShow(CallTab::inFront);
     const struct {
         QString title;
         std::optional<QString> calendarTitle;
@@ -137,8 +166,10 @@ TEST_F(CallSessionMonitorWindowsTest, MeetCallNeedsABrowsersMeetWindowAndAMicrop
         monitor.calendarTitle = [&] { return c.calendarTitle; };
         windows.open("firefox", "Meet - abc-defg-hij \u2014 Mozilla Firefox");
         const std::uint32_t tab = windows.open("Google-chrome", c.title);
+        settle();
         EXPECT_FALSE(monitor.active()) << "the microphone is idle";
         setMic(true);
+        settle();
         ASSERT_EQ(provider(), Provider::googleMeet("com.google.Chrome"));
         EXPECT_EQ(monitor.active()->title, c.sessionTitle);
         EXPECT_FALSE(monitor.active()->micMuted || monitor.active()->cameraOn || monitor.active()->participants);
@@ -149,45 +180,92 @@ TEST_F(CallSessionMonitorWindowsTest, MeetCallNeedsABrowsersMeetWindowAndAMicrop
     }
 }
 
-TEST_F(CallSessionMonitorWindowsTest, MeetCallEndsWhenItsWindowGoesOrStaysRetitledWithoutTheMicrophone)
+TEST_F(CallSessionMonitorWindowsTest, AMeetTitleIsNoCallWithoutMeetsAddress)
+{
+    micInUse = true;
+    monitor.setAccessibleApps(&apps);
+    const QList<std::pair<QString, QString>> tabs{{"Meet - abc-defg-hij", "t|/fake"}};
+    for (const QString address :
+         {u"https://meet.example.com/abc-defg-hij"_qs, u"https://meet.google.com/"_qs,
+          u"http://meet.google.com/abc-defg-hij"_qs, u"https://evil.test/?meet.google.com/abc-defg-hij"_qs}) {
+        SCOPED_TRACE(address.toStdString());
+        apps.reads[0] = {AccessibleRead::Outcome::read, browserWindowTree(tabs, 0, address)};
+        const std::uint32_t window = windows.open("Google-chrome", "Meet - abc-defg-hij - Google Chrome");
+        advance(4);
+        EXPECT_FALSE(monitor.active());
+        // Read once under that title, not at every change of the desktop.
+        const qsizetype reads = apps.requests.size();
+        windows.open("Gedit", "notes");
+        setMic(true);
+        settle();
+        EXPECT_EQ(apps.requests.size(), reads);
+        windows.close(window);
+    }
+    // No tree to read: no call, whatever the title.
+    apps.available = false;
+    windows.open("Google-chrome", "Meet \u2013 Weekly sync - Google Chrome");
+    advance(4);
+    EXPECT_FALSE(monitor.active());
+}
+
+TEST_F(CallSessionMonitorWindowsTest, MeetCallStaysBehindOtherTabsUntilItsTabOrWindowCloses)
 {
     const QString callTitle = u"Meet - abc-defg-hij - Google Chrome"_qs;
     micInUse = true;
+    browsersShow(CallTab::inFront);
     const std::uint32_t other = windows.open("Google-chrome", "Inbox - Google Chrome");
     std::uint32_t tab = windows.open("Google-chrome", callTitle);
+    settle();
     ASSERT_TRUE(monitor.active());
 
     // The window closed: the second look without it ends the call.
     windows.close(tab);
     EXPECT_TRUE(monitor.active());
-    scheduler.advance(2);
+    advance(2);
     EXPECT_FALSE(monitor.active());
 
-    // Retitled to another tab: the call may still run while the microphone is in use, up to
-    // fifteen looks; an answer in between resets the count.
+    // Another tab in front: the call runs on behind it, with or without the microphone, for as
+    // long as its tab lives; the second look that finds the tab gone ends it.
     tab = windows.open("Google-chrome", callTitle);
+    settle();
     ASSERT_TRUE(monitor.active());
-    windows.retitle(tab, "Docs - Google Chrome");
-    scheduler.advance(2 * 10);
-    windows.retitle(tab, callTitle);
-    windows.retitle(tab, "Docs - Google Chrome");
-    scheduler.advance(2 * 13);
+    browsersShow(CallTab::behind);
+    windows.retitle(tab, "Inbox - Google Chrome");
+    advance(60);
+    micInUse = false;
+    advance(60);
     EXPECT_TRUE(monitor.active());
-    scheduler.advance(2);
+    browsersShow(CallTab::closed);
+    advance(2);
+    EXPECT_TRUE(monitor.active());
+    advance(2);
     EXPECT_FALSE(monitor.active());
 
-    // With the microphone idle the second unreadable look ends it.
+    // Back in front at another address, it has left the call.
+    micInUse = true;
+    browsersShow(CallTab::inFront);
     windows.retitle(tab, callTitle);
+    settle();
     ASSERT_TRUE(monitor.active());
-    micInUse = false;
-    windows.retitle(tab, "Docs - Google Chrome");
+    apps.reads[0].window = browserWindowTree({{"Meet", "t|/call"}}, 0, "https://meet.google.com/landing");
+    advance(2);
+    EXPECT_FALSE(monitor.active());
+
+    // Unanswered reads: with the microphone idle the second ends it, else the fifteenth.
+    apps.reads[0].window = browserWindowTree({{"Meet", "t|/call"}}, 0, "https://meet.google.com/xyz-abcd-efg");
+    windows.retitle(tab, "Meet - xyz-abcd-efg - Google Chrome");
+    settle();
+    ASSERT_TRUE(monitor.active());
+    apps.reads[0] = {AccessibleRead::Outcome::unreadable, std::nullopt};
+    advance(2 * 14);
     EXPECT_TRUE(monitor.active());
-    scheduler.advance(2);
+    advance(2);
     EXPECT_FALSE(monitor.active());
 
     // The browser quitting ends the call at the next look.
-    micInUse = true;
+    browsersShow(CallTab::inFront);
     windows.retitle(tab, callTitle);
+    settle();
     ASSERT_TRUE(monitor.active());
     windows.close(other);
     windows.close(tab);
@@ -199,7 +277,9 @@ TEST_F(CallSessionMonitorWindowsTest, ZoomQuittingDuringAMeetCallLeavesItAlone)
 {
     const std::uint32_t zoom = windows.open("zoom", "Zoom Workplace");
     micInUse = true;
+    browsersShow(CallTab::inFront);
     windows.open("Brave-browser", "Meet - abc-defg-hij - Brave");
+    settle();
     ASSERT_EQ(provider(), Provider::googleMeet("com.brave.Browser"));
     windows.close(zoom);
     scheduler.advance(4);
@@ -281,7 +361,9 @@ protected:
     std::uint32_t openMeetCall()
     {
         micInUse = true;
+        browsersShow(CallTab::inFront);
         const std::uint32_t tab = windows.open("Google-chrome", meetTitle);
+        settle();
         EXPECT_EQ(provider(), Provider::googleMeet("com.google.Chrome"));
         return tab;
     }
