@@ -82,10 +82,14 @@
 #include "shell/status/CompactAccessoryViews.h"
 #include "shell/island/IslandPlacement.h"
 #include "skins/BrowserScriptRunner.h"
+#include "skins/BrowserServices.h"
 #include "skins/fakes/FakeBrowserScriptRunner.h"
 #include "skins/FrontmostAppMonitor.h"
 #include "platform/ActiveWindow.h"
 #include "platform/fakes/FakeActiveWindow.h"
+#include "platform/fakes/FakeAccessibleApps.h"
+#include "platform/fakes/FakeDesktopPermissions.h"
+#include "platform/fakes/FakeWindowCapturer.h"
 #include "tray/TrayStore.h"
 
 #include "ScreenshotPixels.h"
@@ -374,6 +378,14 @@ int main(int argc, char* argv[])
     browserScripts.available = false;
     platform.services.activeWindow = &frontWindow;
     platform.services.browserScripts = &browserScripts;
+    // Browsers read through their accessibility tree, pictured while in front (a plain fill
+    // stands for the page), and browser control granted for the state that says to restart.
+    FakeAccessibleApps browserTrees;
+    FakeWindowCapturer browserPictures;
+    browserPictures.onScreen = QList<CapturableWindow>{{77, 4242, true, QRectF(0, 0, 1280, 800)}};
+    platform.services.windowCapturer = &browserPictures;
+    FakeDesktopPermissions permissions;
+    platform.services.permissions = &permissions;
     settings.setFaviconServiceOrigin(QString());
     qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
     QDir(dir.path()).mkpath("config/google-chrome/Default");
@@ -1762,9 +1774,73 @@ int main(int argc, char* argv[])
              model.services().frontmostApp().refreshBrowserState();
          },
          IslandPresentation::expanded(IslandActivity::skin), expandedBrowserShows(true)},
-        {"skin-no-active-app",
+        // Tabs read through the accessibility tree, three of them visited in turn: each card has
+        // its title, and the visited ones keep their pictures.
+        {"browser-carousel-visited",
          [&] {
              browserScripts.available = false;
+             model.services().browser().setAccessibleApps(&browserTrees);
+             const QStringList titles{"Inbox - Mail", "Quarterly plan - Google Docs", "Release notes",
+                                      "Weather in Lisbon", "Maps"};
+             const QStringList addresses{"https://mail.example.com/", "https://docs.example.com/plan",
+                                         "https://notes.example.org/"};
+             const auto window = [&](int front) {
+                 AccessibleNode strip;
+                 strip.role = AccessibleNode::Role::pageTabList;
+                 strip.states = AccessibleNode::showing;
+                 for (int i = 0; i < titles.size(); ++i) {
+                     AccessibleNode tab;
+                     tab.role = AccessibleNode::Role::pageTab;
+                     tab.name = titles[i];
+                     tab.states = AccessibleNode::showing | (i == front ? AccessibleNode::selected : 0u);
+                     tab.ref = QStringLiteral("c|/tab/%1").arg(i);
+                     strip.children.push_back(tab);
+                 }
+                 AccessibleNode page;
+                 page.role = AccessibleNode::Role::documentWeb;
+                 page.states = AccessibleNode::showing;
+                 page.text = addresses[front];
+                 AccessibleNode frame;
+                 frame.role = AccessibleNode::Role::frame;
+                 frame.states = AccessibleNode::active | AccessibleNode::showing;
+                 frame.children = {strip, page};
+                 return frame;
+             };
+             for (const int front : {0, 2, 1}) {
+                 browserTrees.reads[4242] = {AccessibleRead::Outcome::read, window(front)};
+                 model.services().frontmostApp().lastBrowserFetch.reset();
+                 model.services().frontmostApp().refreshBrowserState();
+                 wait(100);
+                 // Captures still held from before are of pages no longer in front: dropped.
+                 while (browserPictures.finishCapture()) {
+                 }
+                 wait(1300);
+             }
+         },
+         IslandPresentation::expanded(IslandActivity::skin), expandedBrowserShows(true)},
+        // Browser control granted while the browser runs: it must start again once.
+        {"browser-restart",
+         [&] {
+             // Another Chrome process in front, started before browser control was granted.
+             browserTrees.reads[4343] = {AccessibleRead::Outcome::noTree, std::nullopt};
+             permissions.browserControl = true;
+             emit permissions.changed();
+             frontWindow.activate(WindowIdentity{"Google-chrome", "google-chrome", 4343},
+                                  QStringLiteral("Release notes - Google Chrome"), 79);
+         },
+         IslandPresentation::expanded(IslandActivity::skin),
+         [&](const QImage& shot) {
+             BrowserExpandedView* view = browserView();
+             if (!view) return QStringLiteral("no browser view");
+             const QString hint = QStringLiteral("Restart %1 once to list its tabs").arg(model.services().frontmostApp().app()->name);
+             return textShows(shot, onScreen(view).adjusted(0, 30, 0, 0), hint, IslandLabel::font(11, QFont::Medium),
+                              IslandTheme::white(0.4))
+                        ? QString()
+                        : QStringLiteral("no \"%1\"").arg(hint);
+         }},
+        {"skin-no-active-app",
+         [&] {
+             permissions.browserControl = false;
              frontWindow.activate(WindowIdentity{"XTerm", "xterm", 5151}, QStringLiteral("Terminal"), 78);
              // The island closes when the skin's app leaves; opened on the skin again, it is empty.
              wait(100);
