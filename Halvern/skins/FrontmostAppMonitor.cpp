@@ -199,8 +199,8 @@ void FrontmostAppMonitor::refreshBrowserState()
     const QString bundleID = app_->bundleID;
     const qint32 processID = app_->processID;
     auto apply = [this, bundleID, processID](std::optional<BrowserState> state) {
-        // Another app came to the front meanwhile: the reading is stale.
-        if (!app_ || app_->bundleID != bundleID || !state) return;
+        // Another app, or another process of it, came to the front meanwhile: the reading is stale.
+        if (!app_ || app_->bundleID != bundleID || app_->processID != processID || !state) return;
         const std::optional<QString> url = state->url;
         setBrowser(std::move(*state));
         if (captureTab_) captureTab_(processID, url);
@@ -211,9 +211,9 @@ void FrontmostAppMonitor::refreshBrowserState()
     }
     browserTree_->follow(processID);
     BrowserController::readState(*browserTree_, processID, windowTitle_.value_or(QString()), this,
-                                 [this, bundleID, apply = std::move(apply)](std::optional<BrowserState> state,
-                                                                            BrowserController::TreeReading reading) {
-                                     if (!app_ || app_->bundleID != bundleID) return;
+                                 [this, bundleID, processID, apply = std::move(apply)](
+                                     std::optional<BrowserState> state, BrowserController::TreeReading reading) {
+                                     if (!app_ || app_->bundleID != bundleID || app_->processID != processID) return;
                                      if (reading != browserTreeReading_) {
                                          browserTreeReading_ = reading;
                                          emit browserTreeReadingChanged(reading);

@@ -42,7 +42,7 @@ QList<BrowserTab> sevenTabs(int active)
     QList<BrowserTab> tabs;
     for (int i = 0; i < 7; ++i) {
         tabs.append(
-            {i + 1, QStringLiteral("Tab %1").arg(i + 1), QStringLiteral("https://t%1.test/").arg(i), i == active});
+            {i + 1, QStringLiteral("Tab %1").arg(i + 1), QStringLiteral("https://t%1.test/").arg(i), i == active, {}});
     }
     return tabs;
 }
