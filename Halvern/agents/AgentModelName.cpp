@@ -45,9 +45,7 @@ std::optional<QString> AgentModelName::pretty(const std::optional<QString>& raw)
         // no part of the version.
         static const QRegularExpression minor(QStringLiteral("gpt-?5\\.(\\d{1,2})(?!\\d)"));
         const QRegularExpressionMatch match = minor.match(model);
-        QString name = match.hasMatch() ? label + u'.' + match.captured(1) : label;
-        if (model.contains(QLatin1String("codex"))) name += QStringLiteral(" Codex");
-        return name;
+        return match.hasMatch() ? label + u'.' + match.captured(1) : label;
     }
     case Versioning::pairs: break;
     }

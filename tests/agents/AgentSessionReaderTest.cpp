@@ -397,7 +397,7 @@ TEST(CodexLog, TotalsContextRatesAndMessages)
 
     auto status = Reader::buildStatus(AgentSource::codex, acc, t0, t0.addSecs(9));
     ASSERT_TRUE(status);
-    EXPECT_EQ(status->model, QStringLiteral("GPT-5 Codex"));
+    EXPECT_EQ(status->model, QStringLiteral("GPT-5"));
     EXPECT_EQ(status->contextLimit, 272000);
     EXPECT_EQ(status->tokens, std::nullopt);
     EXPECT_EQ(status->state, State::waiting);
@@ -415,7 +415,7 @@ TEST(CodexLog, ARolloutAsCodexWritesIt)
     ASSERT_TRUE(status);
     EXPECT_EQ(status->project, QStringLiteral("api"));
     EXPECT_EQ(status->task, QStringLiteral("Add paging to the list endpoint"));
-    EXPECT_EQ(status->model, QStringLiteral("GPT-5 Codex"));
+    EXPECT_EQ(status->model, QStringLiteral("GPT-5"));
     EXPECT_EQ(status->turns, 1);
     EXPECT_EQ(status->tokens, 231100);
     EXPECT_EQ(status->contextTokens, 114240);
@@ -423,6 +423,12 @@ TEST(CodexLog, ARolloutAsCodexWritesIt)
     EXPECT_EQ(qRound(100.0 * *status->contextTokens / *status->contextLimit), 42);
     ASSERT_TRUE(status->ratePrimary);
     EXPECT_EQ(status->ratePrimary->usedPercent, 5.0);
+
+    // A later model of the family is labelled by its family and version alone.
+    Reader::Accumulator later;
+    Reader::consume(logFixture("codex-rollout.jsonl").replace("\"gpt-5-codex\"", "\"gpt-5.3-codex\""),
+                    AgentSource::codex, later, t0);
+    EXPECT_EQ(Reader::buildStatus(AgentSource::codex, later, t0, t0.addSecs(120))->model, QStringLiteral("GPT-5.3"));
 }
 
 TEST(SessionLines, TimestampsNeedAZone)

@@ -91,9 +91,11 @@ TEST(SkinCatalog, ModelLabels)
         {"claude-opus-4-100", "Opus 4"},
         {"Sonnet-4-5-preview", "Sonnet 4.5"},
         {"model-3-5-haiku", "Haiku 3.5"},
-        // Codex names its models with a minor version, a variant or a release date.
-        {"gpt-5-codex", "GPT-5 Codex"},
-        {"gpt-5.1-codex", "GPT-5.1 Codex"},
+        // Codex names its models with a minor version, a variant or a release date; the label
+        // is the family and its version.
+        {"gpt-5-codex", "GPT-5"},
+        {"gpt-5.1-codex", "GPT-5.1"},
+        {"gpt-5.3-codex", "GPT-5.3"},
         {"gpt-5.1", "GPT-5.1"},
         {"gpt-5-2025-08-07", "GPT-5"},
         {"gpt-5.2-2025-12-11", "GPT-5.2"},
