@@ -21,6 +21,9 @@ struct PostedNotification {
     // The local file the notification names as its picture ("image-path", or an app icon that
     // is a file); empty when none.
     QString imagePath{};
+    // The Notify call that posted it, its sender's bus name and serial: the server's answer to
+    // the call names it (answered()). Empty when not known.
+    QString call{};
 
     friend bool operator==(const PostedNotification&, const PostedNotification&) = default;
 };
@@ -53,5 +56,8 @@ public:
 signals:
     // One post; on the thread the monitor lives on.
     void posted(const PostedNotification& notification);
+    // The server answered the post `call` with the id it gave the notification, which a later
+    // post names as the one it replaces; on the thread the monitor lives on.
+    void answered(const QString& call, quint32 id);
     void stateChanged();
 };

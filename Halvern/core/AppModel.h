@@ -356,6 +356,8 @@ private:
     void tick();
     void checkIn();
     void handleIncomingNotification(const IslandNotification& notification);
+    // An update of a notification in the inbox replaces its text there; false when it has gone.
+    bool replaceNotification(const CapturedBanner& banner);
     // A photo the address books found late goes to the sender's entries that show initials.
     void showContactPhoto(const QString& sender, const QImage& photo);
     void expireSeenNotifications();

@@ -26,6 +26,7 @@ void AppModel::pushBanner(const CapturedBanner& banner)
 {
     // Only conversations are mirrored.
     if (!NotificationSource::from(banner.bundleID, banner.appName).isMirrored()) return;
+    if (banner.replaces && replaceNotification(banner)) return;
     IslandNotification notification;
     notification.id = QUuid::createUuid();
     notification.bundleID = banner.bundleID;
@@ -34,10 +35,26 @@ void AppModel::pushBanner(const CapturedBanner& banner)
     notification.message = cleaned(banner.body);
     notification.receivedAt = scheduler_.clock().wallNow();
     notification.receivedAtContinuous = scheduler_.now();
+    notification.key = banner.key;
     // The picture the notification carried, else the sender's photo in the address books.
     notification.contactImage =
         banner.senderImage.isNull() ? services_.contactPhotos().photo(notification.sender) : banner.senderImage;
     services_.inbox().insert(notification);
+}
+
+bool AppModel::replaceNotification(const CapturedBanner& banner)
+{
+    if (banner.key.isEmpty()) return false;
+    QList<IslandNotification> notifications = services_.inbox().notifications();
+    const auto entry = std::find_if(notifications.begin(), notifications.end(),
+                                    [&](const IslandNotification& each) { return each.key == banner.key; });
+    // Gone from the inbox meanwhile: the update comes as a message of its own.
+    if (entry == notifications.end()) return false;
+    entry->sender = cleaned(banner.title);
+    entry->message = cleaned(banner.body);
+    if (!banner.senderImage.isNull()) entry->contactImage = banner.senderImage;
+    services_.inbox().setNotifications(notifications);
+    return true;
 }
 
 void AppModel::handleIncomingNotification(const IslandNotification&)

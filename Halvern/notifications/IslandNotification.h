@@ -15,6 +15,7 @@ struct IslandNotification {
     QDateTime receivedAt;             // shown
     double receivedAtContinuous = 0;  // the same moment on the continuous clock; ages count from it
     QImage contactImage;              // the sender's contact photo; null when none was found
+    QString key;                      // what names the notification across its updates; may be empty
 
     // The age at continuous time `now` as "now", whole minutes ("5m") or whole hours ("25h").
     QString relativeTime(double now) const;

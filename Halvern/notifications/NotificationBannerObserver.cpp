@@ -7,7 +7,9 @@ NotificationBannerObserver::NotificationBannerObserver(NotificationMonitor* moni
     : QObject(parent)
     , monitor_(monitor)
 {
-    if (monitor_) connect(monitor_, &NotificationMonitor::posted, this, &NotificationBannerObserver::take);
+    if (!monitor_) return;
+    connect(monitor_, &NotificationMonitor::posted, this, &NotificationBannerObserver::take);
+    connect(monitor_, &NotificationMonitor::answered, this, &NotificationBannerObserver::learnID);
 }
 
 void NotificationBannerObserver::start()
@@ -43,12 +45,52 @@ std::optional<CapturedBanner> NotificationBannerObserver::banner(const PostedNot
     return CapturedBanner{bundleID, name, title, notification.body, notification.image};
 }
 
+namespace {
+
+// Keeps `value` under `key`, the newest `limit` entries.
+template <typename Key>
+void remember(QList<std::pair<Key, QString>>& entries, const Key& key, const QString& value, int limit)
+{
+    entries.removeIf([&](const auto& entry) { return entry.first == key; });
+    entries.append({key, value});
+    if (entries.size() > limit) entries.removeFirst();
+}
+
+template <typename Key>
+std::optional<QString> find(const QList<std::pair<Key, QString>>& entries, const Key& key)
+{
+    for (const auto& entry : entries) {
+        if (entry.first == key) return entry.second;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 void NotificationBannerObserver::take(const PostedNotification& notification)
 {
     if (!running_) return;
     // Each Notify call is a message of its own, however like an earlier one it reads; a call
-    // that replaces a notification updates a message that was reported already.
-    if (notification.replacesID != 0) return;
-    const std::optional<CapturedBanner> captured = banner(notification);
-    if (captured && onNotification) onNotification(*captured);
+    // that replaces a notification updates a message that was reported already, and one that
+    // replaces a notification never reported is no message.
+    std::optional<CapturedBanner> captured = banner(notification);
+    if (!captured) return;
+    if (notification.replacesID != 0) {
+        const std::optional<QString> key = find(keyOfID_, notification.replacesID);
+        if (!key) return;
+        captured->key = *key;
+        captured->replaces = true;
+    } else {
+        captured->key = notification.call;
+    }
+    if (!notification.call.isEmpty()) remember(keyOfCall_, notification.call, captured->key, rememberedPosts);
+    if (onNotification) onNotification(*captured);
+}
+
+void NotificationBannerObserver::learnID(const QString& call, quint32 id)
+{
+    const std::optional<QString> key = find(keyOfCall_, call);
+    if (!key) return;
+    keyOfCall_.removeIf([&](const auto& entry) { return entry.first == call; });
+    remember(keyOfID_, id, *key, rememberedPosts);
 }

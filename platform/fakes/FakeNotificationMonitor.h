@@ -26,6 +26,11 @@ public:
     {
         if (state_ == State::listening) emit posted(notification);
     }
+    // The server answers the post `call` with `id`.
+    void answer(const QString& call, quint32 id)
+    {
+        if (state_ == State::listening) emit answered(call, id);
+    }
     // The bus drops the connection.
     void drop()
     {

@@ -7,7 +7,9 @@
 #include <QMetaObject>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -18,6 +20,10 @@ constexpr auto kInterface = "org.freedesktop.Notifications";
 constexpr auto kPath = "/org/freedesktop/Notifications";
 constexpr auto kMember = "Notify";
 constexpr auto kNotifyRule = "type='method_call',interface='org.freedesktop.Notifications',member='Notify'";
+// The answers of the server (the bus matches the name's owner of the moment).
+constexpr auto kAnswerRule = "type='method_return',sender='org.freedesktop.Notifications'";
+// The Notify calls whose answer is awaited; an older one's answer is not waited for.
+constexpr std::size_t kAwaitedAnswers = 64;
 constexpr int kBecomeMonitorTimeoutMs = 5000;
 constexpr int kMostWaitingPictures = 16;
 
@@ -42,6 +48,8 @@ struct GDBusNotificationMonitor::Link {
     GDBusConnection* connection = nullptr;  // owned once open and handed over
     std::atomic<bool> monitoring{false};
     std::atomic<int> waitingPictures{0};
+    // The calls whose answers are awaited, oldest first; touched by the filter alone.
+    std::deque<QString> awaited;
 
     // A decoded post, and the end of opening, reach the monitor on its thread later, unless it
     // has let go of this link by then.
@@ -66,6 +74,14 @@ struct GDBusNotificationMonitor::Link {
             self->report(self, notification);
         });
     }
+    // A server's answer naming the id it gave a post. It takes the posts' way, behind the post it
+    // answers, so that the monitor knows the post by the time the answer comes.
+    void reportAnswer(const std::shared_ptr<Link>& self, const QString& call, quint32 id)
+    {
+        pictureReader().start([self, call, id] {
+            self->post([self, call, id](GDBusNotificationMonitor& monitor) { monitor.deliverAnswer(self, call, id); });
+        });
+    }
     void reportOpened(const std::shared_ptr<Link>& self)
     {
         post([self, ok = monitoring.load()](GDBusNotificationMonitor& monitor) { monitor.opened(self, ok); });
@@ -87,6 +103,12 @@ namespace {
 
 using LinkPtr = std::shared_ptr<GDBusNotificationMonitor::Link>;
 
+// A call by its sender and serial, as its answer names it by destination and reply serial.
+QString callOf(const gchar* sender, guint32 serial)
+{
+    return QString::fromUtf8(sender ? sender : "") + u' ' + QString::number(serial);
+}
+
 GDBusMessage* takeEveryMessage(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer data)
 {
     if (!incoming) return message;
@@ -99,8 +121,24 @@ GDBusMessage* takeEveryMessage(GDBusConnection*, GDBusMessage* message, gboolean
     if (type == G_DBUS_MESSAGE_TYPE_METHOD_CALL && g_strcmp0(g_dbus_message_get_interface(message), kInterface) == 0 &&
         g_strcmp0(g_dbus_message_get_member(message), kMember) == 0 &&
         g_strcmp0(g_dbus_message_get_path(message), kPath) == 0) {
-        if (std::optional<PostedNotification> notification = NotifyPayload::decode(g_dbus_message_get_body(message)))
+        if (std::optional<PostedNotification> notification = NotifyPayload::decode(g_dbus_message_get_body(message))) {
+            notification->call = callOf(g_dbus_message_get_sender(message), g_dbus_message_get_serial(message));
+            if (!(g_dbus_message_get_flags(message) & G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED)) {
+                link->awaited.push_back(notification->call);
+                if (link->awaited.size() > kAwaitedAnswers) link->awaited.pop_front();
+            }
             link->reportWithPicture(link, std::move(*notification));
+        }
+    } else if (type == G_DBUS_MESSAGE_TYPE_METHOD_RETURN) {
+        const QString call = callOf(g_dbus_message_get_destination(message), g_dbus_message_get_reply_serial(message));
+        const auto awaited = std::find(link->awaited.begin(), link->awaited.end(), call);
+        GVariant* body = g_dbus_message_get_body(message);
+        if (awaited != link->awaited.end() && body && g_variant_is_of_type(body, G_VARIANT_TYPE("(u)"))) {
+            link->awaited.erase(awaited);
+            quint32 id = 0;
+            g_variant_get(body, "(u)", &id);
+            link->reportAnswer(link, call, id);
+        }
     }
     g_object_unref(message);
     return nullptr;
@@ -127,7 +165,7 @@ GDBusConnection* openMonitor(const QByteArray& address, const LinkPtr& link)
     // The filter comes first, so no call reaching this connection is ever answered.
     g_dbus_connection_add_filter(connection, takeEveryMessage, new LinkPtr(link),
                                  [](gpointer data) { delete static_cast<LinkPtr*>(data); });
-    const gchar* rules[] = {kNotifyRule, nullptr};
+    const gchar* rules[] = {kNotifyRule, kAnswerRule, nullptr};
     GVariant* reply = g_dbus_connection_call_sync(
         connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.Monitoring", "BecomeMonitor",
         g_variant_new("(^asu)", rules, 0u), nullptr, G_DBUS_CALL_FLAGS_NONE, kBecomeMonitorTimeoutMs, nullptr, &error);
@@ -227,4 +265,10 @@ void GDBusNotificationMonitor::deliver(const std::shared_ptr<Link>& link, const 
     // before the news that the bus made this a monitor is.
     if (link != link_) return;
     emit posted(notification);
+}
+
+void GDBusNotificationMonitor::deliverAnswer(const std::shared_ptr<Link>& link, const QString& call, quint32 id)
+{
+    if (link != link_) return;
+    emit answered(call, id);
 }

@@ -9,8 +9,8 @@
 // it sees each call to the server whatever name it was sent to, the server's well-known name or
 // its unique one. A filter takes every message the connection receives, so nothing is ever
 // answered; it runs on GDBus's worker thread and wakes this object (by a queued call) only for a
-// Notify that decodes. Opening the connection happens on a thread of its own, so start() does
-// not block.
+// Notify that decodes, and for the server's answer to one (the id it gave the notification).
+// Opening the connection happens on a thread of its own, so start() does not block.
 class GDBusNotificationMonitor final : public NotificationMonitor {
     Q_OBJECT
 public:
@@ -28,6 +28,7 @@ public:
 private:
     void opened(const std::shared_ptr<Link>& link, bool ok);
     void deliver(const std::shared_ptr<Link>& link, const PostedNotification& notification);
+    void deliverAnswer(const std::shared_ptr<Link>& link, const QString& call, quint32 id);
 
     QString busAddress_;
     std::shared_ptr<Link> link_;  // the current connection's, shared with its threads

@@ -203,23 +203,43 @@ TEST_F(NotificationMirroringOnTheBus, ANotificationToolPostReachesTheIsland)
 }
 
 // Two "ok" messages a moment apart, as a chat client posts them through the desktop's
-// notification library, are two messages; a post that replaces one of them is no third.
-TEST_F(NotificationMirroringOnTheBus, TwoLikeMessagesAreTwoAndAReplacementIsNone)
+// notification library, are two messages; a post that replaces one of them (by the id the
+// server gave it, as Chromium posts a page's later notifications) is no third: its text is the
+// entry's new text. Once that entry has left the inbox, a replacement is a message again.
+TEST_F(NotificationMirroringOnTheBus, TwoLikeMessagesAreTwoAndAReplacementReplacesTheText)
 {
     const QString notifySend = QStandardPaths::findExecutable("notify-send");
     if (notifySend.isEmpty()) GTEST_SKIP() << "notify-send is not installed (tools/setup.sh installs libnotify-bin)";
+    const auto messages = [&] {
+        QStringList texts;
+        for (const IslandNotification& notification : model().services().inbox().notifications())
+            texts.append(notification.message);
+        return texts;
+    };
     // -p prints the notification's id.
-    const QString first = run(notifySend, {"-p", "-a", "WhatsApp", "Ada", "ok"});
+    const QString first = run(notifySend, {"-p", "-a", "WhatsApp", "Ada", "on my way"});
     harness->advance(1.5);
-    run(notifySend, {"-p", "-a", "WhatsApp", "Ada", "ok"});
+    run(notifySend, {"-p", "-a", "WhatsApp", "Ada", "on my way"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return model().services().inbox().notifications().size() == 2; }, kWaitMs));
     EXPECT_EQ(senders(model()), (QStringList{"Ada", "Ada"}));
 
     ASSERT_FALSE(first.isEmpty());
-    run(notifySend, {"-p", "-a", "WhatsApp", "-r", first, "Ada", "ok, see you"});
+    run(notifySend, {"-p", "-a", "WhatsApp", "-r", first, "Ada", "on my way (5 min)"});
     run(notifySend, {"-p", "-a", "WhatsApp", "Bob", "last"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return senders(model()).contains("Bob"); }, kWaitMs));
     EXPECT_EQ(senders(model()), (QStringList{"Bob", "Ada", "Ada"}));
+    EXPECT_EQ(messages(), (QStringList{"last", "on my way", "on my way (5 min)"}));
+
+    // Replaced again, by the id the first post keeps.
+    run(notifySend, {"-p", "-a", "WhatsApp", "-r", first, "Ada", "here"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages().contains("here"); }, kWaitMs));
+    EXPECT_EQ(messages(), (QStringList{"last", "on my way", "here"}));
+
+    harness->advance(12);
+    ASSERT_TRUE(model().services().inbox().notifications().isEmpty());
+    run(notifySend, {"-p", "-a", "WhatsApp", "-r", first, "Ada", "at the door"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model().services().inbox().notifications().isEmpty(); }, kWaitMs));
+    EXPECT_EQ(messages(), QStringList{"at the door"});
 }
 
 // The sender's picture a post carries: a file named as the app icon (notify-send -i) or raw

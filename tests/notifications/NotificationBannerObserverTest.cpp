@@ -50,19 +50,33 @@ TEST_F(NotificationBannerObserverTest, APostBecomesABannerWithItsFallbacks)
 }
 
 // Each Notify call is a message of its own, however like the one before it; a call that
-// replaces an earlier notification updates that message and is no new one.
-TEST_F(NotificationBannerObserverTest, EachPostIsReportedAndAReplacementIsNot)
+// replaces an earlier notification (by the id the server answered its post with) updates that
+// message, and one that replaces a notification never reported is nothing.
+TEST_F(NotificationBannerObserverTest, EachPostIsReportedAndAReplacementUpdatesItsOwn)
 {
     observer.start();
+    PostedNotification first = post("WhatsApp", "Ada", "ok");
+    first.call = ":1.7 12";
+    monitor.post(first);
     monitor.post(post("WhatsApp", "Ada", "ok"));
-    monitor.post(post("WhatsApp", "Ada", "ok"));
+    EXPECT_EQ(reported.size(), 2u);
+    monitor.answer(":1.7 12", 7);
+
+    PostedNotification stranger = post("WhatsApp", "Ada", "who?");
+    stranger.replacesID = 8;
+    monitor.post(stranger);
     EXPECT_EQ(reported.size(), 2u);
 
     PostedNotification update = post("WhatsApp", "Ada", "ok, see you");
     update.replacesID = 7;
+    update.call = ":1.9 4";
     monitor.post(update);
-    EXPECT_EQ(reported.size(), 2u);
-    EXPECT_EQ(reported.back(), (CapturedBanner{"net.whatsapp.WhatsApp", "WhatsApp", "Ada", "ok"}));
+    ASSERT_EQ(reported.size(), 3u);
+    EXPECT_EQ(reported.back().body, "ok, see you");
+    EXPECT_EQ(reported.back().key, ":1.7 12");
+    EXPECT_TRUE(reported.back().replaces);
+    EXPECT_FALSE(reported.front().replaces);
+    EXPECT_EQ(reported.front().key, ":1.7 12");
 }
 
 TEST_F(NotificationBannerObserverTest, ListensOnlyWhileRunning)
