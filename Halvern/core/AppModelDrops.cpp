@@ -23,7 +23,7 @@ QString airDropTitle(const AirDropPhase& phase)
     }
 }
 
-QString airDropSubtitle(const AirDropSnapshot& snapshot)
+QString airDropSubtitle(const AirDropSnapshot& snapshot, bool choosing)
 {
     const auto items = [&snapshot] {
         if (snapshot.files.size() == 1) return snapshot.files.first().fileName();
@@ -31,7 +31,7 @@ QString airDropSubtitle(const AirDropSnapshot& snapshot)
     };
     switch (snapshot.phase.kind) {
     case AirDropPhase::Kind::idle: return {};
-    case AirDropPhase::Kind::sending: return items();
+    case AirDropPhase::Kind::sending: return choosing ? QStringLiteral("Choose a device") : items();
     case AirDropPhase::Kind::completed: return QStringLiteral("Sent ") + items();
     case AirDropPhase::Kind::failed: return snapshot.phase.message;
     }
@@ -60,10 +60,11 @@ void AppModel::showAirDropHUD(const AirDropSnapshot& snapshot)
 {
     if (snapshot.phase.isIdle() || isPinnedOpen_) return;
     dismissTask_.cancel();
+    const bool choosing = snapshot.phase.isSending() && services_.airDrop().isChoosing();
     // Outside the arbitration: the transfer's peek replaces whatever peek is on screen.
     setTransientActivity(TransientActivity{
-        IslandActivity::airdrop, airDropTitle(snapshot.phase), airDropSubtitle(snapshot), std::nullopt,
-        QStringLiteral("dot.radiowaves.left.and.right"), 0, false, std::nullopt, snapshot.phase.kind});
+        IslandActivity::airdrop, airDropTitle(snapshot.phase), airDropSubtitle(snapshot, choosing), std::nullopt,
+        QStringLiteral("dot.radiowaves.left.and.right"), 0, false, std::nullopt, snapshot.phase.kind, choosing});
     setPresentation(IslandPresentation::peek(IslandActivity::airdrop));
 
     if (snapshot.phase.isSending()) {

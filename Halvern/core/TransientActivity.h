@@ -22,6 +22,7 @@ struct TransientActivity {
     // Typed facts behind the display texts, so nothing has to parse "Connected".
     std::optional<bool> deviceConnected;
     std::optional<AirDropPhase::Kind> airDropPhase;
+    bool airDropChoosing = false;  // nothing is sent yet: the transfer waits for a device to be chosen
 
     friend bool operator==(const TransientActivity&, const TransientActivity&) = default;
 };

@@ -255,6 +255,28 @@ TEST_F(AppModelDrops, AirDropUpdatesRespectThePinAndTheOpenCard)
     EXPECT_EQ(h.model.presentation(), P::peek(A::airdrop)) << "still sending: back to the progress peek";
 }
 
+// Several devices in reach: the transfer waits for the user to choose one on the card. Closed
+// before a choice, the island's peek says so and shows no sending spinner; nothing was sent.
+TEST_F(AppModelDrops, AChooserClosedBeforeAChoiceWaitsWithoutASendingSpinner)
+{
+    h.nearby.setDevices({{"a", "Pixel 8"}, {"b", "ThinkPad"}});
+    h.model.airDropTrayItem({file("report.pdf")});
+    ASSERT_EQ(h.model.presentation(), P::expanded(A::airdrop));
+    ASSERT_TRUE(h.model.services().airDrop().isChoosing());
+    h.model.closeExpanded();
+    ASSERT_EQ(h.model.presentation(), P::peek(A::airdrop));
+    EXPECT_TRUE(h.model.transientActivity()->airDropChoosing);
+    EXPECT_EQ(h.model.transientActivity()->subtitle, "Choose a device");
+    EXPECT_TRUE(h.nearby.shares.empty());
+
+    h.model.openFromPeek(A::airdrop);
+    h.model.services().airDrop().sendTo("b");
+    h.model.closeExpanded();
+    ASSERT_EQ(h.model.presentation(), P::peek(A::airdrop));
+    EXPECT_FALSE(h.model.transientActivity()->airDropChoosing) << "sending now";
+    EXPECT_EQ(h.model.transientActivity()->subtitle, "report.pdf");
+}
+
 TEST_F(AppModelDrops, UploadPhasesSoundOnceAndRefreshTheRing)
 {
     using Phase = CloudShareService::Phase;

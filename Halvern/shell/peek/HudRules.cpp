@@ -95,6 +95,8 @@ double ringFill(const std::optional<DeviceBatteryDetails>& battery)
 
 AirDropMark airDropMark(const TransientActivity& activity)
 {
+    // Nothing goes while the transfer waits for the user's choice.
+    if (activity.airDropChoosing) return AirDropMark::choose;
     switch (activity.airDropPhase.value_or(AirDropPhase::Kind::sending)) {
     case AirDropPhase::Kind::completed: return AirDropMark::complete;
     case AirDropPhase::Kind::failed: return AirDropMark::failed;

@@ -43,7 +43,7 @@ double ringFill(const std::optional<DeviceBatteryDetails>& battery);
 double ringFill(double target);
 
 // The AirDrop status right of the notch, by the transfer's phase.
-enum class AirDropMark { spinner, complete, failed };
+enum class AirDropMark { spinner, choose, complete, failed };
 AirDropMark airDropMark(const TransientActivity& activity);
 
 // One entry of the battery strip: its symbol, the drawings that stand for it (the first one

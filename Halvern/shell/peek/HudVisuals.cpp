@@ -117,6 +117,9 @@ void AirDropCompactStatus::paintEvent(QPaintEvent*)
         SymbolIcon::paint(painter, u"checkmark.circle.fill", area, kStatusSymbolSize, IslandTheme::accent(),
                           QFont::DemiBold);
         return;
+    case HudRules::AirDropMark::choose:
+        SymbolIcon::paint(painter, u"hand.tap.fill", area, kStatusSymbolSize, IslandTheme::airDrop(), QFont::DemiBold);
+        return;
     case HudRules::AirDropMark::failed:
         SymbolIcon::paint(painter, u"exclamationmark.circle.fill", area, kStatusSymbolSize, IslandTheme::systemRed(),
                           QFont::DemiBold);

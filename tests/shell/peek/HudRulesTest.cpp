@@ -182,6 +182,11 @@ TEST(HudRules, TheAirDropMarkComesFromThePhaseNotFromTheTitle)
         activity.airDropPhase = c.phase;
         EXPECT_EQ(HudRules::airDropMark(activity), c.mark) << c.title;
     }
+    // Waiting for the user to choose a device, nothing is being sent.
+    TransientActivity choosing = hud(IslandActivity::airdrop, std::nullopt, "dot.radiowaves.left.and.right");
+    choosing.airDropPhase = Kind::sending;
+    choosing.airDropChoosing = true;
+    EXPECT_EQ(HudRules::airDropMark(choosing), Mark::choose);
 }
 
 TEST(HudRules, TheStripListsLeftCaseRightOrTheSingleBatteryWithItsLevelsColoursAndBars)
