@@ -39,7 +39,11 @@ constexpr double kButtonHeight = 28;
 
 }  // namespace
 
-QString tabCountText(int count) { return islandText("%1 tabs").arg(count); }
+QString tabCountText(int count)
+{
+    if (count <= 0) return {};
+    return count == 1 ? islandText("1 tab") : islandText("%1 tabs").arg(count);
+}
 
 QString bookmarkButtonHelp(bool bookmarked, const QString& appName)
 {
@@ -209,6 +213,8 @@ QColor BrowserExpandedView::tint() const { return AppTint::tint(app_.bundleID, a
 QString BrowserExpandedView::titleText() const { return title_->isVisible() ? title_->text() : QString(); }
 
 QString BrowserExpandedView::hintText() const { return hint_->text(); }
+
+QString BrowserExpandedView::tabCountLabel() const { return count_->text(); }
 
 void BrowserExpandedView::refresh()
 {

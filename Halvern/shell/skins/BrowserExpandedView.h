@@ -62,6 +62,8 @@ public:
     SkinButton* bookmarkButton() const { return bookmark_; }
     QString titleText() const;
     QString hintText() const;
+    // The tab count above the tabs; empty while no tab was read.
+    QString tabCountLabel() const;
 
 private:
     void refresh();

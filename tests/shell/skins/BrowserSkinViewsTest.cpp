@@ -1,5 +1,6 @@
 #include "shell/skins/BookmarkDock.h"
 #include "shell/skins/BrowserExpandedView.h"
+#include "shell/skins/BrowserRules.h"
 #include "shell/skins/SkinViews.h"
 #include "shell/skins/TabCarousel.h"
 
@@ -227,6 +228,13 @@ TEST(BookmarkDockTest, ChipsWidenUnderThePointerOnTheirSpringAndOpenOnAClick)
     EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
 
+TEST(BrowserRules, TheTabCountCountsInWordsAndOnlyTabsRead)
+{
+    EXPECT_EQ(tabCountText(0), "");
+    EXPECT_EQ(tabCountText(1), "1 tab");
+    EXPECT_EQ(tabCountText(7), "7 tabs");
+}
+
 class BrowserSkinViewsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -292,6 +300,7 @@ TEST_F(BrowserSkinViewsTest, ExpandedBrowserShowsTitleControlsAndDock)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !h.model.services().browser().bookmarks().isLoading(); }, 10000));
     EXPECT_EQ(browser->titleText(), "Quarterly plan - Google Docs");
     EXPECT_EQ(browser->hintText(), "Tabs can't be read on this desktop");
+    EXPECT_EQ(browser->tabCountLabel(), "") << "no tabs read: no count above the title";
     EXPECT_FALSE(browser->carousel()->isVisible());
     ASSERT_TRUE(browser->dock()->isVisible());
     QStringList urls;
@@ -341,6 +350,7 @@ TEST_F(BrowserSkinViewsTest, CarouselFromReadableTabsAndTheEmptyState)
     ASSERT_TRUE(browser);
     EXPECT_TRUE(browser->carousel()->isVisible());
     EXPECT_DOUBLE_EQ(browser->carousel()->glide().focus, 1);
+    EXPECT_EQ(browser->tabCountLabel(), "2 tabs");
 
     browser->copyLinkButton()->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "https://news.test/");
