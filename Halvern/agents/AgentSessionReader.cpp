@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <sys/stat.h>
@@ -95,6 +96,41 @@ bool AgentSessionReader::isInteractive(const QString& path)
     }
     interactivityCache_.insert(path, verdict);
     return verdict;
+}
+
+QString AgentSessionReader::claudeProjectFolder(const QString& cwd)
+{
+    QString name = cwd;
+    for (QChar& c : name) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9'))) c = u'-';
+    }
+    return name;
+}
+
+AgentSessionReader::Reading AgentSessionReader::claudeSession(const QString& sessionID,
+                                                              const std::optional<QString>& cwd, const QDateTime& now)
+{
+    // The id comes from a request file: only a plain name can be a log's name.
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_-]{1,128}$"));
+    const QString folder = logFolder(AgentSource::claude);
+    if (folder.isEmpty() || !plainName.match(sessionID).hasMatch()) return {};
+    const QString fileName = sessionID + QStringLiteral(".jsonl");
+    std::optional<LogFile> log;
+    const auto take = [&log](const QFileInfo& info) {
+        if (!info.isFile() || info.isSymLink()) return;
+        log = LogFile{info.filePath(), info.lastModified().toUTC()};
+    };
+    if (cwd && !cwd->isEmpty()) take(QFileInfo(folder + u'/' + claudeProjectFolder(*cwd) + u'/' + fileName));
+    if (!log) {
+        AgentLogTree::forEachLog(folder, [&](const QFileInfo& info) {
+            if (!log && info.fileName() == fileName && info.dir().dirName() != QLatin1String("subagents")) take(info);
+        });
+    }
+    if (!log) return {};
+    Reading reading = readLog(AgentSource::claude, *log, now);
+    reading.logPath = log->path;
+    return reading;
 }
 
 std::optional<AgentSessionReader::LogFile> AgentSessionReader::newerTouched(AgentSource source,

@@ -96,6 +96,14 @@ public:
     // Whether a Claude Code log is a session of a person rather than of a program (SDK) or of a
     // subagent (its entries are marked as a sidechain).
     bool isInteractive(const QString& path);
+    // The status at `now` of Claude Code's session `sessionID`, whose log Claude Code names after
+    // it ("<sessionID>.jsonl") in the project folder it names after the session's `cwd`; a log
+    // elsewhere below the log folder is looked for when that folder has none. None for an id
+    // that is no plain file name, or a session without a log.
+    Reading claudeSession(const QString& sessionID, const std::optional<QString>& cwd, const QDateTime& now);
+    // Claude Code's name for the project folder of `cwd`: each character but an ASCII letter or
+    // digit becomes a hyphen ("/home/sam/web.app" is "-home-sam-web-app").
+    static QString claudeProjectFolder(const QString& cwd);
     // The log folders of each agent (none for Antigravity).
     QString logFolder(AgentSource source) const;
 

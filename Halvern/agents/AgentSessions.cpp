@@ -59,6 +59,19 @@ void AgentSessions::requestStatus(AgentSource source, StatusReply reply)
     });
 }
 
+void AgentSessions::requestClaudeSession(const QString& sessionID, const std::optional<QString>& cwd, StatusReply reply)
+{
+    const QDateTime now = scheduler_.clock().wallNow();
+    AgentSessionReader* reader = reader_.get();
+    AgentWorker* worker = worker_.get();
+    worker->post([this, reader, worker, sessionID, cwd, now, reply = std::move(reply)] {
+        AgentSessionReader::Reading reading = reader->claudeSession(sessionID, cwd, now);
+        for (int turn = 0; reading.unfinished && turn < requestTurns; ++turn)
+            reading = reader->claudeSession(sessionID, cwd, now);
+        worker->deliver(this, [reply, status = reading.status] { reply(status); });
+    });
+}
+
 void AgentSessions::start()
 {
     if (started_) return;

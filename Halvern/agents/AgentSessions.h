@@ -41,6 +41,9 @@ public:
     // Reads the status of `source`'s newest session; `reply` runs on this thread unless this
     // object is gone by then.
     void requestStatus(AgentSource source, StatusReply reply);
+    // Reads the status of Claude Code's session `sessionID` (working in `cwd`), whichever session
+    // is the newest; `reply` as above.
+    void requestClaudeSession(const QString& sessionID, const std::optional<QString>& cwd, StatusReply reply);
 
     // Follows the log folders and keeps `running` current.
     void start();

@@ -197,7 +197,7 @@ void AppModel::subscribe()
             Delivery::currentAndChangesLater(), refresh);
     const auto skinKindsChanged = [this](bool) {
         if (presentation_ == IslandPresentation::expanded(IslandActivity::skin) && !activeSkinApp() &&
-            !displayedAgent()) {
+            !agentForPanel()) {
             closeExpanded();
         }
         refreshCompactAccessory();

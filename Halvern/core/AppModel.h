@@ -190,8 +190,9 @@ public:
     std::optional<DisplayedAgent> displayedAgent() const;
     std::optional<AgentStatus> backgroundAgentStatus() const;
     std::optional<FrontmostApp> backgroundAgentApp() const;
-    // The agent the expanded skin shows: the displayed agent, else, while a permission request
-    // is pending and answered from the island, the agent that asks (without a session).
+    // The agent the expanded skin shows: while a permission request is pending and answered from
+    // the island, the agent that asks with the session that asks (read from its log), whatever
+    // is in front; else the displayed agent.
     std::optional<DisplayedAgent> agentForPanel() const;
     // The pending permission request the island shows; none while requests are not answered here.
     std::optional<AgentPermissionRequest> shownPermissionRequest() const;
@@ -324,6 +325,8 @@ signals:
     void accentColorChanged(const std::optional<QColor>& accent);
     void reduceMotionChanged(bool reduce);
     void pendingSettingsPageChanged();
+    // The session of the shown permission request was read (agentForPanel()).
+    void permissionSessionChanged();
     void islandDimensionsChanged(island::IslandDimensions dimensions);
 
 private:
@@ -427,7 +430,14 @@ private:
     TaskHandle permissionCloseTask_;
     // A permission request arrived while the island was open on something else.
     bool permissionAwaitsIsland_ = false;
+    // The session that asks, by the id of the request it was read for.
+    struct PermissionSession {
+        QString requestID;
+        std::optional<AgentStatus> status;
+    };
+    std::optional<PermissionSession> permissionSession_;
     void surfacePendingPermission();
+    void readPermissionSession(const std::optional<AgentPermissionRequest>& request);
     void wireAgents();
 
     GreetingController greetings_;

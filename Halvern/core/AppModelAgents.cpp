@@ -7,7 +7,11 @@
 #include "foundation/Observe.h"
 
 #include "agents/AgentPermissionService.h"
+#include "agents/AgentSessions.h"
 #include "skins/FrontmostAppMonitor.h"
+#include "skins/SkinCatalog.h"
+
+#include <QPointer>
 
 using island::IslandActivity;
 using island::IslandPresentation;
@@ -36,6 +40,39 @@ void AppModel::wireAgents()
                 surfacePendingPermission();
             }
         });
+    // The prompt shows the session that asks, read once for each request.
+    const auto shownRequestID = [this] {
+        const auto request = shownPermissionRequest();
+        return request ? request->id : QString();
+    };
+    const auto readSession = [this](const QString&) { readPermissionSession(shownPermissionRequest()); };
+    observe(&services_.agentPermissions(), &AgentPermissionService::pendingChanged, shownRequestID, this, scheduler_,
+            Delivery::changesNow(), readSession);
+    observe(&settings_, &AppSettings::agentPermissionsEnabledChanged, shownRequestID, this, scheduler_,
+            Delivery::changesNow(), readSession);
+}
+
+void AppModel::readPermissionSession(const std::optional<AgentPermissionRequest>& request)
+{
+    if (!request) {
+        if (permissionSession_) {
+            permissionSession_.reset();
+            emit permissionSessionChanged();
+        }
+        return;
+    }
+    if (permissionSession_ && permissionSession_->requestID == request->id) return;
+    permissionSession_ = PermissionSession{request->id, std::nullopt};
+    emit permissionSessionChanged();
+    if (!request->sessionID) return;
+    const QPointer<AppModel> self(this);
+    services_.agentSessions().requestClaudeSession(
+        *request->sessionID, request->cwd, [self, id = request->id](std::optional<AgentStatus> status) {
+            // A reply for a request answered meanwhile is dropped.
+            if (!self || !self->permissionSession_ || self->permissionSession_->requestID != id) return;
+            self->permissionSession_->status = std::move(status);
+            emit self->permissionSessionChanged();
+        });
 }
 
 std::optional<AgentPermissionRequest> AppModel::shownPermissionRequest() const
@@ -46,12 +83,19 @@ std::optional<AgentPermissionRequest> AppModel::shownPermissionRequest() const
 
 std::optional<AppModel::DisplayedAgent> AppModel::agentForPanel() const
 {
-    if (auto agent = displayedAgent()) return agent;
-    if (!shownPermissionRequest()) return std::nullopt;
-    // Only Claude Code asks through the hook.
+    const auto request = shownPermissionRequest();
+    std::optional<DisplayedAgent> displayed = displayedAgent();
+    if (!request) return displayed;
+    std::optional<AgentStatus> status;
+    if (permissionSession_ && permissionSession_->requestID == request->id) status = permissionSession_->status;
+    // Only Claude Code asks through the hook: its app when it is the one shown.
+    if (displayed &&
+        SkinCatalog::definition(displayed->app.bundleID, displayed->app.name).agentSource == AgentSource::claude) {
+        return DisplayedAgent{displayed->app, std::move(status)};
+    }
     return DisplayedAgent{FrontmostApp{QStringLiteral("com.anthropic.claudefordesktop"), QStringLiteral("Claude"), 0,
                                        scheduler_.clock().wallNow()},
-                          std::nullopt};
+                          std::move(status)};
 }
 
 void AppModel::presentPermissionRequest(const AgentPermissionRequest&)

@@ -5,6 +5,7 @@
 #include "foundation/AppSettings.h"
 #include "foundation/Haptics.h"
 
+#include "agents/AgentPermissionService.h"
 #include "calendar/CalendarService.h"
 #include "calendar/CallSessionMonitor.h"
 #include "media/MediaRemoteService.h"
@@ -202,7 +203,7 @@ IslandActivity AppModel::openTarget() const
 {
     const IslandActivity selected = selectedActivity_;
     const auto enabled = enabledExpandedActivities();
-    const bool keep = (selected == IslandActivity::skin && (activeSkinApp() || displayedAgent())) ||
+    const bool keep = (selected == IslandActivity::skin && (activeSkinApp() || agentForPanel())) ||
                       (selected == IslandActivity::meeting && services_.callMonitor().active().has_value()) ||
                       (selected == IslandActivity::transcribe && settings_.transcriptionEnabled()) ||
                       std::find(enabled.begin(), enabled.end(), selected) != enabled.end();
@@ -313,7 +314,7 @@ double AppModel::islandExtraHeight() const
     const auto& battery = connectedDeviceBattery_;
     island::ExtraHeightInputs inputs;
     inputs.presentation = presentation_;
-    inputs.agentDisplayed = displayedAgent().has_value();
+    inputs.agentDisplayed = agentForPanel().has_value();
     inputs.deviceBatteryKnown = battery && (battery->left || battery->caseLevel || battery->right || battery->single);
     inputs.uploadCompleted = services_.cloudShare().phase().kind == CloudShareService::Phase::Kind::completed;
     // The calendar's events are looked through only while its card shows.
@@ -346,8 +347,11 @@ void AppModel::watchIslandDimensions()
     connect(&services_.frontmostApp(), &FrontmostAppMonitor::appChanged, this, update);
     connect(&services_.frontmostApp(), &FrontmostAppMonitor::isFullscreenChanged, this, update);
     connect(&services_.frontmostApp(), &FrontmostAppMonitor::runningAgentChanged, this, update);
+    // A permission request shows the agent's panel in place of the skin in front.
+    connect(&services_.agentPermissions(), &AgentPermissionService::pendingChanged, this, update);
     for (auto signal : {&AppSettings::skinsEnabledChanged, &AppSettings::agentSkinsEnabledChanged,
-                        &AppSettings::browserSkinsEnabledChanged, &AppSettings::agentBackgroundEnabledChanged}) {
+                        &AppSettings::browserSkinsEnabledChanged, &AppSettings::agentBackgroundEnabledChanged,
+                        &AppSettings::agentPermissionsEnabledChanged}) {
         connect(&settings_, signal, this, update);
     }
     connect(&settings_, &AppSettings::suppressedSkinBundleIDsChanged, this, update);

@@ -140,6 +140,8 @@ struct HarnessSources {
     NotificationMonitor* notifications = nullptr;
     CalendarServer* calendar = nullptr;
     NearbyDevices* nearby = nullptr;
+    // The home folder whose coding agents' logs and settings the model reads; none: no agents.
+    QString agentHome{};
 };
 
 // An AppModel on a virtual clock with recording fakes around it, or the sources a test gives.
@@ -153,6 +155,7 @@ public:
         , notificationSource(sources.notifications ? sources.notifications : &notificationMonitor)
         , calendarServer(sources.calendar)
         , nearbySource(sources.nearby ? sources.nearby : &nearby)
+        , agentHome(sources.agentHome)
         , model(settings, scheduler, platform())
     {
         Haptics::install(&settings, &haptics);
@@ -200,7 +203,8 @@ public:
         p.services.mediaPlayers = playersSource;
         p.services.position = &position;
         p.services.trayFolder = dir.filePath("Tray");
-        // The permission service watches a folder of its own; no hook is installed (no home).
+        // The permission service watches a folder of its own; no hook is installed without a home.
+        p.services.agentHome = agentHome;
         p.services.agentPermissionFolder = dir.filePath("permissions");
         p.services.clipboard = &clipboard;
         p.services.openBrowser = [this](const QUrl& url) {  // a sign-in never reaches the desktop's browser
@@ -267,5 +271,6 @@ public:
     CalendarServer* calendarServer;
     FakeNearbyDevices nearby;  // no device in reach until the test brings one
     NearbyDevices* nearbySource;
+    QString agentHome;
     AppModel model;
 };

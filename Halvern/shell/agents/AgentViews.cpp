@@ -557,6 +557,7 @@ AgentExpandedView::AgentExpandedView(AppModel& model, Scheduler& scheduler, QWid
     follow(&monitor, &FrontmostAppMonitor::runningAgentChanged);
     follow(&monitor, &FrontmostAppMonitor::appChanged);
     follow(&model_.services().agentPermissions(), &AgentPermissionService::pendingChanged);
+    follow(&model_, &AppModel::permissionSessionChanged);
     follow(&model_.services().claudeUsage(), &ClaudeUsageService::usageChanged);
     follow(&model_.services().claudeUsage(), &ClaudeUsageService::lastErrorChanged);
     follow(&model_.settings(), &AppSettings::agentPermissionsEnabledChanged);

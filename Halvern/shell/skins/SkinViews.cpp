@@ -1,5 +1,6 @@
 #include "shell/skins/SkinViews.h"
 
+#include "agents/AgentPermissionService.h"
 #include "core/AppModel.h"
 #include "core/AppServices.h"
 #include "foundation/AppSettings.h"
@@ -270,6 +271,8 @@ SkinExpandedView::SkinExpandedView(AppModel& model, Scheduler& scheduler, std::f
     connect(&monitor, &FrontmostAppMonitor::isFullscreenChanged, this, rechoose);
     connect(&monitor, &FrontmostAppMonitor::runningAgentChanged, this, rechoose);
     connect(&model_, &AppModel::compactAccessoryChanged, this, rechoose);
+    connect(&model_.services().agentPermissions(), &AgentPermissionService::pendingChanged, this, rechoose);
+    connect(&model_.settings(), &AppSettings::agentPermissionsEnabledChanged, this, rechoose);
     choose();
 }
 
@@ -277,7 +280,11 @@ void SkinExpandedView::choose()
 {
     Content content = Content::none;
     std::optional<FrontmostApp> app;
-    if (const std::optional<FrontmostApp> active = model_.activeSkinApp()) {
+    if (model_.shownPermissionRequest()) {
+        // A pending permission request goes before the skin in front: its agent's panel asks.
+        content = Content::agent;
+        app = model_.agentForPanel()->app;
+    } else if (const std::optional<FrontmostApp> active = model_.activeSkinApp()) {
         app = active;
         switch (SkinCatalog::definition(active->bundleID, active->name).kind) {
         case SkinKind::agent: content = Content::agent; break;
