@@ -8,6 +8,7 @@
 
 #include "agents/AgentPermissionService.h"
 #include "agents/AgentSessions.h"
+#include "agents/ClaudeUsageService.h"
 #include "skins/FrontmostAppMonitor.h"
 #include "skins/SkinCatalog.h"
 
@@ -50,6 +51,21 @@ void AppModel::wireAgents()
             Delivery::changesNow(), readSession);
     observe(&settings_, &AppSettings::agentPermissionsEnabledChanged, shownRequestID, this, scheduler_,
             Delivery::changesNow(), readSession);
+
+    // A Claude Code session on show while the estimate found none: its log may be the first one,
+    // so the logs are read again now rather than at the next refresh.
+    const auto sessionSeen = [this](const std::optional<AgentStatus>& status) {
+        ClaudeUsageService& usage = services_.claudeUsage();
+        if (status && status->source == AgentSource::claude && usage.isRunning() && !usage.usage()) usage.refresh();
+    };
+    FrontmostAppMonitor& monitor = services_.frontmostApp();
+    connect(&monitor, &FrontmostAppMonitor::agentChanged, this,
+            [&monitor, sessionSeen] { sessionSeen(monitor.agent()); });
+    connect(&monitor, &FrontmostAppMonitor::runningAgentChanged, this,
+            [&monitor, sessionSeen] { sessionSeen(monitor.runningAgent()); });
+    connect(this, &AppModel::permissionSessionChanged, this, [this, sessionSeen] {
+        if (permissionSession_) sessionSeen(permissionSession_->status);
+    });
 }
 
 void AppModel::readPermissionSession(const std::optional<AgentPermissionRequest>& request)

@@ -1,7 +1,9 @@
 #include "support/AppModelHarness.h"
 
 #include "agents/AgentPermissionService.h"
+#include "agents/ClaudeUsageService.h"
 #include "skins/FrontmostAppMonitor.h"
+#include "support/ClaudeCodeLog.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <sys/stat.h>
 
@@ -209,4 +213,34 @@ TEST(AppModelAgents, TheTourPreviewFreezesAMadeUpSessionUntilRestored)
     h.scheduler.runPending();
     EXPECT_FALSE(monitor.debugFrozenAgent());
     EXPECT_EQ(monitor.agent(), std::nullopt);
+}
+
+// The estimate read at start found no Claude Code log; the first session's log appears: the
+// usage side reads it as the session shows, not at the next refresh minutes later.
+TEST(AppModelAgents, TheFirstSessionLogBringsThePlanUsageAtOnce)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    AppModelHarness h(HarnessSources{.agentHome = home.path()});
+    h.scheduler.manualClock().setWallStart(
+        QDateTime::currentDateTimeUtc().addMSecs(-qRound64(h.scheduler.now() * 1000)));
+    h.model.start();
+    ClaudeUsageService& usage = h.model.services().claudeUsage();
+    const auto until = [&](auto done) {
+        return QTest::qWaitFor(
+            [&] {
+                h.scheduler.runPending();
+                return done();
+            },
+            10000);
+    };
+    ASSERT_TRUE(until([&] { return usage.lastError().has_value(); }));
+    EXPECT_EQ(usage.lastError(), QStringLiteral("No Claude Code sessions found yet"));
+
+    ClaudeCodeLog log(home.path(), "5d2f8a10-1c4e-4b7a-9e3d-6f1a2b3c4d5e", "/home/sam/webapp");
+    log.exchange("Add the migration", "claude-opus-4-5-20251101", 150000, QDateTime::currentDateTimeUtc());
+    ASSERT_TRUE(until([&] { return h.model.displayedAgent().has_value(); }));
+    ASSERT_TRUE(until([&] { return usage.usage().has_value(); }));
+    EXPECT_EQ(usage.lastError(), std::nullopt);
+    EXPECT_LT(h.elapsed(), ClaudeUsageService::refreshInterval);
 }
