@@ -22,6 +22,11 @@ constexpr auto kMember = "Notify";
 constexpr auto kNotifyRule = "type='method_call',interface='org.freedesktop.Notifications',member='Notify'";
 // The answers of the server (the bus matches the name's owner of the moment).
 constexpr auto kAnswerRule = "type='method_return',sender='org.freedesktop.Notifications'";
+// Who the server is: a Notify call it makes itself passes a post on (GNOME Shell hands each one to
+// a helper of its own), and is no post of a program.
+constexpr auto kServerRule =
+    "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
+    "member='NameOwnerChanged',arg0='org.freedesktop.Notifications'";
 // The Notify calls whose answer is awaited; an older one's answer is not waited for.
 constexpr std::size_t kAwaitedAnswers = 64;
 constexpr int kBecomeMonitorTimeoutMs = 5000;
@@ -50,6 +55,8 @@ struct GDBusNotificationMonitor::Link {
     std::atomic<int> waitingPictures{0};
     // The calls whose answers are awaited, oldest first; touched by the filter alone.
     std::deque<QString> awaited;
+    // The server's unique name; set before the connection monitors, then by the filter alone.
+    QByteArray server;
 
     // A decoded post, and the end of opening, reach the monitor on its thread later, unless it
     // has let go of this link by then.
@@ -118,9 +125,18 @@ GDBusMessage* takeEveryMessage(GDBusConnection*, GDBusMessage* message, gboolean
     if (!link->monitoring && (type == G_DBUS_MESSAGE_TYPE_METHOD_RETURN || type == G_DBUS_MESSAGE_TYPE_ERROR)) {
         return message;
     }
-    if (type == G_DBUS_MESSAGE_TYPE_METHOD_CALL && g_strcmp0(g_dbus_message_get_interface(message), kInterface) == 0 &&
-        g_strcmp0(g_dbus_message_get_member(message), kMember) == 0 &&
-        g_strcmp0(g_dbus_message_get_path(message), kPath) == 0) {
+    if (type == G_DBUS_MESSAGE_TYPE_SIGNAL && g_strcmp0(g_dbus_message_get_member(message), "NameOwnerChanged") == 0) {
+        GVariant* body = g_dbus_message_get_body(message);
+        if (body && g_variant_is_of_type(body, G_VARIANT_TYPE("(sss)"))) {
+            const gchar* owner = nullptr;
+            g_variant_get_child(body, 2, "&s", &owner);
+            link->server = QByteArray(owner);
+        }
+    } else if (type == G_DBUS_MESSAGE_TYPE_METHOD_CALL &&
+               g_strcmp0(g_dbus_message_get_interface(message), kInterface) == 0 &&
+               g_strcmp0(g_dbus_message_get_member(message), kMember) == 0 &&
+               g_strcmp0(g_dbus_message_get_path(message), kPath) == 0 &&
+               (link->server.isEmpty() || link->server != g_dbus_message_get_sender(message))) {
         if (std::optional<PostedNotification> notification = NotifyPayload::decode(g_dbus_message_get_body(message))) {
             notification->call = callOf(g_dbus_message_get_sender(message), g_dbus_message_get_serial(message));
             if (!(g_dbus_message_get_flags(message) & G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED)) {
@@ -165,7 +181,18 @@ GDBusConnection* openMonitor(const QByteArray& address, const LinkPtr& link)
     // The filter comes first, so no call reaching this connection is ever answered.
     g_dbus_connection_add_filter(connection, takeEveryMessage, new LinkPtr(link),
                                  [](gpointer data) { delete static_cast<LinkPtr*>(data); });
-    const gchar* rules[] = {kNotifyRule, kAnswerRule, nullptr};
+    // The server of the moment, asked while the connection may still ask.
+    if (GVariant* owner = g_dbus_connection_call_sync(
+            connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
+            g_variant_new("(s)", kInterface), G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, kBecomeMonitorTimeoutMs,
+            nullptr, &error)) {
+        const gchar* name = nullptr;
+        g_variant_get(owner, "(&s)", &name);
+        link->server = QByteArray(name);
+        g_variant_unref(owner);
+    }
+    g_clear_error(&error);
+    const gchar* rules[] = {kNotifyRule, kAnswerRule, kServerRule, nullptr};
     GVariant* reply = g_dbus_connection_call_sync(
         connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.Monitoring", "BecomeMonitor",
         g_variant_new("(^asu)", rules, 0u), nullptr, G_DBUS_CALL_FLAGS_NONE, kBecomeMonitorTimeoutMs, nullptr, &error);

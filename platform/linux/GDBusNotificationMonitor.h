@@ -9,7 +9,8 @@
 // it sees each call to the server whatever name it was sent to, the server's well-known name or
 // its unique one. A filter takes every message the connection receives, so nothing is ever
 // answered; it runs on GDBus's worker thread and wakes this object (by a queued call) only for a
-// Notify that decodes, and for the server's answer to one (the id it gave the notification).
+// Notify that decodes, and for the server's answer to one (the id it gave the notification). A
+// Notify the server itself sends passes a post on (GNOME Shell's does), and is not reported.
 // Opening the connection happens on a thread of its own, so start() does not block.
 class GDBusNotificationMonitor final : public NotificationMonitor {
     Q_OBJECT

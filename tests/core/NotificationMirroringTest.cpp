@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QImage>
@@ -240,6 +241,36 @@ TEST_F(NotificationMirroringOnTheBus, TwoLikeMessagesAreTwoAndAReplacementReplac
     run(notifySend, {"-p", "-a", "WhatsApp", "-r", first, "Ada", "at the door"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model().services().inbox().notifications().isEmpty(); }, kWaitMs));
     EXPECT_EQ(messages(), QStringList{"at the door"});
+}
+
+// GNOME Shell's server hands each post on to a helper of its own with a Notify call of its own:
+// that call is no second message; a program's post is one.
+TEST(NotificationMirroringOnABus, APostTheServerPassesOnIsNoSecondMessage)
+{
+    PrivateSessionBus bus;
+    if (!bus.isRunning()) GTEST_SKIP() << bus.error().toStdString();
+    QDBusConnection server = QDBusConnection::connectToBus(bus.address(), "passing-server");
+    QDBusConnection helper = QDBusConnection::connectToBus(bus.address(), "passing-helper");
+    QDBusConnection program = QDBusConnection::connectToBus(bus.address(), "passing-program");
+    ASSERT_TRUE(server.registerService("org.freedesktop.Notifications"));
+    GDBusNotificationMonitor monitor(bus.address());
+    AppModelHarness h(HarnessSources{.notifications = &monitor});
+    h.model.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.model.services().notificationObserver().isListening(); }, kWaitMs));
+    const auto notify = [](QDBusConnection& from, const QString& to, const QString& sender, const QString& text) {
+        QDBusMessage call = QDBusMessage::createMethodCall(to, "/org/freedesktop/Notifications",
+                                                           "org.freedesktop.Notifications", "Notify");
+        call.setArguments({QStringLiteral("WhatsApp"), 0u, QString(), sender, text, QStringList(), QVariantMap(), -1});
+        from.send(call);
+    };
+    notify(program, "org.freedesktop.Notifications", "Ada", "on my way");
+    notify(server, helper.baseService(), "Ada", "on my way");
+    notify(program, "org.freedesktop.Notifications", "Bob", "last");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return senders(h.model).contains("Bob"); }, kWaitMs));
+    EXPECT_EQ(senders(h.model), (QStringList{"Bob", "Ada"}));
+    h.model.stop();
+    for (const char* name : {"passing-server", "passing-helper", "passing-program"})
+        QDBusConnection::disconnectFromBus(name);
 }
 
 // The sender's picture a post carries: a file named as the app icon (notify-send -i) or raw
