@@ -20,6 +20,15 @@ std::optional<QByteArray> chosen(const QProcessEnvironment& environment)
     return QByteArrayLiteral("xcb");
 }
 
+bool hasDisplay(const QProcessEnvironment& environment)
+{
+    const QString platform = environment.value(QStringLiteral("QT_QPA_PLATFORM"));
+    const bool needsDisplay = platform.isEmpty() || platform.startsWith(QLatin1String("xcb")) ||
+                              platform.startsWith(QLatin1String("wayland"));
+    return !needsDisplay || !environment.value(QStringLiteral("DISPLAY")).isEmpty() ||
+           !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
+}
+
 void choose()
 {
     if (const std::optional<QByteArray> platform = chosen(QProcessEnvironment::systemEnvironment()))

@@ -15,6 +15,11 @@ namespace SessionPlatform {
 // none when the user chose a platform or the session is not Wayland.
 std::optional<QByteArray> chosen(const QProcessEnvironment& environment);
 
+// Whether the window system Qt is to use can be reached at all: false when neither DISPLAY nor
+// WAYLAND_DISPLAY is set and no platform that needs neither (offscreen, say) was chosen. Qt
+// would abort the process; the app says so and leaves instead.
+bool hasDisplay(const QProcessEnvironment& environment);
+
 // Sets QT_QPA_PLATFORM for this process as `chosen` says, and asks Qt's X11 window surfaces
 // for plain image uploads (QT_XCB_NO_MITSHM) unless the user said otherwise; before the
 // application is made.

@@ -57,6 +57,11 @@ int main(int argc, char* argv[])
         return 0;
     }
 
+    if (!SessionPlatform::hasDisplay(QProcessEnvironment::systemEnvironment())) {
+        std::fputs("lumeva: no display to show the island on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n", stderr);
+        return 1;
+    }
+
     // A file over the size limit fails its write (EFBIG), which the file writer reports and
     // recovers from, instead of ending the app.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -155,3 +155,22 @@ TEST(LaunchArguments, TheProgramPrintsItsVersion)
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(program.readAllStandardOutput(), QByteArray("lumeva " LUMEVA_PROJECT_VERSION "\n"));
 }
+
+// Started where there is no display at all, the program says so in one line and ends with a
+// failure, instead of aborting inside the window system's set-up.
+TEST(LaunchArguments, WithoutADisplayTheProgramSaysSoAndFails)
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "QT_QPA_PLATFORM"})
+        environment.remove(name);
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(LUMEVA_PROGRAM), {});
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    const QByteArray said = program.readAllStandardError();
+    EXPECT_EQ(said.count('\n'), 1) << said.constData();
+    EXPECT_TRUE(said.contains("DISPLAY") && said.contains("WAYLAND_DISPLAY")) << said.constData();
+    EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
+}

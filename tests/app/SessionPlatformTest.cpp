@@ -44,3 +44,25 @@ TEST(SessionPlatform, PlainImageUploadsAreTheAppsOwnUnlessTheUserChose)
     EXPECT_EQ(qgetenv("QT_XCB_NO_MITSHM"), "0");
     qunsetenv("QT_XCB_NO_MITSHM");
 }
+
+TEST(SessionPlatform, OnlyAPlatformThatDrawsNowhereRunsWithoutADisplay)
+{
+    const struct {
+        const char* what;
+        std::initializer_list<std::pair<const char*, const char*>> variables;
+        bool hasDisplay;
+    } cases[] = {
+        {"nothing at all", {}, false},
+        {"empty names", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, false},
+        {"X11 asked for by name", {{"QT_QPA_PLATFORM", "xcb"}}, false},
+        {"Wayland asked for by name", {{"QT_QPA_PLATFORM", "wayland-egl"}}, false},
+        {"an X display", {{"DISPLAY", ":0"}}, true},
+        {"a Wayland display", {{"WAYLAND_DISPLAY", "wayland-0"}}, true},
+        {"drawing offscreen", {{"QT_QPA_PLATFORM", "offscreen"}}, true},
+    };
+    for (const auto& c : cases) {
+        QProcessEnvironment environment;
+        for (const auto& [name, value] : c.variables) environment.insert(name, value);
+        EXPECT_EQ(SessionPlatform::hasDisplay(environment), c.hasDisplay) << c.what;
+    }
+}
