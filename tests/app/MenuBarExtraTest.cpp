@@ -1,6 +1,8 @@
 #include "app/MenuBarExtra.h"
 
 #include "platform/PanelTray.h"
+#include "sensing/HotKeyService.h"
+#include "sensing/KeyNames.h"
 #include "platform/linux/StatusNotifierTray.h"
 #include "shell/island/IslandMotion.h"
 #include "shell/island/IslandRootView.h"
@@ -26,7 +28,7 @@ protected:
     QAction* item(const QString& text)
     {
         for (QAction* action : extra.menu().actions()) {
-            if (action->text() == text) return action;
+            if (action->text().section(u'\t', 0, 0) == text) return action;
         }
         return nullptr;
     }
@@ -52,13 +54,16 @@ protected:
     MenuBarExtra extra{harness.model, nullptr};
 };
 
-TEST_F(MenuBarExtraTest, ListsTheCommandsWithTheirShortcuts)
+// Beside a command stands only a key that does it from anywhere on the desktop, named as every
+// other text of the app names it; the menus themselves take no keys.
+TEST_F(MenuBarExtraTest, ListsTheCommandsWithTheKeysThatWork)
 {
-    EXPECT_EQ(entries(), QStringList({"Show Island", "Open Tray", "Toggle Transcribe", "-", "Settings\u2026",
-                                      "Welcome to Lumeva", "About Lumeva", "-", "Quit Lumeva"}));
-    EXPECT_EQ(item("Show Island")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
-    EXPECT_EQ(item("Toggle Transcribe")->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M));
-    EXPECT_EQ(item("Quit Lumeva")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(entries(), QStringList({"Show Island", "Open Tray\tCtrl+Alt", "Toggle Transcribe\tAlt+Super+M", "-",
+                                      "Settings\u2026", "Welcome to Lumeva", "About Lumeva", "-", "Quit Lumeva"}));
+    EXPECT_EQ(item("Toggle Transcribe")->text().section(u'\t', 1), KeyNames::hotKey(HotKeyService::kTranscribeKey))
+        << "the key the hot-key service grabs";
+    for (QAction* action : extra.menu().actions())
+        EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
 }
 
 TEST_F(MenuBarExtraTest, ItemsFollowTheirSettingsLive)
@@ -152,8 +157,9 @@ TEST(MenuBarExtraOnBus, FollowsTheStatusNotifierWatcherComingAndGoing)
     IslandRootView root(harness.model, motion, harness.scheduler);
     std::unique_ptr<QMenu> menu(root.createContextMenu(nullptr));
     const QList<QAction*> actions = menu->actions();
-    const auto openTray = std::find_if(actions.begin(), actions.end(),
-                                       [](QAction* action) { return action->text() == QStringLiteral("Open Tray"); });
+    const auto openTray = std::find_if(actions.begin(), actions.end(), [](QAction* action) {
+        return action->text().section(u'\t', 0, 0) == QStringLiteral("Open Tray");
+    });
     ASSERT_NE(openTray, actions.end());
     (*openTray)->trigger();
     EXPECT_EQ(harness.model.presentation(), island::IslandPresentation::expanded(island::IslandActivity::shelf));
@@ -177,7 +183,7 @@ TEST(MenuBarExtraOnBus, FollowsTheStatusNotifierWatcherComingAndGoing)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !extra.isShown(); }, 5000));
     EXPECT_FALSE(harness.model.hasPanelMenu());
     std::unique_ptr<QMenu> again(root.createContextMenu(nullptr));
-    EXPECT_TRUE(titles(*again).contains("Open Tray"));
+    EXPECT_TRUE(titles(*again).contains("Open Tray\tCtrl+Alt"));
     QDBusConnection::disconnectFromBus("tray-client");
 }
 

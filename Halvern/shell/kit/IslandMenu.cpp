@@ -6,6 +6,7 @@
 #include "shell/kit/IslandTheme.h"
 #include "shell/kit/SymbolIcon.h"
 #include "foundation/AppSettings.h"
+#include "sensing/KeyNames.h"
 #include "updates/UpdateService.h"
 
 #include <QApplication>
@@ -34,22 +35,21 @@ const std::vector<IslandMenuRow>& appMenuRows()
 {
     using Action = IslandMenuRow::Action;
     using island::IslandActivity;
-    const auto row = [](Action action, const char* title, const char* symbol, QKeySequence shortcut = {}) {
+    const auto row = [](Action action, const char* title, const char* symbol, QString keys = {}) {
         return IslandMenuRow{action, QString::fromUtf8(title), QString::fromLatin1(symbol), IslandActivity::home,
-                             shortcut};
+                             std::move(keys)};
     };
     static const std::vector<IslandMenuRow> rows{
-        row(Action::togglePinned, "Show Island", "capsule.portrait.fill",
-            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)),
-        row(Action::openTray, "Open Tray", "tray.full.fill", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)),
-        row(Action::toggleTranscription, "Toggle Transcribe", "mic.fill", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M)),
+        row(Action::togglePinned, "Show Island", "capsule.portrait.fill"),
+        row(Action::openTray, "Open Tray", "tray.full.fill", KeyNames::trayChord()),
+        row(Action::toggleTranscription, "Toggle Transcribe", "mic.fill", KeyNames::transcribe()),
         IslandMenuRow::divider(),
         row(Action::installUpdate, "", "arrow.down.circle"),
-        row(Action::openSettings, "Settings\u2026", "gearshape", QKeySequence(Qt::CTRL | Qt::Key_Comma)),
+        row(Action::openSettings, "Settings\u2026", "gearshape"),
         row(Action::showWelcome, "Welcome to Lumeva", "hand.wave.fill"),
         row(Action::openAbout, "About Lumeva", "info.circle"),
         IslandMenuRow::divider(),
-        row(Action::quit, "Quit Lumeva", "power", QKeySequence(Qt::CTRL | Qt::Key_Q)),
+        row(Action::quit, "Quit Lumeva", "power"),
     };
     return rows;
 }
@@ -104,13 +104,10 @@ void addRows(QMenu& menu, const std::vector<IslandMenuRow>& rows, AppModel& mode
             menu.addSeparator();
             continue;
         }
-        QAction* action =
-            withIcons ? menu.addAction(icon(row.symbol, menu.palette()), row.title) : menu.addAction(row.title);
-        if (!row.shortcut.isEmpty()) {
-            // A hint only: the menu has no keyboard focus until it is open.
-            action->setShortcut(row.shortcut);
-            action->setShortcutVisibleInContextMenu(true);
-        }
+        // The keys stand after a tab, which menus draw in their column of keys: a hint that
+        // binds nothing.
+        const QString text = row.keys.isEmpty() ? row.title : row.title + u'\t' + row.keys;
+        QAction* action = withIcons ? menu.addAction(icon(row.symbol, menu.palette()), text) : menu.addAction(text);
         switch (row.action) {
         case IslandMenuRow::Action::select:
             QObject::connect(action, &QAction::triggered, target,

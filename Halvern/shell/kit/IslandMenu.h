@@ -3,7 +3,6 @@
 #include <IslandCore/IslandActivity.h>
 
 #include <QIcon>
-#include <QKeySequence>
 #include <QPalette>
 #include <QString>
 #include <QStringView>
@@ -36,7 +35,8 @@ struct IslandMenuRow {
     QString title;
     QString symbol;
     island::IslandActivity activity = island::IslandActivity::home;  // what `select` selects
-    QKeySequence shortcut = {};                                      // shown as a hint beside the title
+    // The key that does the same from anywhere (KeyNames), shown beside the title; empty for none.
+    QString keys = {};
 
     static IslandMenuRow divider() { return {}; }
     static IslandMenuRow select(QString title, QString symbol, island::IslandActivity activity)
@@ -57,8 +57,9 @@ struct IslandMenuRow {
 };
 
 // The app's main commands, top to bottom: Show Island, Open Tray, Toggle Transcribe, the update
-// item, Settings…, Welcome, About and Quit. The panel's status icon lists them, and while there
-// is no such icon the island's own context menu does. The update item's title follows the updater.
+// item, Settings…, Welcome, About and Quit. Only Open Tray (the tray chord) and Toggle Transcribe
+// (the dictation hot key) have keys: the menus take none of their own. The panel's status icon lists them, and while
+// there is no such icon the island's own context menu does. The update item's title follows the updater.
 const std::vector<IslandMenuRow>& appMenuRows();
 
 // The island's menus: rows rendered as a real popup menu, dark like the island.
@@ -67,7 +68,7 @@ namespace IslandMenu {
 // A menu of `rows` whose items act on `model`, a DarkMenu; the caller shows it and owns it.
 DarkMenu* create(const std::vector<IslandMenuRow>& rows, AppModel& model, QWidget* parent);
 
-// Adds `rows` to `menu` as items acting on `model`, with their shortcuts as hints (and their
+// Adds `rows` to `menu` as items acting on `model`, with their keys as hints (and their
 // symbols as icons when `withIcons`). Items that depend on a setting or on the updater follow
 // it for as long as the item lives, also while the menu is open.
 void addRows(QMenu& menu, const std::vector<IslandMenuRow>& rows, AppModel& model, bool withIcons);
