@@ -68,7 +68,7 @@ X11PointerMonitor::X11PointerMonitor(const QByteArray& displayName, QObject* par
     window_ = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, connection_.root(), -1, -1, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-    connection_.intern({"XdndTypeList", "TARGETS", "text/uri-list", kAnswerProperty, "XdndSelection"});
+    connection_.intern({"XdndTypeList", "text/uri-list", kAnswerProperty, "XdndSelection"});
     xdndSelection_ = connection_.atom("XdndSelection");
     xcb_xfixes_select_selection_input(c, window_, xdndSelection_, XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
     connection_.flush();
@@ -98,7 +98,7 @@ void X11PointerMonitor::handle(const xcb_generic_event_t& event)
         const auto& notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event);
         if (notify.selection == xdndSelection_ && notify.subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER &&
             notify.owner != XCB_WINDOW_NONE) {
-            handleOwnerChange(notify.owner, notify.selection_timestamp);
+            handleOwnerChange(notify.owner);
         }
         return;
     }
@@ -142,30 +142,37 @@ void X11PointerMonitor::handleBatchEnd()
     // One position for all the motion read at once: the pointer's, now.
     if (!motionInBatch_) return;
     motionInBatch_ = false;
+    if (drag_ == Drag::detecting) {
+        // The source turned the last question away: ask again now that the drag has moved on.
+        if (!pendingTarget_) detectFiles();
+        return;
+    }
     if (drag_ != Drag::files) return;
     if (const std::optional<QPointF> position = pointerPosition()) emit fileDragMoved(*position);
 }
 
-void X11PointerMonitor::handleOwnerChange(xcb_window_t owner, xcb_timestamp_t time)
+void X11PointerMonitor::handleOwnerChange(xcb_window_t owner)
 {
     ++ownerChanges_;
     // A window moved, or text selected, puts nothing on the drag selection: no new owner.
     if (!buttonHeld_ || ownerChanges_ == ownerChangesAtPress_ || drag_ != Drag::none) return;
     drag_ = Drag::detecting;
-    dragTime_ = time;
-    detectFiles(owner);
+    dragSource_ = owner;
+    detectFiles();
 }
 
-void X11PointerMonitor::detectFiles(xcb_window_t owner)
+void X11PointerMonitor::detectFiles()
 {
-    // Sources list their types on their window when they have more than fit in the enter
-    // message; the others answer a request for the selection's targets.
+    // A source lists its types on its window only when it has more than fit in the enter
+    // message, and not before it has the selection (Qt writes the list just after taking it,
+    // GTK at the drag's first enter). Without the list the list of files itself is asked for:
+    // Qt refuses the selection's TARGETS.
     const std::optional<Property> typeList =
-        connection_.readProperty(owner, connection_.atom("XdndTypeList"), kMaxTypes * 4, false);
+        connection_.readProperty(dragSource_, connection_.atom("XdndTypeList"), kMaxTypes * 4, false);
     if (typeList) {
         checkTypes(atomList(typeList));
     } else {
-        requestConversion(connection_.atom("TARGETS"));
+        requestConversion(connection_.atom("text/uri-list"));
     }
 }
 
@@ -182,8 +189,10 @@ void X11PointerMonitor::checkTypes(const QList<xcb_atom_t>& types)
 void X11PointerMonitor::requestConversion(xcb_atom_t target)
 {
     pendingTarget_ = target;
+    // At CurrentTime: Qt answers only a request of the drag's own time, which is CurrentTime
+    // while the drag is over no drop target and unknown to us otherwise.
     xcb_convert_selection(connection_.get(), window_, xdndSelection_, target, connection_.atom(kAnswerProperty),
-                          dragTime_);
+                          XCB_CURRENT_TIME);
     connection_.flush();
 }
 
@@ -191,7 +200,9 @@ void X11PointerMonitor::handleSelectionNotify(const xcb_selection_notify_event_t
 {
     if (event.requestor != window_) return;
     xcb_connection_t* c = connection_.get();
-    const bool awaited = drag_ == Drag::detecting && pendingTarget_ && event.target == *pendingTarget_ &&
+    // A refusal names no property, and Qt's no target either.
+    const bool refused = event.property == XCB_ATOM_NONE;
+    const bool awaited = drag_ == Drag::detecting && pendingTarget_ && (event.target == *pendingTarget_ || refused) &&
                          event.selection == xdndSelection_;
     if (!awaited) {
         // The answer to a drag since forgotten, by a press or a release.
@@ -200,12 +211,11 @@ void X11PointerMonitor::handleSelectionNotify(const xcb_selection_notify_event_t
         return;
     }
     pendingTarget_.reset();
-    if (event.property == XCB_ATOM_NONE) {
-        decide(false);
-        return;
-    }
-    if (event.target == connection_.atom("TARGETS")) {
-        checkTypes(atomList(connection_.readProperty(window_, event.property, kMaxTypes * 4, true)));
+    if (refused) {
+        // Qt turns requests away while its drag is over a drop target (its own window, where
+        // most drags start), and GTK a type it does not have: asked again as the drag moves,
+        // until it is let go.
+        followMotion(true);
         return;
     }
     // Anything but a whole list of text/uri-list (an INCR transfer, another type, a list over
@@ -221,14 +231,15 @@ void X11PointerMonitor::handleSelectionNotify(const xcb_selection_notify_event_t
 void X11PointerMonitor::decide(bool files)
 {
     drag_ = files ? Drag::files : Drag::noFiles;
+    followMotion(files);
     if (!files) return;
-    followMotion(true);
     if (const std::optional<QPointF> position = pointerPosition()) emit fileDragMoved(*position);
 }
 
 void X11PointerMonitor::resetDrag()
 {
     drag_ = Drag::none;
+    dragSource_ = XCB_WINDOW_NONE;
     pendingTarget_.reset();
     motionInBatch_ = false;
     followMotion(false);

@@ -12,8 +12,8 @@
 // XI2 raw button events on the root window (raw events reach every client that asks, whoever
 // has the pointer grabbed), and XFixes reports of new owners of the XdndSelection, which every
 // drag-and-drop source takes when a drag starts. A new owner after a press is a drag; its types,
-// and then its text/uri-list, say whether it carries files. Raw motion is selected only while
-// such a drag runs.
+// and then its text/uri-list, say whether it carries files. A source that turns the question
+// away is asked again as the drag moves. Raw motion is selected only while such a drag runs.
 class X11PointerMonitor final : public PointerMonitor {
     Q_OBJECT
 public:
@@ -36,14 +36,14 @@ private:
 
     void handle(const xcb_generic_event_t& event);
     void handleRawButton(const xcb_generic_event_t& event, bool press);
-    void handleOwnerChange(xcb_window_t owner, xcb_timestamp_t time);
+    void handleOwnerChange(xcb_window_t owner);
     void handleRawMotion();
     void handleSelectionNotify(const xcb_selection_notify_event_t& event);
     void handleBatchEnd();
     void handleLost();
 
-    // Reads the drag's types from its source window, else asks the source for them.
-    void detectFiles(xcb_window_t owner);
+    // Reads the drag's types from its source window, else asks the source for its files.
+    void detectFiles();
     // Continues once the drag's types are known.
     void checkTypes(const QList<xcb_atom_t>& types);
     void requestConversion(xcb_atom_t target);
@@ -64,7 +64,7 @@ private:
     quint64 ownerChangesAtPress_ = 0;
     bool buttonHeld_ = false;
     Drag drag_ = Drag::none;
-    xcb_timestamp_t dragTime_ = XCB_CURRENT_TIME;
+    xcb_window_t dragSource_ = XCB_WINDOW_NONE;
     // The target the drag's source was asked to convert its selection to, awaiting its answer.
     std::optional<xcb_atom_t> pendingTarget_;
     bool followingMotion_ = false;

@@ -25,20 +25,31 @@ void XdndTestSource::beginDrag(const QList<QByteArray>& types, const QByteArray&
     data_ = data;
     answers_ = answers;
     answeredTargets_.clear();
-    const xcb_atom_t typeList = connection_.atom("XdndTypeList");
-    if (answers.typeListOnWindow) {
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, typeList, XCB_ATOM_ATOM, 32,
-                            static_cast<std::uint32_t>(types_.size()), types_.constData());
-    } else {
-        xcb_delete_property(c, window_, typeList);
-    }
+    refusedTargets_.clear();
+    positionTime_ = XCB_CURRENT_TIME;
+    dropTime_ = XCB_CURRENT_TIME;
+    // Both toolkits keep one window for all their drags, and leave the last list on it.
+    xcb_delete_property(c, window_, connection_.atom("XdndTypeList"));
     xcb_set_selection_owner(c, window_, connection_.atom("XdndSelection"), XCB_CURRENT_TIME);
+    if (answers.toolkit == Toolkit::qt) listTypes();
     connection_.sync();
+}
+
+void XdndTestSource::listTypes()
+{
+    if (types_.size() <= 3) return;
+    xcb_change_property(connection_.get(), XCB_PROP_MODE_REPLACE, window_, connection_.atom("XdndTypeList"),
+                        XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(types_.size()), types_.constData());
 }
 
 int XdndTestSource::answered(const QByteArray& target)
 {
     return static_cast<int>(answeredTargets_.count(connection_.atom(target)));
+}
+
+int XdndTestSource::refused(const QByteArray& target)
+{
+    return static_cast<int>(refusedTargets_.count(connection_.atom(target)));
 }
 
 void XdndTestSource::handle(const xcb_generic_event_t& event)
@@ -58,6 +69,8 @@ void XdndTestSource::enter(xcb_window_t target)
     std::array<std::uint32_t, 4> data{version << 24, 0, 0, 0};
     for (qsizetype i = 0; i < std::min<qsizetype>(types_.size(), 3); ++i)
         data[static_cast<std::size_t>(i) + 1] = types_[i];
+    if (types_.size() > 3) data[0] |= 1;  // the list is on the window
+    if (answers_.toolkit == Toolkit::gtk) listTypes();
     accepted_ = finished_ = false;
     sendToTarget(target, "XdndEnter", data);
 }
@@ -65,10 +78,23 @@ void XdndTestSource::enter(xcb_window_t target)
 void XdndTestSource::position(xcb_window_t target, QPoint rootPosition)
 {
     const auto packed = static_cast<std::uint32_t>(rootPosition.x() << 16 | (rootPosition.y() & 0xffff));
-    sendToTarget(target, "XdndPosition", {0, packed, XCB_CURRENT_TIME, connection_.atom("XdndActionCopy")});
+    positionTime_ = nextPositionTime_++;
+    sendToTarget(target, "XdndPosition", {0, packed, positionTime_, connection_.atom("XdndActionCopy")});
 }
 
-void XdndTestSource::drop(xcb_window_t target) { sendToTarget(target, "XdndDrop", {0, XCB_CURRENT_TIME, 0, 0}); }
+void XdndTestSource::leave(xcb_window_t target)
+{
+    positionTime_ = XCB_CURRENT_TIME;
+    sendToTarget(target, "XdndLeave", {0, 0, 0, 0});
+}
+
+void XdndTestSource::drop(xcb_window_t target)
+{
+    // Qt answers for a drop by the time its message carries, and stops answering for the drag.
+    dropTime_ = nextPositionTime_++;
+    positionTime_ = XCB_CURRENT_TIME;
+    sendToTarget(target, "XdndDrop", {0, dropTime_, 0, 0});
+}
 
 void XdndTestSource::sendToTarget(xcb_window_t target, const QByteArray& message, std::array<std::uint32_t, 4> data)
 {
@@ -89,13 +115,15 @@ void XdndTestSource::answer(const xcb_selection_request_event_t& request)
     xcb_connection_t* c = connection_.get();
     const xcb_atom_t property = request.property != XCB_ATOM_NONE ? request.property : request.target;
     xcb_atom_t answeredProperty = property;
-    if (request.target == connection_.atom("TARGETS")) {
+    const bool qt = answers_.toolkit == Toolkit::qt;
+    const bool drags = request.time == positionTime_ || (dropTime_ != XCB_CURRENT_TIME && request.time == dropTime_);
+    if (qt && !drags) {
+        answeredProperty = XCB_ATOM_NONE;
+    } else if (request.target == connection_.atom("TARGETS") && !qt) {
         QList<xcb_atom_t> targets{connection_.atom("TARGETS")};
         targets.append(types_);
-        const int unit = answers_.targetsFormat / 8;
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property,
-                            connection_.atom(answers_.targetsType), static_cast<std::uint8_t>(answers_.targetsFormat),
-                            static_cast<std::uint32_t>(targets.size() * 4 / unit), targets.constData());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
+                            static_cast<std::uint32_t>(targets.size()), targets.constData());
     } else if (types_.contains(request.target)) {
         const xcb_atom_t type = answers_.dataType.isEmpty() ? request.target : connection_.atom(answers_.dataType);
         const int unit = answers_.dataFormat / 8;
@@ -111,10 +139,10 @@ void XdndTestSource::answer(const xcb_selection_request_event_t& request)
     notify.time = request.time;
     notify.requestor = request.requestor;
     notify.selection = request.selection;
-    notify.target = request.target;
+    notify.target = answeredProperty == XCB_ATOM_NONE && qt ? xcb_atom_t{XCB_ATOM_NONE} : request.target;
     notify.property = answeredProperty;
     xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
     // The requestor hears the answer before anything the test does next.
     connection_.sync();
-    answeredTargets_.append(request.target);
+    (answeredProperty == XCB_ATOM_NONE ? refusedTargets_ : answeredTargets_).append(request.target);
 }

@@ -136,20 +136,37 @@ TEST_F(X11PointerMonitorTest, AtRestNothingFollowsThePointer)
     EXPECT_TRUE(moves.isEmpty());
 }
 
+// As Qt and GTK drag: neither lists up to three types on its window, Qt lists more only after
+// taking the selection and GTK only at the drag's first enter, and Qt turns TARGETS away. The
+// files are asked for as such.
 TEST_F(X11PointerMonitorTest, AFileDragIsFollowedUntilItsButtonGoesUp)
 {
+    using Toolkit = XdndTestSource::Toolkit;
     const QByteArray files = uriList({file("report.pdf"), file("photo.jpg")});
-    for (const bool typeListOnWindow : {true, false}) {
-        SCOPED_TRACE(typeListOnWindow ? "types listed on the source's window" : "types asked for as TARGETS");
+    const QList<QByteArray> fewTypes{"text/uri-list", "text/x-moz-url"};
+    const QList<QByteArray> manyTypes{"text/uri-list", "text/x-moz-url", "text/plain", "UTF8_STRING", "STRING"};
+    const struct {
+        const char* name;
+        Toolkit toolkit;
+        QList<QByteArray> types;
+    } sources[] = {
+        {"Qt, a few types", Toolkit::qt, fewTypes},
+        {"Qt, its types listed", Toolkit::qt, manyTypes},
+        {"GTK, a few types", Toolkit::gtk, fewTypes},
+        {"GTK, its types not listed yet", Toolkit::gtk, manyTypes},
+    };
+    for (const auto& from : sources) {
+        SCOPED_TRACE(from.name);
         moves.clear();
         releases = 0;
         moveTo({200, 600});
         press(1);
         moveTo({210, 590});
-        source->beginDrag({"text/plain", "text/uri-list"}, files, {.typeListOnWindow = typeListOnWindow});
+        source->beginDrag(from.types, files, {.toolkit = from.toolkit});
         ASSERT_TRUE(arrives([&] { return moves.size() == 1; })) << "moves.size()";
         EXPECT_EQ(moves.back(), QPointF(210, 590)) << "reported where the drag was found to carry files";
-        EXPECT_EQ(source->answered("TARGETS"), typeListOnWindow ? 0 : 1);
+        EXPECT_EQ(source->answered("text/uri-list"), 1);
+        EXPECT_EQ(source->answered("TARGETS") + source->refused("TARGETS"), 0);
 
         moveTo({720, 100});
         ASSERT_TRUE(arrives([&] { return !moves.isEmpty() && moves.back() == QPointF(720, 100); })) << "moves.back()";
@@ -175,57 +192,91 @@ TEST_F(X11PointerMonitorTest, AFileDragIsFollowedUntilItsButtonGoesUp)
     }
 }
 
+// A Qt drag starts over its own window, which takes drops as a file manager's does: until the
+// drag has left it, Qt answers no request of ours. The monitor asks again as the drag moves.
+TEST_F(X11PointerMonitorTest, AQtDragOverADropTargetIsAskedAgainOnceItMovesOn)
+{
+    const xcb_window_t ownWindow = source->window();
+    press(1);
+    source->beginDrag({"text/uri-list"}, uriList({file("plan.odt")}));
+    source->enter(ownWindow);
+    source->position(ownWindow, {200, 600});
+    ASSERT_TRUE(arrives([&] { return source->refused("text/uri-list") == 1; }));
+    settle();  // the monitor has heard the refusal
+
+    moveTo({220, 580});
+    ASSERT_TRUE(arrives([&] { return source->refused("text/uri-list") == 2; })) << "asked again as it moves";
+    settle();
+    EXPECT_TRUE(moves.isEmpty());
+
+    source->leave(ownWindow);
+    moveTo({600, 160});
+    ASSERT_TRUE(arrives([&] { return moves.size() == 1; })) << "moves.size()";
+    EXPECT_EQ(moves.back(), QPointF(600, 160));
+    EXPECT_EQ(source->answered("text/uri-list"), 1);
+
+    release(1);
+    ASSERT_TRUE(arrives([&] { return releases == 1; })) << "releases";
+}
+
 TEST_F(X11PointerMonitorTest, DragsWithoutFilesAreNotReported)
 {
+    using Toolkit = XdndTestSource::Toolkit;
     const QByteArray files = uriList({file("notes.txt")});
+    const QList<QByteArray> textTypes{"text/plain", "UTF8_STRING", "TEXT", "STRING"};
     const struct {
         const char* name;
         QList<QByteArray> types;
         QByteArray data;
         XdndTestSource::Answers answers;
-        // What the monitor has to ask the source before it can tell.
-        QList<QByteArray> asked;
+        // Whether the monitor asks for the files before it can tell: the types are not listed.
+        bool asked;
+        // Whether the source turns it away, and it asks again as the drag moves.
+        bool refused;
     } cases[] = {
-        {"text only", {"text/plain", "UTF8_STRING"}, "hello", {}, {}},
-        {"text only, told as TARGETS", {"text/plain"}, "hello", {.typeListOnWindow = false}, {"TARGETS"}},
-        {"web links only",
-         {"text/uri-list"},
-         "https://example.org/a.pdf\r\nhttp://example.org/\r\n",
-         {},
-         {"text/uri-list"}},
-        {"a list of files in another type", {"text/uri-list"}, files, {.dataType = "STRING"}, {"text/uri-list"}},
-        {"a list of files in 16-bit units", {"text/uri-list"}, files, {.dataFormat = 16}, {"text/uri-list"}},
+        {"text, its types listed by Qt", textTypes, "hello", {}, false, false},
+        {"text, its types not listed by GTK yet", textTypes, "hello", {.toolkit = Toolkit::gtk}, true, true},
+        {"web links only", {"text/uri-list"}, "https://example.org/a.pdf\r\nhttp://example.org/\r\n", {}, true, false},
+        {"a list of files in another type", {"text/uri-list"}, files, {.dataType = "STRING"}, true, false},
+        {"a list of files in 16-bit units", {"text/uri-list"}, files, {.dataFormat = 16}, true, false},
         {"a list of files sent incrementally",
          {"text/uri-list"},
          files,
          {.dataType = "INCR", .dataFormat = 32},
-         {"text/uri-list"}},
-        {"targets that are no atoms",
-         {"text/uri-list"},
-         files,
-         {.typeListOnWindow = false, .targetsType = "STRING"},
-         {"TARGETS"}},
-        {"targets in bytes", {"text/uri-list"}, files, {.typeListOnWindow = false, .targetsFormat = 8}, {"TARGETS"}},
+         true,
+         false},
         {"a list of files cut off at the limit",
          {"text/uri-list"},
          QByteArray(UriList::kMaxBytes, '#') + "\n" + files,
          {},
-         {"text/uri-list"}},
+         true,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const quint64 motionBefore = monitor->rawMotionEventCount();
         press(1);
         moveTo({400, 400});
         source->beginDrag(c.types, c.data, c.answers);
-        for (const QByteArray& target : c.asked) {
-            ASSERT_TRUE(arrives([&] { return source->answered(target) == 1; })) << target.constData();
+        if (c.asked) {
+            ASSERT_TRUE(
+                arrives([&] { return source->answered("text/uri-list") + source->refused("text/uri-list") == 1; }));
         }
+        settle();  // the monitor has heard the answer
         moveTo({700, 50});
+        if (c.refused) {
+            ASSERT_TRUE(arrives([&] { return source->refused("text/uri-list") == 2; }));
+        }
         release(1);
         settle();
         EXPECT_TRUE(moves.isEmpty());
         EXPECT_EQ(releases, 0);
-        EXPECT_EQ(monitor->rawMotionEventCount(), 0u);
+        if (!c.refused) {
+            EXPECT_EQ(monitor->rawMotionEventCount(), motionBefore) << "nothing follows the pointer";
+        }
+        if (!c.asked) {
+            EXPECT_EQ(source->answered("text/uri-list") + source->refused("text/uri-list"), 0);
+        }
     }
 }
 
