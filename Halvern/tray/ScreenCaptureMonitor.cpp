@@ -199,7 +199,9 @@ void ScreenCaptureMonitor::readEvents(const QList<FileWatch::Event>& events)
 }
 
 // Screenshot tools write their files in place: a screenshot counts once its writer has closed
-// it (or it was moved in whole). A recording is measured from its creation on.
+// it with its picture in it (or it was moved in whole). Some close it first empty, as made, and
+// then open it again to write it (ImageMagick's import): that first close is no screenshot yet.
+// A recording is measured from its creation on.
 void ScreenCaptureMonitor::fileArrived(const QString& path, bool complete)
 {
     if (seen_.contains(path)) return;
@@ -207,6 +209,8 @@ void ScreenCaptureMonitor::fileArrived(const QString& path, bool complete)
     if (!kind) return;
     if (*kind == TrayItemKind::screenshot) {
         if (!complete) return;
+        const QFileInfo written(path);
+        if (written.isSymLink() || !written.isFile() || written.size() <= 0) return;
         seen_.insert(path);
         if (onCapture) onCapture(QUrl::fromLocalFile(path), *kind);
         return;

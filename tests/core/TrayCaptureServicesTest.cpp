@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFont>
@@ -41,29 +42,59 @@ protected:
     AppServices services{settings, scheduler, platform(), {}};
 };
 
-TEST_F(TrayCaptureServicesTest, ScreenshotsGainTheirWordsAndCopiesFollowTheSetting)
+// A picture with words in it, as a screenshot tool would encode it.
+QByteArray pictureOfWords(const QString& words)
 {
-    services.start();
-    scheduler.runPending();
-    EXPECT_TRUE(services.clipboardCapture().isRunning());
-
     QImage shot(900, 160, QImage::Format_RGB32);
     shot.fill(Qt::white);
     QPainter painter(&shot);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(64);
     painter.setFont(font);
-    painter.drawText(shot.rect(), Qt::AlignCenter, QStringLiteral("INVOICE 2025"));
+    painter.drawText(shot.rect(), Qt::AlignCenter, words);
     painter.end();
-    ASSERT_TRUE(shot.save(dir.filePath("Shots/Screenshot from 2025-01-02 10-11-12.png")));
-    QCoreApplication::processEvents();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    shot.save(&buffer, "PNG");
+    return png;
+}
 
-    ASSERT_EQ(services.shelf().items().size(), 1);
-    EXPECT_EQ(services.shelf().items().first().kind, TrayItemKind::screenshot);
-    ASSERT_TRUE(services.textRecognizer().waitForDone(60'000));
-    QCoreApplication::sendPostedEvents();
-    ASSERT_TRUE(services.shelf().items().first().ocrText);
-    EXPECT_TRUE(services.shelf().items().first().matches(QStringLiteral("invoice")));
+TEST_F(TrayCaptureServicesTest, ScreenshotsGainTheirWordsAndCopiesFollowTheSetting)
+{
+    services.start();
+    scheduler.runPending();
+    EXPECT_TRUE(services.clipboardCapture().isRunning());
+
+    const QByteArray picture = pictureOfWords(QStringLiteral("INVOICE 2025"));
+    // Written in one go, and as ImageMagick writes: the file made and closed empty, then opened
+    // again for the picture. Each writer's steps reach the app as they happen.
+    const struct {
+        const char* writer;
+        QList<QByteArray> writes;
+    } writers[] = {
+        {"in one go", {picture}},
+        {"made empty first", {QByteArray(), picture}},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.writer);
+        services.shelf().clear();
+        const QString name = QStringLiteral("Shots/Screenshot %1.png").arg(QString::fromUtf8(w.writer));
+        for (const QByteArray& bytes : w.writes) {
+            QFile file(dir.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+            file.close();
+            QCoreApplication::processEvents();
+        }
+
+        ASSERT_EQ(services.shelf().items().size(), 1);
+        EXPECT_EQ(services.shelf().items().first().kind, TrayItemKind::screenshot);
+        ASSERT_TRUE(services.textRecognizer().waitForDone(60'000));
+        QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(services.shelf().items().first().ocrText);
+        EXPECT_TRUE(services.shelf().items().first().matches(QStringLiteral("invoice")));
+    }
 
     clipboard.copyText(QStringLiteral("copied while on"));
     EXPECT_EQ(services.shelf().items().size(), 2);
