@@ -108,8 +108,9 @@ void CloudShareService::onKeyringWorker(std::function<Result()> call, std::funct
     }).detach();
 }
 
-const QString CloudShareService::notConfiguredMessage =
-    QStringLiteral("Add your Google OAuth client in Settings → Sharing.");
+const QString CloudShareService::notConfiguredMessage = QStringLiteral(
+    "This build has no Google Drive client: it gets one when built with "
+    "LUMEVA_CLOUD_SHARE_CLIENT_ID and LUMEVA_CLOUD_SHARE_CLIENT_SECRET.");
 const QString CloudShareService::notConnectedMessage =
     QStringLiteral("Google Drive isn't connected — connect it in Settings → Sharing.");
 

@@ -210,7 +210,9 @@ TEST_F(CloudShareServiceTest, EachSignInFailureEndsInFailedWithItsMessage)
     };
     const QList<Case> cases{
         {"no client", [](auto& t) { t.service->clientID.clear(); },
-         "Add your Google OAuth client in Settings → Sharing.", false},
+         "This build has no Google Drive client: it gets one when built with LUMEVA_CLOUD_SHARE_CLIENT_ID and "
+         "LUMEVA_CLOUD_SHARE_CLIENT_SECRET.",
+         false},
         {"declined", [](auto& t) { t.browser.answer = TestBrowser::Answer::decline; },
          "Sign-in was declined (access_denied). Google blocked the sign-in. If you didn't cancel, this Google "
          "project is limited to test users — tell help@example.com."},

@@ -10,6 +10,7 @@
 #include "shell/kit/IslandTheme.h"
 #include "shell/kit/SoftBlur.h"
 #include "tray/AirDropService.h"
+#include "tray/CloudShareService.h"
 #include "tray/TrayThumbnails.h"
 #include "shell/kit/IslandText.h"
 #include "foundation/ByteCountText.h"
@@ -170,8 +171,12 @@ FileDropActivityView::FileDropActivityView(AppModel& model, Scheduler& scheduler
     connect(&drops, &FileDropController::activeZoneChanged, this, &FileDropActivityView::followZones);
     connect(&drops, &FileDropController::absorbingZoneChanged, this, &FileDropActivityView::followZones);
     connect(&model_, &AppModel::presentationChanged, this, &FileDropActivityView::followPresentation);
-    connect(&model_.services().airDrop(), &AirDropService::nearbyChanged, this, &FileDropActivityView::followNearby);
+    connect(&model_.services().airDrop(), &AirDropService::nearbyChanged, this, &FileDropActivityView::followOffers);
+    AppSettings& settings = model_.settings();
+    connect(&settings, &AppSettings::cloudShareClientIDChanged, this, &FileDropActivityView::followOffers);
+    connect(&settings, &AppSettings::cloudShareClientSecretChanged, this, &FileDropActivityView::followOffers);
     canSend_ = model_.services().airDrop().canSend();
+    canShare_ = model_.services().cloudShare().clientConfigured();
 
     // The card opens as it is: no animation for what was already there.
     pending_ = !drops.pendingURLs().isEmpty();
@@ -195,7 +200,12 @@ FileDropActivityView::~FileDropActivityView() { withdrawFrames(); }
 
 bool FileDropActivityView::isZoneShown(int index) const
 {
-    return zones_[std::size_t(index)].spec().kind != Zone::airDrop || canSend_;
+    switch (zones_[std::size_t(index)].spec().kind) {
+    case Zone::airDrop: return canSend_;
+    case Zone::link: return canShare_;
+    case Zone::tray: return true;
+    }
+    return true;
 }
 
 int FileDropActivityView::slotOf(int index) const
@@ -215,11 +225,13 @@ QRectF FileDropActivityView::zoneRect(int index) const
             DropZone::height};
 }
 
-void FileDropActivityView::followNearby()
+void FileDropActivityView::followOffers()
 {
     const bool canSend = model_.services().airDrop().canSend();
-    if (canSend == canSend_) return;
+    const bool canShare = model_.services().cloudShare().clientConfigured();
+    if (canSend == canSend_ && canShare == canShare_) return;
     canSend_ = canSend;
+    canShare_ = canShare;
     // The zones move to their new places: their frames go with them, the hidden one's away.
     withdrawFrames();
     reportFrames();

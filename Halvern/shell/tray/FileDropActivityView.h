@@ -78,7 +78,8 @@ public:
     // Where each zone rests, in this view's coordinates; the zones shown share the row.
     QRectF zoneRect(int index) const;
     // Whether the zone at `index` is on the card: "Send to device" only while a device is in
-    // reach, so the card never offers a send that can only fail.
+    // reach, and "Copy Link" only while there is a Drive client to sign in with (built in, or
+    // in the settings), so the card never offers a transfer that can only fail.
     bool isZoneShown(int index) const;
     // Whether the zones are the card's targets (files are being dragged) and report their frames.
     bool zonesLive() const;
@@ -97,7 +98,7 @@ private:
     void followFiles(bool fromPending);
     void followZones();
     void followPresentation();
-    void followNearby();
+    void followOffers();
     // The zone's place among those shown, and how many are shown.
     int slotOf(int index) const;
     int shownZoneCount() const;
@@ -124,6 +125,7 @@ private:
     QList<QUrl> files_;
     bool pending_ = false;
     bool canSend_ = false;
+    bool canShare_ = false;
     bool onCard() const;
     // The island has shown this card, and has since left it: the card is on its way out and
     // reports nothing more.

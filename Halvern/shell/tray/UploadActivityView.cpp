@@ -79,8 +79,8 @@ UploadPanelLook uploadPanelLook(const CloudShareService::Phase& phase, bool isCo
     }
     UploadPanelLook look{UploadPanelLook::Mark::drive, QStringLiteral("Share Link"), {}, false, {}};
     if (!clientConfigured) {
-        look.subtitle = QStringLiteral("Add your Google OAuth client in Settings → Sharing");
-        look.buttons.append({Action::openSettings, islandText("Open Settings…"), true, IslandTheme::accentBlue()});
+        // Nothing the user can do here: a build gets its client when it is built.
+        look.subtitle = QStringLiteral("This build has no Google Drive client");
     } else if (!isConnected) {
         look.subtitle = QStringLiteral("Connect your Google Drive to share links");
         look.buttons.append({Action::connect, islandText("Connect Google Drive"), true, IslandTheme::accentBlue()});
@@ -167,9 +167,6 @@ void UploadActivityView::trigger(UploadPanelLook::Action action)
         return;
     case UploadPanelLook::Action::tryAgain: service_.share(service_.lastURLs()); return;
     case UploadPanelLook::Action::connect: service_.connect(); return;
-    case UploadPanelLook::Action::openSettings:
-        if (model_.openSettings) model_.openSettings(std::nullopt);
-        return;
     case UploadPanelLook::Action::cancel: service_.cancel(); return;
     }
 }

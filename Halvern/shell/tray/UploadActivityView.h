@@ -18,7 +18,7 @@ class Scheduler;
 // What the upload card shows for the share's phase.
 struct UploadPanelLook {
     enum class Mark { drive, completed, failed };
-    enum class Action { done, tryAgain, connect, openSettings, cancel };
+    enum class Action { done, tryAgain, connect, cancel };
     struct Button {
         Action action;
         QString title;

@@ -1,4 +1,6 @@
 #include "shell/tray/FileDropActivityView.h"
+#include "shell/tray/UploadActivityView.h"
+#include "tray/CloudShareService.h"
 
 #include "core/AppServices.h"
 #include "shell/kit/CardButton.h"
@@ -123,7 +125,7 @@ TEST(ThumbStack, ThreeTilesThenACount)
 }
 
 // The card in the island's root view, as the panel shows it, with drags played on the root. A
-// device is in reach unless another device link is given.
+// device is in reach unless another device link is given, and a Drive client is in the settings.
 class FileDropActivityViewTest : public ::testing::Test {
 protected:
     explicit FileDropActivityViewTest(NearbyDevices* nearby = nullptr)
@@ -131,6 +133,7 @@ protected:
         , h(*harness_)
     {
         if (!nearby) h.nearby.setDevices({{"pixel_7", "Pixel 7"}});
+        giveDriveClient(true);
         motion = std::make_unique<IslandMotion>(h.model, h.scheduler);
         root = std::make_unique<IslandRootView>(h.model, *motion, h.scheduler);
         root->resize(780, 440);
@@ -139,6 +142,12 @@ protected:
     }
 
     void settle() { passFrames(h, 1.5); }
+
+    void giveDriveClient(bool given)
+    {
+        h.settings.setCloudShareClientID(given ? QStringLiteral("1234-test.apps.googleusercontent.com") : QString());
+        h.settings.setCloudShareClientSecret(given ? QStringLiteral("GOCSPX-test") : QString());
+    }
 
     QUrl file(const QString& name)
     {
@@ -566,3 +575,47 @@ TEST_F(SendThroughGSConnect, AFileDroppedOnTheSendZoneReachesGSConnectAndADevice
     EXPECT_FALSE(airDrop.canSend());
     EXPECT_EQ(sharedTo("pixel_7").size(), 1) << "nothing more was sent";
 }
+
+namespace {
+
+// Copy Link is offered only while there is a Drive client to sign in with; a share that fails
+// says why on the card it opens.
+TEST_F(FileDropActivityViewTest, CopyLinkIsOfferedOnlyWithADriveClientAndAFailedShareShows)
+{
+    giveDriveClient(false);
+    const QUrl report = file("report.pdf");
+    openWithDrag({report});
+    FileDropActivityView& view = *card();
+    EXPECT_FALSE(view.isZoneShown(1));
+    EXPECT_EQ(h.model.drops().zoneFrames().count(Zone::link), 0u) << "nothing to drop on";
+    dropAt(QPointF(20, 20), {report});
+    settle();
+    EXPECT_FALSE(view.buttons()[1]->isVisible());
+    EXPECT_TRUE(view.buttons()[2]->isVisible());
+
+    // A client comes with the card open: so does Copy Link.
+    giveDriveClient(true);
+    settle();
+    EXPECT_TRUE(view.isZoneShown(1));
+    ASSERT_TRUE(view.buttons()[1]->isVisible());
+
+    // No Google to reach here: the share fails, and its card says so.
+    view.buttons()[1]->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            passFrames(h, 0.1);
+            return h.model.services().cloudShare().phase().kind == CloudShareService::Phase::Kind::failed;
+        },
+        10'000))
+        << "phase " << int(h.model.services().cloudShare().phase().kind);
+    settle();
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::upload));
+    UploadActivityView* upload = nullptr;
+    for (UploadActivityView* candidate : root->findChildren<UploadActivityView*>())
+        if (candidate->isVisible()) upload = candidate;
+    ASSERT_NE(upload, nullptr);
+    EXPECT_EQ(upload->accessibleName(), "Share Failed");
+    EXPECT_EQ(upload->accessibleDescription(), h.model.services().cloudShare().phase().text);
+}
+
+}  // namespace

@@ -101,9 +101,9 @@ TEST(UploadPanelLook, EachPhaseHasItsTextsAndButtons)
          std::nullopt,
          Mark::drive,
          "Share Link",
-         "Add your Google OAuth client in Settings → Sharing",
+         "This build has no Google Drive client",
          false,
-         {"Open Settings…*", "Done"}},
+         {"Done"}},
         {"idle, not connected",
          Phase::idle(),
          false,
@@ -141,16 +141,13 @@ TEST(UploadActivityView, FollowsTheServiceAndItsButtonsAct)
 {
     AppModelHarness h;
     CloudShareService& service = h.model.services().cloudShare();
-    std::vector<std::optional<QString>> opened;
-    h.model.openSettings = [&](std::optional<QString> page) { opened.push_back(page); };
     UploadActivityView view(h.model, service, h.scheduler);
     view.resize(442, 180);
     view.show();
 
-    // No client: only the settings, on no particular page.
-    ASSERT_NE(button(view, "Open Settings…"), nullptr);
-    button(view, "Open Settings…")->click();
-    EXPECT_EQ(opened, (std::vector<std::optional<QString>>{std::nullopt}));
+    // No client: nothing to open, no settings page has one to give.
+    EXPECT_EQ(button(view, "Open Settings…"), nullptr);
+    ASSERT_NE(button(view, "Done"), nullptr);
 
     // Connecting spins; the spinner stops with the phase.
     service.setPhase(Phase::connecting());
