@@ -86,16 +86,9 @@ TrayCarousel::TrayCarousel(TrayThumbnails& thumbnails, Scheduler& scheduler, con
 {
     setFocusPolicy(Qt::NoFocus);
     setFixedHeight(int(height));
-    // The cards fade out towards both ends of the strip.
-    QLinearGradient fade(0, 0, 1, 0);
-    fade.setCoordinateMode(QGradient::ObjectMode);
-    fade.setColorAt(0, Qt::transparent);
-    fade.setColorAt(edgeFade, Qt::black);
-    fade.setColorAt(1 - edgeFade, Qt::black);
-    fade.setColorAt(1, Qt::transparent);
+    // The cards fade out towards both ends of the strip (the mask is set to the strip's width).
     fadeMask_ = new QGraphicsOpacityEffect(this);
     fadeMask_->setOpacity(1);
-    fadeMask_->setOpacityMask(fade);
     setGraphicsEffect(fadeMask_);
     fadeEdges_ = {new EdgeFade(true, this), new EdgeFade(false, this)};
     for (EdgeFade* edge : fadeEdges_) edge->hide();
@@ -108,8 +101,16 @@ TrayCarousel::TrayCarousel(TrayThumbnails& thumbnails, Scheduler& scheduler, con
 void TrayCarousel::followGround()
 {
     const bool onBody = OwnGround::liesOnBody(*this, OwnGround::Outline::growsAroundIt);
+    const double fraction = fadeFraction(width());
+    QLinearGradient fade(0, 0, 1, 0);
+    fade.setCoordinateMode(QGradient::ObjectMode);
+    fade.setColorAt(0, Qt::transparent);
+    fade.setColorAt(fraction, Qt::black);
+    fade.setColorAt(1 - fraction, Qt::black);
+    fade.setColorAt(1, Qt::transparent);
+    fadeMask_->setOpacityMask(fade);
     fadeMask_->setEnabled(!onBody);
-    const int reach = int(std::ceil(edgeFade * width()));
+    const int reach = int(std::floor(fraction * width()));
     fadeEdges_[0]->setGeometry(0, 0, reach, QWidget::height());
     fadeEdges_[1]->setGeometry(width() - reach, 0, reach, QWidget::height());
     for (EdgeFade* edge : fadeEdges_) {

@@ -30,6 +30,8 @@ qsizetype indexOf(const QList<TrayItem>& items, const QUuid& id)
 
 namespace TrayCarouselRules {
 
+double fadeFraction(double viewWidth) { return viewWidth > 0 ? std::min(edgeFade, margin / viewWidth) : edgeFade; }
+
 double contentWidth(int count)
 {
     if (count <= 0) return 2 * margin;

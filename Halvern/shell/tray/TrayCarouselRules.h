@@ -24,8 +24,11 @@ inline constexpr double spacing = 10;
 // Before the first card and after the last.
 inline constexpr double margin = 24;
 inline constexpr double pitch = cardWidth + spacing;
-// The strip fades out over this fraction of its width at each end.
+// The strip fades out over this fraction of its width at each end, never further in than the
+// margin: a card at rest on the margin is drawn whole.
 inline constexpr double edgeFade = 0.06;
+// The fraction of a strip `viewWidth` wide that each end fades over.
+double fadeFraction(double viewWidth);
 // A stepped wheel's notch (120 eighths of a degree) moves the strip by one card.
 inline constexpr double pointsPerNotch = pitch;
 // How long the wheel must rest before the strip snaps to a card: X11 reports no end of a

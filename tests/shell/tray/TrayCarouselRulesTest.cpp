@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace TrayCarouselRules;
@@ -55,6 +57,17 @@ TEST(TrayCarouselRules, SnapsACardToTheLeadingMarginWithinTheScrollableRange)
     }
     EXPECT_EQ(focusIndex(100, 0), std::nullopt);
     EXPECT_DOUBLE_EQ(cardX(2, 142), 24 + 142);
+}
+
+// The ends fade over 6 % of the strip, but never over a card resting on the margin: on the
+// island's wide card 6 % reached into the first card.
+TEST(TrayCarouselRules, TheEndsFadeShortOfACardAtRest)
+{
+    for (const double width : {200.0, 400.0, 442.0, 560.0, 740.0}) {
+        const double reach = fadeFraction(width) * width;
+        EXPECT_LE(reach, cardX(0, 0)) << width;
+        EXPECT_NEAR(reach, std::min(0.06 * width, margin), 1e-9) << width;
+    }
 }
 
 TEST(TrayCarouselRules, WheelScrollsAlongTheLargerAxisNotchesByACard)
