@@ -118,7 +118,13 @@ public:
         field_->setFrame(false);
         field_->setPlaceholderText(QStringLiteral("Search for a city…"));
         field_->setFont(SettingsStyle::font(12));
-        field_->setStyleSheet(QStringLiteral("background: transparent;"));
+        // Its own colours, on the box's fill: a style sheet here would take the field back to
+        // the light palette, with its placeholder near-black on the dark box.
+        QPalette palette = field_->palette();
+        palette.setColor(QPalette::Base, Qt::transparent);
+        palette.setColor(QPalette::Text, SettingsStyle::rowTitle());
+        palette.setColor(QPalette::PlaceholderText, SettingsStyle::secondaryText());
+        field_->setPalette(palette);
         row->addWidget(field_, 1);
         row->addWidget(busy_);
         row->addWidget(clear_);
