@@ -36,6 +36,7 @@ void CalendarService::attachStore(CalendarFileStore* store)
         store_->onFilesChanged = nullptr;
     }
     store_ = store;
+    answered_ = false;
     if (!store_) return;
     store_->onSnapshot = [this](const CalendarSnapshot& snapshot) { apply(snapshot); };
     store_->onFilesChanged = [this] { refresh(); };
@@ -45,6 +46,7 @@ void CalendarService::attachServer(CalendarServer* server)
 {
     if (server_) disconnect(server_, nullptr, this, nullptr);
     server_ = server;
+    answered_ = false;
     if (server_) connect(server_, &CalendarServer::changed, this, &CalendarService::serverChanged);
 }
 
@@ -157,8 +159,16 @@ void CalendarService::publishMerged()
         (store_ && store_->isReading()) || (server_ && server_->state() == CalendarServer::State::connecting);
     const bool askedForAccess = accessRequested_ && !waiting;
     if (askedForAccess) accessRequested_ = false;
-    setAuthorizationStatus(snapshot.anyReadable ? CalendarAuthorization::fullAccess
-                                                : CalendarAuthorization::notDetermined);
+    const bool firstAnswer = !waiting && !answered_;
+    if (!waiting) answered_ = true;
+    const CalendarAuthorization authorization =
+        snapshot.anyReadable ? CalendarAuthorization::fullAccess : CalendarAuthorization::notDetermined;
+    if (firstAnswer && authorization == authorization_) {
+        // The same status, now an answer.
+        emit authorizationStatusChanged(authorization_);
+    } else {
+        setAuthorizationStatus(authorization);
+    }
     setAvailableCalendars(hasFullAccess() ? snapshot.calendars : QList<CalendarChoice>{});
     setEvents(hasFullAccess() ? snapshot.events : QList<CalendarEventItem>{});
     armWindowBoundary();

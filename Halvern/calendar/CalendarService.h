@@ -53,6 +53,10 @@ public:
     void setEvents(const QList<CalendarEventItem>& events);
     CalendarAuthorization authorizationStatus() const { return authorization_; }
     void setAuthorizationStatus(CalendarAuthorization status);
+    // Whether `authorizationStatus` is an answer: false from attaching a store or a server until
+    // the first reading that neither source still waits on. Its change is reported through
+    // `authorizationStatusChanged` too.
+    bool authorizationKnown() const { return (!store_ && !server_) || answered_; }
     // Only full access allows events.
     bool hasFullAccess() const { return authorization_ == CalendarAuthorization::fullAccess; }
     // Why the last access request failed.
@@ -104,6 +108,7 @@ private:
     QDateTime windowFrom_;
     QDateTime windowTo_;
     bool accessRequested_ = false;
+    bool answered_ = false;  // a reading was published that no source still waited on
     bool followsClock_ = false;
     TaskHandle windowBoundary_;
     QList<CalendarEventItem> events_;

@@ -330,6 +330,7 @@ PermissionScreen::PermissionScreen(PermissionsService& permissions, PermissionSt
               })
     , onContinue_(std::move(onContinue))
     , granted_(isGranted())
+    , sawRefusal_(!granted_ && permissions_.status(content_.kind) != PermissionsService::Status::unknown)
     , grant_(new OnboardingWideButton(content_.buttonTitle, true, motion, this))
     , skip_(new OnboardingLinkButton(QStringLiteral("Skip for now"), Look::font(12), IslandTheme::secondaryText(), {},
                                      this))
@@ -359,11 +360,14 @@ void PermissionScreen::showEvent(QShowEvent* event)
 void PermissionScreen::statusesChanged()
 {
     const bool granted = isGranted();
-    // Only a grant seen on screen moves on by itself; one that was there already does not.
-    if (granted && !granted_) {
+    // Only a grant seen on screen moves on by itself; one that was there already does not, nor
+    // one that only finished being read.
+    if (granted && !granted_ && sawRefusal_) {
         autoContinue_ = motion_.scheduler.after(kAutoContinueDelay, [this] { onContinue_(); });
     }
     granted_ = granted;
+    sawRefusal_ =
+        sawRefusal_ || (!granted && permissions_.status(content_.kind) != PermissionsService::Status::unknown);
     layoutActions();
 }
 
@@ -486,7 +490,11 @@ UnlocksScreen::UnlocksScreen(PermissionsService& permissions, OnboardingMotion m
         grant->setSmall(true);
         const QRectF row = rowRect(int(i));
         grant->setGeometry(QRectF(row.right() - 16 - 58, row.center().y() - 12, 58, 24).toRect());
-        connect(grant, &QAbstractButton::clicked, this, [this, kind = all[i]] { permissions_.request(kind); });
+        connect(grant, &QAbstractButton::clicked, this, [this, kind = all[i]] {
+            asked_.insert(kind);
+            update();
+            permissions_.request(kind);
+        });
         grants_.push_back(grant);
     }
     continue_->setGeometry(QRectF(26, 446, kCardWidth - 52, 36).toRect());
@@ -496,9 +504,33 @@ UnlocksScreen::UnlocksScreen(PermissionsService& permissions, OnboardingMotion m
     refresh();
 }
 
+namespace {
+// What a row says of a permission this desktop does not have: what does its job instead, where
+// something does.
+QString unavailableReason(Kind kind)
+{
+    const QString standIn = PermissionsService::standIn(kind);
+    return standIn.isEmpty() ? QStringLiteral("Not available on this desktop") : standIn;
+}
+}  // namespace
+
 std::vector<Kind> UnlocksScreen::kinds()
 {
     return {Kind::microphone, Kind::fullDisk, Kind::screenRecording, Kind::contacts, Kind::automation};
+}
+
+QString UnlocksScreen::rowText(Kind kind) const
+{
+    switch (trailing(permissions_, kind)) {
+    case Trailing::onFinish:
+        return QStringLiteral("Turn on Lumeva in the list. It applies itself when you finish setup.");
+    // A permission this desktop does not have says so in place of what it would be for.
+    case Trailing::unavailable: return unavailableReason(kind);
+    case Trailing::grant:
+        return asked_.count(kind) ? PermissionsService::howToGrant(kind) : PermissionsService::reason(kind);
+    case Trailing::granted: break;
+    }
+    return PermissionsService::reason(kind);
 }
 
 UnlocksScreen::Trailing UnlocksScreen::trailing(const PermissionsService& permissions, Kind kind)
@@ -558,12 +590,7 @@ void UnlocksScreen::paintEvent(QPaintEvent*)
         const double badgeWidth = 20 + 12 + 5 + QFontMetricsF(badgeFont).horizontalAdvance(badgeLabel);
         const double trailingWidth = end == Trailing::grant ? 58 : end == Trailing::onFinish ? badgeWidth : 20;
         const double textRight = row.right() - 16 - trailingWidth - 10;
-        // A permission this desktop does not have says so in place of what it would be for.
-        const QString reason =
-            end == Trailing::onFinish
-                ? QStringLiteral("Turn on Lumeva in the list. It applies itself when you finish setup.")
-            : end == Trailing::unavailable ? QStringLiteral("Not available on this desktop")
-                                           : PermissionsService::reason(kind);
+        const QString reason = rowText(kind);
         const QFont titleFont = Look::font(12.5, QFont::DemiBold);
         const QFont reasonFont = Look::font(10.5);
         const double textWidth = textRight - (row.x() + 52);

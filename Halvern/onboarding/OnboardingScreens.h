@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <set>
 #include <vector>
 
 class AppModel;
@@ -125,7 +126,8 @@ private:
 
 // The steps that ask for one permission: what it is for, three tiles, the grant button and
 // "Skip for now"; once granted, a green confirmation and "Continue". A grant seen while the
-// screen shows moves on by itself 0.9 s later. A permission this desktop does not have reads
+// screen shows, after a known refusal or absence, moves on by itself 0.9 s later; a status
+// still being read that turns out granted is no grant. A permission this desktop does not have reads
 // "Not available on this desktop".
 class PermissionScreen final : public OnboardingScreen {
     Q_OBJECT
@@ -159,6 +161,8 @@ private:
     FrameTicker ticker_;
     std::function<void()> onContinue_;
     bool granted_ = false;
+    // A status known not to be granted was seen: a grant from now on is the user's.
+    bool sawRefusal_ = false;
     TaskHandle autoContinue_;
     OnboardingWideButton* grant_;
     OnboardingLinkButton* skip_;
@@ -180,6 +184,9 @@ public:
     static Trailing trailing(const PermissionsService& permissions, PermissionsService::Kind kind);
     OnboardingWideButton* grantButton(PermissionsService::Kind kind) const;
     OnboardingWideButton& continueButton() const { return *continue_; }
+    // The line under a row's title: what the permission is for, or, once its "Grant" was
+    // pressed and it is still not granted, what to do to grant it.
+    QString rowText(PermissionsService::Kind kind) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -190,6 +197,7 @@ private:
 
     PermissionsService& permissions_;
     std::vector<OnboardingWideButton*> grants_;
+    std::set<PermissionsService::Kind> asked_;  // whose "Grant" was pressed
     OnboardingWideButton* continue_;
 };
 

@@ -3,6 +3,7 @@
 #include "shell/island/OnboardingGlow.h"
 
 #include "core/AppModel.h"
+#include "core/AppServices.h"
 #include "foundation/AppSettings.h"
 #include "foundation/SettingsStore.h"
 #include "media/WeatherService.h"
@@ -10,6 +11,7 @@
 #include "onboarding/OnboardingView.h"
 #include "sensing/PermissionsService.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -23,6 +25,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -50,6 +53,7 @@ public:
     }
 
     std::function<void()> onClose;
+    std::function<bool(QWindow&)> startSystemMove;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
@@ -72,17 +76,37 @@ protected:
     void mousePressEvent(QMouseEvent* event) override
     {
         if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-        // The window system moves the window where it can; elsewhere it follows by hand.
-        if (windowHandle() && windowHandle()->startSystemMove()) return;
-        dragFrom_ = event->globalPosition().toPoint() - pos();
+        pressedAt_ = event->globalPosition().toPoint();
+        dragFrom_.reset();
     }
+    // The move starts once the pointer moves with the button held: a window manager asked to
+    // move a window after the button is already up (a quick click) would keep it stuck to the
+    // pointer. The window system moves the window where it can; elsewhere it follows by hand.
     void mouseMoveEvent(QMouseEvent* event) override
     {
-        if (dragFrom_ && (event->buttons() & Qt::LeftButton)) move(event->globalPosition().toPoint() - *dragFrom_);
+        if (!(event->buttons() & Qt::LeftButton)) {
+            pressedAt_.reset();
+            dragFrom_.reset();
+            return;
+        }
+        const QPoint at = event->globalPosition().toPoint();
+        if (pressedAt_ && (at - *pressedAt_).manhattanLength() >= QApplication::startDragDistance()) {
+            const QPoint from = *std::exchange(pressedAt_, std::nullopt);
+            if (windowHandle() &&
+                (startSystemMove ? startSystemMove(*windowHandle()) : windowHandle()->startSystemMove()))
+                return;
+            dragFrom_ = from - pos();
+        }
+        if (dragFrom_) move(at - *dragFrom_);
     }
-    void mouseReleaseEvent(QMouseEvent*) override { dragFrom_.reset(); }
+    void mouseReleaseEvent(QMouseEvent*) override
+    {
+        pressedAt_.reset();
+        dragFrom_.reset();
+    }
 
 private:
+    std::optional<QPoint> pressedAt_;  // the button is held since it went down here
     std::optional<QPoint> dragFrom_;
 };
 
@@ -91,7 +115,10 @@ private:
 OnboardingWindowController::OnboardingWindowController(AppModel& model, QObject* parent)
     : QObject(parent)
     , model_(model)
-    , permissions_(model.makePermissionsService())
+    , permissions_(std::make_unique<PermissionsService>(
+          model.scheduler(),
+          PermissionsService::Desktop{&model.services().desktopPermissions(), &model.services().calendar(),
+                                      [this](const QString& page) { openSettings(page); }}))
 {
 }
 
@@ -130,6 +157,7 @@ void OnboardingWindowController::present(OnboardingStep startStep)
                                     window);
     window->layout()->addWidget(view);
     window->onClose = [this] { windowClosed(); };
+    window->startSystemMove = startSystemMove;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         window->move(placement(window->size(), screen->geometry(), screen->availableGeometry()));
     }
@@ -164,6 +192,15 @@ void OnboardingWindowController::finish()
         model_.setOnboardingProgress(std::nullopt);
     }
     if (window_) window_->close();
+}
+
+void OnboardingWindowController::openSettings(const QString& page)
+{
+    if (model_.openSettings) model_.openSettings(page);
+    // A grant that shows the settings leaves the wizard in front, where its row says what to do.
+    if (!window_) return;
+    window_->raise();
+    window_->activateWindow();
 }
 
 void OnboardingWindowController::windowClosed()

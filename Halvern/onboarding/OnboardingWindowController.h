@@ -17,6 +17,7 @@
 class AppModel;
 class PermissionsService;
 class QNetworkAccessManager;
+class QWindow;
 
 // The first-run wizard's window, "Welcome to Lumeva", below the top centre of the screen: a
 // frameless window that takes the focus and holds the dark card (OnboardingView). While it is
@@ -42,6 +43,9 @@ public:
     std::function<void(const QString& address)> checkInEmail;
     // Whether a compositor blends translucent windows; without one the window is cut to the card.
     std::function<bool()> hasCompositor;
+    // Hands a drag of the window's background to the window system; none set: the window's own
+    // startSystemMove(). False: the window follows the pointer by hand.
+    std::function<bool(QWindow& window)> startSystemMove;
 
     // Opens the wizard at `startStep`, or brings the open one to the front (it keeps its step).
     void present(OnboardingStep startStep);
@@ -71,6 +75,7 @@ public:
 
 private:
     void windowClosed();
+    void openSettings(const QString& page);
     QNetworkAccessManager& network();
 
     AppModel& model_;

@@ -120,10 +120,13 @@ PermissionsService::Statuses PermissionsService::read() const
         }
     }
     const auto allowed = [](bool yes) { return yes ? Status::granted : Status::notRequested; };
+    const CalendarService* source = desktop_.calendar;
+    const Status calendar = !source                         ? Status::notRequested
+                            : !source->authorizationKnown() ? Status::unknown
+                                                            : calendarStatus(source->authorizationStatus());
     return {
         {Kind::accessibility, allowed(desktop && desktop->accessibilityEnabled())},
-        {Kind::calendar, calendarStatus(desktop_.calendar ? desktop_.calendar->authorizationStatus()
-                                                          : CalendarAuthorization::notDetermined)},
+        {Kind::calendar, calendar},
         {Kind::microphone, microphone},
         // No desktop keeps files from the app: nothing to grant or read.
         {Kind::fullDisk, Status::notRequested},
@@ -189,6 +192,37 @@ QString PermissionsService::reason(Kind kind)
             "that is running for it to take effect.");
     }
     return {};
+}
+
+QString PermissionsService::howToGrant(Kind kind)
+{
+    switch (kind) {
+    case Kind::accessibility:
+        return QStringLiteral("Turn on assistive technologies in the desktop's accessibility settings.");
+    case Kind::calendar:
+        return QStringLiteral("Add a calendar file or folder on the Calendar & Focus page of Settings.");
+    case Kind::microphone:
+        return QStringLiteral(
+            "Connect a microphone or unmute its input in the sound settings: this turns green "
+            "once the sound server offers one.");
+    case Kind::screenRecording:
+        return QStringLiteral("Only an X11 session lets programs read the screen: pick one when you log in.");
+    case Kind::automation: return QStringLiteral("Restart your browser so that it starts with its tabs readable.");
+    case Kind::fullDisk:
+    case Kind::contacts: return standIn(kind);
+    }
+    return {};
+}
+
+QString PermissionsService::standIn(Kind kind)
+{
+    switch (kind) {
+    case Kind::fullDisk:
+        return QStringLiteral("Nothing to grant here: messages are read from the session bus as they are posted.");
+    case Kind::contacts:
+        return QStringLiteral("Nothing to grant here: photos come from the address books on this computer.");
+    default: return {};
+    }
 }
 
 bool PermissionsService::isAvailable(Kind kind) const

@@ -27,8 +27,9 @@ class PermissionsService final : public QObject {
 
 public:
     enum class Kind { accessibility, calendar, microphone, fullDisk, screenRecording, contacts, automation };
-    // notRequested also stands for every state that is neither clearly granted nor denied.
-    enum class Status { granted, denied, notRequested };
+    // notRequested also stands for every state that is neither clearly granted nor denied;
+    // unknown is a state still being read (the calendar's, until its sources first answer).
+    enum class Status { granted, denied, notRequested, unknown };
     using Statuses = std::map<Kind, Status>;
 
     // Every kind, in order.
@@ -39,6 +40,8 @@ public:
     static QString title(Kind kind);
     static QString symbol(Kind kind);
     static QString reason(Kind kind);
+    // What the user does to grant a kind on this desktop, once asking has not done it.
+    static QString howToGrant(Kind kind);
     // Exactly the seven case names, case-sensitive; none for any other text.
     static std::optional<Kind> kindFromRaw(QStringView raw);
 
@@ -72,6 +75,9 @@ public:
     // Whether this desktop has such a permission at all: none keeps files, contacts or the
     // browser from the app, and without a desktop only the calendar's access is asked for.
     bool isAvailable(Kind kind) const;
+    // For a kind this desktop has no permission for, what does its job here without one
+    // ("Full Disk Access": the session bus); empty for the others.
+    static QString standIn(Kind kind);
 
     // Set once Full Disk Access was requested; it takes effect at the next launch.
     bool fullDiskAwaitingRelaunch() const { return fullDiskAwaitingRelaunch_; }

@@ -41,7 +41,8 @@ CalendarAccessRow calendarAccessRow(PermissionsService::Status status)
     case PermissionsService::Status::granted:
         return {Tone::granted, QStringLiteral("checkmark.circle.fill"), QStringLiteral("Calendar access granted"),
                 QStringLiteral("Refresh"), true};
-    case PermissionsService::Status::notRequested: break;
+    case PermissionsService::Status::notRequested:
+    case PermissionsService::Status::unknown: break;
     }
     return {Tone::undecided, QStringLiteral("circle.dashed"), QStringLiteral("Calendar access not requested"),
             QStringLiteral("Allow Access"), false};

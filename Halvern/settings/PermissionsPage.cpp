@@ -37,18 +37,28 @@ QColor tileColor(Kind kind)
     return {};
 }
 
-StatusLook statusLook(Status status, bool available)
+QColor grantedColor() { return QColor::fromRgbF(0.24f, 0.78f, 0.42f); }
+QColor deniedColor() { return QColor::fromRgbF(1.0f, 0.36f, 0.3f); }
+
+StatusLook statusLook(Kind kind, Status status, bool available)
 {
+    if (!available && !PermissionsService::standIn(kind).isEmpty())
+        return {QStringLiteral("minus.circle"), QStringLiteral("Not needed here"), {}};
     if (!available) return {QStringLiteral("minus.circle"), QStringLiteral("Not available on this desktop"), {}};
     switch (status) {
-    case Status::granted:
-        return {QStringLiteral("checkmark.circle.fill"), QStringLiteral("Granted"),
-                QColor::fromRgbF(0.24f, 0.78f, 0.42f)};
-    case Status::denied:
-        return {QStringLiteral("xmark.circle.fill"), QStringLiteral("Denied"), QColor::fromRgbF(1.0f, 0.36f, 0.3f)};
-    case Status::notRequested: break;
+    case Status::granted: return {QStringLiteral("checkmark.circle.fill"), QStringLiteral("Granted"), grantedColor()};
+    case Status::denied: return {QStringLiteral("xmark.circle.fill"), QStringLiteral("Denied"), deniedColor()};
+    case Status::notRequested:
+    case Status::unknown: break;
     }
     return {QStringLiteral("circle.dashed"), QStringLiteral("Not granted"), {}};
+}
+
+QString reason(Kind kind, bool available)
+{
+    const QString standIn = available ? QString() : PermissionsService::standIn(kind);
+    return standIn.isEmpty() ? PermissionsService::reason(kind)
+                             : PermissionsService::reason(kind) + QLatin1Char(' ') + standIn;
 }
 
 std::optional<QString> buttonTitle(Status status, bool available)
@@ -143,8 +153,9 @@ public:
             new SettingsText(PermissionsService::title(kind), SettingsStyle::font(13), SettingsStyle::primaryText());
         title->setObjectName(QStringLiteral("rowTitle"));
         texts->addWidget(title);
-        texts->addWidget(new SettingsText(PermissionsService::reason(kind), SettingsStyle::font(11),
-                                          SettingsStyle::secondaryText(), SettingsText::Lines::wrap));
+        texts->addWidget(new SettingsText(permissionspage::reason(kind, service.isAvailable(kind)),
+                                          SettingsStyle::font(11), SettingsStyle::secondaryText(),
+                                          SettingsText::Lines::wrap));
         layout->addLayout(texts, 1);
         layout->addSpacing(0);
         layout->addWidget(status_, 0, Qt::AlignVCenter);
@@ -157,7 +168,7 @@ public:
     {
         const bool available = service_.isAvailable(kind_);
         const auto status = service_.status(kind_);
-        status_->show(permissionspage::statusLook(status, available));
+        status_->show(permissionspage::statusLook(kind_, status, available));
         const auto title = permissionspage::buttonTitle(status, available);
         button_->setTitle(title.value_or(QString()));
         button_->setVisible(title.has_value());

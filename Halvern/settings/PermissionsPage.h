@@ -24,14 +24,21 @@ QString summary(std::span<const Kind> kinds, const PermissionsService::Statuses&
 QColor tileColor(Kind kind);
 
 // The label beside a row: symbol, text and colour (none: the secondary text colour). A kind
-// this desktop has no such permission for reads "Not available on this desktop".
+// this desktop has no such permission for reads "Not needed here" where something else does
+// its job (PermissionsService::standIn), else "Not available on this desktop".
 struct StatusLook {
     QString symbol;
     QString text;
     std::optional<QColor> color;
     friend bool operator==(const StatusLook&, const StatusLook&) = default;
 };
-StatusLook statusLook(Status status, bool available);
+StatusLook statusLook(Kind kind, Status status, bool available);
+// What a row says under its title: what the permission is for and, where nothing is to be
+// granted, what does the job here.
+QString reason(Kind kind, bool available);
+// The colour of a granted and of a denied permission, wherever one is shown.
+QColor grantedColor();
+QColor deniedColor();
 // "Grant…" while undecided, "Open Settings" once denied; none when granted or unavailable.
 std::optional<QString> buttonTitle(Status status, bool available);
 

@@ -2,13 +2,14 @@
 
 #include "platform/CalendarServer.h"
 
-// A calendar server the test plays: it answers at once unless told it is absent.
+// A calendar server the test plays: it answers at once unless told it is absent or to wait.
 class FakeCalendarServer final : public CalendarServer {
     Q_OBJECT
 public:
     using CalendarServer::CalendarServer;
 
-    bool absent = false;  // the next follow finds no server
+    bool absent = false;        // the next follow finds no server
+    bool answersLater = false;  // the next follow connects, and `answer()` completes it
     QDateTime followedFrom;
     QDateTime followedTo;
 
@@ -16,7 +17,16 @@ public:
     {
         followedFrom = from;
         followedTo = to;
-        if (state_ == State::ready) return;
+        if (state_ == State::ready || state_ == State::connecting) return;
+        if (answersLater) {
+            state_ = State::connecting;
+            return;
+        }
+        answer();
+    }
+    // The server answers the follow it was asked for.
+    void answer()
+    {
         state_ = absent ? State::unavailable : State::ready;
         emit changed();
     }

@@ -4,13 +4,17 @@
 #include "onboarding/OnboardingView.h"
 #include "onboarding/OnboardingWindowController.h"
 
+#include "calendar/CalendarService.h"
+#include "core/AppServices.h"
 #include "foundation/AppSettings.h"
+#include "platform/fakes/FakeCalendarServer.h"
 #include "sensing/PermissionsService.h"
 #include "shell/kit/MorphIn.h"
 #include "support/AppModelHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -412,6 +416,39 @@ TEST_F(OnboardingWindowTest, AGrantSeenOnScreenContinuesOnce)
     close();
 }
 
+// The calendar's status is read from its sources after the screen first asks: an answer that
+// arrives granted is the state the user set long ago, not a grant to move on for. A grant after
+// an answer that was not one still moves on.
+TEST(OnboardingCalendarStep, AStatusStillBeingReadIsNoGrant)
+{
+    FakeCalendarServer server;
+    server.answersLater = true;
+    AppModelHarness h(HarnessSources{.calendar = &server});
+    h.settings.setWebServiceBaseURL(QString());
+    OnboardingWindowController controller{h.model};
+    controller.relaunch = [](const QStringList&) {};
+    h.model.services().calendar().refresh();  // the calendar asks its server, which answers later
+    controller.present(OnboardingStep::calendar);
+    auto* screen = qobject_cast<PermissionScreen*>(controller.view()->screen());
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(controller.permissions().status(Kind::calendar), Status::unknown);
+
+    server.answer();
+    EXPECT_TRUE(screen->isGranted());
+    EXPECT_TRUE(screen->continueButton().isVisibleTo(screen));
+    h.advance(2);
+    EXPECT_EQ(controller.view()->step(), OnboardingStep::calendar) << "the answer was no grant";
+
+    // No server at first, then one that answers: that is a grant seen on screen.
+    server.vanish();
+    EXPECT_EQ(controller.permissions().status(Kind::calendar), Status::notRequested);
+    server.answer();
+    EXPECT_TRUE(screen->isGranted());
+    h.advance(PermissionScreen::kAutoContinueDelay + 0.05);
+    EXPECT_EQ(controller.view()->step(), OnboardingStep::unlocks);
+    controller.window()->close();
+}
+
 TEST_F(OnboardingWindowTest, UnlocksListsTheOtherPermissionsWithLinuxMeanings)
 {
     EXPECT_EQ(UnlocksScreen::kinds(), (std::vector<Kind>{Kind::microphone, Kind::fullDisk, Kind::screenRecording,
@@ -425,6 +462,84 @@ TEST_F(OnboardingWindowTest, UnlocksListsTheOtherPermissionsWithLinuxMeanings)
     h.permissions.report(false, DesktopPermissions::Microphone::available, false);
     EXPECT_EQ(UnlocksScreen::trailing(permissions, Kind::microphone), UnlocksScreen::Trailing::granted);
     EXPECT_DOUBLE_EQ(PermissionScreen::meterWidth(0.7), 37.8);
+    close();
+}
+
+// A grant this desktop has no prompt for shows the settings; the wizard stays in front of
+// them, and the row says what to do instead of repeating what the permission is for.
+TEST_F(OnboardingWindowTest, GrantOnTheLastStepKeepsTheWizardInFrontAndSaysWhatToDo)
+{
+    QWidget settingsWindow;  // shown, raised and activated as the app's settings window is
+    QStringList opened;
+    h.model.openSettings = [&](std::optional<QString> page) {
+        opened << page.value_or(QString());
+        settingsWindow.show();
+        settingsWindow.raise();
+        settingsWindow.activateWindow();
+    };
+    controller.present(OnboardingStep::unlocks);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller.window()));
+    auto* screen = qobject_cast<UnlocksScreen*>(view().screen());
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->rowText(Kind::microphone), PermissionsService::reason(Kind::microphone));
+
+    screen->grantButton(Kind::microphone)->click();
+    EXPECT_EQ(opened, QStringList{"permissions"});
+    EXPECT_TRUE(QTest::qWaitForWindowActive(controller.window()));
+    EXPECT_EQ(QApplication::activeWindow(), controller.window());
+    EXPECT_EQ(screen->rowText(Kind::microphone), PermissionsService::howToGrant(Kind::microphone));
+
+    h.permissions.report(false, DesktopPermissions::Microphone::available, false);
+    EXPECT_EQ(screen->rowText(Kind::microphone), PermissionsService::reason(Kind::microphone)) << "granted";
+    close();
+}
+
+// A window manager asked to move the window once the button is up keeps it stuck to the
+// pointer: the move is asked for only while the button is held and the pointer moves.
+TEST_F(OnboardingWindowTest, TheBackgroundStartsAMoveOnlyWhileTheButtonIsHeld)
+{
+    int moves = 0;
+    bool systemMoves = true;
+    controller.startSystemMove = [&](QWindow&) {
+        ++moves;
+        return systemMoves;
+    };
+    controller.present(OnboardingStep::welcome);
+    QWidget* window = controller.window();
+    const QPoint at(8, 300);
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+    EXPECT_EQ(moves, 0) << "a click is no move";
+
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QMouseEvent held(QEvent::MouseMove, QPointF(at + QPoint(1, 1)), QPointF(window->mapToGlobal(at + QPoint(1, 1))),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(window, &held);
+    EXPECT_EQ(moves, 0) << "within the drag distance";
+    const QPoint far = at + QPoint(30, 12);
+    QMouseEvent dragged(QEvent::MouseMove, QPointF(far), QPointF(window->mapToGlobal(far)), Qt::NoButton,
+                        Qt::LeftButton, {});
+    QApplication::sendEvent(window, &dragged);
+    QApplication::sendEvent(window, &dragged);
+    EXPECT_EQ(moves, 1) << "once per press";
+    QTest::mouseRelease(window, Qt::LeftButton, {}, far);
+
+    // A move reported after the button went up starts nothing.
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QMouseEvent released(QEvent::MouseMove, QPointF(far), QPointF(window->mapToGlobal(far)), Qt::NoButton, Qt::NoButton,
+                         {});
+    QApplication::sendEvent(window, &released);
+    QApplication::sendEvent(window, &dragged);
+    EXPECT_EQ(moves, 1);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, far);
+
+    // Where the window system moves nothing, the window follows the pointer by hand.
+    systemMoves = false;
+    const QPoint before = window->pos();
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QApplication::sendEvent(window, &dragged);
+    EXPECT_EQ(window->pos(), before + QPoint(30, 12));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, far);
     close();
 }
 

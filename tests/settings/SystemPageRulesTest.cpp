@@ -90,23 +90,33 @@ TEST(PermissionsRulesTest, HeadersCountGrantedKindsOfTheirCard)
 TEST(PermissionsRulesTest, StatusLabelsAndButtons)
 {
     using S = PermissionsService::Status;
+    using K = PermissionsService::Kind;
     const struct {
+        K kind;
         S status;
         bool available;
         const char* text;
         std::optional<QString> button;
     } cases[] = {
-        {S::granted, true, "Granted", std::nullopt},
-        {S::denied, true, "Denied", "Open Settings"},
-        {S::notRequested, true, "Not granted", "Grant…"},
-        {S::notRequested, false, "Not available on this desktop", std::nullopt},
-        {S::denied, false, "Not available on this desktop", std::nullopt},
+        {K::microphone, S::granted, true, "Granted", std::nullopt},
+        {K::microphone, S::denied, true, "Denied", "Open Settings"},
+        {K::microphone, S::notRequested, true, "Not granted", "Grant…"},
+        {K::calendar, S::unknown, true, "Not granted", "Grant…"},
+        {K::microphone, S::notRequested, false, "Not available on this desktop", std::nullopt},
+        {K::automation, S::denied, false, "Not available on this desktop", std::nullopt},
+        // Mirroring and sender photos work without a permission: the row says what does the job.
+        {K::fullDisk, S::notRequested, false, "Not needed here", std::nullopt},
+        {K::contacts, S::notRequested, false, "Not needed here", std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(permissionspage::statusLook(c.status, c.available).text, c.text);
+        EXPECT_EQ(permissionspage::statusLook(c.kind, c.status, c.available).text, c.text);
         EXPECT_EQ(permissionspage::buttonTitle(c.status, c.available), c.button) << c.text;
     }
-    EXPECT_FALSE(permissionspage::statusLook(S::notRequested, true).color.has_value()) << "secondary grey";
+    EXPECT_FALSE(permissionspage::statusLook(K::microphone, S::notRequested, true).color.has_value())
+        << "secondary grey";
+    EXPECT_TRUE(permissionspage::reason(K::fullDisk, false).contains("session bus"));
+    EXPECT_TRUE(permissionspage::reason(K::contacts, false).contains("address books"));
+    EXPECT_EQ(permissionspage::reason(K::microphone, false), PermissionsService::reason(K::microphone));
 }
 
 TEST(LockScreenRulesTest, LocationRowFollowsThePinAndTheLocationService)

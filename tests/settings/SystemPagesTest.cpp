@@ -196,7 +196,10 @@ TEST_F(SystemPagesTest, PermissionsCountsFollowTheDesktopAndUnavailableKindsOffe
     harness.permissions.report(true, DesktopPermissions::Microphone::available, true);
     EXPECT_EQ(captions(),
               QStringList({"Needed for the basics · 1 of 1 granted", "Optional features · 2 of 6 granted"}));
-    EXPECT_EQ(texts(*view).count("Not available on this desktop"), 2);
+    EXPECT_EQ(texts(*view).count("Not available on this desktop"), 0) << "what the desktop lacks, it does otherwise";
+    EXPECT_EQ(texts(*view).count("Not needed here"), 2);
+    EXPECT_TRUE(texts(*view).contains(PermissionsService::reason(PermissionsService::Kind::fullDisk) + " " +
+                                      PermissionsService::standIn(PermissionsService::Kind::fullDisk)));
     int buttons = 0;
     for (QPushButton* button : view->findChildren<QPushButton*>()) buttons += button->isVisibleTo(view.get());
     EXPECT_EQ(buttons, 2) << "only the calendar and browser control are left to grant";
