@@ -1,5 +1,8 @@
 #include "settings/AboutPage.h"
 
+#include "foundation/AppSettings.h"
+#include "foundation/WebServiceReply.h"
+
 #include <QRegularExpression>
 
 namespace aboutpage {
@@ -12,7 +15,7 @@ QString versionText(const QString& version, const QString& build)
 }
 
 UpdateRow updateRow(const std::optional<UpdateService::Info>& available, UpdateService::Phase phase,
-                    bool checkedSuccessfully, const QString& serviceHost)
+                    bool checkedSuccessfully, const QString& serviceHost, bool hasService)
 {
     using Tone = StatusRowLook::Tone;
     if (available) {
@@ -33,6 +36,13 @@ UpdateRow updateRow(const std::optional<UpdateService::Info>& available, UpdateS
                     UpdateRow::Action::install};
         }
     }
+    if (!hasService)
+        return {{QStringLiteral("info.circle"),
+                 Tone::neutral,
+                 QStringLiteral("No update service in this build"),
+                 QStringLiteral("This build does not look for updates: update it the way you installed it."),
+                 {}},
+                UpdateRow::Action::check};
     const QString schedule = serviceHost.isEmpty()
                                  ? QStringLiteral("Lumeva checks for updates on launch and every few hours.")
                                  : QStringLiteral("Lumeva checks ") + serviceHost +
@@ -44,6 +54,11 @@ UpdateRow updateRow(const std::optional<UpdateService::Info>& available, UpdateS
     return {{QStringLiteral("exclamationmark.circle.fill"), Tone::warning, QStringLiteral("Couldn't check for updates"),
              schedule, QStringLiteral("Check Now")},
             UpdateRow::Action::check};
+}
+
+bool hasUpdateService(const AppSettings& settings)
+{
+    return webservice::serviceBase(settings.webServiceBaseURL()).has_value();
 }
 
 QList<UpdateService::Release> shownReleases(const QList<UpdateService::Release>& releases)
@@ -130,8 +145,9 @@ namespace {
 // Release notes of the newest versions, or a "Changelog" row that loads them.
 class ReleaseList final : public QWidget {
 public:
-    explicit ReleaseList(UpdateService& updates)
+    ReleaseList(UpdateService& updates, const AppSettings& settings)
         : updates_(updates)
+        , settings_(settings)
         , layout_(new QVBoxLayout(this))
     {
         layout_->setContentsMargins(0, 0, 0, 0);
@@ -148,6 +164,12 @@ private:
             delete item;
         }
         const auto releases = aboutpage::shownReleases(updates_.releases());
+        if (releases.isEmpty() && !aboutpage::hasUpdateService(settings_)) {
+            layout_->addWidget(new SettingsRow(QStringLiteral("Changelog"),
+                                               QStringLiteral("This build has no update service to load it from."),
+                                               false, nullptr));
+            return;
+        }
         if (releases.isEmpty()) {
             auto* load = new SettingsButton(QStringLiteral("Load"));
             connect(load, &QPushButton::clicked, this, [this] { updates_.loadChangelog(); });
@@ -191,6 +213,7 @@ private:
     }
 
     UpdateService& updates_;
+    const AppSettings& settings_;
     QVBoxLayout* layout_;
 };
 
@@ -237,8 +260,9 @@ QWidget* buildAboutPage(SettingsContext& context)
     idRow->addWidget(new ValueChip(versionText(AppVersion::current(), QString())));
 
     // Updates.
-    const auto currentRow = [&updates, host] {
-        return updateRow(updates.available(), updates.phase(), updates.lastCheckedAt().has_value(), host);
+    const auto currentRow = [&updates, &s, host] {
+        return updateRow(updates.available(), updates.phase(), updates.lastCheckedAt().has_value(), host,
+                         hasUpdateService(s));
     };
     ActionRow* update = makeStatusRow(currentRow().look, false, [&updates, currentRow] {
         if (currentRow().action == UpdateRow::Action::install)
@@ -259,7 +283,7 @@ QWidget* buildAboutPage(SettingsContext& context)
     QObject::connect(&updates, &UpdateService::lastCheckedAtChanged, update, showUpdates);
     QObject::connect(&updates, &UpdateService::lastErrorChanged, update, showUpdates);
 
-    auto* whatsNew = new SettingsCard(QStringLiteral("What's new"), {new ReleaseList(updates)});
+    auto* whatsNew = new SettingsCard(QStringLiteral("What's new"), {new ReleaseList(updates, s)});
     // Each showing of the page asks for the changelog again.
     updates.loadChangelog();
 

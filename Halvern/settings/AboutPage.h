@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class AppSettings;
+
 // The About page: identity and version, the update row, the latest releases, links, reset.
 namespace aboutpage {
 
@@ -17,6 +19,7 @@ QString versionText(const QString& version, const QString& build);
 
 // The update row. "You're up to date" is said only after a check succeeded; before the first
 // answer, or when no check got through, the row says it couldn't check and offers the check.
+// A build without an update service says so, and offers nothing to check.
 struct UpdateRow {
     enum class Action { check, install };
     StatusRowLook look;
@@ -24,7 +27,10 @@ struct UpdateRow {
     friend bool operator==(const UpdateRow&, const UpdateRow&) = default;
 };
 UpdateRow updateRow(const std::optional<UpdateService::Info>& available, UpdateService::Phase phase,
-                    bool checkedSuccessfully, const QString& serviceHost);
+                    bool checkedSuccessfully, const QString& serviceHost, bool hasService);
+
+// Whether the settings name a web service the updater asks (none in a development build).
+bool hasUpdateService(const AppSettings& settings);
 
 // At most the three newest releases.
 QList<UpdateService::Release> shownReleases(const QList<UpdateService::Release>& releases);

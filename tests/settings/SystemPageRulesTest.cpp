@@ -160,14 +160,21 @@ TEST(AboutRulesTest, UpdateRowStates)
         {offer, P::installing, true, "Update available: v2.0", "Installing…", "Updating…", A::install},
     };
     for (const auto& c : cases) {
-        const auto row = aboutpage::updateRow(c.available, c.phase, c.checked, "lumeva.test");
+        const auto row = aboutpage::updateRow(c.available, c.phase, c.checked, "lumeva.test", true);
         EXPECT_EQ(row.look.title, c.title);
         EXPECT_EQ(row.look.subtitle, c.subtitle) << c.title;
         EXPECT_EQ(row.look.buttonTitle, c.button) << c.title;
         EXPECT_EQ(row.action, c.action) << c.title;
     }
-    EXPECT_EQ(aboutpage::updateRow(std::nullopt, P::idle, true, "").look.subtitle,
+    EXPECT_EQ(aboutpage::updateRow(std::nullopt, P::idle, true, "", true).look.subtitle,
               "Lumeva checks for updates on launch and every few hours.");
+    // A build without an update service has nothing that could fail and nothing to check.
+    const auto none = aboutpage::updateRow(std::nullopt, P::idle, false, "", false);
+    EXPECT_EQ(none.look.title, "No update service in this build");
+    EXPECT_TRUE(none.look.buttonTitle.isEmpty());
+    EXPECT_EQ(none.look.tone, StatusRowLook::Tone::neutral);
+    EXPECT_EQ(aboutpage::updateRow(offer, P::idle, false, "", false).look.title, "Update available: v2.0")
+        << "an offer pushed anyway is still shown";
 }
 
 TEST(AboutRulesTest, ThreeNewestReleasesAreShown)

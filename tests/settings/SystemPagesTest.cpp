@@ -220,8 +220,26 @@ TEST_F(SystemPagesTest, LockScreenLocationRowFollowsThePin)
     EXPECT_EQ(location->titleText()->text(), "My location");
 }
 
+// A development build has no service address: the page says so rather than that checks fail.
+TEST_F(SystemPagesTest, AboutInABuildWithoutAnUpdateServiceSaysSo)
+{
+    settings.setWebServiceBaseURL(QString());
+    const auto view = build(SettingsPage::about);
+    const QStringList shown = texts(*view);
+    EXPECT_FALSE(shown.contains("Couldn't check for updates"));
+    EXPECT_TRUE(shown.contains("No update service in this build"));
+    EXPECT_TRUE(shown.contains("This build has no update service to load it from."));
+    for (QPushButton* button : view->findChildren<QPushButton*>()) {
+        if (!button->isVisibleTo(view.get())) continue;
+        const QString title = static_cast<SettingsButton*>(button)->title();
+        EXPECT_NE(title, "Check Now");
+        EXPECT_NE(title, "Load");
+    }
+}
+
 TEST_F(SystemPagesTest, AboutSaysUpToDateOnlyAfterACheckAndResetsEverything)
 {
+    settings.setWebServiceBaseURL("https://127.0.0.1:9");  // a service that answers nothing
     const auto view = build(SettingsPage::about);
     UpdateService& updates = harness.model.services().updates();
     EXPECT_TRUE(texts(*view).contains("Couldn't check for updates"));
