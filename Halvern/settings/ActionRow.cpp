@@ -30,6 +30,7 @@ public:
         color_ = color;
         update();
     }
+    const QColor& color() const { return color_; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -139,6 +140,8 @@ ActionRow::ActionRow(QString symbol, QColor symbolColor, QString title, QString 
 
 void ActionRow::setTitle(const QString& title) { title_->setText(title); }
 void ActionRow::setSubtitle(const QString& subtitle) { subtitle_->setText(subtitle); }
+QColor ActionRow::symbolColor() const { return static_cast<ActionSymbol*>(symbol_)->color(); }
+
 void ActionRow::setSymbol(const QString& symbol, const QColor& color)
 {
     static_cast<ActionSymbol*>(symbol_)->set(symbol, color);

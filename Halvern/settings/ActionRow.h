@@ -50,6 +50,7 @@ public:
     void setTitle(const QString& title);
     void setSubtitle(const QString& subtitle);
     void setSymbol(const QString& symbol, const QColor& color);
+    QColor symbolColor() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

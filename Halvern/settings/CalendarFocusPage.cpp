@@ -1,12 +1,12 @@
 #include "settings/CalendarPageRules.h"
 #include "settings/PageParts.h"
+#include "settings/PermissionsPage.h"
 #include "settings/SettingsBlocks.h"
 #include "settings/SettingsPages.h"
 #include "foundation/ToolTipText.h"
 
 #include "calendar/CalendarService.h"
 #include "core/AppModel.h"
-#include "shell/kit/IslandTheme.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -174,8 +174,9 @@ QWidget* addSourceButtons(AppSettings& settings)
 QColor accessColor(CalendarAccessRow::Tone tone)
 {
     switch (tone) {
-    case CalendarAccessRow::Tone::denied: return QColor::fromRgbF(1.0f, 0.27f, 0.23f);
-    case CalendarAccessRow::Tone::granted: return IslandTheme::accent();
+    // As the Permissions page shows the same state, whatever the accent.
+    case CalendarAccessRow::Tone::denied: return permissionspage::deniedColor();
+    case CalendarAccessRow::Tone::granted: return permissionspage::grantedColor();
     case CalendarAccessRow::Tone::undecided: break;
     }
     return SettingsStyle::secondaryText();

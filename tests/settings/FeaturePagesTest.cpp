@@ -1,4 +1,5 @@
 #include "settings/SettingsBlocks.h"
+#include "settings/PermissionsPage.h"
 #include "settings/SettingsPages.h"
 #include "settings/SkinAppIconStore.h"
 
@@ -7,6 +8,7 @@
 #include "media/MediaRemoteService.h"
 #include "sensing/PermissionsService.h"
 #include "sensing/TrackpadGestureService.h"
+#include "shell/kit/IslandTheme.h"
 #include "support/AppModelHarness.h"
 #include "tray/TrayStore.h"
 
@@ -357,10 +359,14 @@ TEST_F(FeaturePagesTest, CalendarAccessRowFollowsTheServiceAndSourcesCanBeRemove
     calendar.setAuthorizationStatus(CalendarAuthorization::fullAccess);
     EXPECT_EQ(access->titleText()->text(), "Calendar access granted");
     EXPECT_EQ(access->button()->title(), "Refresh");
+    // Green as on the Permissions page, not the accent (red by default).
+    EXPECT_EQ(access->symbolColor(), permissionspage::grantedColor());
+    EXPECT_NE(access->symbolColor(), IslandTheme::accent());
     // Access that can add events but not read them is of no use to the island: the row reads it
     // as the Permissions page does.
     calendar.setAuthorizationStatus(CalendarAuthorization::writeOnly);
     EXPECT_EQ(access->titleText()->text(), "Calendar access denied");
+    EXPECT_EQ(access->symbolColor(), permissionspage::deniedColor());
     const auto permissions = harness.model.makePermissionsService();
     EXPECT_EQ(permissions->status(PermissionsService::Kind::calendar), PermissionsService::Status::denied);
 
