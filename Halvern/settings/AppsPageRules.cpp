@@ -1,6 +1,7 @@
 #include "settings/AppsPageRules.h"
 
 #include "foundation/AppSettings.h"
+#include "platform/AppIdentity.h"
 
 #include <QCollator>
 
@@ -22,6 +23,16 @@ QList<SkinListing> sortedSkinListings(QList<SkinListing> listings)
         return collator.compare(a.name, b.name) < 0;
     });
     return listings;
+}
+
+QList<SkinListing> listingsOfThisSystem(const QList<SkinListing>& listings)
+{
+    QList<SkinListing> here;
+    for (const SkinListing& listing : listings) {
+        if (listing.kind == SkinDefinition::Kind::agent || !AppIdentity::desktopIdsFor(listing.bundleID).isEmpty())
+            here.append(listing);
+    }
+    return here;
 }
 
 QList<SkinListing> telemetryAgents(const QList<SkinListing>& listings)

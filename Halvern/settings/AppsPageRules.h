@@ -12,6 +12,9 @@ class AppSettings;
 // The apps of the Apps page: coding agents first, then browsers, each group by name in the
 // user's language, ignoring case; equal names keep their catalogue order.
 QList<SkinCatalog::SkinListing> sortedSkinListings(QList<SkinCatalog::SkinListing> listings);
+// The apps that can run on this system: every agent, and the browsers with a Linux build (those
+// the app identity table names); Safari, Arc and the like are left out.
+QList<SkinCatalog::SkinListing> listingsOfThisSystem(const QList<SkinCatalog::SkinListing>& listings);
 // The agents whose telemetry the island shows (Claude and Codex), in the order given.
 QList<SkinCatalog::SkinListing> telemetryAgents(const QList<SkinCatalog::SkinListing>& listings);
 

@@ -179,7 +179,7 @@ QWidget* buildSkinsPage(SettingsContext& context)
     showWhile(agentRow, skins, &settings, &AppSettings::skinsEnabledChanged);
     page->addCard(new SettingsCard(std::nullopt, {skinsRow, browserRow, agentRow}));
 
-    const QList<SkinListing> listings = sortedSkinListings(SkinCatalog::allSkinnable());
+    const QList<SkinListing> listings = sortedSkinListings(listingsOfThisSystem(SkinCatalog::allSkinnable()));
     auto* apps = new SettingsCard(QStringLiteral("Individual apps"));
     for (qsizetype i = 0; i < listings.size(); ++i) {
         apps->addRow(new SkinAppRow(listings[i], settings, i < listings.size() - 1));

@@ -185,6 +185,10 @@ TEST(AppsPageRulesTest, CatalogueSortsAgentsFirstThenByNameIgnoringCase)
               (QStringList{"Antigravity", "Claude", "Codex", "Arc", "Brave", "Chrome", "Chrome Canary", "Chromium",
                            "Comet", "Edge", "Firefox", "Opera", "Safari", "Safari Technology Preview", "Vivaldi"}));
     EXPECT_EQ(names(telemetryAgents(sorted)), (QStringList{"Claude", "Codex"}));
+    // The page lists only browsers with a Linux build, and every agent.
+    EXPECT_EQ(names(sortedSkinListings(listingsOfThisSystem(SkinCatalog::allSkinnable()))),
+              (QStringList{"Antigravity", "Claude", "Codex", "Brave", "Chrome", "Chromium", "Edge", "Firefox", "Opera",
+                           "Vivaldi"}));
 
     // Case is ignored and equal names keep their order.
     QList<SkinListing> mixed = {app("b", SkinDefinition::Kind::browser), app("a", SkinDefinition::Kind::browser),
