@@ -55,8 +55,9 @@ QWidget* buildGeneralPage(SettingsContext& context)
     page->addCard(new SettingsCard(
         QStringLiteral("Island"),
         {new ToggleRow(QStringLiteral("Floating island"),
-                       QStringLiteral("Detach the island from the notch. Useful on external displays and computers "
-                                      "without a physical notch."),
+                       QStringLiteral("On a screen with a notch, the island floats below the top edge instead of "
+                                      "wrapping around the notch. A screen without one (X11 reports none) always "
+                                      "shows it floating, so there this changes nothing."),
                        true, LUMEVA_SETTING(settings, forceFloatingIsland, setForceFloatingIsland)),
          new ToggleRow(QStringLiteral("Outline on light wallpapers"),
                        QStringLiteral("A hairline around the island so it stays visible against bright backgrounds."),
