@@ -20,6 +20,7 @@
 #pragma pop_macro("signals")
 
 #include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTest>
@@ -175,12 +176,19 @@ struct CalendarOnServer {
     ~CalendarOnServer() { calendar().attachStore(nullptr); }
 
     CalendarService& calendar() { return harness.model.services().calendar(); }
-    // Waits for `condition`, running the app's reactions due meanwhile.
+    // Waits for `condition`, the app's clock following the real one meanwhile: what the app
+    // does after a delay (re-reading the calendar files a moment after they change, as a
+    // source is disabled) happens as it would in the app, however slowly the server answers.
     bool waitFor(const std::function<bool()>& condition)
     {
+        QElapsedTimer real;
+        real.start();
+        double followed = 0;
         return QTest::qWaitFor(
             [&] {
-                harness.scheduler.runPending();
+                const double now = double(real.elapsed()) / 1000;
+                harness.scheduler.advance(now - followed);
+                followed = now;
                 return condition();
             },
             kWaitMs);
@@ -326,11 +334,11 @@ TEST(CalendarOnEds, CalendarsAddedLaterAreNamedAndColouredFromTheirSourceAndGoWh
     CalendarWriter writer;
     ASSERT_TRUE(writer.isReady());
     CalendarOnServer app;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.calendar().hasFullAccess(); }, kWaitMs));
+    ASSERT_TRUE(app.waitFor([&] { return app.calendar().hasFullAccess(); }));
 
     const QString work = writer.addCalendar("Work", "#ff8000");
     ASSERT_FALSE(work.isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calendarWithID(app.calendar(), work).has_value(); }, kWaitMs));
+    ASSERT_TRUE(app.waitFor([&] { return calendarWithID(app.calendar(), work).has_value(); }));
     const CalendarChoice choice = *calendarWithID(app.calendar(), work);
     EXPECT_EQ(choice.title, QStringLiteral("Work"));
     EXPECT_EQ(choice.sourceTitle, QStringLiteral("On This Computer"));
@@ -339,7 +347,7 @@ TEST(CalendarOnEds, CalendarsAddedLaterAreNamedAndColouredFromTheirSourceAndGoWh
     EXPECT_NEAR(choice.colorComponents[2], 0.0, 0.01);
 
     ASSERT_FALSE(writer.add(work, vevent("review", "Design review", app.now().addSecs(1800), 60)).isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return eventTitled(app.calendar(), "Design review").has_value(); }, kWaitMs));
+    ASSERT_TRUE(app.waitFor([&] { return eventTitled(app.calendar(), "Design review").has_value(); }));
     EXPECT_EQ(eventTitled(app.calendar(), "Design review")->colorComponents, choice.colorComponents);
 
     // Excluded in the settings: still listed, its events left out.
@@ -349,7 +357,9 @@ TEST(CalendarOnEds, CalendarsAddedLaterAreNamedAndColouredFromTheirSourceAndGoWh
     app.harness.settings.setExcludedCalendarIDs({});
     ASSERT_TRUE(app.waitFor([&] { return eventTitled(app.calendar(), "Design review").has_value(); }));
 
+    // The server lets the calendar go, and its files, read once it is no longer served, hold it
+    // as disabled: the files are read again once the registry has written them.
     writer.setEnabled(work, false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !calendarWithID(app.calendar(), work); }, kWaitMs));
+    EXPECT_TRUE(app.waitFor([&] { return !calendarWithID(app.calendar(), work); }));
     EXPECT_FALSE(eventTitled(app.calendar(), "Design review"));
 }
