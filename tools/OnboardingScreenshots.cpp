@@ -159,6 +159,13 @@ int main(int argc, char* argv[])
     shoot(QStringLiteral("unlocks-on-finish"),
           {QRect(40, 38, 360, 40), QStringLiteral("What Lumeva asks for"), bold22, Qt::white, QRect(26, 446, 388, 36)});
     controller.permissions().setFullDiskAwaitingRelaunch(false);
+    // "Grant" pressed for the microphone: its row says what to do; Full Disk Access and Contacts
+    // say what does their job here.
+    if (auto* unlocks = qobject_cast<UnlocksScreen*>(controller.view()->screen())) {
+        if (OnboardingWideButton* grant = unlocks->grantButton(PermissionsService::Kind::microphone)) grant->click();
+    }
+    shoot(QStringLiteral("unlocks-asked"),
+          {QRect(40, 38, 360, 40), QStringLiteral("What Lumeva asks for"), bold22, Qt::white, QRect(26, 446, 388, 36)});
     controller.window()->close();
     return report.exitCode();
 }
