@@ -524,14 +524,11 @@ TEST_F(OnboardingWindowTest, TheBackgroundStartsAMoveOnlyWhileTheButtonIsHeld)
     EXPECT_EQ(moves, 1) << "once per press";
     QTest::mouseRelease(window, Qt::LeftButton, {}, far);
 
-    // A move reported after the button went up starts nothing.
+    // A move that was queued before the release but handled after it starts nothing.
     QTest::mousePress(window, Qt::LeftButton, {}, at);
-    QMouseEvent released(QEvent::MouseMove, QPointF(far), QPointF(window->mapToGlobal(far)), Qt::NoButton, Qt::NoButton,
-                         {});
-    QApplication::sendEvent(window, &released);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
     QApplication::sendEvent(window, &dragged);
     EXPECT_EQ(moves, 1);
-    QTest::mouseRelease(window, Qt::LeftButton, {}, far);
 
     // Where the window system moves nothing, the window follows the pointer by hand.
     systemMoves = false;
