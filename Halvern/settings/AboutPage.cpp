@@ -165,9 +165,11 @@ private:
         }
         const auto releases = aboutpage::shownReleases(updates_.releases());
         if (releases.isEmpty() && !aboutpage::hasUpdateService(settings_)) {
-            layout_->addWidget(new SettingsRow(QStringLiteral("Changelog"),
-                                               QStringLiteral("This build has no update service to load it from."),
-                                               false, nullptr));
+            // Nothing to load it from: said where the button would be.
+            layout_->addWidget(
+                new SettingsRow(QStringLiteral("Changelog"), std::nullopt, false,
+                                new SettingsText(QStringLiteral("Not available in this build"), SettingsStyle::font(11),
+                                                 SettingsStyle::secondaryText())));
             return;
         }
         if (releases.isEmpty()) {

@@ -6,6 +6,7 @@
 #include "settings/ToggleRow.h"
 
 #include "core/AppServices.h"
+#include "sensing/PermissionsService.h"
 #include "support/AppModelHarness.h"
 
 #include <QSlider>
@@ -228,7 +229,7 @@ TEST_F(SystemPagesTest, AboutInABuildWithoutAnUpdateServiceSaysSo)
     const QStringList shown = texts(*view);
     EXPECT_FALSE(shown.contains("Couldn't check for updates"));
     EXPECT_TRUE(shown.contains("No update service in this build"));
-    EXPECT_TRUE(shown.contains("This build has no update service to load it from."));
+    EXPECT_TRUE(shown.contains("Not available in this build")) << "the changelog";
     for (QPushButton* button : view->findChildren<QPushButton*>()) {
         if (!button->isVisibleTo(view.get())) continue;
         const QString title = static_cast<SettingsButton*>(button)->title();
