@@ -4,11 +4,15 @@
 # CMAKE_INSTALL_PREFIX is the prefix installed to; LUMEVA_DESKTOP_TEMPLATE and
 # LUMEVA_DESKTOP_STAGED are set by the install rule.
 set(program "${CMAKE_INSTALL_PREFIX}/bin/lumeva")
-# One argument of an Exec line: quoted, with the characters special inside quotes escaped, "%"
-# doubled, then every backslash escaped once more as each string value of an entry is.
-string(REGEX REPLACE "([\"`$\\\\])" "\\\\\\1" quoted "${program}")
-string(REPLACE "%" "%%" quoted "${quoted}")
-string(REPLACE "\\" "\\\\" quoted "\"${quoted}\"")
+# One argument of an Exec line, "%" doubled. A path without reserved characters stands as it is:
+# xdg-open, on a desktop it does not know, reads the line's first word as it stands, quotes and
+# all. Otherwise it is quoted, with the characters special inside quotes escaped, then every
+# backslash escaped once more as each string value of an entry is.
+string(REPLACE "%" "%%" quoted "${program}")
+if(program MATCHES "[ \t\n\"'\\\\><~|&;$*?#()`]")
+  string(REGEX REPLACE "([\"`$\\\\])" "\\\\\\1" quoted "${quoted}")
+  string(REPLACE "\\" "\\\\" quoted "\"${quoted}\"")
+endif()
 file(READ "${LUMEVA_DESKTOP_TEMPLATE}" entry)
 string(REPLACE "@LUMEVA_EXEC@" "${quoted}" entry "${entry}")
 file(WRITE "${LUMEVA_DESKTOP_STAGED}/lumeva.desktop" "${entry}")
