@@ -201,10 +201,7 @@ QString PermissionsService::howToGrant(Kind kind)
         return QStringLiteral("Turn on assistive technologies in the desktop's accessibility settings.");
     case Kind::calendar:
         return QStringLiteral("Add a calendar file or folder on the Calendar & Focus page of Settings.");
-    case Kind::microphone:
-        return QStringLiteral(
-            "Connect a microphone or unmute its input in the sound settings: this turns green "
-            "once the sound server offers one.");
+    case Kind::microphone: return QStringLiteral("Connect a microphone, or unmute its input in the sound settings.");
     case Kind::screenRecording:
         return QStringLiteral("Only an X11 session lets programs read the screen: pick one when you log in.");
     case Kind::automation: return QStringLiteral("Restart your browser so that it starts with its tabs readable.");
