@@ -121,9 +121,11 @@ PermissionsService::Statuses PermissionsService::read() const
     }
     const auto allowed = [](bool yes) { return yes ? Status::granted : Status::notRequested; };
     const CalendarService* source = desktop_.calendar;
-    const Status calendar = !source                         ? Status::notRequested
-                            : !source->authorizationKnown() ? Status::unknown
-                                                            : calendarStatus(source->authorizationStatus());
+    // Access granted by one source is an answer, though another is still read.
+    const Status calendar = !source ? Status::notRequested
+                            : !source->authorizationKnown() && !source->hasFullAccess()
+                                ? Status::unknown
+                                : calendarStatus(source->authorizationStatus());
     return {
         {Kind::accessibility, allowed(desktop && desktop->accessibilityEnabled())},
         {Kind::calendar, calendar},
