@@ -176,7 +176,8 @@ TEST(MenuBarExtraOnBus, FollowsTheStatusNotifierWatcherComingAndGoing)
     EXPECT_EQ(checks, 1);
     EXPECT_TRUE(harness.model.hasPanelMenu());
     std::unique_ptr<QMenu> besideTheIcon(root.createContextMenu(nullptr));
-    EXPECT_EQ(titles(*besideTheIcon), QStringList({"Settings\u2026", "-", "Quit Lumeva"}));
+    EXPECT_EQ(titles(*besideTheIcon), QStringList({"Collapse", "-", "Settings\u2026", "-", "Quit Lumeva"}))
+        << "the tray is still open, so Collapse heads the menu";
 
     // The tray goes: so does the icon, and the island's menu carries the commands again.
     ASSERT_TRUE(stopDBusMock(watcher));

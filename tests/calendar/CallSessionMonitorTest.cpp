@@ -185,7 +185,7 @@ TEST_F(CallSessionMonitorWindowsTest, AMeetTitleIsNoCallWithoutMeetsAddress)
     micInUse = true;
     monitor.setAccessibleApps(&apps);
     const QList<std::pair<QString, QString>> tabs{{"Meet - abc-defg-hij", "t|/fake"}};
-    for (const QString address :
+    for (const QString& address :
          {u"https://meet.example.com/abc-defg-hij"_qs, u"https://meet.google.com/"_qs,
           u"http://meet.google.com/abc-defg-hij"_qs, u"https://evil.test/?meet.google.com/abc-defg-hij"_qs}) {
         SCOPED_TRACE(address.toStdString());

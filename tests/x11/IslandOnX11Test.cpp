@@ -8,6 +8,7 @@
 
 #include <xcb/xinput.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -132,7 +133,7 @@ TEST_F(IslandOnX11, ClicksCloseTheOpenIslandOnlyBesideItAndNotOnItsMenu)
 
     // The island's menu keeps the clicks made on it, and the one that closes it.
     auto& root = static_cast<IslandRootView&>(*controller->panel().contentView());
-    h.model.setHasPanelMenu(true);  // the short menu, "Settings…" first
+    h.model.setHasPanelMenu(true);  // the short menu: Collapse, as the island is open, then "Settings…"
     const auto openMenu = [&] {
         QMenu* menu = root.createContextMenu(&root);
         menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -141,7 +142,12 @@ TEST_F(IslandOnX11, ClicksCloseTheOpenIslandOnlyBesideItAndNotOnItsMenu)
     };
     QPointer<QMenu> menu = openMenu();
     ASSERT_TRUE(menu);
-    ASSERT_TRUE(clickAt(menu->mapToGlobal(menu->actionGeometry(menu->actions().constFirst()).center())));
+    const QList<QAction*> actions = menu->actions();
+    const auto settings = std::find_if(actions.begin(), actions.end(), [](QAction* action) {
+        return action->text() == QStringLiteral("Settings\u2026");
+    });
+    ASSERT_NE(settings, actions.end());
+    ASSERT_TRUE(clickAt(menu->mapToGlobal(menu->actionGeometry(*settings).center())));
     ASSERT_TRUE(arrives([&] { return !menu; }));
     EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::home));
 

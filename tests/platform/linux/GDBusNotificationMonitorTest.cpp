@@ -30,9 +30,13 @@ bool waitForState(const NotificationMonitor& monitor, NotificationMonitor::State
     return QTest::qWaitFor([&] { return monitor.state() == state; }, kWaitMs);
 }
 
+// What a post said; the call that posted it is named by the bus, so it is checked apart.
 PostedNotification postedAt(const QSignalSpy& spy, qsizetype index)
 {
-    return spy.at(index).at(0).value<PostedNotification>();
+    PostedNotification posted = spy.at(index).at(0).value<PostedNotification>();
+    EXPECT_FALSE(posted.call.isEmpty()) << "each post names the call an answer will name";
+    posted.call.clear();
+    return posted;
 }
 
 // A notification server as python-dbusmock plays it on a private session bus, a client that
