@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QDeadlineTimer>
 #include <QTest>
 
 namespace {
@@ -371,23 +372,31 @@ private:
 
 // The tab `title` of Chromium's window (the first that starts so), and its button named `name`
 // (its own action, or the tab's when `name` is empty), pressed.
+// Presses the tab whose title starts with `title` (or its control named `name`). A browser
+// that has just opened or switched a tab may not show it in its tree yet: the tree is read
+// again until the tab is there, within 20 s.
 bool pressTab(AccessibleApps& apps, qint64 processID, const QString& title, const QString& name = {})
 {
-    std::optional<AccessibleRead> read;
     QObject context;
-    apps.readFrontWindow({processID, QString(), false}, &context, [&](const AccessibleRead& r) { read = r; });
-    if (!QTest::qWaitFor([&] { return read.has_value(); }, 10000) || !read->ok()) return false;
-    const AccessibleNode* strip = BrowserWindowTree::tabStrip(*read->window);
-    if (!strip) return false;
-    for (const AccessibleNode* tab : BrowserWindowTree::tabsOf(*strip)) {
-        if (!tab->name.startsWith(title)) continue;
-        const AccessibleNode* target =
-            name.isEmpty() ? tab
-                           : tab->find([&](const AccessibleNode& n) { return n.name == name && !n.actions.isEmpty(); });
-        if (!target || target->actions.isEmpty()) return false;
-        std::optional<bool> pressed;
-        apps.perform(target->ref, target->actions.constFirst(), &context, [&](bool ok) { pressed = ok; });
-        return QTest::qWaitFor([&] { return pressed.has_value(); }, 10000) && *pressed;
+    const QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        std::optional<AccessibleRead> read;
+        apps.readFrontWindow({processID, QString(), false}, &context, [&](const AccessibleRead& r) { read = r; });
+        if (!QTest::qWaitFor([&] { return read.has_value(); }, 10000)) return false;
+        const AccessibleNode* strip = read->ok() ? BrowserWindowTree::tabStrip(*read->window) : nullptr;
+        const std::vector<const AccessibleNode*> tabs =
+            strip ? BrowserWindowTree::tabsOf(*strip) : std::vector<const AccessibleNode*>{};
+        for (const AccessibleNode* tab : tabs) {
+            if (!tab->name.startsWith(title)) continue;
+            const AccessibleNode* target = name.isEmpty() ? tab : tab->find([&](const AccessibleNode& n) {
+                return n.name == name && !n.actions.isEmpty();
+            });
+            if (!target || target->actions.isEmpty()) break;
+            std::optional<bool> pressed;
+            apps.perform(target->ref, target->actions.constFirst(), &context, [&](bool ok) { pressed = ok; });
+            return QTest::qWaitFor([&] { return pressed.has_value(); }, 10000) && *pressed;
+        }
+        QTest::qWait(250);  // the browser's tree catches up with its window
     }
     return false;
 }
