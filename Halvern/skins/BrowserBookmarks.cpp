@@ -18,7 +18,9 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -83,6 +85,34 @@ QStringList profilesOf(const QByteArray& localState)
 QByteArray readBounded(const QString& path, qint64 most)
 {
     return LocalFile::readRegular(path, most).value_or(QByteArray());
+}
+
+// Copies the regular file at `source`, of 1 to `most` bytes, to `target` a block at a time, so
+// that a places database of any size costs one block of memory. False for anything else (as
+// LocalFile::readRegular refuses it: never blocking on what the path names, nor taking a file
+// that grew while copied) and once the reading ran out of `limits`.
+bool copyRegular(const QString& source, const QString& target, qint64 most, BrowserBookmarks::ReadLimits& limits)
+{
+    constexpr qsizetype kBlock = 256 * 1024;
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (in < 0) return false;
+    struct stat info {};
+    bool ok = ::fstat(in, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && info.st_size <= most;
+    QFile out(target);
+    ok = ok && out.open(QIODevice::WriteOnly);
+    QByteArray block(ok ? kBlock : 0, Qt::Uninitialized);
+    qint64 left = info.st_size;
+    while (ok && left > 0) {
+        const ssize_t got = ::read(in, block.data(), size_t(std::min<qint64>(left, kBlock)));
+        if (got <= 0) break;
+        left -= got;
+        ok = out.write(block.constData(), got) == got && !limits.spent();
+    }
+    // Short of its size, or grown past it while copied: refused rather than cut.
+    char extra = 0;
+    ok = ok && left == 0 && ::read(in, &extra, 1) == 0;
+    ::close(in);
+    return ok;
 }
 
 std::optional<QString> stringOf(const QJsonValue& value)
@@ -505,14 +535,12 @@ QList<Bookmark> BrowserBookmarks::readFirefoxToolbar(const QString& profileFolde
     for (const char* name : {"places.sqlite", "places.sqlite-wal"}) {
         const QString source = profileFolder + u'/' + QLatin1String(name);
         if (!QFileInfo::exists(source)) continue;
-        const std::optional<QByteArray> bytes = LocalFile::readRegular(source, kMostPlacesBytes);
-        if (!bytes) {
-            if (QLatin1String(name) == QLatin1String("places.sqlite")) return {};
+        const QString target = copy.filePath(QLatin1String(name));
+        if (!copyRegular(source, target, kMostPlacesBytes, limits)) {
+            if (limits.spent() || QLatin1String(name) == QLatin1String("places.sqlite")) return {};
+            QFile::remove(target);
             continue;
         }
-        QFile target(copy.filePath(QLatin1String(name)));
-        if (!target.open(QIODevice::WriteOnly) || target.write(*bytes) != bytes->size()) return {};
-        if (limits.spent()) return {};
     }
     return readFirefoxPlaces(copy.filePath(QStringLiteral("places.sqlite")), limits);
 }

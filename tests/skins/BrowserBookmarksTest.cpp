@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/time.h>
 
 namespace {
@@ -438,6 +439,46 @@ TEST_F(BrowserBookmarksStoreTest, ReadsFirefoxsToolbarFromACopyOfItsPlaces)
     EXPECT_EQ(bookmarks.items()[0], (Bookmark{"PolB-NuSvwsS", "Beta plans", "https://beta.example/plans"}));
     EXPECT_EQ(bookmarks.items()[1], (Bookmark{"AlphaNotes01", "Alpha notes", "https://alpha.example/notes"}));
     EXPECT_EQ(bookmarks.items()[2].title, "Gamma log");
+}
+
+// The places database of a long history, tens of megabytes, as Firefox keeps it: its private
+// copy goes through a block at a time, never the whole file in memory.
+TEST_F(BrowserBookmarksStoreTest, ALongHistoryIsCopiedWithoutBeingHeldInMemory)
+{
+    const QString firefox = home.filePath("mozilla/firefox");
+    const QString profile = firefox + "/9p4fkm8e.default-esr";
+    ASSERT_TRUE(QDir().mkpath(profile));
+    for (const char* name : {"profiles.ini", "installs.ini"}) {
+        QFile file(firefox + '/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(fixture(name));
+    }
+    {
+        FirefoxPlaces places(profile + "/places.sqlite");
+        ASSERT_TRUE(places.ok());
+        ASSERT_TRUE(
+            places.run("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 200100) "
+                       "INSERT INTO moz_places(id, url, guid) "
+                       "SELECT i, 'https://history.example/' || i || '/' || hex(randomblob(100)), NULL FROM n"));
+    }
+    const qint64 size = QFileInfo(profile + "/places.sqlite").size() + QFileInfo(profile + "/places.sqlite-wal").size();
+    ASSERT_GT(size, 40 * 1024 * 1024);
+
+    QTemporaryDir temporary;
+    const QByteArray previous = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    const auto peakKilobytes = [] {
+        struct rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        return qint64(usage.ru_maxrss);
+    };
+    const qint64 before = peakKilobytes();
+    BrowserBookmarks bookmarks(nullptr, scheduler, desktop);
+    loadNow(bookmarks, "org.mozilla.firefox");
+    qputenv("TMPDIR", previous);
+    EXPECT_TRUE(urlsOf(bookmarks.items()).contains("https://beta.example/plans"));
+    EXPECT_LT(peakKilobytes() - before, 16 * 1024);
+    EXPECT_TRUE(QDir(temporary.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
 
 // Places databases made to never answer: the reading is cut off by its limits, the bar read
