@@ -194,7 +194,12 @@ BrowserExpandedView::BrowserExpandedView(AppModel& model, const FrontmostApp& ap
     connect(&monitor, &FrontmostAppMonitor::windowTitleChanged, this, &BrowserExpandedView::refresh);
     connect(&monitor, &FrontmostAppMonitor::browserTreeReadingChanged, this, &BrowserExpandedView::refresh);
     connect(&bookmarks, &BrowserBookmarks::itemsChanged, this, &BrowserExpandedView::refresh);
-    connect(&model_.services().desktopPermissions(), &DesktopPermissions::changed, this, &BrowserExpandedView::refresh);
+    // Browser control is read from the desktop entries only when first needed and again when the
+    // permissions change, not at every refresh (each of the browser's title changes).
+    connect(&model_.services().desktopPermissions(), &DesktopPermissions::changed, this, [this] {
+        browserControl_.reset();
+        refresh();
+    });
     bookmarks.load(app_.bundleID);
     refresh();
 }
@@ -269,8 +274,8 @@ QString BrowserExpandedView::treeHint() const
     if (model_.services().frontmostApp().browserTreeReading() == BrowserController::TreeReading::unreadable)
         return islandText("%1 did not answer in time").arg(app_.name);
     // Granted, but a browser that was running then keeps its old switch until it starts again.
-    if (model_.services().desktopPermissions().browserControlEnabled())
-        return islandText("Restart %1 once to list its tabs").arg(app_.name);
+    if (!browserControl_) browserControl_ = model_.services().desktopPermissions().browserControlEnabled();
+    if (*browserControl_) return islandText("Restart %1 once to list its tabs").arg(app_.name);
     return islandText("Allow browser control to list tabs");
 }
 

@@ -93,4 +93,6 @@ private:
     SkinButton* bookmark_;
     BookmarkDock* dock_;
     std::vector<TaskHandle> refreshes_;
+    // Whether the desktop lets browsers show their tabs, as last read; none until needed.
+    mutable std::optional<bool> browserControl_;
 };
