@@ -33,6 +33,8 @@ KNOWN_GAPS = {
 }
 # A resting island is 214 x 34; peeks and cards are larger.
 RESTING = (214, 34)
+# Seconds after a greeting during which the app greets no more.
+GREETING_SPACING = 20
 
 
 class Skip(Exception):
@@ -206,8 +208,10 @@ def check(desktop):
     top = bar if bar else 8
 
     d.start_app()
-    # The greeting peek first (2.5 s after launch), then the resting island.
-    time.sleep(5)
+    # The greeting peek first (2.5 s after the island's first frame), then the resting island.
+    greeting = d.wait_for("greets at launch", lambda b: b[2] > RESTING[0] + 20 or b[3] > RESTING[1] + 10, 30)
+    greeted_at = time.monotonic()
+    print(f"{d.kind}: greeting at launch at {greeting}")
     rest = d.wait_for("rests", resting, 30)
     print(f"{d.kind}: resting island at {rest}, usable area's top {bar}")
     d.shot("resting")
@@ -223,7 +227,9 @@ def check(desktop):
     d.pointer(100, 600)
     d.wait_for("rests after hover", resting)
 
-    # A peek: a later launch with the app's own URL greets.
+    # A peek: a later launch with the app's own URL greets, once the greetings' spacing has
+    # passed since the one at launch (a greeting within it is left out).
+    time.sleep(max(0.0, greeted_at + GREETING_SPACING + 1 - time.monotonic()))
     d.start_app("lumeva:hello")
     peek = d.wait_for("peek", lambda b: b[2] > hovered[2] + 20 or b[3] > rest[3] + 10)
     d.shot("peek")
