@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cmath>
@@ -51,10 +50,8 @@ QList<LocalClaudeUsageReader::Turn> LocalClaudeUsageReader::Turns::ordered() con
 void LocalClaudeUsageReader::parseLine(QByteArrayView line, const QDateTime& since, Turns& turns)
 {
     if (!line.contains(QByteArrayView("\"usage\"")) || !line.contains(QByteArrayView("\"assistant\""))) return;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(line);
-    if (utf8.hasError()) return;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    if (!line.isValidUtf8()) return;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(line.data(), line.size()));
     if (!document.isObject()) return;
     const QJsonObject entry = document.object();
     if (entry.value(QLatin1String("type")).toString() != QLatin1String("assistant")) return;
@@ -115,6 +112,39 @@ std::optional<QDateTime> LocalClaudeUsageReader::planLimitsEndDate(const QByteAr
     return AgentSessionReader::islandDate(value.toString());
 }
 
+void LocalClaudeUsageReader::parseLog(QIODevice& log, const QDateTime& since, Turns& turns)
+{
+    QByteArray chunk(chunkBytes, Qt::Uninitialized);
+    QByteArray line;        // the start of a line that goes on in the next chunk
+    bool skipping = false;  // inside a line too long to be a reply
+    for (qint64 left = maxLogSize; left > 0;) {
+        const qint64 got = log.read(chunk.data(), std::min(chunkBytes, left));
+        if (got <= 0) break;
+        left -= got;
+        const QByteArrayView bytes(chunk.constData(), got);
+        for (qsizetype start = 0;;) {
+            const qsizetype end = bytes.indexOf('\n', start);
+            const QByteArrayView piece = bytes.sliced(start, (end < 0 ? got : end) - start);
+            if (!skipping && end >= 0 && line.isEmpty()) {
+                parseLine(piece, since, turns);  // a whole line in the chunk: parsed where it lies
+            } else if (!skipping && line.size() + piece.size() > AgentSessionReader::maxLineBytes) {
+                skipping = true;
+                line.clear();
+            } else if (!skipping) {
+                line += piece;
+                if (end >= 0) {
+                    parseLine(line, since, turns);
+                    line.clear();
+                }
+            }
+            if (end < 0) break;
+            skipping = false;
+            start = end + 1;
+        }
+    }
+    if (!skipping) parseLine(line, since, turns);
+}
+
 QList<LocalClaudeUsageReader::Turn> LocalClaudeUsageReader::loadTurns(const QDateTime& since)
 {
     Turns turns;
@@ -126,14 +156,7 @@ QList<LocalClaudeUsageReader::Turn> LocalClaudeUsageReader::loadTurns(const QDat
         ++filesOpened_;
         if (!file.open(QIODevice::ReadOnly)) return;
         if (file.size() > maxLogSize) file.seek(file.size() - maxLogSize);
-        const QByteArray bytes = file.read(maxLogSize);
-        qsizetype start = 0;
-        while (start < bytes.size()) {
-            qsizetype end = bytes.indexOf('\n', start);
-            if (end < 0) end = bytes.size();
-            parseLine(QByteArrayView(bytes.constData() + start, end - start), since, turns);
-            start = end + 1;
-        }
+        parseLog(file, since, turns);
     });
     return turns.ordered();
 }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 
@@ -41,6 +42,8 @@ public:
     static constexpr double minCeiling5h = 5000000;
     static constexpr double minCeilingWeek = 60000000;
     static constexpr qint64 maxLogSize = 256 * 1024 * 1024;
+    // A log is read this much at a time.
+    static constexpr qint64 chunkBytes = 1024 * 1024;
 
     explicit LocalClaudeUsageReader(QString home);
 
@@ -53,6 +56,10 @@ public:
     // ---- Pure parts -------------------------------------------------------------------------------
     // One log line: a counted reply goes into `turns` when it is at or after `since`.
     static void parseLine(QByteArrayView line, const QDateTime& since, Turns& turns);
+    // Every line of `log` from where it stands, up to maxLogSize bytes, read a chunk at a time:
+    // a log holds a chunk and one line in memory, however long it is; a line longer than a
+    // session log's longest (AgentSessionReader::maxLineBytes) is no reply, and is skipped.
+    static void parseLog(QIODevice& log, const QDateTime& since, Turns& turns);
     static std::vector<Block> anchoredBlocks(const QList<Turn>& turns, int hours);
     // "cachedGrowthBookFeatures" › "tengu_saffron_lattice" › "planLimitsEndDate" of the state file.
     static std::optional<QDateTime> planLimitsEndDate(const QByteArray& stateFile);

@@ -1,9 +1,11 @@
+#include "agents/AgentSessionReader.h"
 #include "agents/ClaudeUsageService.h"
 #include "agents/LocalClaudeUsageReader.h"
 #include "foundation/VirtualScheduler.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -101,6 +103,34 @@ TEST_F(UsageLogs, EachMessageCountsOnceWithItsLargestOutput)
     ASSERT_EQ(all.size(), 3);
     EXPECT_EQ(all[0].weighted, 12);
     EXPECT_EQ(all[1].weighted, 3);
+}
+
+// A log is read a chunk at a time: a reply cut by a chunk's end counts whole, one too long to be
+// a reply is skipped to its end, and a last line still being written is read as it stands.
+TEST_F(UsageLogs, ALogReadInChunksCountsTheSameReplies)
+{
+    QByteArray log = reply(now, "first", 1);
+    // The next reply starts just before the first chunk ends.
+    log += QByteArray(Reader::chunkBytes - log.size() - 40, 'x') + '\n';
+    log += reply(now, "across", 2);
+    QByteArray huge = reply(now, "huge", 4);
+    huge.insert(1, "\"padding\":\"" + QByteArray(AgentSessionReader::maxLineBytes, 'p') + "\",");
+    log += huge;
+    log += reply(now, "after", 8);
+    log += reply(now, "last", 16).chopped(1);
+
+    QBuffer buffer(&log);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    Reader::Turns turns;
+    Reader::parseLog(buffer, now.addDays(-7), turns);
+    double sum = 0;
+    for (const Reader::Turn& turn : turns.ordered()) sum += turn.weighted;
+    EXPECT_EQ(sum, 1 + 2 + 8 + 16);
+
+    // Each line on its own gives the same.
+    Reader::Turns alone;
+    for (const QByteArray& line : log.split('\n')) Reader::parseLine(line, now.addDays(-7), alone);
+    EXPECT_EQ(alone.best.keys().size(), 5);
 }
 
 TEST_F(UsageLogs, BlocksAreAnchoredOnWholeHoursAndNeverOverlap)
