@@ -33,17 +33,9 @@ public:
     void exchange(const QString& prompt, const QString& model, qint64 context, const QDateTime& at)
     {
         const QString promptID = QStringLiteral("u-%1").arg(++entries_);
-        append(QJsonObject{{"parentUuid", lastID_.isEmpty() ? QJsonValue() : QJsonValue(lastID_)},
-                           {"isSidechain", false},
-                           {"userType", "external"},
-                           {"cwd", cwd_},
-                           {"sessionId", sessionID_},
-                           {"version", "2.0.37"},
-                           {"gitBranch", "main"},
-                           {"type", "user"},
-                           {"message", QJsonObject{{"role", "user"}, {"content", prompt}}},
-                           {"uuid", promptID},
-                           {"timestamp", at.toUTC().toString(Qt::ISODateWithMs)}});
+        QJsonObject question = entry(QStringLiteral("user"), promptID, lastID_, at);
+        question.insert("message", QJsonObject{{"role", "user"}, {"content", prompt}});
+        append(question);
         const QString answerID = QStringLiteral("a-%1").arg(++entries_);
         const QJsonObject usage{{"input_tokens", 3},
                                 {"cache_creation_input_tokens", 1200},
@@ -58,27 +50,34 @@ public:
                                   {"stop_reason", "end_turn"},
                                   {"stop_sequence", QJsonValue()},
                                   {"usage", usage}};
-        append(QJsonObject{{"parentUuid", promptID},
-                           {"isSidechain", false},
-                           {"userType", "external"},
-                           {"cwd", cwd_},
-                           {"sessionId", sessionID_},
-                           {"version", "2.0.37"},
-                           {"gitBranch", "main"},
-                           {"message", message},
-                           {"requestId", QStringLiteral("req_%1").arg(entries_)},
-                           {"type", "assistant"},
-                           {"uuid", answerID},
-                           {"timestamp", at.toUTC().addMSecs(2400).toString(Qt::ISODateWithMs)}});
+        QJsonObject answer = entry(QStringLiteral("assistant"), answerID, promptID, at.addMSecs(2400));
+        answer.insert("message", message);
+        answer.insert("requestId", QStringLiteral("req_%1").arg(entries_));
+        append(answer);
         lastID_ = answerID;
     }
 
 private:
-    void append(const QJsonObject& entry)
+    // The members every entry of the session has; `parent` empty for the session's first one.
+    QJsonObject entry(const QString& type, const QString& id, const QString& parent, const QDateTime& at) const
+    {
+        return {{"parentUuid", parent.isEmpty() ? QJsonValue() : QJsonValue(parent)},
+                {"isSidechain", false},
+                {"userType", "external"},
+                {"cwd", cwd_},
+                {"sessionId", sessionID_},
+                {"version", "2.0.37"},
+                {"gitBranch", "main"},
+                {"type", type},
+                {"uuid", id},
+                {"timestamp", at.toUTC().toString(Qt::ISODateWithMs)}};
+    }
+
+    void append(const QJsonObject& line)
     {
         QFile file(path_);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-        file.write(QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n');
+        file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
     }
 
     QString sessionID_;
