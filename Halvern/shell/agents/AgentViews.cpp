@@ -837,7 +837,24 @@ void AgentExpandedView::paintLeftColumn(QPainter& painter, const LeftColumn& col
             if (painter.boundingRect(room, flags, shown).height() <= room.height()) break;
             shown = R::subline(std::nullopt, column.request, {}, QDir::homePath(), wordLength).value_or(QString());
         }
-        // Past that, the card's tooltip holds the rest.
+        // Past that, as much as fits and a mark that more follows: the card's tooltip holds the rest.
+        const auto fits = [&](const QString& text) {
+            return painter.boundingRect(room, flags, text).height() <= room.height();
+        };
+        if (!fits(shown)) {
+            const QString more = QStringLiteral(" \u2026 (continues)");
+            qsizetype low = 0;
+            for (qsizetype high = shown.size(); low < high;) {
+                const qsizetype middle = (low + high + 1) / 2;
+                if (fits(shown.left(middle) + more)) {
+                    low = middle;
+                } else {
+                    high = middle - 1;
+                }
+            }
+            if (low > 0 && shown.at(low - 1).isHighSurrogate()) --low;
+            shown = shown.left(low).trimmed() + more;
+        }
         painter.save();
         painter.setClipRect(room);
         painter.drawText(room, flags, shown);
