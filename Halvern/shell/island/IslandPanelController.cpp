@@ -18,6 +18,7 @@
 #include <QWindow>
 #include <QLoggingCategory>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScreen>
 
 #include <algorithm>
@@ -132,6 +133,7 @@ void IslandPanelController::observe()
 
     connect(&pointer_, &PointerMonitor::pressed, this, &IslandPanelController::handlePotentialOutsideClick);
     panel_->installEventFilter(this);
+    panel_->windowHandle()->installEventFilter(this);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &IslandPanelController::handleFocusWindowChange);
     connect(&pointer_, &PointerMonitor::fileDragMoved, this, &IslandPanelController::trackFileDrag);
     connect(&pointer_, &PointerMonitor::fileDragReleased, this, &IslandPanelController::endTrackedFileDrag);
@@ -312,6 +314,17 @@ void IslandPanelController::applyKeyFocus(const IslandPresentation& presentation
 
 bool IslandPanelController::eventFilter(QObject* watched, QEvent* event)
 {
+    // Where presses beside the island are not seen, a click that opens a card also asks for the
+    // keyboard: the window refused focus while it rested, so the click itself gave it none, and
+    // without it neither Escape nor a click elsewhere would reach the card. A card that opens by
+    // itself leaves the keyboard where it is.
+    if (watched == panel_->windowHandle() && event->type() == QEvent::MouseButtonRelease && !pointer_.seesPresses()) {
+        QPointer<IslandPanel> panel(panel_.get());
+        scheduler_.later([this, panel] {
+            if (panel && panel->allowsKeyFocus() && model_.presentation().isExpanded())
+                panel->windowHandle()->requestActivate();
+        });
+    }
     // Escape closes an open island; a text field that wants it has taken it first.
     if (watched == panel_.get() && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !model_.presentation().isCompact()) {

@@ -408,6 +408,33 @@ TEST_F(IslandPanelControllerTest, WithoutPressesAnOpenCardClosesByEscapeAndByFoc
     EXPECT_EQ(h.model.presentation(), IslandPresentation::compact());
 }
 
+// A click that opens a card there asks for the keyboard; a card that opens by itself does not.
+TEST_F(IslandPanelControllerTest, WithoutPressesAClickThatOpensACardAsksForTheKeyboard)
+{
+    pointer.presses = false;
+    IslandPanelController& c = makeController();
+    c.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&c.panel()));
+    QWindow* const panel = c.panel().windowHandle();
+    QWindow elsewhere;
+    elsewhere.show();
+    elsewhere.requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == &elsewhere; }));
+
+    h.model.select(IslandActivity::home);  // opened by itself
+    h.scheduler.runPending();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QGuiApplication::focusWindow(), &elsewhere);
+
+    h.model.closeExpanded();
+    h.model.select(IslandActivity::home);  // as the click's press opens it, then its release
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(panel, &release);
+    h.scheduler.runPending();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == panel; }));
+}
+
 TEST_F(IslandPanelControllerTest, WithPressesSeenOnlyTheTypingCardsTakeTheKeyboardAndFocusCloseNothing)
 {
     IslandPanelController& c = makeController();
