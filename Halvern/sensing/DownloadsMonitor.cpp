@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include <array>
+#include <cerrno>
 
 #include <ftw.h>
 #include <sys/stat.h>
@@ -126,10 +127,18 @@ void DownloadsMonitor::start()
     running_ = true;
     if (watcher_) return;
     if (folder_.isEmpty() || !QFileInfo(folder_).isDir()) return;
-    auto watcher = std::make_unique<FileWatch>();
-    if (watcher->add(folder_, FileWatch::folderListing) < 0) return;
-    watcher->onEvents = [this](const QList<FileWatch::Event>&) { rescan(); };
-    watcher_ = std::move(watcher);
+    watcher_ = std::make_unique<FileWatch>();
+    watcher_->onEvents = [this](const QList<FileWatch::Event>&) { rescan(); };
+    if (watcher_->add(folder_, FileWatch::folderListing) < 0) {
+        if (errno != EMFILE && errno != ENOSPC && errno != ENOMEM) {
+            watcher_.reset();
+            return;
+        }
+        pollTask_ = scheduler_.every(kPollInterval, [this] {
+            if (watcher_->add(folder_, FileWatch::folderListing) >= 0) pollTask_ = {};
+            rescan();
+        });
+    }
     rescan();
 }
 
@@ -138,6 +147,7 @@ void DownloadsMonitor::stop()
     running_ = false;
     watcher_.reset();
     rescanTimer_ = {};
+    pollTask_ = {};
     inFlight_.clear();
     setActive(std::nullopt);
 }

@@ -70,6 +70,9 @@ class DownloadsMonitor final : public QObject {
 
 public:
     static constexpr double kRescanInterval = 0.8;
+    // Only while the folder cannot be watched (no inotify instance to be had, or no watch left):
+    // every wake-up of a resting app counts. Each look tries the watch again.
+    static constexpr double kPollInterval = 15;
 
     // `folder` empty: the user's download folder.
     explicit DownloadsMonitor(Scheduler& scheduler, QString folder = {}, QObject* parent = nullptr);
@@ -78,8 +81,8 @@ public:
     // Called with the final file of each completed download.
     std::function<void(const QUrl& file)> onCompleted;
 
-    // Watches and scans once; nothing while watching. A folder that cannot be watched is tried
-    // again by the next start().
+    // Watches and scans once; nothing while watching. A missing folder is tried again by the
+    // next start(); one that is there but cannot be watched is looked at every kPollInterval.
     void start();
     // Also clears `active` and forgets what was in flight.
     void stop();
@@ -100,6 +103,7 @@ private:
     bool running_ = false;
     std::unique_ptr<FileWatch> watcher_;
     TaskHandle rescanTimer_;  // present only while downloads are in flight
+    TaskHandle pollTask_;     // present only while the folder is not watched
     QSet<QString> inFlight_;
     std::optional<DownloadProgress> active_;
 };

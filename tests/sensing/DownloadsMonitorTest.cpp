@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -203,6 +204,43 @@ TEST(DownloadsMonitor, FollowsADownloadAndReScansOnlyWhileOneIsInFlight)
     EXPECT_FALSE(monitor.active());
     EXPECT_EQ(scheduler.pendingCount(), 0u);
     EXPECT_FALSE(monitor.isRunning());
+}
+
+// A busy desktop may leave the app no inotify instance: the folder is looked at slowly instead,
+// until a look finds a watch to be had.
+TEST(DownloadsMonitor, WithoutAnInotifyInstanceTheFolderIsPolledSlowlyUntilItCanBeWatched)
+{
+    DownloadsFolder dl;
+    VirtualScheduler scheduler;
+    startWallClockAt(scheduler, dl.now);
+    DownloadsMonitor monitor(scheduler, dl.path());
+    std::vector<QUrl> completed;
+    monitor.onCompleted = [&](const QUrl& url) { completed.push_back(url); };
+    {
+        // No descriptor can be opened while it starts: as when the user's instances are all taken.
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+        rlimit none = saved;
+        none.rlim_cur = 0;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+        monitor.start();
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    }
+    EXPECT_EQ(scheduler.pendingCount(), 1u);
+
+    dl.writeFile("report.pdf.part", 3, 0);
+    scheduler.advance(DownloadsMonitor::kPollInterval - 0.1);
+    EXPECT_FALSE(monitor.active()) << "nothing looks before the poll";
+    scheduler.advance(0.2);
+    ASSERT_TRUE(monitor.active());
+    EXPECT_EQ(*monitor.active(), (DownloadProgress{3, 1}));
+
+    // That look had the watch: the download's end comes from it, and nothing runs afterwards.
+    ASSERT_TRUE(QFile::rename(dl.filePath("report.pdf.part"), dl.filePath("report.pdf")));
+    dl.age("report.pdf", 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !monitor.active().has_value(); }, 5000));
+    EXPECT_EQ(completed, std::vector<QUrl>{QUrl::fromLocalFile(dl.filePath("report.pdf"))});
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
 
 TEST(DownloadsMonitor, AMissingFolderIsWatchedOnTheNextStart)
