@@ -242,7 +242,13 @@ void AgentPermissionService::start()
         qCWarning(lcPermissions).noquote() << "The request folder cannot be watched (" << std::strerror(errno)
                                            << "): it is looked at every" << sweepInterval << "s instead";
     }
-    watcher_->onEvents = [this](const QList<FileWatch::Event>&) { scan(); };
+    watcher_->onEvents = [this](const QList<FileWatch::Event>& events) {
+        scan();
+        // The folder went, and its watch with it: the sweep looks for it until it can be watched
+        // again.
+        if (std::any_of(events.cbegin(), events.cend(), [](const FileWatch::Event& e) { return e.mask & IN_IGNORED; }))
+            updateSweep(true);
+    };
     scan();
 }
 
@@ -268,6 +274,8 @@ void AgentPermissionService::updateSweep(bool filesPresent)
 void AgentPermissionService::scan()
 {
     if (paths_.requestFolder.isEmpty()) return;
+    // A watch not had at the start, or ended with its folder, is tried again at each look.
+    if (watcher_ && watcher_->isEmpty()) watcher_->add(paths_.requestFolder, FileWatch::folderListing);
     QDir folder(paths_.requestFolder);
     if (!folder.exists()) return;
     const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -471,6 +472,34 @@ TEST_F(RequestFolder, ScanShowsOpenRequestsOnceAndSweepsLeftovers)
     drop("10-again.request.json", R"({"tool_name":"Bash"})", 0);
     service.start();
     EXPECT_EQ(announced, 3);
+}
+
+// The folder removed while the app runs ("rm -r"), as the hook makes it again ("mkdir -p"): the
+// sweep looks for it, finds the request dropped there, and stops once the folder is watched again.
+TEST_F(RequestFolder, AFolderRemovedAndMadeAgainIsSweptUntilItIsWatchedAgain)
+{
+    AgentPermissionService service(scheduler, paths());
+    service.start();
+    EXPECT_FALSE(service.isSweeping());
+
+    ASSERT_TRUE(QDir(paths().requestFolder).removeRecursively());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.isSweeping(); }, 5000));
+    scheduler.advance(AgentPermissionService::sweepInterval);
+    EXPECT_TRUE(service.isSweeping()) << "no folder yet";
+
+    ASSERT_TRUE(QDir().mkpath(paths().requestFolder));
+    drop("1-a.request.json", R"({"tool_name":"Read"})", 0);
+    scheduler.advance(AgentPermissionService::sweepInterval);
+    ASSERT_EQ(service.pending().size(), 1);
+
+    // Watched again: a request comes without a sweep, and an empty folder ends the sweep.
+    drop("2-b.request.json", R"({"tool_name":"Bash"})", 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.pending().size() == 2; }, 5000));
+    for (const QString& name : QDir(paths().requestFolder).entryList(QDir::Files))
+        QFile::remove(paths().requestFolder + "/" + name);
+    service.scan();
+    EXPECT_TRUE(service.pending().isEmpty());
+    EXPECT_FALSE(service.isSweeping());
 }
 
 TEST_F(RequestFolder, RequestsAreReadWithoutFollowingLinks)
