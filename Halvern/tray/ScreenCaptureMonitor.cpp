@@ -178,7 +178,11 @@ void ScreenCaptureMonitor::readEvents(const QList<FileWatch::Event>& events)
     for (const FileWatch::Event& event : events) {
         if (event.mask & IN_Q_OVERFLOW) qCWarning(lcScreenCaptures) << "missed folder events";
         if (event.mask & IN_IGNORED) {
-            folders_.remove(event.watch);
+            // A folder removed ("rm -r") is waited for in its parent until it is made again.
+            if (folders_.remove(event.watch)) {
+                watchFolders(false);
+                if (!isRunning()) return;
+            }
             continue;
         }
         if ((event.mask & IN_ISDIR) && (event.mask & (IN_CREATE | IN_MOVED_TO))) {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -292,6 +293,28 @@ TEST_F(ScreenshotFoldersTest, AFolderMadeAfterStartIsWatched)
     deliver();
     EXPECT_EQ(reports.size(), 2);
     EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+// A screenshot folder removed and made again ("rm -r", "mkdir") is waited for through its parent:
+// what is saved there afterwards is reported.
+TEST_F(ScreenshotFoldersTest, AFolderRemovedAndMadeAgainIsWatchedAgain)
+{
+    QDir(home.path()).mkpath("Shots");
+    monitor.configuredFolder = [this] { return at("Shots"); };
+    monitor.start();
+    ASSERT_TRUE(monitor.watchedFolders().contains(at("Shots")));
+
+    ASSERT_TRUE(QDir(at("Shots")).removeRecursively());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !monitor.watchedFolders().contains(at("Shots")); }, 5000));
+    ASSERT_TRUE(QDir(home.path()).mkpath("Shots"));
+    {
+        QFile shot(at("Shots/Screenshot from 2026-12-15 07-00-00.png"));
+        ASSERT_TRUE(shot.open(QIODevice::WriteOnly));
+        shot.write("png bytes");
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.isEmpty(); }, 5000));
+    EXPECT_EQ(reports, (QList<Report>{{"Screenshot from 2026-12-15 07-00-00.png", TrayItemKind::screenshot}}));
+    EXPECT_TRUE(monitor.watchedFolders().contains(at("Shots")));
 }
 
 }  // namespace
