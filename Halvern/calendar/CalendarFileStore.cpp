@@ -379,19 +379,18 @@ void CalendarFileStore::follow(const QList<CalendarWatch>& watch)
 {
     QHash<QString, std::uint32_t> wanted;
     for (const CalendarWatch& w : watch) wanted[w.path] |= w.awaited.isEmpty() ? kChanges | kFileChanges : kArrivals;
-    for (auto it = watched_.begin(); it != watched_.end();) {
-        if (wanted.value(it.key()) == it->mask) {
-            ++it;
-            continue;
-        }
-        watcher_.remove(it->id);
-        it = watched_.erase(it);
+    // A path watched for what it is wanted for stays; the others go, and what is missing comes.
+    QSet<QString> kept;
+    for (int id : watcher_.watches()) {
+        const QString path = watcher_.path(id);
+        if (wanted.value(path) == watcher_.mask(id))
+            kept << path;
+        else
+            watcher_.remove(id);
     }
     for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
-        if (watched_.contains(it.key())) continue;
-        const int id = watcher_.add(it.key(), it.value());
         // Gone meanwhile, or not ours to read: the next read looks again.
-        if (id >= 0) watched_.insert(it.key(), {id, it.value()});
+        if (!kept.contains(it.key())) watcher_.add(it.key(), it.value());
     }
     watches_ = watch;
 }
@@ -400,18 +399,13 @@ void CalendarFileStore::changed(const QList<FileWatch::Event>& events)
 {
     bool counts = false;
     for (const FileWatch::Event& event : events) {
+        // Events were lost; or a watch ended, the file gone or replaced by a rename (the next
+        // read watches what is there then); or a file or folder whose every change counts.
+        if (event.watch < 0 || (event.mask & IN_IGNORED) || (watcher_.mask(event.watch) & kFileChanges)) {
+            counts = true;
+            continue;
+        }
         const QString path = watcher_.path(event.watch);
-        if (event.watch < 0 || (event.mask & IN_IGNORED)) {
-            // Events were lost; or a watch ended, the file gone or replaced by a rename: the
-            // next read watches what is there then.
-            watched_.remove(path);
-            counts = true;
-            continue;
-        }
-        if (watched_.value(path).mask & kFileChanges) {
-            counts = true;
-            continue;
-        }
         // A folder above something missing: only the next step towards it counts.
         counts = counts || std::any_of(watches_.cbegin(), watches_.cend(), [&](const CalendarWatch& w) {
                      return w.path == path && w.awaited == event.name;

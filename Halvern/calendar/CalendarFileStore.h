@@ -5,7 +5,6 @@
 #include "platform/linux/FileWatch.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -109,11 +108,6 @@ private:
     std::shared_ptr<std::atomic<bool>> cancelled_;  // set when the store goes: the worker stops
     QThreadPool pool_;
     FileWatch watcher_;
-    struct Watched {
-        int id = -1;
-        std::uint32_t mask = 0;
-    };
-    QHash<QString, Watched> watched_;  // by path
     QList<CalendarWatch> watches_;
     TaskHandle settle_;
     bool reading_ = false;

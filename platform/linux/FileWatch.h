@@ -47,6 +47,10 @@ public:
 
     // The path `watch` was added with; empty when it is not one of this owner's.
     QString path(int watch) const { return watches_.value(watch).path; }
+    // The events (and flags) this owner asked of `watch`; 0 when it is not one of this owner's.
+    std::uint32_t mask(int watch) const { return watches_.value(watch).mask; }
+    // This owner's watches: a watch the kernel ended is left out once its owners were told.
+    QList<int> watches() const { return watches_.keys(); }
     bool isEmpty() const { return watches_.isEmpty(); }
 
     // Whether the app's instance is had (it is taken by the first add of any owner).
