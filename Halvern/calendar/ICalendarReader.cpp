@@ -360,7 +360,9 @@ std::optional<ICalendarContent> ICalendarReader::read(const QByteArray& text, co
     }
     if (calendars.isEmpty()) return std::nullopt;
 
-    Reading reading{nullptr, from, to, budget ? *budget : alone, kMaxStepsPerFile, {}, {}};
+    // The window is compared at every repeat step: in UTC, a comparison needs no look-up in the
+    // system's zone.
+    Reading reading{nullptr, from.toUTC(), to.toUTC(), budget ? *budget : alone, kMaxStepsPerFile, {}, {}};
     for (icalcomponent* calendar : calendars) {
         reading.calendar = calendar;
         reading.replaced.clear();
