@@ -177,7 +177,8 @@ struct CalendarFileStore::Cache {
     // them for that window; none when the file cannot be read or is no calendar. `nextStart`
     // moves to the first start at or after `to` read ahead, where that is earlier. A file read
     // before is parsed again only when the window left what was read, or when the reader kept
-    // too few of its earliest occurrences to know the window's first events.
+    // too few of its earliest occurrences to know the window's first events, or when the
+    // reading's shared work ran out inside it.
     std::optional<ICalendarContent> content(const QString& path, const QDateTime& from, const QDateTime& to,
                                             QDateTime& nextStart, ICalendarBudget& budget)
     {
@@ -205,7 +206,10 @@ struct CalendarFileStore::Cache {
             entry.coveredTo = to.addSecs(kReadAhead);
             entry.content =
                 ICalendarReader::read(qUncompress(*entry.bytes), entry.coveredFrom, entry.coveredTo, &budget);
-            entry.parsed = true;
+            // Cut short where the reading's work ran out, spent on the files before it, rather
+            // than its own: the next reading, which finds those read, reads it again.
+            const bool readingSpent = budget.steps <= 0 || (budget.cancelled && budget.cancelled->load());
+            entry.parsed = !(entry.content && entry.content->cutShort && readingSpent);
             if (!entry.content)
                 qCWarning(lcCalendarFiles) << "Skipped a file that is not an iCalendar calendar:" << path;
             else if (entry.content->cutShort)

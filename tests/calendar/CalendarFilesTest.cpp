@@ -372,6 +372,32 @@ TEST(CalendarFiles, ARepeatBombShowsItsFirstEventsWhereverTheWindowIs)
     h.service.setFollowsClock(false);
 }
 
+// Three calendars whose series are walked hour by hour since 2000 use up a reading's work
+// before a daily meeting's calendar is read; the next reading, with those read already, reads it.
+TEST(CalendarFiles, ACalendarTheOthersLeftNoWorkForIsReadByTheNextReading)
+{
+    CalendarHome h;
+    QStringList endless;
+    for (int i = 0; i < 5; ++i) {
+        endless << QStringLiteral(
+                       "BEGIN:VEVENT\r\nUID:s%1\r\nSUMMARY:s%1\r\nDTSTART:20000101T000000Z\r\nDURATION:PT1S\r\n"
+                       "RRULE:FREQ=HOURLY;COUNT=100000000\r\nEND:VEVENT\r\n")
+                       .arg(i);
+    }
+    for (const char* name : {"a.ics", "b.ics", "c.ics"}) {
+        writeFile(h.path(name), calendar(endless));
+        h.locations.paths << h.path(name);
+    }
+    // Began yesterday: today's meeting comes from its rule alone.
+    writeFile(h.path("standup.ics"), calendar({event("standup", 5 - 24 * 60, "RRULE:FREQ=DAILY\r\n")}));
+    h.locations.paths << h.path("standup.ics");
+
+    h.refresh();
+    ASSERT_FALSE(titles(h.service.events()).contains("standup")) << "the reading's work ran out before it";
+    h.refresh();
+    EXPECT_EQ(titles(h.service.events()), (QStringList{"standup", "standup"}));
+}
+
 TEST(CalendarFiles, LocationsComeFromTheXdgFolders)
 {
     QTemporaryDir home;
