@@ -1,8 +1,5 @@
 #include "settings/AboutPage.h"
 
-#include "foundation/AppSettings.h"
-#include "foundation/WebServiceReply.h"
-
 #include <QRegularExpression>
 
 namespace aboutpage {
@@ -54,11 +51,6 @@ UpdateRow updateRow(const std::optional<UpdateService::Info>& available, UpdateS
     return {{QStringLiteral("exclamationmark.circle.fill"), Tone::warning, QStringLiteral("Couldn't check for updates"),
              schedule, QStringLiteral("Check Now")},
             UpdateRow::Action::check};
-}
-
-bool hasUpdateService(const AppSettings& settings)
-{
-    return webservice::serviceBase(settings.webServiceBaseURL()).has_value();
 }
 
 QList<UpdateService::Release> shownReleases(const QList<UpdateService::Release>& releases)
@@ -145,9 +137,8 @@ namespace {
 // Release notes of the newest versions, or a "Changelog" row that loads them.
 class ReleaseList final : public QWidget {
 public:
-    ReleaseList(UpdateService& updates, const AppSettings& settings)
+    explicit ReleaseList(UpdateService& updates)
         : updates_(updates)
-        , settings_(settings)
         , layout_(new QVBoxLayout(this))
     {
         layout_->setContentsMargins(0, 0, 0, 0);
@@ -164,7 +155,7 @@ private:
             delete item;
         }
         const auto releases = aboutpage::shownReleases(updates_.releases());
-        if (releases.isEmpty() && !aboutpage::hasUpdateService(settings_)) {
+        if (releases.isEmpty() && !updates_.hasService()) {
             // Nothing to load it from: said where the button would be.
             layout_->addWidget(
                 new SettingsRow(QStringLiteral("Changelog"), std::nullopt, false,
@@ -215,7 +206,6 @@ private:
     }
 
     UpdateService& updates_;
-    const AppSettings& settings_;
     QVBoxLayout* layout_;
 };
 
@@ -262,9 +252,9 @@ QWidget* buildAboutPage(SettingsContext& context)
     idRow->addWidget(new ValueChip(versionText(AppVersion::current(), QString())));
 
     // Updates.
-    const auto currentRow = [&updates, &s, host] {
+    const auto currentRow = [&updates, host] {
         return updateRow(updates.available(), updates.phase(), updates.lastCheckedAt().has_value(), host,
-                         hasUpdateService(s));
+                         updates.hasService());
     };
     ActionRow* update = makeStatusRow(currentRow().look, false, [&updates, currentRow] {
         if (currentRow().action == UpdateRow::Action::install)
@@ -285,7 +275,7 @@ QWidget* buildAboutPage(SettingsContext& context)
     QObject::connect(&updates, &UpdateService::lastCheckedAtChanged, update, showUpdates);
     QObject::connect(&updates, &UpdateService::lastErrorChanged, update, showUpdates);
 
-    auto* whatsNew = new SettingsCard(QStringLiteral("What's new"), {new ReleaseList(updates, s)});
+    auto* whatsNew = new SettingsCard(QStringLiteral("What's new"), {new ReleaseList(updates)});
     // Each showing of the page asks for the changelog again.
     updates.loadChangelog();
 

@@ -9,8 +9,6 @@
 
 #include <optional>
 
-class AppSettings;
-
 // The About page: identity and version, the update row, the latest releases, links, reset.
 namespace aboutpage {
 
@@ -28,9 +26,6 @@ struct UpdateRow {
 };
 UpdateRow updateRow(const std::optional<UpdateService::Info>& available, UpdateService::Phase phase,
                     bool checkedSuccessfully, const QString& serviceHost, bool hasService);
-
-// Whether the settings name a web service the updater asks (none in a development build).
-bool hasUpdateService(const AppSettings& settings);
 
 // At most the three newest releases.
 QList<UpdateService::Release> shownReleases(const QList<UpdateService::Release>& releases);

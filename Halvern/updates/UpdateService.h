@@ -113,6 +113,9 @@ public:
     QNetworkReply* check();
     // Fetches the changelog once; returns the request as `check` does.
     QNetworkReply* loadChangelog();
+    // Whether the settings name a web service to ask for updates and the changelog (none in a
+    // development build).
+    bool hasService() const { return serviceBase().has_value(); }
     // Downloads, verifies and installs the offered release, then relaunches; failures end in
     // `lastError`.
     void installAndRelaunch();
