@@ -295,12 +295,13 @@ QStringList AppModel::trayVocabulary(int limit) const
     return ::trayVocabulary(services_.shelf().items(), limit);
 }
 
-std::unique_ptr<PermissionsService> AppModel::makePermissionsService()
+std::unique_ptr<PermissionsService> AppModel::makePermissionsService(std::function<void()> afterOpeningSettings)
 {
     return std::make_unique<PermissionsService>(
         scheduler_, PermissionsService::Desktop{&services_.desktopPermissions(), &services_.calendar(),
-                                                [this](const QString& page) {
+                                                [this, after = std::move(afterOpeningSettings)](const QString& page) {
                                                     if (openSettings) openSettings(page);
+                                                    if (after) after();
                                                 }});
 }
 

@@ -297,8 +297,9 @@ public:
     // ---- Services -------------------------------------------------------------------
     AppServices& services() { return services_; }
     // A permissions service of its own for one user (onboarding, the settings page, the launch
-    // switch), reading this desktop and calendar; its pages open through `openSettings`.
-    std::unique_ptr<PermissionsService> makePermissionsService();
+    // switch), reading this desktop and calendar; its pages open through `openSettings`, and
+    // `afterOpeningSettings` (if any) runs once one has.
+    std::unique_ptr<PermissionsService> makePermissionsService(std::function<void()> afterOpeningSettings = {});
 
 signals:
     void presentationChanged(island::IslandPresentation presentation);

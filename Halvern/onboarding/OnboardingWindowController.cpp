@@ -3,7 +3,6 @@
 #include "shell/island/OnboardingGlow.h"
 
 #include "core/AppModel.h"
-#include "core/AppServices.h"
 #include "foundation/AppSettings.h"
 #include "foundation/SettingsStore.h"
 #include "media/WeatherService.h"
@@ -115,10 +114,8 @@ private:
 OnboardingWindowController::OnboardingWindowController(AppModel& model, QObject* parent)
     : QObject(parent)
     , model_(model)
-    , permissions_(std::make_unique<PermissionsService>(
-          model.scheduler(),
-          PermissionsService::Desktop{&model.services().desktopPermissions(), &model.services().calendar(),
-                                      [this](const QString& page) { openSettings(page); }}))
+    // A grant that shows the settings leaves the wizard in front, where its row says what to do.
+    , permissions_(model.makePermissionsService([this] { raiseWindow(); }))
 {
 }
 
@@ -194,10 +191,8 @@ void OnboardingWindowController::finish()
     if (window_) window_->close();
 }
 
-void OnboardingWindowController::openSettings(const QString& page)
+void OnboardingWindowController::raiseWindow()
 {
-    if (model_.openSettings) model_.openSettings(page);
-    // A grant that shows the settings leaves the wizard in front, where its row says what to do.
     if (!window_) return;
     window_->raise();
     window_->activateWindow();

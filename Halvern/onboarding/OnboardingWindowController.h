@@ -75,7 +75,7 @@ public:
 
 private:
     void windowClosed();
-    void openSettings(const QString& page);
+    void raiseWindow();
     QNetworkAccessManager& network();
 
     AppModel& model_;
