@@ -330,7 +330,7 @@ PermissionScreen::PermissionScreen(PermissionsService& permissions, PermissionSt
               })
     , onContinue_(std::move(onContinue))
     , granted_(isGranted())
-    , sawRefusal_(!granted_ && permissions_.status(content_.kind) != PermissionsService::Status::unknown)
+    , sawRefusal_(isRefused())
     , grant_(new OnboardingWideButton(content_.buttonTitle, true, motion, this))
     , skip_(new OnboardingLinkButton(QStringLiteral("Skip for now"), Look::font(12), IslandTheme::secondaryText(), {},
                                      this))
@@ -346,6 +346,12 @@ PermissionScreen::PermissionScreen(PermissionsService& permissions, PermissionSt
 bool PermissionScreen::isGranted() const
 {
     return permissions_.status(content_.kind) == PermissionsService::Status::granted;
+}
+
+bool PermissionScreen::isRefused() const
+{
+    const auto status = permissions_.status(content_.kind);
+    return status != PermissionsService::Status::granted && status != PermissionsService::Status::unknown;
 }
 
 void PermissionScreen::showEvent(QShowEvent* event)
@@ -366,8 +372,7 @@ void PermissionScreen::statusesChanged()
         autoContinue_ = motion_.scheduler.after(kAutoContinueDelay, [this] { onContinue_(); });
     }
     granted_ = granted;
-    sawRefusal_ =
-        sawRefusal_ || (!granted && permissions_.status(content_.kind) != PermissionsService::Status::unknown);
+    sawRefusal_ = sawRefusal_ || isRefused();
     layoutActions();
 }
 

@@ -153,6 +153,8 @@ protected:
 private:
     void statusesChanged();
     void layoutActions();
+    // The status is known and is no grant (a status still being read is neither).
+    bool isRefused() const;
 
     PermissionsService& permissions_;
     PermissionStepContent content_;
