@@ -77,6 +77,24 @@ mode_t modeOf(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode : 0;
 }
 
+// Runs `check` on each case's settings file, made by the case in a folder of its own, and checks
+// that the file is then exactly as the case made it: the same bytes, a folder still a folder.
+template <typename Case, std::size_t N, typename Check>
+void forEachFileCase(const Case (&cases)[N], Check check)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir caseDir;
+        const QString file = caseDir.filePath(QStringLiteral("lumeva.conf"));
+        c.make(file);
+        const QByteArray before = contentOf(file);
+        const bool folder = QFileInfo(file).isDir();
+        check(c, file);
+        EXPECT_EQ(contentOf(file), before) << "the user's file is never rewritten";
+        EXPECT_EQ(QFileInfo(file).isDir(), folder);
+    }
+}
+
 class SettingsFileTest : public ::testing::Test {
 protected:
     std::unique_ptr<AppSettings> open()
@@ -108,12 +126,7 @@ TEST_F(SettingsFileTest, AnUnreadableFileIsKeptAndTheStoreWorksOnACopyOfWhatWasR
         {"an unclosed section", [](const QString& path) { writeFile(path, "[General\nhoverHaptic=false\n"); }, true},
         {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QTemporaryDir caseDir;
-        const QString file = caseDir.filePath(QStringLiteral("lumeva.conf"));
-        c.make(file);
-        const QByteArray before = contentOf(file);
+    forEachFileCase(cases, [&](const Case& c, const QString& file) {
         SettingsLog log;
         {
             AppSettings settings(SettingsFile::open(file), secrets, loginItem);
@@ -121,8 +134,6 @@ TEST_F(SettingsFileTest, AnUnreadableFileIsKeptAndTheStoreWorksOnACopyOfWhatWasR
             EXPECT_EQ(settings.islandTheme(), QStringLiteral("graphite"));
             settings.setIslandTheme(QStringLiteral("midnight"));
         }
-        EXPECT_EQ(contentOf(file), before) << "the user's file is never rewritten";
-        EXPECT_EQ(QFileInfo(file).isDir(), QString(c.name) == "a folder");
         ASSERT_EQ(log.messages.size(), 1) << log.messages.join('\n').toStdString();
         EXPECT_TRUE(log.messages.front().contains(file)) << log.messages.front().toStdString();
         EXPECT_TRUE(log.messages.front().contains(SettingsFile::recoveredPath(file)));
@@ -131,7 +142,7 @@ TEST_F(SettingsFileTest, AnUnreadableFileIsKeptAndTheStoreWorksOnACopyOfWhatWasR
         EXPECT_EQ(copy.status(), QSettings::NoError);
         EXPECT_EQ(copy.value("islandTheme").toString(), QStringLiteral("midnight"));
         EXPECT_EQ(copy.contains("hoverHaptic"), c.hoverHapticRead);
-    }
+    });
 }
 
 // The file is recovered once: later starts go on from the copy, with everything saved there
@@ -147,12 +158,7 @@ TEST_F(SettingsFileTest, AFileThatCannotBeReadIsRecoveredOnceAndTheCopyIsTheSett
          [](const QString& path) { writeFile(path, "[General]\nhoverHaptic=false\n[broken\nislandTheme=glass\n"); }},
         {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QTemporaryDir caseDir;
-        const QString file = caseDir.filePath(QStringLiteral("lumeva.conf"));
-        c.make(file);
-        const QByteArray before = contentOf(file);
+    forEachFileCase(cases, [&](const Case&, const QString& file) {
         {
             AppSettings first(SettingsFile::open(file), secrets, loginItem);
             first.setHasCompletedOnboarding(true);
@@ -173,9 +179,7 @@ TEST_F(SettingsFileTest, AFileThatCannotBeReadIsRecoveredOnceAndTheCopyIsTheSett
             EXPECT_TRUE(third.hasCompletedOnboarding());
             EXPECT_FALSE(third.showPercentages());
         }
-        EXPECT_EQ(contentOf(file), before) << "the user's file is never rewritten";
-        EXPECT_EQ(QFileInfo(file).isDir(), QString(c.name) == "a folder");
-    }
+    });
 
     // Mended by the user, the file is the settings again.
     const QString file = path();
