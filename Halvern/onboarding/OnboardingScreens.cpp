@@ -8,6 +8,7 @@
 #include "sensing/KeyNames.h"
 #include "shell/kit/IslandTheme.h"
 #include "shell/kit/SoftBlur.h"
+#include "shell/kit/TextLines.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -599,12 +600,15 @@ void UnlocksScreen::paintEvent(QPaintEvent*)
         const QFont titleFont = Look::font(12.5, QFont::DemiBold);
         const QFont reasonFont = Look::font(10.5);
         const double textWidth = textRight - (row.x() + 52);
-        const double reasonHeight = std::min(Look::textHeight(reason, reasonFont, textWidth), row.height() - 22);
+        // As many whole lines as the row holds below its title, the last one elided.
+        const int reasonLines = std::max(1, int((row.height() - 22) / QFontMetricsF(reasonFont).lineSpacing()));
+        const double reasonHeight = TextLines::height(reason, reasonFont, textWidth, reasonLines);
         const double top = row.center().y() - (16 + 2 + reasonHeight) / 2;
         Look::text(painter, QRectF(row.x() + 52, top, textWidth, 16), PermissionsService::title(kind), titleFont,
                    white(0.92), Qt::AlignLeft | Qt::AlignVCenter);
-        Look::text(painter, QRectF(row.x() + 52, top + 18, textWidth, reasonHeight), reason, reasonFont,
-                   IslandTheme::secondaryText(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
+        painter.setPen(IslandTheme::secondaryText());
+        TextLines::paint(painter, QRectF(row.x() + 52, top + 18, textWidth, reasonHeight), reason, reasonFont,
+                         reasonLines, Qt::AlignLeft);
         switch (end) {
         case Trailing::granted:
             Look::symbol(painter, QStringLiteral("checkmark.circle.fill"),
