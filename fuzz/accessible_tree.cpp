@@ -1,11 +1,13 @@
 // Another program's window as the accessibility bus gives it: any roles, states, names, texts
 // and actions, nested in any way (one element a line: depth, role number, state bits, then name,
 // text and actions split by "|"; every text cleaned as the reader cleans it). The browser's tabs
-// and a call page's controls read from it must hold together, and every text must come out clean.
+// and a call page's controls read from it must hold together, a call tab must be found where it
+// is said to be, and every text must come out clean.
 #include "FuzzInput.h"
 
 #include "calendar/MeetPage.h"
 #include "platform/AccessibleApps.h"
+#include "platform/BrowserWindowTree.h"
 #include "skins/BrowserController.h"
 
 #include <vector>
@@ -78,6 +80,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             LUMEVA_FUZZ_CHECK(!target || (index >= 1 && index <= state->tabs.size() && !target->action.isEmpty()));
         }
     }
+    // The tab strip and the page in front, as the skin and the call monitor both read them.
+    if (const AccessibleNode* strip = BrowserWindowTree::tabStrip(window)) {
+        for (const AccessibleNode* tab : BrowserWindowTree::tabsOf(*strip)) LUMEVA_FUZZ_CHECK(tab != nullptr);
+    }
+    if (const std::optional<QString> address = BrowserWindowTree::frontAddress(window))
+        LUMEVA_FUZZ_CHECK(!address->isEmpty());
+    // A call is a tab in front at a Meet address with a meeting code; wherever it is found, it
+    // is found again in the same window, in front.
+    if (const std::optional<MeetTab> call = MeetTab::inFront(window)) {
+        LUMEVA_FUZZ_CHECK(!call->callCode.isEmpty() && clean(call->title));
+        LUMEVA_FUZZ_CHECK(MeetTab::place(window, call->key) == MeetTab::Place::inFront);
+    }
+    LUMEVA_FUZZ_CHECK(MeetTab::place(window, QStringLiteral("no such tab")) != MeetTab::Place::inFront);
+
     const MeetPage page = MeetPage::from(window);
     LUMEVA_FUZZ_CHECK(!page.participants || (*page.participants >= 0 && *page.participants <= 999999999));
     for (const auto& control : {page.mic, page.camera, page.present, page.stopPresenting, page.leave})
