@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QHash>
 #include <QMimeData>
 #include <QScopedValueRollback>
 #include <QStandardPaths>
@@ -64,18 +65,30 @@ void TrayStore::stopMonitoring() { monitoring_ = false; }
 
 void TrayStore::addFiles(const QList<QUrl>& files)
 {
+    // A drop may hold thousands of files, and the cap keeps the front ones only: the files are
+    // walked from the front, and looked at on disk until as many as the tray can keep are found.
+    const QList<TrayItem>& list = demoBackup_ ? *demoBackup_ : items_;  // captures go to the real list
+    const qsizetype pinned =
+        std::count_if(list.cbegin(), list.cend(), [](const TrayItem& item) { return item.pinned; });
+    const qsizetype room = std::max<qsizetype>(0, maxItems - pinned);
+    // A file named twice stands where it is named last.
+    QHash<QString, qsizetype> lastNamed;
+    for (qsizetype i = 0; i < files.size(); ++i) lastNamed.insert(files[i].toLocalFile(), i);
+    QList<TrayItem> kept;
+    for (qsizetype i = 0; i < files.size() && kept.size() < room; ++i) {
+        const QString path = files[i].toLocalFile();
+        if (path.isEmpty() || lastNamed.value(path) != i || holds(TrayItemKind::file, path)) continue;
+        if (std::optional<TrayItem> item = CapturedItems::makeFileItem(path, {}, now())) kept.append(std::move(*item));
+    }
+
     // The whole drop is one change: whoever follows the items hears of it once, not once per
-    // file (a drop may hold thousands).
+    // file.
     std::optional<TrayItem> reported;
     {
         const QScopedValueRollback batch(batching_, true);
         changedInBatch_ = false;
-        for (auto it = files.crbegin(); it != files.crend(); ++it) {
-            const QString path = it->toLocalFile();
-            if (path.isEmpty() || holds(TrayItemKind::file, path)) continue;
-            std::optional<TrayItem> item = CapturedItems::makeFileItem(path, {}, now());
-            if (!item) continue;
-            std::optional<TrayItem> inserted = insert(std::move(*item));
+        for (auto it = kept.crbegin(); it != kept.crend(); ++it) {
+            std::optional<TrayItem> inserted = insert(*it);
             if (inserted && !reported) reported = inserted;
         }
     }

@@ -59,7 +59,8 @@ public:
 
     // Adds existing local files as file items so that the first file ends up in front. Files
     // already in the tray and locations where nothing exists are skipped; only the item
-    // inserted first (the last addable file of the list) is reported.
+    // inserted first (the last addable file of the list the cap keeps) is reported. Of a list
+    // longer than the cap, only the front files that the tray can keep are looked at on disk.
     void addFiles(const QList<QUrl>& files);
     // Adds a screenshot or a screen recording that exists and is not yet held for that kind;
     // returns the item added.

@@ -82,6 +82,43 @@ TEST_F(TrayStoreTest, AddingFilesSkipsFilesAlreadyHeldAndPlacesThatDoNotExist)
     EXPECT_TRUE(captures.isEmpty());
 }
 
+// More files than the cap: the front ones stay in drop order, and the one reported is one the
+// tray kept, however many were pinned before.
+TEST_F(TrayStoreTest, AddingMoreFilesThanTheCapKeepsAndReportsTheFrontOnes)
+{
+    const struct {
+        int pinned;
+        int kept;
+    } cases[] = {{0, TrayStore::maxItems}, {5, TrayStore::maxItems - 5}, {TrayStore::maxItems, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pinned);
+        store.clear();
+        captures.clear();
+        for (int i = 0; i < c.pinned; ++i) store.insert(textItem(QString::number(i), true));
+        QList<QUrl> files;
+        for (int i = 0; i < TrayStore::maxItems + 40; ++i) files.append(file(QStringLiteral("%1.txt").arg(i)));
+
+        store.addFiles(files);
+        ASSERT_EQ(store.items().size(), std::max(TrayStore::maxItems, c.pinned));
+        for (int i = 0; i < c.kept; ++i) EXPECT_EQ(store.items()[i].filePath, files[i].toLocalFile()) << i;
+        if (c.kept == 0) {
+            EXPECT_TRUE(captures.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(captures.size(), 1);
+        EXPECT_EQ(captures.first().filePath, files[c.kept - 1].toLocalFile());
+        EXPECT_EQ(captures.first().id, store.items()[c.kept - 1].id) << "the flash shows an item the tray holds";
+    }
+}
+
+// A file named twice in one list stands where it is named last, as one item.
+TEST_F(TrayStoreTest, AFileNamedTwiceStandsWhereItIsNamedLast)
+{
+    const QUrl a = file("a.txt"), b = file("b.txt");
+    store.addFiles({a, b, a});
+    EXPECT_EQ(paths(), (QStringList{b.toLocalFile(), a.toLocalFile()}));
+}
+
 TEST_F(TrayStoreTest, AFolderIsAddedAsAFileItem)
 {
     ASSERT_TRUE(QDir(folder.path()).mkdir("Photos"));
