@@ -134,6 +134,11 @@ void FileDropController::whenChecked(const QList<QUrl>& urls, std::function<void
     }).detach();
 }
 
+void FileDropController::checkDropped(const QList<QUrl>& urls, std::function<void(QList<QUrl>)> then)
+{
+    whenChecked(urls, [then = std::move(then)](Checked checked) { then(std::move(checked.files)); });
+}
+
 QList<QUrl> FileDropController::noteSizes(Checked checked)
 {
     // Sizes are kept only for files on the card.

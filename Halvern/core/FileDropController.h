@@ -54,6 +54,10 @@ public:
     // Whether dragged and dropped files are looked at on a worker thread (the app), or before
     // the call returns (tests). previewDrag() and completeDrop() follow it.
     void setChecksOnWorker(bool onWorker) { checksOnWorker_ = onWorker; }
+    // Looks at files dropped outside the card (on the open tray) as the card's own drops are
+    // looked at, and hands the existing ones to `then` on this thread. Nothing is handed over
+    // once the controller is gone.
+    void checkDropped(const QList<QUrl>& urls, std::function<void(QList<QUrl>)> then);
     // The bytes of `files` as they were when the card took them (0 for a file it did not check,
     // such as the preview's samples), so that no summary looks at the disk again.
     qint64 byteSize(const QList<QUrl>& files) const;

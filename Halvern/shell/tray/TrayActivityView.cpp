@@ -965,10 +965,14 @@ void TrayActivityView::dropEvent(QDropEvent* event)
 
 void TrayActivityView::stash(const QList<QUrl>& urls)
 {
-    const QList<QUrl> files = FileDropController::existingLocalFiles(urls);
-    if (files.isEmpty()) return;
-    tray_.addFiles(files);
-    Haptics::tick();
+    // Looked at as the island's drops are, aside in the app: a drop of thousands of files leaves
+    // the panel answering. Dropped, they go into the tray even if the panel closes meanwhile.
+    TrayStore& tray = tray_;
+    model_.drops().checkDropped(urls, [&tray](const QList<QUrl>& files) {
+        if (files.isEmpty()) return;
+        tray.addFiles(files);
+        Haptics::tick();
+    });
 }
 
 void TrayActivityView::setDropTargeted(bool targeted)

@@ -77,7 +77,8 @@ public:
     void confirmClear();
     void dismissClear();
     void copy(const TrayItem& item);
-    // Files dropped on the panel: the existing local files among them go into the tray at once.
+    // Files dropped on the panel: the existing local files among them go into the tray once the
+    // drops' controller has looked at them (aside, in the app).
     void stash(const QList<QUrl>& urls);
 
     // ---- Parts, for the screenshots and the tests --------------------------------------------

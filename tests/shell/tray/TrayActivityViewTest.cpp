@@ -573,6 +573,27 @@ TEST(TrayActivityView, DroppedFilesGoIntoTheTrayInOneCall)
     EXPECT_EQ(f.haptics.ticks(), ticks + 1);
 }
 
+// In the app the dropped files are looked at aside: the drop returns at once, and they reach
+// the tray afterwards, also when the panel closed meanwhile.
+TEST(TrayActivityView, FilesDroppedOnThePanelAreLookedAtAside)
+{
+    TrayPanelFixture f;
+    f.model.drops().setChecksOnWorker(true);
+    QTemporaryDir dir;
+    QFile file(dir.filePath("one.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QUrl url = QUrl::fromLocalFile(file.fileName());
+    TrayActivityView& view = f.show();
+    const int ticks = f.haptics.ticks();
+
+    view.stash({url});
+    EXPECT_TRUE(f.tray().items().isEmpty()) << "looked at on the GUI thread";
+    f.view.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.tray().items().isEmpty(); }, 10'000));
+    EXPECT_EQ(f.tray().items()[0].filePath, url.toLocalFile());
+    EXPECT_EQ(f.haptics.ticks(), ticks + 1);
+}
+
 TEST(TrayActivityView, AFileDragOverThePanelShowsTheOverlay)
 {
     TrayPanelFixture f;
