@@ -1472,7 +1472,17 @@ int main(int argc, char* argv[])
          IslandPresentation::expanded(IslandActivity::fileDrop),
          both(cardShowsColours({IslandTheme::accent()}, 40),
               namesShow({"Drop to…", fileDropSummary(droppedFiles)}))},
-        {"file-drop-choose", [&] { model.drops().completeDrop(droppedFiles, std::nullopt); },
+        // Without a Drive client the card offers no Copy Link; with one it does.
+        {"file-drop-choose-no-drive", [&] { model.drops().completeDrop(droppedFiles, std::nullopt); },
+         IslandPresentation::expanded(IslandActivity::fileDrop),
+         both(cardShowsColours({IslandTheme::accentBlue()}, 400),
+              namesShow({"Choose an action", fileDropSummary(droppedFiles), "Send to device", "Add to Tray"}))},
+        {"file-drop-choose",
+         [&] {
+             settings.setCloudShareClientID(QStringLiteral("1234-sample.apps.googleusercontent.com"));
+             settings.setCloudShareClientSecret(QStringLiteral("sample-secret"));
+             model.drops().completeDrop(droppedFiles, std::nullopt);
+         },
          IslandPresentation::expanded(IslandActivity::fileDrop),
          both(cardShowsColours({IslandTheme::accentBlue()}, 400),
               namesShow({"Choose an action", fileDropSummary(droppedFiles), "Send to device", "Copy Link",
