@@ -117,6 +117,8 @@ DownloadsMonitor::DownloadsMonitor(Scheduler& scheduler, QString folder, QObject
     : QObject(parent)
     , scheduler_(scheduler)
     , folder_(folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) : std::move(folder))
+    , poll_(
+          scheduler_, [this] { return watcher_->add(folder_, FileWatch::folderListing) >= 0; }, [this] { rescan(); })
 {
 }
 
@@ -130,14 +132,12 @@ void DownloadsMonitor::start()
     watcher_ = std::make_unique<FileWatch>();
     watcher_->onEvents = [this](const QList<FileWatch::Event>&) { rescan(); };
     if (watcher_->add(folder_, FileWatch::folderListing) < 0) {
-        if (errno != EMFILE && errno != ENOSPC && errno != ENOMEM) {
+        const int error = errno;
+        if (!WatchPoll::isShortage(error)) {
             watcher_.reset();
             return;
         }
-        pollTask_ = scheduler_.every(kPollInterval, [this] {
-            if (watcher_->add(folder_, FileWatch::folderListing) >= 0) pollTask_ = {};
-            rescan();
-        });
+        poll_.start(QStringLiteral("The download folder"), error);
     }
     rescan();
 }
@@ -147,7 +147,7 @@ void DownloadsMonitor::stop()
     running_ = false;
     watcher_.reset();
     rescanTimer_ = {};
-    pollTask_ = {};
+    poll_.stop();
     inFlight_.clear();
     setActive(std::nullopt);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Scheduler.h"
+#include "foundation/WatchPoll.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -72,7 +73,7 @@ public:
     static constexpr double kRescanInterval = 0.8;
     // Only while the folder cannot be watched (no inotify instance to be had, or no watch left):
     // every wake-up of a resting app counts. Each look tries the watch again.
-    static constexpr double kPollInterval = 15;
+    static constexpr double kPollInterval = WatchPoll::kInterval;
 
     // `folder` empty: the user's download folder.
     explicit DownloadsMonitor(Scheduler& scheduler, QString folder = {}, QObject* parent = nullptr);
@@ -103,7 +104,7 @@ private:
     bool running_ = false;
     std::unique_ptr<FileWatch> watcher_;
     TaskHandle rescanTimer_;  // present only while downloads are in flight
-    TaskHandle pollTask_;     // present only while the folder is not watched
+    WatchPoll poll_;          // looks only while the folder is not watched
     QSet<QString> inFlight_;
     std::optional<DownloadProgress> active_;
 };

@@ -1,6 +1,7 @@
 #include "sensing/DownloadsMonitor.h"
 
 #include "foundation/VirtualScheduler.h"
+#include "support/NoInotifyInstance.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -207,7 +207,7 @@ TEST(DownloadsMonitor, FollowsADownloadAndReScansOnlyWhileOneIsInFlight)
 }
 
 // A busy desktop may leave the app no inotify instance: the folder is looked at slowly instead,
-// until a look finds a watch to be had.
+// and each look tries the watch again until it is had.
 TEST(DownloadsMonitor, WithoutAnInotifyInstanceTheFolderIsPolledSlowlyUntilItCanBeWatched)
 {
     DownloadsFolder dl;
@@ -217,25 +217,23 @@ TEST(DownloadsMonitor, WithoutAnInotifyInstanceTheFolderIsPolledSlowlyUntilItCan
     std::vector<QUrl> completed;
     monitor.onCompleted = [&](const QUrl& url) { completed.push_back(url); };
     {
-        // No descriptor can be opened while it starts: as when the user's instances are all taken.
-        rlimit saved{};
-        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-        rlimit none = saved;
-        none.rlim_cur = 0;
-        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+        NoInotifyInstance none;
         monitor.start();
-        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
     }
     EXPECT_EQ(scheduler.pendingCount(), 1u);
 
     dl.writeFile("report.pdf.part", 3, 0);
-    scheduler.advance(DownloadsMonitor::kPollInterval - 0.1);
-    EXPECT_FALSE(monitor.active()) << "nothing looks before the poll";
-    scheduler.advance(0.2);
-    ASSERT_TRUE(monitor.active());
-    EXPECT_EQ(*monitor.active(), (DownloadProgress{3, 1}));
+    {
+        NoInotifyInstance none;
+        scheduler.advance(DownloadsMonitor::kPollInterval - 0.1);
+        EXPECT_FALSE(monitor.active()) << "nothing looks before the poll";
+        scheduler.advance(0.2);
+        ASSERT_TRUE(monitor.active()) << "a look that cannot watch still reads the folder";
+        EXPECT_EQ(*monitor.active(), (DownloadProgress{3, 1}));
+    }
 
-    // That look had the watch: the download's end comes from it, and nothing runs afterwards.
+    // The next look has the watch: the download's end comes from it, and nothing runs afterwards.
+    scheduler.advance(DownloadsMonitor::kPollInterval);
     ASSERT_TRUE(QFile::rename(dl.filePath("report.pdf.part"), dl.filePath("report.pdf")));
     dl.age("report.pdf", 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !monitor.active().has_value(); }, 5000));
