@@ -13,6 +13,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cerrno>
 #include <malloc.h>
 #include <sys/stat.h>
 #include <utility>
@@ -311,6 +312,8 @@ CalendarFileStore::CalendarFileStore(Scheduler& scheduler, CalendarLocations loc
     , locations_(std::move(locations))
     , cache_(std::make_shared<Cache>())
     , cancelled_(std::make_shared<std::atomic<bool>>(false))
+    , poll_(
+          scheduler, [this] { return watchAll(); }, [this] { look(); })
 {
     // One worker, kept: an idle pool thread would otherwise end after half a minute, and the
     // next minute's refresh start a new one.
@@ -381,8 +384,27 @@ constexpr std::uint32_t kArrivals = IN_CREATE | IN_MOVED_TO | IN_ONLYDIR;
 
 void CalendarFileStore::follow(const QList<CalendarWatch>& watch)
 {
+    watches_ = watch;
+    if (watchAll()) {
+        poll_.stop();
+        seen_.clear();
+        return;
+    }
+    // What this reading saw is what the looks compare with.
+    if (poll_.isActive()) {
+        seen_ = seen();
+        return;
+    }
+    const int error = errno;
+    seen_ = seen();
+    poll_.start(QStringLiteral("The calendar files"), error);
+}
+
+bool CalendarFileStore::watchAll()
+{
     QHash<QString, std::uint32_t> wanted;
-    for (const CalendarWatch& w : watch) wanted[w.path] |= w.awaited.isEmpty() ? kChanges | kFileChanges : kArrivals;
+    for (const CalendarWatch& w : std::as_const(watches_))
+        wanted[w.path] |= w.awaited.isEmpty() ? kChanges | kFileChanges : kArrivals;
     // A path watched for what it is wanted for stays; the others go, and what is missing comes.
     QSet<QString> kept;
     for (int id : watcher_.watches()) {
@@ -393,10 +415,36 @@ void CalendarFileStore::follow(const QList<CalendarWatch>& watch)
             watcher_.remove(id);
     }
     for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
-        // Gone meanwhile, or not ours to read: the next read looks again.
-        if (!kept.contains(it.key())) watcher_.add(it.key(), it.value());
+        if (kept.contains(it.key()) || watcher_.add(it.key(), it.value()) >= 0) continue;
+        // No watch to be had: the looks stand in for all. Else gone meanwhile, or not ours to
+        // read: the next read looks again.
+        if (WatchPoll::isShortage(errno)) return false;
     }
-    watches_ = watch;
+    return true;
+}
+
+QList<CalendarFileStore::Seen> CalendarFileStore::seen() const
+{
+    QList<Seen> seen;
+    for (const CalendarWatch& w : watches_) {
+        const QString path = w.awaited.isEmpty() ? w.path : w.path + u'/' + w.awaited;
+        struct stat status {};
+        if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+            seen << Seen{};
+            continue;
+        }
+        seen << Seen{true, qint64(status.st_size),
+                     qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec, quint64(status.st_ino)};
+    }
+    return seen;
+}
+
+void CalendarFileStore::look()
+{
+    QList<Seen> now = seen();
+    const bool changed = now != seen_;
+    seen_ = poll_.isActive() ? std::move(now) : QList<Seen>();
+    if (changed) reportChange();
 }
 
 void CalendarFileStore::changed(const QList<FileWatch::Event>& events)
@@ -415,7 +463,12 @@ void CalendarFileStore::changed(const QList<FileWatch::Event>& events)
                      return w.path == path && w.awaited == event.name;
                  });
     }
-    if (!counts || settle_.isActive()) return;
+    if (counts) reportChange();
+}
+
+void CalendarFileStore::reportChange()
+{
+    if (settle_.isActive()) return;
     settle_ = scheduler_.after(kChangeSettle, [this] {
         if (onFilesChanged) onFilesChanged();
     });

@@ -2,6 +2,7 @@
 
 #include "calendar/CalendarEventItem.h"
 #include "foundation/Scheduler.h"
+#include "foundation/WatchPoll.h"
 #include "platform/linux/FileWatch.h"
 
 #include <QDateTime>
@@ -64,7 +65,8 @@ struct CalendarWatch {
 // file is read again only when its size or modification time changed. Watches the files and
 // their folders, and reports a burst of changes once. A missing file or folder is waited for
 // through its nearest existing parent, so one whose folder was removed and made again is read
-// once it is back.
+// once it is back. While they cannot be watched, their sizes and modification times are looked
+// at every WatchPoll::kInterval instead.
 class CalendarFileStore final : public QObject {
     Q_OBJECT
 public:
@@ -89,6 +91,8 @@ public:
     // runs is served after it, once, with the latest values.
     void refresh(const Request& request);
     bool isReading() const { return reading_; }
+    // Whether the files are followed by inotify (else looked at every WatchPoll::kInterval).
+    bool isWatching() const { return !poll_.isActive(); }
 
     std::function<void(const CalendarSnapshot&)> onSnapshot;
     // Some watched file or folder changed (a burst is reported once).
@@ -101,6 +105,21 @@ private:
     void finished(const CalendarSnapshot& snapshot, const QList<CalendarWatch>& watch);
     void follow(const QList<CalendarWatch>& watch);
     void changed(const QList<FileWatch::Event>& events);
+    // Adds the watches `watches_` lacks; false when no watch was to be had.
+    bool watchAll();
+    // While polling: reports a change of the watched paths since the look before.
+    void look();
+    void reportChange();
+
+    // What a look sees of a watched path: of the path itself, or of the entry it awaits.
+    struct Seen {
+        bool exists = false;
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+        quint64 inode = 0;
+        friend bool operator==(const Seen&, const Seen&) = default;
+    };
+    QList<Seen> seen() const;
 
     Scheduler& scheduler_;
     CalendarLocations locations_;
@@ -109,6 +128,8 @@ private:
     QThreadPool pool_;
     FileWatch watcher_;
     QList<CalendarWatch> watches_;
+    WatchPoll poll_;
+    QList<Seen> seen_;  // while polling: what the look before saw of `watches_`
     TaskHandle settle_;
     bool reading_ = false;
     std::optional<Request> pending_;

@@ -2,6 +2,7 @@
 #include "calendar/CalendarService.h"
 
 #include "foundation/VirtualScheduler.h"
+#include "support/NoInotifyInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -229,6 +230,79 @@ TEST(CalendarFiles, AFileWhoseFolderIsRemovedAndMadeAgainIsReadOnceItIsBack)
         EXPECT_TRUE(settle([&] { return titles(h.service.events()) == QStringList{"back"}; }))
             << "still " << titles(h.service.events()).join(", ").toStdString();
     }
+}
+
+// A busy desktop may leave the app no inotify instance: the files are looked at slowly instead,
+// a look that finds them as they were reports nothing, and one that finds a change has them read.
+TEST(CalendarFiles, WithoutAnInotifyInstanceTheFilesArePolledSlowlyAndTheLogSaysWhy)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg) warnings << text;
+        });
+    CalendarHome h;
+    // The file the settings name comes later.
+    h.locations.paths = {h.path("cals/work.ics")};
+    ASSERT_TRUE(QDir().mkpath(h.path("cals")));
+    h.attach();
+    int changes = 0;
+    h.store->onFilesChanged = [&changes, refresh = h.store->onFilesChanged] {
+        ++changes;
+        refresh();
+    };
+    {
+        NoInotifyInstance none;
+        h.refresh();
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(h.store->isWatching());
+    EXPECT_EQ(warnings.filter("The calendar files cannot be watched").size(), 1) << warnings.join('\n').toStdString();
+
+    // Looks that cannot have the watch either.
+    const auto look = [&](double seconds) {
+        NoInotifyInstance none;
+        h.scheduler.advance(seconds);
+    };
+    look(WatchPoll::kInterval);
+    EXPECT_EQ(changes, 0) << "nothing changed";
+    writeFile(h.path("cals/work.ics"), calendar({event("soon", 5)}));
+    look(WatchPoll::kInterval - 0.1);
+    EXPECT_EQ(changes, 0) << "nothing looks before the poll";
+    look(0.2);
+    EXPECT_FALSE(h.store->isWatching());
+    h.scheduler.advance(CalendarFileStore::kChangeSettle);
+    EXPECT_EQ(changes, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.store->isReading(); }, 5000));
+    EXPECT_EQ(titles(h.service.events()), QStringList{"soon"});
+    EXPECT_TRUE(h.store->isWatching()) << "the reading after the look had the watch";
+}
+
+// Each look tries the watch again: once it is had the looks end, and changes come by the watch.
+TEST(CalendarFiles, ALookThatHasTheWatchEndsTheLooks)
+{
+    CalendarHome h;
+    h.locations.paths = {h.path("cals/work.ics")};
+    ASSERT_TRUE(QDir().mkpath(h.path("cals")));
+    {
+        NoInotifyInstance none;
+        h.refresh();
+    }
+    ASSERT_FALSE(h.store->isWatching());
+
+    const std::size_t resting = h.scheduler.pendingCount();
+    h.scheduler.advance(WatchPoll::kInterval);
+    EXPECT_TRUE(h.store->isWatching());
+    EXPECT_FALSE(h.store->isReading()) << "a look that finds nothing changed reads nothing";
+    EXPECT_EQ(h.scheduler.pendingCount(), resting - 1) << "no looks once watched";
+
+    writeFile(h.path("cals/work.ics"), calendar({event("soon", 5)}));
+    // The clock stands still: only the watch can tell of it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.scheduler.pendingCount() == resting; }, 5000));
+    h.scheduler.advance(CalendarFileStore::kChangeSettle);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.store->isReading(); }, 5000));
+    EXPECT_EQ(titles(h.service.events()), QStringList{"soon"});
 }
 
 TEST(CalendarFiles, OnlyFilesWhoseSizeTimeOrInodeChangedAreReadAgain)
