@@ -4,7 +4,7 @@
 // out of the zone folder; reading it again gives the same name.
 #include "FuzzInput.h"
 
-#include "platform/linux/LocalTimeZone.h"
+#include "foundation/LocalTimeZone.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

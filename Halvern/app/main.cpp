@@ -6,7 +6,7 @@
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "platform/eds/MailProviders.h"
-#include "platform/linux/LocalTimeZone.h"
+#include "foundation/LocalTimeZone.h"
 #include "shell/island/IslandPanel.h"
 #include "shell/island/IslandPanelController.h"
 #include "shell/kit/PaintProbe.h"
@@ -78,11 +78,11 @@ int main(int argc, char* argv[])
     // The app lives in the system tray and the island: closing a window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     TerminationSignals termination;
+    RealScheduler scheduler;
     // Read once, so that no conversion to local time looks at the disk again.
-    LocalTimeZone localTimeZone;
+    LocalTimeZone localTimeZone(scheduler);
 
     const QStringList arguments = QApplication::arguments().mid(1);
-    RealScheduler scheduler;
     AppBus bus(QDBusConnection::sessionBus());
     SingleInstance instance(bus, scheduler);
     instance.onExit = [](int code) { QCoreApplication::exit(code); };

@@ -3,7 +3,7 @@
 #include "calendar/CalendarFileStore.h"
 #include "foundation/VirtualScheduler.h"
 #include "platform/linux/FileWatch.h"
-#include "platform/linux/LocalTimeZone.h"
+#include "foundation/LocalTimeZone.h"
 #include "platform/linux/VideoNodeUse.h"
 #include "sensing/DownloadsMonitor.h"
 #include "tray/ScreenCaptureMonitor.h"
@@ -34,7 +34,7 @@ TEST(AppFileWatches, EveryWatchOfTheAppSharesOneInotifyInstance)
         qEnvironmentVariableIsSet("TZ") ? std::optional(qgetenv("TZ")) : std::nullopt;
     qunsetenv("TZ");
     {
-        LocalTimeZone zone(home.filePath("etc"));
+        LocalTimeZone zone(scheduler, home.filePath("etc"));
         VideoNodeUse cameras(home.filePath("dev"));
         EXPECT_TRUE(cameras.start());
         CalendarFileStore calendars(

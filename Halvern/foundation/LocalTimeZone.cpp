@@ -1,4 +1,4 @@
-#include "platform/linux/LocalTimeZone.h"
+#include "foundation/LocalTimeZone.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,9 +9,11 @@
 
 #include <ctime>
 
-LocalTimeZone::LocalTimeZone(QString folder, QObject* parent)
+LocalTimeZone::LocalTimeZone(Scheduler& scheduler, QString folder, QObject* parent)
     : QObject(parent)
     , folder_(std::move(folder))
+    , poll_(
+          scheduler, [this] { return watch(); }, [this] { follow(); })
 {
     if (qEnvironmentVariableIsSet("TZ")) return;
     follow();
@@ -22,7 +24,14 @@ LocalTimeZone::LocalTimeZone(QString folder, QObject* parent)
             if (event.name == u"localtime" || event.name == u"timezone" || event.watch < 0) return follow();
         }
     };
-    watch_.add(folder_, IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ONLYDIR);
+    if (!watch()) poll_.start(QStringLiteral("The local time zone"), errno);
+}
+
+bool LocalTimeZone::watch()
+{
+    // A folder that cannot be watched for any other reason is not looked at either.
+    return watch_.add(folder_, IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ONLYDIR) >= 0 ||
+           !WatchPoll::isShortage(errno);
 }
 
 QByteArray LocalTimeZone::zoneNamed(const QByteArray& text)

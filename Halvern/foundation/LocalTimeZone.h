@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/Scheduler.h"
+#include "foundation/WatchPoll.h"
 #include "platform/linux/FileWatch.h"
 
 #include <QByteArray>
@@ -10,15 +12,18 @@
 // /etc/localtime again on every conversion to local time; with the zone's name in TZ both read
 // it from there without touching the disk. A watch on the folder holding localtime (a link that
 // the desktop's date settings replace) puts a changed zone into TZ at once. A TZ the user set
-// is theirs: it is kept, and nothing is watched.
+// is theirs: it is kept, and nothing is watched. While the folder cannot be watched, localtime is
+// looked at every WatchPoll::kInterval instead.
 class LocalTimeZone final : public QObject {
     Q_OBJECT
 public:
     // `folder`: where localtime is (/etc on a running system).
-    explicit LocalTimeZone(QString folder = QStringLiteral("/etc"), QObject* parent = nullptr);
+    explicit LocalTimeZone(Scheduler& scheduler, QString folder = QStringLiteral("/etc"), QObject* parent = nullptr);
 
     // The zone in TZ now ("Europe/Berlin"); empty when it is the user's own or none could be named.
     const QByteArray& zone() const { return zone_; }
+    // Whether a change of the zone is followed by inotify (else looked for every WatchPoll::kInterval).
+    bool isWatching() const { return !poll_.isActive(); }
     // The zone that `folder`'s localtime names, from the link's target under a zoneinfo folder or
     // from the timezone file beside it; empty when neither names one.
     static QByteArray zoneIn(const QString& folder);
@@ -31,8 +36,10 @@ signals:
 
 private:
     void follow();
+    bool watch();
 
     QString folder_;
     QByteArray zone_;
     FileWatch watch_;
+    WatchPoll poll_;
 };

@@ -1,4 +1,6 @@
-#include "platform/linux/LocalTimeZone.h"
+#include "foundation/LocalTimeZone.h"
+#include "foundation/VirtualScheduler.h"
+#include "support/NoInotifyInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +80,8 @@ TEST(LocalTimeZone, PutsTheZoneInTzOnceAndFollowsItsChange)
     SavedTimeZone saved;
     QTemporaryDir etc;
     ASSERT_TRUE(linkZone(etc, "Europe/Berlin"));
-    LocalTimeZone zone(etc.path());
+    VirtualScheduler scheduler;
+    LocalTimeZone zone(scheduler, etc.path());
     EXPECT_EQ(zone.zone(), "Europe/Berlin");
     EXPECT_EQ(qgetenv("TZ"), ":Europe/Berlin");
     const QDateTime winter(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC);
@@ -90,6 +93,46 @@ TEST(LocalTimeZone, PutsTheZoneInTzOnceAndFollowsItsChange)
     EXPECT_EQ(changed.first().first().toByteArray(), "Asia/Tokyo");
     EXPECT_EQ(qgetenv("TZ"), ":Asia/Tokyo");
     EXPECT_EQ(winter.toLocalTime().offsetFromUtc(), 9 * 3600);
+    EXPECT_EQ(scheduler.pendingCount(), 0u) << "only the watch follows it";
+}
+
+// A busy desktop may leave the app no inotify instance: localtime is looked at slowly instead,
+// and each look tries the watch again until it is had.
+TEST(LocalTimeZone, WithoutAnInotifyInstanceTheZoneIsLookedAtSlowlyUntilItCanBeWatched)
+{
+    if (!QFile::exists("/usr/share/zoneinfo/Asia/Tokyo")) GTEST_SKIP() << "the zone database is not installed";
+    SavedTimeZone saved;
+    QTemporaryDir etc;
+    ASSERT_TRUE(linkZone(etc, "Europe/Berlin"));
+    VirtualScheduler scheduler;
+    std::optional<LocalTimeZone> zone;
+    {
+        NoInotifyInstance none;
+        zone.emplace(scheduler, etc.path());
+    }
+    EXPECT_EQ(zone->zone(), "Europe/Berlin");
+    EXPECT_FALSE(zone->isWatching());
+    QSignalSpy changed(&*zone, &LocalTimeZone::changed);
+
+    ASSERT_TRUE(linkZone(etc, "Asia/Tokyo"));
+    const auto look = [&](double seconds) {
+        NoInotifyInstance none;
+        scheduler.advance(seconds);
+    };
+    look(WatchPoll::kInterval - 0.1);
+    EXPECT_EQ(changed.count(), 0) << "nothing looks before the poll";
+    look(0.2);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.first().first().toByteArray(), "Asia/Tokyo");
+    EXPECT_EQ(qgetenv("TZ"), ":Asia/Tokyo");
+    EXPECT_FALSE(zone->isWatching());
+
+    scheduler.advance(WatchPoll::kInterval);
+    EXPECT_TRUE(zone->isWatching());
+    EXPECT_EQ(scheduler.pendingCount(), 0u) << "no looks once watched";
+    ASSERT_TRUE(linkZone(etc, "Europe/Berlin"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() > 1; }, 5000)) << "the watch saw no change";
+    EXPECT_EQ(qgetenv("TZ"), ":Europe/Berlin");
 }
 
 TEST(LocalTimeZone, LeavesATzTheUserSetAlone)
@@ -98,7 +141,8 @@ TEST(LocalTimeZone, LeavesATzTheUserSetAlone)
     qputenv("TZ", "UTC");
     QTemporaryDir etc;
     ASSERT_TRUE(linkZone(etc, "Europe/Berlin"));
-    LocalTimeZone zone(etc.path());
+    VirtualScheduler scheduler;
+    LocalTimeZone zone(scheduler, etc.path());
     EXPECT_TRUE(zone.zone().isEmpty());
     EXPECT_EQ(qgetenv("TZ"), "UTC");
 }
