@@ -6,14 +6,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
-
-Q_LOGGING_CATEGORY(lcAgentSessions, "com.ardwent.halvern.agentsessions")
 
 namespace {
 
@@ -34,6 +30,12 @@ AgentSessions::AgentSessions(Scheduler& scheduler, QString home, Threading threa
     , home_(std::move(home))
     , reader_(std::make_unique<AgentSessionReader>(home_))
     , worker_(std::make_unique<AgentWorker>(scheduler, threading, "agent-sessions"))
+    , poll_(
+          scheduler, [this] { return openWatch(); },
+          [this] {
+              walkAll();
+              refreshRunning();
+          })
 {
 }
 
@@ -77,11 +79,7 @@ void AgentSessions::start()
     if (started_) return;
     started_ = true;
     walkAll();
-    if (!openWatch()) {
-        qCWarning(lcAgentSessions).noquote() << "The agents' log folders cannot be watched (" << std::strerror(errno)
-                                             << "): they are looked through every" << pollInterval << "s instead";
-        startPolling();
-    }
+    if (!openWatch()) startPolling();
     refreshRunning();
 }
 
@@ -90,7 +88,7 @@ void AgentSessions::stop()
     if (!started_) return;
     started_ = false;
     closeWatch();
-    pollTask_.cancel();
+    poll_.stop();
     edgeTask_.cancel();
     refreshScheduled_ = false;
     refreshQueued_ = false;
@@ -104,13 +102,7 @@ void AgentSessions::walkAll()
     touched_.clear();
 }
 
-void AgentSessions::startPolling()
-{
-    pollTask_ = scheduler_.every(pollInterval, [this] {
-        walkAll();
-        refreshRunning();
-    });
-}
+void AgentSessions::startPolling() { poll_.start(QStringLiteral("The agents' log folders"), watchError_); }
 
 void AgentSessions::scheduleRefresh()
 {
@@ -183,7 +175,7 @@ void AgentSessions::applyReadings(const Readings& readings)
 
 void AgentSessions::scheduleEdge(const std::optional<QDateTime>& edge)
 {
-    if (!edge || pollTask_.isActive()) {
+    if (!edge || poll_.isActive()) {
         edgeTask_.cancel();
         return;
     }
@@ -231,8 +223,9 @@ void AgentSessions::watchSource(AgentSource source)
             const int wd = watch_.add(folder, ancestorEvents);
             if (wd >= 0) {
                 watches_.insert(wd, {source, folder, false});
-            } else if (errno == EMFILE) {
-                closeWatch();  // no instance to be had
+            } else if (WatchPoll::isShortage(errno)) {
+                watchError_ = errno;
+                closeWatch();  // no instance, or no watch, to be had
             }
             return;
         }
@@ -246,8 +239,9 @@ void AgentSessions::watchTree(AgentSource source, const QString& folder, int dep
     if (!watching_ || depth > AgentLogTree::maxDepth) return;
     const int wd = watch_.add(folder, treeEvents | IN_DONT_FOLLOW);
     if (wd < 0) {
-        if (errno == ENOSPC || errno == ENOMEM || errno == EMFILE) {
+        if (WatchPoll::isShortage(errno)) {
             // Out of watches, or no instance: follow the folders by polling instead.
+            watchError_ = errno;
             closeWatch();
         }
         return;
@@ -319,11 +313,7 @@ void AgentSessions::readEvents(const QList<FileWatch::Event>& events)
             changed = true;
         }
     }
-    if (!watching_ && started_) {
-        // The watch broke down: poll from now on.
-        qCWarning(lcAgentSessions).noquote() << "The agents' log folders can no longer be watched (out of watches):"
-                                             << "they are looked through every" << pollInterval << "s instead";
-        startPolling();
-    }
+    // The watch broke down: poll until it can be had again.
+    if (!watching_ && started_) startPolling();
     if (changed) scheduleRefresh();
 }

@@ -5,6 +5,7 @@
 #include "agents/AgentStatus.h"
 #include "agents/AgentWorker.h"
 #include "foundation/Scheduler.h"
+#include "foundation/WatchPoll.h"
 #include "platform/linux/FileWatch.h"
 
 #include <QHash>
@@ -20,8 +21,8 @@
 // session reader on one worker thread (requests in turn, replies back on this thread), and
 // publishes the newest working or waiting session (`running`). `running` follows the log
 // folders through inotify (every folder of both trees) plus one single-shot timer at the next
-// moment the state changes by the clock alone; it polls, slowly, only when the folders can't be
-// watched.
+// moment the state changes by the clock alone; it polls, slowly, only while the folders can't be
+// watched, and each poll tries the watch again.
 // Events come in bursts: those of one turn, and those that come while a read is under way, make
 // one read. A read takes a bounded turn's worth of each log; a log that holds more is read on in
 // the turns after, and the state is published once the logs are read to their ends.
@@ -56,7 +57,7 @@ public:
     const std::optional<AgentStatus>& running() const { return running_; }
 
     // Only when the folders cannot be watched: every wake-up of a resting app counts.
-    static constexpr double pollInterval = 15.0;
+    static constexpr double pollInterval = WatchPoll::kInterval;
     // More logs than this touched between two reads: the trees are walked instead.
     static constexpr int maxTouched = 64;
 
@@ -78,7 +79,7 @@ private:
     void scheduleRefresh();
     // The next refresh walks both log trees, not only the logs it knows.
     void walkAll();
-    // Without a watch, both trees are walked every pollInterval.
+    // Without a watch, both trees are walked every pollInterval, and the watch tried again.
     void startPolling();
     void applyReadings(const Readings& readings);
     void scheduleEdge(const std::optional<QDateTime>& edge);
@@ -103,11 +104,12 @@ private:
     QMap<AgentSource, QStringList> touched_;  // logs other than the known one appended to
     QMap<AgentSource, QString> knownLog_;
     TaskHandle edgeTask_;
-    TaskHandle pollTask_;
     bool refreshScheduled_ = false;
 
     FileWatch watch_;
     bool watching_ = false;
+    int watchError_ = 0;  // why the last watch could not be added
+    WatchPoll poll_;
     struct Watched {
         AgentSource source;
         QString folder;

@@ -1,5 +1,6 @@
 #include "agents/AgentSessions.h"
 #include "foundation/VirtualScheduler.h"
+#include "support/NoInotifyInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using State = AgentStatus::State;
@@ -146,26 +146,46 @@ TEST_F(Sessions, WithoutAnInotifyInstanceTheFoldersArePolledSlowlyAndTheLogSaysW
         });
     AgentSessions sessions(scheduler, home.path(), AgentSessions::Threading::inlined);
     {
-        // No descriptor can be opened while it starts: as when the user's instances are all taken.
-        rlimit saved{};
-        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-        rlimit none = saved;
-        none.rlim_cur = 0;
-        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+        NoInotifyInstance none;
         sessions.start();
-        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
     }
     qInstallMessageHandler(previous);
     EXPECT_FALSE(sessions.isWatching());
     EXPECT_EQ(warnings.filter("log folders cannot be watched").size(), 1) << warnings.join('\n').toStdString();
 
+    NoInotifyInstance none;
     scheduler.runPending();
     append(assistant(now(), "m1", 5));
     scheduler.advance(AgentSessions::pollInterval - 0.1);
     EXPECT_EQ(sessions.running(), std::nullopt) << "nothing looks before the poll";
     scheduler.advance(0.2);
     EXPECT_TRUE(sessions.running());
+    EXPECT_FALSE(sessions.isWatching());
     EXPECT_GE(AgentSessions::pollInterval, 10) << "slowly: a resting app wakes for little";
+}
+
+// Each poll tries the watch again: once it is had the polls end, and appends come by the watch.
+TEST_F(Sessions, APollThatHasTheWatchEndsThePolls)
+{
+    AgentSessions sessions(scheduler, home.path(), AgentSessions::Threading::inlined);
+    {
+        NoInotifyInstance none;
+        sessions.start();
+    }
+    scheduler.runPending();
+    ASSERT_FALSE(sessions.isWatching());
+    {
+        NoInotifyInstance none;
+        scheduler.advance(AgentSessions::pollInterval);
+    }
+    EXPECT_FALSE(sessions.isWatching()) << "no watch to be had yet";
+
+    scheduler.advance(AgentSessions::pollInterval);
+    EXPECT_TRUE(sessions.isWatching());
+    EXPECT_EQ(scheduler.pendingCount(), 0u) << "no polls once watched";
+    append(assistant(now(), "m1", 5));
+    // Without the clock moving: no poll finds it.
+    EXPECT_TRUE(settle([&] { return sessions.running().has_value(); }));
 }
 
 TEST_F(Sessions, RepliesOnTheWorkerComeBackAndStopHaltsTheFollowing)
