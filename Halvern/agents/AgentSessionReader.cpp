@@ -47,6 +47,7 @@ std::optional<AgentSessionReader::LogFile> AgentSessionReader::newestLog(AgentSo
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) return std::nullopt;
     QList<LogFile> logs;
     const QDateTime oldestAllowed = now.addMSecs(-qint64(logLifetime * 1000));
+    ++treesWalked_;
     AgentLogTree::forEachLog(folder, [&](const QFileInfo& log) {
         // A subagent's log sits in its session's folder ("<session>/subagents/agent-….jsonl"):
         // its work is the session's, not a session of its own.
@@ -108,28 +109,33 @@ QString AgentSessionReader::claudeProjectFolder(const QString& cwd)
     return name;
 }
 
-AgentSessionReader::Reading AgentSessionReader::claudeSession(const QString& sessionID,
-                                                              const std::optional<QString>& cwd, const QDateTime& now)
+std::optional<QString> AgentSessionReader::claudeSessionLog(const QString& sessionID, const std::optional<QString>& cwd)
 {
     // The id comes from a request file: only a plain name can be a log's name.
     static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_-]{1,128}$"));
     const QString folder = logFolder(AgentSource::claude);
-    if (folder.isEmpty() || !plainName.match(sessionID).hasMatch()) return {};
+    if (folder.isEmpty() || !plainName.match(sessionID).hasMatch()) return std::nullopt;
     const QString fileName = sessionID + QStringLiteral(".jsonl");
-    std::optional<LogFile> log;
-    const auto take = [&log](const QFileInfo& info) {
-        if (!info.isFile() || info.isSymLink()) return;
-        log = LogFile{info.filePath(), info.lastModified().toUTC()};
-    };
-    if (cwd && !cwd->isEmpty()) take(QFileInfo(folder + u'/' + claudeProjectFolder(*cwd) + u'/' + fileName));
-    if (!log) {
-        AgentLogTree::forEachLog(folder, [&](const QFileInfo& info) {
-            if (!log && info.fileName() == fileName && info.dir().dirName() != QLatin1String("subagents")) take(info);
-        });
+    const auto isLog = [](const QFileInfo& info) { return info.isFile() && !info.isSymLink(); };
+    if (cwd && !cwd->isEmpty()) {
+        const QFileInfo info(folder + u'/' + claudeProjectFolder(*cwd) + u'/' + fileName);
+        if (isLog(info)) return info.filePath();
     }
-    if (!log) return {};
-    Reading reading = readLog(AgentSource::claude, *log, now);
-    reading.logPath = log->path;
+    std::optional<QString> log;
+    ++treesWalked_;
+    AgentLogTree::forEachLog(folder, [&](const QFileInfo& info) {
+        if (!log && info.fileName() == fileName && info.dir().dirName() != QLatin1String("subagents") && isLog(info))
+            log = info.filePath();
+    });
+    return log;
+}
+
+AgentSessionReader::Reading AgentSessionReader::claudeSessionIn(const QString& path, const QDateTime& now)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.isSymLink()) return {};
+    Reading reading = readLog(AgentSource::claude, LogFile{path, info.lastModified().toUTC()}, now);
+    reading.logPath = path;
     return reading;
 }
 

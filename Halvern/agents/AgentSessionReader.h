@@ -96,11 +96,14 @@ public:
     // Whether a Claude Code log is a session of a person rather than of a program (SDK) or of a
     // subagent (its entries are marked as a sidechain).
     bool isInteractive(const QString& path);
-    // The status at `now` of Claude Code's session `sessionID`, whose log Claude Code names after
-    // it ("<sessionID>.jsonl") in the project folder it names after the session's `cwd`; a log
-    // elsewhere below the log folder is looked for when that folder has none. None for an id
-    // that is no plain file name, or a session without a log.
-    Reading claudeSession(const QString& sessionID, const std::optional<QString>& cwd, const QDateTime& now);
+    // The log of Claude Code's session `sessionID`, which Claude Code names after it
+    // ("<sessionID>.jsonl") in the project folder it names after the session's `cwd`; a log
+    // elsewhere below the log folder is looked for (the tree walked) when that folder has none.
+    // None for an id that is no plain file name, or a session without a log.
+    std::optional<QString> claudeSessionLog(const QString& sessionID, const std::optional<QString>& cwd);
+    // The status at `now` of the session whose log is `path`, read on over as many calls as the
+    // log takes turns: found once, read in several.
+    Reading claudeSessionIn(const QString& path, const QDateTime& now);
     // Claude Code's name for the project folder of `cwd`: each character but an ASCII letter or
     // digit becomes a hyphen ("/home/sam/web.app" is "-home-sam-web-app").
     static QString claudeProjectFolder(const QString& cwd);
@@ -110,6 +113,8 @@ public:
     // How many times a log file was opened, and the bytes read from logs; for tests that prove
     // quiet logs stay shut and reads stay bounded.
     int filesOpened() const { return filesOpened_; }
+    // How many times a log folder was walked through, for tests that prove a lookup walks once.
+    int treesWalked() const { return treesWalked_; }
     qint64 bytesRead() const { return bytesRead_; }
     // The memory the logs' bytes in hand take between reads, for tests that prove it follows
     // what is in hand.
@@ -169,5 +174,6 @@ private:
     QMap<AgentSource, LogFile> lastFound_;
     QHash<QString, bool> interactivityCache_;
     int filesOpened_ = 0;
+    int treesWalked_ = 0;
     qint64 bytesRead_ = 0;
 };

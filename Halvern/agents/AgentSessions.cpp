@@ -67,9 +67,11 @@ void AgentSessions::requestClaudeSession(const QString& sessionID, const std::op
     AgentSessionReader* reader = reader_.get();
     AgentWorker* worker = worker_.get();
     worker->post([this, reader, worker, sessionID, cwd, now, reply = std::move(reply)] {
-        AgentSessionReader::Reading reading = reader->claudeSession(sessionID, cwd, now);
+        // The log is looked for once: outside the folder named after `cwd` that walks the tree.
+        const std::optional<QString> log = reader->claudeSessionLog(sessionID, cwd);
+        AgentSessionReader::Reading reading = log ? reader->claudeSessionIn(*log, now) : AgentSessionReader::Reading{};
         for (int turn = 0; reading.unfinished && turn < requestTurns; ++turn)
-            reading = reader->claudeSession(sessionID, cwd, now);
+            reading = reader->claudeSessionIn(*log, now);
         worker->deliver(this, [reply, status = reading.status] { reply(status); });
     });
 }

@@ -212,6 +212,25 @@ TEST_F(Sessions, RepliesOnTheWorkerComeBackAndStopHaltsTheFollowing)
     EXPECT_EQ(published, 1);
 }
 
+// A permission request's session whose log is not in the folder named after its `cwd` (a session
+// moved, or started elsewhere): the log tree is walked once for the request, not on each turn of
+// a log that takes several to read.
+TEST_F(Sessions, ARequestedSessionIsLookedForOnceWhateverTheTurnsItsLogTakes)
+{
+    QByteArray bytes;
+    const int entries = AgentSessionReader::turnLines * 2 + 500;
+    for (int i = 0; i < entries; ++i) bytes += assistant(now(), QStringLiteral("m%1").arg(i), 1);
+    append(bytes);
+    AgentSessions sessions(scheduler, home.path(), AgentSessions::Threading::inlined);
+    std::optional<AgentStatus> answer;
+    sessions.requestClaudeSession("s", QStringLiteral("/home/sam/elsewhere"),
+                                  [&](std::optional<AgentStatus> status) { answer = std::move(status); });
+    scheduler.runPending();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->tokens, entries) << "read to its end";
+    EXPECT_EQ(sessions.reader().treesWalked(), 1);
+}
+
 TEST(SessionsWithoutHome, NothingIsReadNorWatched)
 {
     VirtualScheduler scheduler;
