@@ -2,6 +2,7 @@
 
 #include <QRegion>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -38,6 +39,11 @@ public:
     virtual bool hasCompositor() = 0;
     // Hands the keyboard focus back to the desktop when the window holds it.
     virtual void releaseKeyFocus(QWindow& window) = 0;
+    // Gives the window, which accepts focus now, the keyboard for the user's click on it;
+    // `clickTime` is the click's time stamp from the window system. A window manager may refuse
+    // a panel the focus an application asks for (KWin gives a dock none), so the request stands
+    // for the user's action.
+    virtual void takeKeyFocus(QWindow& window, std::uint64_t clickTime) = 0;
 
     // The X11 implementation (EWMH hints and the SHAPE extension) on an X display (an X11
     // session, or XWayland in a Wayland session), an unavailable one anywhere else.
@@ -55,4 +61,5 @@ public:
     bool placesPanelItself() override { return false; }
     bool hasCompositor() override { return true; }
     void releaseKeyFocus(QWindow&) override {}
+    void takeKeyFocus(QWindow& window, std::uint64_t) override;
 };

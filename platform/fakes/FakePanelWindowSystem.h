@@ -2,6 +2,8 @@
 
 #include "platform/PanelWindowSystem.h"
 
+#include <QWindow>
+
 // Records what the panel asks for; tests choose whether input shaping and a compositor exist.
 class FakePanelWindowSystem final : public PanelWindowSystem {
 public:
@@ -14,6 +16,7 @@ public:
     std::optional<bool> onAllDesktops;
     std::vector<QRegion> inputRegions;  // every region set, oldest first
     int focusReleases = 0;
+    std::vector<std::uint64_t> keyFocusClickTimes;  // every click the window took the keyboard for
 
     void preparePanel(QWindow&) override { ++preparedPanels; }
     void setOnAllDesktops(QWindow&, bool all) override { onAllDesktops = all; }
@@ -27,4 +30,10 @@ public:
     bool placesPanelItself() override { return placesItself; }
     bool hasCompositor() override { return compositor; }
     void releaseKeyFocus(QWindow&) override { ++focusReleases; }
+    // Activates the window as a window manager would.
+    void takeKeyFocus(QWindow& window, std::uint64_t clickTime) override
+    {
+        keyFocusClickTimes.push_back(clickTime);
+        window.requestActivate();
+    }
 };

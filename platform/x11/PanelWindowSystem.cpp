@@ -21,8 +21,10 @@ constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
 // _NET_WM_STATE client message actions.
 constexpr std::uint32_t kStateRemove = 0;
 constexpr std::uint32_t kStateAdd = 1;
-// Source indication of client messages: a normal application.
+// Source indication of client messages: a normal application, or a pager or other program
+// acting on the user's direct request.
 constexpr std::uint32_t kSourceApplication = 1;
+constexpr std::uint32_t kSourceUser = 2;
 // The xcb platform plugin reads this window property whenever it writes the window type;
 // 0x4 is its value for a dock.
 constexpr const char* kQtWindowTypeProperty = "_q_xcb_wm_window_type";
@@ -118,6 +120,21 @@ public:
         xcb_flush(connection_);
     }
 
+    void takeKeyFocus(QWindow& window, std::uint64_t clickTime) override
+    {
+        // QWindow::requestActivate asks as the application itself (source 1), and KWin focuses a
+        // dock only when forced, as it is by a pager's request for the user (source 2): the click
+        // asks as a pager would, with its own time stamp. Without a window manager Qt sets the
+        // focus itself.
+        if (windowManager() == XCB_WINDOW_NONE) {
+            window.requestActivate();
+            return;
+        }
+        sendToWindowManager(window, atom("_NET_ACTIVE_WINDOW"),
+                            {kSourceUser, static_cast<std::uint32_t>(clickTime), XCB_WINDOW_NONE, 0, 0});
+        xcb_flush(connection_);
+    }
+
 private:
     static xcb_window_t id(QWindow& window) { return static_cast<xcb_window_t>(window.winId()); }
 
@@ -140,7 +157,8 @@ private:
         return screens.data ? screens.data->root : xcb_window_t{XCB_WINDOW_NONE};
     }
 
-    std::string windowManagerName()
+    // The window an EWMH window manager names itself on, none without one.
+    xcb_window_t windowManager()
     {
         xcb_get_property_reply_t* check = xcb_get_property_reply(
             connection_,
@@ -149,6 +167,12 @@ private:
         if (check && check->format == 32 && xcb_get_property_value_length(check) >= 4)
             wm = *static_cast<const xcb_window_t*>(xcb_get_property_value(check));
         std::free(check);
+        return wm;
+    }
+
+    std::string windowManagerName()
+    {
+        const xcb_window_t wm = windowManager();
         if (wm == XCB_WINDOW_NONE) return {};
         xcb_get_property_reply_t* name = xcb_get_property_reply(
             connection_, xcb_get_property(connection_, 0, wm, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 0, 64),
@@ -227,6 +251,8 @@ bool hasShapeExtension(xcb_connection_t* connection)
 }
 
 }  // namespace
+
+void UnavailablePanelWindowSystem::takeKeyFocus(QWindow& window, std::uint64_t) { window.requestActivate(); }
 
 std::unique_ptr<PanelWindowSystem> PanelWindowSystem::create()
 {

@@ -82,6 +82,11 @@ void IslandPanel::setAllowsKeyFocus(bool allowed)
     if (!allowed) windowSystem_.releaseKeyFocus(*windowHandle());
 }
 
+void IslandPanel::takeKeyFocus(std::uint64_t clickTime)
+{
+    if (allowsKeyFocus_) windowSystem_.takeKeyFocus(*windowHandle(), clickTime);
+}
+
 void IslandPanel::setHitRegion(const QRegion& region)
 {
     if (hitRegion_ == region) return;

@@ -3,6 +3,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <cstdint>
 #include <optional>
 
 class PanelWindowSystem;
@@ -34,6 +35,9 @@ public:
     // permission away hands the focus back.
     void setAllowsKeyFocus(bool allowed);
     bool allowsKeyFocus() const { return allowsKeyFocus_; }
+    // Takes the keyboard focus, where allowed, for the user's click on the panel (`clickTime`:
+    // the click's time stamp, as its mouse events carry it).
+    void takeKeyFocus(std::uint64_t clickTime);
 
     // Where the panel takes the pointer, in panel coordinates.
     void setHitRegion(const QRegion& region);

@@ -320,9 +320,9 @@ bool IslandPanelController::eventFilter(QObject* watched, QEvent* event)
     // itself leaves the keyboard where it is.
     if (watched == panel_->windowHandle() && event->type() == QEvent::MouseButtonRelease && !pointer_.seesPresses()) {
         QPointer<IslandPanel> panel(panel_.get());
-        scheduler_.later([this, panel] {
-            if (panel && panel->allowsKeyFocus() && model_.presentation().isExpanded())
-                panel->windowHandle()->requestActivate();
+        const std::uint64_t clickTime = static_cast<QMouseEvent*>(event)->timestamp();
+        scheduler_.later([this, panel, clickTime] {
+            if (panel && model_.presentation().isExpanded()) panel->takeKeyFocus(clickTime);
         });
     }
     // Escape closes an open island; a text field that wants it has taken it first.

@@ -425,14 +425,24 @@ TEST_F(IslandPanelControllerTest, WithoutPressesAClickThatOpensACardAsksForTheKe
     h.scheduler.runPending();
     QCoreApplication::processEvents();
     EXPECT_EQ(QGuiApplication::focusWindow(), &elsewhere);
+    EXPECT_TRUE(windowSystem.keyFocusClickTimes.empty());
 
     h.model.closeExpanded();
     h.model.select(IslandActivity::home);  // as the click's press opens it, then its release
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
+    release.setTimestamp(4242);
     QCoreApplication::sendEvent(panel, &release);
     h.scheduler.runPending();
     EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == panel; }));
+    // The window system is asked for the keyboard as for the click, by its time stamp.
+    EXPECT_EQ(windowSystem.keyFocusClickTimes, std::vector<std::uint64_t>{4242});
+
+    h.model.closeExpanded();  // a click that closes the card asks for nothing
+    release.setTimestamp(4343);
+    QCoreApplication::sendEvent(panel, &release);
+    h.scheduler.runPending();
+    EXPECT_EQ(windowSystem.keyFocusClickTimes, std::vector<std::uint64_t>{4242});
 }
 
 TEST_F(IslandPanelControllerTest, WithPressesSeenOnlyTheTypingCardsTakeTheKeyboardAndFocusCloseNothing)
