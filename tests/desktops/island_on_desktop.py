@@ -3,6 +3,7 @@
 
 usage: island_on_desktop.py APP DESKTOP [PICTURES_DIR]
   DESKTOP: gnome-x11, gnome-wayland, kwin, sway
+  LUMEVA_DESKTOP_DISPLAY: the host Xvfb's display number (default: a free one from 300)
 
 Starts the desktop with the scripts of LUMEVA_DESKTOPS (default: ../shared/desktops beside the
 checkout), runs the app in it and drives the compositor's real pointer and keyboard (xdotool on
@@ -310,8 +311,9 @@ def main():
         return SKIP
     os.makedirs("/tmp/desktops", exist_ok=True)
     state = tempfile.mkdtemp(prefix=f"island-{kind}-", dir="/tmp/desktops")
-    # A free display number for the host Xvfb.
-    host = next(n for n in range(300, 400) if not os.path.exists(f"/tmp/.X{n}-lock"))
+    # The host Xvfb's display number: LUMEVA_DESKTOP_DISPLAY, or a free one.
+    host = int(os.environ.get("LUMEVA_DESKTOP_DISPLAY", "0")) or next(
+        n for n in range(300, 400) if not os.path.exists(f"/tmp/.X{n}-lock"))
     desktop = Desktop(kind, app, state, host)
     if not os.path.isdir(desktop.scripts):
         print(f"skipped: no desktop scripts in {desktop.scripts}")
