@@ -318,7 +318,8 @@ bool IslandPanelController::eventFilter(QObject* watched, QEvent* event)
     // keyboard: the window refused focus while it rested, so the click itself gave it none, and
     // without it neither Escape nor a click elsewhere would reach the card. A card that opens by
     // itself leaves the keyboard where it is.
-    if (watched == panel_->windowHandle() && event->type() == QEvent::MouseButtonRelease && !pointer_.seesPresses()) {
+    if (watched == panel_->windowHandle() && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !pointer_.seesPresses()) {
         QPointer<IslandPanel> panel(panel_.get());
         const std::uint64_t clickTime = static_cast<QMouseEvent*>(event)->timestamp();
         scheduler_.later([this, panel, clickTime] {

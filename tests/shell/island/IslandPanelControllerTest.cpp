@@ -438,8 +438,13 @@ TEST_F(IslandPanelControllerTest, WithoutPressesAClickThatOpensACardAsksForTheKe
     // The window system is asked for the keyboard as for the click, by its time stamp.
     EXPECT_EQ(windowSystem.keyFocusClickTimes, std::vector<std::uint64_t>{4242});
 
-    h.model.closeExpanded();  // a click that closes the card asks for nothing
-    release.setTimestamp(4343);
+    // Neither a right click on the card (its menu holds the keyboard) nor a click that closes it
+    // asks again.
+    QMouseEvent rightRelease(QEvent::MouseButtonRelease, QPointF(10, 10), QPointF(10, 10), Qt::RightButton,
+                             Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel, &rightRelease);
+    h.scheduler.runPending();
+    h.model.closeExpanded();
     QCoreApplication::sendEvent(panel, &release);
     h.scheduler.runPending();
     EXPECT_EQ(windowSystem.keyFocusClickTimes, std::vector<std::uint64_t>{4242});
