@@ -115,7 +115,13 @@ public:
 
     void releaseKeyFocus(QWindow& window) override
     {
-        if (QGuiApplication::focusWindow() != &window) return;
+        // The X server's focus, not Qt's focus window: while the panel's menu is open, Qt gives
+        // the menu the focus and X keeps it on the panel.
+        xcb_get_input_focus_reply_t* focus =
+            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+        const bool holds = focus && focus->focus == id(window);
+        std::free(focus);
+        if (!holds) return;
         xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
         xcb_flush(connection_);
     }
