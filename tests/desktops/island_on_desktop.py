@@ -25,10 +25,10 @@ PROGRAMS = {"gnome-x11": "gnome-shell", "gnome-wayland": "gnome-shell", "kwin": 
 # The rule README gives sway users: floating and sticky, at the top centre of the output.
 SWAY_RULE = 'for_window [class="^lumeva$"] floating enable, sticky enable, border none, move position {x} 0'
 # Ways of closing a card that do not work yet, per desktop: reported, not failed. GNOME Shell
-# does not give a clicked dock the keyboard; Qt loses the first wheel notch through XWayland (the
-# scroll valuator's device changes from one notch to the next).
+# keeps the keyboard on the card through a click on its own desktop; Qt loses the first wheel
+# notch through XWayland (the scroll valuator's device changes from one notch to the next).
 KNOWN_GAPS = {
-    ("gnome-wayland", "escape"), ("gnome-wayland", "a click elsewhere"), ("gnome-wayland", "a wheel notch"),
+    ("gnome-wayland", "a click elsewhere"), ("gnome-wayland", "a wheel notch"),
     ("gnome-wayland", "one notch"), ("kwin", "a wheel notch"), ("kwin", "one notch"), ("sway", "a wheel notch"),
     ("sway", "one notch"),
 }
