@@ -15,8 +15,8 @@
 #include "sensing/MediaKeyInterceptor.h"
 #include "sensing/SoundEffects.h"
 #include "shell/island/IslandPanel.h"
-#include "shell/island/IslandPanelController.h"
-#include "shell/island/IslandRootView.h"
+#include "shell/stage/IslandPanelController.h"
+#include "shell/stage/IslandRootView.h"
 #include "shell/kit/FontFaces.h"
 
 #include <benchmark/benchmark.h>

@@ -70,7 +70,7 @@
 #include "skins/FrontmostAppMonitor.h"
 #include "shell/island/IslandPanel.h"
 #include "shell/island/IslandMotion.h"
-#include "shell/island/IslandPanelController.h"
+#include "shell/stage/IslandPanelController.h"
 #include "shell/tray/TrayActivityView.h"
 #include "shell/tray/TrayCard.h"
 #include "shell/tray/TrayCarousel.h"

@@ -8,7 +8,7 @@
 #include "platform/eds/MailProviders.h"
 #include "foundation/LocalTimeZone.h"
 #include "shell/island/IslandPanel.h"
-#include "shell/island/IslandPanelController.h"
+#include "shell/stage/IslandPanelController.h"
 #include "shell/kit/PaintProbe.h"
 
 #include "foundation/AppVersion.h"

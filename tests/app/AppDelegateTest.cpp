@@ -4,7 +4,7 @@
 #include "onboarding/OnboardingWindowController.h"
 #include "platform/fakes/FakePanelWindowSystem.h"
 #include "platform/fakes/FakePointerMonitor.h"
-#include "shell/island/IslandPanelController.h"
+#include "shell/stage/IslandPanelController.h"
 #include "settings/SettingsWindow.h"
 #include "core/AppServices.h"
 #include "media/FocusTimerService.h"

@@ -5,7 +5,7 @@
 #include "sensing/KeyNames.h"
 #include "platform/linux/StatusNotifierTray.h"
 #include "shell/island/IslandMotion.h"
-#include "shell/island/IslandRootView.h"
+#include "shell/stage/IslandRootView.h"
 #include "support/AppModelHarness.h"
 #include "support/DBusMock.h"
 #include "support/PrivateSessionBus.h"

@@ -5,7 +5,7 @@
 #include "platform/x11/X11PointerMonitor.h"
 #include "shell/kit/FrameTicker.h"
 #include "shell/island/IslandPanel.h"
-#include "shell/island/IslandPanelController.h"
+#include "shell/stage/IslandPanelController.h"
 #include "support/AppModelHarness.h"
 #include "support/PassFrames.h"
 #include "support/PrivateXServer.h"

@@ -1,6 +1,6 @@
 #include "x11/IslandOnX11.h"
 
-#include "shell/island/IslandRootView.h"
+#include "shell/stage/IslandRootView.h"
 #include "shell/island/SwipeTrackingView.h"
 
 #include <QMenu>

@@ -6,7 +6,7 @@
 #include "shell/island/ExpandedMoreMenu.h"
 #include "shell/kit/FileIcon.h"
 #include "shell/kit/IslandLabel.h"
-#include "shell/island/IslandRootView.h"
+#include "shell/stage/IslandRootView.h"
 #include "shell/kit/IslandTheme.h"
 #include "shell/kit/SoftBlur.h"
 #include "tray/AirDropService.h"

@@ -9,7 +9,7 @@
 #include "sensing/KeyNames.h"
 #include "shell/kit/CardButton.h"
 #include "shell/kit/FrameTicker.h"
-#include "shell/island/IslandDropDelegate.h"
+#include "shell/stage/IslandDropDelegate.h"
 #include "shell/kit/IslandLabel.h"
 #include "shell/kit/IslandTheme.h"
 #include "shell/kit/OwnGround.h"

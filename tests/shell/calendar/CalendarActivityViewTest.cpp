@@ -4,7 +4,7 @@
 #include "foundation/VirtualScheduler.h"
 #include "shell/kit/CardButton.h"
 #include "shell/calendar/JoinButton.h"
-#include "shell/island/ExpandedIslandView.h"
+#include "shell/stage/ExpandedIslandView.h"
 #include "support/AppModelHarness.h"
 #include "support/OpenedLinks.h"
 

@@ -4,7 +4,7 @@
 #include "notifications/NotificationInboxService.h"
 #include "shell/kit/FrameTicker.h"
 #include "shell/island/IslandMotion.h"
-#include "shell/island/IslandRootView.h"
+#include "shell/stage/IslandRootView.h"
 #include "shell/kit/SymbolTable.h"
 #include "support/AppModelHarness.h"
 #include "support/PassFrames.h"

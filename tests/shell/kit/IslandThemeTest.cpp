@@ -5,7 +5,7 @@
 #include "platform/linux/DBusSessionEvents.h"
 #include "shell/kit/IslandLabel.h"
 #include "shell/island/IslandMotion.h"
-#include "shell/island/IslandRootView.h"
+#include "shell/stage/IslandRootView.h"
 #include "shell/PaintCounter.h"
 #include "support/AppModelHarness.h"
 #include "support/FakePortal.h"

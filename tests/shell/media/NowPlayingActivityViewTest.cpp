@@ -2,7 +2,7 @@
 
 #include "media/MediaRemoteService.h"
 #include "shell/kit/ArtworkView.h"
-#include "shell/island/ExpandedIslandView.h"
+#include "shell/stage/ExpandedIslandView.h"
 #include "shell/kit/IslandLabel.h"
 #include "shell/PaintCounter.h"
 #include "support/AppModelHarness.h"

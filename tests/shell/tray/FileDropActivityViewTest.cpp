@@ -5,7 +5,7 @@
 #include "core/AppServices.h"
 #include "shell/kit/CardButton.h"
 #include "shell/island/IslandMotion.h"
-#include "shell/island/IslandRootView.h"
+#include "shell/stage/IslandRootView.h"
 #include "shell/kit/IslandTheme.h"
 #include "shell/PaintCounter.h"
 #include "platform/linux/DeviceLinks.h"

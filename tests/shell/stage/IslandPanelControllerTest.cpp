@@ -1,4 +1,4 @@
-#include "shell/island/IslandPanelController.h"
+#include "shell/stage/IslandPanelController.h"
 
 #include "shell/island/IslandPanel.h"
 #include "shell/island/IslandPlacement.h"

@@ -1,9 +1,9 @@
-#include "shell/island/IslandDropDelegate.h"
+#include "shell/stage/IslandDropDelegate.h"
 
 #include "core/AppServices.h"
 #include "shell/kit/FrameTicker.h"
 #include "shell/island/IslandMotion.h"
-#include "shell/island/IslandRootView.h"
+#include "shell/stage/IslandRootView.h"
 #include "support/AppModelHarness.h"
 #include "support/PassFrames.h"
 #include "tray/TrayStore.h"

@@ -1,6 +1,6 @@
-#include "shell/island/ExpandedIslandView.h"
+#include "shell/stage/ExpandedIslandView.h"
 #include "shell/kit/IslandLabel.h"
-#include "shell/island/IslandRootView.h"
+#include "shell/stage/IslandRootView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "shell/island/IslandRootView.h"
+#include "shell/stage/IslandRootView.h"
 
 #include "sensing/MediaKeyInterceptor.h"
 #include "sensing/PrivacyUseMonitor.h"
 #include "tray/CloudShareService.h"
 #include "tray/TrayStore.h"
 #include "shell/island/CompactIslandViews.h"
-#include "shell/island/ExpandedIslandView.h"
+#include "shell/stage/ExpandedIslandView.h"
 #include "shell/kit/FrameTicker.h"
 #include "shell/island/IslandMotion.h"
 #include "shell/IslandPixels.h"

@@ -1,10 +1,10 @@
-#include "shell/island/IslandPanelController.h"
+#include "shell/stage/IslandPanelController.h"
 
 #include "core/AppModel.h"
 #include "foundation/AppSettings.h"
 #include "foundation/Observe.h"
 #include "shell/island/IslandPanel.h"
-#include "shell/island/IslandRootView.h"
+#include "shell/stage/IslandRootView.h"
 #include "shell/island/OwnWindowPresses.h"
 #include "shell/island/PopupPressWatch.h"
 #include "platform/ActiveWindow.h"

@@ -1,7 +1,7 @@
-#include "shell/island/IslandDropDelegate.h"
+#include "shell/stage/IslandDropDelegate.h"
 
 #include "core/AppModel.h"
-#include "shell/island/IslandRootView.h"
+#include "shell/stage/IslandRootView.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>

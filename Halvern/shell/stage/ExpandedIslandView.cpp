@@ -1,4 +1,4 @@
-#include "shell/island/ExpandedIslandView.h"
+#include "shell/stage/ExpandedIslandView.h"
 
 #include "core/AppModel.h"
 #include "foundation/AppSettings.h"
@@ -12,7 +12,7 @@
 #include "shell/media/FocusActivityView.h"
 #include "shell/media/HomeActivityView.h"
 #include "shell/kit/IslandLabel.h"
-#include "shell/island/IslandRootView.h"
+#include "shell/stage/IslandRootView.h"
 #include "shell/kit/IslandTheme.h"
 #include "shell/kit/MorphIn.h"
 #include "shell/notifications/NotificationsActivityView.h"

@@ -1,4 +1,4 @@
-#include "shell/island/IslandRootView.h"
+#include "shell/stage/IslandRootView.h"
 
 #include "shell/island/OnboardingGlow.h"
 
@@ -12,9 +12,9 @@
 #include "shell/notifications/CompactNotificationIslandView.h"
 #include "shell/tray/CompactTrayViews.h"
 #include "shell/island/CompactIslandViews.h"
-#include "shell/island/ExpandedIslandView.h"
+#include "shell/stage/ExpandedIslandView.h"
 #include "shell/island/ExpandedMoreMenu.h"
-#include "shell/island/IslandDropDelegate.h"
+#include "shell/stage/IslandDropDelegate.h"
 #include "shell/kit/IslandMenu.h"
 #include "shell/island/IslandMotion.h"
 #include "shell/island/IslandPlacement.h"
