@@ -1,5 +1,7 @@
 #include "platform/UriList.h"
 
+#include <algorithm>
+
 namespace UriList {
 
 QList<QUrl> parse(const QByteArray& bytes)
@@ -27,6 +29,11 @@ QList<QUrl> parse(const QByteArray& bytes)
         if (url.isValid() && !url.isRelative()) urls.append(url);
     }
     return urls;
+}
+
+bool carriesFiles(const QList<QUrl>& urls)
+{
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
 }
 
 }  // namespace UriList

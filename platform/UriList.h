@@ -14,4 +14,7 @@ inline constexpr qsizetype kMaxBytes = 64 * 1024;
 // The list's absolute URIs, in order; lines that are no valid absolute URI are skipped.
 QList<QUrl> parse(const QByteArray& bytes);
 
+// Whether a list offers at least one local file or folder.
+bool carriesFiles(const QList<QUrl>& urls);
+
 }  // namespace UriList

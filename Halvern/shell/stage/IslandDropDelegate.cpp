@@ -1,13 +1,12 @@
 #include "shell/stage/IslandDropDelegate.h"
 
 #include "core/AppModel.h"
+#include "platform/UriList.h"
 #include "shell/stage/IslandRootView.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
-
-#include <algorithm>
 
 IslandDropDelegate::IslandDropDelegate(AppModel& model, IslandRootView& view)
     : QObject(&view)
@@ -16,17 +15,6 @@ IslandDropDelegate::IslandDropDelegate(AppModel& model, IslandRootView& view)
 {
     view_.setAcceptDrops(true);
     view_.installEventFilter(this);
-}
-
-bool IslandDropDelegate::carriesFiles(const QMimeData* mime)
-{
-    if (!mime || !mime->hasUrls()) return false;
-    return carriesFiles(mime->urls());
-}
-
-bool IslandDropDelegate::carriesFiles(const QList<QUrl>& urls)
-{
-    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
 }
 
 const QList<QUrl>& IslandDropDelegate::draggedURLs(const QMimeData* mime)
@@ -44,7 +32,7 @@ bool IslandDropDelegate::eventFilter(QObject* watched, QEvent* event)
         auto* drag = static_cast<QDragMoveEvent*>(event);
         // A new drag reaching the view: its list is read afresh.
         if (event->type() == QEvent::DragEnter) dragged_.reset();
-        if (!carriesFiles(draggedURLs(drag->mimeData()))) {
+        if (!UriList::carriesFiles(draggedURLs(drag->mimeData()))) {
             drag->ignore();
             return true;
         }

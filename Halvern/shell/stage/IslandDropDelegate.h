@@ -25,10 +25,6 @@ public:
     // Watches `view`'s drag events; the view accepts drops from here on.
     IslandDropDelegate(AppModel& model, IslandRootView& view);
 
-    // Whether a drag offers at least one file.
-    static bool carriesFiles(const QMimeData* mime);
-    static bool carriesFiles(const QList<QUrl>& urls);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

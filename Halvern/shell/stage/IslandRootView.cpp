@@ -160,7 +160,7 @@ private:
 }  // namespace
 
 IslandRootView::IslandRootView(AppModel& model, IslandMotion& motion, Scheduler& scheduler, QWidget* parent)
-    : QWidget(parent)
+    : IslandHost(parent)
     , model_(model)
     , motion_(motion)
     , scheduler_(scheduler)
@@ -199,16 +199,6 @@ IslandRootView::IslandRootView(AppModel& model, IslandMotion& motion, Scheduler&
 }
 
 QRectF IslandRootView::islandRect() const { return motion_.currentRect(QRectF(rect())); }
-
-std::optional<QRectF> IslandRootView::islandFrame(const QWidget& widget, const QRectF& rect)
-{
-    for (const QWidget* ancestor = widget.parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
-        if (const auto* root = qobject_cast<const IslandRootView*>(ancestor)) {
-            return QRectF(widget.mapTo(root, rect.topLeft()) - root->islandRect().topLeft(), rect.size());
-        }
-    }
-    return std::nullopt;
-}
 
 bool IslandRootView::isInsideIsland(QPointF point) const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CompactAccessory.h"
+#include "shell/island/IslandHost.h"
 
 #include <IslandCore/IslandActivity.h>
 #include <IslandCore/SwipeRecognisers.h>
@@ -96,7 +97,7 @@ SwipeAction swipeAction(island::TrackpadSwipeDirection direction, Qt::KeyboardMo
 // (ExpandedMoreMenu) fades in over the top trailing corner. Taps and the pointer count only
 // inside the outline. Everything shown is derived from the model; the view keeps no state of the
 // island's own, and while nothing changes it does no work.
-class IslandRootView final : public QWidget {
+class IslandRootView final : public IslandHost {
     Q_OBJECT
 public:
     IslandRootView(AppModel& model, IslandMotion& motion, Scheduler& scheduler, QWidget* parent = nullptr);
@@ -114,11 +115,8 @@ public:
 
     // Where the island is drawn now, in this view's coordinates, and whether a point of this
     // view lies inside its outline.
-    QRectF islandRect() const;
+    QRectF islandRect() const override;
     bool isInsideIsland(QPointF point) const;
-    // Where `rect` of `widget`, a widget inside an island's root view, lies in that island's
-    // coordinates (origin at the island's top left, as drops are located); none outside one.
-    static std::optional<QRectF> islandFrame(const QWidget& widget, const QRectF& rect);
 
     // A swipe over the island; the swipes made with the touchpad or the wheel come here.
     SwipeTrackingView& swipeTracking() const { return *swipeTracking_; }

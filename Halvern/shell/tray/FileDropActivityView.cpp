@@ -6,7 +6,7 @@
 #include "shell/island/ExpandedMoreMenu.h"
 #include "shell/kit/FileIcon.h"
 #include "shell/kit/IslandLabel.h"
-#include "shell/stage/IslandRootView.h"
+#include "shell/island/IslandHost.h"
 #include "shell/kit/IslandTheme.h"
 #include "shell/kit/SoftBlur.h"
 #include "tray/AirDropService.h"
@@ -362,7 +362,7 @@ void FileDropActivityView::reportFrames()
     if (!zonesLive()) return;
     for (int i = 0; i < int(zones_.size()); ++i) {
         if (!isZoneShown(i)) continue;
-        const std::optional<QRectF> frame = IslandRootView::islandFrame(*this, zoneRect(i));
+        const std::optional<QRectF> frame = IslandHost::islandFrame(*this, zoneRect(i));
         if (!frame) continue;
         drops_->setZoneFrame(zones_[i].spec().kind, *frame);
         reported_ = true;
@@ -387,7 +387,7 @@ void FileDropActivityView::watchAncestors()
     for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
         ancestor->installEventFilter(this);
         watched_.append(ancestor);
-        if (qobject_cast<IslandRootView*>(ancestor)) break;
+        if (qobject_cast<IslandHost*>(ancestor)) break;
     }
 }
 
@@ -486,7 +486,7 @@ void FileDropActivityView::paintEvent(QPaintEvent*)
 double FileDropActivityView::headerRight() const
 {
     // The island's ⋯ button sits in its top corner: the header ends before it where they meet.
-    const std::optional<QRectF> inIsland = IslandRootView::islandFrame(*this, rect());
+    const std::optional<QRectF> inIsland = IslandHost::islandFrame(*this, rect());
     if (!inIsland) return width();
     const island::IslandDimensions island = model_.islandDimensions();
     const QRectF menu =

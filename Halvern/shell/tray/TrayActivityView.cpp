@@ -6,10 +6,10 @@
 #include "foundation/AppSettings.h"
 #include "foundation/Haptics.h"
 #include "foundation/SpringAnimator.h"
+#include "platform/UriList.h"
 #include "sensing/KeyNames.h"
 #include "shell/kit/CardButton.h"
 #include "shell/kit/FrameTicker.h"
-#include "shell/stage/IslandDropDelegate.h"
 #include "shell/kit/IslandLabel.h"
 #include "shell/kit/IslandTheme.h"
 #include "shell/kit/OwnGround.h"
@@ -931,7 +931,7 @@ void TrayActivityView::dragEnterEvent(QDragEnterEvent* event)
 {
     // Each read asks the dragging program for the whole list again: once per drag is enough.
     draggedURLs_ = event->mimeData() && event->mimeData()->hasUrls() ? event->mimeData()->urls() : QList<QUrl>();
-    if (!IslandDropDelegate::carriesFiles(*draggedURLs_)) {
+    if (!UriList::carriesFiles(*draggedURLs_)) {
         event->ignore();
         return;
     }
