@@ -4,7 +4,7 @@
 
 #include <xcb/xfixes.h>
 
-Q_LOGGING_CATEGORY(lcXEmbedTray, "com.ardwent.halvern.tray")
+Q_LOGGING_CATEGORY(lcXEmbedTray, "com.ardwent.halvern.paneltray")
 
 X11XEmbedTray::X11XEmbedTray(const QByteArray& displayName, QObject* parent)
     : PanelTray(parent)
