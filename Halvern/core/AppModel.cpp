@@ -1,5 +1,6 @@
-// The model's services: which it owns, the callbacks they report through, and the
-// subscriptions through which settings start and stop them.
+// The model's services: the callbacks they report through, and the subscriptions through which
+// the island follows what they and the settings publish (AppServices owns the services and
+// decides when each runs).
 
 #include "core/AppModel.h"
 
@@ -173,7 +174,8 @@ void AppModel::subscribe()
     const auto setting = [s](auto getter) { return [s, getter] { return (s->*getter)(); }; };
 
     // The services' run conditions live with the services; here the island follows what they publish.
-    // 3-7: what the services publish changes the accessory.
+    // Music playing, messages waiting, a focus timer running, the app in front and a coding agent
+    // at work each change the accessory.
     observe(
         &services_.media(), &MediaRemoteService::stateChanged, [this] { return services_.media().state().isPlaying(); },
         this, sch, Delivery::currentAndChangesLater(), refresh);
@@ -192,7 +194,8 @@ void AppModel::subscribe()
         [this] { return services_.frontmostApp().runningAgent().has_value(); }, this, sch,
         Delivery::currentAndChangesLater(), refresh);
 
-    // 8, 9: skins.
+    // Skins on or off change the accessory; turning off the browsers' or the agents' skins closes
+    // an open skin that has nothing left to show.
     observe(s, &AppSettings::skinsEnabledChanged, setting(&AppSettings::skinsEnabled), this, sch,
             Delivery::currentAndChangesLater(), refresh);
     const auto skinKindsChanged = [this](bool) {
@@ -207,7 +210,8 @@ void AppModel::subscribe()
     observe(s, &AppSettings::agentSkinsEnabledChanged, setting(&AppSettings::agentSkinsEnabled), this, sch,
             Delivery::changesLater(), skinKindsChanged);
 
-    // 11, 14: the presentation.
+    // Coming to rest picks the accessory afresh; the browser's tabs are read only while its skin is
+    // open, and once as it opens.
     observe(
         this, &AppModel::presentationChanged, [this] { return isResting(); }, this, sch,
         Delivery::currentAndChangesLater(), refresh);
@@ -223,7 +227,7 @@ void AppModel::subscribe()
             }
         });
 
-    // 12, 13: onboarding progress. A new run of the wizard aborts a celebration; the window
+    // The welcome window's progress: a new run of the wizard aborts a celebration; the window
     // opening greets, its closing takes the greeting away.
     observe(
         &greetings_, &GreetingController::onboardingProgressChanged, [this] { return onboardingProgress(); }, this, sch,
@@ -237,20 +241,21 @@ void AppModel::subscribe()
         [this] { return onboardingProgress().has_value(); }, this, sch, Delivery::currentAndChangesLater(),
         [this](bool shown) { greetings_.onboardingWindowShown(shown); });
 
-    // 15: the player keeps running either way; only the accessory follows the setting.
+    // Now Playing's setting: the player keeps running either way; only the accessory follows it.
     observe(s, &AppSettings::mediaEnabledChanged, setting(&AppSettings::mediaEnabled), this, sch,
             Delivery::currentAndChangesLater(), refresh);
 
-    // 22: without the lock-screen accessory the island no longer shows the lock.
+    // Without the lock-screen accessory the island no longer shows the lock.
     const auto lockScreenPair = [s] { return std::pair(s->lockScreenEnabled(), s->lockScreenWeatherEnabled()); };
     observe(s, &AppSettings::lockScreenEnabledChanged, lockScreenPair, this, sch, Delivery::changesLater(),
             whileRunning([this] { applyLockScreenSettings(); }));
     observe(s, &AppSettings::lockScreenWeatherEnabledChanged, lockScreenPair, this, sch, Delivery::changesLater(),
             whileRunning([this] { applyLockScreenSettings(); }));
+    // A calendar left out takes its meetings off the accessory.
     observe(s, &AppSettings::excludedCalendarIDsChanged, setting(&AppSettings::excludedCalendarIDs), this, sch,
             Delivery::changesLater(), refresh);
 
-    // 27-30.
+    // Dictation starting or stopping, and messages turned on or off, change the accessory.
     observe(
         &services_.transcription(), &TranscriptionService::isListeningChanged,
         [this] { return services_.transcription().isListening(); }, this, sch, Delivery::changesLater(),
@@ -258,12 +263,12 @@ void AppModel::subscribe()
     observe(s, &AppSettings::notificationsEnabledChanged, setting(&AppSettings::notificationsEnabled), this, sch,
             Delivery::currentAndChangesLater(), refresh);
 
-    // 31: the tray's items end a flash or a quick-reveal window whose item left.
+    // The tray's items end a flash or a quick-reveal window whose item left.
     observe(
         &services_.shelf(), &TrayStore::itemsChanged, [this] { return services_.shelf().items(); }, this, sch,
         {false, true, true}, [this](const QList<TrayItem>& items) { flashes_.keepOnlyTrayItems(items); });
 
-    // 32: a download starting or ending, not every progress step.
+    // A download starting or ending, not every progress step.
     observe(
         &services_.downloads(), &DownloadsMonitor::activeChanged,
         [this] { return services_.downloads().active().has_value(); }, this, sch, Delivery::currentAndChangesLater(),
