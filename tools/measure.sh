@@ -568,7 +568,7 @@ for state in playing meeting agent open open_playing tray; do
     "<= $budget_cpu_percent" "$(value ${state}_cpu)" "<=" $budget_cpu_percent
 done
 # Large inputs: within the memory budget, and at most a second of processor time beyond a plain
-# start's (parsing the 2.6 MB calendar alone takes half of that on a loaded machine).
+# start's.
 growth_cpu_limit=$(awk -v p="$(value plain_cpu_ms)" 'BEGIN { printf "%.0f", (p == "" ? 0 : p) + 1000 }')
 for input in calendar agent_log; do
   case $input in

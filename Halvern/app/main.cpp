@@ -35,10 +35,9 @@ std::unique_ptr<QObject> makeIslandWindow(AppModel& model)
 
 // Qt's raster engine hands a fill of more than about a hundred rows to the shared thread pool,
 // one piece a thread, and waits for them all. The island's fills are small: waking a handful of
-// threads for each (and starting them anew once they have idled out) cost opening the tray a
-// tenth of its time, more than the fills. One thread, kept, takes them with a single wake-up
-// and never again a thread's start; it waits without a timer while nothing paints. The app's
-// own background work has pools of its own.
+// threads for each (and starting them anew once they have idled out) costs more than the fills.
+// One thread, kept, takes them with a single wake-up and never again a thread's start; it waits
+// without a timer while nothing paints. The app's own background work has pools of its own.
 void keepOnePaintingThread()
 {
     QThreadPool& shared = *QThreadPool::globalInstance();

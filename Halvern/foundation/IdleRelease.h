@@ -28,12 +28,12 @@ public:
     // mapped on their own and go back to the system when freed; left to itself the allocator
     // raises that threshold after freeing its first large block (a recogniser's model).
     // What is freed below it stays with the process until returnFreeMemory(), up to kTrimBytes:
-    // handed back at each free, it came back as fresh pages at the next burst of work, whose
-    // page faults made opening the tray cost a third more.
+    // handed back at each free, it would come back as fresh pages, each a page fault, at the
+    // next burst of work.
     // Every thread allocates from the one main heap. A worker's own heap would keep what it
     // freed last: its small blocks merge into the heap's free end only when the memory is
-    // handed back, and that end of a worker's heap is never handed back, so a recogniser's
-    // thread left megabytes behind it, or not, by the order of its last frees.
+    // handed back, and that end of a worker's heap is never handed back, so what a recogniser's
+    // thread leaves behind would depend on the order of its last frees.
     static void configureAllocator();
     static constexpr int kOwnMappingBytes = 4 * 1024 * 1024;
     static constexpr int kTrimBytes = 64 * 1024 * 1024;
