@@ -22,9 +22,9 @@ class WindowCapturer;
 class WindowKeystrokes;
 
 // What the browser skin works with, made together and fed to the frontmost-app monitor: the
-// script runner that reads tabs, the shortcut sender, the bookmarks bar, the favicons and the
-// tab pictures. A runner or capturer not given is this desktop's own (neither reaches a
-// browser on Linux).
+// script runner and the accessibility bus that read tabs, the shortcut sender, the bookmarks
+// bar, the favicons and the tab pictures. A runner, capturer or bus not given is this desktop's
+// own (no browser takes scripts on Linux; windows are pictured on X11).
 class BrowserServices final {
 public:
     struct Platform {

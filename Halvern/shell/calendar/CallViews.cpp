@@ -516,7 +516,8 @@ void CompactCallIslandView::follow()
     }
     static_cast<ProviderIconView*>(icon_)->setProvider(session_->provider);
     mic_->setLook(callMicChip(session_->micMuted));
-    // Meet's tab cannot be asked to leave from here: the chip stays, dimmed and inert.
+    // Meet's tab is asked to leave only through its page's own button, read on the accessibility
+    // bus: without it the chip stays, dimmed and inert.
     const bool canLeave = CallSessionMonitor::canControl(*session_, ControlKind::leave);
     leave_->setLook({QStringLiteral("phone.down.fill"), IslandTheme::systemRed(),
                      canLeave ? islandText("Leave meeting") : islandText("Leave from the Meet tab")});
