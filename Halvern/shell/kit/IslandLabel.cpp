@@ -27,14 +27,6 @@ IslandLabel::IslandLabel(QString symbol, QString text, Style style, QWidget* par
 
 IslandLabel::~IslandLabel() = default;
 
-std::vector<bool> NumericRoll::changed(const QString& from, const QString& to)
-{
-    std::vector<bool> result(std::size_t(to.size()), true);
-    for (qsizetype i = 1; i <= std::min(from.size(), to.size()); ++i)
-        result[std::size_t(to.size() - i)] = from[from.size() - i] != to[to.size() - i];
-    return result;
-}
-
 QFont IslandLabel::font(double pixelSize, QFont::Weight weight)
 {
     QFont font(QStringLiteral("Inter"));
@@ -277,12 +269,4 @@ void IslandLabel::paintEvent(QPaintEvent* event)
         }
     }
     if (std::exchange(groundedOnce_, false) && !isRolling()) setAttribute(Qt::WA_OpaquePaintEvent, false);
-}
-
-QString percentText(std::optional<double> level)
-{
-    const double percent = level.value_or(0) * 100;
-    // llround takes halves away from zero; a level that is no number reads 0.
-    const long long whole = std::isfinite(percent) ? std::llround(percent) : 0;
-    return QStringLiteral("%1%").arg(whole);
 }

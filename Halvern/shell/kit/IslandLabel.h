@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/SpringAnimator.h"
+#include "shell/kit/IslandLabelRules.h"
 #include "shell/kit/IslandTheme.h"
 
 #include <QColor>
@@ -10,21 +11,11 @@
 #include <QWidget>
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 class FrameTicker;
 class QPainter;
 class Scheduler;
-
-// How a changing number rolls from one text to the next: the characters are paired from the
-// right (so units and decimal points stay put while a number gains a digit), and only the
-// positions whose character differs move; the rest stand still.
-namespace NumericRoll {
-// For each character of `to`, whether it differs from the one of `from` at the same distance
-// from the end (or there is none there).
-std::vector<bool> changed(const QString& from, const QString& to);
-}  // namespace NumericRoll
 
 // A line of island text: an optional system symbol followed by an optional text, in one
 // colour, on one line. Its size hint is its natural size, so `CompactFlanks` can measure it;
@@ -105,7 +96,3 @@ private:
     bool groundedOnce_ = false;  // opaque for the repaint of a text change alone
     std::unique_ptr<FrameTicker> rollFrames_;
 };
-
-// A level from 0 to 1 as the island shows it: level × 100 rounded to a whole number (halves
-// away from zero, not clamped) and a percent sign; an absent level reads 0%.
-QString percentText(std::optional<double> level);

@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr double kBadgeScale = 0.46;
-constexpr double kBadgeNudge = 0.1;
-constexpr double kInitialsScale = 0.36;
-constexpr double kBadgeSymbolScale = 0.52;
 constexpr double kShadowOpacity = 0.55;
 constexpr double kShadowRadius = 2;
 constexpr double kShadowOffsetY = 1;
@@ -73,31 +69,6 @@ void paintShadow(QPainter& painter, const QRectF& frame, const std::function<voi
 }  // namespace
 
 namespace NotificationFace {
-
-QString avatarText(const IslandNotification& notification)
-{
-    const QString initials = notification.initials();
-    return initials.isEmpty() ? QStringLiteral("?") : initials;
-}
-
-double initialsSize(double size) { return size * kInitialsScale; }
-
-QRectF badgeFrame(const QRectF& face)
-{
-    const double side = face.width() * kBadgeScale;
-    const double nudge = face.width() * kBadgeNudge;
-    return QRectF(face.right() + nudge - side, face.bottom() + nudge - side, side, side);
-}
-
-double badgeOverhang(double size) { return size * kBadgeNudge; }
-
-QString badgeSymbol(NotificationSource source)
-{
-    return source.kind == NotificationSource::Kind::messages ? QStringLiteral("message.fill")
-                                                             : QStringLiteral("bubble.left.fill");
-}
-
-double badgeSymbolSize(double size) { return size * kBadgeSymbolScale; }
 
 void setIconLookup(IconLookup lookup) { iconLookup() = lookup ? std::move(lookup) : IconLookup(installedIcon); }
 

@@ -2,6 +2,7 @@
 
 #include "notifications/IslandNotification.h"
 #include "notifications/NotificationSource.h"
+#include "shell/kit/NotificationFaceRules.h"
 
 #include <QImage>
 #include <QRectF>
@@ -15,27 +16,12 @@ class QPainter;
 
 // Who wrote a message and through which app: the round face of the sender and the app's badge.
 // Both are drawn by free functions, so the list rows and the peek paint them in place, and
-// wrapped in small widgets for the compact island's flanks.
+// wrapped in small widgets for the compact island's flanks. Their sizes and texts are rules of
+// their own (NotificationFaceRules.h).
 
-// ---- Rules ---------------------------------------------------------------------------------
+// ---- Drawing -------------------------------------------------------------------------------
 
 namespace NotificationFace {
-
-// The face's text: the sender's initials, or "?" when the sender has none.
-QString avatarText(const IslandNotification& notification);
-// The initials' pixel size on a face `size` across.
-double initialsSize(double size);
-
-// Where the badge goes on a face drawn in `face`: `face`'s width × 0.46 square, pushed out past
-// the lower right corner by a tenth of the face's width each way.
-QRectF badgeFrame(const QRectF& face);
-// The room a face with its badge needs beyond its own square on the right and below.
-double badgeOverhang(double size);
-
-// The symbol on a badge drawn without the app's icon.
-QString badgeSymbol(NotificationSource source);
-// The symbol's pixel size on a badge `size` across.
-double badgeSymbolSize(double size);
 
 // The app's icon, as the desktop's entries give it; none when no installed app answers.
 // Tests and screenshots replace it; the app keeps the icon provider.
