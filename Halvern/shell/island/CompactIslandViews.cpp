@@ -26,20 +26,6 @@ constexpr double kChargeBox = 12;
 
 }  // namespace
 
-RestingLeading restingLeading(const RestingState& state)
-{
-    if (state.mediaPlaying) return RestingLeading::artwork;
-    if (state.timerRunning) return RestingLeading::timerSymbol;
-    return RestingLeading::batteryDot;
-}
-
-RestingTrailing restingTrailing(const RestingState& state)
-{
-    if (state.timerRunning) return RestingTrailing::countdown;
-    if (state.mediaPlaying) return RestingTrailing::waveform;
-    return RestingTrailing::chargeSymbol;
-}
-
 CompactIslandView::CompactIslandView(AppModel& model, QWidget* parent)
     : QWidget(parent)
     , model_(model)

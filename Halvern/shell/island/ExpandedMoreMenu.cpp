@@ -22,7 +22,7 @@ constexpr int kMenuGap = 4;
 
 }  // namespace
 
-MoreMenuState MoreMenuState::of(AppModel& model)
+MoreMenuState moreMenuState(AppModel& model)
 {
     AppServices& services = model.services();
     return {.playing = services.media().state().isPlaying(),
@@ -30,36 +30,6 @@ MoreMenuState MoreMenuState::of(AppModel& model)
             .hasMessages = !services.inbox().notifications().isEmpty(),
             .hasTrayItems = !services.shelf().items().isEmpty(),
             .locked = model.isScreenLocked()};
-}
-
-std::vector<IslandMenuRow> moreMenuRows(const MoreMenuState& state)
-{
-    const IslandMenuRow nowPlaying =
-        IslandMenuRow::select(QStringLiteral("Now Playing"), QStringLiteral("play.fill"), IslandActivity::media);
-    std::vector<IslandMenuRow> rows;
-    if (state.locked) {
-        if (state.playing) rows.push_back(nowPlaying);
-        rows.push_back(IslandMenuRow::collapse());
-        return rows;
-    }
-    rows.push_back(IslandMenuRow::select(QStringLiteral("Home"), QStringLiteral("house.fill"), IslandActivity::home));
-    if (state.playing) rows.push_back(nowPlaying);
-    rows.push_back(IslandMenuRow::select(QStringLiteral("Focus"), QStringLiteral("timer"), IslandActivity::focus));
-    if (state.hasEvents) {
-        rows.push_back(
-            IslandMenuRow::select(QStringLiteral("Calendar"), QStringLiteral("calendar"), IslandActivity::calendar));
-    }
-    if (state.hasMessages) {
-        rows.push_back(IslandMenuRow::select(QStringLiteral("Messages"), QStringLiteral("bubble.left.fill"),
-                                             IslandActivity::notification));
-    }
-    if (state.hasTrayItems) {
-        rows.push_back(
-            IslandMenuRow::select(QStringLiteral("Tray"), QStringLiteral("tray.full.fill"), IslandActivity::shelf));
-    }
-    rows.insert(rows.end(), {IslandMenuRow::divider(), IslandMenuRow::collapse(), IslandMenuRow::divider(),
-                             IslandMenuRow::settings(), IslandMenuRow::quit()});
-    return rows;
 }
 
 QRectF ExpandedMoreMenu::frameOn(const QRectF& island, bool attached)
@@ -82,7 +52,7 @@ QSize ExpandedMoreMenu::sizeHint() const { return QSizeF(buttonWidth, buttonHeig
 
 DarkMenu* ExpandedMoreMenu::createMenu(QWidget* parent)
 {
-    return IslandMenu::create(moreMenuRows(MoreMenuState::of(model_)), model_, parent);
+    return IslandMenu::create(moreMenuRows(moreMenuState(model_)), model_, parent);
 }
 
 void ExpandedMoreMenu::popUp()

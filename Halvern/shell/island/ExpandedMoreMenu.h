@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/island/MoreMenuRules.h"
 #include "shell/kit/DarkMenu.h"
 #include "shell/kit/IslandMenu.h"
 
@@ -8,27 +9,10 @@
 #include <QPointer>
 #include <QRectF>
 
-#include <vector>
-
 class AppModel;
 
-// What the expanded island's menu offers depends on.
-struct MoreMenuState {
-    bool playing = false;       // something plays (a playback rate above 0)
-    bool hasEvents = false;     // the calendar has events
-    bool hasMessages = false;   // the inbox holds notifications
-    bool hasTrayItems = false;  // the tray holds items
-    bool locked = false;        // the screen is locked
-
-    // The state as the model and its services have it now.
-    static MoreMenuState of(AppModel& model);
-};
-
-// The rows of the expanded island's menu: the activities to jump to (Home and Focus always,
-// the others while they have something to show), Collapse, Settings… and Quit. While the
-// screen is locked the island offers only what the lock screen may show: Now Playing (while
-// something plays) and Collapse.
-std::vector<IslandMenuRow> moreMenuRows(const MoreMenuState& state);
+// The menu's state as the model and its services have it now.
+MoreMenuState moreMenuState(AppModel& model);
 
 // The ellipsis button at the expanded island's top trailing corner. A click opens the menu of
 // moreMenuRows, built from the model as it is at that moment, below the button.
