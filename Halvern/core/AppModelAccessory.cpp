@@ -1,6 +1,7 @@
 // What the resting island shows beside the notch, and the widths that follow from it.
 
 #include "core/AppModel.h"
+#include "core/FlankLedger.h"
 
 #include "foundation/AppSettings.h"
 
@@ -40,12 +41,6 @@ const KnownAgent& knownAgent(AgentSource source)
 {
     return *std::find_if(std::begin(kKnownAgents), std::end(kKnownAgents),
                          [source](const KnownAgent& agent) { return agent.source == source; });
-}
-
-// Measured widths get breathing room and stay within sane bounds.
-double padFlank(double width, double attachedExtra)
-{
-    return std::clamp(std::ceil(width + 4 + 14), 40.0, 160.0) + attachedExtra;
 }
 
 }  // namespace
@@ -157,14 +152,7 @@ std::optional<FrontmostApp> AppModel::backgroundAgentApp() const
 
 void AppModel::reportFlankWidths(const FlankKey& key, double left, double right)
 {
-    const double attachedExtra = usesNotchAttachedShape_ ? (key.isHUD() ? 10 : 9) : 0;
-    const FlankPair padded{padFlank(left, attachedExtra), padFlank(right, attachedExtra)};
-    if (const auto found = measuredFlanks_.find(key); found != measuredFlanks_.end()) {
-        const FlankPair& stored = found->second;
-        if (std::abs(stored.left - padded.left) < 1 && std::abs(stored.right - padded.right) < 1) return;
-    }
-    measuredFlanks_[key] = padded;
-    emit measuredFlanksChanged();
+    if (FlankLedger::keep(measuredFlanks_, key, left, right, usesNotchAttachedShape_)) emit measuredFlanksChanged();
 }
 
 std::optional<FlankPair> AppModel::islandFlanks() const

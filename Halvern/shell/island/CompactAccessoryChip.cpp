@@ -4,6 +4,7 @@
 #include "core/AppModel.h"
 #include "dictation/TranscriptionService.h"
 #include "shell/island/CompactFlanks.h"
+#include "shell/island/ModelFlanks.h"
 #include "shell/kit/IslandLabel.h"
 #include "shell/kit/IslandTheme.h"
 #include "skins/FrontmostAppMonitor.h"
@@ -64,6 +65,7 @@ CompactAccessoryChip::CompactAccessoryChip(AppModel& model, CompactAccessory acc
                                            QWidget* parent)
     : QWidget(parent)
     , model_(model)
+    , ledger_(new ModelFlanks(model, this))
     , accessory_(accessory)
     , notchGapWidth_(notchGapWidth)
 {
@@ -107,7 +109,7 @@ void CompactAccessoryChip::refresh()
     if (appears) {
         symbol_ = new IslandLabel(chip_->symbol, {}, {kChipFontSize, QFont::DemiBold, chip_->symbolColor});
         label_ = new IslandLabel({}, chip_->label, {kChipFontSize, QFont::DemiBold, chip_->labelColor});
-        flanks_ = new CompactFlanks(model_, FlankKey::accessory(accessory_), notchGapWidth_, symbol_, label_, this);
+        flanks_ = new CompactFlanks(*ledger_, FlankKey::accessory(accessory_), notchGapWidth_, symbol_, label_, this);
         flanks_->setGeometry(rect());
         flanks_->show();
         return;

@@ -11,6 +11,7 @@
 class AppModel;
 class CompactFlanks;
 class IslandLabel;
+class ModelFlanks;
 
 // What the compact island shows for an accessory that has no view of its own yet (those of
 // other subsystems): a symbol left of the notch and a short label right of it, from the
@@ -47,6 +48,7 @@ private:
     void refresh();
 
     AppModel& model_;
+    ModelFlanks* ledger_;
     CompactAccessory accessory_;
     double notchGapWidth_;
     std::optional<AccessoryChip> chip_;

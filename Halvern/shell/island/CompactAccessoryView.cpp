@@ -1,5 +1,6 @@
 #include "shell/island/CompactAccessoryView.h"
 
+#include "shell/island/ModelFlanks.h"
 #include "shell/island/CompactFlanks.h"
 #include "shell/kit/IslandLabel.h"
 
@@ -22,19 +23,27 @@ IslandLabel* CompactAccessoryView::digitsLabel(const QString& text, double size,
     return label;
 }
 
-CompactAccessoryView::CompactAccessoryView(AppModel& model, CompactAccessory accessory, double notchGapWidth,
+CompactAccessoryView::CompactAccessoryView(FlankLedger& flanks, CompactAccessory accessory, double notchGapWidth,
                                            QWidget* parent)
     : QWidget(parent)
-    , model_(model)
+    , ledger_(flanks)
     , accessory_(accessory)
     , notchGapWidth_(notchGapWidth)
 {
 }
 
+CompactAccessoryView::CompactAccessoryView(AppModel& model, CompactAccessory accessory, double notchGapWidth,
+                                           QWidget* parent)
+    : CompactAccessoryView(*new ModelFlanks(model), accessory, notchGapWidth, parent)
+{
+    model_ = &model;
+    ledger_.setParent(this);
+}
+
 void CompactAccessoryView::showFlanks(QWidget* left, QWidget* right)
 {
     delete flanks_;
-    flanks_ = new CompactFlanks(model_, FlankKey::accessory(accessory_), notchGapWidth_, left, right, this);
+    flanks_ = new CompactFlanks(ledger_, FlankKey::accessory(accessory_), notchGapWidth_, left, right, this);
     flanks_->setGeometry(rect());
     flanks_->show();
 }

@@ -1,6 +1,6 @@
 #include "shell/island/CompactFlanks.h"
 
-#include "core/AppModel.h"
+#include "core/FlankLedger.h"
 #include "shell/kit/OwnGround.h"
 
 #include <QEvent>
@@ -18,10 +18,10 @@ QSize naturalSize(const QWidget* side)
 
 }  // namespace
 
-CompactFlanks::CompactFlanks(AppModel& model, FlankKey key, double notchGapWidth, QWidget* left, QWidget* right,
+CompactFlanks::CompactFlanks(FlankLedger& ledger, FlankKey key, double notchGapWidth, QWidget* left, QWidget* right,
                              QWidget* parent)
     : QWidget(parent)
-    , model_(model)
+    , ledger_(ledger)
     , key_(key)
     , notchGapWidth_(notchGapWidth)
     , left_(left)
@@ -30,7 +30,7 @@ CompactFlanks::CompactFlanks(AppModel& model, FlankKey key, double notchGapWidth
     for (QWidget* side : {left, right}) side->setParent(this);
     // The compact island is never glass: its sides lie on the solid body.
     OwnGround::markSolidBody(*this);
-    connect(&model_, &AppModel::measuredFlanksChanged, this, &CompactFlanks::place);
+    connect(&ledger_, &FlankLedger::changed, this, &CompactFlanks::place);
     measure();
 }
 
@@ -62,14 +62,14 @@ void CompactFlanks::measure()
     if (left != leftWidth_ || right != rightWidth_) {
         leftWidth_ = left;
         rightWidth_ = right;
-        model_.reportFlankWidths(key_, leftWidth_, rightWidth_);
+        ledger_.report(key_, leftWidth_, rightWidth_);
     }
     place();
 }
 
 void CompactFlanks::place()
 {
-    const auto& stored = model_.measuredFlanks();
+    const auto& stored = ledger_.measured();
     const auto found = stored.find(key_);
     const Frames frames = layout(width(), height(), notchGapWidth_,
                                  found == stored.end() ? std::nullopt : std::optional<FlankPair>(found->second));

@@ -8,18 +8,18 @@
 
 #include <optional>
 
-class AppModel;
+class FlankLedger;
 
 // Splits compact content around the physical notch: the left side hugs the notch from the
 // left, the right side from the right, and the notch's width stays empty between them. It
-// reports the natural widths of both sides to the model, which widens the island to fit;
-// the stored pair then decides how the free width is shared, so the gap settles over the
+// reports the natural widths of both sides to the ledger, and the island widens to fit; the
+// stored pair then decides how the free width is shared, so the gap settles over the
 // notch once the island is shifted by half the difference.
 class CompactFlanks final : public QWidget {
     Q_OBJECT
 public:
     // Takes ownership of both sides.
-    CompactFlanks(AppModel& model, FlankKey key, double notchGapWidth, QWidget* left, QWidget* right,
+    CompactFlanks(FlankLedger& ledger, FlankKey key, double notchGapWidth, QWidget* left, QWidget* right,
                   QWidget* parent = nullptr);
 
     struct Frames {
@@ -45,7 +45,7 @@ private:
     void place();
     void measure();
 
-    AppModel& model_;
+    FlankLedger& ledger_;
     FlankKey key_;
     double notchGapWidth_;
     QPointer<QWidget> left_;

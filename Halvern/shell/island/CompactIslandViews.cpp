@@ -6,6 +6,7 @@
 #include "sensing/SystemTelemetryService.h"
 #include "shell/kit/ArtworkView.h"
 #include "shell/island/CompactFlanks.h"
+#include "shell/island/ModelFlanks.h"
 #include "shell/kit/IslandLabel.h"
 #include "shell/kit/IslandTheme.h"
 #include "shell/kit/SymbolIcon.h"
@@ -148,8 +149,8 @@ CompactMediaIslandView::CompactMediaIslandView(AppModel& model, double notchGapW
 {
     auto* artwork = new ArtworkView(model.services().media().state().artwork, kMediaArtwork);
     auto* bars = new EqualiserBars(model.scheduler(), model.services().media().state().isPlaying());
-    flanks_ =
-        new CompactFlanks(model, FlankKey::accessory(CompactAccessory::media), notchGapWidth, artwork, bars, this);
+    flanks_ = new CompactFlanks(*new ModelFlanks(model, this), FlankKey::accessory(CompactAccessory::media),
+                                notchGapWidth, artwork, bars, this);
     connect(&model.services().media(), &MediaRemoteService::stateChanged, this,
             [artwork, bars](const MediaState& state) {
                 artwork->setData(state.artwork);

@@ -6,6 +6,7 @@
 #include "media/MediaRemoteService.h"
 #include "shell/kit/ArtworkView.h"
 #include "shell/island/CompactFlanks.h"
+#include "shell/island/ModelFlanks.h"
 #include "shell/peek/DeviceArt.h"
 #include "shell/peek/HudRules.h"
 #include "shell/peek/HudVisuals.h"
@@ -194,8 +195,8 @@ SystemHUDPeekView::SystemHUDPeekView(AppModel& model, const TransientActivity& a
     , battery_(model.connectedDeviceBattery())
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    flanks_ = new CompactFlanks(model_, FlankKey::hud(activity_.kind), model_.compactNotchWidth(), makeLeft(),
-                                makeRight(), this);
+    flanks_ = new CompactFlanks(*new ModelFlanks(model_, this), FlankKey::hud(activity_.kind),
+                                model_.compactNotchWidth(), makeLeft(), makeRight(), this);
     if (HudRules::showsBatteryStrip(activity_, battery_))
         strip_ = new BatteryComponentsStrip(*battery_, model_.settings(), this);
     connect(&model_, &AppModel::connectedDeviceBatteryChanged, this, &SystemHUDPeekView::followBattery);

@@ -13,6 +13,7 @@
 #include "shell/media/HomeActivityView.h"
 #include "shell/kit/IslandLabel.h"
 #include "shell/stage/IslandRootView.h"
+#include "shell/island/ExpandedMoreMenu.h"
 #include "shell/kit/IslandTheme.h"
 #include "shell/kit/MorphIn.h"
 #include "shell/notifications/NotificationsActivityView.h"
@@ -89,6 +90,47 @@ private:
     QWidget* view_;
 };
 
+// The tray's cards, on the model's services and moves.
+QWidget* trayView(AppModel& model, Scheduler& scheduler)
+{
+    AppServices& services = model.services();
+    return new TrayActivityView(services.shelf(), services.trayThumbnails(), model.drops(), services.frontmostApp(),
+                                model.settings(), scheduler,
+                                {.reveal = [&model](const QList<QUrl>& files) { model.revealFiles(files); },
+                                 .send = [&model](const QList<QUrl>& files) { model.airDropTrayItem(files); },
+                                 .canSend = [&services] { return services.airDrop().canSend(); }});
+}
+
+QWidget* fileDropView(AppModel& model, Scheduler& scheduler)
+{
+    AppServices& services = model.services();
+    auto* view = new FileDropActivityView(
+        model.drops(), services.airDrop(), services.cloudShare(), services.trayThumbnails(), model.settings(),
+        scheduler,
+        {.shown = [&model] { return model.presentation() == IslandPresentation::expanded(IslandActivity::fileDrop); },
+         .menuFrame =
+             [&model] {
+                 const island::IslandDimensions island = model.islandDimensions();
+                 return ExpandedMoreMenu::frameOn(QRectF(0, 0, island.width, island.height),
+                                                  model.usesNotchAttachedShape());
+             }});
+    QObject::connect(&model, &AppModel::presentationChanged, view, &FileDropActivityView::followIsland);
+    return view;
+}
+
+QWidget* airDropView(AppModel& model, Scheduler& scheduler)
+{
+    return new AirDropActivityView(model.services().airDrop(), scheduler,
+                                   {.close = [&model] { model.closeExpanded(); },
+                                    .reveal = [&model](const QList<QUrl>& files) { model.revealFiles(files); }});
+}
+
+QWidget* uploadView(AppModel& model, Scheduler& scheduler)
+{
+    return new UploadActivityView(model.services().cloudShare(), scheduler,
+                                  {.close = [&model] { model.closeExpanded(); }});
+}
+
 // The view an activity's card shows, built fresh for each card; none for an activity whose
 // view is still to come.
 QWidget* activityView(IslandActivity card, AppModel& model, Scheduler& scheduler)
@@ -102,11 +144,11 @@ QWidget* activityView(IslandActivity card, AppModel& model, Scheduler& scheduler
     case IslandActivity::calendar: return new CalendarActivityView(model.services().calendar(), scheduler);
     case IslandActivity::meeting: return new CallExpandedView(model.services().callMonitor(), scheduler);
     case IslandActivity::call: return new IncomingCallActivityView(model);
-    case IslandActivity::airdrop: return new AirDropActivityView(model, model.services().airDrop(), scheduler);
-    case IslandActivity::fileDrop: return new FileDropActivityView(model, scheduler);
-    case IslandActivity::shelf: return new TrayActivityView(model, scheduler);
+    case IslandActivity::airdrop: return airDropView(model, scheduler);
+    case IslandActivity::fileDrop: return fileDropView(model, scheduler);
+    case IslandActivity::shelf: return trayView(model, scheduler);
     case IslandActivity::notification: return new NotificationsActivityView(model, scheduler);
-    case IslandActivity::upload: return new UploadActivityView(model, model.services().cloudShare(), scheduler);
+    case IslandActivity::upload: return uploadView(model, scheduler);
     case IslandActivity::transcribe: return new TranscribeActivityView(model, model.services().transcription());
     case IslandActivity::skin:
         return new SkinExpandedView(model, scheduler,

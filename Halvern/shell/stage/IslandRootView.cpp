@@ -15,6 +15,7 @@
 #include "shell/stage/ExpandedIslandView.h"
 #include "shell/island/ExpandedMoreMenu.h"
 #include "shell/stage/IslandDropDelegate.h"
+#include "shell/island/ModelFlanks.h"
 #include "shell/kit/IslandMenu.h"
 #include "shell/island/IslandMotion.h"
 #include "shell/island/IslandPlacement.h"
@@ -164,6 +165,7 @@ IslandRootView::IslandRootView(AppModel& model, IslandMotion& motion, Scheduler&
     , model_(model)
     , motion_(motion)
     , scheduler_(scheduler)
+    , flanks_(new ModelFlanks(model, this))
     , surface_(new IslandSurfaceView(model, motion, scheduler, this))
     , host_(new QWidget(this))
     , swipeTracking_(new SwipeTrackingView(
@@ -332,10 +334,12 @@ QWidget* IslandRootView::compactContent(CompactAccessory accessory, QWidget* par
     case CompactAccessory::dnd: return new CompactDNDIslandView(model_, gap, parent);
     case CompactAccessory::download: return new CompactDownloadIslandView(model_, gap, parent);
     case CompactAccessory::locked: return new CompactLockedIslandView(model_, gap, parent);
-    case CompactAccessory::tray: return new CompactTrayIslandView(model_, gap, parent);
+    case CompactAccessory::tray: return new CompactTrayIslandView(model_.flashes(), *flanks_, gap, parent);
     case CompactAccessory::notifications: return new CompactNotificationIslandView(model_, gap, parent);
     case CompactAccessory::updateAvailable: return new CompactUpdateIslandView(model_, gap, parent);
-    case CompactAccessory::upload: return new CompactUploadIslandView(model_, gap, parent);
+    case CompactAccessory::upload:
+        return new CompactUploadIslandView(model_.services().cloudShare(), model_.settings(), model_.scheduler(),
+                                           *flanks_, gap, parent);
     case CompactAccessory::transcribe:
         return new CompactTranscribeIslandView(model_, model_.services().transcription(), gap, parent);
     case CompactAccessory::agent: return new CompactAgentIslandView(model_, gap, parent);

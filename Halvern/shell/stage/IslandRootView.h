@@ -18,6 +18,7 @@
 
 class OnboardingGlowView;
 class AppModel;
+class ModelFlanks;
 class ExpandedMoreMenu;
 class IslandMotion;
 class IslandSurfaceView;
@@ -153,6 +154,7 @@ private:
     AppModel& model_;
     IslandMotion& motion_;
     Scheduler& scheduler_;
+    ModelFlanks* flanks_;  // where the compact and peek content reports its flanks
     IslandSurfaceView* surface_;
     // Holds the content: the island's rectangle masked to its outline, or, while a card rides
     // still, as large as the island gets and unmasked.

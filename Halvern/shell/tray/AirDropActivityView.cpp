@@ -1,6 +1,5 @@
 #include "shell/tray/AirDropActivityView.h"
 
-#include "core/AppModel.h"
 #include "shell/kit/CardButton.h"
 #include "shell/kit/CardHeading.h"
 #include "shell/kit/FileIcon.h"
@@ -123,11 +122,11 @@ QString airDropMoreFilesCaption(const QList<QUrl>& files)
     return islandText("+%1 more").arg(files.size() - 1);
 }
 
-AirDropActivityView::AirDropActivityView(AppModel& model, AirDropService& service, Scheduler& scheduler,
+AirDropActivityView::AirDropActivityView(AirDropService& service, Scheduler& scheduler, AirDropActions actions,
                                          QWidget* parent)
     : QWidget(parent)
-    , model_(model)
     , service_(service)
+    , actions_(std::move(actions))
     , spinner_(new AirDropCompactStatus(scheduler, sendingActivity(), this))
 {
     connect(&service_, &AirDropService::phaseChanged, this, &AirDropActivityView::follow);
@@ -169,9 +168,11 @@ void AirDropActivityView::trigger(AirDropPanelLook::Action action, const QString
     case AirDropPanelLook::Action::done:
         // Back to "Ready" with no files before the island closes, so a later opening starts afresh.
         service_.reset();
-        model_.closeExpanded();
+        if (actions_.close) actions_.close();
         return;
-    case AirDropPanelLook::Action::reveal: model_.revealAirDropFiles(); return;
+    case AirDropPanelLook::Action::reveal:
+        if (actions_.reveal) actions_.reveal(service_.files());
+        return;
     case AirDropPanelLook::Action::tryAgain: {
         const QList<QUrl> files = service_.files();
         if (!files.isEmpty()) service_.send(files);

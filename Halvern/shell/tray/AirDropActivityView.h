@@ -8,10 +8,10 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class AirDropCompactStatus;
-class AppModel;
 class CardButton;
 class Scheduler;
 
@@ -55,6 +55,12 @@ AirDropPanelLook airDropPanelLook(const AirDropPhase& phase, const QList<QUrl>& 
 QString airDropFileName(const QList<QUrl>& files);
 QString airDropMoreFilesCaption(const QList<QUrl>& files);
 
+// What the send card asks of the island around it.
+struct AirDropActions {
+    std::function<void()> close;                           // "Done"
+    std::function<void(const QList<QUrl>& files)> reveal;  // the files shown in the file manager
+};
+
 // The expanded island's send card: the transfer's phase with its symbol, title and a line of
 // explanation, the first file with its icon and how many more follow, and the buttons that fit
 // the phase (one per device while the user chooses among several; "Try Again" only while a
@@ -63,7 +69,8 @@ QString airDropMoreFilesCaption(const QList<QUrl>& files);
 class AirDropActivityView final : public QWidget {
     Q_OBJECT
 public:
-    AirDropActivityView(AppModel& model, AirDropService& service, Scheduler& scheduler, QWidget* parent = nullptr);
+    AirDropActivityView(AirDropService& service, Scheduler& scheduler, AirDropActions actions,
+                        QWidget* parent = nullptr);
 
     const AirDropPanelLook& look() const { return look_; }
     QList<CardButton*> buttons() const;
@@ -77,8 +84,8 @@ private:
     void place();
     void trigger(AirDropPanelLook::Action action, const QString& deviceId = {});
 
-    AppModel& model_;
     AirDropService& service_;
+    AirDropActions actions_;
     AirDropPanelLook look_;
     QList<QUrl> files_;
     AirDropCompactStatus* spinner_;

@@ -1,6 +1,6 @@
 #include "shell/tray/CompactTrayViews.h"
 
-#include "core/AppModel.h"
+#include "core/FlashBoard.h"
 #include "foundation/AppSettings.h"
 #include "shell/island/FlankWidgets.h"
 #include "shell/kit/IslandLabel.h"
@@ -44,16 +44,18 @@ constexpr double kFlashTextWidth = 140;
 
 }  // namespace
 
-CompactTrayIslandView::CompactTrayIslandView(AppModel& model, double notchGapWidth, QWidget* parent)
-    : CompactAccessoryView(model, CompactAccessory::tray, notchGapWidth, parent)
+CompactTrayIslandView::CompactTrayIslandView(const FlashBoard& flashes, FlankLedger& flanks, double notchGapWidth,
+                                             QWidget* parent)
+    : CompactAccessoryView(flanks, CompactAccessory::tray, notchGapWidth, parent)
+    , flashes_(flashes)
 {
-    connect(&model, &AppModel::flashesChanged, this, &CompactTrayIslandView::refresh);
+    connect(&flashes_, &FlashBoard::changed, this, &CompactTrayIslandView::refresh);
     refresh();
 }
 
 void CompactTrayIslandView::refresh()
 {
-    const std::optional<TrayItem>& next = model().trayFlashItem();
+    const std::optional<TrayItem>& next = flashes_.trayItem();
     if (next.has_value() == item_.has_value() && (!next || next->id == item_->id)) return;
     item_ = next;
     if (!item_) {
@@ -79,16 +81,21 @@ void CompactTrayIslandView::refresh()
     left->setAccessibleName(TrayItemLook::flashText(*item_));
 }
 
-CompactUploadIslandView::CompactUploadIslandView(AppModel& model, double notchGapWidth, QWidget* parent)
-    : CompactAccessoryView(model, CompactAccessory::upload, notchGapWidth, parent)
+CompactUploadIslandView::CompactUploadIslandView(CloudShareService& service, const AppSettings& settings,
+                                                 Scheduler& scheduler, FlankLedger& flanks, double notchGapWidth,
+                                                 QWidget* parent)
+    : CompactAccessoryView(flanks, CompactAccessory::upload, notchGapWidth, parent)
+    , service_(service)
+    , settings_(settings)
+    , scheduler_(scheduler)
 {
-    connect(&model.services().cloudShare(), &CloudShareService::phaseChanged, this, &CompactUploadIslandView::refresh);
+    connect(&service_, &CloudShareService::phaseChanged, this, &CompactUploadIslandView::refresh);
     refresh();
 }
 
 void CompactUploadIslandView::refresh()
 {
-    const CloudShareService::Phase& phase = model().services().cloudShare().phase();
+    const CloudShareService::Phase& phase = service_.phase();
     if (!phase.isUploading()) {
         if (name_) hideFlanks();
         name_ = percent_ = nullptr;
@@ -96,16 +103,16 @@ void CompactUploadIslandView::refresh()
         return;
     }
     const QColor blue = IslandTheme::accentBlue();
-    const Spring spring = Spring{0.7, 0.8}.scaled(model().settings().animationSpeed());
+    const Spring spring = Spring{0.7, 0.8}.scaled(settings_.animationSpeed());
     if (!name_) {
         name_ = textLabel(phase.text, 11, IslandTheme::white(0.9));
         percent_ = digitsLabel(uploadPercentText(phase.fraction), 11, blue, {uploadPercentText(1)});
-        ring_ = new ProgressRing(model().scheduler(), phase.fraction, blue, 15, 2);
+        ring_ = new ProgressRing(scheduler_, phase.fraction, blue, 15, 2);
         showFlanks(new FlankRow(6, {symbolLabel(QStringLiteral("arrow.up.circle"), 11, blue), name_}),
                    new FlankRow(6, {percent_, ring_}));
         return;
     }
     name_->setText(phase.text);
-    percent_->rollText(uploadPercentText(phase.fraction), model().scheduler(), spring);
+    percent_->rollText(uploadPercentText(phase.fraction), scheduler_, spring);
     ring_->setProgress(phase.fraction);
 }

@@ -5,21 +5,27 @@
 
 #include <optional>
 
+class AppSettings;
+class CloudShareService;
+class FlashBoard;
 class ProgressRing;
+class Scheduler;
 
 // The flash of something that just entered the tray: what kind it is left of the notch, and
-// its colour, its source app's icon or its kind's symbol right of it. Follows the model's
-// flash item; shows nothing while there is none.
+// its colour, its source app's icon or its kind's symbol right of it. Follows the flash
+// board's tray item; shows nothing while there is none.
 class CompactTrayIslandView final : public CompactAccessoryView {
     Q_OBJECT
 public:
-    CompactTrayIslandView(AppModel& model, double notchGapWidth, QWidget* parent = nullptr);
+    CompactTrayIslandView(const FlashBoard& flashes, FlankLedger& flanks, double notchGapWidth,
+                          QWidget* parent = nullptr);
 
     const std::optional<TrayItem>& item() const { return item_; }
 
 private:
     void refresh();
 
+    const FlashBoard& flashes_;
     std::optional<TrayItem> item_;
 };
 
@@ -29,7 +35,8 @@ private:
 class CompactUploadIslandView final : public CompactAccessoryView {
     Q_OBJECT
 public:
-    CompactUploadIslandView(AppModel& model, double notchGapWidth, QWidget* parent = nullptr);
+    CompactUploadIslandView(CloudShareService& service, const AppSettings& settings, Scheduler& scheduler,
+                            FlankLedger& flanks, double notchGapWidth, QWidget* parent = nullptr);
 
     IslandLabel* name() const { return name_; }
     IslandLabel* percent() const { return percent_; }
@@ -38,6 +45,9 @@ public:
 private:
     void refresh();
 
+    CloudShareService& service_;
+    const AppSettings& settings_;
+    Scheduler& scheduler_;
     IslandLabel* name_ = nullptr;
     IslandLabel* percent_ = nullptr;
     ProgressRing* ring_ = nullptr;

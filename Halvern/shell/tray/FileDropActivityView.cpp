@@ -1,9 +1,7 @@
 #include "shell/tray/FileDropActivityView.h"
 
-#include "core/AppModel.h"
 #include "foundation/AppSettings.h"
 #include "shell/kit/CardButton.h"
-#include "shell/island/ExpandedMoreMenu.h"
 #include "shell/kit/FileIcon.h"
 #include "shell/kit/IslandLabel.h"
 #include "shell/island/IslandHost.h"
@@ -26,8 +24,6 @@
 #include <algorithm>
 
 using Zone = FileDropController::Zone;
-using island::IslandActivity;
-using island::IslandPresentation;
 
 namespace {
 
@@ -138,11 +134,18 @@ double stackWidth(int count)
 
 // ---- The card ------------------------------------------------------------------------------------
 
-FileDropActivityView::FileDropActivityView(AppModel& model, Scheduler& scheduler, QWidget* parent)
+FileDropActivityView::FileDropActivityView(FileDropController& drops, AirDropService& airDrop,
+                                           CloudShareService& cloudShare, TrayThumbnails& thumbnails,
+                                           AppSettings& settings, Scheduler& scheduler, FileDropActions actions,
+                                           QWidget* parent)
     : QWidget(parent)
-    , model_(model)
+    , airDrop_(airDrop)
+    , cloudShare_(cloudShare)
+    , thumbnails_(thumbnails)
+    , settings_(settings)
     , scheduler_(scheduler)
-    , drops_(&model.drops())
+    , actions_(std::move(actions))
+    , drops_(&drops)
     , zones_{DropZone(dropZoneSpecs()[0]), DropZone(dropZoneSpecs()[1]), DropZone(dropZoneSpecs()[2])}
     , ticker_(scheduler, [this](double seconds) { return step(seconds); })
 {
@@ -165,18 +168,15 @@ FileDropActivityView::FileDropActivityView(AppModel& model, Scheduler& scheduler
         buttons_[i] = button;
     }
 
-    FileDropController& drops = model_.drops();
     connect(&drops, &FileDropController::pendingURLsChanged, this, [this] { followFiles(true); });
     connect(&drops, &FileDropController::draggingPreviewURLsChanged, this, [this] { followFiles(false); });
     connect(&drops, &FileDropController::activeZoneChanged, this, &FileDropActivityView::followZones);
     connect(&drops, &FileDropController::absorbingZoneChanged, this, &FileDropActivityView::followZones);
-    connect(&model_, &AppModel::presentationChanged, this, &FileDropActivityView::followPresentation);
-    connect(&model_.services().airDrop(), &AirDropService::nearbyChanged, this, &FileDropActivityView::followOffers);
-    AppSettings& settings = model_.settings();
+    connect(&airDrop_, &AirDropService::nearbyChanged, this, &FileDropActivityView::followOffers);
     connect(&settings, &AppSettings::cloudShareClientIDChanged, this, &FileDropActivityView::followOffers);
     connect(&settings, &AppSettings::cloudShareClientSecretChanged, this, &FileDropActivityView::followOffers);
-    canSend_ = model_.services().airDrop().canSend();
-    canShare_ = model_.services().cloudShare().clientConfigured();
+    canSend_ = airDrop_.canSend();
+    canShare_ = cloudShare_.clientConfigured();
 
     // The card opens as it is: no animation for what was already there.
     pending_ = !drops.pendingURLs().isEmpty();
@@ -190,9 +190,8 @@ FileDropActivityView::FileDropActivityView(AppModel& model, Scheduler& scheduler
         setThumbs(files_);
         thumbPresence_.jumpTo(1);
     }
-    for (DropZone& zone : zones_)
-        zone.follow(drops.activeZone(), drops.absorbingZone(), model_.settings().animationSpeed());
-    followPresentation();
+    for (DropZone& zone : zones_) zone.follow(drops.activeZone(), drops.absorbingZone(), settings_.animationSpeed());
+    followIsland();
     placeButtons();
 }
 
@@ -227,8 +226,8 @@ QRectF FileDropActivityView::zoneRect(int index) const
 
 void FileDropActivityView::followOffers()
 {
-    const bool canSend = model_.services().airDrop().canSend();
-    const bool canShare = model_.services().cloudShare().clientConfigured();
+    const bool canSend = airDrop_.canSend();
+    const bool canShare = cloudShare_.clientConfigured();
     if (canSend == canSend_ && canShare == canShare_) return;
     canSend_ = canSend;
     canShare_ = canShare;
@@ -244,7 +243,7 @@ bool FileDropActivityView::zonesLive() const { return drops_ && isVisible() && !
 void FileDropActivityView::followFiles(bool fromPending)
 {
     if (!drops_) return;
-    const double speed = model_.settings().animationSpeed();
+    const double speed = settings_.animationSpeed();
     const bool pending = !drops_->pendingURLs().isEmpty();
     const QList<QUrl> files = pending ? drops_->pendingURLs() : drops_->draggingPreviewURLs();
     // Waiting files come and go on the card's settling spring, the dragged ones' preview a little
@@ -276,12 +275,12 @@ void FileDropActivityView::followZones()
 {
     if (!drops_) return;
     for (DropZone& zone : zones_)
-        zone.follow(drops_->activeZone(), drops_->absorbingZone(), model_.settings().animationSpeed());
+        zone.follow(drops_->activeZone(), drops_->absorbingZone(), settings_.animationSpeed());
     ticker_.start();
     update();
 }
 
-void FileDropActivityView::followPresentation()
+void FileDropActivityView::followIsland()
 {
     // The card may be built just before the island presents it (the activity is chosen first).
     if (onCard()) {
@@ -296,10 +295,7 @@ void FileDropActivityView::followPresentation()
     withdrawFrames();
 }
 
-bool FileDropActivityView::onCard() const
-{
-    return model_.presentation() == IslandPresentation::expanded(IslandActivity::fileDrop);
-}
+bool FileDropActivityView::onCard() const { return actions_.shown && actions_.shown(); }
 
 void FileDropActivityView::setTexts(const QString& title, const QString& summary, Spring spring)
 {
@@ -335,7 +331,7 @@ void FileDropActivityView::loadThumbnail(const QUrl& url)
     // Pictures show themselves; every other file its icon.
     const QString path = url.toLocalFile();
     if (path.isEmpty() || !FileIcon::isImage(path)) return;
-    model_.services().trayThumbnails().load(path, this, [this, url](const std::optional<QImage>& image) {
+    thumbnails_.load(path, this, [this, url](const std::optional<QImage>& image) {
         if (!image) return;  // the icon stays
         for (FileThumb& thumb : thumbs_) {
             if (thumb.url == url) thumb.thumbnail = image;
@@ -347,7 +343,7 @@ void FileDropActivityView::loadThumbnail(const QUrl& url)
 void FileDropActivityView::enterZones()
 {
     // The zones pop in one after the other, each its stagger after the one before.
-    const double speed = model_.settings().animationSpeed();
+    const double speed = settings_.animationSpeed();
     for (std::size_t i = 0; i < zones_.size(); ++i) {
         zones_[i].hide();
         entrances_[i] = scheduler_.after(slotOf(int(i)) * DropZone::entranceStagger, [this, i, speed] {
@@ -488,10 +484,8 @@ double FileDropActivityView::headerRight() const
     // The island's ⋯ button sits in its top corner: the header ends before it where they meet.
     const std::optional<QRectF> inIsland = IslandHost::islandFrame(*this, rect());
     if (!inIsland) return width();
-    const island::IslandDimensions island = model_.islandDimensions();
-    const QRectF menu =
-        ExpandedMoreMenu::frameOn(QRectF(0, 0, island.width, island.height), model_.usesNotchAttachedShape())
-            .translated(-inIsland->topLeft());
+    if (!actions_.menuFrame) return width();
+    const QRectF menu = actions_.menuFrame().translated(-inIsland->topLeft());
     if (menu.bottom() <= 0 || menu.top() >= ThumbStack::tileSide || menu.left() >= width()) return width();
     return std::max(0.0, menu.left() - kMenuClearance);
 }

@@ -9,18 +9,23 @@
 #include <QImage>
 #include <QList>
 #include <QPointer>
+#include <QRectF>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
-class AppModel;
+class AirDropService;
+class AppSettings;
 class CardButton;
+class CloudShareService;
 class QGraphicsOpacityEffect;
+class TrayThumbnails;
 
 // ---- What the file-drop card shows --------------------------------------------------------
 
@@ -56,6 +61,14 @@ struct FileThumb {
 
 // ---- The card ----------------------------------------------------------------------------------
 
+// What the file-drop card reads of the island around it.
+struct FileDropActions {
+    // Whether the island shows the file-drop card now.
+    std::function<bool()> shown;
+    // The island's ⋯ button, in the island's coordinates, which the header keeps clear of.
+    std::function<QRectF()> menuFrame;
+};
+
 // The expanded island's file-drop card. While files are dragged over the island it offers its
 // zones, Send to device (while a device is in reach), Copy Link and Tray, that light up under the
 // drag; once files are let go elsewhere on the island the zones give way to buttons with the same
@@ -67,8 +80,14 @@ struct FileThumb {
 class FileDropActivityView final : public QWidget {
     Q_OBJECT
 public:
-    FileDropActivityView(AppModel& model, Scheduler& scheduler, QWidget* parent = nullptr);
+    FileDropActivityView(FileDropController& drops, AirDropService& airDrop, CloudShareService& cloudShare,
+                         TrayThumbnails& thumbnails, AppSettings& settings, Scheduler& scheduler,
+                         FileDropActions actions, QWidget* parent = nullptr);
     ~FileDropActivityView() override;
+
+    // The island's presentation changed: while it shows the card the zones report their frames;
+    // once it has left it the card only fades away and reports nothing more.
+    void followIsland();
 
     QString title() const { return title_; }
     QString summary() const { return summary_; }
@@ -97,7 +116,6 @@ protected:
 private:
     void followFiles(bool fromPending);
     void followZones();
-    void followPresentation();
     void followOffers();
     // The zone's place among those shown, and how many are shown.
     int slotOf(int index) const;
@@ -115,8 +133,12 @@ private:
     // Where the header ends on the right.
     double headerRight() const;
 
-    AppModel& model_;
+    AirDropService& airDrop_;
+    CloudShareService& cloudShare_;
+    TrayThumbnails& thumbnails_;
+    AppSettings& settings_;
     Scheduler& scheduler_;
+    FileDropActions actions_;
     QPointer<FileDropController> drops_;
     std::array<DropZone, 3> zones_;
     std::array<TaskHandle, 3> entrances_;

@@ -1,7 +1,5 @@
 #include "shell/tray/TrayActivityView.h"
 
-#include "core/AppModel.h"
-#include "core/AppServices.h"
 #include "core/FileDropController.h"
 #include "foundation/AppSettings.h"
 #include "foundation/Haptics.h"
@@ -17,7 +15,6 @@
 #include "shell/tray/TrayCarousel.h"
 #include "shell/tray/TrayPanelRules.h"
 #include "skins/FrontmostAppMonitor.h"
-#include "tray/AirDropService.h"
 #include "tray/TrayStore.h"
 #include "shell/kit/IslandText.h"
 
@@ -682,11 +679,15 @@ private:
 
 using namespace TrayActivityParts;
 
-TrayActivityView::TrayActivityView(AppModel& model, Scheduler& scheduler, QWidget* parent)
+TrayActivityView::TrayActivityView(TrayStore& tray, TrayThumbnails& thumbnails, FileDropController& drops,
+                                   const FrontmostAppMonitor& front, const AppSettings& settings, Scheduler& scheduler,
+                                   TrayActions actions, QWidget* parent)
     : QWidget(parent)
-    , model_(model)
+    , settings_(settings)
     , scheduler_(scheduler)
-    , tray_(model.services().shelf())
+    , tray_(tray)
+    , drops_(drops)
+    , actions_(std::move(actions))
     , searchBox_(new SearchBox(this))
     , search_(static_cast<SearchBox*>(searchBox_)->edit())
     , badge_(new ShortcutBadge(this))
@@ -702,7 +703,7 @@ TrayActivityView::TrayActivityView(AppModel& model, Scheduler& scheduler, QWidge
     , clearSelection_(new SymbolButton(QStringLiteral("xmark.circle.fill"), kSelectionSymbolSize,
                                        IslandTheme::white(0.4), selectionGroup_))
     , selectionFader_(new Fader(*selectionGroup_, scheduler, [this] { return Springs::reveal(animationSpeed()); }))
-    , carousel_(new TrayCarousel(model.services().trayThumbnails(), scheduler, model.settings(), this))
+    , carousel_(new TrayCarousel(thumbnails, scheduler, settings, this))
     , dropOverlay_(new DropOverlay(this))
     , dropFader_(new Fader(*dropOverlay_, scheduler, [this] { return Springs::reveal(animationSpeed()); }))
 {
@@ -735,12 +736,12 @@ TrayActivityView::TrayActivityView(AppModel& model, Scheduler& scheduler, QWidge
     };
     carousel_->onPin = [this](const TrayItem& item) { tray_.togglePin(item); };
     carousel_->onReveal = [this](const TrayItem& item) {
-        if (item.filePath) model_.revealFiles({QUrl::fromLocalFile(*item.filePath)});
+        if (item.filePath && actions_.reveal) actions_.reveal({QUrl::fromLocalFile(*item.filePath)});
     };
     carousel_->onAirDrop = [this](const TrayItem& item) {
-        if (item.filePath) model_.airDropTrayItem({QUrl::fromLocalFile(*item.filePath)});
+        if (item.filePath && actions_.send) actions_.send({QUrl::fromLocalFile(*item.filePath)});
     };
-    carousel_->canAirDrop = [this] { return model_.services().airDrop().canSend(); };
+    carousel_->canAirDrop = [this] { return actions_.canSend && actions_.canSend(); };
     carousel_->onFocusChange = [this](const std::optional<TrayItem>& item) {
         setFocusedDay(TrayPanel::dayLabel(item ? std::optional<QDateTime>(item->capturedAt) : std::nullopt,
                                           scheduler_.clock().wallNow()));
@@ -753,15 +754,15 @@ TrayActivityView::TrayActivityView(AppModel& model, Scheduler& scheduler, QWidge
     selectionGroup_->raise();
 
     // Shown: the pill that suits the app in front.
-    const std::optional<FrontmostApp>& front = model_.services().frontmostApp().app();
-    filter_ = TrayPanel::destinationFilter(front ? std::optional<QString>(front->bundleID) : std::nullopt,
-                                           tray_.items(), filter_, query_);
+    const std::optional<FrontmostApp>& app = front.app();
+    filter_ = TrayPanel::destinationFilter(app ? std::optional<QString>(app->bundleID) : std::nullopt, tray_.items(),
+                                           filter_, query_);
     refresh();
 }
 
 TrayActivityView::~TrayActivityView() = default;
 
-double TrayActivityView::animationSpeed() const { return model_.settings().animationSpeed(); }
+double TrayActivityView::animationSpeed() const { return settings_.animationSpeed(); }
 
 QList<TrayItem> TrayActivityView::visibleItems() const
 {
@@ -968,7 +969,7 @@ void TrayActivityView::stash(const QList<QUrl>& urls)
     // Looked at as the island's drops are, aside in the app: a drop of thousands of files leaves
     // the panel answering. Dropped, they go into the tray even if the panel closes meanwhile.
     TrayStore& tray = tray_;
-    model_.drops().checkDropped(urls, [&tray](const QList<QUrl>& files) {
+    drops_.checkDropped(urls, [&tray](const QList<QUrl>& files) {
         if (files.isEmpty()) return;
         tray.addFiles(files);
         Haptics::tick();

@@ -10,15 +10,19 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
-class AppModel;
+class AppSettings;
+class FileDropController;
+class FrontmostAppMonitor;
 class IslandLabel;
 class QAbstractButton;
 class QLineEdit;
 class TrayCarousel;
 class TrayStore;
+class TrayThumbnails;
 
 namespace TrayActivityParts {
 class ClearConfirmation;
@@ -27,6 +31,13 @@ class DropOverlay;
 class Fader;
 class PillRow;
 }  // namespace TrayActivityParts
+
+// What the expanded tray asks of the island around it.
+struct TrayActions {
+    std::function<void(const QList<QUrl>& files)> reveal;  // shown in the file manager
+    std::function<void(const QList<QUrl>& files)> send;    // to a device nearby
+    std::function<bool()> canSend;                         // whether a device is in reach
+};
 
 // The expanded tray: a search field with the shortcut badge, "Copy N" while several cards are
 // selected and the trash (which asks first, inside the island); a row of kind pills with their
@@ -52,7 +63,11 @@ public:
     // How long a copied card shows it.
     static constexpr double copiedFlash = 1.2;
 
-    TrayActivityView(AppModel& model, Scheduler& scheduler, QWidget* parent = nullptr);
+    // `front` tells the app in front, whose pill the tray opens on.
+    // Dropped files are looked at by `drops`, as the island's own drops are.
+    TrayActivityView(TrayStore& tray, TrayThumbnails& thumbnails, FileDropController& drops,
+                     const FrontmostAppMonitor& front, const AppSettings& settings, Scheduler& scheduler,
+                     TrayActions actions, QWidget* parent = nullptr);
     ~TrayActivityView() override;
 
     // ---- State ----------------------------------------------------------------------------
@@ -110,9 +125,11 @@ private:
     void setFocusedDay(const QString& day);
     double animationSpeed() const;
 
-    AppModel& model_;
+    const AppSettings& settings_;
     Scheduler& scheduler_;
     TrayStore& tray_;
+    FileDropController& drops_;
+    TrayActions actions_;
     std::optional<TrayItemKind> filter_;
     QString query_;
     QSet<QUuid> selection_;

@@ -1,6 +1,5 @@
 #include "shell/tray/UploadActivityView.h"
 
-#include "core/AppModel.h"
 #include "shell/kit/CardButton.h"
 #include "shell/kit/CardHeading.h"
 #include "shell/tray/UploadRules.h"
@@ -91,11 +90,11 @@ UploadPanelLook uploadPanelLook(const CloudShareService::Phase& phase, bool isCo
     return look;
 }
 
-UploadActivityView::UploadActivityView(AppModel& model, CloudShareService& service, Scheduler& scheduler,
+UploadActivityView::UploadActivityView(CloudShareService& service, Scheduler& scheduler, UploadActions actions,
                                        QWidget* parent)
     : QWidget(parent)
-    , model_(model)
     , service_(service)
+    , actions_(std::move(actions))
     , qr_(new QRCodeImage(qrSide, std::nullopt, this))
     , spinner_(std::make_unique<FrameTicker>(scheduler, [this](double seconds) {
         turn_ = std::fmod(turn_ + seconds * kSpinnerTurnsPerSecond, 1.0);
@@ -163,7 +162,7 @@ void UploadActivityView::trigger(UploadPanelLook::Action action)
     switch (action) {
     case UploadPanelLook::Action::done:
         service_.reset();
-        model_.closeExpanded();
+        if (actions_.close) actions_.close();
         return;
     case UploadPanelLook::Action::tryAgain: service_.share(service_.lastURLs()); return;
     case UploadPanelLook::Action::connect: service_.connect(); return;

@@ -7,9 +7,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
-class AppModel;
 class CardButton;
 class FrameTicker;
 class QRCodeImage;
@@ -38,6 +38,11 @@ struct UploadPanelLook {
 UploadPanelLook uploadPanelLook(const CloudShareService::Phase& phase, bool isConnected, bool clientConfigured,
                                 const std::optional<QString>& progressText);
 
+// What the upload card asks of the island around it.
+struct UploadActions {
+    std::function<void()> close;  // "Done"
+};
+
 // The expanded island's upload card: the share's phase with the Drive mark, a check or a
 // warning, a line of explanation, and below it the progress bar with its percentage, or the
 // finished link with its QR code, copy button and "Done", or the buttons of the phase. It keeps
@@ -48,7 +53,8 @@ public:
     static constexpr double qrSide = 104;
     static constexpr double linkCapsuleHeight = 30;
 
-    UploadActivityView(AppModel& model, CloudShareService& service, Scheduler& scheduler, QWidget* parent = nullptr);
+    UploadActivityView(CloudShareService& service, Scheduler& scheduler, UploadActions actions,
+                       QWidget* parent = nullptr);
     ~UploadActivityView() override;
 
     const UploadPanelLook& look() const { return look_; }
@@ -71,8 +77,8 @@ private:
     QRectF bottomRow() const;
     QRectF capsule() const;
 
-    AppModel& model_;
     CloudShareService& service_;
+    UploadActions actions_;
     UploadPanelLook look_;
     CloudShareService::Phase phase_;
     QList<CardButton*> buttons_;

@@ -2,6 +2,7 @@
 
 #include "shell/tray/CompactTrayViews.h"
 #include "shell/island/CompactFlanks.h"
+#include "shell/island/ModelFlanks.h"
 #include "shell/kit/IslandLabel.h"
 #include "shell/kit/ProgressRing.h"
 #include "shell/IslandPixels.h"
@@ -29,7 +30,8 @@ TEST(CompactUploadIslandView, AppearsWhileUploadingAndReportsItsFlanks)
 {
     AppModelHarness h;
     const FlankKey key = FlankKey::accessory(CompactAccessory::upload);
-    CompactUploadIslandView chip(h.model, 214);
+    ModelFlanks flanks(h.model);
+    CompactUploadIslandView chip(h.model.services().cloudShare(), h.settings, h.scheduler, flanks, 214);
     chip.resize(430, 34);
     chip.show();
     EXPECT_EQ(chip.findChild<CompactFlanks*>(), nullptr);

@@ -1,5 +1,6 @@
 #include "shell/island/CompactFlanks.h"
 
+#include "shell/island/ModelFlanks.h"
 #include "shell/kit/IslandLabel.h"
 #include "shell/kit/ProgressCapsule.h"
 #include "support/AppModelHarness.h"
@@ -66,7 +67,8 @@ TEST(CompactFlanks, ReportsItsSidesAndHugsTheNotch)
     auto* left = new Block({40, 14});
     auto* right = new Block({70, 12});
     const FlankKey key = FlankKey::accessory(CompactAccessory::timer);
-    CompactFlanks flanks(h.model, key, 214, left, right);
+    ModelFlanks modelFlanks(h.model);
+    CompactFlanks flanks(modelFlanks, key, 214, left, right);
     ASSERT_TRUE(h.model.measuredFlanks().contains(key));
     EXPECT_EQ(h.model.measuredFlanks().at(key), (FlankPair{58, 88}));
 
@@ -87,7 +89,8 @@ TEST(CompactFlanks, AnIslandLabelReportsItsNewTextWidth)
     AppModelHarness h;
     auto* value = new IslandLabel({}, "9:59", {11, QFont::DemiBold, Qt::white});
     const FlankKey key = FlankKey::accessory(CompactAccessory::timer);
-    CompactFlanks flanks(h.model, key, 214, new IslandLabel("timer", {}, {}), value);
+    ModelFlanks modelFlanks(h.model);
+    CompactFlanks flanks(modelFlanks, key, 214, new IslandLabel("timer", {}, {}), value);
     flanks.resize(400, 30);
     flanks.show();
     const double before = h.model.measuredFlanks().at(key).right;
@@ -104,7 +107,8 @@ TEST(CompactFlanks, ASideOfFixedWidthMeasuresThatWidth)
     auto* bar = new ProgressCapsule(0.5, Qt::white);  // it would like 120 points
     bar->setFixedSize(82, 5);
     const FlankKey key = FlankKey::hud(island::IslandActivity::volume);
-    CompactFlanks flanks(h.model, key, 214, new Block({40, 14}), bar);
+    ModelFlanks modelFlanks(h.model);
+    CompactFlanks flanks(modelFlanks, key, 214, new Block({40, 14}), bar);
     EXPECT_EQ(h.model.measuredFlanks().at(key).right, 82 + 18);
 }
 
@@ -146,7 +150,9 @@ TEST(CompactFlanks, ACountOnTheBodyRepaintsTheDigitsThatChanged)
         AppModelHarness h;
         auto* value = new IslandLabel({}, c.from, {11, QFont::DemiBold, Qt::white, true});
         value->reserveWidthOf({"88:88"});
-        CompactFlanks flanks(h.model, FlankKey::accessory(CompactAccessory::timer), 214, new Block({40, 14}), value);
+        ModelFlanks modelFlanks(h.model);
+        CompactFlanks flanks(modelFlanks, FlankKey::accessory(CompactAccessory::timer), 214, new Block({40, 14}),
+                             value);
         flanks.resize(400, 30);
         flanks.show();
         QCoreApplication::processEvents();

@@ -1,17 +1,15 @@
 #include "shell/tray/AirDropActivityView.h"
 
-#include "core/AppServices.h"
+#include "foundation/VirtualScheduler.h"
+#include "platform/fakes/FakeNearbyDevices.h"
 #include "shell/kit/CardButton.h"
 #include "shell/kit/IslandTheme.h"
-#include "support/AppModelHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
-using island::IslandActivity;
-using island::IslandPresentation;
 using Action = AirDropPanelLook::Action;
 
 namespace {
@@ -131,47 +129,51 @@ TEST(AirDropPanelLook, TheFileLineNamesTheFirstFileAndCountsTheRest)
 
 TEST(AirDropActivityView, TheButtonsChooseRetryRevealAndClose)
 {
-    AppModelHarness h;
+    VirtualScheduler scheduler;
+    FakeNearbyDevices nearby;
+    AirDropService service(&nearby);
     QTemporaryDir dir;
     QFile report(dir.filePath("report.pdf"));
     ASSERT_TRUE(report.open(QIODevice::WriteOnly));
     const QList<QUrl> files{QUrl::fromLocalFile(report.fileName())};
-    AirDropService& service = h.model.services().airDrop();
-    h.nearby.setDevices({{"pixel_7", "Pixel 7"}, {"tab_s9", "Tab S9"}});
-    h.model.airDropTrayItem(files);
-    ASSERT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::airdrop));
+    nearby.setDevices({{"pixel_7", "Pixel 7"}, {"tab_s9", "Tab S9"}});
+    service.send(files);
 
-    AirDropActivityView view(h.model, service, h.scheduler);
+    QList<QList<QUrl>> revealed;
+    int closes = 0;
+    AirDropActivityView view(
+        service, scheduler,
+        {.close = [&] { ++closes; }, .reveal = [&](const QList<QUrl>& shown) { revealed << shown; }});
     view.resize(390, 130);
     const auto button = [&](int i) { return view.buttons().value(i); };
     ASSERT_EQ(view.buttons().size(), 2);
     EXPECT_EQ(button(1)->text(), "Tab S9");
     button(1)->click();
-    ASSERT_EQ(h.nearby.shares.size(), 1u);
-    EXPECT_EQ(h.nearby.shares[0].id, "tab_s9");
+    ASSERT_EQ(nearby.shares.size(), 1u);
+    EXPECT_EQ(nearby.shares[0].id, "tab_s9");
     EXPECT_EQ(view.look().subtitle, "Sending to Tab S9");
     EXPECT_TRUE(view.buttons().isEmpty());
 
-    h.nearby.finish(0, QStringLiteral("Declined"));
+    nearby.finish(0, QStringLiteral("Declined"));
     ASSERT_EQ(view.buttons().size(), 1);
     EXPECT_EQ(button(0)->text(), "Try Again");
     button(0)->click();
     EXPECT_TRUE(service.isChoosing()) << "the same files go out again";
     EXPECT_EQ(service.files(), files);
-    h.nearby.setDevices({{"pixel_7", "Pixel 7"}});
+    nearby.setDevices({{"pixel_7", "Pixel 7"}});
     ASSERT_EQ(view.buttons().size(), 1) << "the chooser follows the devices";
     button(0)->click();
-    ASSERT_EQ(h.nearby.shares.size(), 2u);
-    h.nearby.finish(1);
+    ASSERT_EQ(nearby.shares.size(), 2u);
+    nearby.finish(1);
 
     ASSERT_EQ(view.buttons().size(), 2);
     button(0)->click();  // Show in File Manager
-    ASSERT_EQ(h.desktop.revealed.size(), 1);
-    EXPECT_EQ(h.desktop.revealed.first(), files);
+    ASSERT_EQ(revealed.size(), 1);
+    EXPECT_EQ(revealed.first(), files);
 
     button(1)->click();  // Done
     EXPECT_TRUE(service.phase().isIdle());
     EXPECT_TRUE(service.files().isEmpty());
-    EXPECT_TRUE(h.model.presentation().isCompact());
+    EXPECT_EQ(closes, 1);
     EXPECT_EQ(view.look().subtitle, "Ready");
 }

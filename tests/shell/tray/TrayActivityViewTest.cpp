@@ -6,7 +6,10 @@
 #include "shell/tray/TrayCarousel.h"
 #include "skins/FrontmostAppMonitor.h"
 #include "support/AppModelHarness.h"
+#include "support/FakeIslandStage.h"
+#include "support/SettingsFixture.h"
 #include "tray/TrayStore.h"
+#include "tray/TrayThumbnails.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -28,15 +31,27 @@ using Pattern = HapticPerformer::Pattern;
 
 namespace {
 
-// The expanded tray on a real store, on screen (offscreen), on the harness's virtual clock. The
-// store's clipboard writes are kept instead of reaching the desktop.
-struct TrayPanelFixture : AppModelHarness {
+// The expanded tray on a real store, on screen (offscreen), on a virtual clock. The store's
+// clipboard writes are kept instead of reaching the desktop, and what the tray asks of the
+// island is noted.
+struct TrayPanelFixture : SettingsFixture {
     TrayPanelFixture()
     {
+        Haptics::install(&settings, &haptics);
         tray().putOnClipboard = [this](std::unique_ptr<QMimeData> data) { copied.push_back(data->text()); };
     }
+    ~TrayPanelFixture() { Haptics::install(nullptr, nullptr); }
 
-    TrayStore& tray() { return model.services().shelf(); }
+    TrayStore& tray() { return store; }
+
+    std::unique_ptr<TrayActivityView> make()
+    {
+        return std::make_unique<TrayActivityView>(
+            store, thumbnails, drops, front, settings, scheduler,
+            TrayActions{.reveal = [this](const QList<QUrl>& files) { revealed.append(files); },
+                        .send = [this](const QList<QUrl>& files) { sent.append(files); },
+                        .canSend = [this] { return deviceInReach; }});
+    }
 
     TrayItem add(K kind, const QString& text, int minutesAgo, bool pinned = false,
                  std::optional<QString> path = std::nullopt)
@@ -56,7 +71,7 @@ struct TrayPanelFixture : AppModelHarness {
 
     TrayActivityView& show()
     {
-        view = std::make_unique<TrayActivityView>(model, scheduler);
+        view = make();
         view->resize(684, 264);
         view->show();
         settle();
@@ -83,6 +98,17 @@ struct TrayPanelFixture : AppModelHarness {
         return ids;
     }
 
+    void advance(double seconds) { scheduler.advance(seconds); }
+
+    RecordingHaptics haptics;
+    TrayStore store{scheduler, dir.filePath("Tray")};
+    TrayThumbnails thumbnails{scheduler};
+    FakeIslandStage island;
+    FileDropController drops{scheduler, island};
+    FrontmostAppMonitor front;
+    bool deviceInReach = false;
+    QList<QList<QUrl>> revealed;
+    QList<QList<QUrl>> sent;
     std::vector<QString> copied;
     std::unique_ptr<TrayActivityView> view;
 };
@@ -266,7 +292,7 @@ TEST(TrayActivityView, ShowingPreselectsThePillTheAppInFrontTakes)
         TrayPanelFixture f;
         f.add(K::link, "https://a.example", 1);
         f.add(K::image, "", 2, false, QStringLiteral("/tmp/picture.png"));
-        f.model.services().frontmostApp().setApp(FrontmostApp{each.app, each.app, 1, {}});
+        f.front.setApp(FrontmostApp{each.app, each.app, 1, {}});
         EXPECT_EQ(f.show().filter(), each.filter) << each.app;
     }
 }
@@ -393,7 +419,8 @@ TEST(TrayActivityView, TheFirstDayShowsAtOnceAndTheNextFadesIn)
 {
     TrayPanelFixture f;
     for (int i = 0; i < 8; ++i) f.add(K::text, QString::number(i), i == 0 ? 1 : 24 * 60 * i);
-    TrayActivityView view(f.model, f.scheduler);
+    const std::unique_ptr<TrayActivityView> shown = f.make();
+    TrayActivityView& view = *shown;
     view.resize(684, 264);
     view.show();
     const auto fading = [&view](const QString& day) {
@@ -498,7 +525,7 @@ TEST(TrayActivityView, MenuEntriesActOnTheCard)
     EXPECT_EQ(titlesOf(*std::unique_ptr<QMenu>(view.carousel()->menuFor(shot.id))),
               (QStringList{"Copy", "Open", "Pin", "Reveal in File Manager", "—", "Remove"}))
         << "no device in reach: no way to send";
-    f.nearby.setDevices({{"pixel_7", "Pixel 7"}});
+    f.deviceInReach = true;
     std::unique_ptr<QMenu> menu(view.carousel()->menuFor(shot.id));
     QAction* reveal = nullptr;
     QAction* send = nullptr;
@@ -511,12 +538,12 @@ TEST(TrayActivityView, MenuEntriesActOnTheCard)
 
     ASSERT_NE(reveal, nullptr);
     reveal->trigger();
-    ASSERT_EQ(f.desktop.revealed.size(), 1);
-    EXPECT_EQ(f.desktop.revealed[0], QList<QUrl>{QUrl::fromLocalFile(path)});
+    ASSERT_EQ(f.revealed.size(), 1);
+    EXPECT_EQ(f.revealed[0], QList<QUrl>{QUrl::fromLocalFile(path)});
     ASSERT_NE(send, nullptr);
     send->trigger();
-    ASSERT_EQ(f.nearby.shares.size(), 1u);
-    EXPECT_EQ(f.nearby.shares[0].files, QList<QUrl>{QUrl::fromLocalFile(path)});
+    ASSERT_EQ(f.sent.size(), 1);
+    EXPECT_EQ(f.sent[0], QList<QUrl>{QUrl::fromLocalFile(path)});
 
     std::unique_ptr<QMenu> textMenu(view.carousel()->menuFor(text.id));
     textMenu->actions().last()->trigger();  // Remove
@@ -578,7 +605,7 @@ TEST(TrayActivityView, DroppedFilesGoIntoTheTrayInOneCall)
 TEST(TrayActivityView, FilesDroppedOnThePanelAreLookedAtAside)
 {
     TrayPanelFixture f;
-    f.model.drops().setChecksOnWorker(true);
+    f.drops.setChecksOnWorker(true);
     QTemporaryDir dir;
     QFile file(dir.filePath("one.txt"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -1,10 +1,12 @@
 #include "shell/tray/TrayCard.h"
 
+#include "core/FlashBoard.h"
 #include "shell/tray/CompactTrayViews.h"
 #include "shell/island/CompactFlanks.h"
 #include "shell/kit/IslandLabel.h"
 #include "shell/kit/IslandTheme.h"
 #include "support/AppModelHarness.h"
+#include "support/KeptFlanks.h"
 #include "support/SettingsFixture.h"
 #include "tray/TrayThumbnails.h"
 
@@ -272,8 +274,10 @@ TEST_F(TrayCardTest, APictureComesFromTheCacheAtOnceOrWhenLoadedAndAMissingOneKe
 
 TEST(CompactTrayIslandView, ShowsTheKindAndItsColourIconOrSymbol)
 {
-    AppModelHarness h;
-    CompactTrayIslandView view(h.model, 214);
+    SettingsFixture f;
+    FlashBoard flashes(f.settings, f.scheduler);
+    KeptFlanks flanks;
+    CompactTrayIslandView view(flashes, flanks, 214);
     view.resize(400, 32);
     EXPECT_EQ(view.flanks(), nullptr) << "nothing while there is no flash";
 
@@ -286,13 +290,13 @@ TEST(CompactTrayIslandView, ShowsTheKindAndItsColourIconOrSymbol)
     };
 
     TrayItem shot = item(TrayItemKind::screenshot, {}, "/tmp/shot.png");
-    h.model.flashTrayCapture(shot);
+    flashes.raiseTrayCapture(shot);
     ASSERT_NE(view.flanks(), nullptr);
     EXPECT_EQ(labels(view.flanks()->leftSide()), QStringList({"camera.viewfinder", "Screenshot"}));
     EXPECT_EQ(labels(view.flanks()->rightSide()), QStringList({"camera.viewfinder"}));
     EXPECT_EQ(view.flanks()->rightSide()->findChild<IslandLabel*>()->color(), tint(TrayItemKind::screenshot));
 
-    h.model.flashTrayCapture(item(TrayItemKind::color, "#F34B38"));
+    flashes.raiseTrayCapture(item(TrayItemKind::color, "#F34B38"));
     ASSERT_NE(view.flanks(), nullptr);
     EXPECT_EQ(labels(view.flanks()->leftSide()), QStringList({"clipboard.fill", "Color"}));
     QWidget* right = view.flanks()->rightSide();
@@ -301,10 +305,10 @@ TEST(CompactTrayIslandView, ShowsTheKindAndItsColourIconOrSymbol)
     EXPECT_EQ(QColor(swatch.pixel(swatch.rect().center())), QColor(0xF3, 0x4B, 0x38));
 
     // A finished download is named by its file; a long name keeps its start and its extension.
-    h.model.flashTrayCapture(item(TrayItemKind::file, {}, "/home/sam/Downloads/invoice-2291.pdf"));
+    flashes.raiseTrayCapture(item(TrayItemKind::file, {}, "/home/sam/Downloads/invoice-2291.pdf"));
     ASSERT_NE(view.flanks(), nullptr);
     EXPECT_EQ(labels(view.flanks()->leftSide()), QStringList({"doc.fill", "invoice-2291.pdf"}));
-    h.model.flashTrayCapture(
+    flashes.raiseTrayCapture(
         item(TrayItemKind::file, {}, "/home/sam/Downloads/a-very-long-quarterly-planning-spreadsheet-final-v7.ods"));
     const QString shown = labels(view.flanks()->leftSide()).value(1);
     EXPECT_TRUE(shown.startsWith("a-very") && shown.endsWith("v7.ods") && shown.contains(QChar(0x2026)))

@@ -1,15 +1,13 @@
 #include "shell/tray/UploadActivityView.h"
 
-#include "core/AppServices.h"
+#include "foundation/VirtualScheduler.h"
 #include "shell/kit/CardButton.h"
 #include "shell/tray/UploadRules.h"
 #include "shell/tray/QRCodeImage.h"
-#include "support/AppModelHarness.h"
+#include "support/FakeClipboard.h"
 
 #include <gtest/gtest.h>
 
-using island::IslandActivity;
-using island::IslandPresentation;
 using Phase = CloudShareService::Phase;
 
 namespace {
@@ -139,9 +137,13 @@ TEST(UploadPanelLook, EachPhaseHasItsTextsAndButtons)
 
 TEST(UploadActivityView, FollowsTheServiceAndItsButtonsAct)
 {
-    AppModelHarness h;
-    CloudShareService& service = h.model.services().cloudShare();
-    UploadActivityView view(h.model, service, h.scheduler);
+    VirtualScheduler scheduler;
+    FakeClipboard clipboard;
+    CloudShareService::Environment environment;
+    environment.clipboard = &clipboard;
+    CloudShareService service(scheduler, environment);
+    int closes = 0;
+    UploadActivityView view(service, scheduler, {.close = [&] { ++closes; }});
     view.resize(442, 180);
     view.show();
 
@@ -162,10 +164,10 @@ TEST(UploadActivityView, FollowsTheServiceAndItsButtonsAct)
     EXPECT_TRUE(view.qrCode()->isVisible());
     ASSERT_TRUE(view.copyButton()->isVisible());
     EXPECT_EQ(view.copyButton()->toolTip(), "Copy again");
-    h.clipboard.copyText("something else");
+    clipboard.copyText("something else");
     view.copyButton()->click();
-    EXPECT_EQ(h.clipboard.formats(), QStringList{"text/plain"});
-    EXPECT_EQ(h.clipboard.data("text/plain"), link.toUtf8());
+    EXPECT_EQ(clipboard.formats(), QStringList{"text/plain"});
+    EXPECT_EQ(clipboard.data("text/plain"), link.toUtf8());
 
     // "Try Again" with nothing shared before does nothing; "Done" resets and closes.
     service.setPhase(Phase::failed("Nope."));
@@ -174,5 +176,5 @@ TEST(UploadActivityView, FollowsTheServiceAndItsButtonsAct)
     EXPECT_EQ(service.phase(), Phase::failed("Nope."));
     button(view, "Done")->click();
     EXPECT_EQ(service.phase(), Phase::idle());
-    EXPECT_EQ(h.model.presentation(), IslandPresentation::compact());
+    EXPECT_EQ(closes, 1);
 }
