@@ -3,7 +3,6 @@
 #include "shell/kit/FrameTicker.h"
 #include "shell/island/HelloStroke.h"
 
-#include "core/AppModel.h"
 #include "notifications/NotificationInboxService.h"
 #include "shell/peek/ActivityGlyph.h"
 #include "shell/island/CompactFlanks.h"
@@ -42,19 +41,19 @@ constexpr double kMessageGap = 2;
 // age on one line, and up to two lines of the message.
 class MessagePeek final : public QWidget {
 public:
-    MessagePeek(AppModel& model, QWidget* parent)
+    MessagePeek(const NotificationInboxService& inbox, Scheduler& scheduler, QWidget* parent)
         : QWidget(parent)
-        , model_(model)
+        , inbox_(inbox)
+        , scheduler_(scheduler)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        connect(&model_.services().inbox(), &NotificationInboxService::notificationsChanged, this,
-                qOverload<>(&QWidget::update));
+        connect(&inbox_, &NotificationInboxService::notificationsChanged, this, qOverload<>(&QWidget::update));
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const std::optional<IslandNotification> latest = model_.services().inbox().latest();
+        const std::optional<IslandNotification> latest = inbox_.latest();
         if (!latest) return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -70,7 +69,7 @@ protected:
         const QFontMetricsF sender(senderFont), age(ageFont), message(messageFont);
         const double left = avatar.right() + kMessageSpacing;
         const double width = std::max(0.0, area.right() - left);
-        const QString ageText = latest->relativeTime(model_.scheduler().clock().continuous());
+        const QString ageText = latest->relativeTime(scheduler_.clock().continuous());
         const double ageWidth = age.horizontalAdvance(ageText);
 
         // The message wraps to at most two lines; what does not fit ends in an ellipsis.
@@ -96,18 +95,19 @@ protected:
     }
 
 private:
-    AppModel& model_;
+    const NotificationInboxService& inbox_;
+    Scheduler& scheduler_;
 };
 
 // The greeting: the word hello writes itself just below the notch, a line of text follows, and
 // both clear away before the peek ends. Frames tick only while it plays.
 class GreetingPeek final : public QWidget {
 public:
-    GreetingPeek(AppModel& model, QString subtitle, QWidget* parent)
+    GreetingPeek(Scheduler& scheduler, double notchInset, QString subtitle, QWidget* parent)
         : QWidget(parent)
         , subtitle_(std::move(subtitle))
-        , notchInset_(model.usesNotchAttachedShape() ? model.physicalNotchHeight() : 0)
-        , ticker_(model.scheduler(), [this](double seconds) {
+        , notchInset_(notchInset)
+        , ticker_(scheduler, [this](double seconds) {
             elapsed_ += seconds;
             update();
             return elapsed_ < kGreetingEnd;
@@ -227,15 +227,19 @@ private:
 
 }  // namespace
 
-PeekActivityView::PeekActivityView(AppModel& model, QWidget* parent)
+PeekActivityView::PeekActivityView(PeekServices services, FlankLedger& flanks, AppSettings& settings,
+                                   Scheduler& scheduler, PeekIsland island, QWidget* parent)
     : QWidget(parent)
-    , model_(model)
+    , services_(services)
+    , flanks_(flanks)
+    , settings_(settings)
+    , scheduler_(scheduler)
+    , island_(std::move(island))
 {
-    connect(&model_, &AppModel::transientActivityChanged, this, &PeekActivityView::follow);
     // A message peek that finds the inbox emptied or filled changes its layout.
-    connect(&model_.services().inbox(), &NotificationInboxService::notificationsChanged, this,
-            &PeekActivityView::follow);
-    shown_ = model_.transientActivity();
+    connect(&services_.inbox, &NotificationInboxService::notificationsChanged, this,
+            &PeekActivityView::followTransient);
+    shown_ = island_.transient();
     rebuild();
 }
 
@@ -250,7 +254,7 @@ PeekActivityView::Layout PeekActivityView::layoutFor(const std::optional<Transie
 
 PeekActivityView::Layout PeekActivityView::currentLayout() const
 {
-    return layoutFor(shown_, model_.services().inbox().latest().has_value());
+    return layoutFor(shown_, services_.inbox.latest().has_value());
 }
 
 QList<QColor> PeekActivityView::glyphColors(const std::optional<TransientActivity>& shown)
@@ -259,9 +263,9 @@ QList<QColor> PeekActivityView::glyphColors(const std::optional<TransientActivit
     return {IslandTheme::accentBlue(), IslandTheme::accent()};
 }
 
-void PeekActivityView::follow()
+void PeekActivityView::followTransient()
 {
-    const std::optional<TransientActivity>& next = model_.transientActivity();
+    const std::optional<TransientActivity> next = island_.transient();
     const bool changed = next && next != shown_;
     if (changed) shown_ = next;  // a cleared transient keeps the last one on show
     auto* hud = dynamic_cast<SystemHUDPeekView*>(body_);
@@ -288,13 +292,21 @@ void PeekActivityView::rebuild()
     delete body_;
     layout_ = currentLayout();
     switch (layout_) {
-    case Layout::hud: body_ = new SystemHUDPeekView(model_, *shown_, this); break;
-    case Layout::message: body_ = new MessagePeek(model_, this); break;
-    case Layout::greeting: body_ = new GreetingPeek(model_, shown_->subtitle, this); break;
+    case Layout::hud:
+        body_ = new SystemHUDPeekView(services_.media, services_.focusTimer, flanks_, settings_, scheduler_,
+                                      island_.notchGapWidth(), island_.deviceBattery(), *shown_, this);
+        break;
+    case Layout::message: body_ = new MessagePeek(services_.inbox, scheduler_, this); break;
+    case Layout::greeting: body_ = new GreetingPeek(scheduler_, island_.notchInset(), shown_->subtitle, this); break;
     case Layout::card: body_ = new PeekCard(shown_, this); break;
     }
     body_->setGeometry(rect());
     body_->show();
+}
+
+void PeekActivityView::followBattery()
+{
+    if (auto* hud = dynamic_cast<SystemHUDPeekView*>(body_)) hud->setBattery(island_.deviceBattery());
 }
 
 void PeekActivityView::resizeEvent(QResizeEvent*) { body_->setGeometry(rect()); }

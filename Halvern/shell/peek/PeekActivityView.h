@@ -1,15 +1,41 @@
 #pragma once
 
 #include "core/TransientActivity.h"
+#include "sensing/DeviceBatteryDetails.h"
 
 #include <QColor>
 #include <QList>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
-class AppModel;
+class AppSettings;
+class FlankLedger;
+class FocusTimerService;
+class MediaRemoteService;
+class NotificationInboxService;
+class Scheduler;
+
+// What the peeks show besides the island's own state.
+struct PeekServices {
+    NotificationInboxService& inbox;  // the newest message
+    MediaRemoteService& media;        // the artwork and the playing state of the media peek
+    FocusTimerService& focusTimer;    // the time left of the focus peek
+};
+
+// What the peeks read of the island, each time they need it. The island tells the peek of a
+// change through followTransient() and followBattery().
+struct PeekIsland {
+    std::function<std::optional<TransientActivity>()> transient;
+    // The levels the connected device reported, if any.
+    std::function<std::optional<DeviceBatteryDetails>()> deviceBattery;
+    // The width the flanks keep free over the notch.
+    std::function<double()> notchGapWidth;
+    // How far the notch reaches into the island, for the greeting to write below it.
+    std::function<double()> notchInset;
+};
 
 // The short display the island grows into when something happens. The activities shown
 // beside the notch (volume, brightness, battery, devices, AirDrop, focus, media) use the
@@ -19,10 +45,15 @@ class AppModel;
 class PeekActivityView final : public QWidget {
     Q_OBJECT
 public:
-    explicit PeekActivityView(AppModel& model, QWidget* parent = nullptr);
+    PeekActivityView(PeekServices services, FlankLedger& flanks, AppSettings& settings, Scheduler& scheduler,
+                     PeekIsland island, QWidget* parent = nullptr);
 
-    // What the peek shows: the model's transient, or, once the model has cleared it while the
-    // island shrinks back, the last one it had.
+    // The island's transient changed, or the connected device's levels did.
+    void followTransient();
+    void followBattery();
+
+    // What the peek shows: the island's transient, or, once the island has cleared it while it
+    // shrinks back, the last one it had.
     const std::optional<TransientActivity>& shown() const { return shown_; }
     QWidget* body() const { return body_; }
 
@@ -37,11 +68,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void follow();
     Layout currentLayout() const;
     void rebuild();
 
-    AppModel& model_;
+    PeekServices services_;
+    FlankLedger& flanks_;
+    AppSettings& settings_;
+    Scheduler& scheduler_;
+    PeekIsland island_;
     std::optional<TransientActivity> shown_;
     Layout layout_ = Layout::card;
     QWidget* body_ = nullptr;

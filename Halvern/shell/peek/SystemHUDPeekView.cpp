@@ -1,12 +1,10 @@
 #include "shell/peek/SystemHUDPeekView.h"
 
-#include "core/AppModel.h"
 #include "foundation/AppSettings.h"
 #include "media/FocusTimerService.h"
 #include "media/MediaRemoteService.h"
 #include "shell/kit/ArtworkView.h"
 #include "shell/island/CompactFlanks.h"
-#include "shell/island/ModelFlanks.h"
 #include "shell/peek/DeviceArt.h"
 #include "shell/peek/HudRules.h"
 #include "shell/peek/HudVisuals.h"
@@ -188,18 +186,22 @@ private:
 
 }  // namespace
 
-SystemHUDPeekView::SystemHUDPeekView(AppModel& model, const TransientActivity& activity, QWidget* parent)
+SystemHUDPeekView::SystemHUDPeekView(MediaRemoteService& media, FocusTimerService& focusTimer, FlankLedger& flanks,
+                                     AppSettings& settings, Scheduler& scheduler, double notchGapWidth,
+                                     std::optional<DeviceBatteryDetails> battery, const TransientActivity& activity,
+                                     QWidget* parent)
     : QWidget(parent)
-    , model_(model)
+    , media_(media)
+    , focusTimer_(focusTimer)
+    , settings_(settings)
+    , scheduler_(scheduler)
     , activity_(activity)
-    , battery_(model.connectedDeviceBattery())
+    , battery_(std::move(battery))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    flanks_ = new CompactFlanks(*new ModelFlanks(model_, this), FlankKey::hud(activity_.kind),
-                                model_.compactNotchWidth(), makeLeft(), makeRight(), this);
+    flanks_ = new CompactFlanks(flanks, FlankKey::hud(activity_.kind), notchGapWidth, makeLeft(), makeRight(), this);
     if (HudRules::showsBatteryStrip(activity_, battery_))
-        strip_ = new BatteryComponentsStrip(*battery_, model_.settings(), this);
-    connect(&model_, &AppModel::connectedDeviceBatteryChanged, this, &SystemHUDPeekView::followBattery);
+        strip_ = new BatteryComponentsStrip(*battery_, settings_, this);
     place();
 }
 
@@ -211,13 +213,13 @@ std::optional<QString> SystemHUDPeekView::connectVideoFile(const TransientActivi
 
 QWidget* SystemHUDPeekView::makeLeft()
 {
-    Scheduler& scheduler = model_.scheduler();
+    Scheduler& scheduler = scheduler_;
     switch (activity_.kind) {
-    case IslandActivity::media: return new ArtworkView(model_.services().media().state().artwork, kArtworkSize);
+    case IslandActivity::media: return new ArtworkView(media_.state().artwork, kArtworkSize);
     case IslandActivity::volume:
     case IslandActivity::brightness:
     case IslandActivity::battery:
-        return new HudName(scheduler, model_.settings().animationSpeed(), HudRules::symbol(activity_),
+        return new HudName(scheduler, settings_.animationSpeed(), HudRules::symbol(activity_),
                            hudLabel(activity_.kind));
     case IslandActivity::connectivity: {
         const bool connected = HudRules::isConnected(activity_);
@@ -240,11 +242,11 @@ QWidget* SystemHUDPeekView::makeLeft()
 
 QWidget* SystemHUDPeekView::makeRight()
 {
-    Scheduler& scheduler = model_.scheduler();
+    Scheduler& scheduler = scheduler_;
     switch (activity_.kind) {
     case IslandActivity::media: {
-        auto* bars = new EqualiserBars(scheduler, model_.services().media().state().playbackRate > 0);
-        connect(&model_.services().media(), &MediaRemoteService::stateChanged, bars,
+        auto* bars = new EqualiserBars(scheduler, media_.state().playbackRate > 0);
+        connect(&media_, &MediaRemoteService::stateChanged, bars,
                 [bars](const MediaState& state) { bars->setActive(state.playbackRate > 0); });
         return bars;
     }
@@ -258,7 +260,7 @@ QWidget* SystemHUDPeekView::makeRight()
                                {kDisconnectedSize, QFont::DemiBold, IslandTheme::white(0.45)});
     case IslandActivity::airdrop: return new AirDropCompactStatus(scheduler, activity_);
     default: {  // focus
-        FocusTimerService& timer = model_.services().focusTimer();
+        FocusTimerService& timer = focusTimer_;
         auto* countdown = new IslandLabel({}, timer.formattedRemaining(),
                                           {kCountdownSize, QFont::DemiBold, IslandTheme::white(0.82), true});
         connect(&timer, &FocusTimerService::remainingChanged, countdown,
@@ -282,24 +284,29 @@ void SystemHUDPeekView::setActivity(const TransientActivity& activity)
     followBattery();
 }
 
+void SystemHUDPeekView::setBattery(std::optional<DeviceBatteryDetails> battery)
+{
+    battery_ = std::move(battery);
+    followBattery();
+}
+
 void SystemHUDPeekView::followBattery()
 {
-    battery_ = model_.connectedDeviceBattery();
     if (auto* ring = qobject_cast<ConnectRing*>(flanks_->rightSide())) ring->setTarget(HudRules::ringFill(battery_));
     const bool shows = HudRules::showsBatteryStrip(activity_, battery_);
     if (shows && strip_) {
         strip_->setBattery(*battery_);
     } else if (shows) {
-        strip_ = new BatteryComponentsStrip(*battery_, model_.settings(), this);
+        strip_ = new BatteryComponentsStrip(*battery_, settings_, this);
         place();
         strip_->show();
         new FadeTransition(*strip_, FadeTransition::Direction::in, kStripEnterScale,
-                           Springs::settle(model_.settings().animationSpeed()), model_.scheduler());
+                           Springs::settle(settings_.animationSpeed()), scheduler_);
     } else if (strip_) {
         BatteryComponentsStrip* leaving = strip_;
         strip_ = nullptr;
         new FadeTransition(*leaving, FadeTransition::Direction::out, kStripEnterScale,
-                           Springs::settle(model_.settings().animationSpeed()), model_.scheduler());
+                           Springs::settle(settings_.animationSpeed()), scheduler_);
     }
     place();
 }

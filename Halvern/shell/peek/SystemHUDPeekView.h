@@ -9,8 +9,12 @@
 
 #include <optional>
 
-class AppModel;
+class AppSettings;
 class CompactFlanks;
+class FlankLedger;
+class FocusTimerService;
+class MediaRemoteService;
+class Scheduler;
 
 // The peek of volume, brightness, battery, a device, AirDrop, focus and media: a little
 // content on each side of the notch, laid out by the flanks under the activity's `hud` key,
@@ -18,11 +22,17 @@ class CompactFlanks;
 class SystemHUDPeekView final : public QWidget {
     Q_OBJECT
 public:
-    SystemHUDPeekView(AppModel& model, const TransientActivity& activity, QWidget* parent = nullptr);
+    // `battery`: the levels the connected device reported, if any.
+    SystemHUDPeekView(MediaRemoteService& media, FocusTimerService& focusTimer, FlankLedger& flanks,
+                      AppSettings& settings, Scheduler& scheduler, double notchGapWidth,
+                      std::optional<DeviceBatteryDetails> battery, const TransientActivity& activity,
+                      QWidget* parent = nullptr);
 
     // A new transient of the same activity: the flanks follow it in place, so a level bar
     // keeps gliding from level to level.
     void setActivity(const TransientActivity& activity);
+    // The connected device reported its levels anew (or none).
+    void setBattery(std::optional<DeviceBatteryDetails> battery);
 
     CompactFlanks* flanks() const { return flanks_; }
     BatteryComponentsStrip* strip() const { return strip_; }
@@ -41,7 +51,10 @@ private:
     void followBattery();
     void place();
 
-    AppModel& model_;
+    MediaRemoteService& media_;
+    FocusTimerService& focusTimer_;
+    AppSettings& settings_;
+    Scheduler& scheduler_;
     TransientActivity activity_;
     std::optional<DeviceBatteryDetails> battery_;
     CompactFlanks* flanks_ = nullptr;

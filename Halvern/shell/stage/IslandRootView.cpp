@@ -299,6 +299,21 @@ void IslandRootView::followAccent(const std::optional<QColor>& desktopAccent)
     update();
 }
 
+PeekActivityView* IslandRootView::peekView(AppModel& model, FlankLedger& flanks, QWidget* parent)
+{
+    AppServices& services = model.services();
+    auto* view = new PeekActivityView(
+        {services.inbox(), services.media(), services.focusTimer()}, flanks, model.settings(), model.scheduler(),
+        {.transient = [&model] { return model.transientActivity(); },
+         .deviceBattery = [&model] { return model.connectedDeviceBattery(); },
+         .notchGapWidth = [&model] { return model.compactNotchWidth(); },
+         .notchInset = [&model] { return model.usesNotchAttachedShape() ? model.physicalNotchHeight() : 0.0; }},
+        parent);
+    connect(&model, &AppModel::transientActivityChanged, view, &PeekActivityView::followTransient);
+    connect(&model, &AppModel::connectedDeviceBatteryChanged, view, &PeekActivityView::followBattery);
+    return view;
+}
+
 QWidget* IslandRootView::buildContent(const ContentBranch& branch)
 {
     switch (branch.kind) {
@@ -306,7 +321,7 @@ QWidget* IslandRootView::buildContent(const ContentBranch& branch)
     case ContentBranch::Kind::hover:
         if (branch.accessory == CompactAccessory::none) return new HoverIslandView(model_, host_);
         return new HandledContent(model_, compactContent(branch.accessory, nullptr), host_);
-    case ContentBranch::Kind::peek: return new PeekActivityView(model_, host_);
+    case ContentBranch::Kind::peek: return peekView(model_, *flanks_, host_);
     case ContentBranch::Kind::expanded: {
         auto* expanded = new ExpandedIslandView(model_, scheduler_, host_);
         // A card laid out once crosses over as one picture until the island has settled around

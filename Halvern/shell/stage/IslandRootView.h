@@ -18,7 +18,9 @@
 
 class OnboardingGlowView;
 class AppModel;
+class FlankLedger;
 class ModelFlanks;
+class PeekActivityView;
 class ExpandedMoreMenu;
 class IslandMotion;
 class IslandSurfaceView;
@@ -118,6 +120,9 @@ public:
     // view lies inside its outline.
     QRectF islandRect() const override;
     bool isInsideIsland(QPointF point) const;
+    // The peek on the model's state, following its transient and the connected device's levels;
+    // its flanks report to `flanks`.
+    static PeekActivityView* peekView(AppModel& model, FlankLedger& flanks, QWidget* parent = nullptr);
 
     // A swipe over the island; the swipes made with the touchpad or the wheel come here.
     SwipeTrackingView& swipeTracking() const { return *swipeTracking_; }

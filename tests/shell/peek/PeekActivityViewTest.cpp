@@ -2,6 +2,8 @@
 
 #include "sensing/DeviceConnectionSnapshot.h"
 #include "shell/island/CompactFlanks.h"
+#include "shell/stage/IslandRootView.h"
+#include "shell/island/ModelFlanks.h"
 #include "shell/peek/HudVisuals.h"
 #include "shell/kit/IslandLabel.h"
 #include "shell/PaintCounter.h"
@@ -26,7 +28,7 @@ protected:
 
     PeekActivityView& makeView(double settle = 0.5)
     {
-        view = std::make_unique<PeekActivityView>(h.model);
+        view.reset(IslandRootView::peekView(h.model, flanks));
         view->resize(420, 74);
         view->show();
         pass(settle);
@@ -50,6 +52,7 @@ protected:
     }
 
     AppModelHarness h;
+    ModelFlanks flanks{h.model};
     std::unique_ptr<PeekActivityView> view;
 };
 
@@ -86,9 +89,9 @@ TEST_F(PeekActivityViewTest, AVolumePeekExtendedByPressesKeepsItsSliderGlidingAn
 TEST_F(PeekActivityViewTest, ABatteryPeekShowsItsPercentageAndNoPeekShowsTheReadyCard)
 {
     {
-        PeekActivityView ready(h.model);
-        EXPECT_FALSE(ready.shown());
-        EXPECT_EQ(ready.layout(), PeekActivityView::Layout::card);
+        const std::unique_ptr<PeekActivityView> ready(IslandRootView::peekView(h.model, flanks));
+        EXPECT_FALSE(ready->shown());
+        EXPECT_EQ(ready->layout(), PeekActivityView::Layout::card);
     }
     h.model.presentTransient({.kind = IslandActivity::battery,
                               .title = "Power connected",
