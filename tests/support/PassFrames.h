@@ -8,17 +8,20 @@
 
 #include <algorithm>
 
-// Lets `seconds` pass on the harness's virtual clock one frame at a time, with Qt delivering
-// what each frame posts (repaints, deferred deletions), as a screen would show them.
-inline void passFrames(AppModelHarness& h, double seconds)
+// Lets `seconds` pass on a virtual clock one frame at a time, with Qt delivering what each
+// frame posts (repaints, deferred deletions), as a screen would show them.
+inline void passFrames(VirtualScheduler& scheduler, double seconds)
 {
     for (double t = 0; t < seconds; t += FrameTicker::frameInterval) {
-        h.advance(FrameTicker::frameInterval);
+        scheduler.advance(FrameTicker::frameInterval);
         QCoreApplication::processEvents();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 }
+
+// The same on the harness's clock.
+inline void passFrames(AppModelHarness& h, double seconds) { passFrames(h.scheduler, seconds); }
 
 // Moves the virtual wall clock to a second before the next minute at once, then lets two
 // seconds pass frame by frame, so that the change of minute is drawn and the few seconds a

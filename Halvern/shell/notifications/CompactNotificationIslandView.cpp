@@ -1,6 +1,5 @@
 #include "shell/notifications/CompactNotificationIslandView.h"
 
-#include "core/AppModel.h"
 #include "foundation/AppSettings.h"
 #include "notifications/NotificationInboxService.h"
 #include "shell/island/FlankWidgets.h"
@@ -9,17 +8,21 @@
 #include "shell/kit/MorphIn.h"
 #include "shell/kit/NotificationFaces.h"
 
-CompactNotificationIslandView::CompactNotificationIslandView(AppModel& model, double notchGapWidth, QWidget* parent)
-    : CompactAccessoryView(model, CompactAccessory::notifications, notchGapWidth, parent)
+CompactNotificationIslandView::CompactNotificationIslandView(const NotificationInboxService& inbox,
+                                                             const AppSettings& settings, Scheduler& scheduler,
+                                                             FlankLedger& flanks, double notchGapWidth, QWidget* parent)
+    : CompactAccessoryView(flanks, CompactAccessory::notifications, notchGapWidth, parent)
+    , inbox_(inbox)
+    , settings_(settings)
+    , scheduler_(scheduler)
 {
-    connect(&model.services().inbox(), &NotificationInboxService::notificationsChanged, this,
-            &CompactNotificationIslandView::refresh);
+    connect(&inbox_, &NotificationInboxService::notificationsChanged, this, &CompactNotificationIslandView::refresh);
     refresh();
 }
 
 void CompactNotificationIslandView::refresh()
 {
-    const NotificationInboxService& inbox = model().services().inbox();
+    const NotificationInboxService& inbox = inbox_;
     const std::optional<IslandNotification> latest = inbox.latest();
     if (!latest) {
         hideFlanks();
@@ -39,7 +42,7 @@ void CompactNotificationIslandView::refresh()
         // A face arriving in a view already on screen grows in from 0.6 of its size.
         if (isVisible()) {
             new FadeTransition(*avatar_, FadeTransition::Direction::in, 0.6,
-                               Springs::settle(model().settings().animationSpeed()), model().scheduler());
+                               Springs::settle(settings_.animationSpeed()), scheduler_);
         }
         return;
     }
@@ -47,7 +50,7 @@ void CompactNotificationIslandView::refresh()
     badge_->setNotification(*latest);
     count_->setVisible(several);
     if (several) {
-        count_->rollText(count, model().scheduler(), Springs::settle(model().settings().animationSpeed()));
+        count_->rollText(count, scheduler_, Springs::settle(settings_.animationSpeed()));
     } else {
         count_->setText(count);
     }

@@ -3,7 +3,10 @@
 #include "shell/island/CompactAccessoryView.h"
 
 class AppBadgeIcon;
+class AppSettings;
 class NotificationAvatarView;
+class NotificationInboxService;
+class Scheduler;
 
 // The newest message: the sender's face left of the notch; the app's badge right of it, with
 // the number of messages from two on, rolling as it changes. Empty while the inbox is.
@@ -13,7 +16,9 @@ public:
     static constexpr double avatarSize = 23;
     static constexpr double badgeSize = 19;
 
-    CompactNotificationIslandView(AppModel& model, double notchGapWidth, QWidget* parent = nullptr);
+    CompactNotificationIslandView(const NotificationInboxService& inbox, const AppSettings& settings,
+                                  Scheduler& scheduler, FlankLedger& flanks, double notchGapWidth,
+                                  QWidget* parent = nullptr);
 
     NotificationAvatarView* avatar() const { return avatar_; }
     AppBadgeIcon* badge() const { return badge_; }
@@ -23,6 +28,9 @@ public:
 private:
     void refresh();
 
+    const NotificationInboxService& inbox_;
+    const AppSettings& settings_;
+    Scheduler& scheduler_;
     NotificationAvatarView* avatar_ = nullptr;
     AppBadgeIcon* badge_ = nullptr;
     IslandLabel* count_ = nullptr;

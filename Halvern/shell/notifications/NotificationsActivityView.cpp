@@ -1,6 +1,5 @@
 #include "shell/notifications/NotificationsActivityView.h"
 
-#include "core/AppModel.h"
 #include "foundation/AppSettings.h"
 #include "notifications/NotificationInboxService.h"
 #include "notifications/NotificationSource.h"
@@ -693,32 +692,17 @@ constexpr double kEmptySymbolSize = 26;
 constexpr double kEmptyTextSize = 12;
 constexpr double kEmptySpacing = 8;
 
-ReplyComposer::Route engineRoute(AppModel& model)
-{
-    AppModel* target = &model;
-    return {[target](const QString& text, const IslandNotification& notification) {
-                return target->services().quickReply().replyViaBanner(text, notification);
-            },
-            [target](const IslandNotification& notification) {
-                return target->services().quickReply().openApp(notification);
-            }};
-}
-
 }  // namespace
 
-NotificationsActivityView::NotificationsActivityView(AppModel& model, Scheduler& scheduler, QWidget* parent)
-    : NotificationsActivityView(model, scheduler, engineRoute(model), parent)
-{
-}
-
-NotificationsActivityView::NotificationsActivityView(AppModel& model, Scheduler& scheduler, ReplyComposer::Route route,
+NotificationsActivityView::NotificationsActivityView(NotificationInboxService& inbox, Scheduler& scheduler,
+                                                     double animationSpeed, NotificationActions actions,
                                                      QWidget* parent)
     : QWidget(parent)
-    , model_(model)
-    , inbox_(model.services().inbox())
-    , composer_(std::move(route), scheduler)
-    , list_(new NotificationListView(scheduler, model.settings().animationSpeed(), this))
-    , bar_(new ReplyBar(composer_, scheduler, model.settings().animationSpeed(), this))
+    , inbox_(inbox)
+    , close_(std::move(actions.close))
+    , composer_(std::move(actions.reply), scheduler)
+    , list_(new NotificationListView(scheduler, animationSpeed, this))
+    , bar_(new ReplyBar(composer_, scheduler, animationSpeed, this))
 {
     setFocusProxy(bar_);
     connect(&inbox_, &NotificationInboxService::notificationsChanged, this, &NotificationsActivityView::refresh);
@@ -747,13 +731,13 @@ void NotificationsActivityView::select(const QUuid& id)
 void NotificationsActivityView::dismiss(const QUuid& id)
 {
     inbox_.remove(id);
-    if (inbox_.notifications().isEmpty()) model_.closeExpanded();
+    if (inbox_.notifications().isEmpty() && close_) close_();
 }
 
 void NotificationsActivityView::clearAll()
 {
     inbox_.setNotifications({});
-    model_.closeExpanded();
+    if (close_) close_();
 }
 
 void NotificationsActivityView::sendReply() { composer_.send(target()); }

@@ -20,7 +20,6 @@
 #include <functional>
 #include <optional>
 
-class AppModel;
 class NotificationInboxService;
 class QLineEdit;
 
@@ -190,16 +189,20 @@ private:
     FrameTicker ticker_;
 };
 
+// What the messages card asks of the island around it.
+struct NotificationActions {
+    std::function<void()> close;  // the inbox was emptied from the card
+    ReplyComposer::Route reply;   // how a reply is sent
+};
+
 // The expanded island's face for messages: the list of the inbox's messages over the reply bar,
 // or "No new messages". Emptying the inbox from here (the clear button, dismissing the last row)
 // closes the expanded island.
 class NotificationsActivityView final : public QWidget {
     Q_OBJECT
 public:
-    NotificationsActivityView(AppModel& model, Scheduler& scheduler, QWidget* parent = nullptr);
-    // The same view sending through `route` instead of the model's quick reply engine.
-    NotificationsActivityView(AppModel& model, Scheduler& scheduler, ReplyComposer::Route route,
-                              QWidget* parent = nullptr);
+    NotificationsActivityView(NotificationInboxService& inbox, Scheduler& scheduler, double animationSpeed,
+                              NotificationActions actions, QWidget* parent = nullptr);
 
     static constexpr double topInset = 2;
     static constexpr double bottomInset = 12;
@@ -225,8 +228,8 @@ private:
     void refresh();
     void place();
 
-    AppModel& model_;
     NotificationInboxService& inbox_;
+    std::function<void()> close_;
     ReplyComposer composer_;
     std::optional<QUuid> selected_;
     NotificationListView* list_;

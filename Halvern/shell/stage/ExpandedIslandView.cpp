@@ -125,6 +125,21 @@ QWidget* airDropView(AppModel& model, Scheduler& scheduler)
                                     .reveal = [&model](const QList<QUrl>& files) { model.revealFiles(files); }});
 }
 
+// The messages card, replying through the model's quick reply engine.
+QWidget* notificationsView(AppModel& model, Scheduler& scheduler)
+{
+    AppServices& services = model.services();
+    return new NotificationsActivityView(
+        services.inbox(), scheduler, model.settings().animationSpeed(),
+        {.close = [&model] { model.closeExpanded(); },
+         .reply = {[&services](const QString& text, const IslandNotification& notification) {
+                       return services.quickReply().replyViaBanner(text, notification);
+                   },
+                   [&services](const IslandNotification& notification) {
+                       return services.quickReply().openApp(notification);
+                   }}});
+}
+
 QWidget* uploadView(AppModel& model, Scheduler& scheduler)
 {
     return new UploadActivityView(model.services().cloudShare(), scheduler,
@@ -147,7 +162,7 @@ QWidget* activityView(IslandActivity card, AppModel& model, Scheduler& scheduler
     case IslandActivity::airdrop: return airDropView(model, scheduler);
     case IslandActivity::fileDrop: return fileDropView(model, scheduler);
     case IslandActivity::shelf: return trayView(model, scheduler);
-    case IslandActivity::notification: return new NotificationsActivityView(model, scheduler);
+    case IslandActivity::notification: return notificationsView(model, scheduler);
     case IslandActivity::upload: return uploadView(model, scheduler);
     case IslandActivity::transcribe: return new TranscribeActivityView(model, model.services().transcription());
     case IslandActivity::skin:

@@ -350,7 +350,9 @@ QWidget* IslandRootView::compactContent(CompactAccessory accessory, QWidget* par
     case CompactAccessory::download: return new CompactDownloadIslandView(model_, gap, parent);
     case CompactAccessory::locked: return new CompactLockedIslandView(model_, gap, parent);
     case CompactAccessory::tray: return new CompactTrayIslandView(model_.flashes(), *flanks_, gap, parent);
-    case CompactAccessory::notifications: return new CompactNotificationIslandView(model_, gap, parent);
+    case CompactAccessory::notifications:
+        return new CompactNotificationIslandView(model_.services().inbox(), model_.settings(), model_.scheduler(),
+                                                 *flanks_, gap, parent);
     case CompactAccessory::updateAvailable: return new CompactUpdateIslandView(model_, gap, parent);
     case CompactAccessory::upload:
         return new CompactUploadIslandView(model_.services().cloudShare(), model_.settings(), model_.scheduler(),

@@ -15,6 +15,8 @@
 #include "shell/kit/NotificationFaces.h"
 #include "support/AppModelHarness.h"
 #include "support/PassFrames.h"
+#include "support/KeptFlanks.h"
+#include "support/SettingsFixture.h"
 
 #include <QContextMenuEvent>
 #include <QLineEdit>
@@ -319,7 +321,9 @@ TEST(ReplyComposer, ASecondSendKeepsItsStatusForItsFullTime)
 
 namespace {
 
-class NotificationsActivityViewTest : public ::testing::Test {
+// The messages card on an inbox of its own, on a virtual clock, noting when it asks the island
+// to close.
+class NotificationsActivityViewTest : public ::testing::Test, protected SettingsFixture {
 protected:
     NotificationsActivityViewTest() { noIcons(); }
 
@@ -328,18 +332,18 @@ protected:
     {
         QList<IslandNotification> list;
         for (const QString& sender : senders)
-            list << message(sender, sender + QStringLiteral(" says hi"), kWhatsApp, "WhatsApp", h.scheduler.now());
-        h.model.services().inbox().setNotifications(list);
+            list << message(sender, sender + QStringLiteral(" says hi"), kWhatsApp, "WhatsApp", scheduler.now());
+        inbox.setNotifications(list);
         return list;
     }
 
     NotificationsActivityView& makeView()
     {
-        h.model.select(IslandActivity::notification);
-        view = std::make_unique<NotificationsActivityView>(h.model, h.scheduler, route.route());
+        view = std::make_unique<NotificationsActivityView>(inbox, scheduler, settings.animationSpeed(),
+                                                           NotificationActions{[this] { ++closes; }, route.route()});
         view->resize(422, 230);
         view->show();
-        passFrames(h, 1);
+        passFrames(scheduler, 1);
         return *view;
     }
     void click(QWidget* widget, QPointF at) { QTest::mouseClick(widget, Qt::LeftButton, {}, at.toPoint()); }
@@ -349,9 +353,10 @@ protected:
         field->setFocus();
         QTest::keyClicks(field, text);
     }
-    bool expanded() const { return h.model.presentation().isExpanded(); }
+    bool expanded() const { return closes == 0; }
 
-    AppModelHarness h;
+    NotificationInboxService inbox;
+    int closes = 0;
     ScriptedRoute route;
     std::unique_ptr<NotificationsActivityView> view;
 };
@@ -397,14 +402,14 @@ TEST_F(NotificationsActivityViewTest, TheMarkFollowsTheClickedRowAndFallsBackToT
     EXPECT_EQ(colourAt(shown, 1, int(rows->rowFrame(list[0].id).center().y())).alpha(), 0);
 
     view->dismiss(list[2].id);
-    passFrames(h, 1);
+    passFrames(scheduler, 1);
     EXPECT_EQ(rows->rowIds(), (QList<QUuid>{list[0].id, list[1].id}));
     EXPECT_EQ(rows->marked(), list[0].id);
     EXPECT_EQ(view->replyBar()->field()->placeholderText(), "Reply to Ada\u2026");
     EXPECT_TRUE(expanded());
 
     view->dismiss(list[1].id);
-    passFrames(h, 1);
+    passFrames(scheduler, 1);
     EXPECT_EQ(rows->marked(), list[0].id);
     EXPECT_FALSE(NotificationListRules::showsSelectionMark(true, rows->rowIds().size()));
     view->dismiss(list[0].id);
@@ -425,13 +430,15 @@ TEST_F(NotificationsActivityViewTest, ARowsMenuDismissesJustThatRow)
     EXPECT_EQ(menu->actions().first()->text(), "Dismiss");
     menu->actions().first()->trigger();
     menu->close();
-    EXPECT_EQ(h.model.services().inbox().notifications(), QList<IslandNotification>{list[0]});
+    EXPECT_EQ(inbox.notifications(), QList<IslandNotification>{list[0]});
     EXPECT_TRUE(expanded());
 }
 
 TEST_F(NotificationsActivityViewTest, TheExpandedIslandShowsTheListForMessages)
 {
-    receive({"Ada"});
+    AppModelHarness h;
+    h.model.services().inbox().setNotifications(
+        {message("Ada", "Ada says hi", kWhatsApp, "WhatsApp", h.scheduler.now())});
     h.model.select(IslandActivity::notification);
     ExpandedIslandView expanded(h.model, h.scheduler);
     expanded.resize(422, 244);
@@ -446,7 +453,7 @@ TEST_F(NotificationsActivityViewTest, TheClearButtonEmptiesTheInboxAndClosesTheI
     makeView();
     ReplyBar* bar = view->replyBar();
     click(bar, bar->clearButtonFrame().center());
-    EXPECT_TRUE(h.model.services().inbox().notifications().isEmpty());
+    EXPECT_TRUE(inbox.notifications().isEmpty());
     EXPECT_FALSE(expanded());
 }
 
@@ -456,7 +463,7 @@ TEST_F(NotificationsActivityViewTest, SpacesShowTheSendButtonButSendNothingAndAS
     makeView();
     ReplyBar* bar = view->replyBar();
     type("   ");
-    passFrames(h, 1);
+    passFrames(scheduler, 1);
     EXPECT_DOUBLE_EQ(bar->sendPresence(), 1);
     QTest::keyClick(bar->field(), Qt::Key_Return);
     click(bar, bar->sendButtonFrame().center());
@@ -471,15 +478,15 @@ TEST_F(NotificationsActivityViewTest, SpacesShowTheSendButtonButSendNothingAndAS
     EXPECT_EQ(route.typed, QStringList{"on my way"});
     EXPECT_EQ(bar->field()->text(), "");
     EXPECT_FALSE(bar->field()->hasFocus());
-    passFrames(h, 1);
+    passFrames(scheduler, 1);
     EXPECT_DOUBLE_EQ(bar->sendPresence(), 0);
     EXPECT_DOUBLE_EQ(bar->statusPresence(), 1);
     EXPECT_EQ(bar->statusFrame().width(), ReplyBar::statusWidth);
     // The clear button is gone while the status shows: a click there clears nothing.
     click(bar, bar->statusFrame().center());
-    EXPECT_EQ(h.model.services().inbox().notifications().size(), 2);
+    EXPECT_EQ(inbox.notifications().size(), 2);
 
-    passFrames(h, ReplyComposer::statusSeconds);
+    passFrames(scheduler, ReplyComposer::statusSeconds);
     EXPECT_DOUBLE_EQ(bar->statusPresence(), 0);
     EXPECT_FALSE(bar->isAnimating());
 }
@@ -493,7 +500,7 @@ TEST_F(NotificationsActivityViewTest, AReplyThatOpensNothingKeepsItsTextAndSaysN
     EXPECT_EQ(view->composer().status(), "Not sent: WhatsApp isn't installed");
     EXPECT_EQ(view->replyBar()->field()->text(), "see you soon");
     // The reason is read whole: the status side grows to hold it.
-    passFrames(h, ReplyComposer::statusSeconds / 2);
+    passFrames(scheduler, ReplyComposer::statusSeconds / 2);
     ReplyBar* bar = view->replyBar();
     EXPECT_GE(bar->statusFrame().width(),
               QFontMetricsF(IslandLabel::font(11, QFont::Medium)).horizontalAdvance(*view->composer().status()));
@@ -536,9 +543,9 @@ TEST_F(NotificationsActivityViewTest, ARowAddedWhileTheListIsOpenFadesInAndTheOt
     const auto list = receive({"Ada"});
     makeView();
     const double before = view->list()->rowFrame(list[0].id).top();
-    h.model.services().inbox().insert(message("Bob", "new", kWhatsApp, "WhatsApp", h.scheduler.now()));
+    inbox.insert(message("Bob", "new", kWhatsApp, "WhatsApp", scheduler.now()));
     EXPECT_TRUE(view->list()->isAnimating());
-    passFrames(h, 2);
+    passFrames(scheduler, 2);
     EXPECT_FALSE(view->list()->isAnimating());
     EXPECT_GT(view->list()->rowFrame(list[0].id).top(), before);
     EXPECT_EQ(view->list()->rowIds().size(), 2);
@@ -549,9 +556,10 @@ TEST_F(NotificationsActivityViewTest, ARowAddedWhileTheListIsOpenFadesInAndTheOt
 TEST(CompactNotificationIslandView, TheFaceGoesLeftAndTheBadgeWithTheCountFromTwoRight)
 {
     noIcons();
-    AppModelHarness h;
-    NotificationInboxService& inbox = h.model.services().inbox();
-    CompactNotificationIslandView view(h.model, 200);
+    SettingsFixture f;
+    NotificationInboxService inbox;
+    KeptFlanks flanks;
+    CompactNotificationIslandView view(inbox, f.settings, f.scheduler, flanks, 200);
     view.resize(420, 32);
     view.show();
     EXPECT_EQ(view.flanks(), nullptr);
@@ -571,7 +579,7 @@ TEST(CompactNotificationIslandView, TheFaceGoesLeftAndTheBadgeWithTheCountFromTw
     inbox.insert(message("Cy"));
     EXPECT_EQ(view.count()->text(), "3");
     EXPECT_TRUE(view.count()->isRolling());
-    passFrames(h, 1.5);
+    passFrames(f.scheduler, 1.5);
     EXPECT_FALSE(view.count()->isRolling());
 
     inbox.setNotifications({});
