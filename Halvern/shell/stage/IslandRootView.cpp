@@ -343,17 +343,22 @@ QWidget* IslandRootView::compactContent(CompactAccessory accessory, QWidget* par
     case CompactAccessory::calendarEvent: return new CompactMeetingIslandView(model_, gap, joinMeeting, parent);
     case CompactAccessory::call: return new CompactCallIslandView(model_, model_.services().callMonitor(), gap, parent);
     case CompactAccessory::timer:
-        return new CompactTimerIslandView(model_, model_.services().focusTimer(), gap, parent);
-    case CompactAccessory::privacy: return new CompactPrivacyIslandView(model_, gap, parent);
-    case CompactAccessory::capsLock: return new CompactCapsLockIslandView(model_, gap, parent);
-    case CompactAccessory::dnd: return new CompactDNDIslandView(model_, gap, parent);
-    case CompactAccessory::download: return new CompactDownloadIslandView(model_, gap, parent);
-    case CompactAccessory::locked: return new CompactLockedIslandView(model_, gap, parent);
+        return new CompactTimerIslandView(model_.services().focusTimer(), model_.settings(), model_.scheduler(),
+                                          *flanks_, gap, parent);
+    case CompactAccessory::privacy:
+        return new CompactPrivacyIslandView(model_.services().privacy(), *flanks_, gap, parent);
+    case CompactAccessory::capsLock: return new CompactCapsLockIslandView(model_.flashes(), *flanks_, gap, parent);
+    case CompactAccessory::dnd: return new CompactDNDIslandView(model_.flashes(), *flanks_, gap, parent);
+    case CompactAccessory::download:
+        return new CompactDownloadIslandView(model_.services().downloads(), model_.settings(), model_.scheduler(),
+                                             *flanks_, gap, parent);
+    case CompactAccessory::locked:
+        return new CompactLockedIslandView(model_.services().weather(), model_.settings(), *flanks_, gap, parent);
     case CompactAccessory::tray: return new CompactTrayIslandView(model_.flashes(), *flanks_, gap, parent);
     case CompactAccessory::notifications:
         return new CompactNotificationIslandView(model_.services().inbox(), model_.settings(), model_.scheduler(),
                                                  *flanks_, gap, parent);
-    case CompactAccessory::updateAvailable: return new CompactUpdateIslandView(model_, gap, parent);
+    case CompactAccessory::updateAvailable: return new CompactUpdateIslandView(model_.flashes(), *flanks_, gap, parent);
     case CompactAccessory::upload:
         return new CompactUploadIslandView(model_.services().cloudShare(), model_.settings(), model_.scheduler(),
                                            *flanks_, gap, parent);

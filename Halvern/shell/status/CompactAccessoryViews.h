@@ -3,7 +3,13 @@
 #include "shell/island/CompactAccessoryView.h"
 #include "shell/status/StatusRules.h"
 
+class AppSettings;
+class DownloadsMonitor;
+class FlashBoard;
 class FocusTimerService;
+class PrivacyUseMonitor;
+class Scheduler;
+class WeatherService;
 
 // The small accessories of the compact island: the focus timer, the camera and microphone in
 // use, the Caps Lock and Focus flashes, downloads, the lock screen and an offered update.
@@ -12,19 +18,21 @@ class FocusTimerService;
 class CompactTimerIslandView final : public CompactAccessoryView {
     Q_OBJECT
 public:
-    CompactTimerIslandView(AppModel& model, FocusTimerService& service, double notchGapWidth,
-                           QWidget* parent = nullptr);
+    CompactTimerIslandView(FocusTimerService& service, const AppSettings& settings, Scheduler& scheduler,
+                           FlankLedger& flanks, double notchGapWidth, QWidget* parent = nullptr);
 };
 
 // The camera and microphone in use, followed as the monitor reports them.
 class CompactPrivacyIslandView final : public CompactAccessoryView {
     Q_OBJECT
 public:
-    CompactPrivacyIslandView(AppModel& model, double notchGapWidth, QWidget* parent = nullptr);
+    CompactPrivacyIslandView(const PrivacyUseMonitor& privacy, FlankLedger& flanks, double notchGapWidth,
+                             QWidget* parent = nullptr);
 
 private:
     void refresh();
 
+    const PrivacyUseMonitor& privacy_;
     IslandLabel* camera_;
     IslandLabel* microphone_;
     IslandLabel* label_;
@@ -34,11 +42,13 @@ private:
 class CompactToggleFlashView : public CompactAccessoryView {
     Q_OBJECT
 protected:
-    CompactToggleFlashView(AppModel& model, ToggleFlash flash, double notchGapWidth, QWidget* parent);
+    CompactToggleFlashView(const FlashBoard& flashes, ToggleFlash flash, FlankLedger& flanks, double notchGapWidth,
+                           QWidget* parent);
 
 private:
     void refresh();
 
+    const FlashBoard& flashes_;
     ToggleFlash flash_;
     IslandLabel* symbol_;
     IslandLabel* label_;
@@ -47,8 +57,9 @@ private:
 class CompactCapsLockIslandView final : public CompactToggleFlashView {
     Q_OBJECT
 public:
-    CompactCapsLockIslandView(AppModel& model, double notchGapWidth, QWidget* parent = nullptr)
-        : CompactToggleFlashView(model, ToggleFlash::capsLock, notchGapWidth, parent)
+    CompactCapsLockIslandView(const FlashBoard& flashes, FlankLedger& flanks, double notchGapWidth,
+                              QWidget* parent = nullptr)
+        : CompactToggleFlashView(flashes, ToggleFlash::capsLock, flanks, notchGapWidth, parent)
     {
     }
 };
@@ -56,8 +67,9 @@ public:
 class CompactDNDIslandView final : public CompactToggleFlashView {
     Q_OBJECT
 public:
-    CompactDNDIslandView(AppModel& model, double notchGapWidth, QWidget* parent = nullptr)
-        : CompactToggleFlashView(model, ToggleFlash::dnd, notchGapWidth, parent)
+    CompactDNDIslandView(const FlashBoard& flashes, FlankLedger& flanks, double notchGapWidth,
+                         QWidget* parent = nullptr)
+        : CompactToggleFlashView(flashes, ToggleFlash::dnd, flanks, notchGapWidth, parent)
     {
     }
 };
@@ -66,11 +78,15 @@ public:
 class CompactDownloadIslandView final : public CompactAccessoryView {
     Q_OBJECT
 public:
-    CompactDownloadIslandView(AppModel& model, double notchGapWidth, QWidget* parent = nullptr);
+    CompactDownloadIslandView(const DownloadsMonitor& downloads, const AppSettings& settings, Scheduler& scheduler,
+                              FlankLedger& flanks, double notchGapWidth, QWidget* parent = nullptr);
 
 private:
     void refresh();
 
+    const DownloadsMonitor& downloads_;
+    const AppSettings& settings_;
+    Scheduler& scheduler_;
     IslandLabel* count_ = nullptr;
     IslandLabel* bytes_ = nullptr;  // rolls to each new count on the download spring
 };
@@ -79,26 +95,31 @@ private:
 class CompactLockedIslandView final : public CompactAccessoryView {
     Q_OBJECT
 public:
-    CompactLockedIslandView(AppModel& model, double notchGapWidth, QWidget* parent = nullptr);
+    CompactLockedIslandView(const WeatherService& weather, const AppSettings& settings, FlankLedger& flanks,
+                            double notchGapWidth, QWidget* parent = nullptr);
 
 private:
     void refresh();
 
+    const WeatherService& weather_;
+    const AppSettings& settings_;
     IslandLabel* weatherSymbol_;
     IslandLabel* temperature_;
 };
 
 // A newer version is on offer: "Update" left of the notch; its version and an orange dot right
-// of it. Shows the version the model flashes, following it while it is up.
+// of it. Shows the version the flash board holds, following it while it is up.
 class CompactUpdateIslandView final : public CompactAccessoryView {
     Q_OBJECT
 public:
-    CompactUpdateIslandView(AppModel& model, double notchGapWidth, QWidget* parent = nullptr);
+    CompactUpdateIslandView(const FlashBoard& flashes, FlankLedger& flanks, double notchGapWidth,
+                            QWidget* parent = nullptr);
 
     IslandLabel* version() const { return version_; }
 
 private:
     void refresh();
 
+    const FlashBoard& flashes_;
     IslandLabel* version_ = nullptr;
 };

@@ -58,7 +58,8 @@ TEST(CompactUpdateIslandView, FlashesTheOfferedVersionBesideTheNotch)
 {
     AppModelHarness h;
     h.model.flashUpdate("2.4.1");
-    CompactUpdateIslandView view(h.model, 214);
+    ModelFlanks flanks(h.model);
+    CompactUpdateIslandView view(h.model.flashes(), flanks, 214);
     view.resize(430, 34);
     view.show();
     ASSERT_NE(view.flanks(), nullptr);

@@ -1,13 +1,16 @@
 #include "shell/status/StatusRules.h"
 
+#include "core/FlashBoard.h"
 #include "media/WeatherService.h"
+#include "platform/fakes/FakeCaptureDeviceUse.h"
 #include "sensing/DownloadsMonitor.h"
 #include "sensing/PrivacyUseMonitor.h"
 #include "shell/island/CompactFlanks.h"
 #include "shell/kit/IslandLabel.h"
 #include "shell/status/CompactAccessoryViews.h"
 #include "shell/kit/SymbolIcon.h"
-#include "support/AppModelHarness.h"
+#include "support/KeptFlanks.h"
+#include "support/SettingsFixture.h"
 #include "foundation/ByteCountText.h"
 
 #include <QLocale>
@@ -99,42 +102,50 @@ TEST(CompactAccessoryRules, LockScreenTemperatureNeedsTheSettingAndAReading)
 
 TEST(CompactAccessoryViews, PrivacyAndFlashesFollowTheirSources)
 {
-    AppModelHarness h;
-    CompactPrivacyIslandView privacy(h.model, 214);
-    h.useCaptureDevices(false, true);
+    SettingsFixture f;
+    KeptFlanks flanks;
+    FakeCaptureDeviceUse devices;
+    PrivacyUseMonitor monitor(devices);
+    monitor.start();
+    CompactPrivacyIslandView privacy(monitor, flanks, 214);
+    devices.report(false, true);
     EXPECT_EQ(shownTexts(privacy), QStringList({"mic.fill", "On"}));
-    h.useCaptureDevices(true, true);
+    devices.report(true, true);
     EXPECT_EQ(shownTexts(privacy), QStringList({"video.fill", "mic.fill", "On"}));
     EXPECT_EQ(privacy.findChildren<IslandLabel*>().last()->color(), IslandTheme::systemGreen());
-    EXPECT_TRUE(h.model.measuredFlanks().contains(FlankKey::accessory(CompactAccessory::privacy)));
+    EXPECT_TRUE(flanks.measured().contains(FlankKey::accessory(CompactAccessory::privacy)));
 
-    CompactCapsLockIslandView caps(h.model, 214);
+    FlashBoard flashes(f.settings, f.scheduler);
+    CompactCapsLockIslandView caps(flashes, flanks, 214);
     EXPECT_EQ(shownTexts(caps), QStringList({"capslock.fill", "Off"}));
-    h.model.flashCapsLock(true);
+    flashes.raiseCapsLock(true);
     EXPECT_EQ(shownTexts(caps), QStringList({"capslock.fill", "On"}));
 }
 
 TEST(CompactAccessoryViews, DownloadsAndWeatherShowOnlyWithTheirData)
 {
     EnglishNumbers english;
-    AppModelHarness h;
-    CompactDownloadIslandView downloads(h.model, 214);
+    SettingsFixture f;
+    KeptFlanks flanks;
+    DownloadsMonitor monitor(f.scheduler);
+    CompactDownloadIslandView downloads(monitor, f.settings, f.scheduler, flanks, 214);
     EXPECT_EQ(downloads.flanks(), nullptr);
-    EXPECT_FALSE(h.model.measuredFlanks().contains(FlankKey::accessory(CompactAccessory::download)));
-    h.model.services().downloads().setActive(DownloadProgress{12'400'000, 2});
+    EXPECT_FALSE(flanks.measured().contains(FlankKey::accessory(CompactAccessory::download)));
+    monitor.setActive(DownloadProgress{12'400'000, 2});
     ASSERT_NE(downloads.flanks(), nullptr);
     EXPECT_EQ(shownTexts(downloads), QStringList({"arrow.down.circle", "2 downloads", "12.4 MB"}));
-    h.model.services().downloads().setActive(DownloadProgress{13'000'000, 1});
+    monitor.setActive(DownloadProgress{13'000'000, 1});
     EXPECT_EQ(shownTexts(downloads), QStringList({"arrow.down.circle", "Download", "13.0 MB"}));
-    h.model.services().downloads().setActive(std::nullopt);
+    monitor.setActive(std::nullopt);
     EXPECT_EQ(downloads.flanks(), nullptr);
 
-    h.settings.setLockScreenWeatherEnabled(true);
-    CompactLockedIslandView locked(h.model, 214);
+    f.settings.setLockScreenWeatherEnabled(true);
+    WeatherService weather(f.scheduler, f.settings);
+    CompactLockedIslandView locked(weather, f.settings, flanks, 214);
     EXPECT_EQ(shownTexts(locked), QStringList({"lock.fill"}));
-    h.model.services().weather().setTemperatureC(7);
-    EXPECT_EQ(shownTexts(locked), QStringList({"lock.fill", h.model.services().weather().symbol(), "7°"}));
-    h.settings.setLockScreenWeatherEnabled(false);
+    weather.setTemperatureC(7);
+    EXPECT_EQ(shownTexts(locked), QStringList({"lock.fill", weather.symbol(), "7°"}));
+    f.settings.setLockScreenWeatherEnabled(false);
     EXPECT_EQ(shownTexts(locked), QStringList({"lock.fill"}));
 }
 
@@ -161,35 +172,37 @@ TEST(NumericRoll, OnlyTheCharactersThatChangeMoveCountedFromTheRight)
 TEST(CompactAccessoryViews, DownloadBytesKeepTheirWidthAndRollOnTheDownloadSpring)
 {
     EnglishNumbers english;
-    AppModelHarness h;
-    h.settings.setAnimationSpeed(1.0);
+    SettingsFixture f;
+    f.settings.setAnimationSpeed(1.0);
     EXPECT_DOUBLE_EQ(Springs::download(1.0).response, 0.7);
     EXPECT_DOUBLE_EQ(Springs::download(1.0).dampingFraction, 0.8);
     EXPECT_DOUBLE_EQ(Springs::download(2.0).response, 1.4);
 
-    CompactDownloadIslandView downloads(h.model, 214);
-    h.model.services().downloads().setActive(DownloadProgress{11'100'000, 1});
+    KeptFlanks flanks;
+    DownloadsMonitor monitor(f.scheduler);
+    CompactDownloadIslandView downloads(monitor, f.settings, f.scheduler, flanks, 214);
+    monitor.setActive(DownloadProgress{11'100'000, 1});
     IslandLabel* bytes = downloads.findChildren<IslandLabel*>().last();
     ASSERT_EQ(bytes->text(), "11.1 MB");
     EXPECT_FALSE(bytes->isRolling());  // the first count appears, it does not roll
     const int width = bytes->sizeHint().width();
 
-    h.model.services().downloads().setActive(DownloadProgress{18'800'000, 1});
+    monitor.setActive(DownloadProgress{18'800'000, 1});
     EXPECT_EQ(bytes->text(), "18.8 MB");
     EXPECT_EQ(bytes->sizeHint().width(), width);  // digits in cells of one width
     EXPECT_TRUE(bytes->isRolling());
     // Still moving well into its response, settled a few responses later, and idle after.
-    h.advance(0.3);
+    f.scheduler.advance(0.3);
     EXPECT_TRUE(bytes->isRolling());
-    h.advance(3.0);
+    f.scheduler.advance(3.0);
     EXPECT_FALSE(bytes->isRolling());
     EXPECT_FALSE(bytes->grab().isNull());
 
     // A slower animation setting stretches the roll.
-    h.settings.setAnimationSpeed(3.0);
-    h.model.services().downloads().setActive(DownloadProgress{19'900'000, 1});
-    h.advance(2.0);
+    f.settings.setAnimationSpeed(3.0);
+    monitor.setActive(DownloadProgress{19'900'000, 1});
+    f.scheduler.advance(2.0);
     EXPECT_TRUE(bytes->isRolling());
-    h.advance(10.0);
+    f.scheduler.advance(10.0);
     EXPECT_FALSE(bytes->isRolling());
 }
