@@ -3,7 +3,7 @@
 #include "app/AppLog.h"
 #include "core/AppModel.h"
 #include "platform/PanelTray.h"
-#include "shell/kit/IslandMenu.h"
+#include "shell/island/IslandMenuActions.h"
 
 #include <QCursor>
 #include <QPainter>
@@ -18,7 +18,8 @@ MenuBarExtra::MenuBarExtra(AppModel& model, std::unique_ptr<PanelTray> tray, Tra
     , tray_(std::move(tray))
     , takesIcons_(std::move(takesIcons))
 {
-    IslandMenu::addRows(menu_, appMenuRows(), model_, false);
+    IslandMenu::addRows(menu_, appMenuRows(), model_.settings(), model_.services().updates(), islandMenuActions(model_),
+                        false);
     if (!tray_) {
         followTray(false);
         return;

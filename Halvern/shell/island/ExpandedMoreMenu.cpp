@@ -2,6 +2,7 @@
 
 #include "calendar/CalendarService.h"
 #include "core/AppModel.h"
+#include "shell/island/IslandMenuActions.h"
 #include "media/MediaRemoteService.h"
 #include "notifications/NotificationInboxService.h"
 #include "shell/kit/IslandTheme.h"
@@ -52,7 +53,8 @@ QSize ExpandedMoreMenu::sizeHint() const { return QSizeF(buttonWidth, buttonHeig
 
 DarkMenu* ExpandedMoreMenu::createMenu(QWidget* parent)
 {
-    return IslandMenu::create(moreMenuRows(moreMenuState(model_)), model_, parent);
+    return IslandMenu::create(moreMenuRows(moreMenuState(model_)), model_.settings(), model_.services().updates(),
+                              islandMenuActions(model_), parent);
 }
 
 void ExpandedMoreMenu::popUp()

@@ -1,6 +1,5 @@
 #include "shell/kit/IslandMenu.h"
 
-#include "core/AppModel.h"
 #include "shell/kit/DarkMenu.h"
 #include "shell/kit/IslandLabel.h"
 #include "shell/kit/IslandTheme.h"
@@ -89,16 +88,21 @@ QIcon icon(QStringView symbol, const QPalette& palette)
     return QIcon(pixmap);
 }
 
-DarkMenu* create(const std::vector<IslandMenuRow>& rows, AppModel& model, QWidget* parent)
+DarkMenu* create(const std::vector<IslandMenuRow>& rows, AppSettings& settings, UpdateService& updates,
+                 IslandMenuActions actions, QWidget* parent)
 {
     auto* menu = new DarkMenu(parent);
-    addRows(*menu, rows, model, true);
+    addRows(*menu, rows, settings, updates, actions, true);
     return menu;
 }
 
-void addRows(QMenu& menu, const std::vector<IslandMenuRow>& rows, AppModel& model, bool withIcons)
+void addRows(QMenu& menu, const std::vector<IslandMenuRow>& rows, AppSettings& settings, UpdateService& updates,
+             const IslandMenuActions& actions, bool withIcons)
 {
-    AppModel* target = &model;
+    // Each item runs its action for as long as it lives.
+    const auto run = [](QAction* action, const std::function<void()>& does) {
+        if (does) QObject::connect(action, &QAction::triggered, action, does);
+    };
     for (const IslandMenuRow& row : rows) {
         if (row.action == IslandMenuRow::Action::divider) {
             menu.addSeparator();
@@ -108,67 +112,51 @@ void addRows(QMenu& menu, const std::vector<IslandMenuRow>& rows, AppModel& mode
         // binds nothing.
         const QString text = row.keys.isEmpty() ? row.title : row.title + u'\t' + row.keys;
         QAction* action = withIcons ? menu.addAction(icon(row.symbol, menu.palette()), text) : menu.addAction(text);
+        const auto select = [&actions](island::IslandActivity activity) -> std::function<void()> {
+            if (!actions.select) return {};
+            return [chosen = actions.select, activity] { chosen(activity); };
+        };
+        const auto openSettings = [&actions](std::optional<QString> page) -> std::function<void()> {
+            if (!actions.openSettings) return {};
+            return [open = actions.openSettings, page] { open(page); };
+        };
         switch (row.action) {
-        case IslandMenuRow::Action::select:
-            QObject::connect(action, &QAction::triggered, target,
-                             [target, activity = row.activity] { target->select(activity); });
-            break;
-        case IslandMenuRow::Action::collapse:
-            QObject::connect(action, &QAction::triggered, target, [target] { target->closeExpanded(); });
-            break;
-        case IslandMenuRow::Action::openSettings:
-            QObject::connect(action, &QAction::triggered, target, [target] {
-                if (target->openSettings) target->openSettings(std::nullopt);
-            });
-            break;
+        case IslandMenuRow::Action::select: run(action, select(row.activity)); break;
+        case IslandMenuRow::Action::collapse: run(action, actions.collapse); break;
+        case IslandMenuRow::Action::openSettings: run(action, openSettings(std::nullopt)); break;
         case IslandMenuRow::Action::quit:
             QObject::connect(action, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
             break;
-        case IslandMenuRow::Action::togglePinned:
-            QObject::connect(action, &QAction::triggered, target, [target] { target->togglePinned(); });
-            break;
-        case IslandMenuRow::Action::openTray: {
-            AppSettings& settings = model.settings();
+        case IslandMenuRow::Action::togglePinned: run(action, actions.togglePinned); break;
+        case IslandMenuRow::Action::openTray:
             action->setEnabled(settings.shelfEnabled());
             QObject::connect(&settings, &AppSettings::shelfEnabledChanged, action, &QAction::setEnabled);
-            QObject::connect(action, &QAction::triggered, target,
-                             [target] { target->select(island::IslandActivity::shelf); });
+            run(action, select(island::IslandActivity::shelf));
             break;
-        }
-        case IslandMenuRow::Action::toggleTranscription: {
-            AppSettings& settings = model.settings();
+        case IslandMenuRow::Action::toggleTranscription:
             action->setEnabled(settings.transcriptionEnabled());
             QObject::connect(&settings, &AppSettings::transcriptionEnabledChanged, action, &QAction::setEnabled);
-            QObject::connect(action, &QAction::triggered, target, [target] { target->toggleTranscription(); });
+            run(action, actions.toggleTranscription);
             break;
-        }
         case IslandMenuRow::Action::installUpdate: {
-            UpdateService* updates = &model.services().updates();
-            const auto follow = [action, updates] {
-                const bool idle = updates->phase() == UpdateService::Phase::idle;
-                action->setVisible(updates->available().has_value());
+            UpdateService* updater = &updates;
+            const auto follow = [action, updater] {
+                const bool idle = updater->phase() == UpdateService::Phase::idle;
+                action->setVisible(updater->available().has_value());
                 action->setEnabled(idle);
-                if (updates->available()) {
-                    action->setText(idle ? QStringLiteral("Relaunch to Update (v%1)").arg(updates->available()->version)
+                if (updater->available()) {
+                    action->setText(idle ? QStringLiteral("Relaunch to Update (v%1)").arg(updater->available()->version)
                                          : QStringLiteral("Updating\u2026"));
                 }
             };
             follow();
-            QObject::connect(updates, &UpdateService::availableChanged, action, follow);
-            QObject::connect(updates, &UpdateService::phaseChanged, action, follow);
-            QObject::connect(action, &QAction::triggered, updates, [updates] { updates->installAndRelaunch(); });
+            QObject::connect(updater, &UpdateService::availableChanged, action, follow);
+            QObject::connect(updater, &UpdateService::phaseChanged, action, follow);
+            QObject::connect(action, &QAction::triggered, updater, [updater] { updater->installAndRelaunch(); });
             break;
         }
-        case IslandMenuRow::Action::showWelcome:
-            QObject::connect(action, &QAction::triggered, target, [target] {
-                if (target->showWelcome) target->showWelcome();
-            });
-            break;
-        case IslandMenuRow::Action::openAbout:
-            QObject::connect(action, &QAction::triggered, target, [target] {
-                if (target->openSettings) target->openSettings(QStringLiteral("about"));
-            });
-            break;
+        case IslandMenuRow::Action::showWelcome: run(action, actions.showWelcome); break;
+        case IslandMenuRow::Action::openAbout: run(action, openSettings(QStringLiteral("about"))); break;
         case IslandMenuRow::Action::divider: break;
         }
     }

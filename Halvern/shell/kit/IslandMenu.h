@@ -7,29 +7,32 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
-class AppModel;
+class AppSettings;
 class DarkMenu;
 class QMenu;
 class QWidget;
+class UpdateService;
 
 // One row of an island menu: a divider, or an item with a title and a system symbol and what
 // choosing it does.
 struct IslandMenuRow {
     enum class Action {
         divider,
-        select,        // AppModel::select(activity)
-        collapse,      // AppModel::closeExpanded()
-        openSettings,  // the model's openSettings hook, no page named
+        select,        // the island opens on the row's activity
+        collapse,      // the island closes
+        openSettings,  // the settings window, no page named
         quit,          // the application quits
         // The app's commands (appMenuRows):
-        togglePinned,         // AppModel::togglePinned(); "Show Island"
-        openTray,             // AppModel::select(shelf), only while the tray is on
-        toggleTranscription,  // AppModel::toggleTranscription(), only while dictation is on
+        togglePinned,         // "Show Island"
+        openTray,             // selects the tray, only while the tray is on
+        toggleTranscription,  // only while dictation is on
         installUpdate,        // the updater's install and relaunch; shown only while it offers one
-        showWelcome,          // the model's showWelcome hook
-        openAbout,            // the model's openSettings hook on the About page
+        showWelcome,          // the welcome window
+        openAbout,            // the settings window on the About page
     };
     Action action = Action::divider;
     QString title;
@@ -62,16 +65,28 @@ struct IslandMenuRow {
 // there is no such icon the island's own context menu does. The update item's title follows the updater.
 const std::vector<IslandMenuRow>& appMenuRows();
 
+// What the island menus' items do; the quit and update items act by themselves.
+struct IslandMenuActions {
+    std::function<void(island::IslandActivity activity)> select;
+    std::function<void()> collapse;
+    std::function<void(std::optional<QString> page)> openSettings;  // on the page, when one is named
+    std::function<void()> togglePinned;
+    std::function<void()> toggleTranscription;
+    std::function<void()> showWelcome;
+};
+
 // The island's menus: rows rendered as a real popup menu, dark like the island.
 namespace IslandMenu {
 
-// A menu of `rows` whose items act on `model`, a DarkMenu; the caller shows it and owns it.
-DarkMenu* create(const std::vector<IslandMenuRow>& rows, AppModel& model, QWidget* parent);
+// A menu of `rows` doing `actions`, a DarkMenu; the caller shows it and owns it.
+DarkMenu* create(const std::vector<IslandMenuRow>& rows, AppSettings& settings, UpdateService& updates,
+                 IslandMenuActions actions, QWidget* parent);
 
-// Adds `rows` to `menu` as items acting on `model`, with their keys as hints (and their
-// symbols as icons when `withIcons`). Items that depend on a setting or on the updater follow
-// it for as long as the item lives, also while the menu is open.
-void addRows(QMenu& menu, const std::vector<IslandMenuRow>& rows, AppModel& model, bool withIcons);
+// Adds `rows` to `menu` as items doing `actions`, with their keys as hints (and their symbols
+// as icons when `withIcons`). Items that depend on a setting or on the updater follow it for as
+// long as the item lives, also while the menu is open.
+void addRows(QMenu& menu, const std::vector<IslandMenuRow>& rows, AppSettings& settings, UpdateService& updates,
+             const IslandMenuActions& actions, bool withIcons);
 // Dresses a menu's rows like the island's: light text, rounded highlights, dark separators
 // (DarkMenu draws the sheet under them).
 void styleDark(QMenu& menu);

@@ -15,6 +15,7 @@
 #include "shell/stage/ExpandedIslandView.h"
 #include "shell/island/ExpandedMoreMenu.h"
 #include "shell/stage/IslandDropDelegate.h"
+#include "shell/island/IslandMenuActions.h"
 #include "shell/island/ModelFlanks.h"
 #include "shell/kit/IslandMenu.h"
 #include "shell/island/IslandMotion.h"
@@ -529,7 +530,7 @@ QMenu* IslandRootView::createContextMenu(QWidget* parent)
     // An open island can always be closed from here, also where no click beside it is seen.
     if (!model_.presentation().isCompact())
         rows.insert(rows.begin(), {IslandMenuRow::collapse(), IslandMenuRow::divider()});
-    return IslandMenu::create(rows, model_, parent);
+    return IslandMenu::create(rows, model_.settings(), model_.services().updates(), islandMenuActions(model_), parent);
 }
 
 void IslandRootView::setPointerInside(bool inside)
