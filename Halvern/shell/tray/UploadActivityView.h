@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/tray/UploadRules.h"
 #include "tray/CloudShareService.h"
 
 #include <QColor>
@@ -14,29 +15,6 @@ class CardButton;
 class FrameTicker;
 class QRCodeImage;
 class Scheduler;
-
-// What the upload card shows for the share's phase.
-struct UploadPanelLook {
-    enum class Mark { drive, completed, failed };
-    enum class Action { done, tryAgain, connect, cancel };
-    struct Button {
-        Action action;
-        QString title;
-        bool prominent;
-        QColor tint;
-        friend bool operator==(const Button&, const Button&) = default;
-    };
-
-    Mark mark = Mark::drive;
-    QString title;
-    QString subtitle;
-    bool spinner = false;
-    QList<Button> buttons;
-
-    friend bool operator==(const UploadPanelLook&, const UploadPanelLook&) = default;
-};
-UploadPanelLook uploadPanelLook(const CloudShareService::Phase& phase, bool isConnected, bool clientConfigured,
-                                const std::optional<QString>& progressText);
 
 // What the upload card asks of the island around it.
 struct UploadActions {
