@@ -9,6 +9,21 @@ using island::IslandActivity;
 
 namespace HudRules {
 
+PeekLayout peekLayout(const std::optional<TransientActivity>& shown, bool hasMessage)
+{
+    if (!shown) return PeekLayout::card;
+    if (island::usesNotchHUD(shown->kind)) return PeekLayout::hud;
+    if (shown->kind == IslandActivity::notification && hasMessage) return PeekLayout::message;
+    if (shown->kind == IslandActivity::home) return PeekLayout::greeting;
+    return PeekLayout::card;
+}
+
+QList<QColor> peekGlyphColors(const std::optional<TransientActivity>& shown)
+{
+    if (shown && shown->kind == IslandActivity::calendar) return {IslandTheme::systemRed(), IslandTheme::systemPink()};
+    return {IslandTheme::accentBlue(), IslandTheme::accent()};
+}
+
 QString symbol(const TransientActivity& activity)
 {
     const std::optional<double> x = activity.value;

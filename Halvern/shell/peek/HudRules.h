@@ -9,9 +9,17 @@
 
 #include <optional>
 
-// The choices a peek beside the notch makes from its transient: which symbol, colour, art and
-// status it shows. Free functions, so each rule is checked on its own.
+// The choices a peek makes from its transient: how it is laid out and, beside the notch, which
+// symbol, colour, art and status it shows. Free functions, so each rule is checked on its own.
 namespace HudRules {
+
+// How a peek shows its transient: beside the notch, as the newest message, as the greeting, or
+// as a card with a glyph, title and subtitle.
+enum class PeekLayout { hud, message, greeting, card };
+// The layout for the shown transient; `hasMessage`: the inbox has a newest notification.
+PeekLayout peekLayout(const std::optional<TransientActivity>& shown, bool hasMessage);
+// The two colours of a card's glyph, first to last.
+QList<QColor> peekGlyphColors(const std::optional<TransientActivity>& shown);
 
 // The symbol beside the label: brightness and volume follow the level, every other activity
 // shows its own symbol.

@@ -5,6 +5,7 @@
 
 #include "notifications/NotificationInboxService.h"
 #include "shell/peek/ActivityGlyph.h"
+#include "shell/peek/HudRules.h"
 #include "shell/island/CompactFlanks.h"
 #include "shell/kit/IslandLabel.h"
 #include "shell/kit/IslandTheme.h"
@@ -182,7 +183,7 @@ protected:
         const double midY = area.center().y();
 
         const QString symbol = activity_ ? activity_->symbol : QStringLiteral("sparkles");
-        const QList<QColor> colors = PeekActivityView::glyphColors(activity_);
+        const QList<QColor> colors = HudRules::peekGlyphColors(activity_);
         ActivityGlyph::paint(painter, QRectF(area.left(), midY - kGlyphSize / 2, kGlyphSize, kGlyphSize), symbol,
                              colors);
 
@@ -243,24 +244,9 @@ PeekActivityView::PeekActivityView(PeekServices services, FlankLedger& flanks, A
     rebuild();
 }
 
-PeekActivityView::Layout PeekActivityView::layoutFor(const std::optional<TransientActivity>& shown, bool hasMessage)
-{
-    if (!shown) return Layout::card;
-    if (island::usesNotchHUD(shown->kind)) return Layout::hud;
-    if (shown->kind == IslandActivity::notification && hasMessage) return Layout::message;
-    if (shown->kind == IslandActivity::home) return Layout::greeting;
-    return Layout::card;
-}
-
 PeekActivityView::Layout PeekActivityView::currentLayout() const
 {
-    return layoutFor(shown_, services_.inbox.latest().has_value());
-}
-
-QList<QColor> PeekActivityView::glyphColors(const std::optional<TransientActivity>& shown)
-{
-    if (shown && shown->kind == IslandActivity::calendar) return {IslandTheme::systemRed(), IslandTheme::systemPink()};
-    return {IslandTheme::accentBlue(), IslandTheme::accent()};
+    return HudRules::peekLayout(shown_, services_.inbox.latest().has_value());
 }
 
 void PeekActivityView::followTransient()

@@ -2,6 +2,7 @@
 
 #include "core/TransientActivity.h"
 #include "sensing/DeviceBatteryDetails.h"
+#include "shell/peek/HudRules.h"
 
 #include <QColor>
 #include <QList>
@@ -57,12 +58,8 @@ public:
     const std::optional<TransientActivity>& shown() const { return shown_; }
     QWidget* body() const { return body_; }
 
-    enum class Layout { hud, message, greeting, card };
-    // The layout for the shown transient; `hasMessage`: the inbox has a newest notification.
-    static Layout layoutFor(const std::optional<TransientActivity>& shown, bool hasMessage);
+    using Layout = HudRules::PeekLayout;
     Layout layout() const { return layout_; }
-    // The two colours of a card's glyph, first to last.
-    static QList<QColor> glyphColors(const std::optional<TransientActivity>& shown);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

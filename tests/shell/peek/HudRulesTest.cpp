@@ -2,7 +2,6 @@
 
 #include "shell/kit/IslandLabel.h"
 #include "shell/kit/IslandTheme.h"
-#include "shell/peek/PeekActivityView.h"
 
 #include <gtest/gtest.h>
 
@@ -226,7 +225,7 @@ TEST(HudRules, TheStripListsLeftCaseRightOrTheSingleBatteryWithItsLevelsColoursA
 
 TEST(PeekLayout, TheNotchActivitiesAlwaysUseTheHudAndAMessageNeedsTheInbox)
 {
-    using Layout = PeekActivityView::Layout;
+    using Layout = HudRules::PeekLayout;
     struct Case {
         std::optional<IslandActivity> kind;
         bool hasMessage;
@@ -250,11 +249,11 @@ TEST(PeekLayout, TheNotchActivitiesAlwaysUseTheHudAndAMessageNeedsTheInbox)
     for (const Case& c : cases) {
         std::optional<TransientActivity> shown;
         if (c.kind) shown = hud(*c.kind, 0.5, "bell.fill");
-        EXPECT_EQ(PeekActivityView::layoutFor(shown, c.hasMessage), c.layout)
+        EXPECT_EQ(HudRules::peekLayout(shown, c.hasMessage), c.layout)
             << (c.kind ? island::rawValue(*c.kind) : "none") << " " << c.hasMessage;
     }
-    EXPECT_EQ(PeekActivityView::glyphColors(hud(IslandActivity::calendar, 0.5)),
+    EXPECT_EQ(HudRules::peekGlyphColors(hud(IslandActivity::calendar, 0.5)),
               (QList<QColor>{IslandTheme::systemRed(), IslandTheme::systemPink()}));
-    EXPECT_EQ(PeekActivityView::glyphColors(std::nullopt),
+    EXPECT_EQ(HudRules::peekGlyphColors(std::nullopt),
               (QList<QColor>{IslandTheme::accentBlue(), IslandTheme::accent()}));
 }
