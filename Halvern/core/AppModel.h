@@ -2,6 +2,7 @@
 
 #include "core/AppServices.h"
 #include "core/CompactAccessory.h"
+#include "core/DisplayedAgent.h"
 #include "core/DemoDirector.h"
 #include "core/FileDropController.h"
 #include "core/FlashBoard.h"
@@ -183,10 +184,7 @@ public:
     bool canSwapCallChipForAmbient() const;
     void setCallChipDemoted(bool demoted) { callChipDemoted_ = demoted; }
     std::optional<FrontmostApp> activeSkinApp() const;
-    struct DisplayedAgent {
-        FrontmostApp app;
-        std::optional<AgentStatus> status;
-    };
+    using DisplayedAgent = ::DisplayedAgent;
     std::optional<DisplayedAgent> displayedAgent() const;
     std::optional<AgentStatus> backgroundAgentStatus() const;
     std::optional<FrontmostApp> backgroundAgentApp() const;

@@ -323,24 +323,25 @@ void CompactAgentIslandView::refresh()
         return;
     }
     if (!chip_ || chip_->bundleID() != app->bundleID) {
-        chip_.emplace(model(), *app, QStringLiteral("running"));
+        chip_.emplace(model().scheduler(), model().settings(), model().services().agentPermissions(), *app,
+                      QStringLiteral("running"));
         showFlanks(chip_->left(), chip_->metric());
     }
     chip_->show(model().services().frontmostApp().runningAgent());
 }
 
-AgentChipFlanks::AgentChipFlanks(AppModel& model, FrontmostApp app, QString fallback)
+AgentChipFlanks::AgentChipFlanks(Scheduler& scheduler, const AppSettings& settings,
+                                 const AgentPermissionService& permissions, FrontmostApp app, QString fallback)
     : app_(std::move(app))
 {
     const QColor accent = R::accent(app_.bundleID, app_.name);
-    glyph_ = new AgentGlyphView(model.scheduler(), 17);
+    glyph_ = new AgentGlyphView(scheduler, 17);
     glyph_->setSource(SkinCatalog::definition(app_.bundleID, app_.name).agentSource);
     glyph_->setIcon(AppIconProvider::icon(app_.bundleID, app_.name));
     glyph_->setWorkingTint(accent);
     name_ = new IslandLabel({}, {}, {13, QFont::DemiBold, IslandTheme::white(1.0)});
     left_ = new FlankRow(8, {glyph_, name_});
-    metric_ = new AgentMetricFlank(model.settings(), model.services().agentPermissions(), app_.bundleID, accent,
-                                   std::move(fallback));
+    metric_ = new AgentMetricFlank(settings, permissions, app_.bundleID, accent, std::move(fallback));
 }
 
 void AgentChipFlanks::show(const std::optional<AgentStatus>& status)
@@ -487,11 +488,11 @@ struct PanelState {
     QColor accent;
 };
 
-std::optional<PanelState> panelState(const AppModel& model)
+std::optional<PanelState> panelState(const AgentActions& actions)
 {
-    const auto agent = model.agentForPanel();
+    const auto agent = actions.agent();
     if (!agent) return std::nullopt;
-    return PanelState{agent->app, agent->status, model.shownPermissionRequest(),
+    return PanelState{agent->app, agent->status, actions.request(),
                       SkinCatalog::definition(agent->app.bundleID, agent->app.name).agentSource,
                       R::accent(agent->app.bundleID, agent->app.name)};
 }
@@ -503,21 +504,24 @@ Spring panelSpring(const AppSettings& settings) { return Springs::reveal(setting
 
 }  // namespace
 
-AgentExpandedView::AgentExpandedView(AppModel& model, Scheduler& scheduler, QWidget* parent)
+AgentExpandedView::AgentExpandedView(FrontmostAppMonitor& monitor, AgentPermissionService& permissions,
+                                     ClaudeUsageService& usage, AppSettings& settings, Scheduler& scheduler,
+                                     AgentActions actions, QWidget* parent)
     : QWidget(parent)
-    , model_(model)
+    , permissions_(permissions)
+    , usage_(usage)
+    , settings_(settings)
     , scheduler_(scheduler)
+    , actions_(std::move(actions))
     , field_(new SignalField(scheduler, this))
     , glyph_(new AgentGlyphView(scheduler, 16, this))
-    , planBar_(new BudgetBar(scheduler, model.settings(), this))
-    , contextBar_(new BudgetBar(scheduler, model.settings(), this))
+    , planBar_(new BudgetBar(scheduler, settings, this))
+    , contextBar_(new BudgetBar(scheduler, settings, this))
     , deny_(new AgentButton({}, QStringLiteral("Deny"), {}, false, this))
     , allow_(new AgentButton({}, QStringLiteral("Allow"), R::amber(), true, this))
     , ticker_(scheduler, [this](double seconds) { return step(seconds); })
 {
     setMouseTracking(true);
-    field_->setReduceMotion(model_.reduceMotion());
-    connect(&model_, &AppModel::reduceMotionChanged, field_, &SignalField::setReduceMotion);
     connect(deny_, &QAbstractButton::clicked, this, [this] { answer(false); });
     connect(allow_, &QAbstractButton::clicked, this, [this] { answer(true); });
     const auto iconButton = [this](const char* symbol, std::function<void()> action) {
@@ -527,7 +531,7 @@ AgentExpandedView::AgentExpandedView(AppModel& model, Scheduler& scheduler, QWid
     };
     iconButton("arrow.up.forward.app", [this] {
         Haptics::tick();
-        const auto state = panelState(model_);
+        const auto state = panelState(actions_);
         if (!state) return;
         // The app's desktop entry when it has one; otherwise the tick is all there is.
         if (const auto entry = DesktopEntries::forApp(state->app.bundleID, state->app.name))
@@ -535,45 +539,42 @@ AgentExpandedView::AgentExpandedView(AppModel& model, Scheduler& scheduler, QWid
     });
     iconButton("folder", [this] {
         Haptics::tick();
-        const auto state = panelState(model_);
-        if (state && state->status && state->status->cwd)
-            model_.revealFiles({QUrl::fromLocalFile(*state->status->cwd)});
+        const auto state = panelState(actions_);
+        if (state && state->status && state->status->cwd) actions_.revealFolder(*state->status->cwd);
     });
     iconButton("eye.slash", [this] {
-        const auto state = panelState(model_);
+        const auto state = panelState(actions_);
         if (!state) return;
-        model_.settings().setSkinSuppressed(true, state->app.bundleID);
+        settings_.setSkinSuppressed(true, state->app.bundleID);
         Haptics::tick();
-        if (model_.presentation() == island::IslandPresentation::expanded(island::IslandActivity::skin))
-            model_.closeExpanded();
-        model_.refreshCompactAccessory();
+        actions_.skinTurnedOff();
     });
 
-    FrontmostAppMonitor& monitor = model_.services().frontmostApp();
     const auto follow = [this](auto* sender, auto signal) {
         connect(sender, signal, this, &AgentExpandedView::refresh);
     };
     follow(&monitor, &FrontmostAppMonitor::agentChanged);
     follow(&monitor, &FrontmostAppMonitor::runningAgentChanged);
     follow(&monitor, &FrontmostAppMonitor::appChanged);
-    follow(&model_.services().agentPermissions(), &AgentPermissionService::pendingChanged);
-    follow(&model_, &AppModel::permissionSessionChanged);
-    follow(&model_.services().claudeUsage(), &ClaudeUsageService::usageChanged);
-    follow(&model_.services().claudeUsage(), &ClaudeUsageService::lastErrorChanged);
-    follow(&model_.settings(), &AppSettings::agentPermissionsEnabledChanged);
-    follow(&model_.settings(), &AppSettings::claudeUsageEnabledChanged);
+    follow(&permissions_, &AgentPermissionService::pendingChanged);
+    follow(&usage_, &ClaudeUsageService::usageChanged);
+    follow(&usage_, &ClaudeUsageService::lastErrorChanged);
+    follow(&settings_, &AppSettings::agentPermissionsEnabledChanged);
+    follow(&settings_, &AppSettings::claudeUsageEnabledChanged);
     refresh();
 }
+
+void AgentExpandedView::setReduceMotion(bool reduce) { field_->setReduceMotion(reduce); }
 
 bool AgentExpandedView::isAllowArmed() const { return drawnRequest_ && armedRequest_ == drawnRequest_; }
 
 void AgentExpandedView::answer(bool allow)
 {
-    const auto request = model_.shownPermissionRequest();
+    const auto request = actions_.request();
     // Only the request on screen is answered, and Allow only once it has been seen a moment.
     if (!request || request->id != drawnRequest_) return;
     if (allow && !isAllowArmed()) return;
-    model_.answerPermission(*request, allow);
+    actions_.answer(*request, allow);
 }
 
 void AgentExpandedView::showEvent(QShowEvent*)
@@ -600,7 +601,7 @@ void AgentExpandedView::setHovering(bool hovering)
 {
     if (hovering == hovering_) return;
     hovering_ = hovering;
-    hover_.animateTo(hovering ? 1 : 0, panelSpring(model_.settings()));
+    hover_.animateTo(hovering ? 1 : 0, panelSpring(settings_));
     if (hover_.isMoving()) ticker_.start();
     update();
 }
@@ -618,7 +619,7 @@ bool AgentExpandedView::step(double seconds)
 
 QString AgentExpandedView::headlineText() const
 {
-    const auto state = panelState(model_);
+    const auto state = panelState(actions_);
     if (!state) return {};
     QString text;
     for (const R::Run& run : R::headline(state->status, state->request, scheduler_.clock().wallNow())) text += run.text;
@@ -627,26 +628,26 @@ QString AgentExpandedView::headlineText() const
 
 std::optional<QString> AgentExpandedView::sublineText() const
 {
-    const auto state = panelState(model_);
+    const auto state = panelState(actions_);
     if (!state) return std::nullopt;
     return R::subline(state->status, state->request, scheduler_.clock().wallNow(), QDir::homePath());
 }
 
 QString AgentExpandedView::projectText() const
 {
-    const auto state = panelState(model_);
+    const auto state = panelState(actions_);
     return state ? R::projectLine(state->app.name, state->status, state->request) : QString();
 }
 
 bool AgentExpandedView::showsEmptyState() const
 {
-    const auto state = panelState(model_);
+    const auto state = panelState(actions_);
     return !state || R::isEmpty(state->status, state->request.has_value());
 }
 
 void AgentExpandedView::refresh()
 {
-    const auto state = panelState(model_);
+    const auto state = panelState(actions_);
     const QDateTime now = scheduler_.clock().wallNow();
     if (!state) {
         for (QWidget* w : std::initializer_list<QWidget*>{planBar_, contextBar_, deny_, allow_, glyph_}) w->hide();
@@ -719,14 +720,14 @@ void AgentExpandedView::refresh()
     const bool asking = state->request.has_value();
     if (shownAsking_ && *shownAsking_ != asking) {
         buttonsFade_.jumpTo(0);
-        buttonsFade_.animateTo(1, panelSpring(model_.settings()));
+        buttonsFade_.animateTo(1, panelSpring(settings_));
         if (buttonsFade_.isMoving()) ticker_.start();
     }
     shownAsking_ = asking;
     showButtonsFade();
 
-    const QList<ClaudePlanUsage::Window> windows = R::planUsage(state->source, model_.settings().claudeUsageEnabled(),
-                                                                model_.services().claudeUsage().usage(), state->status);
+    const QList<ClaudePlanUsage::Window> windows =
+        R::planUsage(state->source, settings_.claudeUsageEnabled(), usage_.usage(), state->status);
     const auto plan = empty ? std::nullopt : R::planBar(state->source, windows, state->accent, now);
     const auto context = empty ? std::nullopt : R::contextBar(state->status, state->accent);
     // A bar coming back shows its share at once: it is set while still hidden.
@@ -747,7 +748,7 @@ void AgentExpandedView::refresh()
     if (headlineKey_ && *headlineKey_ != key && shownColumn_ && column) {
         fadingColumn_ = shownColumn_;
         headlineFade_.jumpTo(0);
-        headlineFade_.animateTo(1, panelSpring(model_.settings()));
+        headlineFade_.animateTo(1, panelSpring(settings_));
         if (headlineFade_.isMoving()) {
             ticker_.start();
         } else {
@@ -770,7 +771,7 @@ void AgentExpandedView::place()
 {
     field_->setGeometry(rect());
     field_->lower();
-    const auto state = panelState(model_);
+    const auto state = panelState(actions_);
     const bool empty = !state || R::isEmpty(state->status, state->request.has_value());
     const double rightX = width() - usageWidth;
     if (empty) {
@@ -870,7 +871,7 @@ void AgentExpandedView::paintLeftColumn(QPainter& painter, const LeftColumn& col
 
 void AgentExpandedView::paintEvent(QPaintEvent*)
 {
-    const auto state = panelState(model_);
+    const auto state = panelState(actions_);
     if (!state) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -900,13 +901,13 @@ void AgentExpandedView::paintEvent(QPaintEvent*)
     painter.setOpacity(fadingColumn_ ? fade : 1.0);
     paintLeftColumn(painter, column, leftWidth);
     painter.setOpacity(1);
-    if (state->request && model_.services().agentPermissions().pending().size() >= 2) {
+    if (state->request && permissions_.pending().size() >= 2) {
         painter.setFont(IslandLabel::font(11, QFont::Medium));
         painter.setPen(IslandTheme::white(0.45));
         const double after = allow_->geometry().right() + 10;
         painter.drawText(QRectF(after, allow_->y(), leftWidth - after, allow_->height()),
                          Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("+%1 more").arg(model_.services().agentPermissions().pending().size() - 1));
+                         QStringLiteral("+%1 more").arg(permissions_.pending().size() - 1));
     }
 
     // The usage column.
@@ -917,11 +918,9 @@ void AgentExpandedView::paintEvent(QPaintEvent*)
     const QString title = state->status && state->status->model ? *state->status->model : state->app.name;
     painter.drawText(QRectF(rightX, 0, usageWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetricsF(titleFont).elidedText(title, Qt::ElideRight, usageWidth));
-    const QList<ClaudePlanUsage::Window> windows = R::planUsage(state->source, model_.settings().claudeUsageEnabled(),
-                                                                model_.services().claudeUsage().usage(), state->status);
-    const auto hint =
-        R::usageHint(state->source, model_.settings().claudeUsageEnabled(), model_.services().claudeUsage().usage(),
-                     model_.services().claudeUsage().lastError());
+    const QList<ClaudePlanUsage::Window> windows =
+        R::planUsage(state->source, settings_.claudeUsageEnabled(), usage_.usage(), state->status);
+    const auto hint = R::usageHint(state->source, settings_.claudeUsageEnabled(), usage_.usage(), usage_.lastError());
     const auto detail = R::detailLine(state->source, state->status, windows, hint);
     const double shown = std::clamp(hover_.value(), 0.0, 1.0);
     if (shown > 0.001 && detail) {

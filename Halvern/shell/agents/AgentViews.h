@@ -3,6 +3,7 @@
 #include "agents/AgentPermissionRequest.h"
 #include "agents/AgentSource.h"
 #include "agents/AgentStatus.h"
+#include "core/DisplayedAgent.h"
 #include "foundation/Scheduler.h"
 #include "foundation/SpringAnimator.h"
 #include "shell/agents/AgentViewRules.h"
@@ -16,12 +17,15 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 class AppModel;
 class AppSettings;
 class AgentPermissionService;
+class ClaudeUsageService;
+class FrontmostAppMonitor;
 class QPainter;
 class BudgetBar;
 class IslandLabel;
@@ -107,7 +111,8 @@ private:
 // to whoever shows them.
 class AgentChipFlanks final {
 public:
-    AgentChipFlanks(AppModel& model, FrontmostApp app, QString fallback);
+    AgentChipFlanks(Scheduler& scheduler, const AppSettings& settings, const AgentPermissionService& permissions,
+                    FrontmostApp app, QString fallback);
 
     const QString& bundleID() const { return app_.bundleID; }
     QWidget* left() const { return left_; }
@@ -188,12 +193,32 @@ private:
     double fade_ = 1;
 };
 
+// What the agent panel reads and does through the island around it.
+struct AgentActions {
+    // The agent the panel shows, with its session's status; none leaves the panel empty.
+    std::function<std::optional<DisplayedAgent>()> agent;
+    // The permission request on show; none while requests are not answered on the island.
+    std::function<std::optional<AgentPermissionRequest>()> request;
+    std::function<void(const AgentPermissionRequest& request, bool allow)> answer;
+    // Shows a project's folder in the file manager.
+    std::function<void(const QString& folder)> revealFolder;
+    // The app's skin was turned off from the panel: the island lets it go.
+    std::function<void()> skinTurnedOff;
+};
+
 // The expanded island for a coding agent: what it is doing and whether it needs the user, its
 // budgets, and Allow/Deny while a permission prompt waits; an empty state without a session.
 class AgentExpandedView final : public QWidget {
     Q_OBJECT
 public:
-    AgentExpandedView(AppModel& model, Scheduler& scheduler, QWidget* parent = nullptr);
+    AgentExpandedView(FrontmostAppMonitor& monitor, AgentPermissionService& permissions, ClaudeUsageService& usage,
+                      AppSettings& settings, Scheduler& scheduler, AgentActions actions, QWidget* parent = nullptr);
+
+    // Reads the agent and the request again; the island calls it when they change other than
+    // through the services the panel follows (the asking session read from its log).
+    void refresh();
+    // Whether the desktop asks for less motion: the signal field then holds still.
+    void setReduceMotion(bool reduce);
 
     static constexpr double usageWidth = 150;
     static constexpr double armDelay = 0.5;
@@ -233,7 +258,6 @@ private:
         std::optional<AgentPermissionRequest> request;
     };
 
-    void refresh();
     void place();
     void answer(bool allow);
     void setHovering(bool hovering);
@@ -241,8 +265,11 @@ private:
     void showButtonsFade();
     void paintLeftColumn(QPainter& painter, const LeftColumn& column, double width) const;
 
-    AppModel& model_;
+    AgentPermissionService& permissions_;
+    ClaudeUsageService& usage_;
+    AppSettings& settings_;
     Scheduler& scheduler_;
+    AgentActions actions_;
     SignalField* field_;
     AgentGlyphView* glyph_;
     BudgetBar* planBar_;

@@ -146,6 +146,32 @@ QWidget* uploadView(AppModel& model, Scheduler& scheduler)
                                   {.close = [&model] { model.closeExpanded(); }});
 }
 
+// An app's skin turned off from its card: the card closes and the compact island forgets it.
+void skinTurnedOff(AppModel& model)
+{
+    if (model.presentation() == IslandPresentation::expanded(IslandActivity::skin)) model.closeExpanded();
+    model.refreshCompactAccessory();
+}
+
+// The coding agent's panel: the model's agent and request, answered through the model.
+QWidget* agentPanel(AppModel& model, Scheduler& scheduler)
+{
+    AppServices& services = model.services();
+    AgentActions actions{
+        .agent = [&model] { return model.agentForPanel(); },
+        .request = [&model] { return model.shownPermissionRequest(); },
+        .answer = [&model](const AgentPermissionRequest& asked, bool allow) { model.answerPermission(asked, allow); },
+        .revealFolder = [&model](const QString& folder) { model.revealFiles({QUrl::fromLocalFile(folder)}); },
+        .skinTurnedOff = [&model] { skinTurnedOff(model); },
+    };
+    auto* panel = new AgentExpandedView(services.frontmostApp(), services.agentPermissions(), services.claudeUsage(),
+                                        model.settings(), scheduler, std::move(actions));
+    panel->setReduceMotion(model.reduceMotion());
+    QObject::connect(&model, &AppModel::reduceMotionChanged, panel, &AgentExpandedView::setReduceMotion);
+    QObject::connect(&model, &AppModel::permissionSessionChanged, panel, &AgentExpandedView::refresh);
+    return panel;
+}
+
 // The view an activity's card shows, built fresh for each card; none for an activity whose
 // view is still to come.
 QWidget* activityView(IslandActivity card, AppModel& model, Scheduler& scheduler)
@@ -166,8 +192,7 @@ QWidget* activityView(IslandActivity card, AppModel& model, Scheduler& scheduler
     case IslandActivity::upload: return uploadView(model, scheduler);
     case IslandActivity::transcribe: return new TranscribeActivityView(model, model.services().transcription());
     case IslandActivity::skin:
-        return new SkinExpandedView(model, scheduler,
-                                    [&model, &scheduler] { return new AgentExpandedView(model, scheduler); });
+        return new SkinExpandedView(model, scheduler, [&model, &scheduler] { return agentPanel(model, scheduler); });
     default: return nullptr;
     }
 }

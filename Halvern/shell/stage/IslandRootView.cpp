@@ -369,7 +369,8 @@ QWidget* IslandRootView::compactContent(CompactAccessory accessory, QWidget* par
     case CompactAccessory::skin: {
         // A coding agent in front wears the agents' own chip.
         const auto makeAgentChip = [](AppModel& model, const FrontmostApp& app, const QString& fallback) {
-            auto flanks = std::make_shared<AgentChipFlanks>(model, app, fallback);
+            auto flanks = std::make_shared<AgentChipFlanks>(model.scheduler(), model.settings(),
+                                                            model.services().agentPermissions(), app, fallback);
             return SkinAgentChip{flanks->left(), flanks->metric(),
                                  [flanks](const std::optional<AgentStatus>& status) { flanks->show(status); }};
         };

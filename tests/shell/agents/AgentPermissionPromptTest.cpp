@@ -1,6 +1,7 @@
 // Claude Code asking through the hook script the app installs, with the island's expanded skin
 // card on screen: the prompt, its Allow and Deny, and the session they are shown with.
 #include "shell/agents/AgentViews.h"
+#include "shell/stage/ExpandedIslandView.h"
 #include "shell/skins/SkinViews.h"
 
 #include "agents/AgentPermissionService.h"
@@ -125,18 +126,20 @@ TEST_F(AgentPermissionPrompt, ARequestShowsItsPromptWhateverSkinIsInFront)
         chromiumInFront();
         if (c.cardOpen) h->model.select(A::skin);
         {
-            SkinExpandedView view(h->model, h->scheduler,
-                                  [this] { return new AgentExpandedView(h->model, h->scheduler); });
-            view.resize(560, 200);
-            view.show();
+            ExpandedIslandView island(h->model, h->scheduler);
+            island.resize(560, 220);
+            island.show();
+            // The skin's card, once the island shows it.
+            const auto view = [&] { return island.findChild<SkinExpandedView*>(); };
             if (c.cardOpen) {
-                ASSERT_EQ(view.content(), SkinExpandedView::Content::browser);
+                ASSERT_TRUE(view());
+                ASSERT_EQ(view()->content(), SkinExpandedView::Content::browser);
             }
 
             ask("5d2f8a10-1c4e-4b7a-9e3d-6f1a2b3c4d5e", "/home/sam/webapp");
             ASSERT_TRUE(until([&] { return h->model.presentation() == P::expanded(A::skin); }));
-            ASSERT_TRUE(until([&] { return view.content() == SkinExpandedView::Content::agent; }));
-            auto* panel = view.findChild<AgentExpandedView*>();
+            ASSERT_TRUE(until([&] { return view() && view()->content() == SkinExpandedView::Content::agent; }));
+            auto* panel = view()->findChild<AgentExpandedView*>();
             ASSERT_TRUE(panel);
             EXPECT_TRUE(panel->allowButton()->isVisible());
             EXPECT_TRUE(panel->denyButton()->isVisible());
@@ -149,7 +152,7 @@ TEST_F(AgentPermissionPrompt, ARequestShowsItsPromptWhateverSkinIsInFront)
             ASSERT_TRUE(hook.waitForFinished(kWaitMs));
             EXPECT_EQ(hook.readAllStandardOutput(), AgentPermissionService::decisionDocument(true));
             // Answered, the card is the browser's again.
-            EXPECT_EQ(view.content(), SkinExpandedView::Content::browser);
+            EXPECT_EQ(view()->content(), SkinExpandedView::Content::browser);
         }
         h->model.stop();
         h.reset();
@@ -169,9 +172,10 @@ TEST_F(AgentPermissionPrompt, ThePromptShowsTheSessionThatAsks)
     ASSERT_TRUE(until([&] { return h->model.displayedAgent().has_value(); }));
     ASSERT_EQ(h->model.displayedAgent()->status->project, QStringLiteral("api"));
 
-    SkinExpandedView view(h->model, h->scheduler, [this] { return new AgentExpandedView(h->model, h->scheduler); });
-    view.resize(560, 200);
-    view.show();
+    h->model.select(A::skin);
+    ExpandedIslandView island(h->model, h->scheduler);
+    island.resize(560, 220);
+    island.show();
     ask("5d2f8a10-1c4e-4b7a-9e3d-6f1a2b3c4d5e", "/home/sam/webapp");
     ASSERT_TRUE(until([&] {
         const auto agent = h->model.agentForPanel();
@@ -182,7 +186,7 @@ TEST_F(AgentPermissionPrompt, ThePromptShowsTheSessionThatAsks)
     EXPECT_EQ(asking.model, QStringLiteral("Opus 4.5"));
     EXPECT_EQ(asking.contextTokens, 150000);
     EXPECT_EQ(asking.contextLimit, 200000);
-    auto* panel = view.findChild<AgentExpandedView*>();
+    auto* panel = island.findChild<AgentExpandedView*>();
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->projectText(), QStringLiteral("webapp"));
 

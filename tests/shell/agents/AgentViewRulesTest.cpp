@@ -312,13 +312,15 @@ TEST(AgentGlyph, ThePetWalksBlinksAndRests)
     EXPECT_NEAR(*AgentGlyphView::nextPetChange(State::working, 0.1), 0.15, 1e-9);
 }
 
-// ---- The panel and the chip on a model --------------------------------------------------------------------
+// ---- The panel on its services, and the chip on a model ---------------------------------------------------
 
 #include "support/AppModelHarness.h"
 #include "support/PassFrames.h"
 #include "support/SettingsFixture.h"
 
 #include "agents/AgentPermissionService.h"
+#include "agents/ClaudeUsageService.h"
+#include "shell/stage/ExpandedIslandView.h"
 #include "shell/kit/FrameTicker.h"
 #include "skins/FrontmostAppMonitor.h"
 
@@ -350,6 +352,35 @@ double springAfter(double from, double to, Spring spring, int frames)
 
 // Half a frame past the frame that lands `frames` frames after a change (the first comes at once).
 double afterFrames(int frames) { return (frames - 0.5) * FrameTicker::frameInterval; }
+
+// The agent panel's services, with Claude Code at work in the background as the agent shown and
+// the oldest pending request as the one asked.
+struct AgentPanelFixture : SettingsFixture {
+    AgentPanelFixture() { monitor.setRunningAgent(busyClaude(scheduler.clock().wallNow())); }
+
+    AgentExpandedView* makePanel()
+    {
+        AgentActions actions{
+            .agent =
+                [this] {
+                    const FrontmostApp claude{"com.anthropic.claudefordesktop", "Claude", 0, {}};
+                    return std::optional(DisplayedAgent{claude, monitor.runningAgent()});
+                },
+            .request = [this] { return permissions.current(); },
+            .answer = [this](const AgentPermissionRequest& request, bool allow) { permissions.decide(request, allow); },
+            .revealFolder = [](const QString&) {},
+            .skinTurnedOff = [] {},
+        };
+        auto* panel = new AgentExpandedView(monitor, permissions, usage, settings, scheduler, std::move(actions));
+        panel->resize(420, 120);
+        return panel;
+    }
+    void advance(double seconds) { scheduler.advance(seconds); }
+
+    FrontmostAppMonitor monitor;
+    AgentPermissionService permissions{scheduler};
+    ClaudeUsageService usage{scheduler};
+};
 
 }  // namespace
 
@@ -387,14 +418,11 @@ TEST(AgentPanel, ABudgetBarGlidesToANewShareOnTheSettlingSpringThenRests)
 
 TEST(AgentPanel, TheDetailLineAndANewHeadlineFadeInOnThePanelSpringThenRest)
 {
-    AppModelHarness h;
-    h.model.start();
-    FrontmostAppMonitor& monitor = h.model.services().frontmostApp();
+    AgentPanelFixture h;
+    FrontmostAppMonitor& monitor = h.monitor;
     AgentStatus status = busyClaude(h.scheduler.clock().wallNow());
-    monitor.setRunningAgent(status);
-    h.scheduler.runPending();
-    AgentExpandedView panel(h.model, h.scheduler);
-    panel.resize(420, 120);
+    std::unique_ptr<AgentExpandedView> made(h.makePanel());
+    AgentExpandedView& panel = *made;
     EXPECT_DOUBLE_EQ(panel.headlineLevel(), 1) << "the first headline shows at once";
     EXPECT_DOUBLE_EQ(panel.hoverLevel(), 0);
     EXPECT_FALSE(panel.isAnimating());
@@ -438,17 +466,13 @@ TEST(AgentPanel, TheDetailLineAndANewHeadlineFadeInOnThePanelSpringThenRest)
 
 TEST(AgentPanel, APromptsButtonsFadeInOnThePanelSpringAndSoDoTheOnesAfterIt)
 {
-    AppModelHarness h;
-    h.settings.setAgentPermissionsEnabled(true);
-    h.model.start();
-    h.model.services().frontmostApp().setRunningAgent(busyClaude(h.scheduler.clock().wallNow()));
-    h.scheduler.runPending();
-    AgentExpandedView panel(h.model, h.scheduler);
-    panel.resize(420, 120);
+    AgentPanelFixture h;
+    std::unique_ptr<AgentExpandedView> made(h.makePanel());
+    AgentExpandedView& panel = *made;
     EXPECT_DOUBLE_EQ(panel.buttonsLevel(), 1) << "the first row shows at once";
 
     const Spring spring = Springs::reveal(h.settings.animationSpeed());
-    AgentPermissionService& service = h.model.services().agentPermissions();
+    AgentPermissionService& service = h.permissions;
     for (const bool asking : {true, false}) {
         SCOPED_TRACE(asking ? "a prompt comes" : "the prompt goes");
         service.setPending(asking ? QList<AgentPermissionRequest>{{"1", {}, {}, "Bash", {}, {}}}
@@ -468,16 +492,13 @@ TEST(AgentPanel, APromptsButtonsFadeInOnThePanelSpringAndSoDoTheOnesAfterIt)
 
 TEST(AgentPanel, AllowAnswersOnlyTheDrawnRequestAndOnlyAfterAMoment)
 {
-    AppModelHarness h;
-    h.settings.setAgentPermissionsEnabled(true);
-    h.model.start();
-    h.model.services().frontmostApp().setRunningAgent(busyClaude(h.scheduler.clock().wallNow()));
-    AgentPermissionService& service = h.model.services().agentPermissions();
+    AgentPanelFixture h;
+    AgentPermissionService& service = h.permissions;
     const AgentPermissionRequest first{"1", {}, {}, "Bash", QJsonObject{{"command", "ls"}}, {}};
     service.setPending({first});
 
-    AgentExpandedView panel(h.model, h.scheduler);
-    panel.resize(420, 120);
+    std::unique_ptr<AgentExpandedView> made(h.makePanel());
+    AgentExpandedView& panel = *made;
     panel.show();
     EXPECT_EQ(panel.headlineText(), QStringLiteral("Allow Bash?"));
     EXPECT_EQ(panel.allowButton()->focusPolicy(), Qt::NoFocus);
@@ -497,15 +518,17 @@ TEST(AgentPanel, AllowAnswersOnlyTheDrawnRequestAndOnlyAfterAMoment)
     EXPECT_TRUE(service.pending().isEmpty());
 }
 
+// The island's card follows the desktop's wish through the model.
 TEST(AgentPanel, TheSignalFieldHoldsStillWhileTheDesktopAsksForLessMotion)
 {
     AppModelHarness h;
     h.model.start();
     h.model.services().frontmostApp().setRunningAgent(busyClaude(h.scheduler.clock().wallNow()));
-    AgentExpandedView panel(h.model, h.scheduler);
-    panel.resize(420, 120);
-    panel.show();
-    const SignalField* field = panel.findChild<SignalField*>();
+    h.model.select(island::IslandActivity::skin);
+    ExpandedIslandView card(h.model, h.scheduler);
+    card.resize(500, 180);
+    card.show();
+    const SignalField* field = card.findChild<SignalField*>();
     ASSERT_TRUE(field);
     EXPECT_TRUE(field->isAnimating());
     emit h.session.reduceMotionChanged(true);
@@ -518,15 +541,13 @@ TEST(AgentPanel, TheSignalFieldHoldsStillWhileTheDesktopAsksForLessMotion)
 // the dots that changed, not the field.
 TEST(AgentPanel, TheSignalFieldRepaintsOnlyTheDotsThatChange)
 {
-    AppModelHarness h;
-    h.model.start();
-    h.model.services().frontmostApp().setRunningAgent(busyClaude(h.scheduler.clock().wallNow()));
-    AgentExpandedView panel(h.model, h.scheduler);
-    panel.resize(420, 120);
+    AgentPanelFixture h;
+    std::unique_ptr<AgentExpandedView> made(h.makePanel());
+    AgentExpandedView& panel = *made;
     panel.show();
     SignalField* field = panel.findChild<SignalField*>();
     ASSERT_TRUE(field);
-    passFrames(h, 0.5);  // the first, whole paint
+    passFrames(h.scheduler, 0.5);  // the first, whole paint
 
     struct Areas final : QObject {
         QWidget* field = nullptr;
@@ -544,7 +565,7 @@ TEST(AgentPanel, TheSignalFieldRepaintsOnlyTheDotsThatChange)
     } areas;
     areas.field = field;
     field->installEventFilter(&areas);
-    passFrames(h, 1);
+    passFrames(h.scheduler, 1);
     ASSERT_GT(areas.paints, 10);
     const long long whole = qint64(field->width()) * field->height();
     EXPECT_LT(areas.painted / areas.paints, whole / 2) << "on average a frame repaints less than half the field";

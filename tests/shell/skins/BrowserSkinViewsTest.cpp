@@ -33,7 +33,8 @@ namespace {
 // The agents' views, as the island's dispatchers hand them to the skins.
 SkinAgentChip agentChip(AppModel& model, const FrontmostApp& app, const QString& fallback)
 {
-    auto flanks = std::make_shared<AgentChipFlanks>(model, app, fallback);
+    auto flanks = std::make_shared<AgentChipFlanks>(model.scheduler(), model.settings(),
+                                                    model.services().agentPermissions(), app, fallback);
     return {flanks->left(), flanks->metric(),
             [flanks](const std::optional<AgentStatus>& status) { flanks->show(status); }};
 }
@@ -290,7 +291,7 @@ TEST_F(BrowserSkinViewsTest, ExpandedBrowserShowsTitleControlsAndDock)
 {
     chromeInFront();
     QStringList started;
-    SkinExpandedView view(h.model, h.scheduler, [this] { return new AgentExpandedView(h.model, h.scheduler); });
+    SkinExpandedView view(h.model, h.scheduler, [] { return new QWidget; });
     view.resize(560, 260);
     view.show();
     ASSERT_EQ(view.content(), SkinExpandedView::Content::browser);
@@ -325,7 +326,7 @@ TEST_F(BrowserSkinViewsTest, ExpandedBrowserShowsTitleControlsAndDock)
 
 TEST_F(BrowserSkinViewsTest, CarouselFromReadableTabsAndTheEmptyState)
 {
-    SkinExpandedView empty(h.model, h.scheduler, [this] { return new AgentExpandedView(h.model, h.scheduler); });
+    SkinExpandedView empty(h.model, h.scheduler, [] { return new QWidget; });
     EXPECT_EQ(empty.content(), SkinExpandedView::Content::none);
     const QList<IslandLabel*> labels = empty.findChildren<IslandLabel*>();
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](IslandLabel* l) { return l->text() == "No active app"; }));
@@ -343,7 +344,7 @@ TEST_F(BrowserSkinViewsTest, CarouselFromReadableTabsAndTheEmptyState)
     h.model.services().frontmostApp().richBrowserUpdatesEnabled = true;
     h.model.services().frontmostApp().refreshBrowserState();
     QCoreApplication::processEvents();
-    SkinExpandedView view(h.model, h.scheduler, [this] { return new AgentExpandedView(h.model, h.scheduler); });
+    SkinExpandedView view(h.model, h.scheduler, [] { return new QWidget; });
     view.resize(560, 260);
     view.show();
     auto* browser = view.findChild<BrowserExpandedView*>();
@@ -392,7 +393,7 @@ TEST_F(BrowserSkinViewsTest, TabsFromTheAccessibilityTree)
     monitor.richBrowserUpdatesEnabled = true;
     monitor.refreshBrowserState();
     QCoreApplication::processEvents();
-    SkinExpandedView view(h.model, h.scheduler, [this] { return new AgentExpandedView(h.model, h.scheduler); });
+    SkinExpandedView view(h.model, h.scheduler, [] { return new QWidget; });
     view.resize(560, 260);
     view.show();
     auto* browser = view.findChild<BrowserExpandedView*>();
