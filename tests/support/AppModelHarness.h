@@ -56,6 +56,7 @@
 #include "foundation/Haptics.h"
 #include "support/FakePositionSource.h"
 #include "support/FakeClipboard.h"
+#include "support/RecordingHaptics.h"
 #include "support/RecordingSoundEffects.h"
 #include "support/SettingsFixture.h"
 #include "platform/fakes/FakeDesktopShell.h"
@@ -66,19 +67,6 @@
 #include <deque>
 #include <memory>
 #include <vector>
-
-class RecordingHaptics final : public HapticPerformer {
-public:
-    void perform(Pattern pattern) override { performed.push_back(pattern); }
-    int count(Pattern pattern) const
-    {
-        return static_cast<int>(std::count(performed.begin(), performed.end(), pattern));
-    }
-    int ticks() const { return count(Pattern::alignment); }
-    int taps() const { return count(Pattern::generic); }
-
-    std::vector<Pattern> performed;
-};
 
 // Answers battery reads from a script, on the next turn, and notes when it was asked.
 class ScriptedBatteryReader final : public BluetoothBatteryReader {

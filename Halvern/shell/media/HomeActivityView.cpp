@@ -1,7 +1,6 @@
 #include "shell/media/HomeActivityView.h"
 
 #include "calendar/CalendarService.h"
-#include "core/AppModel.h"
 #include "foundation/AppSettings.h"
 #include "foundation/Haptics.h"
 #include "media/FocusTimerService.h"
@@ -165,17 +164,18 @@ private:
 
 // ---- The board -------------------------------------------------------------------------------
 
-HomeActivityView::HomeActivityView(AppModel& model, Scheduler& scheduler, UpNextRowMaker makeUpNext, QWidget* parent)
+HomeActivityView::HomeActivityView(HomeSources sources, AppSettings& settings, Scheduler& scheduler,
+                                   HomeActions actions, UpNextRowMaker makeUpNext, QWidget* parent)
     : QWidget(parent)
-    , model_(model)
+    , sources_(sources)
+    , settings_(settings)
     , scheduler_(scheduler)
-    , glance_(new NowPlayingGlance([&model] { model.select(IslandActivity::media); }, this))
+    , actions_(std::move(actions))
+    , glance_(new NowPlayingGlance([this] { actions_.open(IslandActivity::media); }, this))
     , makeUpNext_(std::move(makeUpNext))
 {
-    AppSettings& settings = model.settings();
-    AppServices& services = model.services();
-    const auto opener = [&model](IslandActivity activity) { return [&model, activity] { model.select(activity); }; };
-    focus_ = new FocusQuickButton(services.focusTimer(), opener(IslandActivity::focus), scheduler, settings, this);
+    const auto opener = [this](IslandActivity activity) { return [this, activity] { actions_.open(activity); }; };
+    focus_ = new FocusQuickButton(sources.focusTimer, opener(IslandActivity::focus), scheduler, settings, this);
     dictation_ =
         new HomeIconButton(QStringLiteral("mic.fill"), islandText("Transcribe (%1)").arg(KeyNames::transcribe()),
                            kIconTint, opener(IslandActivity::transcribe), scheduler, settings, this);
@@ -185,23 +185,22 @@ HomeActivityView::HomeActivityView(AppModel& model, Scheduler& scheduler, UpNext
                                    opener(IslandActivity::notification), scheduler, settings, this);
 
     const auto relayout = [this] { placeChildren(); };
-    connect(&services.calendar(), &CalendarService::eventsChanged, this, &HomeActivityView::refreshUpNext);
-    connect(&services.calendar(), &CalendarService::authorizationStatusChanged, this, &HomeActivityView::refreshUpNext);
+    connect(&sources.calendar, &CalendarService::eventsChanged, this, &HomeActivityView::refreshUpNext);
+    connect(&sources.calendar, &CalendarService::authorizationStatusChanged, this, &HomeActivityView::refreshUpNext);
     connect(&settings, &AppSettings::calendarEnabledChanged, this, &HomeActivityView::refreshUpNext);
     connect(&settings, &AppSettings::transcriptionEnabledChanged, this, &HomeActivityView::refreshButtons);
-    connect(&services.shelf(), &TrayStore::itemsChanged, this, &HomeActivityView::refreshButtons);
-    connect(&services.inbox(), &NotificationInboxService::notificationsChanged, this,
-            &HomeActivityView::refreshButtons);
-    connect(&services.focusTimer(), &FocusTimerService::isRunningChanged, this, relayout);
-    connect(&services.focusTimer(), &FocusTimerService::remainingChanged, this, relayout);
+    connect(&sources.tray, &TrayStore::itemsChanged, this, &HomeActivityView::refreshButtons);
+    connect(&sources.inbox, &NotificationInboxService::notificationsChanged, this, &HomeActivityView::refreshButtons);
+    connect(&sources.focusTimer, &FocusTimerService::isRunningChanged, this, relayout);
+    connect(&sources.focusTimer, &FocusTimerService::remainingChanged, this, relayout);
     // A temperature widens the date row, which may widen the left column.
-    connect(&services.weather(), &WeatherService::temperatureCChanged, this, [this] {
+    connect(&sources.weather, &WeatherService::temperatureCChanged, this, [this] {
         measureTexts();
         placeChildren();
         update();
     });
-    connect(&services.weather(), &WeatherService::symbolChanged, this, qOverload<>(&QWidget::update));
-    connect(&services.media(), &MediaRemoteService::stateChanged, this, &HomeActivityView::refreshGlance);
+    connect(&sources.weather, &WeatherService::symbolChanged, this, qOverload<>(&QWidget::update));
+    connect(&sources.media, &MediaRemoteService::stateChanged, this, &HomeActivityView::refreshGlance);
 
     readClock();
     refreshGlance();
@@ -213,7 +212,7 @@ HomeActivityView::~HomeActivityView() = default;
 
 std::optional<QString> HomeActivityView::temperatureText() const
 {
-    const std::optional<int> temperature = model_.services().weather().temperatureC();
+    const std::optional<int> temperature = sources_.weather.temperatureC();
     if (!temperature) return std::nullopt;
     return QStringLiteral("%1°").arg(*temperature);
 }
@@ -223,9 +222,8 @@ QWidget* HomeActivityView::glance() const { return glance_->isVisibleTo(this) ? 
 QString HomeActivityView::placeholderText() const
 {
     if (upNext_) return {};
-    const bool fullAccess = model_.services().calendar().hasFullAccess();
-    return model_.settings().calendarEnabled() && fullAccess ? islandText("Nothing scheduled")
-                                                             : islandText("Calendar off");
+    const bool fullAccess = sources_.calendar.hasFullAccess();
+    return settings_.calendarEnabled() && fullAccess ? islandText("Nothing scheduled") : islandText("Calendar off");
 }
 
 void HomeActivityView::readClock()
@@ -251,7 +249,7 @@ void HomeActivityView::refreshUpNext()
 {
     const QDateTime now = scheduler_.clock().wallNow();
     const std::optional<CalendarEventItem> event =
-        model_.settings().calendarEnabled() ? model_.services().calendar().nextUpcoming(now) : std::nullopt;
+        settings_.calendarEnabled() ? sources_.calendar.nextUpcoming(now) : std::nullopt;
     if (event == event_ && (upNext_ != nullptr) == event.has_value()) {
         update();
         return;
@@ -261,7 +259,7 @@ void HomeActivityView::refreshUpNext()
     upNext_ = nullptr;
     if (event_) {
         upNext_ = makeUpNext_(
-            *event_, [this] { model_.select(IslandActivity::calendar); }, this);
+            *event_, [this] { actions_.open(IslandActivity::calendar); }, this);
         upNext_->show();
     }
     placeChildren();
@@ -270,10 +268,10 @@ void HomeActivityView::refreshUpNext()
 
 void HomeActivityView::refreshButtons()
 {
-    dictation_->setVisible(model_.settings().transcriptionEnabled());
-    const qsizetype trayCount = model_.services().shelf().items().size();
+    dictation_->setVisible(settings_.transcriptionEnabled());
+    const qsizetype trayCount = sources_.tray.items().size();
     tray_->setLabel(trayCount > 0 ? QString::number(trayCount) : QString());
-    const qsizetype messageCount = model_.services().inbox().notifications().size();
+    const qsizetype messageCount = sources_.inbox.notifications().size();
     messages_->setLabel(QString::number(messageCount));
     messages_->setVisible(messageCount > 0);
     placeChildren();
@@ -281,7 +279,7 @@ void HomeActivityView::refreshButtons()
 
 void HomeActivityView::refreshGlance()
 {
-    const MediaState state = model_.services().media().state();
+    const MediaState state = sources_.media.state();
     const bool shows = state.isPlaying() && !state.title.isEmpty();
     glance_->setTitle(shows ? state.title : QString());
     glance_->setVisible(shows);
@@ -390,9 +388,8 @@ void HomeActivityView::paintEvent(QPaintEvent*)
                          dot);
         x += metrics.horizontalAdvance(dot) + kDateSpacing;
         const double side = kWeatherSymbolSize * scale * SymbolIcon::kEmPerFontSize;
-        SymbolIcon::paint(painter, model_.services().weather().symbol(),
-                          QRectF(x, dateLine.top(), side, dateLine.height()), kWeatherSymbolSize * scale,
-                          IslandTheme::white(0.5), QFont::Medium);
+        SymbolIcon::paint(painter, sources_.weather.symbol(), QRectF(x, dateLine.top(), side, dateLine.height()),
+                          kWeatherSymbolSize * scale, IslandTheme::white(0.5), QFont::Medium);
         x += side + kDateSpacing;
         painter.setPen(IslandTheme::white(0.5));
         painter.drawText(QRectF(x, dateLine.top(), dateLine.right() - x, dateLine.height()),
@@ -419,7 +416,7 @@ void HomeActivityView::showEvent(QShowEvent*)
 {
     readClock();
     tick_ = scheduler_.every(1.0, [this] { readClock(); });
-    model_.services().weather().homeBoardOpened();
+    sources_.weather.homeBoardOpened();
 }
 
 void HomeActivityView::hideEvent(QHideEvent*) { tick_.cancel(); }

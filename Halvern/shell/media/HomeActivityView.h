@@ -3,6 +3,8 @@
 #include "calendar/CalendarEventItem.h"
 #include "foundation/Scheduler.h"
 
+#include <IslandCore/IslandActivity.h>
+
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -11,8 +13,14 @@
 #include <functional>
 #include <optional>
 
-class AppModel;
+class AppSettings;
+class CalendarService;
 class FocusQuickButton;
+class FocusTimerService;
+class MediaRemoteService;
+class NotificationInboxService;
+class TrayStore;
+class WeatherService;
 class HomeIconButton;
 class NowPlayingGlance;
 
@@ -32,6 +40,22 @@ QString homeDateText(const QDateTime& moment, const QLocale& locale);
 
 // ---- The board -------------------------------------------------------------------------------
 
+// The services whose state the home board shows.
+struct HomeSources {
+    CalendarService& calendar;
+    FocusTimerService& focusTimer;
+    MediaRemoteService& media;
+    NotificationInboxService& inbox;
+    TrayStore& tray;
+    WeatherService& weather;
+};
+
+// What the board's controls do through the island around it.
+struct HomeActions {
+    // Opens the island on an activity's card.
+    std::function<void(island::IslandActivity activity)> open;
+};
+
 // The home board, the expanded card of the home activity: on the left a greeting, the clock,
 // the date with the temperature and a glance at what plays; on the right the next event and
 // buttons to the focus timer, dictation, the tray and the messages. The clock is read again each
@@ -45,7 +69,8 @@ public:
     using UpNextRowMaker =
         std::function<QWidget*(const CalendarEventItem& event, std::function<void()> onOpen, QWidget* parent)>;
 
-    HomeActivityView(AppModel& model, Scheduler& scheduler, UpNextRowMaker makeUpNext, QWidget* parent = nullptr);
+    HomeActivityView(HomeSources sources, AppSettings& settings, Scheduler& scheduler, HomeActions actions,
+                     UpNextRowMaker makeUpNext, QWidget* parent = nullptr);
     ~HomeActivityView() override;
 
     // What the board shows, for its tests.
@@ -85,8 +110,10 @@ private:
     double leftColumnWidth() const;
     double rightColumnLeft() const;
 
-    AppModel& model_;
+    HomeSources sources_;
+    AppSettings& settings_;
     Scheduler& scheduler_;
+    HomeActions actions_;
     QString greeting_;
     QString clock_;
     QString meridiem_;

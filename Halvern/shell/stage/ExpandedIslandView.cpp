@@ -172,6 +172,17 @@ QWidget* agentPanel(AppModel& model, Scheduler& scheduler)
     return panel;
 }
 
+// The home board: the services it glances at, its controls opening their cards.
+QWidget* homeBoard(AppModel& model, Scheduler& scheduler)
+{
+    AppServices& services = model.services();
+    return new HomeActivityView(HomeSources{services.calendar(), services.focusTimer(), services.media(),
+                                            services.inbox(), services.shelf(), services.weather()},
+                                model.settings(), scheduler,
+                                HomeActions{.open = [&model](IslandActivity card) { model.select(card); }},
+                                UpNextRow::maker(scheduler, model.settings()));
+}
+
 // The view an activity's card shows, built fresh for each card; none for an activity whose
 // view is still to come.
 QWidget* activityView(IslandActivity card, AppModel& model, Scheduler& scheduler)
@@ -180,8 +191,7 @@ QWidget* activityView(IslandActivity card, AppModel& model, Scheduler& scheduler
     case IslandActivity::media: return new NowPlayingActivityView(model.services().media(), scheduler);
     case IslandActivity::focus:
         return new FocusActivityView(model.services().focusTimer(), scheduler, model.settings().animationSpeed());
-    case IslandActivity::home:
-        return new HomeActivityView(model, scheduler, UpNextRow::maker(scheduler, model.settings()));
+    case IslandActivity::home: return homeBoard(model, scheduler);
     case IslandActivity::calendar: return new CalendarActivityView(model.services().calendar(), scheduler);
     case IslandActivity::meeting: return new CallExpandedView(model.services().callMonitor(), scheduler);
     case IslandActivity::call: return new IncomingCallActivityView(model);

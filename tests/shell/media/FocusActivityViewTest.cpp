@@ -6,7 +6,7 @@
 #include "shell/kit/IslandLabel.h"
 #include "shell/PaintCounter.h"
 #include "shell/media/TimerRuler.h"
-#include "support/AppModelHarness.h"
+#include "support/RecordingHaptics.h"
 #include "support/SettingsFixture.h"
 
 #include <QApplication>

@@ -2,13 +2,18 @@
 
 #include "calendar/CalendarFileStore.h"
 #include "calendar/CalendarService.h"
+#include "foundation/Haptics.h"
+#include "media/FocusTimerService.h"
+#include "media/MediaRemoteService.h"
 #include "media/WeatherService.h"
+#include "notifications/NotificationInboxService.h"
 #include "shell/calendar/JoinButton.h"
 #include "shell/kit/HomeIconButton.h"
 #include "shell/calendar/UpNextRow.h"
 #include "shell/calendar/CalendarActivityView.h"
-#include "support/AppModelHarness.h"
+#include "support/RecordingHaptics.h"
 #include "support/OpenedLinks.h"
+#include "support/SettingsFixture.h"
 #include "shell/KitRendering.h"
 #include "shell/PaintCounter.h"
 #include "tray/TrayStore.h"
@@ -142,6 +147,24 @@ TEST(UpNextRowText, DotTakesTheCalendarColourOrADimmedWhite)
 
 namespace {
 
+// The board's services on a virtual clock, asking no web service, and the cards its controls open.
+struct HomeServices : SettingsFixture {
+    HomeServices()
+    {
+        settings.setWeatherForecastBaseURL(QString());
+        settings.setGeocodingBaseURL(QString());
+    }
+    void advance(double seconds) { scheduler.advance(seconds); }
+
+    CalendarService calendar{scheduler};
+    FocusTimerService focusTimer{scheduler};
+    MediaRemoteService media{scheduler, {}};
+    NotificationInboxService inbox;
+    TrayStore tray{scheduler};
+    WeatherService weather{scheduler, settings};
+    std::optional<IslandActivity> opened;
+};
+
 class HomeActivityViewTest : public ::testing::Test {
 protected:
     HomeActivityViewTest() { h.settings.setCalendarEnabled(true); }
@@ -152,15 +175,17 @@ protected:
 
     std::unique_ptr<HomeActivityView> makeBoard(bool shown = true)
     {
-        auto board =
-            std::make_unique<HomeActivityView>(h.model, h.scheduler, UpNextRow::maker(h.scheduler, h.settings));
+        auto board = std::make_unique<HomeActivityView>(
+            HomeSources{h.calendar, h.focusTimer, h.media, h.inbox, h.tray, h.weather}, h.settings, h.scheduler,
+            HomeActions{.open = [this](IslandActivity card) { h.opened = card; }},
+            UpNextRow::maker(h.scheduler, h.settings));
         board->resize(470, 160);
         if (shown) board->show();
         return board;
     }
 
     DefaultLocale english{kEnglish};
-    AppModelHarness h;
+    HomeServices h;
 };
 
 }  // namespace
@@ -174,10 +199,10 @@ TEST_F(HomeActivityViewTest, ButtonsShowTheirCountsAndOnlyWhenTheyApply)
 
     QList<TrayItem> items(12);
     for (qsizetype i = 0; i < items.size(); ++i) items[i].text = QStringLiteral("clip %1").arg(i);
-    h.model.services().shelf().setItems(items);
+    h.tray.setItems(items);
     QList<IslandNotification> messages(3);
     for (IslandNotification& message : messages) message.id = QUuid::createUuid();
-    h.model.services().inbox().setNotifications(messages);
+    h.inbox.setNotifications(messages);
     h.settings.setTranscriptionEnabled(false);
 
     EXPECT_EQ(board->trayButton()->label(), "12");
@@ -190,21 +215,21 @@ TEST_F(HomeActivityViewTest, ButtonsShowTheirCountsAndOnlyWhenTheyApply)
     EXPECT_LT(board->trayButton()->geometry().right(), board->messagesButton()->geometry().left());
     EXPECT_LT(board->focusButton()->geometry().right(), board->trayButton()->geometry().left());
 
-    h.model.services().inbox().setNotifications({});
-    h.model.services().shelf().setItems({});
+    h.inbox.setNotifications({});
+    h.tray.setItems({});
     EXPECT_FALSE(board->messagesButton()->isVisibleTo(board.get()));
     EXPECT_EQ(board->trayButton()->label(), "");
 }
 
 TEST_F(HomeActivityViewTest, EachControlTicksAndSelectsItsActivity)
 {
-    h.model.services().calendar().setEvents({event(now().addSecs(3600), 30)});
+    h.calendar.setEvents({event(now().addSecs(3600), 30)});
     MediaState playing;
     playing.title = QStringLiteral("Harbour Lights");
     playing.playbackRate = 1;
-    h.model.services().media().setState(playing);
+    h.media.setState(playing);
     QList<IslandNotification> messages(1);
-    h.model.services().inbox().setNotifications(messages);
+    h.inbox.setNotifications(messages);
     auto board = makeBoard();
     ASSERT_NE(board->upNext(), nullptr);
     ASSERT_NE(board->glance(), nullptr);
@@ -232,9 +257,9 @@ TEST_F(HomeActivityViewTest, EachControlTicksAndSelectsItsActivity)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        h.model.select(IslandActivity::home);
+        h.opened.reset();
         click(c.control);
-        EXPECT_EQ(h.model.selectedActivity(), c.opens);
+        EXPECT_EQ(h.opened, c.opens);
     }
 }
 
@@ -245,19 +270,19 @@ TEST_F(HomeActivityViewTest, FocusButtonCountsDownInOrangeWhileTheTimerRuns)
     EXPECT_EQ(focus->label(), "Focus");
     EXPECT_EQ(focus->tint(), QColor::fromRgbF(1, 1, 1, 0.85f));
 
-    h.model.services().focusTimer().start(25);
+    h.focusTimer.start(25);
     EXPECT_EQ(focus->label(), "25:00");
     EXPECT_EQ(focus->tint(), QColor::fromRgbF(1.0f, 0.58f, 0.16f));
     h.advance(1);
     EXPECT_EQ(focus->label(), "24:59");
-    h.model.services().focusTimer().pause();
+    h.focusTimer.pause();
     EXPECT_EQ(focus->label(), "Focus");
     EXPECT_EQ(focus->tint(), QColor::fromRgbF(1, 1, 1, 0.85f));
 }
 
 TEST_F(HomeActivityViewTest, UpNextShowsTheEventOrSaysWhyNot)
 {
-    CalendarService& calendar = h.model.services().calendar();
+    CalendarService& calendar = h.calendar;
     auto board = makeBoard();
     const struct {
         bool setting;
@@ -306,7 +331,7 @@ TEST_F(HomeActivityViewTest, ACalendarFileRemovedAndPutBackIsShownAgainByBothCar
     };
     write();
     CalendarFileStore store(h.scheduler, CalendarLocations{{}, {}, {path}});
-    CalendarService& calendar = h.model.services().calendar();
+    CalendarService& calendar = h.calendar;
     calendar.attachStore(&store);
     auto board = makeBoard();
     const auto agree = [&](bool hasEvent) {
@@ -336,7 +361,7 @@ TEST_F(HomeActivityViewTest, DateRowCarriesTheTemperatureOnlyOnceThereIsOne)
 {
     auto board = makeBoard();
     EXPECT_EQ(board->temperatureText(), std::nullopt);
-    h.model.services().weather().setTemperatureC(-3);
+    h.weather.setTemperatureC(-3);
     EXPECT_EQ(board->temperatureText(), "-3°");
 }
 
@@ -353,7 +378,7 @@ TEST_F(HomeActivityViewTest, ABoardDrawsItsChangedTextsAsOneMadeWithThem)
     h.advance(60);
     ASSERT_EQ(board->clockText(), "10:00");
     EXPECT_TRUE(rendered(*board) == rendered(*makeBoard())) << "the next minute";
-    h.model.services().weather().setTemperatureC(-12);
+    h.weather.setTemperatureC(-12);
     EXPECT_TRUE(rendered(*board) == rendered(*makeBoard())) << "a temperature";
 }
 
@@ -370,7 +395,7 @@ TEST_F(HomeActivityViewTest, GlanceOnlyForAPlayingTrackWithATitle)
         MediaState state;
         state.title = QString::fromUtf8(c.title);
         state.playbackRate = c.rate;
-        h.model.services().media().setState(state);
+        h.media.setState(state);
         EXPECT_EQ(board->glance() != nullptr, c.shows);
         if (c.shows) {
             EXPECT_EQ(board->glance()->accessibleName(), "Now playing: Harbour Lights");
@@ -392,7 +417,7 @@ TEST_F(HomeActivityViewTest, JoinAppearsAroundTheMeetingAndOpensOnlyWebLinks)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.link);
         links.opened.clear();
-        h.model.services().calendar().setEvents({event(now().addSecs(180), 30, QUrl(c.link))});
+        h.calendar.setEvents({event(now().addSecs(180), 30, QUrl(c.link))});
         auto board = makeBoard();
         ASSERT_NE(board->upNext(), nullptr);
         JoinButton* join = upNextOf(*board)->joinButton();
@@ -405,14 +430,14 @@ TEST_F(HomeActivityViewTest, JoinAppearsAroundTheMeetingAndOpensOnlyWebLinks)
         EXPECT_FALSE(join->isVisibleTo(board.get()));
     }
     // Without a link there is never a Join button.
-    h.model.services().calendar().setEvents({event(now().addSecs(60), 30)});
+    h.calendar.setEvents({event(now().addSecs(60), 30)});
     auto board = makeBoard();
     EXPECT_FALSE(upNextOf(*board)->joinButton()->isVisibleTo(board.get()));
 }
 
 TEST_F(HomeActivityViewTest, ClockTicksOnlyWhileOnScreenAndRepaintsOnlyOnChange)
 {
-    h.model.services().calendar().setEvents({event(now().addSecs(3600), 30)});
+    h.calendar.setEvents({event(now().addSecs(3600), 30)});
     auto board = makeBoard(false);
     EXPECT_FALSE(board->isTicking());
     EXPECT_FALSE(upNextOf(*board)->isTicking());
@@ -441,11 +466,13 @@ TEST_F(HomeActivityViewTest, ClockTicksOnlyWhileOnScreenAndRepaintsOnlyOnChange)
 
 TEST(HomeIconButton, TicksBeforeItActsAndNamesItsLabel)
 {
-    AppModelHarness h;
+    SettingsFixture h;
+    RecordingHaptics haptics;
+    Haptics::install(&h.settings, &haptics);
     int ticksSeenByAction = -1;
     HomeIconButton button(
         QStringLiteral("tray.full.fill"), QStringLiteral("Open Tray"), Qt::white,
-        [&] { ticksSeenByAction = h.haptics.ticks(); }, h.scheduler, h.settings);
+        [&] { ticksSeenByAction = haptics.ticks(); }, h.scheduler, h.settings);
     button.press();
     EXPECT_EQ(ticksSeenByAction, 1);
     EXPECT_EQ(button.accessibleName(), "Open Tray: ");
@@ -453,4 +480,5 @@ TEST(HomeIconButton, TicksBeforeItActsAndNamesItsLabel)
     button.setLabel(QStringLiteral("12"));
     EXPECT_EQ(button.accessibleName(), "Open Tray: 12");
     EXPECT_GT(button.sizeHint().width(), bare);  // the label takes room; without one, only the symbol does
+    Haptics::install(nullptr, nullptr);
 }

@@ -5,6 +5,7 @@
 #include "shell/stage/ExpandedIslandView.h"
 #include "shell/kit/IslandLabel.h"
 #include "shell/PaintCounter.h"
+#include "platform/fakes/FakeMediaPlayers.h"
 #include "support/AppModelHarness.h"
 #include "support/PassFrames.h"
 #include "support/PngBytes.h"
@@ -100,6 +101,14 @@ TEST(NowPlayingRules, ControlLabels)
     for (const auto& c : cases) EXPECT_EQ(NowPlayingActivityView::controlLabel(c.symbol), c.label);
 }
 
+// The players the service asks, on a virtual clock.
+struct MediaPlayersOnAClock {
+    void advance(double seconds) { scheduler.advance(seconds); }
+
+    VirtualScheduler scheduler;
+    FakeMediaPlayers mediaPlayers;  // no player until the test adds one
+};
+
 class NowPlayingActivityViewTest : public ::testing::Test {
 protected:
     NowPlayingActivityViewTest()
@@ -137,8 +146,8 @@ protected:
         return shown;
     }
 
-    AppModelHarness h;
-    MediaRemoteService& media = h.model.services().media();
+    MediaPlayersOnAClock h;
+    MediaRemoteService media{h.scheduler, {}, &h.mediaPlayers};
     NowPlayingActivityView view{media, h.scheduler};
 };
 
@@ -298,7 +307,7 @@ TEST_F(NowPlayingActivityViewTest, TheProgressLineMovesOnOnlyWhileShownAndPlayin
     QCoreApplication::processEvents();
     {
         PaintCounter paints(view);
-        passFrames(h, 3);
+        passFrames(h.scheduler, 3);
         EXPECT_EQ(paints.count, 0);
     }
 

@@ -1,7 +1,7 @@
 #include "shell/media/TimerRuler.h"
 
 #include "foundation/Haptics.h"
-#include "support/AppModelHarness.h"
+#include "support/RecordingHaptics.h"
 #include "support/SettingsFixture.h"
 
 #include <QApplication>
