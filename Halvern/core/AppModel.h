@@ -7,6 +7,7 @@
 #include "core/FileDropController.h"
 #include "core/FlashBoard.h"
 #include "core/GreetingController.h"
+#include "core/IncomingCall.h"
 #include "core/IslandStage.h"
 #include "foundation/Scheduler.h"
 #include "foundation/SpringAnimator.h"
@@ -85,17 +86,6 @@ struct MediaChange;
 struct MediaState;
 struct SystemTelemetryEvent;
 enum class MediaKeyHUDKind;
-
-// A ringing call: the caller as shown and where the call comes from.
-struct IncomingCall {
-    QString name;
-    QString source;
-
-    // Up to two initials: the first character of each of the name's first two words.
-    QString initials() const;
-
-    friend bool operator==(const IncomingCall&, const IncomingCall&) = default;
-};
 
 // The one controller of the island: it owns the island's state and the services that feed
 // it, decides what the island shows and reacts to events. It lives on the GUI thread and

@@ -594,28 +594,30 @@ private:
 
 }  // namespace
 
-IncomingCallActivityView::IncomingCallActivityView(AppModel& model, QWidget* parent)
+IncomingCallActivityView::IncomingCallActivityView(std::optional<IncomingCall> call, std::function<void()> dismiss,
+                                                   QWidget* parent)
     : QWidget(parent)
-    , model_(model)
+    , call_(std::move(call))
+    , dismiss_(std::move(dismiss))
     , decline_(new CallActionButton(QStringLiteral("phone.down.fill"), islandText("Decline"),
                                     QColor::fromRgbF(1.0f, 0.24f, 0.21f), this))
     , accept_(new CallActionButton(QStringLiteral("phone.fill"), islandText("Accept"),
                                    QColor::fromRgbF(0.18f, 0.84f, 0.31f), this))
 {
-    connect(decline_, &QAbstractButton::clicked, this, &IncomingCallActivityView::dismiss);
-    connect(accept_, &QAbstractButton::clicked, this, &IncomingCallActivityView::dismiss);
-    connect(&model_, &AppModel::incomingCallChanged, this, qOverload<>(&QWidget::update));
+    for (QAbstractButton* button : {decline_, accept_})
+        connect(button, &QAbstractButton::clicked, this, [this] { dismiss_(); });
 }
 
-void IncomingCallActivityView::dismiss()
+void IncomingCallActivityView::setCall(std::optional<IncomingCall> call)
 {
-    model_.clearIncomingCall();
-    model_.closeExpanded();
+    if (call == call_) return;
+    call_ = std::move(call);
+    update();
 }
 
 QString IncomingCallActivityView::avatarText() const
 {
-    const QString initials = model_.incomingCall().value_or(IncomingCall{islandText("Incoming Call"), {}}).initials();
+    const QString initials = call_.value_or(IncomingCall{islandText("Incoming Call"), {}}).initials();
     return initials.isEmpty() ? QStringLiteral("?") : initials;
 }
 
@@ -649,7 +651,7 @@ void IncomingCallActivityView::paintEvent(QPaintEvent*)
     painter.setPen(IslandTheme::primary());
     painter.drawText(avatar, Qt::AlignCenter, avatarText());
 
-    const std::optional<IncomingCall>& call = model_.incomingCall();
+    const std::optional<IncomingCall>& call = call_;
     const QFont source = IslandLabel::font(10, QFont::DemiBold);
     const QFont name = IslandLabel::font(17, QFont::Bold);
     const double sourceHeight = QFontMetricsF(source).height();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calendar/CallSessionMonitor.h"
+#include "core/IncomingCall.h"
 #include "foundation/Scheduler.h"
 #include "shell/island/CompactAccessoryView.h"
 #include "shell/kit/FrameTicker.h"
@@ -208,11 +209,15 @@ private:
 
 // The ringing-call card of the settings' preview: the caller's initials in a round avatar, where
 // the call comes from, the name, and Decline and Accept, which both put the card away (no
-// telephone call is ever answered here).
+// telephone call is ever answered here). Without a call it reads "Incoming Call".
 class IncomingCallActivityView final : public QWidget {
     Q_OBJECT
 public:
-    explicit IncomingCallActivityView(AppModel& model, QWidget* parent = nullptr);
+    // `dismiss` puts the card and its call away.
+    IncomingCallActivityView(std::optional<IncomingCall> call, std::function<void()> dismiss,
+                             QWidget* parent = nullptr);
+
+    void setCall(std::optional<IncomingCall> call);
 
     // "?" when the name gives none.
     QString avatarText() const;
@@ -225,9 +230,9 @@ protected:
 
 private:
     void place();
-    void dismiss();
 
-    AppModel& model_;
+    std::optional<IncomingCall> call_;
+    std::function<void()> dismiss_;
     QAbstractButton* decline_;
     QAbstractButton* accept_;
 };

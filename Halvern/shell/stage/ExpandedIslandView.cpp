@@ -183,6 +183,18 @@ QWidget* homeBoard(AppModel& model, Scheduler& scheduler)
                                 UpNextRow::maker(scheduler, model.settings()));
 }
 
+// The ringing call of the model, which both its buttons put away.
+QWidget* incomingCallCard(AppModel& model)
+{
+    auto* card = new IncomingCallActivityView(model.incomingCall(), [&model] {
+        model.clearIncomingCall();
+        model.closeExpanded();
+    });
+    QObject::connect(&model, &AppModel::incomingCallChanged, card,
+                     [card, &model] { card->setCall(model.incomingCall()); });
+    return card;
+}
+
 // The view an activity's card shows, built fresh for each card; none for an activity whose
 // view is still to come.
 QWidget* activityView(IslandActivity card, AppModel& model, Scheduler& scheduler)
@@ -194,7 +206,7 @@ QWidget* activityView(IslandActivity card, AppModel& model, Scheduler& scheduler
     case IslandActivity::home: return homeBoard(model, scheduler);
     case IslandActivity::calendar: return new CalendarActivityView(model.services().calendar(), scheduler);
     case IslandActivity::meeting: return new CallExpandedView(model.services().callMonitor(), scheduler);
-    case IslandActivity::call: return new IncomingCallActivityView(model);
+    case IslandActivity::call: return incomingCallCard(model);
     case IslandActivity::airdrop: return airDropView(model, scheduler);
     case IslandActivity::fileDrop: return fileDropView(model, scheduler);
     case IslandActivity::shelf: return trayView(model, scheduler);

@@ -1,6 +1,7 @@
 #include "shell/calendar/CallViews.h"
 
 #include "foundation/VirtualScheduler.h"
+#include "shell/stage/ExpandedIslandView.h"
 #include "shell/kit/IslandTheme.h"
 #include "support/AppModelHarness.h"
 
@@ -216,8 +217,8 @@ TEST(CallFailureShakeTest, OnlyNewFailuresOfItsControlShakeIt)
 
 TEST(IncomingCallActivityViewTest, AvatarInitialsAndBothButtonsPutTheCardAway)
 {
-    AppModelHarness h;
-    IncomingCallActivityView card(h.model);
+    int dismissed = 0;
+    IncomingCallActivityView card(std::nullopt, [&] { ++dismissed; });
     card.resize(470, 110);
     card.show();
     EXPECT_EQ(card.avatarText(), "IC");  // no call: the card's own "Incoming Call"
@@ -226,13 +227,31 @@ TEST(IncomingCallActivityViewTest, AvatarInitialsAndBothButtonsPutTheCardAway)
         const char* avatar;
     } names[] = {{"Ada Byron King", "AB"}, {"ada lovelace", "al"}, {"", "?"}, {"   ", "?"}};
     for (const auto& c : names) {
-        h.model.showIncomingCall(c.name, "from iPhone");
+        card.setCall(IncomingCall{c.name, "from iPhone"});
         EXPECT_EQ(card.avatarText(), c.avatar) << c.name;
     }
     for (QAbstractButton* button : {card.declineButton(), card.acceptButton()}) {
+        const int before = dismissed;
+        button->click();
+        EXPECT_EQ(dismissed, before + 1);
+    }
+}
+
+// The island's ringing card shows the model's call, and either button clears it and closes.
+TEST(IncomingCallActivityViewTest, TheIslandsCardFollowsTheModelsCallAndPutsItAway)
+{
+    AppModelHarness h;
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "accept" : "decline");
         h.model.showIncomingCall("Ada Byron King", "from iPhone");
         ASSERT_EQ(h.model.presentation(), island::IslandPresentation::expanded(island::IslandActivity::call));
-        button->click();
+        ExpandedIslandView expanded(h.model, h.scheduler);
+        IncomingCallActivityView* card = expanded.findChild<IncomingCallActivityView*>();
+        ASSERT_TRUE(card);
+        EXPECT_EQ(card->avatarText(), "AB");
+        h.model.showIncomingCall("ada lovelace", "from iPhone");
+        EXPECT_EQ(card->avatarText(), "al");
+        (accept ? card->acceptButton() : card->declineButton())->click();
         EXPECT_FALSE(h.model.incomingCall().has_value());
         EXPECT_NE(h.model.presentation().kind(), island::IslandPresentation::Kind::expanded);
     }
