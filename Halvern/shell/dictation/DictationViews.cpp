@@ -377,19 +377,24 @@ protected:
 
 }  // namespace
 
-TranscribeActivityView::TranscribeActivityView(AppModel& model, TranscriptionService& service, QWidget* parent)
+TranscribeActivityView::TranscribeActivityView(TranscriptionService& service, TextInserter& inserter,
+                                               const AppSettings& settings, Scheduler& scheduler,
+                                               DictationActions actions, QWidget* parent)
     : QWidget(parent)
-    , model_(model)
     , service_(service)
+    , inserter_(inserter)
+    , settings_(settings)
+    , scheduler_(scheduler)
+    , actions_(std::move(actions))
     , microphone_(new IslandLabel(QStringLiteral("mic.fill"), {}, {13, QFont::DemiBold, IslandTheme::white(0.6)}))
-    , elapsed_(new ElapsedTimeLabel(model.scheduler(), 12, 0.6))
+    , elapsed_(new ElapsedTimeLabel(scheduler, 12, 0.6))
     , stateDot_(new ColorDot(IslandTheme::white(0.35), 5))
     , state_(new DictationText(11.5, 2, false))
-    , waveform_(new AmplitudeWaveform(model.scheduler(), AmplitudeWaveform::panelStyle()))
+    , waveform_(new AmplitudeWaveform(scheduler, AmplitudeWaveform::panelStyle()))
     , transcript_(new DictationText(13, 2, true))
     , copy_(new TextButton(QStringLiteral("Copy transcript")))
     , record_(new DictationRecordButton)
-    , ticker_(model.scheduler(), [this](double seconds) { return step(seconds); })
+    , ticker_(scheduler, [this](double seconds) { return step(seconds); })
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 4, 0, 8);
@@ -443,7 +448,7 @@ TranscribeActivityView::TranscribeActivityView(AppModel& model, TranscriptionSer
         if (service_.isListening()) {
             service_.stop();
         } else {
-            model_.toggleTranscription();
+            actions_.start();
         }
     });
     connect(&service_, &TranscriptionService::isListeningChanged, this, [this] { refresh(); });
@@ -500,7 +505,7 @@ void TranscribeActivityView::refresh()
     if (shownListening_ != listening) {
         const double target = listening ? 1 : 0;
         if (shownListening_ && isVisible()) {
-            listeningLook_.animateTo(target, Springs::reveal(model_.settings().animationSpeed()));
+            listeningLook_.animateTo(target, Springs::reveal(settings_.animationSpeed()));
             if (listeningLook_.isMoving()) ticker_.start();
         } else {
             listeningLook_.jumpTo(target);
@@ -526,9 +531,7 @@ void TranscribeActivityView::refreshState()
         return;
     }
     if (service_.isListening()) {
-        appName_ = model_.settings().dictationInsertEnabled()
-                       ? model_.services().textInserter().insertionTargetAppName()
-                       : std::nullopt;
+        appName_ = settings_.dictationInsertEnabled() ? inserter_.insertionTargetAppName() : std::nullopt;
         stateDot_->setColor(appName_ ? stateGreen() : IslandTheme::white(0.35));
         stateDot_->show();
         state_->setText(listeningState(appName_), IslandTheme::white(0.55));
@@ -560,7 +563,7 @@ void TranscribeActivityView::updateTicking()
 {
     // The app being typed into is asked for once a second, only while listening on screen.
     if (service_.isListening() && !service_.errorMessage() && isVisible()) {
-        if (!stateTick_.isActive()) stateTick_ = model_.scheduler().every(1.0, [this] { refreshState(); });
+        if (!stateTick_.isActive()) stateTick_ = scheduler_.every(1.0, [this] { refreshState(); });
     } else {
         stateTick_.cancel();
     }

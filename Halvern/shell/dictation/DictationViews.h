@@ -12,11 +12,14 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class AppModel;
+class AppSettings;
 class ColorDot;
 class IslandLabel;
+class TextInserter;
 class TranscriptionService;
 class DictationText;
 
@@ -112,6 +115,12 @@ private:
     double look_ = 0;
 };
 
+// What the dictation panel does through the island around it.
+struct DictationActions {
+    // Starts dictating, as the shortcut does (asking for the microphone first where needed).
+    std::function<void()> start;
+};
+
 // The expanded island's dictation panel: header with the elapsed time, the state line, the
 // live waveform and transcript, the copy button and the record button. Starting and stopping
 // move the panel on its spring: the waveform fades in and out, the microphone and the record
@@ -121,7 +130,9 @@ class TranscribeActivityView final : public QWidget {
 public:
     static constexpr int shownCharacters = 160;
 
-    TranscribeActivityView(AppModel& model, TranscriptionService& service, QWidget* parent = nullptr);
+    // `inserter` names the app the words are typed into.
+    TranscribeActivityView(TranscriptionService& service, TextInserter& inserter, const AppSettings& settings,
+                           Scheduler& scheduler, DictationActions actions, QWidget* parent = nullptr);
 
     // What the transcript area shows: the last 160 characters, or the placeholder.
     static QString displayTranscript(const QString& transcript, bool listening);
@@ -150,8 +161,11 @@ private:
     bool step(double seconds);
     void showListeningLook();
 
-    AppModel& model_;
     TranscriptionService& service_;
+    TextInserter& inserter_;
+    const AppSettings& settings_;
+    Scheduler& scheduler_;
+    DictationActions actions_;
     IslandLabel* microphone_;
     ElapsedTimeLabel* elapsed_;
     ColorDot* stateDot_;

@@ -212,7 +212,10 @@ QWidget* activityView(IslandActivity card, AppModel& model, Scheduler& scheduler
     case IslandActivity::shelf: return trayView(model, scheduler);
     case IslandActivity::notification: return notificationsView(model, scheduler);
     case IslandActivity::upload: return uploadView(model, scheduler);
-    case IslandActivity::transcribe: return new TranscribeActivityView(model, model.services().transcription());
+    case IslandActivity::transcribe:
+        return new TranscribeActivityView(model.services().transcription(), model.services().textInserter(),
+                                          model.settings(), scheduler,
+                                          {.start = [&model] { model.toggleTranscription(); }});
     case IslandActivity::skin:
         return new SkinExpandedView(model, scheduler, [&model, &scheduler] { return agentPanel(model, scheduler); });
     default: return nullptr;

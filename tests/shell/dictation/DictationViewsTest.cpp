@@ -11,6 +11,7 @@
 #include "platform/fakes/FakeTextTyping.h"
 #include "skins/FrontmostAppMonitor.h"
 #include "support/AppModelHarness.h"
+#include "support/SettingsFixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -76,6 +77,32 @@ TEST(ElapsedTimeLabel, CountsFromTheStartAndNeverBelowZero)
 
 namespace {
 
+// The panel on a dictation service and a text inserter of its own, its starts counted.
+class DictationPanelTest : public ::testing::Test, protected SettingsFixture {
+protected:
+    TranscriptionService service{scheduler};
+    FakeAccessibleText* accessible = new FakeAccessibleText;
+    TextInserter inserter{std::make_unique<FakeTextTyping>(), std::unique_ptr<AccessibleText>(accessible)};
+    int starts = 0;
+
+    std::unique_ptr<TranscribeActivityView> makePanel()
+    {
+        auto panel = std::make_unique<TranscribeActivityView>(service, inserter, settings, scheduler,
+                                                              DictationActions{.start = [this] { ++starts; }});
+        panel->resize(420, 150);
+        panel->show();
+        return panel;
+    }
+
+    void listen()
+    {
+        service.setLevelHistory(QList<double>(110, 0.5));
+        service.setStartedAt(scheduler.clock().wallNow().addSecs(-65));
+        service.setListening(true);
+    }
+};
+
+// The panel as the island makes it, on the model's services: what it says follows the desktop.
 class DictationViewsTest : public ::testing::Test {
 protected:
     AppModelHarness h;
@@ -99,11 +126,10 @@ protected:
 
 }  // namespace
 
-TEST_F(DictationViewsTest, ThePanelShowsEachStateOfTheService)
+TEST_F(DictationPanelTest, ThePanelShowsEachStateOfTheService)
 {
-    TranscribeActivityView panel(h.model, service);
-    panel.resize(420, 150);
-    panel.show();
+    const std::unique_ptr<TranscribeActivityView> made = makePanel();
+    TranscribeActivityView& panel = *made;
 
     EXPECT_EQ(panel.stateText(), "On device · nothing leaves this computer");
     EXPECT_EQ(panel.transcriptText(), "Click into a text field, press the button, and speak.");
@@ -120,11 +146,11 @@ TEST_F(DictationViewsTest, ThePanelShowsEachStateOfTheService)
     EXPECT_EQ(panel.recordButton()->toolTip(), "Stop transcribing");
 
     // The app being typed into is looked up once a second while listening.
-    h.model.services().textInserter().focusedAppName = [] { return std::optional<QString>("Text Editor"); };
-    h.scheduler.advance(1);
+    inserter.focusedAppName = [] { return std::optional<QString>("Text Editor"); };
+    scheduler.advance(1);
     EXPECT_EQ(panel.stateText(), "Typing into Text Editor");
-    h.settings.setDictationInsertEnabled(false);
-    h.scheduler.advance(1);
+    settings.setDictationInsertEnabled(false);
+    scheduler.advance(1);
     EXPECT_EQ(panel.stateText(), "Listening · nothing leaves this computer");
 
     service.setErrorMessage(QStringLiteral("Microphone not available: Connection refused"));
@@ -137,18 +163,20 @@ TEST_F(DictationViewsTest, ThePanelShowsEachStateOfTheService)
     EXPECT_FALSE(service.isListening());
     EXPECT_EQ(panel.transcriptText(), QString(160, u'b'));
     ASSERT_TRUE(panel.showsCopyButton());
-    h.scheduler.advance(2);
+    scheduler.advance(2);
     EXPECT_FALSE(panel.showsWaveform());
     QApplication::clipboard()->setText(QStringLiteral("before"));
     panel.copyButton()->click();
     EXPECT_EQ(QApplication::clipboard()->text(), transcript);
+    EXPECT_EQ(starts, 0);
+    panel.recordButton()->click();
+    EXPECT_EQ(starts, 1) << "the idle record button starts dictation";
 }
 
-TEST_F(DictationViewsTest, StartingAndStoppingMoveOnThePanelSpringThenRest)
+TEST_F(DictationPanelTest, StartingAndStoppingMoveOnThePanelSpringThenRest)
 {
-    TranscribeActivityView panel(h.model, service);
-    panel.resize(420, 150);
-    panel.show();
+    const std::unique_ptr<TranscribeActivityView> made = makePanel();
+    TranscribeActivityView& panel = *made;
     EXPECT_EQ(panel.listeningLevel(), 0);
     EXPECT_FALSE(panel.isAnimating());
 
@@ -167,14 +195,14 @@ TEST_F(DictationViewsTest, StartingAndStoppingMoveOnThePanelSpringThenRest)
         EXPECT_EQ(panel.waveform()->opacity(), from);
         EXPECT_TRUE(panel.isAnimating());
 
-        h.scheduler.advance(6 * FrameTicker::frameInterval);
+        scheduler.advance(6 * FrameTicker::frameInterval);
         const double level = panel.listeningLevel();
         EXPECT_GT(level, 0);
         EXPECT_LT(level, 1);
         EXPECT_DOUBLE_EQ(panel.waveform()->opacity(), level);
         EXPECT_DOUBLE_EQ(panel.recordButton()->look(), level);
 
-        h.scheduler.advance(2);
+        scheduler.advance(2);
         EXPECT_EQ(panel.listeningLevel(), to);
         EXPECT_EQ(panel.recordButton()->look(), to);
         EXPECT_EQ(panel.showsWaveform(), listening);
@@ -190,7 +218,7 @@ TEST_F(DictationViewsTest, StartingAndStoppingMoveOnThePanelSpringThenRest)
 
 TEST_F(DictationViewsTest, TheStateLineAsksForTheFocusedFieldOnlyWhenTheFocusMoves)
 {
-    TranscribeActivityView panel(h.model, service);
+    TranscribeActivityView panel(service, h.model.services().textInserter(), h.settings, h.scheduler, {});
     panel.resize(420, 150);
     panel.show();
     accessible->app = QStringLiteral("Text Editor");
@@ -222,7 +250,7 @@ TEST_F(DictationViewsTest, TheStateLineAsksForTheFocusedFieldOnlyWhenTheFocusMov
 TEST_F(DictationViewsTest, TheTargetIsTheAppInFrontOnlyWhileItsWindowIs)
 {
     h.model.services().frontmostApp().start();
-    TranscribeActivityView panel(h.model, service);
+    TranscribeActivityView panel(service, h.model.services().textInserter(), h.settings, h.scheduler, {});
     panel.resize(420, 150);
     panel.show();
     const WindowIdentity xterm{"XTerm", "xterm", 4242};
