@@ -1,7 +1,5 @@
 #include "shell/skins/BrowserExpandedView.h"
 
-#include "core/AppModel.h"
-#include "core/AppServices.h"
 #include "foundation/AppSettings.h"
 #include "foundation/Haptics.h"
 #include "notifications/AppIconProvider.h"
@@ -104,18 +102,20 @@ void SkinButton::paintEvent(QPaintEvent*)
                      Qt::AlignLeft | Qt::AlignVCenter, label_);
 }
 
-BrowserExpandedView::BrowserExpandedView(AppModel& model, const FrontmostApp& app, Scheduler& scheduler,
-                                         QWidget* parent)
+BrowserExpandedView::BrowserExpandedView(BrowserServices& browser, FrontmostAppMonitor& monitor,
+                                         DesktopPermissions& permissions, const AppSettings& settings,
+                                         const FrontmostApp& app, Scheduler& scheduler, QWidget* parent)
     : QWidget(parent)
-    , model_(model)
+    , browser_(browser)
+    , monitor_(monitor)
+    , permissions_(permissions)
     , app_(app)
     , scheduler_(scheduler)
     , name_(new IslandLabel({}, app.name, {14, QFont::Bold, IslandTheme::primary()}))
     , domain_(new IslandLabel({}, {}, {10, QFont::Medium, {}}))
     , count_(new IslandLabel({}, {}, {10, QFont::DemiBold, IslandTheme::white(0.4)}))
     , tabRow_(new QWidget)
-    , carousel_(new TabCarousel(scheduler, model.services().browser().thumbnails(),
-                                model.services().browser().favicons(), model.settings().animationSpeed()))
+    , carousel_(new TabCarousel(scheduler, browser.thumbnails(), browser.favicons(), settings.animationSpeed()))
     , noTabs_(new QWidget)
     , title_(new IslandLabel({}, {}, {12, QFont::DemiBold, IslandTheme::white(0.85)}))
     , hint_(new IslandLabel({}, {}, {11, QFont::Medium, IslandTheme::white(0.4)}))
@@ -123,7 +123,7 @@ BrowserExpandedView::BrowserExpandedView(AppModel& model, const FrontmostApp& ap
     , reload_(new SkinButton(QStringLiteral("arrow.clockwise"), {}))
     , copyLink_(new SkinButton(QStringLiteral("link"), {}))
     , bookmark_(new SkinButton(QStringLiteral("bookmark"), {}))
-    , dock_(new BookmarkDock(model.services().browser().favicons(), scheduler))
+    , dock_(new BookmarkDock(browser.favicons(), scheduler))
 {
     auto* rows = new QVBoxLayout(this);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -181,22 +181,19 @@ BrowserExpandedView::BrowserExpandedView(AppModel& model, const FrontmostApp& ap
     connect(copyLink_, &QAbstractButton::clicked, this, &BrowserExpandedView::copyLink);
     connect(bookmark_, &QAbstractButton::clicked, this, &BrowserExpandedView::addBookmark);
     carousel_->onCommit = [this](int tab) {
-        model_.services().browser().activateTab(app_, model_.services().frontmostApp().windowTitle(), tab);
+        browser_.activateTab(app_, monitor_.windowTitle(), tab);
         refreshSoon();
     };
-    dock_->onOpen = [this](const Bookmark& bookmark) {
-        model_.services().browser().bookmarks().open(bookmark, app_.bundleID, app_.name);
-    };
+    dock_->onOpen = [this](const Bookmark& bookmark) { browser_.bookmarks().open(bookmark, app_.bundleID, app_.name); };
 
-    FrontmostAppMonitor& monitor = model_.services().frontmostApp();
-    BrowserBookmarks& bookmarks = model_.services().browser().bookmarks();
-    connect(&monitor, &FrontmostAppMonitor::browserChanged, this, &BrowserExpandedView::refresh);
-    connect(&monitor, &FrontmostAppMonitor::windowTitleChanged, this, &BrowserExpandedView::refresh);
-    connect(&monitor, &FrontmostAppMonitor::browserTreeReadingChanged, this, &BrowserExpandedView::refresh);
+    BrowserBookmarks& bookmarks = browser_.bookmarks();
+    connect(&monitor_, &FrontmostAppMonitor::browserChanged, this, &BrowserExpandedView::refresh);
+    connect(&monitor_, &FrontmostAppMonitor::windowTitleChanged, this, &BrowserExpandedView::refresh);
+    connect(&monitor_, &FrontmostAppMonitor::browserTreeReadingChanged, this, &BrowserExpandedView::refresh);
     connect(&bookmarks, &BrowserBookmarks::itemsChanged, this, &BrowserExpandedView::refresh);
     // Browser control is read from the desktop entries only when first needed and again when the
     // permissions change, not at every refresh (each of the browser's title changes).
-    connect(&model_.services().desktopPermissions(), &DesktopPermissions::changed, this, [this] {
+    connect(&permissions_, &DesktopPermissions::changed, this, [this] {
         browserControl_.reset();
         refresh();
     });
@@ -209,7 +206,7 @@ void BrowserExpandedView::setApp(const FrontmostApp& app)
     const bool other = app.bundleID != app_.bundleID;
     app_ = app;
     name_->setText(app_.name);
-    if (other) model_.services().browser().bookmarks().load(app_.bundleID);
+    if (other) browser_.bookmarks().load(app_.bundleID);
     refresh();
 }
 
@@ -223,7 +220,7 @@ QString BrowserExpandedView::tabCountLabel() const { return count_->text(); }
 
 void BrowserExpandedView::refresh()
 {
-    const FrontmostAppMonitor& monitor = model_.services().frontmostApp();
+    const FrontmostAppMonitor& monitor = monitor_;
     const BrowserState& browser = monitor.browser();
     const QColor appTint = tint();
     domain_->setText(browser.domain.value_or(islandText("Browsing")));
@@ -236,14 +233,14 @@ void BrowserExpandedView::refresh()
     if (tabs) {
         carousel_->setTint(appTint);
         carousel_->setTabs(browser.tabs);
-    } else if (!model_.services().browser().canReadTabs()) {
+    } else if (!browser_.canReadTabs()) {
         // Tabs cannot be read here; the desktop gives the front window's title.
         const std::optional<QString> context =
             SkinCatalog::context(monitor.windowTitle(), SkinDefinition::Kind::browser, app_.name);
         title_->setText(context.value_or(QString()));
         title_->setVisible(context.has_value());
         hint_->setText(islandText("Tabs can't be read on this desktop"));
-    } else if (!model_.services().browser().scripts().isAvailable()) {
+    } else if (!browser_.scripts().isAvailable()) {
         // Read through the accessibility bus: until the browser shows its tabs there, the
         // window's title stands in, and the hint says how to let it show them.
         const std::optional<QString> context =
@@ -256,14 +253,14 @@ void BrowserExpandedView::refresh()
         hint_->setText(islandText("Allow automation for %1 to preview tabs").arg(app_.name));
     }
 
-    const bool bookmarked = model_.services().browser().bookmarks().contains(browser.url);
+    const bool bookmarked = browser_.bookmarks().contains(browser.url);
     bookmark_->setSymbol(bookmarked ? QStringLiteral("bookmark.fill") : QStringLiteral("bookmark"));
     bookmark_->setSymbolColor(bookmarked ? appTint : IslandTheme::white(0.9));
     const QString help = bookmarkButtonHelp(bookmarked, app_.name);
     bookmark_->setToolTip(literalToolTip(help));
     bookmark_->setAccessibleName(help);
 
-    const QList<Bookmark>& items = model_.services().browser().bookmarks().items();
+    const QList<Bookmark>& items = browser_.bookmarks().items();
     dock_->setItems(items);
     dock_->setTint(appTint);
     dock_->setVisible(!items.isEmpty());
@@ -271,10 +268,10 @@ void BrowserExpandedView::refresh()
 
 QString BrowserExpandedView::treeHint() const
 {
-    if (model_.services().frontmostApp().browserTreeReading() == BrowserController::TreeReading::unreadable)
+    if (monitor_.browserTreeReading() == BrowserController::TreeReading::unreadable)
         return islandText("%1 did not answer in time").arg(app_.name);
     // Granted, but a browser that was running then keeps its old switch until it starts again.
-    if (!browserControl_) browserControl_ = model_.services().desktopPermissions().browserControlEnabled();
+    if (!browserControl_) browserControl_ = permissions_.browserControlEnabled();
     if (*browserControl_) return islandText("Restart %1 once to list its tabs").arg(app_.name);
     return islandText("Allow browser control to list tabs");
 }
@@ -282,7 +279,7 @@ QString BrowserExpandedView::treeHint() const
 void BrowserExpandedView::refreshSoon()
 {
     std::erase_if(refreshes_, [](const TaskHandle& task) { return !task.isActive(); });
-    QPointer<FrontmostAppMonitor> monitor(&model_.services().frontmostApp());
+    QPointer<FrontmostAppMonitor> monitor(&monitor_);
     refreshes_.push_back(scheduler_.after(kRefreshDelay, [monitor] {
         if (!monitor) return;
         monitor->lastBrowserFetch.reset();
@@ -293,14 +290,14 @@ void BrowserExpandedView::refreshSoon()
 void BrowserExpandedView::press(Keystroke key)
 {
     Haptics::tick();
-    model_.services().browser().keys().press(app_.processID, key);
+    browser_.keys().press(app_.processID, key);
     refreshSoon();
 }
 
 void BrowserExpandedView::copyLink()
 {
     Haptics::tick();
-    const std::optional<QString> url = model_.services().frontmostApp().browser().url;
+    const std::optional<QString> url = monitor_.browser().url;
     if (!url) return;
     if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(*url);
 }
@@ -308,8 +305,8 @@ void BrowserExpandedView::copyLink()
 void BrowserExpandedView::addBookmark()
 {
     Haptics::tick();
-    BrowserBookmarks& bookmarks = model_.services().browser().bookmarks();
+    BrowserBookmarks& bookmarks = browser_.bookmarks();
     // The button never removes a bookmark.
-    if (bookmarks.contains(model_.services().frontmostApp().browser().url)) return;
+    if (bookmarks.contains(monitor_.browser().url)) return;
     bookmarks.addCurrent(app_.processID);
 }

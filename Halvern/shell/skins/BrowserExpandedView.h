@@ -11,7 +11,10 @@
 
 #include <vector>
 
-class AppModel;
+class AppSettings;
+class BrowserServices;
+class DesktopPermissions;
+class FrontmostAppMonitor;
 class BookmarkDock;
 class IslandLabel;
 class QVBoxLayout;
@@ -48,7 +51,10 @@ public:
     // A re-read of the tabs after an action waits this long for the browser to act.
     static constexpr double kRefreshDelay = 0.26;
 
-    BrowserExpandedView(AppModel& model, const FrontmostApp& app, Scheduler& scheduler, QWidget* parent = nullptr);
+    // `permissions` says whether the desktop lets browsers show their tabs.
+    BrowserExpandedView(BrowserServices& browser, FrontmostAppMonitor& monitor, DesktopPermissions& permissions,
+                        const AppSettings& settings, const FrontmostApp& app, Scheduler& scheduler,
+                        QWidget* parent = nullptr);
 
     // The app shown; a different browser reloads the bookmarks.
     void setApp(const FrontmostApp& app);
@@ -75,7 +81,9 @@ private:
     void addBookmark();
     QColor tint() const;
 
-    AppModel& model_;
+    BrowserServices& browser_;
+    FrontmostAppMonitor& monitor_;
+    DesktopPermissions& permissions_;
     FrontmostApp app_;
     Scheduler& scheduler_;
     QWidget* icon_ = nullptr;

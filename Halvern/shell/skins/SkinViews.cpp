@@ -60,8 +60,11 @@ public:
 // the time it has been in focus, and a button that turns its skin off.
 class GenericSkinExpanded final : public QWidget {
 public:
-    GenericSkinExpanded(AppModel& model, FrontmostApp app, Scheduler& scheduler)
-        : model_(model)
+    GenericSkinExpanded(FrontmostAppMonitor& monitor, AppSettings& settings, FrontmostApp app, Scheduler& scheduler,
+                        std::function<void()> skinTurnedOff)
+        : monitor_(monitor)
+        , settings_(settings)
+        , skinTurnedOff_(std::move(skinTurnedOff))
         , app_(std::move(app))
         , scheduler_(scheduler)
         , context_(new IslandLabel({}, {}, {11, QFont::Medium, {}}))
@@ -95,8 +98,7 @@ public:
         column->addWidget(turnOff);
         column->addStretch(1);
 
-        QObject::connect(&model_.services().frontmostApp(), &FrontmostAppMonitor::windowTitleChanged, this,
-                         [this] { refreshContext(); });
+        QObject::connect(&monitor_, &FrontmostAppMonitor::windowTitleChanged, this, [this] { refreshContext(); });
         refreshContext();
         tick();
     }
@@ -113,8 +115,7 @@ private:
     void refreshContext()
     {
         const SkinDefinition def = SkinCatalog::definition(app_.bundleID, app_.name);
-        const std::optional<QString> context =
-            SkinCatalog::context(model_.services().frontmostApp().windowTitle(), def.kind, app_.name);
+        const std::optional<QString> context = SkinCatalog::context(monitor_.windowTitle(), def.kind, app_.name);
         context_->setText(context.value_or(skinKindLabel(def.kind)));
         context_->setColor(context ? IslandTheme::white(0.55) : AppTint::tint(app_.bundleID, app_.name));
     }
@@ -124,15 +125,14 @@ private:
     }
     void turnOffSkin()
     {
-        model_.settings().setSkinSuppressed(true, app_.bundleID);
+        settings_.setSkinSuppressed(true, app_.bundleID);
         Haptics::tick();
-        if (model_.presentation() == island::IslandPresentation::expanded(island::IslandActivity::skin)) {
-            model_.closeExpanded();
-        }
-        model_.refreshCompactAccessory();
+        skinTurnedOff_();
     }
 
-    AppModel& model_;
+    FrontmostAppMonitor& monitor_;
+    AppSettings& settings_;
+    std::function<void()> skinTurnedOff_;
     FrontmostApp app_;
     Scheduler& scheduler_;
     IslandLabel* context_;
@@ -258,21 +258,22 @@ void CompactSkinIslandView::navigate(const FrontmostApp& app, Keystroke key)
     }));
 }
 
-SkinExpandedView::SkinExpandedView(AppModel& model, Scheduler& scheduler, std::function<QWidget*()> makeAgentView,
-                                   QWidget* parent)
+SkinExpandedView::SkinExpandedView(SkinSources sources, AppSettings& settings, Scheduler& scheduler,
+                                   SkinActions actions, std::function<QWidget*()> makeAgentView, QWidget* parent)
     : QWidget(parent)
-    , model_(model)
+    , sources_(sources)
+    , settings_(settings)
     , scheduler_(scheduler)
+    , actions_(std::move(actions))
     , makeAgentView_(std::move(makeAgentView))
 {
-    FrontmostAppMonitor& monitor = model_.services().frontmostApp();
+    FrontmostAppMonitor& monitor = sources_.monitor;
     const auto rechoose = [this] { choose(); };
     connect(&monitor, &FrontmostAppMonitor::appChanged, this, rechoose);
     connect(&monitor, &FrontmostAppMonitor::isFullscreenChanged, this, rechoose);
     connect(&monitor, &FrontmostAppMonitor::runningAgentChanged, this, rechoose);
-    connect(&model_, &AppModel::compactAccessoryChanged, this, rechoose);
-    connect(&model_.services().agentPermissions(), &AgentPermissionService::pendingChanged, this, rechoose);
-    connect(&model_.settings(), &AppSettings::agentPermissionsEnabledChanged, this, rechoose);
+    connect(&sources_.agentPermissions, &AgentPermissionService::pendingChanged, this, rechoose);
+    connect(&settings_, &AppSettings::agentPermissionsEnabledChanged, this, rechoose);
     choose();
 }
 
@@ -280,18 +281,18 @@ void SkinExpandedView::choose()
 {
     Content content = Content::none;
     std::optional<FrontmostApp> app;
-    if (model_.shownPermissionRequest()) {
+    if (actions_.asksPermission()) {
         // A pending permission request goes before the skin in front: its agent's panel asks.
         content = Content::agent;
-        app = model_.agentForPanel()->app;
-    } else if (const std::optional<FrontmostApp> active = model_.activeSkinApp()) {
+        app = actions_.panelAgent()->app;
+    } else if (const std::optional<FrontmostApp> active = actions_.skinApp()) {
         app = active;
         switch (SkinCatalog::definition(active->bundleID, active->name).kind) {
         case SkinKind::agent: content = Content::agent; break;
         case SkinKind::browser: content = Content::browser; break;
         default: content = Content::generic; break;
         }
-    } else if (const std::optional<AppModel::DisplayedAgent> agent = model_.agentForPanel()) {
+    } else if (const std::optional<DisplayedAgent> agent = actions_.panelAgent()) {
         // A coding agent busy in the background, or a permission request without one.
         content = Content::agent;
         app = agent->app;
@@ -308,9 +309,14 @@ void SkinExpandedView::choose()
     delete view_;
     switch (content) {
     case Content::none: view_ = new NoActiveApp; break;
-    case Content::browser: view_ = new BrowserExpandedView(model_, *app, scheduler_); break;
+    case Content::browser:
+        view_ = new BrowserExpandedView(sources_.browser, sources_.monitor, sources_.permissions, settings_, *app,
+                                        scheduler_);
+        break;
     case Content::agent: view_ = makeAgentView_(); break;
-    case Content::generic: view_ = new GenericSkinExpanded(model_, *app, scheduler_); break;
+    case Content::generic:
+        view_ = new GenericSkinExpanded(sources_.monitor, settings_, *app, scheduler_, actions_.skinTurnedOff);
+        break;
     }
     view_->setParent(this);
     // 12 pt of room below the content.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agents/AgentStatus.h"
+#include "core/DisplayedAgent.h"
 #include "foundation/Scheduler.h"
 #include "platform/WindowKeystrokes.h"
 #include "shell/island/CompactAccessoryView.h"
@@ -16,7 +17,12 @@
 #include <optional>
 #include <utility>
 
+class AgentPermissionService;
 class AppModel;
+class AppSettings;
+class BrowserServices;
+class DesktopPermissions;
+class FrontmostAppMonitor;
 class IslandLabel;
 
 // ---- Views ---------------------------------------------------------------------------------
@@ -69,6 +75,26 @@ private:
     std::vector<TaskHandle> refreshes_;
 };
 
+// The services the skin's card follows and hands to its views.
+struct SkinSources {
+    FrontmostAppMonitor& monitor;
+    BrowserServices& browser;
+    DesktopPermissions& permissions;
+    const AgentPermissionService& agentPermissions;
+};
+
+// What the skin's card reads and does through the island around it.
+struct SkinActions {
+    // The app in front whose skin shows; none while no app wears one.
+    std::function<std::optional<FrontmostApp>()> skinApp;
+    // The coding agent the agents' panel would show, in front or in the background.
+    std::function<std::optional<DisplayedAgent>()> panelAgent;
+    // Whether a permission request waits on the island: its agent's panel then goes first.
+    std::function<bool()> asksPermission;
+    // An app's skin was turned off from the card: the island lets it go.
+    std::function<void()> skinTurnedOff;
+};
+
 // The expanded island on the skin activity: the browser view for a browser, the agent view for
 // a coding agent (in front or working in the background), the generic skin for any other app,
 // else "No active app".
@@ -78,19 +104,21 @@ public:
     enum class Content { none, browser, agent, generic };
 
     // `makeAgentView` makes the agents' expanded view for a coding agent.
-    SkinExpandedView(AppModel& model, Scheduler& scheduler, std::function<QWidget*()> makeAgentView,
-                     QWidget* parent = nullptr);
+    SkinExpandedView(SkinSources sources, AppSettings& settings, Scheduler& scheduler, SkinActions actions,
+                     std::function<QWidget*()> makeAgentView, QWidget* parent = nullptr);
 
     Content content() const { return content_; }
+    // Chooses the content again; the island calls it when what it shows beside the notch changes.
+    void choose();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void choose();
-
-    AppModel& model_;
+    SkinSources sources_;
+    AppSettings& settings_;
     Scheduler& scheduler_;
+    SkinActions actions_;
     std::function<QWidget*()> makeAgentView_;
     Content content_ = Content::none;
     QString contentApp_;

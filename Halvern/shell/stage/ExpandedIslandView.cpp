@@ -172,6 +172,25 @@ QWidget* agentPanel(AppModel& model, Scheduler& scheduler)
     return panel;
 }
 
+// The skin of the app in front, or the agents' panel.
+QWidget* skinCard(AppModel& model, Scheduler& scheduler)
+{
+    AppServices& services = model.services();
+    auto* card =
+        new SkinExpandedView(SkinSources{services.frontmostApp(), services.browser(), services.desktopPermissions(),
+                                         services.agentPermissions()},
+                             model.settings(), scheduler,
+                             SkinActions{
+                                 .skinApp = [&model] { return model.activeSkinApp(); },
+                                 .panelAgent = [&model] { return model.agentForPanel(); },
+                                 .asksPermission = [&model] { return model.shownPermissionRequest().has_value(); },
+                                 .skinTurnedOff = [&model] { skinTurnedOff(model); },
+                             },
+                             [&model, &scheduler] { return agentPanel(model, scheduler); });
+    QObject::connect(&model, &AppModel::compactAccessoryChanged, card, &SkinExpandedView::choose);
+    return card;
+}
+
 // The home board: the services it glances at, its controls opening their cards.
 QWidget* homeBoard(AppModel& model, Scheduler& scheduler)
 {
@@ -216,8 +235,7 @@ QWidget* activityView(IslandActivity card, AppModel& model, Scheduler& scheduler
         return new TranscribeActivityView(model.services().transcription(), model.services().textInserter(),
                                           model.settings(), scheduler,
                                           {.start = [&model] { model.toggleTranscription(); }});
-    case IslandActivity::skin:
-        return new SkinExpandedView(model, scheduler, [&model, &scheduler] { return agentPanel(model, scheduler); });
+    case IslandActivity::skin: return skinCard(model, scheduler);
     default: return nullptr;
     }
 }

@@ -39,6 +39,23 @@ SkinAgentChip agentChip(AppModel& model, const FrontmostApp& app, const QString&
             [flanks](const std::optional<AgentStatus>& status) { flanks->show(status); }};
 }
 
+// The skin's card on the model's services and its choice of app, as the island makes it.
+std::unique_ptr<SkinExpandedView> skinCard(AppModelHarness& h)
+{
+    AppServices& services = h.model.services();
+    return std::make_unique<SkinExpandedView>(
+        SkinSources{services.frontmostApp(), services.browser(), services.desktopPermissions(),
+                    services.agentPermissions()},
+        h.settings, h.scheduler,
+        SkinActions{
+            .skinApp = [&h] { return h.model.activeSkinApp(); },
+            .panelAgent = [&h] { return h.model.agentForPanel(); },
+            .asksPermission = [&h] { return h.model.shownPermissionRequest().has_value(); },
+            .skinTurnedOff = [] {},
+        },
+        [] { return new QWidget; });
+}
+
 QList<BrowserTab> sevenTabs(int active)
 {
     QList<BrowserTab> tabs;
@@ -291,7 +308,8 @@ TEST_F(BrowserSkinViewsTest, ExpandedBrowserShowsTitleControlsAndDock)
 {
     chromeInFront();
     QStringList started;
-    SkinExpandedView view(h.model, h.scheduler, [] { return new QWidget; });
+    const std::unique_ptr<SkinExpandedView> card = skinCard(h);
+    SkinExpandedView& view = *card;
     view.resize(560, 260);
     view.show();
     ASSERT_EQ(view.content(), SkinExpandedView::Content::browser);
@@ -326,9 +344,9 @@ TEST_F(BrowserSkinViewsTest, ExpandedBrowserShowsTitleControlsAndDock)
 
 TEST_F(BrowserSkinViewsTest, CarouselFromReadableTabsAndTheEmptyState)
 {
-    SkinExpandedView empty(h.model, h.scheduler, [] { return new QWidget; });
-    EXPECT_EQ(empty.content(), SkinExpandedView::Content::none);
-    const QList<IslandLabel*> labels = empty.findChildren<IslandLabel*>();
+    const std::unique_ptr<SkinExpandedView> empty = skinCard(h);
+    EXPECT_EQ(empty->content(), SkinExpandedView::Content::none);
+    const QList<IslandLabel*> labels = empty->findChildren<IslandLabel*>();
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](IslandLabel* l) { return l->text() == "No active app"; }));
 
     h.browserScripts.available = true;
@@ -344,7 +362,8 @@ TEST_F(BrowserSkinViewsTest, CarouselFromReadableTabsAndTheEmptyState)
     h.model.services().frontmostApp().richBrowserUpdatesEnabled = true;
     h.model.services().frontmostApp().refreshBrowserState();
     QCoreApplication::processEvents();
-    SkinExpandedView view(h.model, h.scheduler, [] { return new QWidget; });
+    const std::unique_ptr<SkinExpandedView> card = skinCard(h);
+    SkinExpandedView& view = *card;
     view.resize(560, 260);
     view.show();
     auto* browser = view.findChild<BrowserExpandedView*>();
@@ -393,7 +412,8 @@ TEST_F(BrowserSkinViewsTest, TabsFromTheAccessibilityTree)
     monitor.richBrowserUpdatesEnabled = true;
     monitor.refreshBrowserState();
     QCoreApplication::processEvents();
-    SkinExpandedView view(h.model, h.scheduler, [] { return new QWidget; });
+    const std::unique_ptr<SkinExpandedView> card = skinCard(h);
+    SkinExpandedView& view = *card;
     view.resize(560, 260);
     view.show();
     auto* browser = view.findChild<BrowserExpandedView*>();
