@@ -40,7 +40,6 @@ constexpr double kRowHeight = 36;
 constexpr double kRowSpacing = 8;
 constexpr double kScrollHeight = 168;
 constexpr double kScrollBottomMargin = 16;
-constexpr int kScrollingFrom = 5;
 constexpr double kEmptySize = 13;
 constexpr double kPromptSymbolSize = 24;
 constexpr double kPromptSpacing = 13;
@@ -59,17 +58,6 @@ constexpr double kStartsInSize = 11;
 constexpr double kRowTitleSize = 13;
 constexpr double kTimeSize = 11;
 constexpr double kLeastGap = 8;
-
-QString shortTime(const QDateTime& moment)
-{
-    const QLocale locale;
-    return locale.toString(moment.toLocalTime().time(), hourMinuteFormat(locale));
-}
-
-bool inProgress(const CalendarEventItem& event, const QDateTime& now)
-{
-    return event.startDate <= now && event.endDate > now;
-}
 
 void drawBar(QPainter& painter, const QRectF& bar, const CalendarEventItem& event)
 {
@@ -165,40 +153,6 @@ private:
 };
 
 }  // namespace
-
-// ---- What the card writes --------------------------------------------------------------------
-
-QString calendarStatusLine(const CalendarEventItem& event, const QDateTime& now)
-{
-    if (inProgress(event, now)) return islandText("Now · ends %1").arg(shortTime(event.endDate));
-    const int minutes = minutesUntilStart(event, now);
-    if (minutes < 1) return islandText("Starting now");
-    return islandText("in %1 min · %2").arg(QString::number(minutes), shortTime(event.startDate));
-}
-
-QString calendarTimeLine(const CalendarEventItem& event, const QDateTime& now)
-{
-    if (inProgress(event, now)) return islandText("Now · ends %1").arg(shortTime(event.endDate));
-    const QString range = islandText("%1 – %2").arg(shortTime(event.startDate), shortTime(event.endDate));
-    const QDate day = event.startDate.toLocalTime().date();
-    const QDate today = now.toLocalTime().date();
-    if (day == today) return range;
-    if (day == today.addDays(1)) return islandText("Tomorrow · %1").arg(range);
-    return QStringLiteral("%1 · %2").arg(QLocale().dayName(day.dayOfWeek(), QLocale::LongFormat), range);
-}
-
-CalendarBoardPlan calendarBoardPlan(const CalendarService& service, const QDateTime& now)
-{
-    CalendarBoardPlan plan;
-    if (!service.hasFullAccess()) return plan;
-    plan.hero = service.imminentMeeting(now);
-    for (const CalendarEventItem& event : service.events()) {
-        if (!plan.hero || event.id != plan.hero->id) plan.rows.append(event);
-    }
-    plan.kind = !plan.hero && plan.rows.isEmpty() ? CalendarBoardPlan::Kind::noEvents : CalendarBoardPlan::Kind::board;
-    plan.scrolls = plan.rows.size() >= kScrollingFrom;
-    return plan;
-}
 
 // ---- The card --------------------------------------------------------------------------------
 
@@ -387,7 +341,7 @@ void UpNextHero::refresh()
     const QDateTime now = scheduler_.clock().wallNow();
     const bool joinable = event_.isJoinable(now);
     const QString status = calendarStatusLine(event_, now);
-    const QString countdown = joinable || inProgress(event_, now) ? QString() : event_.countdownToStart(now);
+    const QString countdown = joinable || isInProgress(event_, now) ? QString() : event_.countdownToStart(now);
     setAccessibleName(QStringLiteral("%1, %2").arg(event_.title, status));
     if (joinable != join_->isVisibleTo(this)) {
         join_->setVisible(joinable);

@@ -2,6 +2,7 @@
 
 #include "calendar/CalendarEventItem.h"
 #include "foundation/Scheduler.h"
+#include "shell/calendar/CalendarRules.h"
 
 #include <QDateTime>
 #include <QList>
@@ -14,27 +15,6 @@ class CalendarService;
 class CardButton;
 class QScrollArea;
 class QVBoxLayout;
-
-// ---- What the card writes --------------------------------------------------------------------
-
-// The imminent meeting's status: "Now · ends 3:30 PM" while it runs, else "Starting now" within
-// its last minute (and after it ended), else "in 5 min · 3:00 PM". Times in the locale's short form.
-QString calendarStatusLine(const CalendarEventItem& event, const QDateTime& now);
-// A listed event's time: "Now · ends 3:30 PM" while it runs, else its range "3:00 PM – 3:30 PM",
-// after "Tomorrow · " or the full weekday and " · " when it does not start today.
-QString calendarTimeLine(const CalendarEventItem& event, const QDateTime& now);
-
-// What the card shows for the service's state at `now`.
-struct CalendarBoardPlan {
-    enum class Kind { accessPrompt, noEvents, board };
-    Kind kind = Kind::accessPrompt;
-    std::optional<CalendarEventItem> hero;  // the imminent meeting
-    QList<CalendarEventItem> rows;          // every other event, in list order
-    bool scrolls = false;                   // five rows or more scroll inside a fixed height
-
-    bool operator==(const CalendarBoardPlan&) const = default;
-};
-CalendarBoardPlan calendarBoardPlan(const CalendarService& service, const QDateTime& now);
 
 // ---- The card --------------------------------------------------------------------------------
 

@@ -37,35 +37,7 @@ constexpr double kHoverFillOpacity = 0.07;
 QFont titleFont() { return IslandLabel::font(kTitleSize, QFont::DemiBold); }
 QFont timeFont() { return IslandLabel::font(kTimeSize, QFont::Medium); }
 
-QString shortTime(const QDateTime& moment)
-{
-    const QLocale locale;
-    return locale.toString(moment.toLocalTime().time(), hourMinuteFormat(locale));
-}
-
 }  // namespace
-
-QString upNextTimeLine(const CalendarEventItem& event, const QDateTime& now)
-{
-    if (event.startDate <= now && event.endDate > now)
-        return islandText("Now · until %1").arg(shortTime(event.endDate));
-    const int minutes = minutesUntilStart(event, now);
-    const QString start = shortTime(event.startDate);
-    if (minutes <= 59) return islandText("in %1 min · %2").arg(QString::number(minutes), start);
-    const QDate day = event.startDate.toLocalTime().date();
-    const QDate today = now.toLocalTime().date();
-    if (day == today) return start;
-    if (day == today.addDays(1)) return islandText("Tomorrow %1").arg(start);
-    return QStringLiteral("%1 %2").arg(QLocale().toString(day, QStringLiteral("ddd")), start);
-}
-
-QColor upNextDotColor(const CalendarEventItem& event)
-{
-    const ColorComponents& c = event.colorComponents;
-    if (std::all_of(c.begin(), c.end(), [](double v) { return v == 0; })) return IslandTheme::white(0.6);
-    return QColor::fromRgbF(float(std::clamp(c[0], 0.0, 1.0)), float(std::clamp(c[1], 0.0, 1.0)),
-                            float(std::clamp(c[2], 0.0, 1.0)));
-}
 
 UpNextRow::UpNextRow(CalendarEventItem event, std::function<void()> onOpen, std::function<void()> onJoin,
                      Scheduler& scheduler, const AppSettings& settings, QWidget* parent)

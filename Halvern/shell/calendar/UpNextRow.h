@@ -2,6 +2,7 @@
 
 #include "calendar/CalendarEventItem.h"
 #include "foundation/Scheduler.h"
+#include "shell/calendar/CalendarRules.h"
 #include "shell/kit/ClockText.h"
 #include "shell/kit/HomeIconButton.h"
 
@@ -15,13 +16,6 @@
 
 class AppSettings;
 class JoinButton;
-
-// When the event happens, as the home board says it at `now`: "Now · until 3:30 PM" while it
-// runs, "in 12 min · 3:30 PM" within the hour, else its start time, with "Tomorrow" or the
-// weekday when it is not today. Times in the locale's short form.
-QString upNextTimeLine(const CalendarEventItem& event, const QDateTime& now);
-// The event's calendar colour, opaque; a dimmed white when the calendar gave none (all zero).
-QColor upNextDotColor(const CalendarEventItem& event);
 
 // The next event on the home board: its calendar's dot, its title and when it happens, read
 // again each second while on screen, and a Join button while the meeting may be joined. A

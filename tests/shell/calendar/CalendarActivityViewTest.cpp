@@ -5,7 +5,6 @@
 #include "shell/kit/CardButton.h"
 #include "shell/calendar/JoinButton.h"
 #include "shell/stage/ExpandedIslandView.h"
-#include "support/AppModelHarness.h"
 #include "support/OpenedLinks.h"
 
 #include <IslandCore/IslandLayout.h>
@@ -136,11 +135,19 @@ TEST(CalendarCardPlan, EachServiceStateHasItsCard)
     }
 }
 
+// A calendar service of its own on a virtual clock.
+struct CalendarOnAClock {
+    void advance(double seconds) { scheduler.advance(seconds); }
+
+    VirtualScheduler scheduler;
+    CalendarService calendar{scheduler};
+};
+
 class CalendarActivityViewTest : public ::testing::Test {
 protected:
     CalendarActivityViewTest() { calendar().setAuthorizationStatus(CalendarAuthorization::fullAccess); }
 
-    CalendarService& calendar() { return h.model.services().calendar(); }
+    CalendarService& calendar() { return h.calendar; }
     QDateTime now() const { return h.scheduler.clock().wallNow(); }
 
     std::unique_ptr<CalendarActivityView> makeCard(bool shown = true)
@@ -152,7 +159,7 @@ protected:
     }
 
     DefaultLocale english{kEnglish};
-    AppModelHarness h;
+    CalendarOnAClock h;
 };
 
 TEST_F(CalendarActivityViewTest, HeroCountsDownThenOffersJoinThenSaysItRuns)
