@@ -219,7 +219,7 @@ void CompactSkinIslandView::rebuild()
     }
     const SkinDefinition def = SkinCatalog::definition(app->bundleID, app->name);
     if (def.kind == SkinKind::agent) {
-        agent_ = makeAgentChip_(model(), *app, QStringLiteral("ready"));
+        agent_ = makeAgentChip_(*app, QStringLiteral("ready"));
         agent_->show(model().services().frontmostApp().agent());
         showFlanks(agent_->left, agent_->right);
         return;

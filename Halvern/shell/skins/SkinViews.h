@@ -50,8 +50,7 @@ struct SkinAgentChip {
     std::function<void(const std::optional<AgentStatus>&)> show;
 };
 // Makes the chip of `app`, saying `fallback` while the agent has no status.
-using SkinAgentChipMaker =
-    std::function<SkinAgentChip(AppModel& model, const FrontmostApp& app, const QString& fallback)>;
+using SkinAgentChipMaker = std::function<SkinAgentChip(const FrontmostApp& app, const QString& fallback)>;
 
 // The compact island while the app in front wears a skin: the app on the left (its icon, or its
 // glyph in its tint, and its name); on the right three tab buttons for a browser with the

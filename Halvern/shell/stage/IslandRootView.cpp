@@ -368,9 +368,9 @@ QWidget* IslandRootView::compactContent(CompactAccessory accessory, QWidget* par
     case CompactAccessory::agent: return new CompactAgentIslandView(model_, gap, parent);
     case CompactAccessory::skin: {
         // A coding agent in front wears the agents' own chip.
-        const auto makeAgentChip = [](AppModel& model, const FrontmostApp& app, const QString& fallback) {
-            auto flanks = std::make_shared<AgentChipFlanks>(model.scheduler(), model.settings(),
-                                                            model.services().agentPermissions(), app, fallback);
+        const auto makeAgentChip = [this](const FrontmostApp& app, const QString& fallback) {
+            auto flanks = std::make_shared<AgentChipFlanks>(model_.scheduler(), model_.settings(),
+                                                            model_.services().agentPermissions(), app, fallback);
             return SkinAgentChip{flanks->left(), flanks->metric(),
                                  [flanks](const std::optional<AgentStatus>& status) { flanks->show(status); }};
         };

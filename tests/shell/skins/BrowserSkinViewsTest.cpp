@@ -30,7 +30,7 @@
 
 namespace {
 
-// The agents' views, as the island's dispatchers hand them to the skins.
+// The agents' chip on the model's services, as the island's dispatchers hand it to the skins.
 SkinAgentChip agentChip(AppModel& model, const FrontmostApp& app, const QString& fallback)
 {
     auto flanks = std::make_shared<AgentChipFlanks>(model.scheduler(), model.settings(),
@@ -282,7 +282,9 @@ TEST_F(BrowserSkinViewsTest, CompactBrowserSkinSendsTabKeysToTheBrowser)
 {
     chromeInFront();
     ASSERT_TRUE(h.model.services().frontmostApp().app());
-    CompactSkinIslandView view(h.model, 214, agentChip);
+    CompactSkinIslandView view(h.model, 214, [this](const FrontmostApp& app, const QString& fallback) {
+        return agentChip(h.model, app, fallback);
+    });
     view.resize(420, 32);
     view.show();
     QList<CompactControl*> controls = view.findChildren<CompactControl*>();
