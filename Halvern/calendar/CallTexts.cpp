@@ -1,6 +1,7 @@
 #include "calendar/CallTexts.h"
 
 #include <QChar>
+#include <QUrl>
 #include <QList>
 
 #include <limits>
@@ -37,6 +38,21 @@ bool isMeetingCode(const QString& text)
         if (!QChar::isLetter(char32_t(codePoint))) return false;
     }
     return true;
+}
+
+std::optional<QString> meetCallCode(const QString& url)
+{
+    // Parsed rather than searched, so the host cannot hide in a query, a user name or a longer
+    // host name ("meet.google.com.example", "example.com/?to=meet.google.com/abc-defg-hij").
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.scheme() != u"https" || parsed.host() != QStringView(kMeetHost))
+        return std::nullopt;
+    if (parsed.port() != -1 && parsed.port() != 443) return std::nullopt;
+    const QString path = parsed.path();
+    if (!path.startsWith(u'/')) return std::nullopt;
+    const QString segment = path.mid(1).section(u'/', 0, 0);
+    if (!isMeetingCode(segment)) return std::nullopt;
+    return segment;
 }
 
 std::optional<bool> mutedState(const std::optional<QString>& audioDescription)

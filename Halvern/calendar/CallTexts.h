@@ -13,6 +13,13 @@ namespace callText {
 // dashes, is made of more than eight letters (any script's letters) and nothing else.
 bool isMeetingCode(const QString& text);
 
+// The host of Meet call links.
+inline constexpr char16_t kMeetHost[] = u"meet.google.com";
+
+// The meeting code of a Meet call link: the first path segment of an https link to exactly
+// the Meet host, when it is a meeting code ("abc-defg-hij"); none for any other link.
+std::optional<QString> meetCallCode(const QString& url);
+
 // Whether the microphone is muted, read from the description of Zoom's audio button: one
 // offering to unmute means muted, one offering to mute means live; other texts tell nothing.
 std::optional<bool> mutedState(const std::optional<QString>& audioDescription);

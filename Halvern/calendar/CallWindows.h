@@ -19,7 +19,7 @@ struct BrowserWindowClass {
     QString titleSuffix;
     QString bundleID;
 };
-// The browsers of MeetController::supported() that run on this desktop, by window class.
+// The browsers a Meet call is read from, by window class.
 const QList<BrowserWindowClass>& browsers();
 
 // Whether the window belongs to Zoom (its WM_CLASS, either part, is "zoom").

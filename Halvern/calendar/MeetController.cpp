@@ -6,11 +6,10 @@
 
 #include <QJsonDocument>
 #include <QJsonValue>
-#include <QUrl>
 
 #include <cmath>
 
-const QString MeetController::meetHost = QStringLiteral("meet.google.com");
+const QString MeetController::meetHost = QString::fromUtf16(callText::kMeetHost);
 
 const QList<MeetController::Browser>& MeetController::supported()
 {
@@ -25,19 +24,7 @@ const QList<MeetController::Browser>& MeetController::supported()
     return browsers;
 }
 
-std::optional<QString> MeetController::callCode(const QString& url)
-{
-    // Parsed rather than searched, so the host cannot hide in a query, a user name or a longer
-    // host name ("meet.google.com.example", "example.com/?to=meet.google.com/abc-defg-hij").
-    const QUrl parsed(url, QUrl::StrictMode);
-    if (!parsed.isValid() || parsed.scheme() != u"https" || parsed.host() != meetHost) return std::nullopt;
-    if (parsed.port() != -1 && parsed.port() != 443) return std::nullopt;
-    const QString path = parsed.path();
-    if (!path.startsWith(u'/')) return std::nullopt;
-    const QString segment = path.mid(1).section(u'/', 0, 0);
-    if (!callText::isMeetingCode(segment)) return std::nullopt;
-    return segment;
-}
+std::optional<QString> MeetController::callCode(const QString& url) { return callText::meetCallCode(url); }
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "calendar/MeetPage.h"
 
-#include "calendar/MeetController.h"
+#include "calendar/CallTexts.h"
 #include "platform/AccessibleApps.h"
 #include "platform/BrowserWindowTree.h"
 
@@ -105,7 +105,7 @@ std::optional<MeetTab> MeetTab::inFront(const AccessibleNode& window)
     for (const AccessibleNode* tab : BrowserWindowTree::tabsOf(*strip)) {
         if (!tab->has(AccessibleNode::selected)) continue;
         const std::optional<QString> address = BrowserWindowTree::frontAddress(window);
-        const std::optional<QString> code = address ? MeetController::callCode(*address) : std::nullopt;
+        const std::optional<QString> code = address ? callText::meetCallCode(*address) : std::nullopt;
         if (!code || tab->ref.isEmpty()) return std::nullopt;
         return MeetTab{tab->ref, *code, tab->name};
     }

@@ -94,3 +94,40 @@ TEST(CallTexts, MeetTitlesLoseTheServicePrefixOnceAndBareCodesGo)
     for (const auto& c : cases)
         EXPECT_EQ(cleanMeetTitle(c.title), c.cleaned) << c.title.value_or("(none)").toStdString();
 }
+
+TEST(MeetCallURL, OnlyAMeetingCodeOnExactlyTheMeetHostOverHttpsIsACall)
+{
+    const struct {
+        QString url;
+        std::optional<QString> code;
+    } cases[] = {
+        {"https://meet.google.com/abc-defg-hij?authuser=0", "abc-defg-hij"},
+        {"https://meet.google.com/abc-defg-hij/extra#x", "abc-defg-hij"},
+        {"https://meet.google.com/abc-defg-hij#x", "abc-defg-hij"},
+        {"https://meet.google.com/abcd-efghi", "abcd-efghi"},
+        {"https://meet.google.com:443/abc-defg-hij", "abc-defg-hij"},
+        // Host names do not differ by case; a parsed host is compared in its one spelling.
+        {"https://MEET.google.com/abc-defg-hij", "abc-defg-hij"},
+        {"https://meet.google.com/landing", std::nullopt},
+        {"https://meet.google.com/new", std::nullopt},
+        {"https://meet.google.com/abcdefghij", std::nullopt},
+        {"https://meet.google.com/abc-defg", std::nullopt},
+        {"https://meet.google.com/abc-defg-hi1", std::nullopt},
+        {"https://meet.google.com/", std::nullopt},
+        {"https://meet.google.com", std::nullopt},
+        // The host must be the link's host, not text found somewhere in it.
+        {"http://meet.google.com/abc-defg-hij", std::nullopt},
+        {"https://meet.google.com.example.org/abc-defg-hij", std::nullopt},
+        {"https://notmeet.google.com/abc-defg-hij", std::nullopt},
+        {"https://example.org/meet.google.com/abc-defg-hij", std::nullopt},
+        {"https://example.org/?next=https://meet.google.com/abc-defg-hij", std::nullopt},
+        {"https://meet.google.com@example.org/abc-defg-hij", std::nullopt},
+        {"https://meet.google.com:8443/abc-defg-hij", std::nullopt},
+        {"meet.google.com/abc-defg-hij", std::nullopt},
+        {"javascript:meet.google.com/abc-defg-hij", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(callText::meetCallCode(c.url), c.code) << c.url.toStdString();
+    }
+}
