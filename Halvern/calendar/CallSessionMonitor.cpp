@@ -53,8 +53,6 @@ std::optional<CallShortcut> shortcutFor(ProviderKind provider, ControlKind kind)
 CallSessionMonitor::CallSessionMonitor(Scheduler& scheduler, QObject* parent)
     : QObject(parent)
     , scheduler_(scheduler)
-    , zoomAX_(scheduler.clock(),
-              [this](std::int64_t pid) -> AccessibleElement::Ptr { return zoomProcess_ == pid ? zoomTree_ : nullptr; })
 {
 }
 
@@ -329,15 +327,15 @@ bool CallSessionMonitor::pressOnPage(ControlKind kind)
 void CallSessionMonitor::forgetZoom()
 {
     confirmLeaveTask_.cancel();
-    ZoomAXController::retire(zoomTree_);
-    zoomTree_.reset();
-    zoomAX_.detach();
+    zoomRead_.reset();
+    zoomReadHoldsWindows_ = false;
     zoomProcess_.reset();
 }
 
-ZoomAXController::Press CallSessionMonitor::rememberPress()
+std::optional<ZoomControls> CallSessionMonitor::zoomControls() const
 {
-    return [this](const QString& ref, const QString& action) { pressed_ = {ref, action}; };
+    if (!zoomRead_) return std::nullopt;
+    return ZoomControls::inCall(ZoomControls::windowsOf(*zoomRead_, zoomReadHoldsWindows_));
 }
 
 void CallSessionMonitor::readZoomWindow(const QString& title)
@@ -349,9 +347,8 @@ void CallSessionMonitor::readZoomWindow(const QString& title)
         zoomReadInFlight_ = false;
         // The session ended or Zoom restarted meanwhile.
         if (!active_ || active_->provider.kind != ProviderKind::zoom || zoomProcess_ != process) return;
-        ZoomAXController::retire(zoomTree_);
-        zoomTree_ = read.ok() ? ZoomAXController::applicationFrom(*read.window, rememberPress()) : nullptr;
-        zoomAX_.attach(process);
+        zoomRead_ = read.ok() ? read.window : std::nullopt;
+        zoomReadHoldsWindows_ = false;
         applyZoomControls();
     });
 }
@@ -359,57 +356,45 @@ void CallSessionMonitor::readZoomWindow(const QString& title)
 void CallSessionMonitor::applyZoomControls()
 {
     Session session = *active_;
-    const std::optional<ZoomAXController::Controls> controls = zoomAX_.inCallControls();
+    const std::optional<ZoomControls> controls = zoomControls();
     session.pageControls = controls.has_value();
     if (controls) {
-        session.micMuted = callText::mutedState(ZoomAXController::description(controls->audio));
+        session.micMuted = callText::mutedState(ZoomControls::description(controls->audio));
         session.cameraOn =
-            controls->video ? callText::cameraOn(ZoomAXController::description(controls->video)) : std::nullopt;
-        session.sharing = ZoomAXController::description(controls->stopShare).has_value();
+            controls->video ? callText::cameraOn(ZoomControls::description(controls->video)) : std::nullopt;
+        session.sharing = ZoomControls::description(controls->stopShare).has_value();
         if (const std::optional<std::int64_t> count =
-                callText::participantCount(ZoomAXController::description(controls->participants)))
+                callText::participantCount(ZoomControls::description(controls->participants)))
             session.participants = count;
     }
     // While a press is on its way the flipped state stands; the looks after it read the window again.
     if (!controlInFlight_) commit(session);
 }
 
-bool CallSessionMonitor::pressElement(const AccessibleElement::Ptr& element, std::function<void(bool)> done)
-{
-    pressed_.reset();
-    if (!apps_ || !element || !element->press() || !pressed_) return false;
-    const auto [ref, action] = *pressed_;
-    pressed_.reset();
-    apps_->perform(ref, action, this, std::move(done));
-    return true;
-}
-
 bool CallSessionMonitor::pressInZoom(ControlKind kind)
 {
-    if (!zoomTree_) return false;
-    const std::optional<ZoomAXController::Controls> controls = zoomAX_.inCallControls();
-    if (!controls) return false;
-    AccessibleElement::Ptr target;
+    const std::optional<ZoomControls> controls = zoomControls();
+    if (!apps_ || !controls) return false;
+    std::optional<ZoomControls::Button> target;
     switch (kind) {
     case ControlKind::mic: target = controls->audio; break;
     case ControlKind::camera: target = controls->video; break;
     case ControlKind::share: target = controls->stopShare ? controls->stopShare : controls->share; break;
     case ControlKind::leave: target = controls->end; break;
     }
-    if (!target) return false;
+    // A button that offers no action cannot be pressed.
+    if (!target || !target->action) return false;
     const std::uint64_t serial = ++controlSerial_;
     const QPointer<CallSessionMonitor> self(this);
-    const bool pressing = pressElement(target, [self, kind, serial](bool pressed) {
+    apps_->perform(target->ref, *target->action, this, [self, kind, serial](bool pressed) {
         if (!self || self->controlSerial_ != serial) return;
         self->controlDone(kind, pressed);
         if (pressed && kind == ControlKind::leave) self->confirmZoomLeave(0);
     });
-    if (!pressing) return false;
     controlInFlight_ = true;
     Session flipped = *active_;
     flipKnownState(flipped, kind);
     commit(flipped);
-    if (kind == ControlKind::share || kind == ControlKind::leave) zoomAX_.markRebuilding();
     return true;
 }
 
@@ -421,22 +406,23 @@ void CallSessionMonitor::confirmZoomLeave(std::size_t attempt)
     confirmLeaveTask_ = scheduler_.after(kVerifySeconds[attempt], [this, attempt] {
         if (!apps_ || !zoomProcess_) return;
         const qint64 process = *zoomProcess_;
-        apps_->readFrontWindow(
-            {process, QString(), false, true}, this, [this, process, attempt](const AccessibleRead& read) {
-                if (zoomProcess_ != process) return;
-                if (read.ok()) {
-                    ZoomAXController::retire(zoomTree_);
-                    zoomTree_ = ZoomAXController::applicationFrom(*read.window, rememberPress(), true);
-                    pressed_.reset();
-                    if (zoomAX_.pressEndConfirmation() && pressed_) {
-                        const auto [ref, action] = *pressed_;
-                        pressed_.reset();
-                        apps_->perform(ref, action, this, {});
-                        return;
-                    }
-                }
-                confirmZoomLeave(attempt + 1);
-            });
+        apps_->readFrontWindow({process, QString(), false, true}, this,
+                               [this, process, attempt](const AccessibleRead& read) {
+                                   if (zoomProcess_ != process) return;
+                                   if (read.ok()) {
+                                       zoomRead_ = read.window;
+                                       zoomReadHoldsWindows_ = true;
+                                       const std::optional<ZoomControls::Button> leave =
+                                           ZoomControls::endConfirmation(ZoomControls::windowsOf(*zoomRead_, true));
+                                       // The first window with the button decides: one that cannot be pressed is
+                                       // tried again on the next look.
+                                       if (leave && leave->action) {
+                                           apps_->perform(leave->ref, *leave->action, this, {});
+                                           return;
+                                       }
+                                   }
+                                   confirmZoomLeave(attempt + 1);
+                               });
     });
 }
 

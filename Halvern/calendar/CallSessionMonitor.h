@@ -2,8 +2,9 @@
 
 #include "calendar/CallWindows.h"
 #include "calendar/MeetPage.h"
-#include "calendar/ZoomAXController.h"
+#include "calendar/ZoomControls.h"
 #include "foundation/Scheduler.h"
+#include "platform/AccessibleApps.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -14,8 +15,6 @@
 #include <functional>
 #include <optional>
 
-class AccessibleApps;
-struct AccessibleRead;
 class WindowKeystrokes;
 class WindowList;
 
@@ -176,11 +175,8 @@ private:
     void confirmZoomLeave(std::size_t attempt);
     // Forgets Zoom's window and process.
     void forgetZoom();
-    // What the rules' press of an element of Zoom's tree does: it is kept in `pressed_`, for the
-    // caller to hand to the accessibility bus.
-    ZoomAXController::Press rememberPress();
-    // Hands the element's press to the accessibility bus; `done` hears whether it went.
-    bool pressElement(const AccessibleElement::Ptr& element, std::function<void(bool)> done);
+    // The meeting's controls in Zoom's windows as last read; none without a read or a call.
+    std::optional<ZoomControls> zoomControls() const;
 
     void control(ControlKind kind);
     void controlDone(ControlKind kind, bool sent);
@@ -226,14 +222,12 @@ private:
     // A window titled as Meet whose tab in front was no call, with that title: not read again.
     std::optional<std::pair<std::uint32_t, std::optional<QString>>> notACall_;
     bool detectReadInFlight_ = false;
-    // Zoom's meeting window as last read, as the rules read an application's tree.
-    AccessibleElement::Ptr zoomTree_;
-    ZoomAXController zoomAX_;
+    // Zoom's windows as last read: its meeting window, or after End an element holding them all.
+    std::optional<AccessibleNode> zoomRead_;
+    bool zoomReadHoldsWindows_ = false;
     std::optional<qint64> zoomProcess_;
     bool zoomReadInFlight_ = false;
     TaskHandle confirmLeaveTask_;
-    // The press the rules asked of an element, on its way to the bus.
-    std::optional<std::pair<QString, QString>> pressed_;
     int pageMisses_ = 0;
     int missedPolls_ = 0;
     int unreadablePolls_ = 0;

@@ -1,69 +1,33 @@
 #include "calendar/ZoomAXController.h"
 
 #include "calendar/CallsLog.h"
+#include "calendar/ZoomControls.h"
 #include "foundation/Clock.h"
-#include "platform/AccessibleApps.h"
 
 #include <deque>
 #include <memory>
 
 namespace {
 
-constexpr int kWindowSweepCap = 4000;
-constexpr int kConfirmationSweepCap = 400;
-
-// The slot a button's description fills; descriptions are compared exactly.
+// The slot a button's description fills, as this desktop's controls fill theirs.
 AccessibleElement::Ptr ZoomAXController::Controls::*slotFor(const QString& description)
 {
     using Controls = ZoomAXController::Controls;
-    if (description == u"Mute my audio" || description == u"Unmute my audio") return &Controls::audio;
-    if (description == u"Start video" || description == u"Stop video") return &Controls::video;
-    if (description == u"Share") return &Controls::share;
-    if (description == u"Stop share") return &Controls::stopShare;
-    if (description == u"End") return &Controls::end;
-    if (description.startsWith(u"Open participants panel")) return &Controls::participants;
+    using Slot = ZoomControls::Slot;
+    const std::optional<Slot> slot = ZoomControls::slotNamed(description);
+    if (!slot) return nullptr;
+    switch (*slot) {
+    case Slot::audio: return &Controls::audio;
+    case Slot::video: return &Controls::video;
+    case Slot::share: return &Controls::share;
+    case Slot::stopShare: return &Controls::stopShare;
+    case Slot::end: return &Controls::end;
+    case Slot::participants: return &Controls::participants;
+    }
     return nullptr;
 }
 
-bool isSweptWindow(const QString& title)
-{
-    return title.isEmpty() || title.contains(u"Meeting") || title.toLower().contains(u"zoom share");
-}
-
 bool hasEndOrStopShare(const ZoomAXController::Controls& controls) { return controls.end || controls.stopShare; }
-
-// The action that presses an element: the toolkit's press or toggle, else its first action.
-std::optional<QString> pressAction(const QStringList& actions)
-{
-    for (const char* name : {"Press", "press", "Toggle", "toggle", "click", "doDefault", "activate"}) {
-        if (actions.contains(QLatin1String(name))) return QString::fromLatin1(name);
-    }
-    return actions.isEmpty() ? std::nullopt : std::optional(actions.constFirst());
-}
-
-AccessibleElement::Ptr elementFrom(const AccessibleNode& node, const ZoomAXController::Press& press)
-{
-    using Role = AccessibleNode::Role;
-    auto element = std::make_shared<AccessibleElement>();
-    const bool button = node.role == Role::pushButton || node.role == Role::toggleButton || node.role == Role::checkBox;
-    element->role = button ? QStringLiteral("AXButton") : QStringLiteral("AXGroup");
-    if (button && !node.name.isEmpty()) element->description = node.name;
-    if (const std::optional<QString> action = pressAction(node.actions); action && press) {
-        element->pressable = true;
-        element->onPress = [press, ref = node.ref, action = *action](AccessibleElement&) { press(ref, action); };
-    }
-    element->children.reserve(node.children.size());
-    for (const AccessibleNode& child : node.children) element->children.push_back(elementFrom(child, press));
-    return element;
-}
-
-void retireAll(const AccessibleElement::Ptr& element)
-{
-    if (!element) return;
-    element->alive = false;
-    for (const AccessibleElement::Ptr& child : element->children) retireAll(child);
-    for (const AccessibleElement::Ptr& window : element->windows) retireAll(window);
-}
 
 }  // namespace
 
@@ -105,27 +69,6 @@ std::optional<QString> ZoomAXController::description(const AccessibleElement::Pt
 {
     return element ? element->readDescription() : std::nullopt;
 }
-
-AccessibleElement::Ptr ZoomAXController::applicationFrom(const AccessibleNode& read, const Press& press,
-                                                         bool holdsWindows)
-{
-    auto application = std::make_shared<AccessibleElement>();
-    application->role = QStringLiteral("AXApplication");
-    const auto add = [&](const AccessibleNode& window) {
-        AccessibleElement::Ptr element = elementFrom(window, press);
-        element->role = QStringLiteral("AXWindow");
-        element->title = window.name;
-        application->windows.push_back(std::move(element));
-    };
-    if (!holdsWindows) {
-        add(read);
-    } else {
-        for (const AccessibleNode& window : read.children) add(window);
-    }
-    return application;
-}
-
-void ZoomAXController::retire(const AccessibleElement::Ptr& application) { retireAll(application); }
 
 AccessibleElement::Ptr ZoomAXController::applicationElement() const
 {
@@ -169,11 +112,12 @@ std::optional<ZoomAXController::Controls> ZoomAXController::scan() const
         return found.audio && found.video && found.share && found.participants && hasEndOrStopShare(found);
     };
     for (const AccessibleElement::Ptr& window : windows()) {
-        if (!window || !isSweptWindow(window->readTitle().value_or(QString()))) continue;
-        sweepButtons(*window, kWindowSweepCap, [&](const AccessibleElement::Ptr& button, const QString& description) {
-            if (const auto slot = slotFor(description); slot && !(found.*slot)) found.*slot = button;
-            return !complete();
-        });
+        if (!window || !ZoomControls::isSweptWindow(window->readTitle().value_or(QString()))) continue;
+        sweepButtons(*window, ZoomControls::kWindowSweepCap,
+                     [&](const AccessibleElement::Ptr& button, const QString& description) {
+                         if (const auto slot = slotFor(description); slot && !(found.*slot)) found.*slot = button;
+                         return !complete();
+                     });
         if (found.audio && hasEndOrStopShare(found)) break;
     }
     if (!found.audio) return std::nullopt;
@@ -265,7 +209,7 @@ bool ZoomAXController::pressEndConfirmation()
     for (const AccessibleElement::Ptr& window : windows()) {
         if (!window) continue;
         AccessibleElement::Ptr leave;
-        sweepButtons(*window, kConfirmationSweepCap,
+        sweepButtons(*window, ZoomControls::kConfirmationSweepCap,
                      [&leave](const AccessibleElement::Ptr& button, const QString& description) {
                          if (description == u"Leave meeting") leave = button;
                          return !leave;

@@ -2,8 +2,6 @@
 
 #include "calendar/AccessibleElement.h"
 
-struct AccessibleNode;
-
 #include <QString>
 
 #include <cstdint>
@@ -12,11 +10,13 @@ struct AccessibleNode;
 
 class Clock;
 
-// Reads and presses the controls of a running Zoom meeting through Zoom's accessibility tree:
-// finds the meeting window, picks the microphone, camera, share, stop-share, end and
-// participants buttons out of it by their descriptions, keeps what it found for 5 s, keeps
-// Zoom's meeting controls on screen through Zoom's own menu item while they would hide, and
-// presses the "Leave meeting" button of Zoom's confirmation. Synchronous, main thread only.
+// Reads and presses the controls of a running Zoom meeting through Zoom's application tree on
+// the other desktop system, whose elements live on between looks: finds the meeting window,
+// picks the microphone, camera, share, stop-share, end and participants buttons out of it by
+// their descriptions, keeps what it found for 5 s, keeps Zoom's meeting controls on screen
+// through Zoom's own menu item while they would hide, and presses the "Leave meeting" button of
+// Zoom's confirmation. Synchronous, main thread only. This desktop's accessibility bus gives
+// plain reads without a menu bar: the call monitor reads Zoom's buttons with ZoomControls.
 //
 // The tree comes from `application(pid)`, read afresh for every look. Where no backend can
 // reach Zoom's tree (`unavailableTree()`), every look finds nothing: no controls, no meeting
@@ -75,17 +75,6 @@ public:
 
     // An element's description; none when it has none or is gone.
     static std::optional<QString> description(const AccessibleElement::Ptr& element);
-
-    // The application tree these rules read, from the client's windows read on the desktop's
-    // accessibility bus (one window, or with `holdsWindows` an element holding them all): each
-    // window titled with its name, its buttons (push, toggle and check buttons alike) described
-    // by their names, every other element a group. A press of an element that offers an action
-    // hands its reference and its press action to `press`.
-    using Press = std::function<void(const QString& ref, const QString& action)>;
-    static AccessibleElement::Ptr applicationFrom(const AccessibleNode& read, const Press& press,
-                                                  bool holdsWindows = false);
-    // Marks every element of `application` gone, as the elements of an earlier read are.
-    static void retire(const AccessibleElement::Ptr& application);
 
 private:
     std::optional<Controls> scan() const;
