@@ -3,7 +3,7 @@
 // the rest the report.
 #include "FuzzInput.h"
 
-#include "sensing/BluetoothBatteryReader.h"
+#include "sensing/BluetoothProfilerReport.h"
 
 #include <QCoreApplication>
 #include <QJsonValue>
