@@ -20,7 +20,6 @@
 #include "media/WeatherService.h"
 #include "notifications/ContactPhotoProvider.h"
 #include "notifications/NotificationBannerObserver.h"
-#include "notifications/NotificationDBReader.h"
 #include "notifications/NotificationInboxService.h"
 #include "notifications/QuickReplyEngine.h"
 #include "sensing/BluetoothConnectionMonitor.h"

@@ -52,7 +52,6 @@ class HotKeyService;
 class MediaKeyInterceptor;
 class ModifierChordMonitor;
 class NotificationBannerObserver;
-class NotificationDBReader;
 class QuickReplyEngine;
 class ContactPhotoProvider;
 class TextInserter;

@@ -24,7 +24,7 @@
 #include "platform/PositionSource.h"
 #include "notifications/ContactPhotoProvider.h"
 #include "notifications/NotificationBannerObserver.h"
-#include "notifications/NotificationDBReader.h"
+#include "notifications/NotificationStore.h"
 #include "notifications/NotificationInboxService.h"
 #include "notifications/QuickReplyEngine.h"
 #include "sensing/PrivacyUseMonitor.h"
@@ -554,10 +554,10 @@ NotificationBannerObserver& AppServices::notificationObserver()
     return *notificationObserver_;
 }
 
-NotificationDBReader& AppServices::notificationDBReader()
+NotificationStore& AppServices::notificationDBReader()
 {
     if (!notificationDBReader_) {
-        notificationDBReader_ = std::make_unique<NotificationDBReader>(scheduler_);
+        notificationDBReader_ = std::make_unique<UnavailableNotificationStore>();
         notificationDBReader_->onNotification = reports_.banner;
     }
     return *notificationDBReader_;

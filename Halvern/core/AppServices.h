@@ -56,7 +56,7 @@ class WindowList;
 class WindowKeystrokes;
 class FrontmostAppMonitor;
 class BrowserServices;
-class BrowserScriptRunner;
+class ScriptedBrowser;
 class WindowCapturer;
 class HIDDeviceMonitor;
 class HotKeyService;
@@ -65,7 +65,7 @@ class MediaRemoteService;
 class ModifierChordMonitor;
 class NotificationBannerObserver;
 class NotificationMonitor;
-class NotificationDBReader;
+class NotificationStore;
 class NotificationInboxService;
 class PrivacyUseMonitor;
 class QuickReplyEngine;
@@ -100,7 +100,7 @@ public:
         SettingsStore* state = nullptr;  // the services' own state keys
         // Whether the process may use the Bluetooth stack.
         bool canUseBluetooth = true;
-        // Whether the notification database can be read; when not given, the database reader
+        // Whether the notification database can be read; when not given, the notification store
         // answers (never, on a desktop that keeps no such database).
         std::function<bool()> canReadNotificationDatabase = nullptr;
         // The desktop's sound output, backlight and power source; each outlives the services.
@@ -135,7 +135,7 @@ public:
         // Types the call controls' shortcuts into the call's window; none given, every control fails.
         WindowKeystrokes* windowKeystrokes = nullptr;
         // The browser skin's tab reading and window pictures; none given, this desktop's own.
-        BrowserScriptRunner* browserScripts = nullptr;
+        ScriptedBrowser* browserScripts = nullptr;
         WindowCapturer* windowCapturer = nullptr;
         // The media players; none given, nothing is ever playing.
         MediaPlayers* mediaPlayers = nullptr;
@@ -228,7 +228,7 @@ public:
     AgentPermissionService& agentPermissions() const { return *agentPermissions_; }
     AgentSessions& agentSessions() const { return *agentSessions_; }
     NotificationBannerObserver& notificationObserver();
-    NotificationDBReader& notificationDBReader();
+    NotificationStore& notificationDBReader();
     QuickReplyEngine& quickReply();
     ContactPhotoProvider& contactPhotos() const { return *contactPhotos_; }
     TextInserter& textInserter() const { return *textInserter_; }
@@ -310,7 +310,7 @@ private:
     std::unique_ptr<ClaudeUsageService> claudeUsage_;
     std::unique_ptr<AgentPermissionService> agentPermissions_;
     std::unique_ptr<NotificationBannerObserver> notificationObserver_;
-    std::unique_ptr<NotificationDBReader> notificationDBReader_;
+    std::unique_ptr<NotificationStore> notificationDBReader_;
     std::unique_ptr<QuickReplyEngine> quickReply_;
     std::unique_ptr<ContactPhotoProvider> contactPhotos_;
     std::unique_ptr<TextInserter> textInserter_;

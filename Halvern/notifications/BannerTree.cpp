@@ -1,5 +1,7 @@
 #include "notifications/BannerTree.h"
 
+#include "notifications/NotificationSource.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -171,18 +173,7 @@ std::optional<CapturedBanner> BannerTree::parse(const Element& banner)
     return CapturedBanner{bundleID(name), name.isEmpty() ? QStringLiteral("Notification") : name, title, body};
 }
 
-QString BannerTree::bundleID(const QString& appName)
-{
-    static const QMap<QString, QString> apps{
-        {QStringLiteral("messages"), QStringLiteral("com.apple.MobileSMS")},
-        {QStringLiteral("whatsapp"), QStringLiteral("net.whatsapp.WhatsApp")},
-        {QStringLiteral("telegram"), QStringLiteral("ru.keepcoder.Telegram")},
-        {QStringLiteral("slack"), QStringLiteral("com.tinyspeck.slackmacgap")},
-        {QStringLiteral("mail"), QStringLiteral("com.apple.mail")},
-        {QStringLiteral("facetime"), QStringLiteral("com.apple.FaceTime")},
-    };
-    return apps.value(appName.toLower());
-}
+QString BannerTree::bundleID(const QString& appName) { return NotificationSource::bundleIDOf(appName); }
 
 bool BannerTree::isFocusBanner(const Element& banner)
 {

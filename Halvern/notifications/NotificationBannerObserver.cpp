@@ -1,6 +1,6 @@
 #include "notifications/NotificationBannerObserver.h"
 
-#include "notifications/BannerTree.h"
+#include "notifications/NotificationSource.h"
 #include "platform/NotificationMonitor.h"
 
 NotificationBannerObserver::NotificationBannerObserver(NotificationMonitor* monitor, QObject* parent)
@@ -41,7 +41,7 @@ std::optional<CapturedBanner> NotificationBannerObserver::banner(const PostedNot
     // Without a desktop entry the app is known by its name, as a banner on screen names it: a
     // reply can then open an installed client of that service.
     const QString bundleID =
-        notification.desktopEntry.isEmpty() ? BannerTree::bundleID(name) : notification.desktopEntry;
+        notification.desktopEntry.isEmpty() ? NotificationSource::bundleIDOf(name) : notification.desktopEntry;
     return CapturedBanner{bundleID, name, title, notification.body, notification.image};
 }
 

@@ -2,24 +2,24 @@
 
 #include "foundation/Scheduler.h"
 #include "notifications/CapturedBanner.h"
+#include "notifications/NotificationStore.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
 struct sqlite3;
 
-// The notification backend that reads the desktop's database of delivered notifications, read
-// only, twice a second, and reports each new Messages or WhatsApp notification once. Records
-// delivered before `start()` are never reported. This desktop keeps no such database
-// (NotificationDatabase::location() is empty), so it can never be read here and the banner
-// observer stays in charge; given a database file, the reader works as it would anywhere.
-class NotificationDBReader final : public QObject {
+// The notification store that reads the other desktop system's database of delivered
+// notifications, read only, twice a second, and reports each new Messages or WhatsApp
+// notification once. Records delivered before `start()` are never reported. This desktop keeps
+// no such database (NotificationDatabase::location() is empty), so the app never builds this
+// reader; given a database file, it works as it would anywhere.
+class NotificationDBReader final : public QObject, public NotificationStore {
     Q_OBJECT
 
 public:
@@ -29,20 +29,18 @@ public:
     NotificationDBReader(Scheduler& scheduler, QString databasePath, QObject* parent = nullptr);
     ~NotificationDBReader() override;
 
-    // Receives each new notification, oldest first, from inside the poll.
-    std::function<void(const CapturedBanner&)> onNotification;
-
-    // Begins polling from now; nothing while already polling.
-    void start();
+    // Begins polling from now; nothing while already polling. New notifications are reported
+    // from inside the poll.
+    void start() override;
     // Stops polling; the cursor stays.
-    void stop();
-    bool isRunning() const { return timer_.isActive(); }
+    void stop() override;
+    bool isRunning() const override { return timer_.isActive(); }
     // Whether there is a database to read at all (a path; it may still be unreadable).
-    bool hasDatabase() const { return !databasePath_.isEmpty(); }
+    bool hasDatabase() const override { return !databasePath_.isEmpty(); }
 
     // Whether the notification database can be opened and its records table read now. Reads no
     // rows.
-    bool canReadDatabase() const;
+    bool canReadDatabase() const override;
 
     struct ConnectionCloser {
         void operator()(sqlite3* connection) const;

@@ -2,6 +2,7 @@
 
 #include "platform/AppIdentity.h"
 
+#include <QMap>
 #include <QStringList>
 
 #include <algorithm>
@@ -45,4 +46,17 @@ QColor NotificationSource::tint() const
     case Kind::other: break;
     }
     return QColor::fromRgbF(0.55f, 0.55f, 0.55f);
+}
+
+QString NotificationSource::bundleIDOf(const QString& appName)
+{
+    static const QMap<QString, QString> apps{
+        {QStringLiteral("messages"), QStringLiteral("com.apple.MobileSMS")},
+        {QStringLiteral("whatsapp"), QStringLiteral("net.whatsapp.WhatsApp")},
+        {QStringLiteral("telegram"), QStringLiteral("ru.keepcoder.Telegram")},
+        {QStringLiteral("slack"), QStringLiteral("com.tinyspeck.slackmacgap")},
+        {QStringLiteral("mail"), QStringLiteral("com.apple.mail")},
+        {QStringLiteral("facetime"), QStringLiteral("com.apple.FaceTime")},
+    };
+    return apps.value(appName.toLower());
 }

@@ -9,7 +9,7 @@
 #include "media/WeatherService.h"
 #include "notifications/CapturedBanner.h"
 #include "notifications/NotificationBannerObserver.h"
-#include "notifications/NotificationDBReader.h"
+#include "notifications/NotificationStore.h"
 #include "sensing/CapsLockMonitor.h"
 #include "sensing/DownloadsMonitor.h"
 #include "sensing/FocusModeMonitor.h"

@@ -3,7 +3,7 @@
 #include "calendar/CallSessionMonitor.h"
 #include "media/WeatherService.h"
 #include "notifications/NotificationBannerObserver.h"
-#include "notifications/NotificationDBReader.h"
+#include "notifications/NotificationStore.h"
 #include "platform/AudioOutput.h"
 #include "platform/fakes/FakeAudioOutput.h"
 #include "platform/MediaKeyGrab.h"

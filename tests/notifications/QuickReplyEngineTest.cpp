@@ -1,4 +1,5 @@
 #include "notifications/QuickReplyEngine.h"
+#include "notifications/BannerReply.h"
 
 #include <gtest/gtest.h>
 
@@ -65,10 +66,10 @@ QuickReplyEngine engineFor(const std::vector<Banner*>& banners, int* waits = nul
 {
     Element server = element("AXApplication");
     for (Banner* banner : banners) server->windows.push_back(banner->window);
-    return QuickReplyEngine({[server] { return server; },
-                             [waits] {
-                                 if (waits) ++*waits;
-                             }},
+    return QuickReplyEngine(BannerReply({[server] { return server; },
+                                         [waits] {
+                                             if (waits) ++*waits;
+                                         }}),
                             [](const QString&, const QString&) { return QuickReplyEngine::AppLaunch::notInstalled; });
 }
 
@@ -137,6 +138,7 @@ TEST(QuickReplyEngine, AnyRefusalFailsTheReply)
 
     // Without a way into the banners (this desktop's case) nothing is tried.
     EXPECT_FALSE(QuickReplyEngine().replyViaBanner(QStringLiteral("On my way"), from("Anna")));
-    EXPECT_FALSE(QuickReplyEngine({[] { return Element(); }, {}}).replyViaBanner(QStringLiteral("x"), from("Anna")))
+    EXPECT_FALSE(
+        QuickReplyEngine(BannerReply({[] { return Element(); }, {}})).replyViaBanner(QStringLiteral("x"), from("Anna")))
         << "the server is not running";
 }
