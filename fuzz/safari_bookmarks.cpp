@@ -3,14 +3,14 @@
 // id is its URL.
 #include "FuzzInput.h"
 
-#include "skins/BrowserBookmarks.h"
+#include "skins/SafariBookmarks.h"
 
 #include <QJsonDocument>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QVariant tree = QJsonDocument::fromJson(fuzz::bytes(data, size)).toVariant();
-    const QList<Bookmark> items = BrowserBookmarks::readSafari(tree);
+    const QList<Bookmark> items = SafariBookmarks::readBar(tree);
     LUMEVA_FUZZ_CHECK(items.size() <= BrowserBookmarks::kMostEntries);
     for (const Bookmark& item : items) {
         LUMEVA_FUZZ_CHECK(BrowserBookmarks::isWebAddress(item.url));

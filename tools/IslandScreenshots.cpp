@@ -80,7 +80,7 @@
 #include "shell/skins/TabCarousel.h"
 #include "shell/status/CompactAccessoryViews.h"
 #include "shell/island/IslandPlacement.h"
-#include "skins/BrowserScriptRunner.h"
+#include "skins/BrowserScripts.h"
 #include "skins/BrowserServices.h"
 #include "skins/fakes/FakeBrowserScriptRunner.h"
 #include "skins/FrontmostAppMonitor.h"
@@ -378,6 +378,7 @@ struct MadeUpDesktop {
 
     FakeActiveWindow frontWindow;
     FakeBrowserScriptRunner browserScripts;
+    ScriptRunnerBrowser scriptedBrowser{browserScripts};
     FakeAccessibleApps browserTrees;
     FakeWindowCapturer browserPictures;
     FakeDesktopPermissions permissions;
@@ -391,7 +392,7 @@ MadeUpDesktop::MadeUpDesktop(ScreenshotSandbox& sandbox)
     AppModel::Platform& platform = sandbox.platform;
     browserScripts.available = false;
     platform.services.activeWindow = &frontWindow;
-    platform.services.browserScripts = &browserScripts;
+    platform.services.browserScripts = &scriptedBrowser;
     browserPictures.onScreen = QList<CapturableWindow>{{77, 4242, true, QRectF(0, 0, 1280, 800)}};
     platform.services.windowCapturer = &browserPictures;
     platform.services.permissions = &permissions;

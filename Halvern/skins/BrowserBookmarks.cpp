@@ -120,22 +120,6 @@ std::optional<QString> stringOf(const QJsonValue& value)
     return value.isString() ? std::optional(value.toString()) : std::nullopt;
 }
 
-std::optional<QString> stringOf(const QVariant& value)
-{
-    return value.typeId() == QMetaType::QString ? std::optional(value.toString()) : std::nullopt;
-}
-
-// The list of dictionaries a value holds; entries of another kind are left out.
-QList<QVariantMap> dictionariesOf(const QVariant& value)
-{
-    QList<QVariantMap> out;
-    if (value.typeId() != QMetaType::QVariantList) return out;
-    for (const QVariant& entry : value.toList()) {
-        if (entry.typeId() == QMetaType::QVariantMap) out.append(entry.toMap());
-    }
-    return out;
-}
-
 constexpr char kFirefoxBundle[] = "org.mozilla.firefox";
 // The private copies of a places database, in the temporary folder.
 constexpr char kPlacesCopyPrefix[] = "lumeva-places-";
@@ -296,7 +280,6 @@ void BrowserBookmarks::finished(quint64 reading, const std::optional<QList<Bookm
 std::optional<QList<Bookmark>> BrowserBookmarks::readBar(const QString& bundleID, const QString& configHome,
                                                          const QString& home, ReadLimits& limits)
 {
-    // Safari keeps no bookmark file on this desktop; its reading is the tree walk alone.
     if (bundleID == QLatin1String(kFirefoxBundle)) {
         QList<Bookmark> items = loadFirefox(configHome, home, limits);
         return limits.spent() ? std::nullopt : std::optional(items);
@@ -555,26 +538,4 @@ void BrowserBookmarks::removeLeftCopies()
         if (entry.isSymLink() || entry.ownerId() != ::getuid() || entry.lastModified().toUTC() > stale) continue;
         QDir(entry.filePath()).removeRecursively();
     }
-}
-
-QList<Bookmark> BrowserBookmarks::readSafari(const QVariant& tree)
-{
-    QList<Bookmark> out;
-    if (tree.typeId() != QMetaType::QVariantMap) return out;
-    const QList<QVariantMap> top = dictionariesOf(tree.toMap().value(QStringLiteral("Children")));
-    const auto bar = std::find_if(top.cbegin(), top.cend(), [](const QVariantMap& entry) {
-        return stringOf(entry.value(QStringLiteral("Title"))) == QLatin1String("BookmarksBar");
-    });
-    if (bar == top.cend()) return out;
-    // Only the bar's own leaves: folders inside it are not entered.
-    for (const QVariantMap& child : dictionariesOf(bar->value(QStringLiteral("Children")))) {
-        if (stringOf(child.value(QStringLiteral("WebBookmarkType"))) != QLatin1String("WebBookmarkTypeLeaf")) continue;
-        const std::optional<QString> url = stringOf(child.value(QStringLiteral("URLString")));
-        const QVariant uri = child.value(QStringLiteral("URIDictionary"));
-        if (!url || uri.typeId() != QMetaType::QVariantMap || !isWebAddress(*url)) continue;
-        const QString title = stringOf(uri.toMap().value(QStringLiteral("title"))).value_or(*url);
-        out.append({*url, title, *url});
-        if (out.size() == kMostEntries) break;
-    }
-    return out;
 }

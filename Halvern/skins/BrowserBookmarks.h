@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
-#include <QVariant>
 
 #include <atomic>
 #include <functional>
@@ -20,7 +19,7 @@ class BrowserKeys;
 
 // One entry of a browser's bookmarks bar.
 struct Bookmark {
-    QString id;     // Chromium: the node's id, else the URL; Firefox: its guid; Safari: the URL
+    QString id;     // Chromium: the node's id, else the URL; Firefox: its guid
     QString title;  // else the URL
     QString url;
 
@@ -124,8 +123,6 @@ public:
     // Removes the private copies in the temporary folder that a reading of an earlier run left
     // (it was killed): the user's own, untouched for longer than any reading lasts.
     static void removeLeftCopies();
-    // The bar of Safari's parsed bookmark tree: its leaves with web addresses, at most 50.
-    static QList<Bookmark> readSafari(const QVariant& tree);
 
 signals:
     void itemsChanged(const QList<Bookmark>& items);

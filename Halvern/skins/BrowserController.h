@@ -9,7 +9,6 @@
 #include <optional>
 
 class AccessibleApps;
-class BrowserScriptRunner;
 struct AccessibleNode;
 
 // One tab of the front browser window.
@@ -34,52 +33,21 @@ struct BrowserState {
     friend bool operator==(const BrowserState&, const BrowserState&) = default;
 };
 
-// Reads and steers the front window of the browser in front through scripts. The scripts
-// and the parsing of their answer are pure; reading and switching go through the runner.
+// Reads and steers the front window of the browser in front through its accessibility tree. The
+// rules are pure; reading and switching go through the accessibility bus.
 namespace BrowserController {
 
-enum class Dialect { safari, chromium };
-
-// Safari's dialect for both Safari builds, the Chromium family's for every other browser.
-Dialect dialectFor(const QString& bundleID);
-
-// The separators of the answer of the tab-list script: between titles (or URLs), and between
-// the three pieces. Control characters no page title or URL carries.
-inline constexpr QChar kItemSeparator = QChar(0x1F);
-inline constexpr QChar kPieceSeparator = QChar(0x1E);
-
-// The script that answers "<active index>␞<titles joined by ␟>␞<URLs joined by ␟>".
-QString tabListScript(const QString& bundleID);
-// The script that makes tab `index` (1-based) the front window's active tab.
-QString tabSwitchScript(const QString& bundleID, qint64 index);
-// The script that opens `url` in a new tab of the front window (in Safari also made current).
-// `\` and `"` in the URL are percent-encoded, so the URL never ends the script's string.
-QString newTabScript(const QString& bundleID, const QString& url);
-
-// The tab-list answer as a state; none when it is not in the wire format (fewer than three
-// pieces, or a first piece that is not a decimal integer in the 64-bit range).
-std::optional<BrowserState> parseTabList(const QString& answer);
-
 // The state of a window of `titles` (in window order), tab `active` (1-based) in front and
-// `urls` paired with the titles by position; the one rule the script answer and the
-// accessibility tree share.
+// `urls` paired with the titles by position.
 BrowserState stateFrom(qint64 active, const QStringList& titles, const QStringList& urls);
 
 // The host a URL is shown and looked up by: its host with a leading "www." dropped; none when
 // the URL does not parse or has no host.
 std::optional<QString> displayHost(const std::optional<QString>& url);
 
-// Reads the tabs of `bundleID`'s front window; `done` gets the state, or none when the script
-// failed or its answer did not parse, on a later turn and only while `context` exists.
-void readState(BrowserScriptRunner& runner, const QString& bundleID, QObject* context,
-               std::function<void(std::optional<BrowserState>)> done);
-// Switches to tab `index`; returns at once and learns nothing of the outcome.
-void activateTabPrecise(BrowserScriptRunner& runner, const QString& bundleID, qint64 index);
-
-// The same read and switch through the browser's accessibility tree, for browsers that take no
-// scripts. The tab strip is the window's tab list that holds tabs (outside any web page, so a
-// page cannot pose as tabs); the selected tab is the active one; only the active tab's address
-// is known: its page's own, else the address field's (where the browser hides "https://").
+// The read and the switch through the browser's accessibility tree. The tab strip is the window's tab list that holds
+// tabs (outside any web page, so a page cannot pose as tabs); the selected tab is the active one; only the active tab's
+// address is known: its page's own, else the address field's (where the browser hides "https://").
 std::optional<BrowserState> stateFromWindow(const AccessibleNode& window);
 // The tree tells only the address of the tab in front. `remembered` holds each tab's address
 // from when it was last in front, by the tab's key: the state's tabs without an address take

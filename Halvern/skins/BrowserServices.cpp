@@ -5,9 +5,9 @@
 #include "skins/BrowserController.h"
 #include "skins/BrowserBookmarks.h"
 #include "skins/BrowserKeys.h"
-#include "skins/BrowserScriptRunner.h"
 #include "skins/FaviconProvider.h"
 #include "skins/FrontmostAppMonitor.h"
+#include "skins/ScriptedBrowser.h"
 #include "skins/TabThumbnailProvider.h"
 
 BrowserServices::BrowserServices(Platform platform, Scheduler& scheduler, AppSettings& settings,
@@ -16,7 +16,7 @@ BrowserServices::BrowserServices(Platform platform, Scheduler& scheduler, AppSet
     , monitor_(monitor)
 {
     if (!platform_.scripts) {
-        ownScripts_ = BrowserScriptRunner::create();
+        ownScripts_ = std::make_unique<UnavailableScriptedBrowser>();
         platform_.scripts = ownScripts_.get();
     }
     if (!platform_.capturer) {
@@ -73,7 +73,7 @@ void BrowserServices::activateTab(const FrontmostApp& app, const std::optional<Q
                                        index);
         return;
     }
-    BrowserController::activateTabPrecise(*platform_.scripts, app.bundleID, index);
+    platform_.scripts->activateTab(app.bundleID, index);
 }
 
 BrowserServices::~BrowserServices() { QObject::disconnect(treeChanges_); }

@@ -13,7 +13,7 @@ class ActiveWindow;
 class AppSettings;
 class BrowserBookmarks;
 class BrowserKeys;
-class BrowserScriptRunner;
+class ScriptedBrowser;
 class FaviconProvider;
 class FrontmostAppMonitor;
 struct FrontmostApp;
@@ -22,15 +22,15 @@ class WindowCapturer;
 class WindowKeystrokes;
 
 // What the browser skin works with, made together and fed to the frontmost-app monitor: the
-// script runner and the accessibility bus that read tabs, the shortcut sender, the bookmarks
-// bar, the favicons and the tab pictures. A runner, capturer or bus not given is this desktop's
-// own (no browser takes scripts on Linux; windows are pictured on X11).
+// scripts and the accessibility bus that read tabs, the shortcut sender, the bookmarks bar, the
+// favicons and the tab pictures. Scripts, a capturer or a bus not given are this desktop's own
+// (no browser takes scripts on Linux; windows are pictured on X11).
 class BrowserServices final {
 public:
     struct Platform {
         ActiveWindow* activeWindow = nullptr;
         WindowKeystrokes* keystrokes = nullptr;
-        BrowserScriptRunner* scripts = nullptr;
+        ScriptedBrowser* scripts = nullptr;
         WindowCapturer* capturer = nullptr;
         AccessibleApps* accessibleApps = nullptr;
     };
@@ -38,7 +38,7 @@ public:
     BrowserServices(Platform platform, Scheduler& scheduler, AppSettings& settings, FrontmostAppMonitor& monitor);
     ~BrowserServices();
 
-    BrowserScriptRunner& scripts() const { return *platform_.scripts; }
+    ScriptedBrowser& scripts() const { return *platform_.scripts; }
     // Browsers' windows on the accessibility bus: their tabs for browsers that take no scripts.
     AccessibleApps& accessibleApps() const { return *platform_.accessibleApps; }
     // Reads browsers' windows through `apps` from now on (a test's own).
@@ -55,7 +55,7 @@ public:
 private:
     Platform platform_;
     FrontmostAppMonitor& monitor_;
-    std::unique_ptr<BrowserScriptRunner> ownScripts_;
+    std::unique_ptr<ScriptedBrowser> ownScripts_;
     std::unique_ptr<WindowCapturer> ownCapturer_;
     std::unique_ptr<AccessibleApps> ownAccessibleApps_;
     TaskHandle trailingRead_;

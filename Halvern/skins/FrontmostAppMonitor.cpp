@@ -3,7 +3,7 @@
 #include "foundation/Publish.h"
 #include "platform/AccessibleApps.h"
 #include "platform/linux/DesktopEntries.h"
-#include "skins/BrowserScriptRunner.h"
+#include "skins/ScriptedBrowser.h"
 #include "skins/SkinCatalog.h"
 
 #include <QCoreApplication>
@@ -61,9 +61,9 @@ void FrontmostAppMonitor::setBrowser(BrowserState browser)
     publish(this, browser_, std::move(browser), &FrontmostAppMonitor::browserChanged);
 }
 
-void FrontmostAppMonitor::setBrowserReading(BrowserScriptRunner* runner, const Clock* clock, CaptureTab captureTab)
+void FrontmostAppMonitor::setBrowserReading(ScriptedBrowser* scripts, const Clock* clock, CaptureTab captureTab)
 {
-    browserRunner_ = runner;
+    browserScripts_ = scripts;
     browserClock_ = clock;
     captureTab_ = std::move(captureTab);
 }
@@ -192,7 +192,7 @@ void FrontmostAppMonitor::refreshBrowserState()
     // questions on the accessibility bus reads nothing.
     const bool byTree = browserTree_ && browserTree_->isAvailable();
     if (!richBrowserUpdatesEnabled || !browserClock_) return;
-    if (!byTree && (!browserRunner_ || !browserRunner_->isAvailable())) return;
+    if (!byTree && (!browserScripts_ || !browserScripts_->isAvailable())) return;
     const double now = browserClock_->continuous();
     if (lastBrowserFetch && now - *lastBrowserFetch <= kBrowserReadSpacing) return;
     lastBrowserFetch = now;
@@ -206,7 +206,7 @@ void FrontmostAppMonitor::refreshBrowserState()
         if (captureTab_) captureTab_(processID, url);
     };
     if (!byTree) {
-        BrowserController::readState(*browserRunner_, bundleID, this, std::move(apply));
+        browserScripts_->readState(bundleID, this, std::move(apply));
         return;
     }
     browserTree_->follow(processID);

@@ -18,6 +18,7 @@
 
 class AccessibleApps;
 class AgentSessions;
+class ScriptedBrowser;
 
 // Knows which app is in front and what it shows, so the island can wear its skin. It follows
 // the desktop's active window: each window that comes to the front is captured as an app (by
@@ -80,11 +81,11 @@ public:
     const BrowserState& browser() const { return browser_; }
     void setBrowser(BrowserState browser);
 
-    // Where the tabs are read from: scripts through `runner`, spaced on `clock`'s continuous
-    // time; after each reading `captureTab` is asked for a picture of the active tab. Without a
-    // runner that can reach browsers, no read is ever started.
+    // Where the tabs are read from: `scripts`, spaced on `clock`'s continuous time; after each
+    // reading `captureTab` is asked for a picture of the active tab. Without scripts that can
+    // reach browsers (or a tree below), no read is ever started.
     using CaptureTab = std::function<void(qint32 processID, const std::optional<QString>& url)>;
-    void setBrowserReading(BrowserScriptRunner* runner, const Clock* clock, CaptureTab captureTab = {});
+    void setBrowserReading(ScriptedBrowser* scripts, const Clock* clock, CaptureTab captureTab = {});
     // Browsers that take no scripts are read through their accessibility tree, when `apps`
     // reaches one; the program read is followed there, so its changes are told (`browserTreeChanged`).
     void setBrowserTree(AccessibleApps* apps);
@@ -150,7 +151,7 @@ private:
     std::optional<AgentStatus> agent_;
     std::optional<AgentStatus> runningAgent_;
     BrowserState browser_;
-    BrowserScriptRunner* browserRunner_ = nullptr;
+    ScriptedBrowser* browserScripts_ = nullptr;
     AccessibleApps* browserTree_ = nullptr;
     BrowserController::TreeReading browserTreeReading_ = BrowserController::TreeReading::read;
     // The address each tab of the browser in front had when it was last in front, by its key.

@@ -1,4 +1,4 @@
-#include "skins/BrowserController.h"
+#include "skins/BrowserScripts.h"
 
 #include "skins/BrowserScriptRunner.h"
 #include "skins/fakes/FakeBrowserScriptRunner.h"
@@ -70,23 +70,6 @@ TEST(BrowserControllerTest, ParsesTheTabList)
     for (const Case& c : cases) {
         EXPECT_EQ(BrowserController::parseTabList(c.answer), c.expected) << c.name;
     }
-}
-
-TEST(BrowserControllerTest, DisplayHostDropsOnlyALeadingWww)
-{
-    const QList<std::pair<std::optional<QString>, std::optional<QString>>> cases{
-        {QStringLiteral("https://www.example.com/a"), QStringLiteral("example.com")},
-        {QStringLiteral("https://awww.example.com"), QStringLiteral("awww.example.com")},
-        {QStringLiteral("https://www.www.example.com"), QStringLiteral("www.example.com")},
-        {QStringLiteral("https://mail.www.example.com"), QStringLiteral("mail.www.example.com")},
-        {QStringLiteral("HTTPS://WWW.Example.COM"), QStringLiteral("example.com")},
-        {QStringLiteral("u2"), std::nullopt},
-        {QStringLiteral("about:blank"), std::nullopt},
-        {QStringLiteral("https://www./"), std::nullopt},
-        {std::nullopt, std::nullopt},
-    };
-    for (const auto& [url, host] : cases)
-        EXPECT_EQ(BrowserController::displayHost(url), host) << url.value_or("none").toStdString();
 }
 
 TEST(BrowserControllerTest, SpeaksEachDialect)

@@ -2,7 +2,7 @@
 #include "platform/ActiveWindow.h"
 #include "platform/fakes/FakeActiveWindow.h"
 #include "skins/BrowserController.h"
-#include "skins/BrowserScriptRunner.h"
+#include "skins/BrowserScripts.h"
 #include "skins/fakes/FakeBrowserScriptRunner.h"
 #include "skins/FrontmostAppMonitor.h"
 #include "skins/TabThumbnailProvider.h"
@@ -45,7 +45,7 @@ protected:
             return script.contains("com.brave.Browser") ? ScriptResult::success(wire("https://brave.test/"))
                                                         : ScriptResult::success(wire(chromeURL));
         };
-        monitor.setBrowserReading(&runner, &scheduler.clock(),
+        monitor.setBrowserReading(&scripted, &scheduler.clock(),
                                   [this](qint32 processID, const std::optional<QString>& url) {
                                       captures.append({processID, url.value_or(QString())});
                                   });
@@ -57,6 +57,7 @@ protected:
     VirtualScheduler scheduler;
     FakeActiveWindow window;
     FakeBrowserScriptRunner runner;
+    ScriptRunnerBrowser scripted{runner};
     FrontmostAppMonitor monitor{&window, &resolve};
     QString chromeURL = QStringLiteral("https://www.docs.test/a");
     QList<std::pair<qint32, QString>> captures;
@@ -133,7 +134,7 @@ TEST_F(BrowserReadingTest, DropsAReadingOfABrowserNoLongerInFront)
 
 TEST_F(BrowserReadingTest, ADesktopWithoutBrowserScriptsReadsNothing)
 {
-    UnavailableBrowserScriptRunner unavailable;
+    UnavailableScriptedBrowser unavailable;
     monitor.setBrowserReading(&unavailable, &scheduler.clock());
     monitor.richBrowserUpdatesEnabled = true;
     window.activate(kChrome, "Docs");

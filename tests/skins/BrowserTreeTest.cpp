@@ -3,6 +3,7 @@
 // Chromium itself on a private accessibility bus.
 #include "foundation/VirtualScheduler.h"
 #include "platform/fakes/FakeActiveWindow.h"
+#include "skins/BrowserScripts.h"
 #include "skins/fakes/FakeBrowserScriptRunner.h"
 #include "platform/fakes/FakeAccessibleApps.h"
 #include "platform/ActiveWindow.h"
@@ -96,6 +97,23 @@ AccessibleNode firefoxWindow()
 }
 
 }  // namespace
+
+TEST(BrowserControllerTest, DisplayHostDropsOnlyALeadingWww)
+{
+    const QList<std::pair<std::optional<QString>, std::optional<QString>>> cases{
+        {QStringLiteral("https://www.example.com/a"), QStringLiteral("example.com")},
+        {QStringLiteral("https://awww.example.com"), QStringLiteral("awww.example.com")},
+        {QStringLiteral("https://www.www.example.com"), QStringLiteral("www.example.com")},
+        {QStringLiteral("https://mail.www.example.com"), QStringLiteral("mail.www.example.com")},
+        {QStringLiteral("HTTPS://WWW.Example.COM"), QStringLiteral("example.com")},
+        {QStringLiteral("u2"), std::nullopt},
+        {QStringLiteral("about:blank"), std::nullopt},
+        {QStringLiteral("https://www./"), std::nullopt},
+        {std::nullopt, std::nullopt},
+    };
+    for (const auto& [url, host] : cases)
+        EXPECT_EQ(BrowserController::displayHost(url), host) << url.value_or("none").toStdString();
+}
 
 TEST(BrowserTreeRules, ReadsTabsTitlesAndTheActiveAddress)
 {
@@ -252,7 +270,7 @@ protected:
     void SetUp() override
     {
         runner.available = false;
-        monitor.setBrowserReading(&runner, &scheduler.clock());
+        monitor.setBrowserReading(&scripted, &scheduler.clock());
         monitor.setBrowserTree(&apps);
         monitor.start();
         monitor.richBrowserUpdatesEnabled = true;
@@ -262,6 +280,7 @@ protected:
     VirtualScheduler scheduler;
     FakeActiveWindow window;
     FakeBrowserScriptRunner runner;
+    ScriptRunnerBrowser scripted{runner};
     FakeAccessibleApps apps;
     FrontmostAppMonitor monitor{&window, &FrontmostAppMonitor::resolveByDesktopEntry};
 };
@@ -479,7 +498,7 @@ public:
         , windows_(browser.displayName())
         , apps_(AccessibleApps::create())
     {
-        monitor_.setBrowserReading(&scripts_, &scheduler_.clock());
+        monitor_.setBrowserReading(&scripted_, &scheduler_.clock());
         monitor_.setBrowserTree(apps_.get());
         monitor_.richBrowserUpdatesEnabled = true;
         QObject::connect(&monitor_, &FrontmostAppMonitor::browserTreeChanged, &monitor_, [this] {
@@ -549,6 +568,7 @@ private:
     std::unique_ptr<AccessibleApps> apps_;
     VirtualScheduler scheduler_;
     FakeBrowserScriptRunner scripts_;
+    ScriptRunnerBrowser scripted_{scripts_};
     // Debian's Chromium as the desktop knows it, by its installed entry.
     FrontmostAppMonitor monitor_{&activeWindow_, &FrontmostAppMonitor::resolveByDesktopEntry};
 };

@@ -6,7 +6,7 @@
 #include "platform/fakes/FakeActiveWindow.h"
 #include "platform/WindowKeystrokes.h"
 #include "platform/fakes/FakeWindowKeystrokes.h"
-#include "skins/BrowserScriptRunner.h"
+#include "skins/BrowserScripts.h"
 #include "skins/fakes/FakeBrowserScriptRunner.h"
 #include "skins/BrowserServices.h"
 #include "platform/WindowList.h"
@@ -202,7 +202,7 @@ public:
         p.services.notificationMonitor = notificationSource;
         p.services.calendarServer = calendarServer;
         p.services.addressBooks = &addressBooks;
-        p.services.browserScripts = &browserScripts;
+        p.services.browserScripts = &scriptedBrowser;
         p.services.nearbyDevices = nearbySource;
         return p;
     }
@@ -246,6 +246,7 @@ public:
     FakeWindowKeystrokes windowKeystrokes;  // holds each shortcut until the test answers it
     // Browsers that take no scripts, as on this desktop, until a test makes them.
     FakeBrowserScriptRunner browserScripts;
+    ScriptRunnerBrowser scriptedBrowser{browserScripts};
     // No accessibility bus, until a test makes one.
     FakeAccessibleApps accessibleApps;
     FakeMediaPlayers mediaPlayers;  // no player until the test adds one

@@ -14,7 +14,7 @@
 #include "skins/BrowserBookmarks.h"
 #include "skins/BrowserController.h"
 #include "skins/BrowserKeys.h"
-#include "skins/BrowserScriptRunner.h"
+#include "skins/ScriptedBrowser.h"
 #include "skins/BrowserServices.h"
 #include "skins/FrontmostAppMonitor.h"
 #include "skins/SkinCatalog.h"
