@@ -3,7 +3,7 @@
 // domain must come from that tab.
 #include "FuzzInput.h"
 
-#include "skins/BrowserController.h"
+#include "skins/unported/BrowserScripts.h"
 
 #include <limits>
 

@@ -3,7 +3,7 @@
 // is spelt: the same document written out again reads the same.
 #include "FuzzInput.h"
 
-#include "sensing/FocusAssertions.h"
+#include "sensing/unported/FocusAssertions.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 // A browser's answer to the probe of a Meet call's tab: "N|", or "T|" and the page's state report.
 #include "FuzzInput.h"
 
-#include "calendar/MeetController.h"
+#include "calendar/unported/MeetController.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

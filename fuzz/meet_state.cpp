@@ -1,7 +1,7 @@
 // A Meet page's state report: the JSON text its state script answers, read into a call state.
 #include "FuzzInput.h"
 
-#include "calendar/MeetController.h"
+#include "calendar/unported/MeetController.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

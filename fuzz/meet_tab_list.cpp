@@ -1,7 +1,7 @@
 // A browser's list of Meet tabs: lines of a link, a TAB and the tab's title.
 #include "FuzzInput.h"
 
-#include "calendar/MeetController.h"
+#include "calendar/unported/MeetController.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

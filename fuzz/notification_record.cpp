@@ -2,10 +2,10 @@
 // captured notification.
 #include "FuzzInput.h"
 
-#include "notifications/NotificationDBReader.h"
+#include "notifications/unported/NotificationDBReader.h"
 #include "notifications/NotificationSource.h"
 #include "notifications/NotificationText.h"
-#include "notifications/PropertyList.h"
+#include "notifications/unported/PropertyList.h"
 
 LUMEVA_FUZZ_WITH_QT_APPLICATION()
 

@@ -3,7 +3,7 @@
 // the rest the report.
 #include "FuzzInput.h"
 
-#include "sensing/BluetoothProfilerReport.h"
+#include "sensing/unported/BluetoothProfilerReport.h"
 
 #include <QCoreApplication>
 #include <QJsonValue>

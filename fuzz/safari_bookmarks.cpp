@@ -3,7 +3,7 @@
 // id is its URL.
 #include "FuzzInput.h"
 
-#include "skins/SafariBookmarks.h"
+#include "skins/unported/SafariBookmarks.h"
 
 #include <QJsonDocument>
 

@@ -80,7 +80,7 @@
 #include "shell/skins/TabCarousel.h"
 #include "shell/status/CompactAccessoryViews.h"
 #include "shell/island/IslandPlacement.h"
-#include "skins/BrowserScripts.h"
+#include "skins/unported/BrowserScripts.h"
 #include "skins/BrowserServices.h"
 #include "skins/fakes/FakeBrowserScriptRunner.h"
 #include "skins/FrontmostAppMonitor.h"

@@ -4,7 +4,8 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
-Q_LOGGING_CATEGORY(lcScriptedBrowser, "com.ardwent.halvern.browserscripts")
+// The browser skin's reading and steering of browsers, this file's and the shortcuts'.
+Q_LOGGING_CATEGORY(lcBrowserScripts, "com.ardwent.halvern.applescript")
 
 namespace {
 
@@ -13,8 +14,8 @@ void sayUnavailableOnce()
     static bool said = false;
     if (said) return;
     said = true;
-    qCInfo(lcScriptedBrowser) << "Browser tabs are not read and not switched by script: no browser on this desktop"
-                                 " takes scripts";
+    qCInfo(lcBrowserScripts) << "Browser tabs are not read and not switched by script: no browser on this desktop"
+                                " takes scripts";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "foundation/VirtualScheduler.h"
-#include "notifications/NotificationDBReader.h"
+#include "notifications/unported/NotificationDBReader.h"
 #include "notifications/NotificationText.h"
-#include "notifications/PropertyList.h"
+#include "notifications/unported/PropertyList.h"
 
 #include <QDir>
 #include <QElapsedTimer>

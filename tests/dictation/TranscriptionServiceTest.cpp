@@ -1,4 +1,4 @@
-#include "dictation/FakeSpeechEngine.h"
+#include "support/FakeSpeechEngine.h"
 #include "dictation/PocketSphinxEngine.h"
 #include "dictation/TranscriptionService.h"
 #include "foundation/VirtualScheduler.h"

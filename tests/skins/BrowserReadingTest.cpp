@@ -2,7 +2,7 @@
 #include "platform/ActiveWindow.h"
 #include "platform/fakes/FakeActiveWindow.h"
 #include "skins/BrowserController.h"
-#include "skins/BrowserScripts.h"
+#include "skins/unported/BrowserScripts.h"
 #include "skins/fakes/FakeBrowserScriptRunner.h"
 #include "skins/FrontmostAppMonitor.h"
 #include "skins/TabThumbnailProvider.h"

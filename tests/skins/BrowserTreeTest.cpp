@@ -3,7 +3,7 @@
 // Chromium itself on a private accessibility bus.
 #include "foundation/VirtualScheduler.h"
 #include "platform/fakes/FakeActiveWindow.h"
-#include "skins/BrowserScripts.h"
+#include "skins/unported/BrowserScripts.h"
 #include "skins/fakes/FakeBrowserScriptRunner.h"
 #include "platform/fakes/FakeAccessibleApps.h"
 #include "platform/ActiveWindow.h"
@@ -11,7 +11,7 @@
 #include "platform/x11/X11WindowCapturer.h"
 #include "platform/x11/X11WindowList.h"
 #include "skins/BrowserController.h"
-#include "skins/BrowserScriptRunner.h"
+#include "skins/unported/BrowserScriptRunner.h"
 #include "skins/FrontmostAppMonitor.h"
 #include "skins/TabThumbnailProvider.h"
 #include "support/AccessibleBrowser.h"

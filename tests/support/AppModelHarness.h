@@ -6,7 +6,7 @@
 #include "platform/fakes/FakeActiveWindow.h"
 #include "platform/WindowKeystrokes.h"
 #include "platform/fakes/FakeWindowKeystrokes.h"
-#include "skins/BrowserScripts.h"
+#include "skins/unported/BrowserScripts.h"
 #include "skins/fakes/FakeBrowserScriptRunner.h"
 #include "skins/BrowserServices.h"
 #include "platform/WindowList.h"

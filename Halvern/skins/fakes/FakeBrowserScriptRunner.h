@@ -1,6 +1,6 @@
 #pragma once
 
-#include "skins/BrowserScriptRunner.h"
+#include "skins/unported/BrowserScriptRunner.h"
 
 #include <QPointer>
 

@@ -1,3 +1,3 @@
-#include "platform/NotificationDatabase.h"
+#include "notifications/unported/NotificationDatabase.h"
 
 QString NotificationDatabase::location() { return {}; }

@@ -1,4 +1,4 @@
-#include "notifications/BannerTree.h"
+#include "notifications/unported/BannerTree.h"
 
 #include <gtest/gtest.h>
 

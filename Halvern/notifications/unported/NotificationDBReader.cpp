@@ -1,10 +1,10 @@
-#include "notifications/NotificationDBReader.h"
+#include "notifications/unported/NotificationDBReader.h"
 
 #include "notifications/NotificationSource.h"
 #include "notifications/NotificationText.h"
-#include "notifications/PropertyList.h"
+#include "notifications/unported/PropertyList.h"
 #include "platform/linux/DesktopEntries.h"
-#include "platform/NotificationDatabase.h"
+#include "notifications/unported/NotificationDatabase.h"
 
 #include <QFile>
 

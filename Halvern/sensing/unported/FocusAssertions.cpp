@@ -1,4 +1,4 @@
-#include "sensing/FocusAssertions.h"
+#include "sensing/unported/FocusAssertions.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "calendar/ZoomAXController.h"
+#include "calendar/unported/ZoomAXController.h"
 
 #include "calendar/CallsLog.h"
 #include "calendar/ZoomControls.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calendar/AccessibleElement.h"
+#include "calendar/unported/AccessibleElement.h"
 #include "notifications/IslandNotification.h"
 
 #include <QString>

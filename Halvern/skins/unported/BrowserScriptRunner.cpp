@@ -1,8 +1,8 @@
-#include "skins/BrowserScriptRunner.h"
+#include "skins/unported/BrowserScriptRunner.h"
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcBrowserScripts, "com.ardwent.halvern.applescript")
+Q_DECLARE_LOGGING_CATEGORY(lcBrowserScripts)
 
 ScriptFailure ScriptFailure::fromErrorNumber(int number)
 {
@@ -13,11 +13,6 @@ ScriptFailure ScriptFailure::fromErrorNumber(int number)
     case -609: return {Kind::notRunning, number};
     default: return {Kind::other, number};
     }
-}
-
-std::unique_ptr<BrowserScriptRunner> BrowserScriptRunner::create()
-{
-    return std::make_unique<UnavailableBrowserScriptRunner>();
 }
 
 namespace {

@@ -1,6 +1,6 @@
-#include "skins/BrowserScripts.h"
+#include "skins/unported/BrowserScripts.h"
 
-#include "skins/BrowserScriptRunner.h"
+#include "skins/unported/BrowserScriptRunner.h"
 
 #include <QStringList>
 

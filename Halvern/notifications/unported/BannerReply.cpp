@@ -1,6 +1,6 @@
-#include "notifications/BannerReply.h"
+#include "notifications/unported/BannerReply.h"
 
-#include "notifications/BannerTree.h"
+#include "notifications/unported/BannerTree.h"
 
 #include <vector>
 

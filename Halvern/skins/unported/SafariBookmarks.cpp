@@ -1,4 +1,4 @@
-#include "skins/SafariBookmarks.h"
+#include "skins/unported/SafariBookmarks.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "calendar/ZoomAXController.h"
+#include "calendar/unported/ZoomAXController.h"
 
 #include "foundation/Clock.h"
 

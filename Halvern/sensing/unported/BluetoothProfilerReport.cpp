@@ -1,4 +1,4 @@
-#include "sensing/BluetoothProfilerReport.h"
+#include "sensing/unported/BluetoothProfilerReport.h"
 
 #include "sensing/BluetoothBatteryReader.h"
 

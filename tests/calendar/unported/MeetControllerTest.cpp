@@ -1,4 +1,4 @@
-#include "calendar/MeetController.h"
+#include "calendar/unported/MeetController.h"
 
 #include "foundation/VirtualScheduler.h"
 

@@ -1,4 +1,4 @@
-#include "notifications/PropertyList.h"
+#include "notifications/unported/PropertyList.h"
 
 #include "platform/NotifyPayload.h"
 

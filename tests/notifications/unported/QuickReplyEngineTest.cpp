@@ -1,5 +1,5 @@
 #include "notifications/QuickReplyEngine.h"
-#include "notifications/BannerReply.h"
+#include "notifications/unported/BannerReply.h"
 
 #include <gtest/gtest.h>
 
