@@ -17,7 +17,8 @@ struct PostedNotification;
 // a post that replaces a notification it reported (by the id the server gave that one) is
 // reported as an update of it, one that replaces another is not reported. It does no work of its
 // own while nothing is posted: no timer, no scan. Reading banners off the screen and closing the desktop's Focus
-// banners have no counterpart here (their rules are in unported/BannerTree); the Focus sweep is only recorded.
+// banners have no counterpart here (their rules are in notifications/unported/BannerTree.h); the Focus sweep is only
+// recorded.
 class NotificationBannerObserver final : public QObject {
     Q_OBJECT
 

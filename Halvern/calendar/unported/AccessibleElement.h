@@ -7,10 +7,11 @@
 #include <optional>
 #include <vector>
 
-// One element of another application's accessibility tree, as the call controllers read it:
-// an application (its windows and menu bar), a window, a menu or a control. This system offers
-// no way into a call application's tree, so trees of this type are built by tests and by any
-// backend that can read one; the controllers' rules run on them either way.
+// One element of another application's accessibility tree as the other desktop system of our
+// users keeps it, live between reads: an application (its windows and menu bar), a window, a
+// menu or a control. This desktop reads other programs' windows on its accessibility bus as
+// plain trees (`AccessibleNode`, platform/AccessibleApps.h) and has no menu bar to walk, so
+// trees of this type are built by tests only, for the rules of unported/ that read them.
 //
 // An element the application has destroyed (`alive` false) answers no attribute and refuses
 // every press, as a stale reference does; every read goes through the accessors for that reason.

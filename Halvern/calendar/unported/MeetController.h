@@ -15,7 +15,9 @@ class Scheduler;
 // Finds a Google Meet call in a tab of a Chromium-family browser, reads the call's state from
 // the page and presses the page's buttons, through the browser's own scripting. Operations are
 // asynchronous: the answer always arrives later, on the main thread, and failure is an answer
-// (none, false, unreadable), never an error text.
+// (none, false, unreadable), never an error text. Browsers take such scripts on the other
+// desktop system of our users only; here a Meet call is read from the browser's accessibility
+// tree (MeetPage).
 //
 // The rules for what the browser answers (call links, the state the page reports, the probe and
 // tab-list answers, the escaping of values put into a script, the menu walk that switches the

@@ -7,9 +7,10 @@
 
 #include <functional>
 
-// A reply typed into the notification's banner, where the banners can be driven: the one banner
-// window whose title is the sender, its Reply action, the reply field that opens, confirmed. The
-// quick reply engine takes it as its way through the banners.
+// A reply typed into the notification's banner where the banners can be driven, as the other
+// desktop system's can: the one banner window whose title is the sender, its Reply action, the
+// reply field that opens, confirmed. The quick reply engine takes it as its way through the
+// banners; this desktop's notification server draws none that another program could drive.
 class BannerReply final {
 public:
     // The notification banners as an accessibility tree.

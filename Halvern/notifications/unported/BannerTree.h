@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calendar/AccessibleElement.h"
+#include "calendar/unported/AccessibleElement.h"
 #include "notifications/CapturedBanner.h"
 
 #include <QDateTime>
@@ -14,8 +14,9 @@
 // How notification banners are read out of the notification center's accessibility tree: where
 // the banners are, the key that tells one banner from another, the texts a banner is parsed
 // into, which banners are the desktop's own Focus banners and how one is closed, and the text
-// of the debugging dump. This desktop offers no such tree, so the banner observer does not scan;
-// the rules run on trees built by tests and by any backend that can read one.
+// of the debugging dump. The banners are the other desktop system's: this desktop's
+// notification server draws none that another program could read, so the banner observer
+// hears posts instead and the rules run on trees built by tests.
 namespace BannerTree {
 
 using Element = AccessibleElement::Ptr;
@@ -33,8 +34,8 @@ QString key(const Element& banner);
 // The banner's texts as a notification; none when it has no body.
 std::optional<CapturedBanner> parse(const Element& banner);
 
-// The bundle identifier of a messaging or mail app by its shown name (ignoring case); empty
-// for any other name.
+// The bundle identifier of a messaging or mail app by its shown name, as
+// NotificationSource::bundleIDOf gives it.
 QString bundleID(const QString& appName);
 
 // Whether the banner is the desktop's own Focus or Do Not Disturb banner.

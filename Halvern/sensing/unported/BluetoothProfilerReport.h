@@ -9,8 +9,9 @@
 
 class QJsonValue;
 
-// The Bluetooth section of a system profiler report in JSON, as a profiler that knows each
-// earbud's and the case's charge writes it. Read without trusting it.
+// The Bluetooth section of a system profiler report in JSON, as the other desktop system's
+// profiler, which knows each earbud's and the case's charge, writes it. Read without trusting
+// it. This desktop has no such profiler: accessory charge comes from BlueZ (BlueZBatteryReader).
 namespace BluetoothProfilerReport {
 // The charge of the first connected device matching `deviceName`; none for a report that is
 // cut short or not shaped as expected, no such device, or a device without any charge.

@@ -7,7 +7,6 @@
 
 #include <deque>
 #include <functional>
-#include <memory>
 #include <optional>
 
 // Why a browser script gave no text.
@@ -43,9 +42,10 @@ struct ScriptResult {
     bool ok() const { return text.has_value(); }
 };
 
-// Runs the scripts that read and steer the browser in front, one at a time in the order they
-// were handed in, off the caller's turn. Answers come back on the runner's thread, on a later
-// turn of the event loop, never inside the call. Nothing is retried and no time limit is set.
+// Runs the scripts (the other desktop system's Apple Events) that read and steer the browser in
+// front, one at a time in the order they were handed in, off the caller's turn. No browser on
+// this desktop takes them: runners here are fakes for tests and tools. Answers come back on the runner's thread, on a
+// later turn of the event loop, never inside the call. Nothing is retried and no time limit is set.
 class BrowserScriptRunner : public QObject {
     Q_OBJECT
 public:
@@ -61,10 +61,6 @@ public:
     virtual void runAsync(const QString& script, QObject* context, Done done) = 0;
     // Runs `script` in the same order; the result is dropped (a failure is only logged).
     virtual void fireAndForget(const QString& script) = 0;
-
-    // This desktop's runner. No Linux browser takes scripts from other programs, so every run
-    // fails at once with `unavailable` (said once in the log).
-    static std::unique_ptr<BrowserScriptRunner> create();
 };
 
 // No browser takes scripts: every run fails with `unavailable` on a later turn.
