@@ -13,8 +13,10 @@ public:
 
     virtual bool isPresent() const = 0;
 
-    // The session bus's status-notifier watcher.
+    // The session bus's status-notifier watcher, or an XEmbed tray while no watcher runs.
     static std::unique_ptr<PanelTray> create();
+    // The X11 display's XEmbed tray; none when the app does not draw on X11.
+    static std::unique_ptr<PanelTray> createEmbedded();
 
 signals:
     // Sent on every change of isPresent().

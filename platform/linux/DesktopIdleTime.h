@@ -2,7 +2,8 @@
 
 #include "platform/IdleTime.h"
 #include "platform/linux/ScreenSaverIdleTime.h"
-#include "platform/x11/X11IdleTime.h"
+
+#include <memory>
 
 // The desktop's idle time: the X server's reading, else the screen saver service's.
 class DesktopIdleTime final : public IdleTime {
@@ -11,6 +12,6 @@ public:
     std::optional<double> idleSeconds() override;
 
 private:
-    X11IdleTime x11_;
+    std::unique_ptr<IdleTime> displayServer_;
     ScreenSaverIdleTime screenSaver_;
 };

@@ -1,17 +1,13 @@
 #include "platform/linux/DesktopTrays.h"
 
 #include "platform/linux/StatusNotifierTray.h"
-#include "platform/x11/X11XEmbedTray.h"
 
 #include <QDBusConnection>
-#include <QGuiApplication>
 
 std::unique_ptr<PanelTray> PanelTray::create()
 {
-    std::unique_ptr<PanelTray> xembed;
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) xembed = std::make_unique<X11XEmbedTray>();
     return std::make_unique<DesktopTrays>(std::make_unique<StatusNotifierTray>(QDBusConnection::sessionBus()),
-                                          std::move(xembed));
+                                          PanelTray::createEmbedded());
 }
 
 DesktopTrays::DesktopTrays(std::unique_ptr<StatusNotifierTray> statusNotifiers, std::unique_ptr<PanelTray> xembed,

@@ -11,7 +11,6 @@
 #include <QTimer>
 
 #include <chrono>
-#include <cmath>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcPosition, "com.ardwent.halvern.position")
@@ -41,20 +40,10 @@ QDBusMessage propertySet(const QString& clientPath, const char* property, const 
 
 }  // namespace
 
-std::optional<GeoPosition> GeoPosition::from(double latitude, double longitude, std::optional<double> accuracyMeters)
-{
-    // The comparisons are false for NaN, so it fails them too.
-    if (!(latitude >= -90 && latitude <= 90) || !(longitude >= -180 && longitude <= 180)) return std::nullopt;
-    if (accuracyMeters && !(std::isfinite(*accuracyMeters) && *accuracyMeters >= 0)) accuracyMeters.reset();
-    return GeoPosition{latitude, longitude, accuracyMeters};
-}
-
 std::unique_ptr<PositionSource> PositionSource::create()
 {
     return std::make_unique<GeoCluePositionSource>(QDBusConnection::systemBus());
 }
-
-void UnavailablePositionSource::locate(QObject*, Located done) { done(std::nullopt); }
 
 GeoCluePositionSource::GeoCluePositionSource(const QDBusConnection& bus, ArmTimeout armTimeout, QObject* parent)
     : PositionSource(parent)

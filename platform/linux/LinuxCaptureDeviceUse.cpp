@@ -1,7 +1,7 @@
 #include "platform/CaptureDeviceUse.h"
 #include "platform/linux/LinuxCaptureDeviceUse.h"
 
-#include "platform/pulse/PulseMicrophoneUse.h"
+#include "platform/MicrophoneUse.h"
 #include "platform/linux/VideoNodeUse.h"
 
 std::unique_ptr<CaptureDeviceUse> CaptureDeviceUse::create() { return std::make_unique<LinuxCaptureDeviceUse>(); }
@@ -9,10 +9,10 @@ std::unique_ptr<CaptureDeviceUse> CaptureDeviceUse::create() { return std::make_
 LinuxCaptureDeviceUse::LinuxCaptureDeviceUse(const QString& videoFolder, QObject* parent)
     : CaptureDeviceUse(parent)
     , camera_(std::make_unique<VideoNodeUse>(videoFolder))
-    , microphone_(std::make_unique<PulseMicrophoneUse>())
+    , microphone_(MicrophoneUse::create())
 {
     connect(camera_.get(), &VideoNodeUse::inUseChanged, this, &CaptureDeviceUse::changed);
-    connect(microphone_.get(), &PulseMicrophoneUse::inUseChanged, this, &CaptureDeviceUse::changed);
+    connect(microphone_.get(), &MicrophoneUse::inUseChanged, this, &CaptureDeviceUse::changed);
 }
 
 LinuxCaptureDeviceUse::~LinuxCaptureDeviceUse() = default;

@@ -2,7 +2,7 @@
 
 #include "platform/CaptureDeviceUse.h"
 
-class PulseMicrophoneUse;
+class MicrophoneUse;
 class VideoNodeUse;
 
 // The video nodes in `videoFolder` (/dev outside tests) and the sound server's recording streams.
@@ -19,5 +19,5 @@ public:
 
 private:
     std::unique_ptr<VideoNodeUse> camera_;
-    std::unique_ptr<PulseMicrophoneUse> microphone_;
+    std::unique_ptr<MicrophoneUse> microphone_;
 };

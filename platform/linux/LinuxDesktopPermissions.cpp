@@ -1,10 +1,10 @@
 #include "platform/DesktopPermissions.h"
 #include "platform/linux/LinuxDesktopPermissions.h"
 
-#include "platform/linux/AccessibilityBusSwitch.h"
 #include "platform/BrowserControlEntries.h"
-#include "platform/pulse/PulseMicrophoneAccess.h"
-#include "platform/x11/X11Session.h"
+#include "platform/MicrophoneAccess.h"
+#include "platform/SessionType.h"
+#include "platform/linux/AccessibilityBusSwitch.h"
 
 #include <QLoggingCategory>
 
@@ -23,13 +23,13 @@ LinuxDesktopPermissions::Session LinuxDesktopPermissions::currentSession()
 LinuxDesktopPermissions::LinuxDesktopPermissions(const Session& session, QObject* parent)
     : DesktopPermissions(parent)
     , x11_(session.x11)
-    , microphone_(std::make_unique<PulseMicrophoneAccess>())
+    , microphone_(MicrophoneAccess::create())
 {
     if (x11_) {
         accessibility_ = std::make_unique<AccessibilityBusSwitch>(session.bus);
         connect(accessibility_.get(), &AccessibilityBusSwitch::enabledChanged, this, &DesktopPermissions::changed);
     }
-    connect(microphone_.get(), &PulseMicrophoneAccess::stateChanged, this, &DesktopPermissions::changed);
+    connect(microphone_.get(), &MicrophoneAccess::stateChanged, this, &DesktopPermissions::changed);
 }
 
 LinuxDesktopPermissions::~LinuxDesktopPermissions() = default;

@@ -5,7 +5,7 @@
 #include <QDBusConnection>
 
 class AccessibilityBusSwitch;
-class PulseMicrophoneAccess;
+class MicrophoneAccess;
 
 // The session this process runs in. In a Wayland session nothing reaches other programs'
 // windows or the screen without the compositor, so accessibility and screen capture read as
@@ -33,5 +33,5 @@ public:
 private:
     const bool x11_;
     std::unique_ptr<AccessibilityBusSwitch> accessibility_;  // none outside X11
-    std::unique_ptr<PulseMicrophoneAccess> microphone_;
+    std::unique_ptr<MicrophoneAccess> microphone_;
 };

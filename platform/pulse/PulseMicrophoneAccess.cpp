@@ -73,8 +73,10 @@ private:
     Microphone published_ = Microphone::unknown;
 };
 
+std::unique_ptr<MicrophoneAccess> MicrophoneAccess::create() { return std::make_unique<PulseMicrophoneAccess>(); }
+
 PulseMicrophoneAccess::PulseMicrophoneAccess(QObject* parent)
-    : QObject(parent)
+    : MicrophoneAccess(parent)
     , client_(PulseAudioClient::shared())
     , watcher_(std::make_unique<SourceWatcher>(this))
 {

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "platform/DesktopPermissions.h"
-
-#include <QObject>
+#include "platform/MicrophoneAccess.h"
 
 #include <memory>
 
@@ -11,18 +9,13 @@ class PulseAudioClient;
 // Whether the session's sound server would let this process record: it serves us and offers a
 // source that is no output's monitor. Followed through the process's PulseAudio client from
 // creation on.
-class PulseMicrophoneAccess final : public QObject {
+class PulseMicrophoneAccess final : public MicrophoneAccess {
     Q_OBJECT
 public:
-    using Microphone = DesktopPermissions::Microphone;
-
     explicit PulseMicrophoneAccess(QObject* parent = nullptr);
     ~PulseMicrophoneAccess() override;
 
-    Microphone state() const { return state_; }
-
-signals:
-    void stateChanged(DesktopPermissions::Microphone state);
+    Microphone state() const override { return state_; }
 
 private:
     class SourceWatcher;

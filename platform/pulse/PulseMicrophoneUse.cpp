@@ -115,8 +115,10 @@ private:
     bool published_ = false;
 };
 
+std::unique_ptr<MicrophoneUse> MicrophoneUse::create() { return std::make_unique<PulseMicrophoneUse>(); }
+
 PulseMicrophoneUse::PulseMicrophoneUse(QObject* parent)
-    : QObject(parent)
+    : MicrophoneUse(parent)
 {
 }
 

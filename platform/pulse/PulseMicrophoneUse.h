@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QObject>
+#include "platform/MicrophoneUse.h"
 
 #include <memory>
 
@@ -9,18 +9,15 @@ class PulseAudioClient;
 // Whether another program records from a microphone: a recording stream (source output) of
 // another client, not corked, on a source that is no output's monitor. Followed through the
 // process's PulseAudio client while started; nothing is in use while no server answers.
-class PulseMicrophoneUse final : public QObject {
+class PulseMicrophoneUse final : public MicrophoneUse {
     Q_OBJECT
 public:
     explicit PulseMicrophoneUse(QObject* parent = nullptr);
     ~PulseMicrophoneUse() override;
 
-    void start();
-    void stop();
-    bool inUse() const { return inUse_; }
-
-signals:
-    void inUseChanged(bool inUse);
+    void start() override;
+    void stop() override;
+    bool inUse() const override { return inUse_; }
 
 private:
     class StreamWatcher;

@@ -1,5 +1,7 @@
 #include "platform/x11/X11ActiveWindow.h"
 
+#include "platform/x11/X11Session.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -23,6 +25,23 @@ constexpr std::uint32_t kClientEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVE
 double devicePixelRatio() { return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0; }
 
 }  // namespace
+
+std::unique_ptr<ActiveWindow> ActiveWindow::create()
+{
+    // In a Wayland session XWayland's _NET_ACTIVE_WINDOW follows only the windows of X clients.
+    if (isWaylandSession()) qCInfo(lcActiveWindow) << "The app in front is followed among X11 clients only";
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty()) {
+        qCInfo(lcActiveWindow) << "The app in front is not followed: no X display";
+        return std::make_unique<UnavailableActiveWindow>();
+    }
+    auto window = std::make_unique<X11ActiveWindow>(display);
+    if (!window->isAvailable()) {
+        qCInfo(lcActiveWindow).noquote() << "The app in front is not followed:" << window->error();
+        return std::make_unique<UnavailableActiveWindow>();
+    }
+    return window;
+}
 
 X11ActiveWindow::X11ActiveWindow(const QByteArray& displayName, QObject* parent)
     : ActiveWindow(parent)

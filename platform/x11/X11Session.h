@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SessionType.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -7,13 +9,6 @@
 
 #include <cstdint>
 #include <optional>
-
-// A Wayland session: an X connection there (XWayland) sees only the programs that run through
-// it, so keyboard state and key grabs taken on it would miss most of the desktop.
-inline bool isWaylandSession()
-{
-    return qgetenv("XDG_SESSION_TYPE") == "wayland" || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
 
 // The X error a grab meets when another client holds what it asks for.
 inline constexpr std::uint8_t kXBadAccess = 10;

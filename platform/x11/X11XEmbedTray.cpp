@@ -1,5 +1,6 @@
 #include "platform/x11/X11XEmbedTray.h"
 
+#include <QGuiApplication>
 #include <QLoggingCategory>
 
 #include <xcb/xfixes.h>
@@ -60,4 +61,10 @@ void X11XEmbedTray::take(bool present)
     if (present == present_) return;
     present_ = present;
     emit presentChanged(present);
+}
+
+std::unique_ptr<PanelTray> PanelTray::createEmbedded()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    return std::make_unique<X11XEmbedTray>();
 }
