@@ -2,7 +2,7 @@
 // `type`, given as the input's three NUL-separated parts.
 #include "FuzzInput.h"
 
-#include "platform/Backlight.h"
+#include "platform/BacklightFiles.h"
 
 #include <limits>
 

@@ -4,7 +4,7 @@
 // to a NUL, so names with spaces, line breaks and odd characters come through.
 #include "FuzzInput.h"
 
-#include "platform/BluetoothDevices.h"
+#include "platform/BlueZObject.h"
 #include "sensing/BluetoothConnectionMonitor.h"
 
 #include <QCoreApplication>

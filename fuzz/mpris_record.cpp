@@ -3,7 +3,7 @@
 // bytes of value. Text values take the next bytes up to a NUL.
 #include "FuzzInput.h"
 
-#include "platform/MediaPlayers.h"
+#include "platform/MprisRecord.h"
 
 #include <QCoreApplication>
 

@@ -4,7 +4,7 @@
 // first byte chooses the map by its top bit (set: the daemon's) and the key by the others.
 #include "FuzzInput.h"
 
-#include "platform/PowerSource.h"
+#include "platform/UPowerProperties.h"
 #include "sensing/SystemTelemetryEvent.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QHash>
 #include <QList>
-#include <QMap>
 #include <QObject>
-#include <QVariantMap>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -19,16 +17,6 @@ struct BluetoothDevice {
 
     friend bool operator==(const BluetoothDevice&, const BluetoothDevice&) = default;
 };
-
-// The properties of one BlueZ object, by interface.
-using BlueZInterfaces = QMap<QString, QVariantMap>;
-
-namespace BlueZObject {
-// The device one BlueZ object describes, read without trusting it: none when the object has no
-// org.bluez.Device1, or its Alias is no text or its Connected no boolean. A battery Percentage
-// of any type but a byte is none.
-std::optional<BluetoothDevice> read(const QString& path, const BlueZInterfaces& interfaces);
-}  // namespace BlueZObject
 
 // The machine's Bluetooth devices. While watched, `connectionChanged` reports each device that
 // connects or disconnects; those already connected when watching starts are taken in silently.

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -31,18 +29,6 @@ struct MediaPlayerReading {
 
     friend bool operator==(const MediaPlayerReading&, const MediaPlayerReading&) = default;
 };
-
-namespace MprisRecord {
-// Texts longer than this are cut: a player's name for a track is no document.
-inline constexpr qsizetype kMaxText = 512;
-// The track in the properties of a player's org.mpris.MediaPlayer2.Player (GetAll's answer).
-// Each field is checked on its own: one of the wrong type is left empty, texts are cut and lose
-// their control characters, negative or non-finite times count as none.
-MediaPlayerTrack read(const QVariantMap& properties);
-// The source shown for the player at bus name `name`: its desktop entry when it gives one, else
-// the name's last part; the one well-known streaming client by its usual identifier.
-QString source(const QString& name, const QString& desktopEntry);
-}  // namespace MprisRecord
 
 enum class MediaCommand { PlayPause, Next, Previous };
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QVariantMap>
 
 #include <memory>
 #include <optional>
@@ -30,14 +29,6 @@ public:
 signals:
     void changed(const PowerSource::State& state);
 };
-
-// What UPower's properties say, read without trusting them: a property of the wrong type, or
-// a display device that is no present battery, gives the fixed State of no battery.
-namespace UPowerProperties {
-// `display`: the org.freedesktop.UPower.Device properties of the DisplayDevice; `daemon`: the
-// org.freedesktop.UPower properties of the daemon (OnBattery).
-PowerSource::State read(const QVariantMap& display, const QVariantMap& daemon);
-}  // namespace UPowerProperties
 
 // No battery, ever.
 class UnavailablePowerSource final : public PowerSource {

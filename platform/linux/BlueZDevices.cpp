@@ -17,8 +17,6 @@ namespace {
 constexpr auto kService = "org.bluez";
 constexpr auto kObjectManager = "org.freedesktop.DBus.ObjectManager";
 constexpr auto kProperties = "org.freedesktop.DBus.Properties";
-constexpr auto kDevice = "org.bluez.Device1";
-constexpr auto kBattery = "org.bluez.Battery1";
 
 using dbus::ManagedObjects;
 
@@ -36,26 +34,6 @@ void readManagedObjects(QDBusConnection bus, QObject* context, std::function<voi
 }
 
 }  // namespace
-
-namespace BlueZObject {
-
-std::optional<BluetoothDevice> read(const QString& path, const BlueZInterfaces& interfaces)
-{
-    const auto device = interfaces.constFind(QLatin1String(kDevice));
-    if (device == interfaces.constEnd()) return std::nullopt;
-    const std::optional<QString> alias = dbus::typed<QString>(*device, "Alias");
-    const std::optional<bool> connected = dbus::typed<bool>(*device, "Connected");
-    if (!alias || !connected) return std::nullopt;
-
-    BluetoothDevice result{path, *alias, *connected, std::nullopt};
-    if (const auto battery = interfaces.constFind(QLatin1String(kBattery)); battery != interfaces.constEnd()) {
-        if (const std::optional<uchar> percent = dbus::typed<uchar>(*battery, "Percentage"))
-            result.batteryPercent = *percent;
-    }
-    return result;
-}
-
-}  // namespace BlueZObject
 
 std::unique_ptr<BluetoothDevices> BluetoothDevices::create()
 {
@@ -169,7 +147,7 @@ void BlueZDevices::propertiesChanged(const QDBusMessage& message)
 {
     if (!baselined_ || message.signature() != QLatin1String("sa{sv}as")) return;
     const QString interface = message.arguments().at(0).toString();
-    if (interface != QLatin1String(kDevice) && interface != QLatin1String(kBattery)) return;
+    if (interface != QLatin1String(BlueZObject::kDevice) && interface != QLatin1String(BlueZObject::kBattery)) return;
     // Only objects the daemon listed or announced; a change alone names no device.
     const QString path = message.path();
     if (!objects_.contains(path)) return;

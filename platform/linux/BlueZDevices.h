@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/BlueZObject.h"
 #include "platform/BluetoothDevices.h"
 
 #include <QDBusConnection>
+#include <QHash>
 
 class QDBusMessage;
 class QDBusServiceWatcher;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TypedValue.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QHash>
@@ -13,25 +15,9 @@
 class QObject;
 
 // What the D-Bus layers share in talking to other programs' services: values taken only when
-// they have the expected type, and calls that never start a service that is not running.
+// they have the expected type (TypedValue.h), and calls that never start a service that is not
+// running.
 namespace dbus {
-
-// `value` when it holds exactly a T; none for any other type.
-template <typename T>
-std::optional<T> typed(const QVariant& value)
-{
-    if (value.metaType() != QMetaType::fromType<T>()) return std::nullopt;
-    return value.value<T>();
-}
-
-// The entry `key` of a property map when it holds exactly a T.
-template <typename T>
-std::optional<T> typed(const QVariantMap& map, const char* key)
-{
-    const auto it = map.constFind(QLatin1String(key));
-    if (it == map.constEnd()) return std::nullopt;
-    return typed<T>(*it);
-}
 
 // A Properties.Get of `property` of `interface` on `service`'s object `path`.
 QDBusMessage propertyGet(const QString& service, const QString& path, const QString& interface,

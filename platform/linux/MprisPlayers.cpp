@@ -1,17 +1,16 @@
 #include "platform/MediaPlayers.h"
 #include "platform/linux/MprisPlayers.h"
 
+#include "platform/MprisRecord.h"
 #include "platform/linux/DBusCalls.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
-#include <QDBusVariant>
 #include <QLoggingCategory>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -19,122 +18,13 @@ Q_LOGGING_CATEGORY(lcMediaPlayers, "com.ardwent.halvern.mediaplayers")
 
 namespace {
 
-constexpr auto kPrefix = "org.mpris.MediaPlayer2.";
 constexpr auto kPath = "/org/mpris/MediaPlayer2";
 constexpr auto kRoot = "org.mpris.MediaPlayer2";
 constexpr auto kPlayer = "org.mpris.MediaPlayer2.Player";
 constexpr auto kProperties = "org.freedesktop.DBus.Properties";
 constexpr auto kDBus = "org.freedesktop.DBus";
-constexpr auto kStreamingName = "org.mpris.MediaPlayer2.spotify";
-constexpr auto kStreamingSource = "com.spotify.client";
-
-// A value unwrapped from the variants D-Bus may nest it in.
-QVariant plain(QVariant value)
-{
-    while (value.metaType() == QMetaType::fromType<QDBusVariant>()) value = value.value<QDBusVariant>().variant();
-    return value;
-}
-
-QString cleanText(const QString& text)
-{
-    QString result;
-    result.reserve(std::min(text.size(), MprisRecord::kMaxText));
-    for (const QChar c : text) {
-        if (result.size() >= MprisRecord::kMaxText) break;
-        if (c.category() == QChar::Other_Control) continue;
-        result.append(c);
-    }
-    // A cut between the halves of a surrogate pair leaves half a character.
-    if (!result.isEmpty() && result.back().isHighSurrogate()) result.chop(1);
-    return result;
-}
-
-std::optional<QString> text(const QVariantMap& map, const char* key)
-{
-    const QVariant value = plain(map.value(QLatin1String(key)));
-    if (value.metaType() != QMetaType::fromType<QString>()) return std::nullopt;
-    return cleanText(value.toString());
-}
-
-// Microseconds as seconds; none for a value that is no integer or is negative.
-std::optional<double> seconds(const QVariantMap& map, const char* key)
-{
-    const QVariant value = plain(map.value(QLatin1String(key)));
-    double micro = 0;
-    switch (value.metaType().id()) {
-    case QMetaType::LongLong: micro = double(value.toLongLong()); break;
-    case QMetaType::ULongLong: micro = double(value.toULongLong()); break;
-    case QMetaType::Int: micro = value.toInt(); break;
-    case QMetaType::UInt: micro = value.toUInt(); break;
-    case QMetaType::Double: micro = value.toDouble(); break;
-    default: return std::nullopt;
-    }
-    if (!std::isfinite(micro) || micro < 0) return std::nullopt;
-    return micro / 1e6;
-}
-
-QStringList textList(const QVariant& raw)
-{
-    const QVariant value = plain(raw);
-    if (value.metaType() == QMetaType::fromType<QStringList>()) return value.toStringList();
-    if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
-        const auto argument = value.value<QDBusArgument>();
-        if (argument.currentSignature() != QLatin1String("as")) return {};
-        return qdbus_cast<QStringList>(argument);
-    }
-    return {};
-}
-
-QVariantMap metadataOf(const QVariant& raw)
-{
-    const QVariant value = plain(raw);
-    if (value.metaType() == QMetaType::fromType<QVariantMap>()) return value.toMap();
-    if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
-        const auto argument = value.value<QDBusArgument>();
-        if (argument.currentSignature() != QLatin1String("a{sv}")) return {};
-        return qdbus_cast<QVariantMap>(argument);
-    }
-    return {};
-}
 
 }  // namespace
-
-namespace MprisRecord {
-
-MediaPlayerTrack read(const QVariantMap& properties)
-{
-    MediaPlayerTrack track;
-    track.status = text(properties, "PlaybackStatus").value_or(QString());
-    track.position = seconds(properties, "Position").value_or(0);
-    const QVariantMap metadata = metadataOf(properties.value(QStringLiteral("Metadata")));
-    track.title = text(metadata, "xesam:title").value_or(QString());
-    track.album = text(metadata, "xesam:album").value_or(QString());
-    track.artUrl = text(metadata, "mpris:artUrl").value_or(QString());
-    track.duration = seconds(metadata, "mpris:length").value_or(0);
-    QStringList artists;
-    qsizetype length = 0;
-    for (const QString& artist : textList(metadata.value(QStringLiteral("xesam:artist")))) {
-        // Thousands of artists make no longer a line than the few that fit.
-        if (length >= MprisRecord::kMaxText) break;
-        const QString cleaned = cleanText(artist);
-        if (!cleaned.isEmpty()) artists.append(cleaned);
-        length += cleaned.size() + 2;
-    }
-    track.artist = cleanText(artists.join(QStringLiteral(", ")));
-    return track;
-}
-
-QString source(const QString& name, const QString& desktopEntry)
-{
-    if (name == QLatin1String(kStreamingName)) return QString::fromLatin1(kStreamingSource);
-    const QString entry = cleanText(desktopEntry);
-    if (!entry.isEmpty()) return entry;
-    const QString rest = name.mid(qsizetype(qstrlen(kPrefix)));
-    // A player may add ".instance123" to its name: the first part names it.
-    return rest.section(QLatin1Char('.'), 0, 0);
-}
-
-}  // namespace MprisRecord
 
 std::unique_ptr<MediaPlayers> MediaPlayers::create()
 {
@@ -166,7 +56,7 @@ void MprisPlayers::watch()
             QStringList names;
             if (reply.signature() == QLatin1String("as")) {
                 for (const QString& name : reply.arguments().at(0).toStringList())
-                    if (name.startsWith(QLatin1String(kPrefix))) names.append(name);
+                    if (name.startsWith(QLatin1String(MprisRecord::kNamePrefix))) names.append(name);
             }
             auto left = std::make_shared<qsizetype>(names.size());
             if (names.isEmpty()) finishListing();
@@ -233,7 +123,7 @@ void MprisPlayers::followOwner(const QString& owner, bool on)
 
 void MprisPlayers::nameOwnerChanged(const QString& name, const QString&, const QString& newOwner)
 {
-    if (!name.startsWith(QLatin1String(kPrefix))) return;
+    if (!name.startsWith(QLatin1String(MprisRecord::kNamePrefix))) return;
     arrivals_.remove(name);
     waitingFor_.remove(name);
     if (players_.contains(name)) removePlayer(name);
@@ -287,7 +177,7 @@ void MprisPlayers::addPlayer(const QString& name, const QString& owner)
             const auto it = players_.find(name);
             if (generation != generation_ || it == players_.end() || it->owner != owner) return;
             if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return;
-            const QVariant entry = plain(reply.arguments().at(0));
+            const QVariant entry = MprisRecord::plain(reply.arguments().at(0));
             if (entry.metaType() == QMetaType::fromType<QString>())
                 it->source = MprisRecord::source(name, entry.toString());
         },
@@ -430,7 +320,7 @@ void MprisPlayers::gather(QList<PlayersRead> waiting)
     names.sort();
     // The streaming client answers first, the others by name.
     std::stable_partition(names.begin(), names.end(),
-                          [](const QString& n) { return n == QLatin1String(kStreamingName); });
+                          [](const QString& n) { return n == QLatin1String(MprisRecord::kStreamingName); });
     struct Gathering {
         QList<PlayersRead> waiting;
         QList<std::optional<MediaPlayerReading>> readings;

@@ -1,6 +1,8 @@
 #include "platform/Backlight.h"
 #include "platform/linux/SysfsBacklight.h"
 
+#include "platform/BacklightFiles.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -12,9 +14,7 @@
 #include <libudev.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <limits>
 
 Q_LOGGING_CATEGORY(lcBacklight, "com.ardwent.halvern.backlight")
 
@@ -28,8 +28,6 @@ constexpr auto kLogin1Session = "org.freedesktop.login1.Session";
 
 // Backlight files hold a number and a newline; anything much longer is not one of them.
 constexpr qint64 kMaxFileBytes = 64;
-// The kernel keeps levels as int.
-constexpr qint64 kMaxLevel = std::numeric_limits<int>::max();
 
 QByteArray readSmallFile(const QString& path)
 {
@@ -38,48 +36,7 @@ QByteArray readSmallFile(const QString& path)
     return file.read(kMaxFileBytes);
 }
 
-QByteArrayView trimmed(QByteArrayView text)
-{
-    while (!text.isEmpty() && std::isspace(static_cast<unsigned char>(text.front()))) text = text.sliced(1);
-    while (!text.isEmpty() && std::isspace(static_cast<unsigned char>(text.back()))) text.chop(1);
-    return text;
-}
-
 }  // namespace
-
-namespace BacklightFiles {
-
-std::optional<qint64> readLevel(QByteArrayView contents)
-{
-    const QByteArrayView digits = trimmed(contents);
-    if (digits.isEmpty() || digits.size() > 10) return std::nullopt;
-    qint64 value = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    if (value > kMaxLevel) return std::nullopt;
-    return value;
-}
-
-std::optional<double> fraction(QByteArrayView brightness, QByteArrayView maxBrightness)
-{
-    const std::optional<qint64> level = readLevel(brightness);
-    const std::optional<qint64> max = readLevel(maxBrightness);
-    if (!level || !max || *max == 0) return std::nullopt;
-    return std::clamp(static_cast<double>(*level) / static_cast<double>(*max), 0.0, 1.0);
-}
-
-std::optional<int> preference(QByteArrayView type)
-{
-    const QByteArrayView name = trimmed(type);
-    if (name == "firmware") return 0;
-    if (name == "platform") return 1;
-    if (name == "raw") return 2;
-    return std::nullopt;
-}
-
-}  // namespace BacklightFiles
 
 std::unique_ptr<Backlight> Backlight::create() { return std::make_unique<SysfsBacklight>(kSysfsRoot); }
 

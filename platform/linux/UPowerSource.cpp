@@ -1,6 +1,7 @@
 #include "platform/PowerSource.h"
 #include "platform/linux/UPowerSource.h"
 
+#include "platform/UPowerProperties.h"
 #include "platform/linux/DBusCalls.h"
 
 #include <QDBusArgument>
@@ -10,9 +11,6 @@
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QLoggingCategory>
-
-#include <algorithm>
-#include <cmath>
 
 Q_LOGGING_CATEGORY(lcPower, "com.ardwent.halvern.power")
 
@@ -25,36 +23,7 @@ constexpr auto kDisplayPath = "/org/freedesktop/UPower/devices/DisplayDevice";
 constexpr auto kDeviceInterface = "org.freedesktop.UPower.Device";
 constexpr auto kProperties = "org.freedesktop.DBus.Properties";
 
-// UPower's device Type and State values that matter here.
-constexpr uint kTypeBattery = 2;
-constexpr uint kStateCharging = 1;
-
 }  // namespace
-
-namespace UPowerProperties {
-
-PowerSource::State read(const QVariantMap& display, const QVariantMap& daemon)
-{
-    const std::optional<uint> type = dbus::typed<uint>(display, "Type");
-    const std::optional<bool> present = dbus::typed<bool>(display, "IsPresent");
-    const std::optional<double> percentage = dbus::typed<double>(display, "Percentage");
-    const std::optional<uint> state = dbus::typed<uint>(display, "State");
-    const std::optional<bool> onBattery = dbus::typed<bool>(daemon, "OnBattery");
-    if (type != kTypeBattery || present != true || !percentage || !std::isfinite(*percentage) || !state || !onBattery)
-        return {};
-
-    PowerSource::State result;
-    result.hasBattery = true;
-    result.level = std::clamp(*percentage / 100.0, 0.0, 1.0);
-    result.isCharging = *state == kStateCharging;
-    result.isPluggedIn = !*onBattery;
-    // UPower gives 0 while it has no estimate yet (and while charging).
-    if (const std::optional<qlonglong> seconds = dbus::typed<qlonglong>(display, "TimeToEmpty"))
-        result.timeToEmpty = *seconds > 0 ? static_cast<double>(*seconds) : 0.0;
-    return result;
-}
-
-}  // namespace UPowerProperties
 
 std::unique_ptr<PowerSource> PowerSource::create() { return std::make_unique<UPowerSource>(); }
 

@@ -3,6 +3,7 @@
 #include "platform/PowerSource.h"
 
 #include <QDBusConnection>
+#include <QVariantMap>
 
 class QDBusMessage;
 class QDBusPendingCallWatcher;

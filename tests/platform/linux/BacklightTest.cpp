@@ -1,4 +1,5 @@
 #include "platform/Backlight.h"
+#include "platform/BacklightFiles.h"
 #include "platform/linux/SysfsBacklight.h"
 #include "support/PrivateSessionBus.h"
 

@@ -1,4 +1,4 @@
-#include "platform/BluetoothDevices.h"
+#include "platform/BlueZObject.h"
 
 #include <gtest/gtest.h>
 

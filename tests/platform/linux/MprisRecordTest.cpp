@@ -1,4 +1,4 @@
-#include "platform/MediaPlayers.h"
+#include "platform/MprisRecord.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/PowerSource.h"
+#include "platform/UPowerProperties.h"
 
 #include <gtest/gtest.h>
 
