@@ -28,7 +28,7 @@
 #include "calendar/CalendarFileStore.h"
 #include "platform/Backlight.h"
 #include "platform/CapsLockSource.h"
-#include "platform/linux/DoNotDisturbSource.h"
+#include "platform/DoNotDisturbSource.h"
 #include "platform/HotKeyGrab.h"
 #include "platform/CaptureDeviceUse.h"
 #include "platform/InputDeviceWatch.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/DoNotDisturbSource.h"
+#include "platform/DoNotDisturbSource.h"
 #include "sensing/OnOffMonitor.h"
 
 // Tells when Do Not Disturb is switched on or off. The state it reads at start is its silent

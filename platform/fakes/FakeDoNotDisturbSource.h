@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/DoNotDisturbSource.h"
+#include "platform/DoNotDisturbSource.h"
 #include "platform/fakes/FakeOnOff.h"
 
 // A switch the test plays.

@@ -26,7 +26,7 @@
 #include "platform/fakes/FakeNotificationMonitor.h"
 #include "platform/CapsLockSource.h"
 #include "platform/fakes/FakeCapsLockSource.h"
-#include "platform/linux/DoNotDisturbSource.h"
+#include "platform/DoNotDisturbSource.h"
 #include "platform/HotKeyGrab.h"
 #include "platform/fakes/FakeHotKeyGrab.h"
 #include "platform/MediaKeyGrab.h"

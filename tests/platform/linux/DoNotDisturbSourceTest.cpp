@@ -1,4 +1,4 @@
-#include "platform/linux/DoNotDisturbSource.h"
+#include "platform/DoNotDisturbSource.h"
 
 #include "platform/linux/GnomeBannersSource.h"
 #include "platform/linux/NotificationsInhibitedSource.h"

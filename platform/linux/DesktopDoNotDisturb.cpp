@@ -1,4 +1,4 @@
-#include "platform/linux/DoNotDisturbSource.h"
+#include "platform/DoNotDisturbSource.h"
 
 #include "platform/DesktopNames.h"
 #include "platform/linux/GnomeBannersSource.h"
