@@ -1,4 +1,4 @@
-#include "platform/DoNotDisturbSource.h"
+#include "platform/linux/DesktopDoNotDisturb.h"
 
 #include "platform/DesktopNames.h"
 #include "platform/linux/GnomeBannersSource.h"
@@ -8,12 +8,16 @@
 
 Q_LOGGING_CATEGORY(lcDoNotDisturb, "com.ardwent.halvern.donotdisturb")
 
-std::unique_ptr<DoNotDisturbSource> DoNotDisturbSource::create(const QDBusConnection& sessionBus,
-                                                               QByteArray currentDesktop)
+std::unique_ptr<DoNotDisturbSource> DoNotDisturbSource::create()
+{
+    return desktopDoNotDisturb(QDBusConnection::sessionBus(), qgetenv("XDG_CURRENT_DESKTOP"));
+}
+
+std::unique_ptr<DoNotDisturbSource> desktopDoNotDisturb(const QDBusConnection& sessionBus,
+                                                        const QByteArray& currentDesktop)
 {
     if (NotificationsInhibitedSource::read(sessionBus))
         return std::make_unique<NotificationsInhibitedSource>(sessionBus);
-    if (currentDesktop.isEmpty()) currentDesktop = qgetenv("XDG_CURRENT_DESKTOP");
     if (currentDesktopNames(currentDesktop, "GNOME")) {
         if (std::unique_ptr<GnomeBannersSource> banners = GnomeBannersSource::create()) return banners;
         qCInfo(lcDoNotDisturb) << "the GNOME notification settings are not installed: Do Not Disturb is not followed";

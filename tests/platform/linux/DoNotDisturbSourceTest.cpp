@@ -1,4 +1,5 @@
 #include "platform/DoNotDisturbSource.h"
+#include "platform/linux/DesktopDoNotDisturb.h"
 
 #include "platform/linux/GnomeBannersSource.h"
 #include "platform/linux/NotificationsInhibitedSource.h"
@@ -204,7 +205,7 @@ TEST_F(NotificationsInhibitedTest, CreateTakesTheServersSwitchFirstThenGnomeSett
     EXPECT_FALSE(NotificationsInhibitedSource::read(listener));
     {
         DoNotDisturbLog log;
-        const std::unique_ptr<DoNotDisturbSource> none = DoNotDisturbSource::create(listener, "XFCE");
+        const std::unique_ptr<DoNotDisturbSource> none = desktopDoNotDisturb(listener, "XFCE");
         EXPECT_FALSE(none->isAvailable());
         EXPECT_FALSE(none->watch());
         EXPECT_FALSE(none->isOn());
@@ -212,13 +213,13 @@ TEST_F(NotificationsInhibitedTest, CreateTakesTheServersSwitchFirstThenGnomeSett
     }
     for (const char* desktop : {"GNOME", "ubuntu:GNOME", "GNOME-Classic:GNOME"}) {
         SCOPED_TRACE(desktop);
-        const std::unique_ptr<DoNotDisturbSource> gnome = DoNotDisturbSource::create(listener, desktop);
+        const std::unique_ptr<DoNotDisturbSource> gnome = desktopDoNotDisturb(listener, desktop);
         EXPECT_NE(dynamic_cast<GnomeBannersSource*>(gnome.get()), nullptr);
     }
     {
         DoNotDisturbLog log;
         const std::unique_ptr<DoNotDisturbSource> none =
-            DoNotDisturbSource::create(QDBusConnection(QStringLiteral("no such bus")), "KDE");
+            desktopDoNotDisturb(QDBusConnection(QStringLiteral("no such bus")), "KDE");
         EXPECT_FALSE(none->isAvailable());
         EXPECT_EQ(DoNotDisturbLog::lines(), 1) << "no bus at all";
     }
@@ -226,7 +227,7 @@ TEST_F(NotificationsInhibitedTest, CreateTakesTheServersSwitchFirstThenGnomeSett
     addInhibited(false);
     for (const char* desktop : {"KDE", "GNOME"}) {
         SCOPED_TRACE(desktop);
-        const std::unique_ptr<DoNotDisturbSource> server = DoNotDisturbSource::create(listener, desktop);
+        const std::unique_ptr<DoNotDisturbSource> server = desktopDoNotDisturb(listener, desktop);
         EXPECT_NE(dynamic_cast<NotificationsInhibitedSource*>(server.get()), nullptr);
     }
 }
