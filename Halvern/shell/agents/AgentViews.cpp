@@ -2,7 +2,6 @@
 
 #include "agents/AgentPermissionService.h"
 #include "agents/ClaudeUsageService.h"
-#include "core/AppModel.h"
 #include "foundation/AppSettings.h"
 #include "foundation/Haptics.h"
 #include "notifications/AppIconProvider.h"
@@ -306,28 +305,34 @@ void AgentMetricFlank::paintEvent(QPaintEvent*)
 
 // ---- Compact chip ---------------------------------------------------------------------------------------
 
-CompactAgentIslandView::CompactAgentIslandView(AppModel& model, double notchGapWidth, QWidget* parent)
-    : CompactAccessoryView(model, CompactAccessory::agent, notchGapWidth, parent)
+CompactAgentIslandView::CompactAgentIslandView(FrontmostAppMonitor& monitor, const AgentPermissionService& permissions,
+                                               const AppSettings& settings, Scheduler& scheduler,
+                                               std::function<std::optional<FrontmostApp>()> backgroundAgent,
+                                               FlankLedger& flanks, double notchGapWidth, QWidget* parent)
+    : CompactAccessoryView(flanks, CompactAccessory::agent, notchGapWidth, parent)
+    , monitor_(monitor)
+    , permissions_(permissions)
+    , settings_(settings)
+    , scheduler_(scheduler)
+    , backgroundAgent_(std::move(backgroundAgent))
 {
-    FrontmostAppMonitor& monitor = model.services().frontmostApp();
-    connect(&monitor, &FrontmostAppMonitor::runningAgentChanged, this, &CompactAgentIslandView::refresh);
+    connect(&monitor_, &FrontmostAppMonitor::runningAgentChanged, this, &CompactAgentIslandView::refresh);
     refresh();
 }
 
 void CompactAgentIslandView::refresh()
 {
-    const auto app = model().backgroundAgentApp();
+    const auto app = backgroundAgent_();
     if (!app) {
         hideFlanks();
         chip_.reset();
         return;
     }
     if (!chip_ || chip_->bundleID() != app->bundleID) {
-        chip_.emplace(model().scheduler(), model().settings(), model().services().agentPermissions(), *app,
-                      QStringLiteral("running"));
+        chip_.emplace(scheduler_, settings_, permissions_, *app, QStringLiteral("running"));
         showFlanks(chip_->left(), chip_->metric());
     }
-    chip_->show(model().services().frontmostApp().runningAgent());
+    chip_->show(monitor_.runningAgent());
 }
 
 AgentChipFlanks::AgentChipFlanks(Scheduler& scheduler, const AppSettings& settings,

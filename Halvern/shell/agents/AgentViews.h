@@ -21,10 +21,10 @@
 #include <optional>
 #include <vector>
 
-class AppModel;
 class AppSettings;
 class AgentPermissionService;
 class ClaudeUsageService;
+class FlankLedger;
 class FrontmostAppMonitor;
 class QPainter;
 class BudgetBar;
@@ -132,13 +132,22 @@ private:
 class CompactAgentIslandView final : public CompactAccessoryView {
     Q_OBJECT
 public:
-    CompactAgentIslandView(AppModel& model, double notchGapWidth, QWidget* parent = nullptr);
+    // `backgroundAgent`: the agent whose chip shows, none while no agent runs in the background.
+    CompactAgentIslandView(FrontmostAppMonitor& monitor, const AgentPermissionService& permissions,
+                           const AppSettings& settings, Scheduler& scheduler,
+                           std::function<std::optional<FrontmostApp>()> backgroundAgent, FlankLedger& flanks,
+                           double notchGapWidth, QWidget* parent = nullptr);
 
     AgentMetricFlank* metric() const { return chip_ ? chip_->metric() : nullptr; }
 
 private:
     void refresh();
 
+    FrontmostAppMonitor& monitor_;
+    const AgentPermissionService& permissions_;
+    const AppSettings& settings_;
+    Scheduler& scheduler_;
+    std::function<std::optional<FrontmostApp>()> backgroundAgent_;
     std::optional<AgentChipFlanks> chip_;
 };
 

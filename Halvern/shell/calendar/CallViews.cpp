@@ -6,7 +6,6 @@
 #include "shell/kit/IslandTheme.h"
 #include "shell/kit/SymbolIcon.h"
 
-#include "core/AppModel.h"
 #include "shell/kit/IslandText.h"
 
 #include <QCoreApplication>
@@ -412,16 +411,17 @@ QWidget* flankRow(std::initializer_list<QWidget*> items)
 
 }  // namespace
 
-CompactCallIslandView::CompactCallIslandView(AppModel& model, CallSessionMonitor& monitor, double notchGapWidth,
-                                             QWidget* parent)
-    : CompactAccessoryView(model, CompactAccessory::call, notchGapWidth, parent)
+CompactCallIslandView::CompactCallIslandView(CallSessionMonitor& monitor, Scheduler& scheduler, FlankLedger& flanks,
+                                             double notchGapWidth, QWidget* parent)
+    : CompactAccessoryView(flanks, CompactAccessory::call, notchGapWidth, parent)
     , monitor_(monitor)
+    , scheduler_(scheduler)
     , elapsed_(new IslandLabel({}, QStringLiteral("0:00"), {13, QFont::DemiBold, IslandTheme::white(0.9), true}))
     , icon_(new ProviderIconView(18))
     , mic_(new CallChipButton)
     , leave_(new CallChipButton)
-    , micShake_(ControlKind::mic, model.scheduler(), [this](double offset) { mic_->setShakeOffset(offset); })
-    , leaveShake_(ControlKind::leave, model.scheduler(), [this](double offset) { leave_->setShakeOffset(offset); })
+    , micShake_(ControlKind::mic, scheduler_, [this](double offset) { mic_->setShakeOffset(offset); })
+    , leaveShake_(ControlKind::leave, scheduler_, [this](double offset) { leave_->setShakeOffset(offset); })
 {
     connect(mic_, &CallChipButton::clicked, this, [this] {
         Haptics::tick();
@@ -461,13 +461,13 @@ void CompactCallIslandView::follow()
 
 void CompactCallIslandView::readClock()
 {
-    if (session_) elapsed_->setText(callElapsedText(session_->startedAt, model().scheduler().clock().wallNow()));
+    if (session_) elapsed_->setText(callElapsedText(session_->startedAt, scheduler_.clock().wallNow()));
 }
 
 void CompactCallIslandView::showEvent(QShowEvent*)
 {
     readClock();
-    tick_ = model().scheduler().every(1.0, [this] { readClock(); });
+    tick_ = scheduler_.every(1.0, [this] { readClock(); });
 }
 
 void CompactCallIslandView::hideEvent(QHideEvent*) { tick_.cancel(); }

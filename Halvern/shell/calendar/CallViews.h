@@ -142,7 +142,7 @@ private:
 class CompactCallIslandView final : public CompactAccessoryView {
     Q_OBJECT
 public:
-    CompactCallIslandView(AppModel& model, CallSessionMonitor& monitor, double notchGapWidth,
+    CompactCallIslandView(CallSessionMonitor& monitor, Scheduler& scheduler, FlankLedger& flanks, double notchGapWidth,
                           QWidget* parent = nullptr);
 
     QString elapsedText() const;
@@ -159,6 +159,7 @@ private:
     void readClock();
 
     CallSessionMonitor& monitor_;
+    Scheduler& scheduler_;
     IslandLabel* elapsed_;
     QWidget* icon_;
     CallChipButton* mic_;

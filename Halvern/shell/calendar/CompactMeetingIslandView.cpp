@@ -1,7 +1,6 @@
 #include "shell/calendar/CompactMeetingIslandView.h"
 
 #include "calendar/CalendarService.h"
-#include "core/AppModel.h"
 #include "foundation/AppSettings.h"
 #include "shell/calendar/CalendarRules.h"
 #include "shell/calendar/JoinButton.h"
@@ -12,21 +11,25 @@
 
 #include <QLocale>
 
-CompactMeetingIslandView::CompactMeetingIslandView(AppModel& model, double notchGapWidth, JoinAction onJoin,
-                                                   QWidget* parent)
-    : CompactAccessoryView(model, CompactAccessory::calendarEvent, notchGapWidth, parent)
+CompactMeetingIslandView::CompactMeetingIslandView(const CalendarService& calendar, const AppSettings& settings,
+                                                   Scheduler& scheduler, FlankLedger& flanks, double notchGapWidth,
+                                                   JoinAction onJoin, QWidget* parent)
+    : CompactAccessoryView(flanks, CompactAccessory::calendarEvent, notchGapWidth, parent)
+    , calendar_(calendar)
+    , settings_(settings)
+    , scheduler_(scheduler)
     , onJoin_(std::move(onJoin))
 {
-    connect(&model.services().calendar(), &CalendarService::eventsChanged, this, &CompactMeetingIslandView::refresh);
-    connect(&model.settings(), &AppSettings::calendarEnabledChanged, this, &CompactMeetingIslandView::refresh);
-    tick_ = model.scheduler().every(1.0, [this] { refresh(); });
+    connect(&calendar_, &CalendarService::eventsChanged, this, &CompactMeetingIslandView::refresh);
+    connect(&settings_, &AppSettings::calendarEnabledChanged, this, &CompactMeetingIslandView::refresh);
+    tick_ = scheduler_.every(1.0, [this] { refresh(); });
     refresh();
 }
 
 void CompactMeetingIslandView::refresh()
 {
-    const QDateTime now = model().scheduler().clock().wallNow();
-    event_ = model().settings().calendarEnabled() ? model().services().calendar().imminentMeeting(now) : std::nullopt;
+    const QDateTime now = scheduler_.clock().wallNow();
+    event_ = settings_.calendarEnabled() ? calendar_.imminentMeeting(now) : std::nullopt;
     if (!event_) {
         hideFlanks();
         lead_ = countdown_ = nullptr;

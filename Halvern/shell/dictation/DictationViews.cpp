@@ -1,6 +1,5 @@
 #include "shell/dictation/DictationViews.h"
 
-#include "core/AppModel.h"
 #include "core/AppServices.h"
 #include "dictation/TextInserter.h"
 #include "dictation/TranscriptionService.h"
@@ -277,11 +276,11 @@ void AmplitudeWaveform::paintEvent(QPaintEvent*)
 
 // ---- Compact view --------------------------------------------------------------------------
 
-CompactTranscribeIslandView::CompactTranscribeIslandView(AppModel& model, TranscriptionService& service,
-                                                         double notchGapWidth, QWidget* parent)
-    : CompactAccessoryView(model, CompactAccessory::transcribe, notchGapWidth, parent)
-    , waveform_(new AmplitudeWaveform(model.scheduler(), AmplitudeWaveform::compactStyle()))
-    , elapsed_(new ElapsedTimeLabel(model.scheduler(), 13, 0.9))
+CompactTranscribeIslandView::CompactTranscribeIslandView(TranscriptionService& service, Scheduler& scheduler,
+                                                         FlankLedger& flanks, double notchGapWidth, QWidget* parent)
+    : CompactAccessoryView(flanks, CompactAccessory::transcribe, notchGapWidth, parent)
+    , waveform_(new AmplitudeWaveform(scheduler, AmplitudeWaveform::compactStyle()))
+    , elapsed_(new ElapsedTimeLabel(scheduler, 13, 0.9))
 {
     auto* left = new QWidget;
     auto* row = new QHBoxLayout(left);

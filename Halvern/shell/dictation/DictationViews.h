@@ -15,7 +15,7 @@
 #include <functional>
 #include <optional>
 
-class AppModel;
+class FlankLedger;
 class AppSettings;
 class ColorDot;
 class IslandLabel;
@@ -82,8 +82,8 @@ private:
 class CompactTranscribeIslandView final : public CompactAccessoryView {
     Q_OBJECT
 public:
-    CompactTranscribeIslandView(AppModel& model, TranscriptionService& service, double notchGapWidth,
-                                QWidget* parent = nullptr);
+    CompactTranscribeIslandView(TranscriptionService& service, Scheduler& scheduler, FlankLedger& flanks,
+                                double notchGapWidth, QWidget* parent = nullptr);
 
     AmplitudeWaveform* waveform() const { return waveform_; }
     ElapsedTimeLabel* elapsed() const { return elapsed_; }

@@ -1,6 +1,5 @@
 #include "shell/island/CompactAccessoryView.h"
 
-#include "shell/island/ModelFlanks.h"
 #include "shell/island/CompactFlanks.h"
 #include "shell/kit/IslandLabel.h"
 
@@ -30,14 +29,6 @@ CompactAccessoryView::CompactAccessoryView(FlankLedger& flanks, CompactAccessory
     , accessory_(accessory)
     , notchGapWidth_(notchGapWidth)
 {
-}
-
-CompactAccessoryView::CompactAccessoryView(AppModel& model, CompactAccessory accessory, double notchGapWidth,
-                                           QWidget* parent)
-    : CompactAccessoryView(*new ModelFlanks(model), accessory, notchGapWidth, parent)
-{
-    model_ = &model;
-    ledger_.setParent(this);
 }
 
 void CompactAccessoryView::showFlanks(QWidget* left, QWidget* right)

@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <QWidget>
 
-class AppModel;
 class CompactFlanks;
 class FlankLedger;
 class IslandLabel;
@@ -23,14 +22,11 @@ public:
 
 protected:
     CompactAccessoryView(FlankLedger& flanks, CompactAccessory accessory, double notchGapWidth, QWidget* parent);
-    // For the accessories that still read the whole model.
-    CompactAccessoryView(AppModel& model, CompactAccessory accessory, double notchGapWidth, QWidget* parent);
 
     // Takes ownership of both sides, replacing any shown before.
     void showFlanks(QWidget* left, QWidget* right);
     void hideFlanks();
 
-    AppModel& model() const { return *model_; }
     // The flanks' pieces: a symbol, a text, and digits in cells of one width that keep their
     // place as a number changes, with room kept for the widest of `widest` (the longest text of
     // its kind), so a count never changes the chip's width.
@@ -44,7 +40,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    AppModel* model_ = nullptr;
     FlankLedger& ledger_;
     CompactAccessory accessory_;
     double notchGapWidth_;

@@ -1,8 +1,6 @@
 #include "shell/skins/SkinViews.h"
 
 #include "agents/AgentPermissionService.h"
-#include "core/AppModel.h"
-#include "core/AppServices.h"
 #include "foundation/AppSettings.h"
 #include "foundation/Haptics.h"
 #include "notifications/AppIconProvider.h"
@@ -194,16 +192,19 @@ void CompactControl::paintEvent(QPaintEvent*)
     SymbolIcon::paint(painter, symbol_, QRectF(rect()), 11, IslandTheme::white(0.9), QFont::Bold);
 }
 
-CompactSkinIslandView::CompactSkinIslandView(AppModel& model, double notchGapWidth, SkinAgentChipMaker makeAgentChip,
-                                             QWidget* parent)
-    : CompactAccessoryView(model, CompactAccessory::skin, notchGapWidth, parent)
+CompactSkinIslandView::CompactSkinIslandView(FrontmostAppMonitor& monitor, BrowserServices& browser,
+                                             const AppSettings& settings, Scheduler& scheduler, FlankLedger& flanks,
+                                             double notchGapWidth, SkinAgentChipMaker makeAgentChip, QWidget* parent)
+    : CompactAccessoryView(flanks, CompactAccessory::skin, notchGapWidth, parent)
+    , monitor_(monitor)
+    , browser_(browser)
+    , settings_(settings)
+    , scheduler_(scheduler)
     , makeAgentChip_(std::move(makeAgentChip))
 {
-    FrontmostAppMonitor& monitor = model.services().frontmostApp();
-    connect(&monitor, &FrontmostAppMonitor::appChanged, this, &CompactSkinIslandView::rebuild);
-    connect(&model.settings(), &AppSettings::browserCompactControlsEnabledChanged, this,
-            &CompactSkinIslandView::rebuild);
-    connect(&monitor, &FrontmostAppMonitor::agentChanged, this, [this](const std::optional<AgentStatus>& status) {
+    connect(&monitor_, &FrontmostAppMonitor::appChanged, this, &CompactSkinIslandView::rebuild);
+    connect(&settings_, &AppSettings::browserCompactControlsEnabledChanged, this, &CompactSkinIslandView::rebuild);
+    connect(&monitor_, &FrontmostAppMonitor::agentChanged, this, [this](const std::optional<AgentStatus>& status) {
         if (agent_) agent_->show(status);
     });
     rebuild();
@@ -212,7 +213,7 @@ CompactSkinIslandView::CompactSkinIslandView(AppModel& model, double notchGapWid
 void CompactSkinIslandView::rebuild()
 {
     agent_.reset();
-    const std::optional<FrontmostApp> app = model().services().frontmostApp().app();
+    const std::optional<FrontmostApp> app = monitor_.app();
     if (!app) {
         hideFlanks();
         return;
@@ -220,14 +221,14 @@ void CompactSkinIslandView::rebuild()
     const SkinDefinition def = SkinCatalog::definition(app->bundleID, app->name);
     if (def.kind == SkinKind::agent) {
         agent_ = makeAgentChip_(*app, QStringLiteral("ready"));
-        agent_->show(model().services().frontmostApp().agent());
+        agent_->show(monitor_.agent());
         showFlanks(agent_->left, agent_->right);
         return;
     }
     auto* left = new FlankRow(
         7, {appGlyph(*app, def), new IslandLabel({}, app->name, {13, QFont::DemiBold, IslandTheme::primary()})});
     QWidget* right = nullptr;
-    if (def.kind == SkinKind::browser && model().settings().browserCompactControlsEnabled()) {
+    if (def.kind == SkinKind::browser && settings_.browserCompactControlsEnabled()) {
         auto* previous = new CompactControl(QStringLiteral("chevron.left"));
         auto* next = new CompactControl(QStringLiteral("chevron.right"));
         auto* newTab = new CompactControl(QStringLiteral("plus"));
@@ -238,7 +239,7 @@ void CompactSkinIslandView::rebuild()
         connect(newTab, &QAbstractButton::clicked, this, [this, shown] { navigate(shown, BrowserKeys::newTab()); });
         right = new FlankRow(4, {previous, next, newTab});
     } else {
-        auto* elapsed = new ElapsedTimeLabel(model().scheduler(), 12, 0.85);
+        auto* elapsed = new ElapsedTimeLabel(scheduler_, 12, 0.85);
         elapsed->setStart(app->activatedAt);
         right = new FlankRow(7, {elapsed, new ColorDot(AppTint::tint(app->bundleID, app->name), 6)});
     }
@@ -248,10 +249,10 @@ void CompactSkinIslandView::rebuild()
 void CompactSkinIslandView::navigate(const FrontmostApp& app, Keystroke key)
 {
     Haptics::tick();
-    model().services().browser().keys().press(app.processID, key);
+    browser_.keys().press(app.processID, key);
     std::erase_if(refreshes_, [](const TaskHandle& task) { return !task.isActive(); });
-    QPointer<FrontmostAppMonitor> monitor(&model().services().frontmostApp());
-    refreshes_.push_back(model().scheduler().after(kRefreshDelay, [monitor] {
+    QPointer<FrontmostAppMonitor> monitor(&monitor_);
+    refreshes_.push_back(scheduler_.after(kRefreshDelay, [monitor] {
         if (!monitor) return;
         monitor->lastBrowserFetch.reset();
         monitor->refreshBrowserState();

@@ -18,7 +18,7 @@
 #include <utility>
 
 class AgentPermissionService;
-class AppModel;
+class FlankLedger;
 class AppSettings;
 class BrowserServices;
 class DesktopPermissions;
@@ -62,13 +62,18 @@ public:
     // The refresh after a tab button waits this long for the browser to act.
     static constexpr double kRefreshDelay = 0.22;
 
-    CompactSkinIslandView(AppModel& model, double notchGapWidth, SkinAgentChipMaker makeAgentChip,
-                          QWidget* parent = nullptr);
+    CompactSkinIslandView(FrontmostAppMonitor& monitor, BrowserServices& browser, const AppSettings& settings,
+                          Scheduler& scheduler, FlankLedger& flanks, double notchGapWidth,
+                          SkinAgentChipMaker makeAgentChip, QWidget* parent = nullptr);
 
 private:
     void rebuild();
     void navigate(const FrontmostApp& app, Keystroke key);
 
+    FrontmostAppMonitor& monitor_;
+    BrowserServices& browser_;
+    const AppSettings& settings_;
+    Scheduler& scheduler_;
     SkinAgentChipMaker makeAgentChip_;
     std::optional<SkinAgentChip> agent_;
     std::vector<TaskHandle> refreshes_;

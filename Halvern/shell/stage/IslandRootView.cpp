@@ -341,8 +341,11 @@ QWidget* IslandRootView::compactContent(CompactAccessory accessory, QWidget* par
     switch (accessory) {
     case CompactAccessory::none: return new CompactIslandView(model_, parent);
     case CompactAccessory::media: return new CompactMediaIslandView(model_, gap, parent);
-    case CompactAccessory::calendarEvent: return new CompactMeetingIslandView(model_, gap, joinMeeting, parent);
-    case CompactAccessory::call: return new CompactCallIslandView(model_, model_.services().callMonitor(), gap, parent);
+    case CompactAccessory::calendarEvent:
+        return new CompactMeetingIslandView(model_.services().calendar(), model_.settings(), model_.scheduler(),
+                                            *flanks_, gap, joinMeeting, parent);
+    case CompactAccessory::call:
+        return new CompactCallIslandView(model_.services().callMonitor(), model_.scheduler(), *flanks_, gap, parent);
     case CompactAccessory::timer:
         return new CompactTimerIslandView(model_.services().focusTimer(), model_.settings(), model_.scheduler(),
                                           *flanks_, gap, parent);
@@ -364,8 +367,12 @@ QWidget* IslandRootView::compactContent(CompactAccessory accessory, QWidget* par
         return new CompactUploadIslandView(model_.services().cloudShare(), model_.settings(), model_.scheduler(),
                                            *flanks_, gap, parent);
     case CompactAccessory::transcribe:
-        return new CompactTranscribeIslandView(model_, model_.services().transcription(), gap, parent);
-    case CompactAccessory::agent: return new CompactAgentIslandView(model_, gap, parent);
+        return new CompactTranscribeIslandView(model_.services().transcription(), model_.scheduler(), *flanks_, gap,
+                                               parent);
+    case CompactAccessory::agent:
+        return new CompactAgentIslandView(
+            model_.services().frontmostApp(), model_.services().agentPermissions(), model_.settings(),
+            model_.scheduler(), [this] { return model_.backgroundAgentApp(); }, *flanks_, gap, parent);
     case CompactAccessory::skin: {
         // A coding agent in front wears the agents' own chip.
         const auto makeAgentChip = [this](const FrontmostApp& app, const QString& fallback) {
@@ -374,7 +381,8 @@ QWidget* IslandRootView::compactContent(CompactAccessory accessory, QWidget* par
             return SkinAgentChip{flanks->left(), flanks->metric(),
                                  [flanks](const std::optional<AgentStatus>& status) { flanks->show(status); }};
         };
-        return new CompactSkinIslandView(model_, gap, makeAgentChip, parent);
+        return new CompactSkinIslandView(model_.services().frontmostApp(), model_.services().browser(),
+                                         model_.settings(), model_.scheduler(), *flanks_, gap, makeAgentChip, parent);
     }
     default: return new CompactAccessoryChip(model_, accessory, gap, parent);
     }

@@ -314,6 +314,7 @@ TEST(AgentGlyph, ThePetWalksBlinksAndRests)
 
 // ---- The panel on its services, and the chip on a model ---------------------------------------------------
 
+#include "shell/island/ModelFlanks.h"
 #include "support/AppModelHarness.h"
 #include "support/PassFrames.h"
 #include "support/SettingsFixture.h"
@@ -584,7 +585,10 @@ TEST(AgentChip, TheFigureGivesWayToThePrompt)
     h.model.services().frontmostApp().setRunningAgent(busyClaude(h.scheduler.clock().wallNow()));
     h.scheduler.runPending();
     ASSERT_EQ(h.model.compactAccessory(), CompactAccessory::agent);
-    CompactAgentIslandView chip(h.model, 200);
+    ModelFlanks flanks(h.model);
+    CompactAgentIslandView chip(
+        h.model.services().frontmostApp(), h.model.services().agentPermissions(), h.settings, h.scheduler,
+        [&h] { return h.model.backgroundAgentApp(); }, flanks, 200);
     ASSERT_TRUE(chip.metric());
     EXPECT_EQ(chip.metric()->text(), QStringLiteral("1.2k"));
     h.model.services().agentPermissions().setPending({{"1", {}, {}, "Bash", {}, {}}});
@@ -603,7 +607,10 @@ TEST(AgentChip, ACountKeepsTheChipsWidth)
     status.tokens = 80;
     h.model.services().frontmostApp().setRunningAgent(status);
     h.scheduler.runPending();
-    CompactAgentIslandView chip(h.model, 200);
+    ModelFlanks flanks(h.model);
+    CompactAgentIslandView chip(
+        h.model.services().frontmostApp(), h.model.services().agentPermissions(), h.settings, h.scheduler,
+        [&h] { return h.model.backgroundAgentApp(); }, flanks, 200);
     ASSERT_TRUE(chip.metric());
     ASSERT_EQ(chip.metric()->text(), QStringLiteral("80"));
     const int width = chip.metric()->sizeHint().width();

@@ -4,6 +4,7 @@
 #include "shell/stage/ExpandedIslandView.h"
 #include "shell/kit/IslandTheme.h"
 #include "support/AppModelHarness.h"
+#include "support/KeptFlanks.h"
 
 #include <QApplication>
 
@@ -156,7 +157,8 @@ TEST(CompactCallIslandViewTest, LeaveChipIsInertForMeetWhoseTabTakesNoLeaveShort
 {
     AppModelHarness h;
     CallSessionMonitor& monitor = h.model.services().callMonitor();
-    CompactCallIslandView view(h.model, monitor, 0);
+    KeptFlanks flanks;
+    CompactCallIslandView view(monitor, h.scheduler, flanks, 0);
     for (const auto& [provider, canLeave] : {std::pair{kZoom, true}, std::pair{kMeet, false}}) {
         monitor.setActive(session(provider));
         EXPECT_EQ(view.leaveChip()->isEnabled(), canLeave);
@@ -174,7 +176,8 @@ TEST(CallFailureShakeTest, OnlyNewFailuresOfItsControlShakeIt)
     Session call = session(kZoom);
     call.failure = CallSessionMonitor::ControlFailure{ControlKind::mic, 1};
     monitor.setActive(call);
-    CompactCallIslandView compact(h.model, monitor, 0);
+    KeptFlanks flanks;
+    CompactCallIslandView compact(monitor, h.scheduler, flanks, 0);
     CallExpandedView card(monitor, h.scheduler);
     const auto shaking = [&] {
         std::vector<bool> result{compact.micChip()->shakeOffset() != 0, compact.leaveChip()->shakeOffset() != 0};

@@ -6,6 +6,7 @@
 #include "calendar/MeetingLink.h"
 #include "shell/island/CompactFlanks.h"
 #include "shell/kit/IslandLabel.h"
+#include "shell/island/ModelFlanks.h"
 #include "support/AppModelHarness.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,9 @@ TEST(CompactMeetingIslandView, MeetingCountsDownEachSecondAndOffersJoin)
     h.model.services().calendar().setEvents({event});
 
     std::vector<CalendarEventItem> joined;
-    CompactMeetingIslandView view(h.model, 214, [&](const CalendarEventItem& e) { joined.push_back(e); });
+    ModelFlanks flanks(h.model);
+    CompactMeetingIslandView view(h.model.services().calendar(), h.settings, h.scheduler, flanks, 214,
+                                  [&](const CalendarEventItem& e) { joined.push_back(e); });
     view.resize(430, 34);
     view.show();
     EXPECT_EQ(shownTexts(view), QStringList({"video.fill", "in 5m", "4:10"}));
@@ -111,7 +114,8 @@ TEST(CompactMeetingIslandView, KeepsItsWidthWhileItCounts)
     event.startDate = h.scheduler.clock().wallNow().addSecs(601);
     event.endDate = event.startDate.addSecs(1800);
     h.model.services().calendar().setEvents({event});
-    CompactMeetingIslandView view(h.model, 214, {});
+    ModelFlanks flanks(h.model);
+    CompactMeetingIslandView view(h.model.services().calendar(), h.settings, h.scheduler, flanks, 214, {});
     view.resize(430, 34);
     view.show();
     ASSERT_NE(view.flanks(), nullptr);

@@ -10,6 +10,7 @@
 #include "platform/TextTyping.h"
 #include "platform/fakes/FakeTextTyping.h"
 #include "skins/FrontmostAppMonitor.h"
+#include "shell/island/ModelFlanks.h"
 #include "support/AppModelHarness.h"
 #include "support/SettingsFixture.h"
 
@@ -288,7 +289,8 @@ TEST_F(DictationViewsTest, TranscriptCutsKeepWholeCharacters)
 
 TEST_F(DictationViewsTest, TheCompactViewFollowsTheLevelsAndTheClock)
 {
-    CompactTranscribeIslandView compact(h.model, service, 200);
+    ModelFlanks flanks(h.model);
+    CompactTranscribeIslandView compact(service, h.scheduler, flanks, 200);
     compact.resize(420, 32);
     compact.show();
     EXPECT_FALSE(compact.elapsed()->isVisibleTo(&compact));

@@ -17,6 +17,7 @@
 #include "skins/FrontmostAppMonitor.h"
 #include "skins/TabThumbnailProvider.h"
 #include "platform/fakes/FakeWindowCapturer.h"
+#include "shell/island/ModelFlanks.h"
 #include "support/AppModelHarness.h"
 
 #include <gtest/gtest.h>
@@ -282,9 +283,10 @@ TEST_F(BrowserSkinViewsTest, CompactBrowserSkinSendsTabKeysToTheBrowser)
 {
     chromeInFront();
     ASSERT_TRUE(h.model.services().frontmostApp().app());
-    CompactSkinIslandView view(h.model, 214, [this](const FrontmostApp& app, const QString& fallback) {
-        return agentChip(h.model, app, fallback);
-    });
+    ModelFlanks flanks(h.model);
+    CompactSkinIslandView view(
+        h.model.services().frontmostApp(), h.model.services().browser(), h.settings, h.scheduler, flanks, 214,
+        [this](const FrontmostApp& app, const QString& fallback) { return agentChip(h.model, app, fallback); });
     view.resize(420, 32);
     view.show();
     QList<CompactControl*> controls = view.findChildren<CompactControl*>();
