@@ -1,11 +1,12 @@
 // Another program's window as the accessibility bus gives it: any roles, states, names, texts
 // and actions, nested in any way (one element a line: depth, role number, state bits, then name,
-// text and actions split by "|"; every text cleaned as the reader cleans it). The browser's tabs
-// and a call page's controls read from it must hold together, a call tab must be found where it
-// is said to be, and every text must come out clean.
+// text and actions split by "|"; every text cleaned as the reader cleans it). The browser's tabs,
+// a call page's controls and Zoom's buttons read from it must hold together, a call tab must be
+// found where it is said to be, and every text must come out clean.
 #include "FuzzInput.h"
 
 #include "calendar/MeetPage.h"
+#include "calendar/ZoomControls.h"
 #include "platform/AccessibleApps.h"
 #include "platform/BrowserWindowTree.h"
 #include "skins/BrowserController.h"
@@ -93,6 +94,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         LUMEVA_FUZZ_CHECK(MeetTab::place(window, call->key) == MeetTab::Place::inFront);
     }
     LUMEVA_FUZZ_CHECK(MeetTab::place(window, QStringLiteral("no such tab")) != MeetTab::Place::inFront);
+
+    // Zoom's controls as the call monitor reads them, from the window itself or the windows it
+    // holds: a call has its microphone and a way out, each button in the slot its words name.
+    for (const bool holdsWindows : {false, true}) {
+        const std::vector<const AccessibleNode*> windows = ZoomControls::windowsOf(window, holdsWindows);
+        if (const std::optional<ZoomControls> call = ZoomControls::inCall(windows)) {
+            LUMEVA_FUZZ_CHECK(call->audio && (call->end || call->stopShare));
+            LUMEVA_FUZZ_CHECK(ZoomControls::slotNamed(call->audio->description) == ZoomControls::Slot::audio);
+        }
+        if (const std::optional<ZoomControls::Button> leave = ZoomControls::endConfirmation(windows))
+            LUMEVA_FUZZ_CHECK(!leave->ref.isEmpty());
+    }
 
     const MeetPage page = MeetPage::from(window);
     LUMEVA_FUZZ_CHECK(!page.participants || (*page.participants >= 0 && *page.participants <= 999999999));
