@@ -35,10 +35,9 @@ constexpr int kQtDockType = 0x4;
 // changes go to it as client messages on the root window.
 class X11PanelWindowSystem final : public PanelWindowSystem {
 public:
-    X11PanelWindowSystem(xcb_connection_t* connection, int screenNumber, bool waylandSession)
+    X11PanelWindowSystem(xcb_connection_t* connection, int screenNumber)
         : connection_(connection)
         , screenNumber_(screenNumber)
-        , waylandSession_(waylandSession)
     {
     }
 
@@ -246,7 +245,6 @@ private:
 
     xcb_connection_t* connection_;
     int screenNumber_;
-    bool waylandSession_;
     std::map<std::string, xcb_atom_t> atoms_;
 };
 
@@ -273,7 +271,5 @@ std::unique_ptr<PanelWindowSystem> PanelWindowSystem::create()
     int screenNumber = 0;
     if (!xcb_parse_display(qgetenv("DISPLAY").constData(), &host, &displayNumber, &screenNumber)) screenNumber = 0;
     std::free(host);
-    const bool waylandSession =
-        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
-    return std::make_unique<X11PanelWindowSystem>(x11->connection(), screenNumber, waylandSession);
+    return std::make_unique<X11PanelWindowSystem>(x11->connection(), screenNumber);
 }
