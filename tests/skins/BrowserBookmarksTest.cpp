@@ -123,6 +123,12 @@ void loadNow(BrowserBookmarks& bookmarks, const QString& bundleID)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !bookmarks.isLoading(); }, 10000));
 }
 
+QByteArray fixture(const QString& name)
+{
+    QFile file(QStringLiteral(LUMEVA_TEST_DATA "/data/firefox/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 class BrowserBookmarksStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -145,6 +151,20 @@ protected:
         QFile file(home.path() + "/google-chrome/Default/Bookmarks");
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(chromiumFile(bar));
+    }
+
+    // The profile Firefox made, under the XDG config folder as newer releases keep it; empty if
+    // it could not be written.
+    QString firefoxProfile()
+    {
+        const QString firefox = home.filePath("mozilla/firefox");
+        const QString profile = firefox + "/9p4fkm8e.default-esr";
+        if (!QDir().mkpath(profile)) return {};
+        for (const char* name : {"profiles.ini", "installs.ini"}) {
+            QFile file(firefox + '/' + name);
+            if (!file.open(QIODevice::WriteOnly) || file.write(fixture(name)) < 0) return {};
+        }
+        return profile;
     }
 
     QTemporaryDir home;
@@ -319,12 +339,6 @@ TEST_F(BrowserBookmarksStoreTest, ReadsEveryProfileTheBrowserNames)
 
 namespace {
 
-QByteArray fixture(const QString& name)
-{
-    QFile file(QStringLiteral(LUMEVA_TEST_DATA "/data/firefox/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A places database as Firefox keeps it: its tables and rows (from the fixture), write-ahead
 // logging, held open and locked as Firefox holds it while it runs.
 class FirefoxPlaces {
@@ -368,15 +382,8 @@ TEST(BrowserBookmarksTest, FindsFirefoxsProfiles)
 
 TEST_F(BrowserBookmarksStoreTest, ReadsFirefoxsToolbarFromACopyOfItsPlaces)
 {
-    // The profile Firefox made, under the XDG config folder as newer releases keep it.
-    const QString firefox = home.filePath("mozilla/firefox");
-    const QString profile = firefox + "/9p4fkm8e.default-esr";
-    ASSERT_TRUE(QDir().mkpath(profile));
-    for (const char* name : {"profiles.ini", "installs.ini"}) {
-        QFile file(firefox + '/' + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(fixture(name));
-    }
+    const QString profile = firefoxProfile();
+    ASSERT_FALSE(profile.isEmpty());
     FirefoxPlaces places(profile + "/places.sqlite");
     ASSERT_TRUE(places.ok());
     // Added while Firefox runs: on the toolbar after its folder, the latest only in the log.
@@ -411,14 +418,8 @@ TEST_F(BrowserBookmarksStoreTest, ReadsFirefoxsToolbarFromACopyOfItsPlaces)
 // copy goes through a block at a time, never the whole file in memory.
 TEST_F(BrowserBookmarksStoreTest, ALongHistoryIsCopiedWithoutBeingHeldInMemory)
 {
-    const QString firefox = home.filePath("mozilla/firefox");
-    const QString profile = firefox + "/9p4fkm8e.default-esr";
-    ASSERT_TRUE(QDir().mkpath(profile));
-    for (const char* name : {"profiles.ini", "installs.ini"}) {
-        QFile file(firefox + '/' + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(fixture(name));
-    }
+    const QString profile = firefoxProfile();
+    ASSERT_FALSE(profile.isEmpty());
     {
         FirefoxPlaces places(profile + "/places.sqlite");
         ASSERT_TRUE(places.ok());
@@ -451,14 +452,8 @@ TEST_F(BrowserBookmarksStoreTest, ALongHistoryIsCopiedWithoutBeingHeldInMemory)
 // before stays, and the private copy goes.
 TEST_F(BrowserBookmarksStoreTest, ACraftedPlacesDatabaseCannotHoldTheReading)
 {
-    const QString firefox = home.filePath("mozilla/firefox");
-    const QString profile = firefox + "/9p4fkm8e.default-esr";
-    ASSERT_TRUE(QDir().mkpath(profile));
-    for (const char* name : {"profiles.ini", "installs.ini"}) {
-        QFile file(firefox + '/' + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(fixture(name));
-    }
+    const QString profile = firefoxProfile();
+    ASSERT_FALSE(profile.isEmpty());
     QTemporaryDir temporary;
     const QByteArray previous = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(temporary.path()));
