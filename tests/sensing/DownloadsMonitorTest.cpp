@@ -57,6 +57,21 @@ void startWallClockAt(VirtualScheduler& scheduler, const QDateTime& now)
     clock.setWallStart(now.addMSecs(-qRound64(clock.continuous() * 1000)));
 }
 
+// A monitor of a Downloads folder on the virtual clock, which keeps the downloads it reports done.
+class WatchedDownloads : public ::testing::Test {
+protected:
+    WatchedDownloads()
+    {
+        startWallClockAt(scheduler, dl.now);
+        monitor.onCompleted = [this](const QUrl& url) { completed.push_back(url); };
+    }
+
+    DownloadsFolder dl;
+    VirtualScheduler scheduler;
+    DownloadsMonitor monitor{scheduler, dl.path()};
+    std::vector<QUrl> completed;
+};
+
 }  // namespace
 
 TEST(DownloadScan, FinalNameDropsTheFirstMatchingEndingAndRefusesFolderNames)
@@ -164,15 +179,8 @@ TEST(DownloadScan, ReportsOnlyDownloadsWhoseFinalFileWasJustWritten)
     EXPECT_EQ(r.inFlight, QStringList{"still.iso.part"});
 }
 
-TEST(DownloadsMonitor, FollowsADownloadAndReScansOnlyWhileOneIsInFlight)
+TEST_F(WatchedDownloads, FollowsADownloadAndReScansOnlyWhileOneIsInFlight)
 {
-    DownloadsFolder dl;
-    VirtualScheduler scheduler;
-    startWallClockAt(scheduler, dl.now);
-    DownloadsMonitor monitor(scheduler, dl.path());
-    std::vector<QUrl> completed;
-    monitor.onCompleted = [&](const QUrl& url) { completed.push_back(url); };
-
     monitor.start();
     EXPECT_FALSE(monitor.active());
     EXPECT_EQ(scheduler.pendingCount(), 0u);  // idle: nothing but the watch
@@ -208,14 +216,8 @@ TEST(DownloadsMonitor, FollowsADownloadAndReScansOnlyWhileOneIsInFlight)
 
 // A busy desktop may leave the app no inotify instance: the folder is looked at slowly instead,
 // and each look tries the watch again until it is had.
-TEST(DownloadsMonitor, WithoutAnInotifyInstanceTheFolderIsPolledSlowlyUntilItCanBeWatched)
+TEST_F(WatchedDownloads, WithoutAnInotifyInstanceTheFolderIsPolledSlowlyUntilItCanBeWatched)
 {
-    DownloadsFolder dl;
-    VirtualScheduler scheduler;
-    startWallClockAt(scheduler, dl.now);
-    DownloadsMonitor monitor(scheduler, dl.path());
-    std::vector<QUrl> completed;
-    monitor.onCompleted = [&](const QUrl& url) { completed.push_back(url); };
     {
         NoInotifyInstance none;
         monitor.start();
