@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -99,6 +101,51 @@ QImage softShadow(const QSizeF& size, double cornerRadius, const QColor& color, 
         painter.fillPath(path, color);
     }
     return softBlurred(shape, radius);
+}
+
+StretchedShadow::StretchedShadow(double cornerRadius, QColor color, double radius)
+    : cornerRadius_(cornerRadius)
+    , color_(color)
+    , radius_(radius)
+{
+}
+
+void StretchedShadow::paint(QPainter& painter, const QRectF& shape)
+{
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const double reach = softBlurReach(radius_);
+    // Past the rounded corners and the blur's reach on both sides, each row and column of the
+    // shadow is the same along the side.
+    const double plain = 2 * (reach + cornerRadius_) + 4;
+    const QSizeF made(std::min(shape.width(), plain), std::min(shape.height(), plain));
+    if (image_.isNull() || made != madeFor_ || image_.devicePixelRatio() != ratio) {
+        image_ = softShadow(made, cornerRadius_, color_, radius_, ratio);
+        madeFor_ = made;
+    }
+    if (image_.isNull()) return;
+
+    // The image cut at its middle column and row: the cut's one pixel is stretched over the
+    // room the shape has beyond the size it was made for.
+    const QRectF target = shape.adjusted(-reach, -reach, reach, reach);
+    const auto cuts = [ratio](int pixels, double start, double length) {
+        const int middle = pixels / 2;
+        const double stretched = length - (pixels - 1) / ratio;
+        return std::pair{
+            std::array<double, 4>{0, double(middle), middle + 1.0, double(pixels)},
+            std::array<double, 4>{start, start + middle / ratio, start + middle / ratio + stretched, start + length}};
+    };
+    const auto [sourceX, targetX] = cuts(image_.width(), target.left(), target.width());
+    const auto [sourceY, targetY] = cuts(image_.height(), target.top(), target.height());
+    for (std::size_t column = 0; column < 3; ++column) {
+        for (std::size_t row = 0; row < 3; ++row) {
+            const QRectF source(sourceX[column], sourceY[row], sourceX[column + 1] - sourceX[column],
+                                sourceY[row + 1] - sourceY[row]);
+            if (source.isEmpty()) continue;
+            painter.drawImage(QRectF(targetX[column], targetY[row], targetX[column + 1] - targetX[column],
+                                     targetY[row + 1] - targetY[row]),
+                              image_, source);
+        }
+    }
 }
 
 void paintShapeShadow(QPainter& painter, const QRectF& frame,

@@ -28,6 +28,25 @@ int softBlurBox(double radius);
 // Draw it at the shape's top left less the reach, plus the shadow's offset.
 QImage softShadow(const QSizeF& size, double cornerRadius, const QColor& color, double radius, double devicePixelRatio);
 
+// The soft shadow of a rounded rectangle whose size changes, as a card's part while the card
+// opens: softShadow() is made once, for the smallest shape whose sides are plain in their
+// middle, and its middle row and column are stretched to the size drawn. A shape smaller than
+// that is blurred at its own size.
+class StretchedShadow {
+public:
+    StretchedShadow(double cornerRadius, QColor color, double radius);
+
+    // Draws the shadow of a shape filling `shape`, reaching softBlurReach() beyond it.
+    void paint(QPainter& painter, const QRectF& shape);
+
+private:
+    double cornerRadius_;
+    QColor color_;
+    double radius_;
+    QImage image_;
+    QSizeF madeFor_;
+};
+
 // Paints the shadow of whatever `shape` draws into `frame` (its opaque parts in `color`, blurred
 // by `radius` and moved by `offset`) under where `shape` will be drawn.
 void paintShapeShadow(QPainter& painter, const QRectF& frame,

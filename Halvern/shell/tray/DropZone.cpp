@@ -83,6 +83,7 @@ DropZoneLook dropZoneLook(const DropZoneSpec& spec, const DropZoneFlags& flags)
 
 DropZone::DropZone(DropZoneSpec spec)
     : spec_(std::move(spec))
+    , glowShadow_(cornerRadius, faded(spec_.tint, 0.35), kGlowRadius)
 {
 }
 
@@ -146,16 +147,9 @@ void DropZone::paint(QPainter& painter, const QRectF& frame, double opacity)
     // The glow of a lit zone: its shape in the tint, blurred, under it.
     const double glow = std::clamp(glow_.value(), 0.0, 1.0);
     if (glow > 0.01) {
-        if (glowImage_.isNull() || glowSize_ != frame.size()) {
-            const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-            glowImage_ = softShadow(frame.size(), cornerRadius, faded(spec_.tint, 0.35), kGlowRadius, ratio);
-            glowSize_ = frame.size();
-        }
-        const double reach = softBlurReach(kGlowRadius);
         painter.save();
         painter.setOpacity(painter.opacity() * glow);
-        painter.drawImage(QRectF(frame.topLeft() - QPointF(reach, reach), frame.size() + QSizeF(2 * reach, 2 * reach)),
-                          glowImage_);
+        glowShadow_.paint(painter, frame);
         painter.restore();
     }
 

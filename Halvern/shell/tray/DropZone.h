@@ -2,9 +2,9 @@
 
 #include "core/FileDropController.h"
 #include "foundation/SpringAnimator.h"
+#include "shell/kit/SoftBlur.h"
 
 #include <QColor>
-#include <QImage>
 #include <QRectF>
 #include <QString>
 
@@ -94,6 +94,5 @@ private:
     SpringAnimator entrance_{0};
     SpringAnimator bounce_{1};
     int bounces_ = 0;
-    QImage glowImage_;  // the glow of a zone of `glowSize_`, drawn at the glow's strength
-    QSizeF glowSize_;
+    StretchedShadow glowShadow_;  // drawn at the glow's strength
 };

@@ -22,3 +22,50 @@ TEST(ShapeShadow, FallsUnderTheShapeMovedByItsOffset)
     EXPECT_EQ(canvas.pixelColor(25, 50).alpha(), 0) << "nothing beyond the blur's reach";
     EXPECT_EQ(canvas.pixelColor(5, 31).alpha(), 0);
 }
+
+// A shadow stretched from its smallest plain size looks as the shadow blurred at the size drawn,
+// for shapes wider, taller or smaller than that size and on a screen of two pixels a point.
+TEST(StretchedShadow, LooksAsTheShadowBlurredAtTheSizeDrawn)
+{
+    const double corner = 13, radius = 10;
+    const QColor colour(40, 120, 255, 90);
+    const struct {
+        QSizeF shape;
+        double ratio;
+    } cases[] = {{{388, 58}, 1}, {{177, 58}, 1}, {{90, 140}, 1}, {{40, 30}, 1}, {{300, 58}, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.shape.width() << "x" << c.shape.height() << " @" << c.ratio);
+        const int reach = softBlurReach(radius);
+        const QSize logical = (c.shape + QSizeF(2 * reach + 10, 2 * reach + 10)).toSize();
+        const auto canvas = [&] {
+            QImage image(logical * c.ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.ratio);
+            image.fill(Qt::transparent);
+            return image;
+        };
+        const QRectF shape(QPointF(reach + 5, reach + 5), c.shape);
+        QImage stretched = canvas();
+        {
+            QPainter painter(&stretched);
+            StretchedShadow shadow(corner, colour, radius);
+            shadow.paint(painter, QRectF(shape.topLeft(), QSizeF(60, 20)));  // made once for another size first
+            stretched.fill(Qt::transparent);
+            shadow.paint(painter, shape);
+        }
+        QImage blurred = canvas();
+        {
+            QPainter painter(&blurred);
+            painter.drawImage(shape.topLeft() - QPointF(reach, reach),
+                              softShadow(c.shape, corner, colour, radius, c.ratio));
+        }
+        int worst = 0;
+        for (int y = 0; y < blurred.height(); ++y) {
+            for (int x = 0; x < blurred.width(); ++x) {
+                const QRgb a = stretched.pixel(x, y), b = blurred.pixel(x, y);
+                worst = std::max({worst, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qBlue(a) - qBlue(b))});
+            }
+        }
+        EXPECT_LE(worst, 2);
+        EXPECT_GT(qAlpha(blurred.pixel(blurred.width() / 2, blurred.height() / 2)), 60) << "the shadow is there";
+    }
+}
