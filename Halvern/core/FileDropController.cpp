@@ -328,9 +328,13 @@ void FileDropController::finishAbsorb(const Absorb* absorb)
     // Its own files, and those dropped meanwhile on no zone.
     const Zone zone = absorb->zone;
     QList<QUrl> files = absorb->files;
-    QSet<QUrl> own(files.cbegin(), files.cend());
-    for (const QUrl& url : unclaimedPendingURLs(absorb)) {
-        if (!own.contains(url)) files.append(url);
+    // Most often the one drop under way is all that is pending: nothing to gather, and a drop of
+    // thousands is not hashed again.
+    if (absorbs_.size() > 1 || files != pendingURLs_) {
+        QSet<QUrl> own(files.cbegin(), files.cend());
+        for (const QUrl& url : unclaimedPendingURLs(absorb)) {
+            if (!own.contains(url)) files.append(url);
+        }
     }
     // The task that runs this goes with the absorb; cancelling a task from its own run is safe.
     absorbs_.erase(found);
@@ -364,6 +368,11 @@ QList<QUrl> FileDropController::unclaimedPendingURLs(const Absorb* except) const
 
 QList<QUrl> FileDropController::take(const QList<QUrl>& files)
 {
+    if (sampleURLs_.isEmpty() && files == pendingURLs_) {
+        // Everything pending goes: no lookups for a drop of thousands.
+        if (!pendingURLs_.isEmpty()) setPendingURLs({});
+        return files;
+    }
     QList<QUrl> taken;
     const QSet<QUrl> going(files.cbegin(), files.cend());
     QList<QUrl> pending = pendingURLs_;

@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHash>
+#include <QSet>
 #include <QMimeData>
 #include <QScopedValueRollback>
 #include <QStandardPaths>
@@ -71,14 +72,33 @@ void TrayStore::addFiles(const QList<QUrl>& files)
     const qsizetype pinned =
         std::count_if(list.cbegin(), list.cend(), [](const TrayItem& item) { return item.pinned; });
     const qsizetype room = std::max<qsizetype>(0, maxItems - pinned);
-    // A file named twice stands where it is named last.
-    QHash<QString, qsizetype> lastNamed;
-    for (qsizetype i = 0; i < files.size(); ++i) lastNamed.insert(files[i].toLocalFile(), i);
+    // A file named twice stands where it is named last: the first files named, as many as may
+    // be kept, are each looked for further on, and the next ones are taken where some were.
     QList<TrayItem> kept;
-    for (qsizetype i = 0; i < files.size() && kept.size() < room; ++i) {
-        const QString path = files[i].toLocalFile();
-        if (path.isEmpty() || lastNamed.value(path) != i || holds(TrayItemKind::file, path)) continue;
-        if (std::optional<TrayItem> item = CapturedItems::makeFileItem(path, {}, now())) kept.append(std::move(*item));
+    QSet<QString> keptPaths;  // two addresses may name one file
+    qsizetype next = 0;
+    while (next < files.size() && kept.size() < room) {
+        QHash<QUrl, qsizetype> candidates;
+        for (; next < files.size() && candidates.size() < room - kept.size(); ++next) {
+            candidates.insert(files[next], next);
+        }
+        for (qsizetype later = next; later < files.size(); ++later) {
+            const auto named = candidates.find(files[later]);
+            if (named != candidates.end()) *named = later;
+        }
+        QList<std::pair<qsizetype, QString>> places;
+        for (auto it = candidates.cbegin(); it != candidates.cend(); ++it) {
+            if (it.value() < next) places.append({it.value(), it.key().toLocalFile()});
+        }
+        std::sort(places.begin(), places.end());
+        for (const auto& [place, path] : places) {
+            if (kept.size() >= room) break;
+            if (path.isEmpty() || keptPaths.contains(path) || holds(TrayItemKind::file, path)) continue;
+            if (std::optional<TrayItem> item = CapturedItems::makeFileItem(path, {}, now())) {
+                kept.append(std::move(*item));
+                keptPaths.insert(path);
+            }
+        }
     }
 
     // The whole drop is one change: whoever follows the items hears of it once, not once per

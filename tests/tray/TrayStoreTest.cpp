@@ -117,6 +117,17 @@ TEST_F(TrayStoreTest, AFileNamedTwiceStandsWhereItIsNamedLast)
     const QUrl a = file("a.txt"), b = file("b.txt");
     store.addFiles({a, b, a});
     EXPECT_EQ(paths(), (QStringList{b.toLocalFile(), a.toLocalFile()}));
+
+    // More than the tray keeps, the first ten named again at the end: they stand there, past
+    // the cap, and the cap is filled by the files between.
+    QList<QUrl> files;
+    for (int i = 0; i < TrayStore::maxItems + 10; ++i) files.append(file(QStringLiteral("f%1.txt").arg(i)));
+    files.append(files.mid(0, 10));
+    TrayStore fresh(scheduler);
+    fresh.addFiles(files);
+    ASSERT_EQ(fresh.items().size(), TrayStore::maxItems);
+    EXPECT_EQ(fresh.items().first().filePath, files[10].toLocalFile());
+    EXPECT_EQ(fresh.items().last().filePath, files[TrayStore::maxItems + 9].toLocalFile());
 }
 
 TEST_F(TrayStoreTest, AFolderIsAddedAsAFileItem)

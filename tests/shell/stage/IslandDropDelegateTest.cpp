@@ -218,8 +218,8 @@ TEST_F(IslandDropDelegateTest, DropsBesideTheZonesWaitOnTheCardAndDropsOfNothing
 }
 
 // Ten thousand files dragged over the island and dropped on the tray: the list is read once for
-// the whole drag, no step of the drag and the drop keeps the island from answering for 100 ms,
-// and the tray takes the drop as one change.
+// the whole drag, no step of the drag, the drop and its hand-over to the tray keeps the island
+// from answering for 100 ms, and the tray takes the drop as one change.
 TEST_F(IslandDropDelegateTest, TenThousandDroppedFilesAreReadOnceCheckedAsideAndTakenInOneChange)
 {
     QList<QUrl> files;
@@ -264,7 +264,9 @@ TEST_F(IslandDropDelegateTest, TenThousandDroppedFilesAreReadOnceCheckedAsideAnd
     answer([&] { EXPECT_TRUE(send(QEvent::Drop, tray, &mime)); });
     ASSERT_TRUE(turnsUntil([&] { return h.model.drops().absorbingZone().has_value(); }));
     EXPECT_LT(longest, 100) << "dragging and dropping kept the island busy that long at once";
+    longest = 0;
     frames(1.5);
+    EXPECT_LT(longest, 100) << "handing the drop to the tray kept the island busy that long at once";
 
     EXPECT_EQ(mime.uriListReads, 1);
     EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::shelf));
