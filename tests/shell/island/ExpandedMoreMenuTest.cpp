@@ -7,6 +7,7 @@
 #include "shell/stage/IslandRootView.h"
 #include "shell/kit/SymbolTable.h"
 #include "support/AppModelHarness.h"
+#include "support/ShownRoot.h"
 #include "support/PassFrames.h"
 #include "tray/TrayStore.h"
 
@@ -111,10 +112,7 @@ protected:
     void makeRoot(bool attached)
     {
         h.model.setUsesNotchAttachedShape(attached);
-        motion = std::make_unique<IslandMotion>(h.model, h.scheduler);
-        root = std::make_unique<IslandRootView>(h.model, *motion, h.scheduler);
-        root->resize(780, 440);
-        root->show();
+        showRoot(h, motion, root);
         settle();
     }
 

@@ -5,6 +5,7 @@
 #include "shell/island/IslandMotion.h"
 #include "shell/stage/IslandRootView.h"
 #include "support/AppModelHarness.h"
+#include "support/ShownRoot.h"
 #include "support/PassFrames.h"
 #include "tray/TrayStore.h"
 
@@ -55,10 +56,7 @@ class IslandDropDelegateTest : public ::testing::Test {
 protected:
     IslandDropDelegateTest()
     {
-        motion = std::make_unique<IslandMotion>(h.model, h.scheduler);
-        root = std::make_unique<IslandRootView>(h.model, *motion, h.scheduler);
-        root->resize(780, 440);
-        root->show();
+        showRoot(h, motion, root);
         settle();
     }
 

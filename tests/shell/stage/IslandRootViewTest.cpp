@@ -21,6 +21,7 @@
 #include "shell/island/SwipeTrackingView.h"
 #include "shell/status/CompactAccessoryViews.h"
 #include "support/AppModelHarness.h"
+#include "support/ShownRoot.h"
 #include "support/PassFrames.h"
 
 #include <gtest/gtest.h>
@@ -52,16 +53,24 @@ protected:
     IslandRootView& makeRoot(bool attached)
     {
         h.model.setUsesNotchAttachedShape(attached);
-        motion = std::make_unique<IslandMotion>(h.model, h.scheduler);
-        root = std::make_unique<IslandRootView>(h.model, *motion, h.scheduler);
-        root->resize(780, 440);
-        root->show();
+        showRoot(h, motion, root);
         settle();
         return *root;
     }
 
     void pass(double seconds) { passFrames(h, seconds); }
     void settle() { pass(2); }
+
+    // A settled island to open a card from: the resting island, or the open home card.
+    void startFrom(bool openCard)
+    {
+        h.model.closeExpanded();
+        settle();
+        if (openCard) {
+            h.model.select(IslandActivity::home);
+            settle();
+        }
+    }
 
     // `count` copied texts in the tray, a minute apart, the newest first.
     void fillTrayWithNotes(int count)
@@ -587,12 +596,7 @@ TEST_F(IslandRootViewTest, AnExpandedCardIsLaidOutOnceAndGrowsInAsOnePicture)
     fillTrayWithNotes(30);
     for (const bool fromOpenCard : {false, true}) {
         SCOPED_TRACE(fromOpenCard ? "in place of the open home card" : "from the resting island");
-        h.model.closeExpanded();
-        settle();
-        if (fromOpenCard) {
-            h.model.select(IslandActivity::home);
-            settle();
-        }
+        startFrom(fromOpenCard);
         h.model.select(IslandActivity::shelf);
         auto* expanded = dynamic_cast<ExpandedIslandView*>(root->content());
         ASSERT_NE(expanded, nullptr);
@@ -726,12 +730,7 @@ TEST_F(IslandRootViewTest, EveryFrameOfTheTrayOpeningRepaintsOnlyTheIslandAndSho
     fillTrayWithNotes(30);
     for (const bool fromOpenCard : {false, true}) {
         SCOPED_TRACE(fromOpenCard ? "in place of the open home card" : "from the resting island");
-        h.model.closeExpanded();
-        settle();
-        if (fromOpenCard) {
-            h.model.select(IslandActivity::home);
-            settle();
-        }
+        startFrom(fromOpenCard);
         QImage shown = rendered(*root);
         RepaintedRegion repainted(*root);
         QRectF before = root->islandRect();

@@ -12,6 +12,7 @@
 #include "platform/linux/GSConnectDevices.h"
 #include "platform/linux/KdeConnectDevices.h"
 #include "support/AppModelHarness.h"
+#include "support/ShownRoot.h"
 #include "support/DBusMock.h"
 #include "support/PassFrames.h"
 #include "support/PrivateSessionBus.h"
@@ -134,10 +135,7 @@ protected:
     {
         if (!nearby) h.nearby.setDevices({{"pixel_7", "Pixel 7"}});
         giveDriveClient(true);
-        motion = std::make_unique<IslandMotion>(h.model, h.scheduler);
-        root = std::make_unique<IslandRootView>(h.model, *motion, h.scheduler);
-        root->resize(780, 440);
-        root->show();
+        showRoot(h, motion, root);
         settle();
     }
 
