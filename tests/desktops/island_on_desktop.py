@@ -311,6 +311,7 @@ def main():
     os.makedirs("/tmp/desktops", exist_ok=True)
     prefix = os.environ.get("LUMEVA_DESKTOP_STATE", "island-")
     state = tempfile.mkdtemp(prefix=f"{prefix}{kind}-", dir="/tmp/desktops")
+    os.chmod(state, 0o755)  # sway runs as nobody, who makes its socket in the session's folder
     # The host Xvfb's display number: LUMEVA_DESKTOP_DISPLAY, or a free one.
     host = int(os.environ.get("LUMEVA_DESKTOP_DISPLAY", "0")) or next(
         n for n in range(300, 400) if not os.path.exists(f"/tmp/.X{n}-lock"))
