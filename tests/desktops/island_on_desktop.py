@@ -4,6 +4,7 @@
 usage: island_on_desktop.py APP DESKTOP [PICTURES_DIR]
   DESKTOP: gnome-x11, gnome-wayland, kwin, sway
   LUMEVA_DESKTOP_DISPLAY: the host Xvfb's display number (default: a free one from 300)
+  LUMEVA_DESKTOP_STATE: the start of the session's folder's name in /tmp/desktops (default: island-)
 
 Starts the desktop with the scripts of LUMEVA_DESKTOPS (default: ../shared/desktops beside the
 checkout), runs the app in it and drives the compositor's real pointer and keyboard (xdotool on
@@ -25,12 +26,10 @@ PROGRAMS = {"gnome-x11": "gnome-shell", "gnome-wayland": "gnome-shell", "kwin": 
 # The rule README gives sway users: floating and sticky, at the top centre of the output.
 SWAY_RULE = 'for_window [class="^lumeva$"] floating enable, sticky enable, border none, move position {x} 0'
 # Ways of closing a card that do not work yet, per desktop: reported, not failed. GNOME Shell
-# keeps the keyboard on the card through a click on its own desktop; Qt loses the first wheel
-# notch through XWayland (the scroll valuator's device changes from one notch to the next).
+# tells XWayland nothing of a click on its own desktop: the keyboard stays on the card, and the
+# pointer leaving the card, all that arrives, closes no card.
 KNOWN_GAPS = {
-    ("gnome-wayland", "a click elsewhere"), ("gnome-wayland", "a wheel notch"),
-    ("gnome-wayland", "one notch"), ("kwin", "a wheel notch"), ("kwin", "one notch"), ("sway", "a wheel notch"),
-    ("sway", "one notch"),
+    ("gnome-wayland", "a click elsewhere"), ("sway", "a wheel notch"), ("sway", "one notch"),
 }
 # A resting island is 214 x 34; peeks and cards are larger.
 RESTING = (214, 34)
@@ -310,7 +309,9 @@ def main():
         print(f"skipped: {PROGRAMS[kind]} is not installed")
         return SKIP
     os.makedirs("/tmp/desktops", exist_ok=True)
-    state = tempfile.mkdtemp(prefix=f"island-{kind}-", dir="/tmp/desktops")
+    prefix = os.environ.get("LUMEVA_DESKTOP_STATE", "island-")
+    state = tempfile.mkdtemp(prefix=f"{prefix}{kind}-", dir="/tmp/desktops")
+    os.chmod(state, 0o755)  # sway runs as nobody, who makes its socket in the session's folder
     # The host Xvfb's display number: LUMEVA_DESKTOP_DISPLAY, or a free one.
     host = int(os.environ.get("LUMEVA_DESKTOP_DISPLAY", "0")) or next(
         n for n in range(300, 400) if not os.path.exists(f"/tmp/.X{n}-lock"))

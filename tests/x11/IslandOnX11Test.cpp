@@ -5,6 +5,7 @@
 
 #include <QMenu>
 #include <QPointer>
+#include <QWheelEvent>
 
 #include <xcb/xinput.h>
 
@@ -116,6 +117,56 @@ TEST_F(IslandOnX11, WithNaturalScrollingTheHandsDirectionStillOpens)
     const bool opened = arrives([&] { return h.model.presentation().isExpanded(); });
     EXPECT_TRUE(setNaturalScrolling(*probe, false));
     EXPECT_TRUE(opened);
+}
+
+// Qt's reading of a wheel, as it goes wrong through XWayland: Qt makes its wheel events of the
+// scroll valuator's running total per device, so the first notch after the total moved unseen is
+// lost, or counts the wrong way. This stands in for it, the notch's own button staying as the
+// server sends it.
+struct QtWheelReading : QObject {
+    enum class Fault { lost, reversed };
+    explicit QtWheelReading(Fault fault)
+        : fault(fault)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~QtWheelReading() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() != QEvent::Wheel || !receiver->isWindowType() || resending) return false;
+        if (fault == Fault::lost) return true;
+        const auto& wheel = static_cast<const QWheelEvent&>(*event);
+        QWheelEvent reversed(wheel.position(), wheel.globalPosition(), wheel.pixelDelta(), -wheel.angleDelta(),
+                             wheel.buttons(), wheel.modifiers(), wheel.phase(), wheel.inverted(), wheel.source(),
+                             wheel.pointingDevice());
+        reversed.setTimestamp(wheel.timestamp());
+        resending = true;
+        QCoreApplication::sendEvent(receiver, &reversed);
+        resending = false;
+        return true;
+    }
+
+    Fault fault;
+    bool resending = false;
+};
+
+TEST_F(IslandOnX11, OneNotchOpensAndOneClosesWhateverQtMakesOfTheWheel)
+{
+    for (const QtWheelReading::Fault fault : {QtWheelReading::Fault::lost, QtWheelReading::Fault::reversed}) {
+        SCOPED_TRACE(fault == QtWheelReading::Fault::lost ? "Qt loses the notch" : "Qt reverses the notch");
+        const QtWheelReading reading(fault);
+        hand->moveTo(centreOf(island()));
+        waitOutTheWheelsSpacing();
+        hand->click(kWheelTowards);
+        ASSERT_TRUE(arrives([&] { return h.model.presentation().isExpanded(); }));
+        pass(1);
+        hand->moveTo(centreOf(island()));
+        waitOutTheWheelsSpacing();
+        hand->click(kWheelAway);
+        ASSERT_TRUE(arrives([&] { return h.model.presentation().isCompact(); }));
+        pass(1);
+    }
 }
 
 TEST_F(IslandOnX11, ClicksCloseTheOpenIslandOnlyBesideItAndNotOnItsMenu)

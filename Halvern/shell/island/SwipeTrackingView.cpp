@@ -1,7 +1,9 @@
 #include "shell/island/SwipeTrackingView.h"
 
 #include "platform/NaturalScrolling.h"
+#include "platform/WheelNotches.h"
 
+#include <QInputDevice>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
@@ -11,10 +13,14 @@ SwipeTrackingView::SwipeTrackingView(QWidget& view, std::function<QRectF()> area
     , view_(view)
     , area_(std::move(area))
     , onSwipe_(std::move(onSwipe))
+    , notches_(WheelNotches::create())
 {
     view_.installEventFilter(this);
+    connect(notches_.get(), &WheelNotches::notched, this, qOverload<const WheelNotch&>(&SwipeTrackingView::handle));
     followWindow();
 }
+
+SwipeTrackingView::~SwipeTrackingView() = default;
 
 bool SwipeTrackingView::covers(const QRectF& island, QPointF point)
 {
@@ -33,6 +39,17 @@ ScrollSample SwipeTrackingView::sample(const QWheelEvent& event, bool inside)
     // Asked of the device only for a scroll that counts.
     sample.inverted = event.inverted() || (inside && NaturalScrolling::isEnabled(event.device()));
     sample.modifiers = event.modifiers();
+    return sample;
+}
+
+ScrollSample SwipeTrackingView::sample(const WheelNotch& notch, bool inside)
+{
+    ScrollSample sample;
+    sample.time = notch.timeMs / 1000.0;
+    sample.angleDelta = QPoint(0, 120 * notch.steps);
+    sample.inside = inside;
+    sample.inverted = inside && NaturalScrolling::isEnabled(notch.device);
+    sample.modifiers = notch.modifiers;
     return sample;
 }
 
@@ -57,11 +74,29 @@ void SwipeTrackingView::followWindow()
     reader_.reset();
 }
 
+bool SwipeTrackingView::reportedAsNotch(const QWheelEvent& event) const
+{
+    return notches_->reportsWheelOf(event.device()) && event.pixelDelta().isNull();
+}
+
 void SwipeTrackingView::handle(const QWheelEvent& event)
 {
-    if (!view_.isVisible()) return;
+    if (!view_.isVisible() || reportedAsNotch(event)) return;
     // The window's coordinates are those of the view's top-level widget.
     const QPointF point = view_.mapFrom(view_.window(), event.position());
-    const std::optional<SwipeReport> report = reader_.read(sample(event, covers(area_(), point)));
+    read(sample(event, covers(area_(), point)));
+}
+
+void SwipeTrackingView::handle(const WheelNotch& notch)
+{
+    if (!window_ || !window_->handle() || notch.window != window_->winId() || !view_.isVisible()) return;
+    if (!notches_->reportsWheelOf(notch.device)) return;
+    const QPointF point = view_.mapFrom(view_.window(), notch.position / window_->devicePixelRatio());
+    read(sample(notch, covers(area_(), point)));
+}
+
+void SwipeTrackingView::read(const ScrollSample& sample)
+{
+    const std::optional<SwipeReport> report = reader_.read(sample);
     if (report && onSwipe_) onSwipe_(report->direction, report->modifiers);
 }
