@@ -335,6 +335,8 @@ if [ "${1:-}" = "--inside" ]; then
   sleep 2
   xdotool mousemove 600 174 click 1 2>/dev/null || true
   sleep 2
+  # What the state looks like, kept with the logs.
+  import -window root "$work/open_playing.png" 2>/dev/null || true
   measure_state open_playing "$state_window" "$log"
   kill -USR2 "$player_pid" 2>/dev/null || true
   close_island
