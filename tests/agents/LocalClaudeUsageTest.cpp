@@ -130,7 +130,7 @@ TEST_F(UsageLogs, ALogReadInChunksCountsTheSameReplies)
     // Each line on its own gives the same.
     Reader::Turns alone;
     for (const QByteArray& line : log.split('\n')) Reader::parseLine(line, now.addDays(-7), alone);
-    EXPECT_EQ(alone.best.keys().size(), 5);
+    EXPECT_EQ(alone.bestOutput.size(), 5);
 }
 
 TEST_F(UsageLogs, BlocksAreAnchoredOnWholeHoursAndNeverOverlap)
@@ -164,7 +164,7 @@ TEST_F(UsageLogs, OldFilesStayShutAndTheWeekFollowsTheStateFile)
     ASSERT_TRUE(windows);
     EXPECT_EQ(windows->fiveHour.fraction, 1);  // the record block is its own ceiling
     EXPECT_EQ(windows->weekly.resetsAt, now.addDays(3));
-    EXPECT_EQ(reader.filesOpened(), 2);  // a.jsonl for the week and again for the 30 days
+    EXPECT_EQ(reader.filesOpened(), 1);  // a.jsonl once, for the week and the 30 days
 
     EXPECT_FALSE(reader.hasNews(now.addSecs(300)));
     write("a.jsonl", reply(now.addSecs(-60), "m2", 10), now.addSecs(290));
