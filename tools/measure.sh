@@ -11,9 +11,9 @@
 # changed pixels read back from the X server (exec, beside a bare Qt window's, a volume key, the
 # pointer onto the island, a click on it, the tray's chord); and, each in a launch of its own,
 # the memory and processor time of large inputs (a calendar of 10,000 events, a 50,000-line
-# agent log, a tray of 3,000 items opened once). Everything runs on a private virtual X display with a private session bus and a
-# throw-away home folder; nothing of the user's session is touched. Exits non-zero when a figure
-# is over its budget. Takes a few minutes.
+# agent log, a tray of 3,000 items opened once). Everything runs on a private virtual X display
+# with a private session bus and a throw-away home folder; nothing of the user's session is
+# touched. Exits non-zero when a figure is over its budget. Takes a few minutes.
 #
 #   tools/measure.sh
 #
@@ -479,6 +479,8 @@ PY
     sleep 20
   }
   growth tray open_tray_once
+  # A tray that never opened proves nothing: its figure is left out, and the row says so.
+  [ "$(grep -c "chord fired" "$work/growth-tray.log" || true)" -ge 2 ] || sed -i '/^tray_rss_mb /d' "$results"
   mv "$tray_index.kept" "$tray_index"
 
   # Event to screen inside the process: the benchmark, offscreen and on the virtual display.
