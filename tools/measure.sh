@@ -11,9 +11,9 @@
 # changed pixels read back from the X server (exec, beside a bare Qt window's, a volume key, the
 # pointer onto the island, a click on it, the tray's chord); and, each in a launch of its own,
 # the memory and processor time of large inputs (a calendar of 10,000 events, a 50,000-line
-# agent log). Everything runs on a private virtual X display with a private session bus and a
-# throw-away home folder; nothing of the user's session is touched. Exits non-zero when a figure
-# is over its budget. Takes a few minutes.
+# agent log, a tray of 3,000 items opened once). Everything runs on a private virtual X display
+# with a private session bus and a throw-away home folder; nothing of the user's session is
+# touched. Exits non-zero when a figure is over its budget. Takes a few minutes.
 #
 #   tools/measure.sh
 #
@@ -46,6 +46,17 @@ latency_tool="$build_dir/bench/screen_latency"
 # The screen is 1512 x 982: the island's strip at its top centre, and a point on the island.
 island_area="556,0,400,90"
 island_point="756,12"
+
+# write_tray_index FILE COUNT: a tray of COUNT text items, as the tray writes its index.
+write_tray_index() {
+  awk -v now="$(($(date +%s) - 978307200))" -v count="$2" 'BEGIN {
+    printf "["
+    for (i = 1; i <= count; i++)
+      printf "%s{\"id\":\"%08X-0000-4000-8000-%012X\",\"kind\":\"text\",\"capturedAt\":%d,\"byteSize\":%d,\"text\":\"Clipped note number %d for the measuring run\"}", \
+        (i > 1 ? "," : ""), i, i, now - i * 60, 40, i
+    print "]"
+  }' >"$1"
+}
 
 # ---- Inside the private display and bus --------------------------------------------------
 if [ "${1:-}" = "--inside" ]; then
@@ -403,13 +414,17 @@ if [ "${1:-}" = "--inside" ]; then
   fi
 
   # ---- Growth: a large input, each in a launch of its own ----------------------------------
-  # growth NAME: starts the app on the inputs in place, lets it settle and writes NAME_rss_mb
-  # and NAME_cpu_ms, the processor time it used from exec to then.
+  # growth NAME [COMMAND...]: starts the app on the inputs in place, lets it settle, runs
+  # COMMAND when given, and writes NAME_rss_mb and NAME_cpu_ms, the processor time it used from
+  # exec to then.
   growth() {
-    launch "$work/growth-$1.log"
+    local name=$1
+    shift
+    launch "$work/growth-$name.log"
     sleep "$settle"
-    echo "$1_rss_mb $(awk -v kb="$(rss_kb)" 'BEGIN { printf "%.1f", kb / 1024 }')" >>"$results"
-    echo "$1_cpu_ms $(awk -v hz="$(getconf CLK_TCK)" '{ printf "%.0f", ($14 + $15) * 1000 / hz }' \
+    "$@"
+    echo "${name}_rss_mb $(awk -v kb="$(rss_kb)" 'BEGIN { printf "%.1f", kb / 1024 }')" >>"$results"
+    echo "${name}_cpu_ms $(awk -v hz="$(getconf CLK_TCK)" '{ printf "%.0f", ($14 + $15) * 1000 / hz }' \
       "/proc/$app_pid/stat")" >>"$results"
     finish
   }
@@ -454,6 +469,21 @@ with open(sys.argv[2], "w") as out:
 PY
   growth agent_log
   rm -f "$growth_log"
+  # A tray of 3,000 items, opened once by the chord and closed by it again: what the island
+  # keeps once it has rested past its release of caches.
+  tray_index="$XDG_DATA_HOME/Halvern/Tray/index.json"
+  mv "$tray_index" "$tray_index.kept"
+  write_tray_index "$tray_index" 3000
+  open_tray_once() {
+    xdotool key Control_L+Alt_L 2>/dev/null || true
+    sleep 3
+    xdotool key Control_L+Alt_L 2>/dev/null || true
+    sleep 20
+  }
+  growth tray open_tray_once
+  # A tray that never opened proves nothing: its figure is left out, and the row says so.
+  [ "$(grep -c "chord fired" "$work/growth-tray.log" || true)" -ge 2 ] || sed -i '/^tray_rss_mb /d' "$results"
+  mv "$tray_index.kept" "$tray_index"
 
   # Event to screen inside the process: the benchmark, offscreen and on the virtual display.
   for platform in offscreen xcb; do
@@ -495,16 +525,10 @@ chmod 700 "$home/runtime"
   # A calendar file of the user's own, beside the desktop's calendars.
   echo "calendarSourcePaths=$home/calendars/measure.ics"
 } >"$home/config/lumeva/lumeva.ini"
-# A full tray: 60 text items, as the tray writes its index.
+# A full tray: 60 text items.
 mkdir -p "$home/data/Halvern/Tray"
 chmod 700 "$home/data/Halvern" "$home/data/Halvern/Tray"
-awk -v now="$(($(date +%s) - 978307200))" 'BEGIN {
-  printf "["
-  for (i = 1; i <= 60; i++)
-    printf "%s{\"id\":\"%08X-0000-4000-8000-%012X\",\"kind\":\"text\",\"capturedAt\":%d,\"byteSize\":%d,\"text\":\"Clipped note number %d for the measuring run\"}", \
-      (i > 1 ? "," : ""), i, i, now - i * 60, 40, i
-  print "]"
-}' >"$home/data/Halvern/Tray/index.json"
+write_tray_index "$home/data/Halvern/Tray/index.json" 60
 
 echo "measuring: $launches launches twice, ${settle} s to settle, ${window} s at rest, ${state_window} s in each state, then the benchmark ..." >&2
 results="$work/results"
@@ -572,10 +596,11 @@ done
 # Large inputs: within the memory budget, and at most a second of processor time beyond a plain
 # start's.
 growth_cpu_limit=$(awk -v p="$(value plain_cpu_ms)" 'BEGIN { printf "%.0f", (p == "" ? 0 : p) + 1000 }')
-for input in calendar agent_log; do
+for input in calendar agent_log tray; do
   case $input in
   calendar) label="a calendar of 10,000 events" ;;
   agent_log) label="a 50,000-line agent log" ;;
+  tray) label="a tray of 3,000 items opened" ;;
   esac
   row "$label: RSS, MB" "$(value ${input}_rss_mb)" "<= $budget_rss_mb" "$(value ${input}_rss_mb)" "<=" $budget_rss_mb
   row "  its CPU to settle, ms" "$(value ${input}_cpu_ms) (plain start $(value plain_cpu_ms))" \

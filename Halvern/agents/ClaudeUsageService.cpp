@@ -1,6 +1,7 @@
 #include "agents/ClaudeUsageService.h"
 
 #include "agents/LocalClaudeUsageReader.h"
+#include "foundation/IdleRelease.h"
 #include "foundation/Publish.h"
 
 #include <utility>
@@ -61,7 +62,12 @@ void ClaudeUsageService::refresh()
         // Nothing changed since the last read: nothing is opened and nothing published.
         const bool news = afresh || reader->hasNews(now);
         std::optional<LocalClaudeUsageReader::Windows> windows;
-        if (news) windows = reader->read(now);
+        if (news) {
+            windows = reader->read(now);
+            // A long log's replies take far more while they are counted than the two windows
+            // kept: what the read used goes back to the system.
+            IdleRelease::returnFreeMemory();
+        }
         worker->deliver(this, [this, generation, news, windows, now] {
             if (generation != generation_) return;
             isFetching_ = false;

@@ -36,13 +36,7 @@ LocalClaudeUsageReader::LocalClaudeUsageReader(QString home)
 
 QList<LocalClaudeUsageReader::Turn> LocalClaudeUsageReader::Turns::ordered() const
 {
-    QList<Turn> all;
-    all.reserve(best.size() + anonymous.size());
-    // The keyed ones in a fixed order, so equal times sort the same way every time.
-    QStringList keys = best.keys();
-    std::sort(keys.begin(), keys.end());
-    for (const QString& key : std::as_const(keys)) all.append(best.value(key));
-    all.append(anonymous);
+    QList<Turn> all = held;
     std::stable_sort(all.begin(), all.end(), [](const Turn& a, const Turn& b) { return a.time < b.time; });
     return all;
 }
@@ -72,11 +66,17 @@ void LocalClaudeUsageReader::parseLine(QByteArrayView line, const QDateTime& sin
     const Turn turn{*time, weighted};
     const std::optional<QString> key = ClaudeReplies::key(entry, message);
     if (!key) {
-        turns.anonymous.append(turn);
+        turns.held.append(turn);
         return;
     }
     // Every keyed reply is held, even with no output; among equal counts the first line stays.
-    if (ClaudeReplies::raise(turns.bestOutput, *key, output, -1)) turns.best.insert(*key, turn);
+    if (!ClaudeReplies::raise(turns.bestOutput, *key, output, -1)) return;
+    if (const auto slot = turns.slot.constFind(*key); slot != turns.slot.constEnd()) {
+        turns.held[*slot] = turn;
+    } else {
+        turns.slot.insert(*key, turns.held.size());
+        turns.held.append(turn);
+    }
 }
 
 std::vector<LocalClaudeUsageReader::Block> LocalClaudeUsageReader::anchoredBlocks(const QList<Turn>& turns, int hours)
@@ -161,19 +161,22 @@ QList<LocalClaudeUsageReader::Turn> LocalClaudeUsageReader::loadTurns(const QDat
     return turns.ordered();
 }
 
-void LocalClaudeUsageReader::recalibrateIfNeeded(const QDateTime& now)
+bool LocalClaudeUsageReader::needsCalibration(const QDateTime& now) const
 {
-    if (ceilingsComputedAt_ && ceilingsComputedAt_->msecsTo(now) < qint64(recalibrateAfter * 1000) && ceiling5h_ > 0)
-        return;
-    const QList<Turn> turns = loadTurns(now.addSecs(-month));
-    if (turns.isEmpty()) return;
+    return !ceilingsComputedAt_ || ceilingsComputedAt_->msecsTo(now) >= qint64(recalibrateAfter * 1000) ||
+           ceiling5h_ <= 0;
+}
+
+void LocalClaudeUsageReader::calibrate(const QList<Turn>& monthTurns, const QDateTime& now)
+{
+    if (monthTurns.isEmpty()) return;
     const auto busiest = [](const std::vector<Block>& blocks) {
         double most = 0;
         for (const Block& block : blocks) most = std::max(most, block.used);
         return most;
     };
-    ceiling5h_ = busiest(anchoredBlocks(turns, 5));
-    ceilingWeek_ = busiest(anchoredBlocks(turns, 168));
+    ceiling5h_ = busiest(anchoredBlocks(monthTurns, 5));
+    ceilingWeek_ = busiest(anchoredBlocks(monthTurns, 168));
     ceilingsComputedAt_ = now;
 }
 
@@ -212,9 +215,16 @@ std::optional<LocalClaudeUsageReader::Windows> LocalClaudeUsageReader::read(cons
     lastRead_ = now;
     lastNewestChange_ = newestLogChange();
     nextReset_.reset();
-    const QList<Turn> turns = loadTurns(now.addSecs(-week));
-    if (turns.isEmpty()) return std::nullopt;
-    recalibrateIfNeeded(now);
+    // The logs are read once: for the last 30 days when the ceilings are due, the week's
+    // replies being the latest of those.
+    const bool calibrating = needsCalibration(now);
+    QList<Turn> turns = loadTurns(now.addSecs(calibrating ? -month : -week));
+    const QDateTime weekAgo = now.addSecs(-week);
+    const auto thisWeek =
+        std::partition_point(turns.cbegin(), turns.cend(), [&](const Turn& turn) { return turn.time < weekAgo; });
+    if (thisWeek == turns.cend()) return std::nullopt;
+    if (calibrating) calibrate(turns, now);
+    turns.erase(turns.cbegin(), thisWeek);
 
     const Block last = anchoredBlocks(turns, 5).back();
     const qint64 age = last.start.secsTo(now);

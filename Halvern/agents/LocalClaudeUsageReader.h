@@ -27,11 +27,13 @@ public:
         QDateTime time;
         double weighted = 0;
     };
-    // The replies of one load, each message counted once with its largest output.
+    // The replies of one load, each message counted once with its largest output, in the order
+    // they were first met.
     struct Turns {
-        QHash<QString, Turn> best;
+        QList<Turn> held;
         QHash<QString, qint64> bestOutput;
-        QList<Turn> anonymous;
+        QHash<QString, qsizetype> slot;  // where in `held` a message's reply is
+        // The replies by time; equal times keep the order they were met in.
         QList<Turn> ordered() const;
     };
     struct Block {
@@ -70,7 +72,9 @@ public:
 
 private:
     QList<Turn> loadTurns(const QDateTime& since);
-    void recalibrateIfNeeded(const QDateTime& now);
+    bool needsCalibration(const QDateTime& now) const;
+    // The ceilings from the replies of the last 30 days.
+    void calibrate(const QList<Turn>& monthTurns, const QDateTime& now);
     std::optional<QDateTime> weeklyReset(const QDateTime& now);
     QDateTime newestLogChange() const;
 

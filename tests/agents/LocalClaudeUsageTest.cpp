@@ -130,7 +130,7 @@ TEST_F(UsageLogs, ALogReadInChunksCountsTheSameReplies)
     // Each line on its own gives the same.
     Reader::Turns alone;
     for (const QByteArray& line : log.split('\n')) Reader::parseLine(line, now.addDays(-7), alone);
-    EXPECT_EQ(alone.best.keys().size(), 5);
+    EXPECT_EQ(alone.bestOutput.size(), 5);
 }
 
 TEST_F(UsageLogs, BlocksAreAnchoredOnWholeHoursAndNeverOverlap)
@@ -164,7 +164,7 @@ TEST_F(UsageLogs, OldFilesStayShutAndTheWeekFollowsTheStateFile)
     ASSERT_TRUE(windows);
     EXPECT_EQ(windows->fiveHour.fraction, 1);  // the record block is its own ceiling
     EXPECT_EQ(windows->weekly.resetsAt, now.addDays(3));
-    EXPECT_EQ(reader.filesOpened(), 2);  // a.jsonl for the week and again for the 30 days
+    EXPECT_EQ(reader.filesOpened(), 1);  // a.jsonl once, for the week and the 30 days
 
     EXPECT_FALSE(reader.hasNews(now.addSecs(300)));
     write("a.jsonl", reply(now.addSecs(-60), "m2", 10), now.addSecs(290));
@@ -172,6 +172,27 @@ TEST_F(UsageLogs, OldFilesStayShutAndTheWeekFollowsTheStateFile)
 
     EXPECT_EQ(Reader::planLimitsEndDate(R"({"cachedGrowthBookFeatures":{"tengu_saffron_lattice":7}})"), std::nullopt);
     EXPECT_EQ(Reader::planLimitsEndDate("[]"), std::nullopt);
+}
+
+// One read of the logs serves both: the busiest block of the 30 days sets the ceilings, and
+// only the week's replies fill the windows, on the read that calibrates and on those after it.
+TEST_F(UsageLogs, TheMonthSetsTheCeilingsAndTheWeekFillsTheWindows)
+{
+    write("a.jsonl", reply(now.addDays(-10), "record", 20000000) + reply(now.addSecs(-600), "m1", 1000000));
+    Reader reader(home.path());
+    for (const QDateTime& at : {now, now.addSecs(60)}) {
+        const auto windows = reader.read(at);
+        ASSERT_TRUE(windows);
+        EXPECT_EQ(reader.ceiling5h(), 20000000);
+        EXPECT_EQ(reader.ceilingWeek(), 20000000);
+        EXPECT_DOUBLE_EQ(windows->fiveHour.fraction, 1000000.0 / 20000000);
+        EXPECT_DOUBLE_EQ(windows->weekly.fraction, 1000000.0 / 60000000);
+    }
+    EXPECT_EQ(reader.filesOpened(), 2);  // once for each read
+
+    // A month with no reply in the week gives no estimate.
+    Reader quiet(home.path());
+    EXPECT_EQ(quiet.read(now.addDays(8)), std::nullopt);
 }
 
 TEST_F(UsageLogs, TheServiceRefreshesEveryFiveMinutesAndOnlyWithNews)
