@@ -82,9 +82,18 @@ X11PointerMonitor::X11PointerMonitor(const QByteArray& displayName, QObject* par
     window_ = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, connection_.root(), -1, -1, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-    connection_.intern({"XdndTypeList", "text/uri-list", kAnswerProperty, "XdndSelection"});
+    connection_.intern({"XdndTypeList", "text/uri-list", kAnswerProperty, "XdndSelection", "XdndAware", "XdndEnter",
+                        "XdndPosition", "XdndStatus", "XdndDrop", "XdndFinished"});
     xdndSelection_ = connection_.atom("XdndSelection");
     xcb_xfixes_select_selection_input(c, window_, xdndSelection_, XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
+    // The probe: placed by no window manager, a drop target of the protocol's version 5.
+    probe_ = xcb_generate_id(c);
+    const std::uint32_t overrideRedirect = 1;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe_, connection_.root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+    const std::uint32_t version = 5;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, probe_, connection_.atom("XdndAware"), XCB_ATOM_ATOM, 32, 1,
+                        &version);
     connection_.flush();
     seesFileDrags_ = seesPresses_ && xdndSelection_ != XCB_ATOM_NONE;
 }
@@ -92,6 +101,7 @@ X11PointerMonitor::X11PointerMonitor(const QByteArray& displayName, QObject* par
 X11PointerMonitor::~X11PointerMonitor()
 {
     if (window_ != XCB_WINDOW_NONE && connection_.isOpen()) {
+        xcb_destroy_window(connection_.get(), probe_);
         xcb_destroy_window(connection_.get(), window_);
         xcb_flush(connection_.get());
     }
@@ -118,6 +128,9 @@ void X11PointerMonitor::handle(const xcb_generic_event_t& event)
     }
     if ((event.response_type & 0x7f) == XCB_SELECTION_NOTIFY) {
         handleSelectionNotify(reinterpret_cast<const xcb_selection_notify_event_t&>(event));
+    }
+    if ((event.response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+        handleClientMessage(reinterpret_cast<const xcb_client_message_event_t&>(event));
     }
 }
 
@@ -156,11 +169,6 @@ void X11PointerMonitor::handleBatchEnd()
     // One position for all the motion read at once: the pointer's, now.
     if (!motionInBatch_) return;
     motionInBatch_ = false;
-    if (drag_ == Drag::detecting) {
-        // The source turned the last question away: ask again now that the drag has moved on.
-        if (!pendingTarget_) detectFiles();
-        return;
-    }
     if (drag_ != Drag::files) return;
     if (const std::optional<QPointF> position = pointerPosition()) emit fileDragMoved(*position);
 }
@@ -186,7 +194,7 @@ void X11PointerMonitor::detectFiles()
     if (typeList) {
         checkTypes(atomList(typeList));
     } else {
-        requestConversion(connection_.atom("text/uri-list"));
+        requestConversion(connection_.atom("text/uri-list"), XCB_CURRENT_TIME);
     }
 }
 
@@ -194,19 +202,16 @@ void X11PointerMonitor::checkTypes(const QList<xcb_atom_t>& types)
 {
     const xcb_atom_t uriList = connection_.atom("text/uri-list");
     if (uriList != XCB_ATOM_NONE && types.contains(uriList)) {
-        requestConversion(uriList);
+        requestConversion(uriList, XCB_CURRENT_TIME);
     } else {
         decide(false);
     }
 }
 
-void X11PointerMonitor::requestConversion(xcb_atom_t target)
+void X11PointerMonitor::requestConversion(xcb_atom_t target, xcb_timestamp_t time)
 {
     pendingTarget_ = target;
-    // At CurrentTime: Qt answers only a request of the drag's own time, which is CurrentTime
-    // while the drag is over no drop target and unknown to us otherwise.
-    xcb_convert_selection(connection_.get(), window_, xdndSelection_, target, connection_.atom(kAnswerProperty),
-                          XCB_CURRENT_TIME);
+    xcb_convert_selection(connection_.get(), window_, xdndSelection_, target, connection_.atom(kAnswerProperty), time);
     connection_.flush();
 }
 
@@ -226,10 +231,11 @@ void X11PointerMonitor::handleSelectionNotify(const xcb_selection_notify_event_t
     }
     pendingTarget_.reset();
     if (refused) {
-        // Qt turns requests away while its drag is over a drop target (its own window, where
-        // most drags start), and GTK a type it does not have: asked again as the drag moves,
-        // until it is let go.
-        followMotion(true);
+        // Qt answers only a question of its drag's own time, which is known to the drop target
+        // the drag is over (its own window, where most drags start) and to no one else; GTK
+        // turns away a type it does not have. Where the drag goes next it meets the probe, and
+        // is asked again, as a drop target asks, at the time of its position there.
+        showProbe(true);
         return;
     }
     // Anything but a whole list of text/uri-list (an INCR transfer, another type, a list over
@@ -242,8 +248,78 @@ void X11PointerMonitor::handleSelectionNotify(const xcb_selection_notify_event_t
                        [](const QUrl& url) { return url.scheme().compare(u"file", Qt::CaseInsensitive) == 0; }));
 }
 
+void X11PointerMonitor::handleClientMessage(const xcb_client_message_event_t& event)
+{
+    if (event.window != probe_ || event.format != 32) return;
+    const xcb_window_t source = event.data.data32[0];
+    if (event.type == connection_.atom("XdndDrop")) {
+        // Let go over the probe before it was gone (the release that took it away comes first):
+        // the drop is refused, so that the source waits for nothing.
+        answerDragSource(source, "XdndFinished", 0);
+        return;
+    }
+    if (!probeShown_ || drag_ != Drag::detecting) return;
+    const xcb_atom_t uriList = connection_.atom("text/uri-list");
+    if (event.type == connection_.atom("XdndEnter")) {
+        // Up to three types in the message, else all of them listed on the source's window.
+        QList<xcb_atom_t> types;
+        if (event.data.data32[1] & 1) {
+            types = atomList(connection_.readProperty(source, connection_.atom("XdndTypeList"), kMaxTypes * 4, false));
+        } else {
+            for (int i = 2; i < 5; ++i)
+                if (event.data.data32[i] != XCB_ATOM_NONE) types.append(event.data.data32[i]);
+        }
+        if (!types.contains(uriList)) decide(false);
+        return;
+    }
+    if (event.type == connection_.atom("XdndPosition")) {
+        // No drop is taken here, and the source hears so at once, with every move wanted.
+        answerDragSource(source, "XdndStatus", 2);
+        if (!pendingTarget_) requestConversion(uriList, event.data.data32[3]);
+    }
+}
+
+void X11PointerMonitor::answerDragSource(xcb_window_t source, const QByteArray& message, std::uint32_t flags)
+{
+    xcb_client_message_event_t answer;
+    std::memset(&answer, 0, sizeof answer);
+    answer.response_type = XCB_CLIENT_MESSAGE;
+    answer.format = 32;
+    answer.window = source;
+    answer.type = connection_.atom(message);
+    answer.data.data32[0] = probe_;
+    answer.data.data32[1] = flags;
+    xcb_send_event(connection_.get(), 0, source, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&answer));
+    connection_.flush();
+}
+
+void X11PointerMonitor::showProbe(bool show)
+{
+    if (show == probeShown_ || probe_ == XCB_WINDOW_NONE) return;
+    probeShown_ = show;
+    xcb_connection_t* c = connection_.get();
+    if (!show) {
+        xcb_unmap_window(c, probe_);
+        connection_.flush();
+        return;
+    }
+    // Over the whole screen as it is now, above every other window.
+    xcb_get_geometry_reply_t* root = xcb_get_geometry_reply(c, xcb_get_geometry(c, connection_.root()), nullptr);
+    if (root) {
+        const std::uint32_t frame[] = {0, 0, root->width, root->height, XCB_STACK_MODE_ABOVE};
+        xcb_configure_window(c, probe_,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_STACK_MODE,
+                             frame);
+        std::free(root);
+    }
+    xcb_map_window(c, probe_);
+    connection_.flush();
+}
+
 void X11PointerMonitor::decide(bool files)
 {
+    showProbe(false);
     drag_ = files ? Drag::files : Drag::noFiles;
     followMotion(files);
     if (!files) return;
@@ -256,6 +332,7 @@ void X11PointerMonitor::resetDrag()
     dragSource_ = XCB_WINDOW_NONE;
     pendingTarget_.reset();
     motionInBatch_ = false;
+    showProbe(false);
     followMotion(false);
 }
 
@@ -274,6 +351,7 @@ void X11PointerMonitor::handleLost()
     drag_ = Drag::none;
     pendingTarget_.reset();
     followingMotion_ = false;
+    probeShown_ = false;
     if (reported) emit fileDragReleased();
 }
 

@@ -82,11 +82,7 @@ void XdndTestSource::position(xcb_window_t target, QPoint rootPosition)
     sendToTarget(target, "XdndPosition", {0, packed, positionTime_, connection_.atom("XdndActionCopy")});
 }
 
-void XdndTestSource::leave(xcb_window_t target)
-{
-    positionTime_ = XCB_CURRENT_TIME;
-    sendToTarget(target, "XdndLeave", {0, 0, 0, 0});
-}
+void XdndTestSource::leave(xcb_window_t target) { sendToTarget(target, "XdndLeave", {0, 0, 0, 0}); }
 
 void XdndTestSource::drop(xcb_window_t target)
 {

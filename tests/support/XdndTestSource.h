@@ -20,9 +20,9 @@ class XdndTestSource final {
 public:
     enum class Toolkit {
         // Takes the selection and then lists its types; refuses TARGETS; answers a request only
-        // when it carries the drag's own time, which is CurrentTime until the drag is positioned
-        // over a drop target and again once it has left it. A refusal names neither a property
-        // nor a target.
+        // when it carries the drag's own time, which is CurrentTime until the drag is first
+        // positioned over a drop target and from then on the time of its last position there,
+        // also once it has left it. A refusal names neither a property nor a target.
         qt,
         // Lists its types at the drag's first enter; answers TARGETS, and any request whatever
         // its time. A refusal names the target asked for.
@@ -78,7 +78,7 @@ private:
     Answers answers_;
     QList<xcb_atom_t> answeredTargets_;
     QList<xcb_atom_t> refusedTargets_;
-    // The time of the drag's last position over a drop target; CurrentTime while over none.
+    // The time of the drag's last position over a drop target; CurrentTime before the first.
     xcb_timestamp_t positionTime_ = XCB_CURRENT_TIME;
     xcb_timestamp_t nextPositionTime_ = 1000;
     // The time of the drop's message, by which Qt answers for the dropped data.

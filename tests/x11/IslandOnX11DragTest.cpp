@@ -5,6 +5,7 @@
 #include "tray/TrayStore.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
@@ -14,7 +15,6 @@ using island::IslandPresentation;
 using Zone = FileDropController::Zone;
 
 namespace {
-
 // The program a drag comes from, on a thread of its own: it answers for its data while the
 // island's thread waits for it, as a file manager in another process would.
 class DragSourceThread final : public QThread {
@@ -89,6 +89,32 @@ protected:
         hand->moveTo({500, 600});
     }
 
+    // Another Qt program with a window at `frame`, from which the hand drags `files`, as from
+    // a file manager: its drag speaks for itself, as the toolkit does.
+    void startQtSource(QProcess& program, QRect frame, const QList<QUrl>& files)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", xServer()->displayName());
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        program.setProcessEnvironment(environment);
+        QStringList arguments{
+            "--frame",
+            QStringLiteral("%1,%2,%3,%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())};
+        for (const QUrl& url : files) arguments.append(url.toLocalFile());
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(LUMEVA_FILE_DRAG_SOURCE, arguments);
+        ASSERT_TRUE(saysNext(program, "shown"));
+    }
+    // Waits for the program's next line; whether it reads `line`.
+    [[nodiscard]] static bool saysNext(QProcess& program, const QByteArray& line)
+    {
+        if (!QTest::qWaitFor([&] { return program.canReadLine() || program.state() == QProcess::NotRunning; },
+                             10'000)) {
+            return false;
+        }
+        return program.readLine().trimmed() == line;
+    }
+
     QTemporaryDir dir;
     std::optional<DragSourceThread> source;
 };
@@ -156,4 +182,74 @@ TEST_F(IslandOnX11Drag, ATextDragOpensNothing)
     ASSERT_TRUE(clickAt({200, 700}));  // every event before it has been handled
     EXPECT_TRUE(h.model.presentation().isCompact());
     EXPECT_EQ(source->ask([](XdndTestSource& s) { return s.answered("text/uri-list") > 0; }), false);
+}
+
+// A drag from another Qt program, as a file manager starts one: the toolkit takes the drag
+// selection before it lists anything, offers a list of files in three types (so it lists none
+// on its window), refuses TARGETS, and answers only the drop target it is over. It starts over
+// its own window, which takes drops; where that window spans the screen below the island the
+// drag is over it all the way up.
+TEST_F(IslandOnX11Drag, AFileDraggedFromAQtProgramOpensTheCardOnItsWayAndDropsOnTheTray)
+{
+    const struct {
+        const char* name;
+        QRect frame;
+    } sources[] = {
+        {"a window below the island's area", QRect(560, 560, 320, 240)},
+        {"a window under the island's area", QRect(0, 0, 1440, 900)},
+    };
+    for (const auto& from : sources) {
+        SCOPED_TRACE(from.name);
+        const QUrl report = file(QStringLiteral("report %1.pdf").arg(from.frame.width()));
+        const qsizetype trayBefore = h.model.services().shelf().items().size();
+        QProcess program;
+        startQtSource(program, from.frame, {report});
+        // The panel stays above the other program's window, as a window manager keeps it.
+        controller->show();
+        const QPoint start(720, 700);
+        hand->moveTo(start);
+        hand->press(1);
+        QPoint at = start + QPoint(0, -20);
+        hand->moveTo(at);
+        ASSERT_TRUE(saysNext(program, "dragging"));
+
+        // The hand carries the drag up as a user's does, a few pixels at a time, until the
+        // island's monitor follows it.
+        const QRectF resting = island();
+        int moves = 0;
+        const auto moved = QObject::connect(pointer.get(), &PointerMonitor::fileDragMoved, [&] { ++moves; });
+        const quint64 motionBefore = pointer->rawMotionEventCount();
+        ASSERT_TRUE(arrives([&] {
+            if (at.y() > resting.bottom() + 320) hand->moveTo(at -= QPoint(0, 4));
+            return pointer->rawMotionEventCount() > motionBefore;
+        }));
+
+        // 300 px below the island the card stays shut; 120 px below it opens.
+        hand->moveTo({720, int(resting.bottom()) + 300});
+        ASSERT_TRUE(arrives([&] { return moves > 0; })) << "the drag was not found to carry files";
+        EXPECT_TRUE(h.model.presentation().isCompact());
+        hand->moveTo({720, int(resting.bottom()) + 120});
+        ASSERT_TRUE(
+            arrives([&] { return h.model.presentation() == IslandPresentation::expanded(IslandActivity::fileDrop); }));
+        QObject::disconnect(moved);
+        pass(1);
+
+        // Over the Tray zone, and let go there: the file goes to the tray.
+        ASSERT_EQ(h.model.drops().zoneFrames().count(Zone::tray), 1u);
+        const QPoint overTray = (island().topLeft() + h.model.drops().zoneFrames().at(Zone::tray).center()).toPoint();
+        hand->moveTo(overTray - QPoint(0, 20));
+        hand->moveTo(overTray);
+        ASSERT_TRUE(arrives([&] { return h.model.drops().activeZone() == Zone::tray; }));
+        hand->release(1);
+        ASSERT_TRUE(arrives([&] { return h.model.drops().absorbingZone() == Zone::tray; }));
+        EXPECT_EQ(h.model.drops().pendingURLs(), QList<QUrl>{report});
+        h.advance(0.22);
+        EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::shelf));
+        EXPECT_EQ(h.model.services().shelf().items().size(), trayBefore + 1);
+        EXPECT_TRUE(saysNext(program, "done copy"));
+        program.waitForFinished();
+
+        h.model.closeExpanded();
+        pass(1);
+    }
 }

@@ -60,6 +60,16 @@ protected:
         release(button);
     }
     void moveTo(QPoint position) { pointer->moveTo(position); }
+    // The top-level window under the pointer, which a drag's source finds there.
+    xcb_window_t windowUnderPointer()
+    {
+        X11Connection& c = source->connection();
+        xcb_query_pointer_reply_t* reply =
+            xcb_query_pointer_reply(c.get(), xcb_query_pointer(c.get(), c.root()), nullptr);
+        const xcb_window_t child = reply ? reply->child : xcb_window_t{XCB_WINDOW_NONE};
+        std::free(reply);
+        return child;
+    }
 
     // Waits until the monitor has handled everything the display did so far: the marker press,
     // made last, has been reported after all the others.
@@ -193,8 +203,10 @@ TEST_F(X11PointerMonitorTest, AFileDragIsFollowedUntilItsButtonGoesUp)
 }
 
 // A Qt drag starts over its own window, which takes drops as a file manager's does: until the
-// drag has left it, Qt answers no request of ours. The monitor asks again as the drag moves.
-TEST_F(X11PointerMonitorTest, AQtDragOverADropTargetIsAskedAgainOnceItMovesOn)
+// drag has left it, Qt answers only that window. The monitor puts a drop target of its own
+// above the screen, which the drag meets where it moves next, and asks as drop targets ask: at
+// the time of the drag's position. It takes no drop, and is gone once the files are known.
+TEST_F(X11PointerMonitorTest, AQtDragOverADropTargetIsAskedByTheProbeItMeetsNext)
 {
     const xcb_window_t ownWindow = source->window();
     press(1);
@@ -202,21 +214,45 @@ TEST_F(X11PointerMonitorTest, AQtDragOverADropTargetIsAskedAgainOnceItMovesOn)
     source->enter(ownWindow);
     source->position(ownWindow, {200, 600});
     ASSERT_TRUE(arrives([&] { return source->refused("text/uri-list") == 1; }));
-    settle();  // the monitor has heard the refusal
-
-    moveTo({220, 580});
-    ASSERT_TRUE(arrives([&] { return source->refused("text/uri-list") == 2; })) << "asked again as it moves";
-    settle();
-    EXPECT_TRUE(moves.isEmpty());
+    ASSERT_TRUE(arrives([&] { return monitor->dropProbe() != XCB_WINDOW_NONE; }));
+    const xcb_window_t probe = monitor->dropProbe();
+    moveTo({600, 160});
+    EXPECT_EQ(windowUnderPointer(), probe) << "above the other windows";
 
     source->leave(ownWindow);
-    moveTo({600, 160});
+    source->enter(probe);
+    source->position(probe, {600, 160});
     ASSERT_TRUE(arrives([&] { return moves.size() == 1; })) << "moves.size()";
     EXPECT_EQ(moves.back(), QPointF(600, 160));
     EXPECT_EQ(source->answered("text/uri-list"), 1);
+    EXPECT_FALSE(source->accepted()) << "the probe takes no drop";
+    EXPECT_EQ(monitor->dropProbe(), xcb_window_t{XCB_WINDOW_NONE});
+    EXPECT_NE(windowUnderPointer(), probe);
 
     release(1);
     ASSERT_TRUE(arrives([&] { return releases == 1; })) << "releases";
+}
+
+// Let go over the probe before the answer came: the probe goes with the release, and the drop,
+// which comes after it, is refused.
+TEST_F(X11PointerMonitorTest, ADropOnTheProbeIsRefused)
+{
+    press(1);
+    source->beginDrag({"text/uri-list"}, uriList({file("plan.odt")}));
+    source->enter(source->window());
+    source->position(source->window(), {200, 600});
+    ASSERT_TRUE(arrives([&] { return monitor->dropProbe() != XCB_WINDOW_NONE; }));
+    const xcb_window_t probe = monitor->dropProbe();
+    source->leave(source->window());
+    source->enter(probe);
+    release(1);
+    source->drop(probe);
+    ASSERT_TRUE(arrives([&] { return source->finished(); }));
+    EXPECT_FALSE(source->accepted());
+    ASSERT_TRUE(arrives([&] { return monitor->dropProbe() == XCB_WINDOW_NONE; }));
+    settle();
+    EXPECT_TRUE(moves.isEmpty());
+    EXPECT_EQ(releases, 0);
 }
 
 TEST_F(X11PointerMonitorTest, DragsWithoutFilesAreNotReported)
@@ -231,7 +267,7 @@ TEST_F(X11PointerMonitorTest, DragsWithoutFilesAreNotReported)
         XdndTestSource::Answers answers;
         // Whether the monitor asks for the files before it can tell: the types are not listed.
         bool asked;
-        // Whether the source turns it away, and it asks again as the drag moves.
+        // Whether the source turns it away, and tells its types to the probe the drag meets next.
         bool refused;
     } cases[] = {
         {"text, its types listed by Qt", textTypes, "hello", {}, false, false},
@@ -265,15 +301,15 @@ TEST_F(X11PointerMonitorTest, DragsWithoutFilesAreNotReported)
         settle();  // the monitor has heard the answer
         moveTo({700, 50});
         if (c.refused) {
-            ASSERT_TRUE(arrives([&] { return source->refused("text/uri-list") == 2; }));
+            ASSERT_TRUE(arrives([&] { return monitor->dropProbe() != XCB_WINDOW_NONE; }));
+            source->enter(monitor->dropProbe());
+            ASSERT_TRUE(arrives([&] { return monitor->dropProbe() == XCB_WINDOW_NONE; }));
         }
         release(1);
         settle();
         EXPECT_TRUE(moves.isEmpty());
         EXPECT_EQ(releases, 0);
-        if (!c.refused) {
-            EXPECT_EQ(monitor->rawMotionEventCount(), motionBefore) << "nothing follows the pointer";
-        }
+        EXPECT_EQ(monitor->rawMotionEventCount(), motionBefore) << "nothing follows the pointer";
         if (!c.asked) {
             EXPECT_EQ(source->answered("text/uri-list") + source->refused("text/uri-list"), 0);
         }
