@@ -606,9 +606,7 @@ const QStringList kWorkTitles{"Alpha notes", "Beta plans"};
 
 // Two Chromium processes (two profiles), each window in front in turn: the skin shows the tabs of
 // the one in front, and starts with the one in front when the island starts after it.
-// Off for now: about one run in three the skin stays with the first process while the window
-// manager already has the second window in front, and the cause is not found yet.
-TEST(BrowserTreeOnChromium, DISABLED_FollowsTheBrowserProcessInFront)
+TEST(BrowserTreeOnChromium, FollowsTheBrowserProcessInFront)
 {
     AccessibleBrowser browser(kWorkPages, AccessibleBrowser::Program::chromium);
     if (!browser.isRunning()) GTEST_SKIP() << browser.error().toStdString();
