@@ -542,8 +542,14 @@ public:
     // before the test runner's own limit, the browsers' stops included.
     int upTo(int ms) const { return int(std::min<qint64>(ms, std::max<qint64>(allowance_.remainingTime(), 1))); }
     FrontmostAppMonitor& monitor() { return monitor_; }
-    // Starts the monitor, as the island starts with whatever is in front.
-    void start() { monitor_.start(); }
+    // Starts the monitor once a window of process `processID` is in front, as the island starts
+    // with whatever is in front; false when no such window came to the front.
+    bool startWithFront(qint64 processID)
+    {
+        if (!waitForWindowInFront(processID, upTo(60000))) return false;
+        monitor_.start();
+        return true;
+    }
     // The first window of the process `processID` the window manager lists.
     std::optional<std::uint32_t> windowOf(qint64 processID)
     {
@@ -612,9 +618,7 @@ TEST(BrowserTreeOnChromium, FollowsTheBrowserProcessInFront)
     if (!browser.isRunning()) GTEST_SKIP() << browser.error().toStdString();
     FrontBrowser front(browser);
     if (!front.error().isEmpty()) GTEST_SKIP() << front.error().toStdString();
-    ASSERT_TRUE(front.waitForWindowInFront(browser.processID(), front.upTo(60000)))
-        << "the browser's window did not show";
-    front.start();
+    ASSERT_TRUE(front.startWithFront(browser.processID())) << "the browser's window did not show";
     EXPECT_TRUE(QTest::qWaitFor([&] { return front.shows(browser.processID(), kWorkTitles); }, front.upTo(60000)))
         << front.describe().toStdString();
 
@@ -641,9 +645,7 @@ TEST(BrowserTreeOnChromium, FollowsTheBrowserStartedAgain)
     if (!browser.isRunning()) GTEST_SKIP() << browser.error().toStdString();
     FrontBrowser front(browser);
     if (!front.error().isEmpty()) GTEST_SKIP() << front.error().toStdString();
-    ASSERT_TRUE(front.waitForWindowInFront(browser.processID(), front.upTo(60000)))
-        << "the browser's window did not show";
-    front.start();
+    ASSERT_TRUE(front.startWithFront(browser.processID())) << "the browser's window did not show";
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return front.monitor().browserTreeReading() == BrowserController::TreeReading::needsBrowserControl; },
         front.upTo(20000)))
