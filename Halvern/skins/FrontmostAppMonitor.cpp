@@ -130,26 +130,24 @@ bool FrontmostAppMonitor::capture()
     if (identity->processID == ownProcessID_) return false;
     const std::optional<ResolvedApp> resolved = resolver_(*identity);
     if (!resolved || resolved->bundleID.isEmpty()) return false;
+    frontIsCapturedApp_ = true;
     if (app_ && app_->bundleID == resolved->bundleID) {
-        frontIsCapturedApp_ = true;
         if (identity->processID <= 0 || identity->processID == app_->processID) return false;
         // Another process of the same app: a second profile of a browser, or the app started
-        // again. Its windows and tabs are its own: they are read from it, as soon as they can be.
+        // again. Its windows and tabs are its own.
         FrontmostApp other = *app_;
         other.processID = identity->processID;
         setApp(std::move(other));
-        setBrowser({});
-        tabAddresses_.clear();
-        lastBrowserFetch.reset();
-        refreshWindowTitle();
-        return true;
+    } else {
+        setApp(FrontmostApp{resolved->bundleID, resolved->name.isEmpty() ? resolved->bundleID : resolved->name,
+                            identity->processID, QDateTime::currentDateTime()});
+        setAgent(std::nullopt);
     }
-    frontIsCapturedApp_ = true;
-    setApp(FrontmostApp{resolved->bundleID, resolved->name.isEmpty() ? resolved->bundleID : resolved->name,
-                        identity->processID, QDateTime::currentDateTime()});
-    setAgent(std::nullopt);
+    // The tabs of the app now in front are read, and followed, at once, however soon after the
+    // last read of another: nothing would read them later, as nothing polls.
     setBrowser({});
     tabAddresses_.clear();
+    lastBrowserFetch.reset();
     // The title's refresh also reads the browser's and the agent's state.
     refreshWindowTitle();
     return true;

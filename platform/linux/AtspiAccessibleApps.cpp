@@ -7,6 +7,7 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
@@ -313,7 +314,9 @@ private slots:
 private:
     bool connectBus()
     {
-        if (bus_) return bus_->isConnected();
+        if (bus_ && bus_->isConnected()) return true;
+        // A connection that was lost (the bus's launcher started again) is made afresh.
+        if (bus_) dropBus();
         QString address = qEnvironmentVariable("AT_SPI_BUS_ADDRESS");
         if (address.isEmpty()) {
             QDBusConnection session = QDBusConnection::sessionBus();
@@ -329,8 +332,22 @@ private:
         }
         static std::atomic<int> serial{0};
         bus_ = QDBusConnection::connectToBus(address, QStringLiteral("lumeva-accessible-apps-%1").arg(++serial));
-        if (!bus_->isConnected()) qCInfo(lcAccessibleApps) << "the accessibility bus did not answer";
-        return bus_->isConnected();
+        if (bus_->isConnected()) return true;
+        qCInfo(lcAccessibleApps).noquote() << "the accessibility bus did not answer:" << bus_->lastError().message();
+        // Asked again at the next read: a bus that was not up yet may be by then.
+        dropBus();
+        return false;
+    }
+
+    // Lets go of the connection, and of all that was learnt and asked for over it.
+    void dropBus()
+    {
+        QDBusConnection::disconnectFromBus(bus_->name());
+        bus_.reset();
+        processes_.clear();
+        followedService_.clear();
+        eventsRegistered_ = false;
+        awaitingArrivals_ = false;
     }
 
     // Hears the registry tell of programs joining or leaving the bus.

@@ -202,6 +202,15 @@ void X11ActiveWindow::readTitle()
 bool X11ActiveWindow::frontWindowCoversAScreen()
 {
     if (!isAvailable() || active_ == XCB_WINDOW_NONE) return false;
+    const bool covers = frontAppCoversAScreen();
+    // The answers waited for here bring along the events the server sent before them (another
+    // window come to the front meanwhile), which the socket then no longer tells of.
+    connection_.flush();
+    return covers;
+}
+
+bool X11ActiveWindow::frontAppCoversAScreen()
+{
     const qint32 processID = identity_ ? identity_->processID : 0;
     // The island itself (or another window of ours) in front hides nothing.
     if (processID > 0 && processID == QCoreApplication::applicationPid()) return false;

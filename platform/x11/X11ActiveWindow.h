@@ -41,6 +41,8 @@ private:
     void readTitle();
     std::optional<WindowProperties::Value> read(xcb_window_t window, const char* property);
 
+    // Whether a window of the front app covers a screen, asking the server.
+    bool frontAppCoversAScreen();
     // The windows whose cover counts: the viewable normal windows of the front app's process
     // in the stacking list, or the active window alone when either is unknown.
     QList<xcb_window_t> frontAppWindows(qint32 processID);

@@ -114,10 +114,14 @@ TEST_F(BrowserReadingTest, DropsAReadingOfABrowserNoLongerInFront)
     window.activate(kChrome, "Docs");
     monitor.refreshBrowserState();
     ASSERT_EQ(runner.heldCount(), 1);
+    // Brave comes to the front while Chrome's tabs are read: Brave's are read at once, and
+    // Chrome's reading, which finishes first, is dropped.
     window.activate(kBrave, "Brave");
-    EXPECT_EQ(runner.release(), 1);
+    ASSERT_EQ(runner.heldCount(), 2);
     EXPECT_TRUE(monitor.browser().isEmpty());
-    EXPECT_TRUE(captures.isEmpty());
+    EXPECT_EQ(runner.release(), 2);
+    EXPECT_EQ(monitor.browser().url, "https://brave.test/");
+    EXPECT_EQ(captures, (QList<std::pair<qint32, QString>>{{102, "https://brave.test/"}}));
 
     monitor.lastBrowserFetch.reset();
     monitor.refreshBrowserState();

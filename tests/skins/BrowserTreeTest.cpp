@@ -329,6 +329,30 @@ TEST_F(BrowserTreeReadingTest, DebiansChromiumIsABrowserReadThroughItsTree)
     EXPECT_TRUE(monitor.browser().isEmpty());
 }
 
+// The desktop tells of each change and nothing is polled: a browser that comes to the front is
+// read, and followed, at once, however soon after the last read of a browser.
+TEST_F(BrowserTreeReadingTest, ABrowserThatComesToTheFrontIsReadAtOnce)
+{
+    apps.reads[515] = {AccessibleRead::Outcome::read, chromiumWindow(1, "file:///a.html", "/a.html")};
+    apps.reads[516] = {AccessibleRead::Outcome::read, chromiumWindow(2, "file:///b.html", "/b.html")};
+    const struct {
+        const char* between;
+        std::optional<WindowIdentity> identity;
+    } betweens[] = {{"no window", std::nullopt}, {"an editor", WindowIdentity{"Gedit", "gedit", 77}}};
+    for (const auto& [between, identity] : betweens) {
+        for (const qint32 processID : {515, 516}) {
+            const qsizetype before = apps.requests.size();
+            window.activate(identity, "notes");
+            window.activate(WindowIdentity{"Chromium", "chromium", processID}, "Alpha notes - Chromium");
+            settle();
+            ASSERT_EQ(apps.requests.size(), before + 1) << "after " << between << ", process " << processID;
+            EXPECT_EQ(apps.requests.constLast().processID, processID);
+            EXPECT_EQ(apps.followed, processID);
+            EXPECT_EQ(monitor.browser().tabs.size(), 3);
+        }
+    }
+}
+
 TEST_F(BrowserTreeReadingTest, SwitchingReadsTheWindowAfreshAndPressesTheTab)
 {
     apps.reads[515] = {AccessibleRead::Outcome::read, chromiumWindow(1, "", "")};
@@ -518,8 +542,14 @@ public:
     // before the test runner's own limit, the browsers' stops included.
     int upTo(int ms) const { return int(std::min<qint64>(ms, std::max<qint64>(allowance_.remainingTime(), 1))); }
     FrontmostAppMonitor& monitor() { return monitor_; }
-    // Starts the monitor, as the island starts with whatever is in front.
-    void start() { monitor_.start(); }
+    // Starts the monitor once a window of process `processID` is in front, as the island starts
+    // with whatever is in front; false when no such window came to the front.
+    bool startWithFront(qint64 processID)
+    {
+        if (!waitForWindowInFront(processID, upTo(60000))) return false;
+        monitor_.start();
+        return true;
+    }
     // The first window of the process `processID` the window manager lists.
     std::optional<std::uint32_t> windowOf(qint64 processID)
     {
@@ -582,17 +612,13 @@ const QStringList kWorkTitles{"Alpha notes", "Beta plans"};
 
 // Two Chromium processes (two profiles), each window in front in turn: the skin shows the tabs of
 // the one in front, and starts with the one in front when the island starts after it.
-// Off for now: about one run in three the skin stays with the first process while the window
-// manager already has the second window in front, and the cause is not found yet.
-TEST(BrowserTreeOnChromium, DISABLED_FollowsTheBrowserProcessInFront)
+TEST(BrowserTreeOnChromium, FollowsTheBrowserProcessInFront)
 {
     AccessibleBrowser browser(kWorkPages, AccessibleBrowser::Program::chromium);
     if (!browser.isRunning()) GTEST_SKIP() << browser.error().toStdString();
     FrontBrowser front(browser);
     if (!front.error().isEmpty()) GTEST_SKIP() << front.error().toStdString();
-    ASSERT_TRUE(front.waitForWindowInFront(browser.processID(), front.upTo(60000)))
-        << "the browser's window did not show";
-    front.start();
+    ASSERT_TRUE(front.startWithFront(browser.processID())) << "the browser's window did not show";
     EXPECT_TRUE(QTest::qWaitFor([&] { return front.shows(browser.processID(), kWorkTitles); }, front.upTo(60000)))
         << front.describe().toStdString();
 
@@ -607,4 +633,28 @@ TEST(BrowserTreeOnChromium, DISABLED_FollowsTheBrowserProcessInFront)
     ASSERT_TRUE(front.waitForWindowInFront(browser.processID(), front.upTo(30000)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return front.shows(browser.processID(), kWorkTitles); }, front.upTo(30000)))
         << front.describe().toStdString();
+}
+
+// Chromium started before browser control was granted shows nothing of itself on the bus, and
+// the skin asks for browser control; the user quits it and starts it again, as the skin then
+// asks: its tabs come back on the skin with its new window, without another window coming to the
+// front meanwhile.
+TEST(BrowserTreeOnChromium, FollowsTheBrowserStartedAgain)
+{
+    AccessibleBrowser browser(kWorkPages, AccessibleBrowser::Program::chromiumWithoutControl);
+    if (!browser.isRunning()) GTEST_SKIP() << browser.error().toStdString();
+    FrontBrowser front(browser);
+    if (!front.error().isEmpty()) GTEST_SKIP() << front.error().toStdString();
+    ASSERT_TRUE(front.startWithFront(browser.processID())) << "the browser's window did not show";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return front.monitor().browserTreeReading() == BrowserController::TreeReading::needsBrowserControl; },
+        front.upTo(20000)))
+        << front.describe().toStdString();
+
+    const qint64 before = browser.processID();
+    ASSERT_TRUE(browser.restart());
+    ASSERT_TRUE(front.waitForWindowInFront(browser.processID(), front.upTo(60000)))
+        << "the restarted browser's window did not show";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return front.shows(browser.processID(), kWorkTitles); }, front.upTo(60000)))
+        << front.describe().toStdString() << " (before the restart: process " << before << ")";
 }

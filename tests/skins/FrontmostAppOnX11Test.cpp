@@ -75,4 +75,28 @@ TEST_F(FrontmostAppOnX11Test, TheAppGoesWithItsWindow)
     EXPECT_EQ(monitor->app()->bundleID, "com.google.Chrome");
 }
 
+// Another process of the browser comes to the front just as the first is captured, while the
+// monitor asks the server whether the first one's windows cover a screen: the server's news of
+// the switch comes in with those answers, and must still be heard.
+TEST_F(FrontmostAppOnX11Test, AWindowThatComesToTheFrontDuringTheCoverCheckIsFollowed)
+{
+    const xcb_window_t second =
+        client->create({.wmClass = "Google-chrome", .pid = kBrowserPid + 1, .title = "Mail - Google Chrome"});
+    const xcb_window_t first =
+        client->create({.wmClass = "Google-chrome", .pid = kBrowserPid, .title = "Docs - Google Chrome"});
+    // An editor in front first: whatever the monitor had to read at its start is read.
+    client->activate(client->create({.wmClass = "Gedit", .pid = 77, .title = "notes"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor->app() && monitor->app()->processID == 77; }, 5000));
+    bool switched = false;
+    QObject::connect(&*monitor, &FrontmostAppMonitor::appChanged, &*monitor, [&] {
+        if (!monitor->app() || monitor->app()->processID != kBrowserPid || std::exchange(switched, true)) return;
+        client->activate(second);
+    });
+    client->activate(first);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return monitor->app() && monitor->app()->processID == kBrowserPid + 1; }, 5000))
+        << "the monitor stayed with process " << (monitor->app() ? monitor->app()->processID : 0);
+    EXPECT_TRUE(switched);
+    EXPECT_EQ(monitor->windowTitle(), QStringLiteral("Mail - Google Chrome"));
+}
+
 }  // namespace

@@ -95,7 +95,7 @@ AccessibleBrowser::AccessibleBrowser(const QtProgram& program)
 QString AccessibleBrowser::start(const QList<std::pair<QString, QByteArray>>& pages, Program program,
                                  const QString& qtProgram)
 {
-    const bool chromium = program == Program::chromium;
+    const bool chromium = program == Program::chromium || program == Program::chromiumWithoutControl;
     const QString executable = program == Program::qtClient ? qtProgram
                                : chromium                   ? QStringLiteral("/usr/bin/chromium")
                                                             : QStringLiteral("/usr/bin/firefox-esr");
@@ -158,6 +158,7 @@ QString AccessibleBrowser::start(const QList<std::pair<QString, QByteArray>>& pa
         return {};
     }
     executable_ = executable;
+    pages_ = pages;
     const std::optional<QStringList> arguments = argumentsFor(profile(), pages);
     if (!arguments) return QStringLiteral("the browser's profile or pages could not be written");
     arguments_ = *arguments;
@@ -168,9 +169,7 @@ std::optional<QStringList> AccessibleBrowser::argumentsFor(const QString& profil
                                                            const QList<std::pair<QString, QByteArray>>& pages)
 {
     QStringList arguments;
-    if (program_ == Program::chromium) {
-        // As the desktop entries "Browser control" writes start it: the switch that shows the
-        // browser's insides on the bus, which Chromium joins because the bus is on.
+    if (program_ == Program::chromium || program_ == Program::chromiumWithoutControl) {
         arguments = QStringList{"--no-sandbox",
                                 "--disable-gpu",
                                 "--no-first-run",
@@ -179,9 +178,11 @@ std::optional<QStringList> AccessibleBrowser::argumentsFor(const QString& profil
                                 "--disable-sync",
                                 "--disable-default-apps",
                                 "--password-store=basic",
-                                "--force-renderer-accessibility",
                                 "--window-size=1200,800",
                                 "--user-data-dir=" + profile};
+        // As the desktop entries "Browser control" writes start it: the switch that shows the
+        // browser's insides on the bus, which Chromium joins because the bus is on.
+        if (program_ == Program::chromium) arguments.append("--force-renderer-accessibility");
     } else {
         // No first-run pages, no updates, no reports, no sessions restored: the pages alone.
         const QByteArray preferences = R"js(user_pref("browser.startup.homepage_override.mstone", "ignore");
@@ -229,6 +230,18 @@ qint64 AccessibleBrowser::startAnother(const QList<std::pair<QString, QByteArray
     if (!arguments) return 0;
     QProcess& other = others_.emplace_back();
     return launch(other, *arguments) ? other.processId() : 0;
+}
+
+bool AccessibleBrowser::restart()
+{
+    if (!isRunning() || program_ == Program::qtClient) return false;
+    const qint64 before = browser_.processId();
+    stopWithHelpers(browser_);
+    if (program_ == Program::chromiumWithoutControl) program_ = Program::chromium;
+    const std::optional<QStringList> arguments = argumentsFor(profile(), pages_);
+    if (!arguments) return false;
+    arguments_ = *arguments;
+    return launch(browser_, arguments_) && browser_.processId() != before;
 }
 
 AccessibleBrowser::~AccessibleBrowser()

@@ -22,7 +22,9 @@
 // AT_SPI_BUS_ADDRESS); destroying it stops everything it started and restores them.
 class AccessibleBrowser final {
 public:
-    enum class Program { chromium, firefox, qtClient };
+    // `chromiumWithoutControl` is Chromium as its own desktop entry starts it, before browser
+    // control is granted: without the switch that shows its insides on the bus.
+    enum class Program { chromium, chromiumWithoutControl, firefox, qtClient };
 
     // Pages as (file name, HTML); `arguments` go to the browser before the pages (switches, or
     // addresses opened in tabs before theirs).
@@ -54,6 +56,10 @@ public:
     // second profile or a --user-data-dir starts one), showing `pages`: its process, or 0 when
     // it did not start.
     qint64 startAnother(const QList<std::pair<QString, QByteArray>>& pages);
+    // Quits the browser and starts it again on its profile and pages, as the user does when the
+    // skin asks, and as the desktop entries of browser control start it (Chromium with its
+    // switch): whether it started again, as another process.
+    bool restart();
 
 private:
     // Starts everything; the failure's message, or empty.
@@ -72,6 +78,7 @@ private:
     std::list<QProcess> others_;
     Program program_ = Program::chromium;
     QStringList extraArguments_;
+    QList<std::pair<QString, QByteArray>> pages_;
     QString executable_;
     QStringList arguments_;
     QProcessEnvironment environment_;
