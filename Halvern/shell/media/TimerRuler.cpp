@@ -35,6 +35,34 @@ double fade(double x, double width)
     return std::max(0.0, 1 - std::abs(x - centre) / centre);
 }
 
+namespace {
+// The part of a scale's width at each end over which its ticks fade out.
+constexpr double kEndFade = 0.1;
+}  // namespace
+
+std::vector<Tick> ticks(double value, double width, const std::function<double(int minute)>& labelWidth,
+                        const TickStyle& style)
+{
+    std::vector<Tick> result;
+    const double span = (width / 2 + style.reach) / pointsPerMinute;
+    const int first = static_cast<int>(std::ceil(value - span));
+    const int last = static_cast<int>(std::floor(value + span));
+    for (int minute = first; minute <= last; ++minute) {
+        const double x = tickX(minute, value, width);
+        const bool inRange = minute >= shortest && minute <= longest;
+        const double strength = inRange ? fade(x, width) : 0;
+        Tick tick{minute, x, inRange && std::abs(x - width / 2) < pointsPerMinute / 2, strength * 0.6 + 0.22, 0};
+        if (inRange && minute % 5 == 0) {
+            // Shown whole or not at all: a number half into the faded ends would be too dim to read.
+            const double half = labelWidth(minute) / 2;
+            if (x - half >= width * kEndFade && x + half <= width * (1 - kEndFade))
+                tick.labelOpacity = std::max(strength * 0.6 + 0.3, readableLabel);
+        }
+        result.push_back(tick);
+    }
+    return result;
+}
+
 void paint(QPainter& painter, const QSizeF& size, double value, const QColor& accent, const TickStyle& style)
 {
     // Drawn on a layer of its own so that the fade at both ends takes the ticks' colours away
@@ -51,55 +79,40 @@ void paint(QPainter& painter, const QSizeF& size, double value, const QColor& ac
         const QFont font = IslandLabel::font(style.labelSize, QFont::DemiBold);
         p.setFont(font);
         const QFontMetricsF metrics(font);
-        // The numbers are drawn after the ends' fade, each faded whole as it nears an end, so
-        // that no number is ever shown cut in half.
-        struct Label {
-            QPointF at;
-            QString text;
-            QColor color;
-        };
-        std::vector<Label> labels;
-        for (int minute = shortest; minute <= longest; ++minute) {
-            const double x = tickX(minute, value, width);
-            if (x < -style.reach || x > width + style.reach) continue;
-            const bool major = minute % 5 == 0;
-            const double strength = fade(x, width);
-            const bool centred = std::abs(x - width / 2) < pointsPerMinute / 2;
+        const auto labelWidth = [&metrics](int minute) { return metrics.horizontalAdvance(QString::number(minute)); };
+        const std::vector<Tick> scale = ticks(value, width, labelWidth, style);
+        for (const Tick& tick : scale) {
+            const bool major = tick.minute % 5 == 0;
             QColor color = IslandTheme::primary();
             double lineWidth = 3;
-            if (!centred) {
+            if (!tick.centred) {
                 color = accent;
-                color.setAlphaF(float(strength * 0.6 + 0.22));
+                color.setAlphaF(float(tick.opacity));
                 lineWidth = major ? 2 : 1.2;
             }
             QPen pen(color, lineWidth);
             pen.setCapStyle(style.roundCaps ? Qt::RoundCap : Qt::FlatCap);
             p.setPen(pen);
             const double length = major ? style.majorLength : style.minorLength;
-            p.drawLine(QPointF(x, foot - length), QPointF(x, foot));
-            if (!major) continue;
-            const QString text = QString::number(minute);
-            const double textWidth = metrics.horizontalAdvance(text);
-            // Gone by the time its box would touch an end, fully there a fade's length inside.
-            const double room = std::min(x - textWidth / 2, width - (x + textWidth / 2));
-            const double whole = std::clamp(room / (width * 0.1), 0.0, 1.0);
-            if (whole <= 0) continue;
-            QColor label = accent;
-            label.setAlphaF(float((strength * 0.6 + 0.3) * whole));
-            // Centred on the label's point by its cap height, as the number's ink sits there.
-            labels.push_back({QPointF(x - textWidth / 2, style.labelCentreY + metrics.capHeight() / 2), text, label});
+            p.drawLine(QPointF(tick.x, foot - length), QPointF(tick.x, foot));
         }
         QLinearGradient mask(0, 0, width, 0);
         mask.setColorAt(0, Qt::transparent);
-        mask.setColorAt(0.1, Qt::black);
-        mask.setColorAt(0.9, Qt::black);
+        mask.setColorAt(kEndFade, Qt::black);
+        mask.setColorAt(1 - kEndFade, Qt::black);
         mask.setColorAt(1, Qt::transparent);
         p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         p.fillRect(QRectF(QPointF(), size), mask);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        for (const Label& label : labels) {
-            p.setPen(label.color);
-            p.drawText(label.at, label.text);
+        // The numbers lie clear of the ends, after the fade.
+        for (const Tick& tick : scale) {
+            if (tick.labelOpacity <= 0) continue;
+            QColor label = accent;
+            label.setAlphaF(float(tick.labelOpacity));
+            p.setPen(label);
+            // Centred on the label's point by its cap height, as the number's ink sits there.
+            p.drawText(QPointF(tick.x - labelWidth(tick.minute) / 2, style.labelCentreY + metrics.capHeight() / 2),
+                       QString::number(tick.minute));
         }
     }
     painter.drawImage(QPointF(), layer);

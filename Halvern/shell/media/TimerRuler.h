@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class FrameTicker;
 class QPainter;
@@ -48,6 +49,25 @@ struct TickStyle {
 };
 inline constexpr TickStyle rulerTicks{30, 19, 13, 10, 2, false, 14};
 inline constexpr TickStyle stripTicks{18, 11, 11, 7, 0, true, 14};
+
+// The least opacity of a number on the scale: the accent at this opacity stands out from the
+// card's black by about 5:1, so every number shown reads.
+inline constexpr double readableLabel = 0.7;
+
+// One tick of a scale as drawn.
+struct Tick {
+    int minute;
+    double x;
+    bool centred;         // the tick under the centre, drawn white and heavy
+    double opacity;       // of the accent, before the ends' fade
+    double labelOpacity;  // of its number; 0 for none
+};
+// The ticks of a scale `width` wide around `value`, each 6.4 points apart across the whole
+// width, so the scale reaches both edges wherever it stands. Minutes outside shortest…longest
+// are drawn faintest and carry no number; a number is shown only where its box lies clear of
+// the faded ends, at least readableLabel opaque.
+std::vector<Tick> ticks(double value, double width, const std::function<double(int minute)>& labelWidth,
+                        const TickStyle& style);
 
 // Draws the minutes of `size` around `value` in `accent`: the tick under the centre white and
 // heavy, the others fading toward the ends; both ends fade out.

@@ -1,6 +1,7 @@
 #include "shell/media/TimerRuler.h"
 
 #include "foundation/Haptics.h"
+#include "shell/kit/IslandTheme.h"
 #include "support/RecordingHaptics.h"
 #include "support/SettingsFixture.h"
 
@@ -88,6 +89,51 @@ TEST(TimerScale, MinutesSitSixPointFourPointsApartAroundTheCentre)
     EXPECT_DOUBLE_EQ(TimerScale::fade(200, 400), 1);
     EXPECT_DOUBLE_EQ(TimerScale::fade(100, 400), 0.5);
     EXPECT_DOUBLE_EQ(TimerScale::fade(-20, 400), 0);
+}
+
+// How far `colour` laid at `opacity` over black stands out from the black (WCAG's ratio).
+double contrastOnBlack(const QColor& colour, double opacity)
+{
+    const auto linear = [opacity](double channel) {
+        const double c = channel * opacity;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const double luminance =
+        0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+    return (luminance + 0.05) / 0.05;
+}
+
+TEST(TimerScale, TheScaleSpansItsWidthAndEveryNumberShownReads)
+{
+    // The focus card's ruler and a narrower one, resting at each end and between, and moving.
+    const auto labelWidth = [](int minute) { return minute < 10 ? 8.0 : 16.0; };
+    for (const double width : {422.0, 300.0}) {
+        for (const double value : {5.0, 25.0, 47.3, 90.0}) {
+            SCOPED_TRACE(testing::Message() << value << " on " << width);
+            const auto scale = TimerScale::ticks(value, width, labelWidth, TimerScale::rulerTicks);
+            ASSERT_FALSE(scale.empty());
+            EXPECT_LE(scale.front().x, 0);
+            EXPECT_GE(scale.back().x, width);
+            for (const TimerScale::Tick& tick : scale) {
+                if (tick.minute < TimerScale::shortest || tick.minute > TimerScale::longest) {
+                    EXPECT_DOUBLE_EQ(tick.opacity, 0.22) << tick.minute;
+                    EXPECT_EQ(tick.labelOpacity, 0) << tick.minute;
+                }
+                if (tick.labelOpacity == 0) continue;
+                EXPECT_GE(tick.labelOpacity, TimerScale::readableLabel) << tick.minute;
+                EXPECT_GE(tick.x - labelWidth(tick.minute) / 2, width * 0.1) << tick.minute;
+                EXPECT_LE(tick.x + labelWidth(tick.minute) / 2, width * 0.9) << tick.minute;
+            }
+        }
+    }
+    EXPECT_GE(contrastOnBlack(IslandTheme::focusTimer(), TimerScale::readableLabel), 4.5);
+
+    // At the default 25 minutes the card shows 5 through 50; 55 would sit in the fading end.
+    std::vector<int> numbers;
+    for (const TimerScale::Tick& tick : TimerScale::ticks(25, 422, labelWidth, TimerScale::rulerTicks)) {
+        if (tick.labelOpacity > 0) numbers.push_back(tick.minute);
+    }
+    EXPECT_EQ(numbers, (std::vector<int>{5, 10, 15, 20, 25, 30, 35, 40, 45, 50}));
 }
 
 TEST(ScrubScroll, OnlySidewaysPreciseScrollsInsideMoveAndTheirEndSettles)
