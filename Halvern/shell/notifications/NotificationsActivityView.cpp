@@ -406,13 +406,34 @@ void NotificationListView::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
 }
 
+QList<QRectF> NotificationListView::messageLineFrames(const QUuid& id) const
+{
+    const QRectF row = rowFrame(id);
+    QList<QRectF> lines;
+    for (const Row& shown : rows_) {
+        if (shown.leaving || shown.notification.id != id) continue;
+        const NotificationListRules::RowLayout layout = NotificationListRules::rowLayout(
+            shown.notification, shown.notification.relativeTime(scheduler_.now()), rowWidth());
+        for (const QRectF& line : layout.messageLines) {
+            if (showsWhole(row.top(), line.top(), line.height())) lines.append(line.translated(row.topLeft()));
+        }
+    }
+    return lines;
+}
+
+bool NotificationListView::showsWhole(double rowTop, double top, double height) const
+{
+    return rowTop + top >= 0 && rowTop + top + height <= this->height();
+}
+
 void NotificationListView::paintRow(QPainter& painter, const Row& row, double now) const
 {
     using namespace NotificationListRules;
     const IslandNotification& n = row.notification;
     const RowLayout layout = rowLayout(n, n.relativeTime(now), rowWidth());
+    const double rowTop = row.top.value() - scroll_;
     painter.save();
-    painter.translate(leadingRoom, row.top.value() - scroll_);
+    painter.translate(leadingRoom, rowTop);
     painter.setOpacity(std::clamp(row.presence.value(), 0.0, 1.0));
 
     if (!row.leaving && showsSelectionMark(marked_ == n.id, rowIds().size())) {
@@ -434,6 +455,7 @@ void NotificationListView::paintRow(QPainter& painter, const Row& row, double no
     painter.setPen(IslandTheme::secondaryText());
     for (qsizetype i = 0; i < layout.messageText.size(); ++i) {
         const QRectF& line = layout.messageLines[i];
+        if (!showsWhole(rowTop, line.top(), line.height())) continue;
         painter.drawText(QPointF(line.left(), line.top() + message.ascent()), layout.messageText[i]);
     }
     painter.restore();

@@ -92,6 +92,9 @@ public:
     // Where each shown row will be, in the list's coordinates, scrolled as it is now.
     QRectF rowFrame(const QUuid& id) const;
     QList<QUuid> rowIds() const;
+    // The lines of a shown row's message as drawn, in the list's coordinates: only those that lie
+    // whole within the list, so no line shows cut at its edges.
+    QList<QRectF> messageLineFrames(const QUuid& id) const;
     std::optional<QUuid> marked() const { return marked_; }
     std::optional<QUuid> rowAt(QPointF point) const;
 
@@ -126,6 +129,9 @@ private:
     bool step(double seconds);
     void scheduleAgeRefresh();
     void paintRow(QPainter& painter, const Row& row, double now) const;
+    // Whether a line of text `height` tall at `top` (in a row's coordinates, the row drawn
+    // `rowTop` down the list) lies whole within the list.
+    bool showsWhole(double rowTop, double top, double height) const;
 
     Scheduler& scheduler_;
     double animationSpeed_;

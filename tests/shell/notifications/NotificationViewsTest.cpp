@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -414,6 +415,29 @@ TEST_F(NotificationsActivityViewTest, TheMarkFollowsTheClickedRowAndFallsBackToT
     EXPECT_FALSE(NotificationListRules::showsSelectionMark(true, rows->rowIds().size()));
     view->dismiss(list[0].id);
     EXPECT_FALSE(expanded());
+}
+
+TEST_F(NotificationsActivityViewTest, TheListShowsAMessageLineWholeOrNotAtAll)
+{
+    const QString moth = QStringLiteral("Found the bug: a moth in relay 70, panel F. Taping it into the log book.");
+    inbox.setNotifications({message("Ada", "hello", kWhatsApp, "WhatsApp", scheduler.now()),
+                            message("Alan", "Can we move the review?", kWhatsApp, "WhatsApp", scheduler.now()),
+                            message("Grace", moth, kWhatsApp, "WhatsApp", scheduler.now())});
+    makeView();
+    NotificationListView* rows = view->list();
+    const QUuid last = rows->rowIds().last();
+    // Cards of every height from the last row's first line just showing to its whole message.
+    QSet<qsizetype> counts;
+    for (int height = 200; height <= 300; ++height) {
+        view->resize(422, height);
+        passFrames(scheduler, 1);
+        for (const QUuid& id : rows->rowIds()) {
+            for (const QRectF& line : rows->messageLineFrames(id))
+                EXPECT_TRUE(QRectF(rows->rect()).contains(line)) << height << ": " << line.bottom();
+        }
+        counts.insert(rows->messageLineFrames(last).size());
+    }
+    EXPECT_TRUE(counts.contains(1) && counts.contains(2)) << counts.size();
 }
 
 TEST_F(NotificationsActivityViewTest, ARowsMenuDismissesJustThatRow)
