@@ -85,6 +85,7 @@ X11PointerMonitor::X11PointerMonitor(const QByteArray& displayName, QObject* par
     connection_.intern({"XdndTypeList", "text/uri-list", kAnswerProperty, "XdndSelection", "XdndAware", "XdndEnter",
                         "XdndPosition", "XdndStatus", "XdndDrop", "XdndFinished"});
     xdndSelection_ = connection_.atom("XdndSelection");
+    xdndMessageTypes_ = {connection_.atom("XdndEnter"), connection_.atom("XdndPosition"), connection_.atom("XdndDrop")};
     xcb_xfixes_select_selection_input(c, window_, xdndSelection_, XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
     // The probe: placed by no window manager, a drop target of the protocol's version 5.
     probe_ = xcb_generate_id(c);
@@ -250,33 +251,27 @@ void X11PointerMonitor::handleSelectionNotify(const xcb_selection_notify_event_t
 
 void X11PointerMonitor::handleClientMessage(const xcb_client_message_event_t& event)
 {
-    if (event.window != probe_ || event.format != 32) return;
-    const xcb_window_t source = event.data.data32[0];
-    if (event.type == connection_.atom("XdndDrop")) {
+    const std::optional<XdndMessage> message = readXdndMessage(event, probe_, xdndMessageTypes_);
+    if (!message) return;
+    if (message->kind == XdndMessage::Kind::drop) {
         // Let go over the probe before it was gone (the release that took it away comes first):
         // the drop is refused, so that the source waits for nothing.
-        answerDragSource(source, "XdndFinished", 0);
+        answerDragSource(message->source, "XdndFinished", 0);
         return;
     }
     if (!probeShown_ || drag_ != Drag::detecting) return;
     const xcb_atom_t uriList = connection_.atom("text/uri-list");
-    if (event.type == connection_.atom("XdndEnter")) {
-        // Up to three types in the message, else all of them listed on the source's window.
-        QList<xcb_atom_t> types;
-        if (event.data.data32[1] & 1) {
-            types = atomList(connection_.readProperty(source, connection_.atom("XdndTypeList"), kMaxTypes * 4, false));
-        } else {
-            for (int i = 2; i < 5; ++i)
-                if (event.data.data32[i] != XCB_ATOM_NONE) types.append(event.data.data32[i]);
-        }
+    if (message->kind == XdndMessage::Kind::enter) {
+        const QList<xcb_atom_t> types =
+            message->typesListed ? atomList(connection_.readProperty(message->source, connection_.atom("XdndTypeList"),
+                                                                     kMaxTypes * 4, false))
+                                 : message->types;
         if (!types.contains(uriList)) decide(false);
         return;
     }
-    if (event.type == connection_.atom("XdndPosition")) {
-        // No drop is taken here, and the source hears so at once, with every move wanted.
-        answerDragSource(source, "XdndStatus", 2);
-        if (!pendingTarget_) requestConversion(uriList, event.data.data32[3]);
-    }
+    // No drop is taken here, and the source hears so at once, with every move wanted.
+    answerDragSource(message->source, "XdndStatus", 2);
+    if (!pendingTarget_) requestConversion(uriList, message->time);
 }
 
 void X11PointerMonitor::answerDragSource(xcb_window_t source, const QByteArray& message, std::uint32_t flags)

@@ -2,6 +2,7 @@
 
 #include "platform/PointerMonitor.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/XdndMessage.h"
 
 #include <QByteArray>
 
@@ -67,6 +68,7 @@ private:
     bool seesFileDrags_ = false;
     xcb_window_t window_ = XCB_WINDOW_NONE;
     xcb_atom_t xdndSelection_ = XCB_ATOM_NONE;
+    XdndMessageTypes xdndMessageTypes_;
 
     // Owners the XdndSelection has had, and how many it had at the last press.
     quint64 ownerChanges_ = 0;
