@@ -115,6 +115,11 @@ void IslandPanel::applyShape()
     QRegion mask = hasCompositor_ ? hitRegion().united(drawnRegion_) : drawnRegion_;
     if (mask.isEmpty()) mask = kNothingShown;
     if (mask == mask_) return;
+    // What leaves the cut is painted over first, while the cut still holds it: a compositor that
+    // shows the window's whole picture whatever its shape (wlroots' XWayland) would keep showing
+    // what was last drawn there, and painting is clipped to the cut once it has shrunk.
+    const QRegion leaving = mask_ - mask;
+    if (hasCompositor_ && isVisible() && !leaving.isEmpty()) repaint(leaving);
     mask_ = mask;
     if (mask.isEmpty()) {
         clearMask();

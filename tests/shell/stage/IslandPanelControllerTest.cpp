@@ -480,6 +480,24 @@ TEST_F(IslandPanelControllerTest, APanelTheWindowManagerPlacesKeepsOneSize)
     EXPECT_EQ(windowSystem.inputRegions.back().boundingRect().width(), 214 + 20);
 }
 
+// Some compositors (wlroots' XWayland) show a window's whole buffer whatever its shape: what the
+// card drew must be painted over while the cut still holds it, not only cut away, else the
+// card's last pictures stay on the screen under the resting island.
+TEST_F(IslandPanelControllerTest, WhatLeavesTheCutIsPaintedOverBeforeItLeaves)
+{
+    windowSystem.placesItself = true;
+    IslandPanelController& c = makeController();
+    h.model.select(IslandActivity::home);
+    pass(3);
+    const QRegion open = c.panel().mask();
+    PaintsByClass paints(c.panel());
+    h.model.closeExpanded();
+    pass(3);
+    const QRegion left = open - c.panel().mask();
+    ASSERT_FALSE(left.isEmpty());
+    EXPECT_EQ(left - paints.regions["IslandSurfaceView"], QRegion());
+}
+
 TEST_F(IslandPanelControllerTest, ShowOnAllSpacesFollowsTheSetting)
 {
     makeController();
