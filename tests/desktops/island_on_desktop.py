@@ -23,8 +23,10 @@ import time
 SKIP = 77
 WIDTH, HEIGHT = 1512, 982
 PROGRAMS = {"gnome-x11": "gnome-shell", "gnome-wayland": "gnome-shell", "kwin": "kwin_wayland", "sway": "sway"}
-# The rule README gives sway users: floating and sticky, at the top centre of the output.
-SWAY_RULE = 'for_window [class="^lumeva$"] floating enable, sticky enable, border none, move position {x} 0'
+# The rules README gives sway users: floating and sticky, at the top centre of the output, and not
+# given the focus when it appears.
+SWAY_RULE = ('for_window [class="^lumeva$"] floating enable, sticky enable, border none, move position {x} 0\n'
+             'no_focus [class="^lumeva$"]')
 # Ways of closing a card that do not work yet, per desktop: reported, not failed. GNOME Shell
 # tells XWayland nothing of a click on its own desktop: the keyboard stays on the card, and the
 # pointer leaving the card, all that arrives, closes no card.
