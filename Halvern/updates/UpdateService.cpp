@@ -339,7 +339,7 @@ void UpdateService::unpackStaged(const Info& info, bool forced)
 {
     setPhase(Phase::installing);
     if (worker_.joinable()) worker_.join();
-    const auto folder = staged_->folder;
+    auto folder = staged_->folder;
     const QString artefact = folder->filePath(QStringLiteral("artefact.tar.gz"));
     const QString into = folder->filePath(QStringLiteral("release"));
     if (!QDir().mkdir(into)) {
@@ -349,10 +349,13 @@ void UpdateService::unpackStaged(const Info& info, bool forced)
     const quint64 generation = generation_;
     worker_ = std::thread([this, folder, artefact, into, info, forced, generation, signature = staged_->signature,
                            key = setup_.publicKeyHex, limits = setup_.unpackLimits,
-                           expected = UpdateArtefact::Expectation{info.version, installation_.version}] {
+                           expected = UpdateArtefact::Expectation{info.version, installation_.version}]() mutable {
         const UpdateArtefact::Verified result =
             UpdateArtefact::verifyAndUnpack(artefact, signature, key, into, expected, limits);
         QFile::remove(artefact);
+        // Let go of the folder before the result is told: a refusal drops the staging there, and
+        // it must be gone when the refusal is reported, not when this thread happens to end.
+        folder.reset();
         QMetaObject::invokeMethod(
             this,
             [this, info, forced, generation, result] {
