@@ -253,7 +253,7 @@ bool X11ActiveWindow::isNormalViewable(xcb_window_t window)
     xcb_connection_t* c = connection_.get();
     xcb_generic_error_t* error = nullptr;
     const auto attributes =
-        X11Connection::reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), &error), error);
+        X11Connection::reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), &error), &error);
     if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return false;
     if (const auto state = read(window, "_NET_WM_STATE")) {
         if (WindowProperties::atoms(*state).contains(connection_.atom("_NET_WM_STATE_HIDDEN"))) return false;
@@ -270,12 +270,11 @@ std::optional<QRect> X11ActiveWindow::outerRect(xcb_window_t window)
 {
     xcb_connection_t* c = connection_.get();
     xcb_generic_error_t* error = nullptr;
-    const auto geometry = X11Connection::reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), &error), error);
+    const auto geometry = X11Connection::reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), &error), &error);
     if (!geometry) return std::nullopt;
-    error = nullptr;
     const auto origin = X11Connection::reply(
         xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, connection_.root(), 0, 0), &error),
-        error);
+        &error);
     if (!origin) return std::nullopt;
     return WindowProperties::outerRect(QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height),
                                        read(window, "_NET_FRAME_EXTENTS"));
@@ -297,7 +296,7 @@ QList<QRect> X11ActiveWindow::screens()
     xcb_connection_t* c = connection_.get();
     xcb_generic_error_t* error = nullptr;
     const auto root =
-        X11Connection::reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, connection_.root()), &error), error);
+        X11Connection::reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, connection_.root()), &error), &error);
     if (root) rects.append(QRect(0, 0, root->width, root->height));
     return rects;
 }

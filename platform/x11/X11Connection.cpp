@@ -115,7 +115,7 @@ std::optional<X11Connection::Property> X11Connection::readProperty(xcb_window_t 
                                              xcb_get_property(connection_, remove, window, property,
                                                               XCB_GET_PROPERTY_TYPE_ANY, 0, maxBytes / 4),
                                              &error),
-                      error);
+                      &error);
     if (!read || read->type == XCB_ATOM_NONE) return std::nullopt;
     // The value's length as the reply's own size allows, whatever its fields claim.
     const qsizetype length = std::min<qsizetype>(

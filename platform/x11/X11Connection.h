@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <initializer_list>
 #include <optional>
 
@@ -59,11 +60,13 @@ public:
     // A reply (or an event) xcb allocated, freed with it.
     template <typename T>
     using Reply = std::unique_ptr<T, decltype(&std::free)>;
-    // Takes `raw` over, dropping `error` quietly: most are another client's window that vanished.
+    // Takes `raw` over, dropping the error xcb put in `*error` quietly: most are another client's
+    // window that vanished. The error is taken by its address, read once `raw` is had: arguments
+    // are evaluated in no fixed order, and one read before the reply call set it would be lost.
     template <typename T>
-    static Reply<T> reply(T* raw, xcb_generic_error_t* error = nullptr)
+    static Reply<T> reply(T* raw, xcb_generic_error_t** error = nullptr)
     {
-        std::free(error);
+        if (error) std::free(std::exchange(*error, nullptr));
         return Reply<T>(raw, &std::free);
     }
 
