@@ -51,6 +51,14 @@ double threadMilliseconds(Step&& step)
     return (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6;
 }
 
+// The most a step may keep the GUI thread busy at once. The sanitizers' checks slow every step
+// several times over, so a sanitizer build is held to its own, looser figure.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double kStepBudgetMs = 600;
+#else
+constexpr double kStepBudgetMs = 100;
+#endif
+
 // Drags played on the island's root view as Qt delivers them from the window system.
 class IslandDropDelegateTest : public ::testing::Test {
 protected:
@@ -261,10 +269,10 @@ TEST_F(IslandDropDelegateTest, TenThousandDroppedFilesAreReadOnceCheckedAsideAnd
     EXPECT_EQ(h.model.drops().activeZone(), Zone::tray);
     answer([&] { EXPECT_TRUE(send(QEvent::Drop, tray, &mime)); });
     ASSERT_TRUE(turnsUntil([&] { return h.model.drops().absorbingZone().has_value(); }));
-    EXPECT_LT(longest, 100) << "dragging and dropping kept the island busy that long at once";
+    EXPECT_LT(longest, kStepBudgetMs) << "dragging and dropping kept the island busy that long at once";
     longest = 0;
     frames(1.5);
-    EXPECT_LT(longest, 100) << "handing the drop to the tray kept the island busy that long at once";
+    EXPECT_LT(longest, kStepBudgetMs) << "handing the drop to the tray kept the island busy that long at once";
 
     EXPECT_EQ(mime.uriListReads, 1);
     EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::shelf));
