@@ -128,6 +128,8 @@ BrowserExpandedView::BrowserExpandedView(BrowserServices& browser, FrontmostAppM
     auto* rows = new QVBoxLayout(this);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(9);
+    // The rows stand in the middle of the card, which may be taller than they are.
+    rows->addStretch(1);
 
     // Row 1: the browser, the site, the tab count.
     auto* header = new QHBoxLayout;

@@ -15,6 +15,7 @@
 #include "shell/KitRendering.h"
 #include "shell/PaintCounter.h"
 #include "shell/peek/PeekActivityView.h"
+#include "shell/skins/BrowserExpandedView.h"
 #include "shell/tray/TrayActivityView.h"
 #include "shell/tray/TrayCard.h"
 #include "shell/tray/TrayCarousel.h"
@@ -23,6 +24,7 @@
 #include "support/AppModelHarness.h"
 #include "support/ShownRoot.h"
 #include "support/PassFrames.h"
+#include "skins/FrontmostAppMonitor.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +208,27 @@ TEST_F(IslandRootViewTest, NewContentMorphsInOnlyForANewBranchOrAccessory)
     EXPECT_EQ(peek->graphicsEffect(), nullptr);  // formed, and it stays formed
     ASSERT_TRUE(static_cast<PeekActivityView*>(peek.data())->shown());
     EXPECT_EQ(static_cast<PeekActivityView*>(peek.data())->shown()->kind, IslandActivity::calendar);
+}
+
+// The skin's card is taller than the browser's rows: they stand in its middle, the room left
+// shared above and below them, not all left as black under the last row.
+TEST_F(IslandRootViewTest, TheBrowsersRowsStandInTheMiddleOfItsCard)
+{
+    for (const bool attached : {false, true}) {
+        SCOPED_TRACE(attached ? "attached" : "floating");
+        makeRoot(attached);
+        h.model.services().frontmostApp().start();
+        h.activeWindow.activate(WindowIdentity{"Google-chrome", "google-chrome", 4242}, "Plan - Google Chrome", 77);
+        h.model.select(IslandActivity::skin);
+        settle();
+        const auto* browser = root->findChild<BrowserExpandedView*>();
+        ASSERT_TRUE(browser && browser->isVisible());
+        const QRect rows = browser->childrenRect();
+        ASSERT_GT(browser->height() - rows.height(), 20) << "the card has room to share";
+        EXPECT_NEAR(rows.top(), browser->height() - rows.bottom() - 1, 1);
+        h.model.closeExpanded();
+        settle();
+    }
 }
 
 TEST_F(IslandRootViewTest, TheIslandFollowsAnExtraHeightThatChangesInPlace)
