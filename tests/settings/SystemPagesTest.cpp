@@ -2,6 +2,7 @@
 #include "settings/SettingsCard.h"
 #include "settings/SettingsPages.h"
 #include "settings/SettingsText.h"
+#include "settings/SettingsStyle.h"
 #include "settings/SliderRow.h"
 #include "settings/ToggleRow.h"
 
@@ -9,11 +10,15 @@
 #include "sensing/PermissionsService.h"
 #include "support/AppModelHarness.h"
 
+#include <QLineEdit>
 #include <QSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <memory>
 
 namespace {
@@ -219,6 +224,42 @@ TEST_F(SystemPagesTest, LockScreenLocationRowFollowsThePin)
     static_cast<QPushButton*>(location->trailing())->click();
     EXPECT_EQ(settings.weatherCityName(), "");
     EXPECT_EQ(location->titleText()->text(), "My location");
+}
+
+// Relative luminance of an sRGB colour, for contrast ratios.
+double luminance(QRgb pixel)
+{
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) + 0.0722 * channel(qBlue(pixel));
+}
+
+// The city field's placeholder reads on its dark box, in the window's colours, as a caption does.
+TEST_F(SystemPagesTest, TheCityPlaceholderReadsOnItsBox)
+{
+    const auto view = build(SettingsPage::lockScreen);
+    SettingsStyle::applyDarkPalette(*view);  // as the settings window gives its pages
+    auto* field = view->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(field->placeholderText(), "Search for a city\u2026");
+    const QImage shot = view->grab().toImage();
+    const QRect area(field->mapTo(view.get(), QPoint(0, 0)) * shot.devicePixelRatio(),
+                     field->size() * shot.devicePixelRatio());
+    // The box is the commonest colour there, the placeholder's strokes the one furthest from it.
+    std::map<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) ++counts[shot.pixel(x, y) | 0xff000000u];
+    const QRgb box = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                         return a.second < b.second;
+                     })->first;
+    double contrast = 1;
+    for (const auto& [pixel, count] : counts) {
+        const auto [dark, light] = std::minmax({luminance(pixel), luminance(box)});
+        contrast = std::max(contrast, (light + 0.05) / (dark + 0.05));
+    }
+    EXPECT_GE(contrast, 4.5) << "box " << qGray(box);
 }
 
 // A development build has no service address: the page says so rather than that checks fail.
