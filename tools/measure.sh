@@ -336,19 +336,24 @@ if [ "${1:-}" = "--inside" ]; then
   measure_state open "$state_window" "$log"
   close_island
 
-  # The island open on the track playing (the home board's track chip opens its card), the
-  # pointer resting on it: the card's progress line moves as the track plays.
+  # The island open on the track playing (a click on the island while a track plays opens its
+  # card), the pointer resting on it: the card's progress line moves as the track plays.
   kill -USR1 "$player_pid" 2>/dev/null || true
   sleep 2
-  xdotool mousemove "${island_point/,/ }" 2>/dev/null || true
+  # The pointer is moved and pressed as for the hover and click figures: xdotool's own moves
+  # leave the pointer where it is on this virtual display.
+  paints_before_open=$(paints "$log")
+  latency open_playing move "$island_point" >/dev/null
   sleep 1.5
-  xdotool click 1 2>/dev/null || true
-  sleep 2
-  xdotool mousemove 600 174 click 1 2>/dev/null || true
+  latency open_playing click >/dev/null
   sleep 2
   # What the state looks like, kept with the logs.
   import -window root "$work/open_playing.png" 2>/dev/null || true
   measure_state open_playing "$state_window" "$log"
+  # A card that never opened proves nothing: its figures are left out, and the row says so.
+  if ! grep "island paint " "$log" | tail -n +"$((paints_before_open + 1))" | grep -q "NowPlayingActivityView"; then
+    sed -i '/^open_playing_/d' "$results"
+  fi
   kill -USR2 "$player_pid" 2>/dev/null || true
   close_island
 

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-qpa-plugins libgl-dev
   libsecret-1-dev libqrencode-dev libical-dev libtesseract-dev tesseract-ocr-eng
   libxcb1-dev libxcb-shape0-dev libxcb-keysyms1-dev libxcb-present-dev
-  libpulse-dev libudev-dev qt6-multimedia-dev qt6-svg-dev
+  libpulse-dev libudev-dev qt6-multimedia-dev qt6-svg-dev libfreetype-dev
   libxcb-xinput-dev libxcb-xfixes0-dev libxcb-xtest0-dev libxcb-xkb-dev libxkbcommon-dev
   libglib2.0-dev libglib2.0-bin gsettings-desktop-schemas
   fonts-inter sox pulseaudio pulseaudio-utils python3-dbusmock ffmpegthumbnailer libnotify-bin

@@ -2,11 +2,19 @@
 
 #include "shell/kit/SymbolTable.h"
 
-#include <QFont>
+#include <QFile>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPainterPathStroker>
-#include <QRawFont>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcSymbols, "com.ardwent.halvern.symbols")
 
 namespace SymbolIcon {
 namespace {
@@ -31,25 +39,87 @@ QPainterPath ring()
     return path;
 }
 
-const QRawFont& iconFont()
+// FreeType's outline points are 26.6 fixed point with y growing upwards; a painter's grows down.
+QPointF fromFixed(const FT_Vector& point) { return {point.x / 64.0, -point.y / 64.0}; }
+
+int moveTo(const FT_Vector* to, void* path)
 {
-    static const QRawFont font = [] {
-        const QString family = SymbolTable::fontFamily();
-        if (family.isEmpty()) return QRawFont();
-        QFont font(family);
-        font.setPixelSize(kSourcePixelSize);
-        return QRawFont::fromFont(font);
-    }();
-    return font;
+    static_cast<QPainterPath*>(path)->closeSubpath();
+    static_cast<QPainterPath*>(path)->moveTo(fromFixed(*to));
+    return 0;
 }
+
+int lineTo(const FT_Vector* to, void* path)
+{
+    static_cast<QPainterPath*>(path)->lineTo(fromFixed(*to));
+    return 0;
+}
+
+int conicTo(const FT_Vector* control, const FT_Vector* to, void* path)
+{
+    static_cast<QPainterPath*>(path)->quadTo(fromFixed(*control), fromFixed(*to));
+    return 0;
+}
+
+int cubicTo(const FT_Vector* control1, const FT_Vector* control2, const FT_Vector* to, void* path)
+{
+    static_cast<QPainterPath*>(path)->cubicTo(fromFixed(*control1), fromFixed(*control2), fromFixed(*to));
+    return 0;
+}
+
+// The icon font, read from its file by FreeType alone. The font database would first have
+// fontconfig read every configuration file and font cache of the system, and match the font
+// among all of them: the resting island draws a symbol, so all that would come before its
+// first frame.
+class IconFont {
+public:
+    IconFont()
+    {
+        const QByteArray file = QFile::encodeName(SymbolTable::fontFile());
+        if (FT_Init_FreeType(&library_) != 0) {
+            library_ = nullptr;
+        } else if (FT_New_Face(library_, file.constData(), 0, &face_) != 0) {
+            face_ = nullptr;
+        } else if (FT_Set_Pixel_Sizes(face_, 0, kSourcePixelSize) != 0) {
+            FT_Done_Face(std::exchange(face_, nullptr));
+        }
+        if (!face_)
+            qCWarning(lcSymbols) << "icon font missing, symbols are drawn as circles:" << SymbolTable::fontFile();
+    }
+    ~IconFont()
+    {
+        if (face_) FT_Done_Face(face_);
+        if (library_) FT_Done_FreeType(library_);
+    }
+    IconFont(const IconFont&) = delete;
+    IconFont& operator=(const IconFont&) = delete;
+
+    // The glyph's outline at kSourcePixelSize, unhinted; empty when the font lacks the glyph.
+    QPainterPath outline(char32_t codePoint) const
+    {
+        if (!face_) return {};
+        const FT_UInt index = FT_Get_Char_Index(face_, codePoint);
+        if (index == 0 || FT_Load_Glyph(face_, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+            face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+            return {};
+        }
+        static constexpr FT_Outline_Funcs steps{moveTo, lineTo, conicTo, cubicTo, 0, 0};
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        if (FT_Outline_Decompose(&face_->glyph->outline, &steps, &path) != 0) return {};
+        path.closeSubpath();
+        return path;
+    }
+
+private:
+    FT_Library library_ = nullptr;
+    FT_Face face_ = nullptr;
+};
 
 QPainterPath glyphOutline(char32_t codePoint)
 {
-    const QRawFont& font = iconFont();
-    if (!font.isValid() || !font.supportsCharacter(codePoint)) return {};
-    const QList<quint32> glyphs = font.glyphIndexesForString(QString::fromUcs4(&codePoint, 1));
-    if (glyphs.size() != 1 || glyphs.first() == 0) return {};
-    const QPainterPath path = font.pathForGlyph(glyphs.first());
+    static const IconFont font;
+    const QPainterPath path = font.outline(codePoint);
     return path.isEmpty() ? path : centred(path, 1.0 / kSourcePixelSize);
 }
 

@@ -1,12 +1,8 @@
 #include "shell/kit/SymbolTable.h"
 
-#include <QFontDatabase>
 #include <QHash>
-#include <QLoggingCategory>
 
 #include <array>
-
-Q_LOGGING_CATEGORY(lcSymbols, "com.ardwent.halvern.symbols")
 
 namespace SymbolTable {
 namespace {
@@ -192,20 +188,6 @@ SymbolGlyph fallback() { return kFallback; }
 QString fontFile()
 {
     return QStringLiteral("/usr/share/fonts/truetype/materialdesignicons-webfont/materialdesignicons-webfont.ttf");
-}
-
-QString fontFamily()
-{
-    static const QString family = [] {
-        const int id = QFontDatabase::addApplicationFont(fontFile());
-        const QStringList families = QFontDatabase::applicationFontFamilies(id);
-        if (families.isEmpty()) {
-            qCWarning(lcSymbols) << "icon font missing, symbols are drawn as circles:" << fontFile();
-            return QString();
-        }
-        return families.first();
-    }();
-    return family;
 }
 
 }  // namespace SymbolTable

@@ -31,9 +31,7 @@ std::optional<SymbolGlyph> find(QStringView symbol);
 SymbolGlyph glyph(QStringView symbol);
 SymbolGlyph fallback();
 
-// Where the icon font lives, and its family once loaded into the application (loaded at the
-// first call); empty when the font is not installed.
+// Where the icon font lives.
 QString fontFile();
-QString fontFamily();
 
 }  // namespace SymbolTable

@@ -41,14 +41,22 @@ TEST(SymbolTableTest, EveryIconNameHasTheCodePointTheFontListsForIt)
     check(u"fallback", SymbolTable::fallback());
 }
 
+// The outline is the glyph as Qt's own font engine reads it (upright, on an em of 1, centred),
+// not the ring drawn without the font: the two cover the same points of a fine grid.
 TEST(SymbolTableTest, EverySymbolIsDrawnWithARealGlyphOfTheFont)
 {
-    ASSERT_FALSE(SymbolTable::fontFamily().isEmpty())
-        << "icon font not loaded from " << SymbolTable::fontFile().toStdString();
-    QFont font(SymbolTable::fontFamily());
-    font.setPixelSize(64);
-    const QRawFont raw = QRawFont::fromFont(font);
-    ASSERT_TRUE(raw.isValid());
+    const QRawFont raw(SymbolTable::fontFile(), 256);
+    ASSERT_TRUE(raw.isValid()) << "icon font not loaded from " << SymbolTable::fontFile().toStdString();
+    const auto qtOutline = [&](char32_t codePoint) {
+        const QList<quint32> glyphs = raw.glyphIndexesForString(QString::fromUcs4(&codePoint, 1));
+        QPainterPath path = raw.pathForGlyph(glyphs.value(0));
+        path.setFillRule(Qt::WindingFill);
+        const QRectF bounds = path.boundingRect();
+        QTransform transform;
+        transform.scale(1.0 / 256, 1.0 / 256);
+        transform.translate(-bounds.center().x(), -bounds.center().y());
+        return transform.map(path);
+    };
 
     QSet<QStringView> seen;
     for (const SymbolTable::Entry& entry : SymbolTable::entries()) {
@@ -56,10 +64,21 @@ TEST(SymbolTableTest, EverySymbolIsDrawnWithARealGlyphOfTheFont)
         EXPECT_FALSE(seen.contains(entry.symbol)) << name << " is listed twice";
         seen.insert(entry.symbol);
         EXPECT_EQ(SymbolTable::find(entry.symbol), entry.glyph) << name;
-        EXPECT_TRUE(raw.supportsCharacter(entry.glyph.codePoint)) << name;
-        const QRectF bounds = SymbolIcon::outline(entry.symbol).boundingRect();
-        EXPECT_GT(std::max(bounds.width(), bounds.height()), 0.3) << name;
+        ASSERT_TRUE(raw.supportsCharacter(entry.glyph.codePoint)) << name;
+        const QPainterPath outline = SymbolIcon::outline(entry.symbol);
+        const QPainterPath expected = qtOutline(entry.glyph.codePoint);
+        const QRectF bounds = outline.boundingRect();
         EXPECT_LE(std::max(bounds.width(), bounds.height()), 1.0) << name << ": the outline is on an em of 1";
+        int differing = 0;
+        constexpr int kSteps = 40;
+        for (int i = 0; i < kSteps; ++i) {
+            for (int j = 0; j < kSteps; ++j) {
+                const QPointF point(-0.5 + (i + 0.5) / kSteps, -0.5 + (j + 0.5) / kSteps);
+                if (outline.contains(point) != expected.contains(point)) ++differing;
+            }
+        }
+        // Only points on an edge may fall either way.
+        EXPECT_LE(differing, kSteps * kSteps / 100) << name;
     }
 }
 
