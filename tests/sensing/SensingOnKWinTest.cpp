@@ -1,10 +1,11 @@
-// The global keys in a Plasma Wayland session: a real kwin_wayland nested on
+// The keys and the window in front in a Plasma Wayland session: a real kwin_wayland nested on
 // the test's X server, a Wayland-native window in front, keys pressed on the X server that
 // KWin's window reads. Skipped where kwin_wayland or python3-gi is missing.
 #include "foundation/Scheduler.h"
 #include "platform/linux/KGlobalAccelComponent.h"
 #include "platform/linux/KGlobalAccelHotKeyGrab.h"
 #include "platform/linux/KGlobalAccelModifierKeys.h"
+#include "platform/linux/KWinActiveWindow.h"
 #include "sensing/HotKeyService.h"
 #include "sensing/ModifierChordMonitor.h"
 
@@ -17,10 +18,15 @@
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
+#include <QDBusReply>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -29,6 +35,12 @@ constexpr xcb_keysym_t kT = 0x0074;
 constexpr xcb_keysym_t kControlL = 0xffe3;
 constexpr xcb_keysym_t kAltL = 0xffe9;
 constexpr xcb_keysym_t kSuperL = 0xffeb;
+
+mode_t modeOf(const QString& path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 0777 : 0;
+}
 
 class SensingOnKWin : public ::testing::Test {
 protected:
@@ -154,6 +166,61 @@ TEST_F(SensingOnKWin, ControlAndAltTappedInAWaylandWindowOpenTheChordUnlessAnoth
     EXPECT_TRUE(QTest::qWaitFor([&] { return otherPresses.size() == 1; }, 5000));
     QTest::qWait(300);
     EXPECT_EQ(chords, 2);
+}
+
+TEST_F(SensingOnKWin, TheWaylandWindowInFrontIsReportedWithItsTitleAndFullScreen)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString scripts = folder.filePath("lumeva");
+    auto front = std::make_unique<KWinActiveWindow>(client, scripts, QStringLiteral("lumeva-test-front"));
+    ASSERT_TRUE(front->isAvailable()) << front->error().toStdString();
+    QSignalSpy loaded(front.get(), &KWinActiveWindow::loaded);
+    ASSERT_TRUE(loaded.wait(5000));
+    // Written only for this user, naming this connection.
+    const QFileInfo script(scripts + "/front-window.js");
+    EXPECT_EQ(modeOf(scripts), 0700u);
+    EXPECT_EQ(modeOf(script.filePath()), 0600u);
+    EXPECT_EQ(KWinActiveWindow::script(client.baseService()), [&] {
+        QFile file(script.filePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }());
+
+    QSignalSpy changed(front.get(), &ActiveWindow::activeWindowChanged);
+    open("first window");
+    ASSERT_TRUE(changed.wait(5000));
+    EXPECT_EQ(front->title(), QStringLiteral("first window"));
+    ASSERT_TRUE(front->identity());
+    EXPECT_EQ(front->identity()->wmClass, "lumeva-test-window");
+    EXPECT_EQ(front->identity()->processID, kwin->windowProcess());
+    EXPECT_EQ(front->windowID(), std::nullopt) << "a Wayland window has no X11 id";
+    EXPECT_FALSE(front->frontWindowCoversAScreen());
+
+    QSignalSpy coverage(front.get(), &ActiveWindow::coverageMayHaveChanged);
+    open("full screen", true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.size() == 2 && front->frontWindowCoversAScreen(); }, 5000));
+    EXPECT_EQ(front->title(), QStringLiteral("full screen"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !coverage.isEmpty(); }, 1000));
+
+    // A call of another program on the bus is not KWin's report.
+    QDBusMessage forged = QDBusMessage::createMethodCall(client.baseService(), KWinActiveWindow::objectPath,
+                                                         "com.ardwent.halvern.FrontWindow", "Activated");
+    forged << QString("forged") << QString("forged") << 1 << QString("forged") << 0;
+    QDBusConnection other = QDBusConnection::connectToBus(bus.address(), "kwin-test-other");
+    other.call(forged, QDBus::Block, 2000);
+    QTest::qWait(100);
+    EXPECT_EQ(front->title(), QStringLiteral("full screen"));
+    QDBusConnection::disconnectFromBus("kwin-test-other");
+
+    // Gone with the layer: the script from KWin, its file from the folder.
+    front.reset();
+    EXPECT_FALSE(script.exists());
+    QDBusMessage isLoaded =
+        QDBusMessage::createMethodCall("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "isScriptLoaded");
+    isLoaded << QString("lumeva-test-front");
+    const QDBusReply<bool> stillLoaded = client.call(isLoaded);
+    ASSERT_TRUE(stillLoaded.isValid());
+    EXPECT_FALSE(stillLoaded.value());
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-// What KDE's global shortcut service sends, read as the layers read it, and the service's
-// absence. The layers on a real kwin_wayland are tested
+// What KDE's global shortcut service and the app's KWin script send, read as the layers read
+// it, and the global shortcut service's absence. The layers on a real kwin_wayland are tested
 // in tests/sensing (SensingOnKWin).
 #include "platform/linux/KGlobalAccelComponent.h"
 #include "platform/linux/KGlobalAccelHotKeyGrab.h"
+#include "platform/linux/KWinActiveWindow.h"
 
 #include "support/PrivateSessionBus.h"
 
@@ -10,6 +11,9 @@
 
 #include <QDBusConnection>
 #include <QElapsedTimer>
+
+#include <limits>
+#include <tuple>
 
 namespace {
 
@@ -84,6 +88,76 @@ TEST(KGlobalAccelComponentTest, WithoutTheServiceNoKeyIsTaken)
         EXPECT_FALSE(KGlobalAccelComponent::isRunning(client));
     }
     QDBusConnection::disconnectFromBus("kglobalaccel-absent");
+}
+
+TEST(KWinActiveWindowTest, ActivationsNameTheWindowItsProcessAndTitle)
+{
+    using Front = KWinActiveWindow::Front;
+    const auto of = [](const std::optional<Front>& front) {
+        return front ? std::optional(std::tuple(front->identity, front->title, front->x11Window)) : std::nullopt;
+    };
+    const auto expect = [](QString wmClass, QString instance, qint32 pid, QString title, std::uint32_t window) {
+        return std::optional(std::tuple(WindowIdentity{wmClass, instance, pid}, title, window));
+    };
+    const QString longTitle(600, u't');
+    const QString longName(2000, u'c');
+    const struct {
+        QVariantList arguments;
+        decltype(expect("", "", 0, "", 0)) front;
+    } cases[] = {
+        // A Wayland window, then an X11 client's; numbers as integers or doubles.
+        {{QString("org.kde.konsole"), QString("konsole"), 4242, QString("~ : bash"), 0},
+         expect("org.kde.konsole", "konsole", 4242, "~ : bash", 0)},
+        {{QString("firefox"), QString("navigator"), 17.0, QString("Page"), 6291457.0},
+         expect("firefox", "navigator", 17, "Page", 6291457)},
+        {{QString("xlogo"), QString("xlogo"), uint(0), QString(""), qlonglong(6291458)},
+         expect("xlogo", "xlogo", 0, "", 6291458)},
+        // Titles cut as X11's are; numbers that are no process or window count as none.
+        {{QString("a"), QString("b"), 1, longTitle, 0}, expect("a", "b", 1, longTitle.left(512), 0)},
+        {{QString("a"), QString("b"), -5, QString("t"), 1.5}, expect("a", "b", 0, "t", 0)},
+        {{QString("a"), QString("b"), 1e12, QString("t"), -1}, expect("a", "b", 0, "t", 0)},
+        // Anything else is no report.
+        {{QString("a"), QString("b"), 1, QString("t")}, std::nullopt},
+        {{QString("a"), QString("b"), QString("1"), QString("t"), 0}, std::nullopt},
+        {{QString("a"), QString("b"), std::numeric_limits<double>::quiet_NaN(), QString("t"), 0}, std::nullopt},
+        {{longName, QString("b"), 1, QString("t"), 0}, std::nullopt},
+        {{}, std::nullopt},
+    };
+    for (const auto& [arguments, front] : cases) EXPECT_EQ(of(KWinActiveWindow::front(arguments)), front);
+
+    EXPECT_EQ(KWinActiveWindow::title({QString("new")}), QStringLiteral("new"));
+    EXPECT_EQ(KWinActiveWindow::title({longTitle}), longTitle.left(512));
+    EXPECT_EQ(KWinActiveWindow::title({1}), std::nullopt);
+    EXPECT_EQ(KWinActiveWindow::title({QString("a"), QString("b")}), std::nullopt);
+}
+
+TEST(KWinActiveWindowTest, AFrameFillsItsScreenWithinThreePixels)
+{
+    const struct {
+        QVariantList arguments;
+        std::optional<bool> fills;
+    } cases[] = {
+        {{1512, 982, 1512, 982}, true},
+        {{1514.5, 980.0, 1512, 982}, true},
+        {{1509, 982, 1512, 982}, false},
+        {{1512, 985, 1512, 982}, false},
+        {{400, 300, 1512, 982}, false},
+        {{0, 0, 0, 0}, false},  // no screen
+        {{-1512, 982, 1512, 982}, std::nullopt},
+        {{1512, 982, 1512}, std::nullopt},
+        {{QString("1512"), 982, 1512, 982}, std::nullopt},
+        {{std::numeric_limits<double>::infinity(), 982, 1512, 982}, std::nullopt},
+    };
+    for (const auto& [arguments, fills] : cases) EXPECT_EQ(KWinActiveWindow::fillsItsScreen(arguments), fills);
+}
+
+// The script names the app's connection and nothing else of the outside.
+TEST(KWinActiveWindowTest, TheScriptCallsBackTheAppsConnection)
+{
+    const QByteArray script = KWinActiveWindow::script(":1.42");
+    EXPECT_TRUE(script.contains("var service = \":1.42\";"));
+    EXPECT_FALSE(script.contains("@SERVICE@"));
+    EXPECT_EQ(script.count(":1.42"), 1);
 }
 
 }  // namespace
