@@ -48,7 +48,7 @@ protected:
     {
         if (!host.isRunning()) GTEST_FAIL() << host.error().toStdString();
         if (!bus.isRunning()) GTEST_FAIL() << bus.error().toStdString();
-        kwin = std::make_unique<NestedKWin>(host.displayName(), bus.address());
+        kwin = std::make_unique<NestedKWin>(host.displayName(), bus);
         if (kwin->missing()) GTEST_SKIP() << kwin->error().toStdString();
         ASSERT_TRUE(kwin->isRunning()) << kwin->error().toStdString();
         client = QDBusConnection::connectToBus(bus.address(), QStringLiteral("kwin-test-client"));

@@ -1,19 +1,15 @@
 #include "NestedKWin.h"
 
+#include "ChildProcesses.h"
+#include "PrivateSessionBus.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusServiceWatcher>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
-#include <QTimer>
-
-#include <csignal>
-
-#include <sys/prctl.h>
 
 namespace {
 
@@ -39,25 +35,10 @@ window.show_all()
 Gtk.main()
 )py";
 
-void endWithThisProcess(QProcess& process)
-{
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-}
-
-void stop(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning) return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
-
 }  // namespace
 
-NestedKWin::NestedKWin(const QByteArray& hostDisplay, const QString& busAddress)
-    : busAddress_(busAddress)
+NestedKWin::NestedKWin(const QByteArray& hostDisplay, const PrivateSessionBus& bus)
+    : bus_(bus)
 {
     const QString installed = QStringLiteral("/usr/bin/kwin_wayland");
     if (!QFileInfo(installed).exists()) {
@@ -85,7 +66,7 @@ NestedKWin::NestedKWin(const QByteArray& hostDisplay, const QString& busAddress)
         return;
     }
     environment_ = QProcessEnvironment::systemEnvironment();
-    environment_.insert("DBUS_SESSION_BUS_ADDRESS", busAddress_);
+    environment_.insert("DBUS_SESSION_BUS_ADDRESS", bus_.address());
     environment_.insert("HOME", home.path());
     environment_.insert("XDG_DATA_HOME", home.filePath("data"));
     environment_.insert("XDG_CONFIG_HOME", home.filePath("config"));
@@ -107,16 +88,16 @@ NestedKWin::NestedKWin(const QByteArray& hostDisplay, const QString& busAddress)
         return;
     }
     for (const char* service : {"org.kde.KWin", "org.kde.kglobalaccel"}) {
-        if (!waitForService(QLatin1String(service), startTimeoutMs)) {
+        if (!bus_.waitForServiceOnBus(QLatin1String(service), startTimeoutMs)) {
             error_ = QStringLiteral("kwin_wayland did not offer %1 on the bus").arg(QLatin1String(service));
-            stop(kwin_);
+            stopChild(kwin_);
             return;
         }
     }
     // KWin takes its name on the bus before it serves its scripting.
     if (!waitForScripting(startTimeoutMs)) {
         error_ = QStringLiteral("kwin_wayland did not serve its scripting");
-        stop(kwin_);
+        stopChild(kwin_);
         return;
     }
     environment_.insert("WAYLAND_DISPLAY", "wayland-test");
@@ -126,8 +107,8 @@ NestedKWin::NestedKWin(const QByteArray& hostDisplay, const QString& busAddress)
 
 NestedKWin::~NestedKWin()
 {
-    for (QProcess& window : windows_) stop(window);
-    stop(kwin_);
+    for (QProcess& window : windows_) stopChild(window);
+    stopChild(kwin_);
     QDBusConnection::disconnectFromBus(QStringLiteral("lumeva-nested-kwin"));
 }
 
@@ -153,7 +134,7 @@ qint64 NestedKWin::windowProcess() const { return windows_.empty() ? 0 : windows
 
 bool NestedKWin::waitForScripting(int timeoutMs) const
 {
-    QDBusConnection bus = QDBusConnection::connectToBus(busAddress_, QStringLiteral("lumeva-nested-kwin"));
+    QDBusConnection bus = QDBusConnection::connectToBus(bus_.address(), QStringLiteral("lumeva-nested-kwin"));
     QDBusMessage ask =
         QDBusMessage::createMethodCall("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "isScriptLoaded");
     ask << QStringLiteral("none");
@@ -163,16 +144,4 @@ bool NestedKWin::waitForScripting(int timeoutMs) const
         QTest::qWait(100);
     }
     return true;
-}
-
-bool NestedKWin::waitForService(const QString& service, int timeoutMs) const
-{
-    QDBusConnection bus = QDBusConnection::connectToBus(busAddress_, QStringLiteral("lumeva-nested-kwin"));
-    if (!bus.isConnected()) return false;
-    QDBusServiceWatcher watcher(service, bus, QDBusServiceWatcher::WatchForRegistration);
-    QEventLoop loop;
-    QObject::connect(&watcher, &QDBusServiceWatcher::serviceRegistered, &loop, &QEventLoop::quit);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    if (!bus.interface()->isServiceRegistered(service)) loop.exec();
-    return bus.interface()->isServiceRegistered(service);
 }

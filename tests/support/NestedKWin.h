@@ -9,6 +9,8 @@
 #include <list>
 #include <optional>
 
+class PrivateSessionBus;
+
 // KWin's Wayland compositor (kwin_wayland, without XWayland) nested in a window at the top left
 // of the test's X server, on the test's session bus, with a home and a runtime folder of its
 // own; it hosts KDE's global shortcut service on that bus. Its keyboard is the X server's: keys
@@ -20,7 +22,8 @@ public:
     static constexpr int kWidth = 1024;
     static constexpr int kHeight = 700;
 
-    NestedKWin(const QByteArray& hostDisplay, const QString& busAddress);
+    // Its window on `hostDisplay`, its services on `bus`, which must outlive it.
+    NestedKWin(const QByteArray& hostDisplay, const PrivateSessionBus& bus);
     ~NestedKWin();
     NestedKWin(const NestedKWin&) = delete;
     NestedKWin& operator=(const NestedKWin&) = delete;
@@ -38,11 +41,10 @@ public:
     qint64 windowProcess() const;
 
 private:
-    bool waitForService(const QString& service, int timeoutMs) const;
     bool waitForScripting(int timeoutMs) const;
 
     QTemporaryDir home_;
-    QString busAddress_;
+    const PrivateSessionBus& bus_;
     QProcessEnvironment environment_;
     QProcess kwin_;
     std::list<QProcess> windows_;
