@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QSizeF>
 #include <QString>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -38,9 +40,22 @@ public:
     // screen. Asks the window system each time; call it only when the answer is needed.
     virtual bool frontWindowCoversAScreen() = 0;
 
-    // The X11 layer on a connection of its own, or an unavailable one without an X display
-    // or in a Wayland session (logged once).
+    // Whether a window of size `window` fills a screen of size `screen`: its width and height
+    // each within 3 logical pixels of the screen's, the sizes given in pixels of `pixelRatio`
+    // to the logical one.
+    static bool fillsScreen(QSizeF window, QSizeF screen, double pixelRatio = 1.0)
+    {
+        constexpr double kTolerance = 3.0;
+        return std::abs(window.width() - screen.width()) < kTolerance * pixelRatio &&
+               std::abs(window.height() - screen.height()) < kTolerance * pixelRatio;
+    }
+
+    // In a Wayland session where KWin runs, its scripting reports (it knows every window);
+    // else onX11().
     static std::unique_ptr<ActiveWindow> create();
+    // The X11 layer on a connection of its own (in a Wayland session XWayland's, which knows
+    // only its own clients' windows), or an unavailable one without an X display (logged once).
+    static std::unique_ptr<ActiveWindow> onX11();
 
 signals:
     // Another window came to the front, or the one in front changed its identity.

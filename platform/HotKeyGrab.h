@@ -27,15 +27,19 @@ public:
     virtual bool grab(int id, HotKey key) = 0;
     virtual void ungrab(int id) = 0;
 
-    // Passive key grabs on the application's own X connection in an X11 session, else a grab
-    // that takes nothing (said once in the log).
+    // In a Wayland session where KDE's global shortcut service runs, actions of the app's
+    // component there (the service sees the keys typed into every window); else onX11().
     static std::unique_ptr<HotKeyGrab> create();
+    // Passive key grabs on the application's own X connection where Qt runs on X11 (in a
+    // Wayland session XWayland's, which sees only the keys typed into its own clients), else a
+    // grab that takes nothing (said once in the log).
+    static std::unique_ptr<HotKeyGrab> onX11();
 
 signals:
     void pressed(int id);
 };
 
-// Not an X11 session: no combination can be taken.
+// No way to take a key: no combination can be taken.
 class UnavailableHotKeyGrab final : public HotKeyGrab {
 public:
     using HotKeyGrab::HotKeyGrab;

@@ -46,9 +46,13 @@ public:
 
     HeldModifierKeys held() const;
 
-    // XInput 2 raw events on a connection of its own to `displayName` ($DISPLAY when empty) in
-    // an X11 session, else a source that reports nothing (said once in the log).
+    // In a Wayland session where KDE's global shortcut service runs, the chord's keys as
+    // shortcuts there (which see every window's keys); else onX11().
     static std::unique_ptr<ModifierKeySource> create(const QByteArray& displayName = {});
+    // XInput 2 raw events on a connection of its own to `displayName` ($DISPLAY when empty)
+    // where Qt runs on X11 (in a Wayland session XWayland's: its own clients' keys only), else
+    // a source that reports nothing (said once in the log).
+    static std::unique_ptr<ModifierKeySource> onX11(const QByteArray& displayName = {});
 
 signals:
     void changed(HeldModifierKeys held);
@@ -69,7 +73,7 @@ private:
     std::map<std::uint32_t, ModifierKeyRole> held_;  // modifier keys down, by keycode
 };
 
-// Not an X11 session: no key is ever seen.
+// No way to follow the keys: no key is ever seen.
 class UnavailableModifierKeySource final : public ModifierKeySource {
 public:
     using ModifierKeySource::ModifierKeySource;

@@ -14,9 +14,6 @@ Q_LOGGING_CATEGORY(lcActiveWindow, "com.ardwent.halvern.activewindow")
 
 namespace {
 
-// A window of the app in front covers a screen when its width and height each differ from the
-// screen's by less than this many logical pixels.
-constexpr double kCoverTolerance = 3.0;
 // Windows of the front app looked at in the stacking list; a desktop holds far fewer.
 constexpr qsizetype kMaxClients = 4096;
 
@@ -26,7 +23,7 @@ double devicePixelRatio() { return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0; 
 
 }  // namespace
 
-std::unique_ptr<ActiveWindow> ActiveWindow::create()
+std::unique_ptr<ActiveWindow> ActiveWindow::onX11()
 {
     // In a Wayland session XWayland's _NET_ACTIVE_WINDOW follows only the windows of X clients.
     if (isWaylandSession()) qCInfo(lcActiveWindow) << "The app in front is followed among X11 clients only";
@@ -215,15 +212,11 @@ bool X11ActiveWindow::frontAppCoversAScreen()
     // The island itself (or another window of ours) in front hides nothing.
     if (processID > 0 && processID == QCoreApplication::applicationPid()) return false;
     const QList<QRect> screenRects = screens();
-    const double tolerance = kCoverTolerance * devicePixelRatio();
     for (const xcb_window_t window : frontAppWindows(processID)) {
         const std::optional<QRect> outer = outerRect(window);
         if (!outer) continue;
         for (const QRect& screen : screenRects) {
-            if (std::abs(outer->width() - screen.width()) < tolerance &&
-                std::abs(outer->height() - screen.height()) < tolerance) {
-                return true;
-            }
+            if (fillsScreen(outer->size(), screen.size(), devicePixelRatio())) return true;
         }
     }
     return false;

@@ -10,11 +10,7 @@
 
 Q_LOGGING_CATEGORY(lcHotKeyGrab, "com.ardwent.halvern.hotkey")
 
-namespace {
-
-}  // namespace
-
-std::unique_ptr<HotKeyGrab> HotKeyGrab::create()
+std::unique_ptr<HotKeyGrab> HotKeyGrab::onX11()
 {
     const std::optional<QtX11Root> x11 = qtX11Root();
     if (!x11) {

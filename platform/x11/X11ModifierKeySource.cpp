@@ -19,7 +19,7 @@ constexpr std::uint32_t kRawMask = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_I
 
 }  // namespace
 
-std::unique_ptr<ModifierKeySource> ModifierKeySource::create(const QByteArray& displayName)
+std::unique_ptr<ModifierKeySource> ModifierKeySource::onX11(const QByteArray& displayName)
 {
     // Only where Qt itself runs on X11: its own connection stays Qt's, ours goes to `displayName`.
     if (!qtX11Root()) {

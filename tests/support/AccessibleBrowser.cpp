@@ -1,5 +1,7 @@
 #include "support/AccessibleBrowser.h"
 
+#include "support/ChildProcesses.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -16,16 +18,6 @@ namespace {
 
 const char* const kLauncher = "/usr/libexec/at-spi-bus-launcher";
 const char* const kAtspiAddress = "AT_SPI_BUS_ADDRESS";
-
-void stop(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning) return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
 
 // The processes `processID` started, and theirs, as /proc lists them now.
 QList<pid_t> descendantsOf(qint64 processID)
@@ -56,7 +48,7 @@ void stopWithHelpers(QProcess& browser)
 {
     if (browser.state() == QProcess::NotRunning) return;
     const QList<pid_t> helpers = descendantsOf(browser.processId());
-    stop(browser);
+    stopChild(browser);
     // A helper that has ended but is not yet reaped (a zombie) writes nothing any more.
     const auto alive = [](pid_t id) {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(id));
@@ -81,7 +73,7 @@ AccessibleBrowser::AccessibleBrowser(const QList<std::pair<QString, QByteArray>>
     error_ = start(pages, program);
     if (error_.isEmpty()) return;
     stopWithHelpers(browser_);
-    stop(launcher_);
+    stopChild(launcher_);
 }
 
 AccessibleBrowser::AccessibleBrowser(const QtProgram& program)
@@ -89,7 +81,7 @@ AccessibleBrowser::AccessibleBrowser(const QtProgram& program)
     error_ = start({}, Program::qtClient, program.path);
     if (error_.isEmpty()) return;
     stopWithHelpers(browser_);
-    stop(launcher_);
+    stopChild(launcher_);
 }
 
 QString AccessibleBrowser::start(const QList<std::pair<QString, QByteArray>>& pages, Program program,
@@ -248,7 +240,7 @@ AccessibleBrowser::~AccessibleBrowser()
 {
     for (QProcess& other : others_) stopWithHelpers(other);
     stopWithHelpers(browser_);
-    stop(launcher_);
+    stopChild(launcher_);
     if (previousAtspiAddress_) {
         qputenv(kAtspiAddress, *previousAtspiAddress_);
     } else {

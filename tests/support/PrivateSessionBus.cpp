@@ -1,5 +1,7 @@
 #include "PrivateSessionBus.h"
 
+#include "ChildProcesses.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
@@ -8,10 +10,6 @@
 #include <QFileInfo>
 #include <QEventLoop>
 #include <QTimer>
-
-#include <csignal>
-
-#include <sys/prctl.h>
 
 namespace {
 
@@ -25,22 +23,6 @@ std::optional<QByteArray> firstLine(QProcess& process)
         if (!process.waitForReadyRead(startTimeoutMs)) return std::nullopt;
     }
     return process.readLine().trimmed();
-}
-
-// Has the child end with this process, should the test crash before stopping it.
-void endWithThisProcess(QProcess& process)
-{
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-}
-
-void stop(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning) return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
 }
 
 }  // namespace
@@ -62,7 +44,7 @@ PrivateSessionBus::PrivateSessionBus(Home home)
     if (!address || address->isEmpty()) {
         error_ = QStringLiteral("dbus-daemon did not start: %1 %2")
                      .arg(bus_.errorString(), QString::fromLocal8Bit(bus_.readAllStandardError()));
-        stop(bus_);
+        stopChild(bus_);
         return;
     }
     address_ = QString::fromUtf8(*address);
@@ -73,11 +55,11 @@ PrivateSessionBus::PrivateSessionBus(Home home)
 PrivateSessionBus::~PrivateSessionBus()
 {
     QDBusConnection::disconnectFromBus(QStringLiteral("lumeva-private-bus"));
-    stop(addressBookFactory_);
-    stop(calendarFactory_);
-    stop(sourceRegistry_);
-    stop(keyring_);
-    stop(bus_);
+    stopChild(addressBookFactory_);
+    stopChild(calendarFactory_);
+    stopChild(sourceRegistry_);
+    stopChild(keyring_);
+    stopChild(bus_);
     if (!isRunning()) return;
     if (previousAddress_) {
         qputenv(addressVariable, *previousAddress_);

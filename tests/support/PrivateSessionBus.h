@@ -43,8 +43,10 @@ public:
     // bus a temporary home: what they start on demand must not reach the user's own files.
     [[nodiscard]] std::optional<QString> startEvolutionDataServer();
 
-private:
+    // Whether `service` has an owner on the bus within `timeoutMs`.
     bool waitForServiceOnBus(const QString& service, int timeoutMs) const;
+
+private:
     // This process's environment with the bus and the temporary home.
     QProcessEnvironment homeEnvironment() const;
 
