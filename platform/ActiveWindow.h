@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // Who a window says it belongs to: the two parts of its WM_CLASS and its process (0 when the
 // window does not say).
@@ -67,6 +68,26 @@ signals:
     void coverageMayHaveChanged();
     // The desktop switched to another workspace.
     void currentDesktopChanged();
+};
+
+// What a layer heard of the window in front since it last told its listeners: changes that come
+// together (another window and its title, its frame) are told together, in the order listeners
+// rely on, so that a listener to the title or the cover already sees the new window.
+struct ActiveWindowChanges {
+    bool active = false;
+    bool title = false;
+    bool coverage = false;
+    bool desktop = false;
+
+    // Tells `window`'s listeners what was heard, and forgets it.
+    void report(ActiveWindow& window)
+    {
+        const ActiveWindowChanges heard = std::exchange(*this, {});
+        if (heard.active) emit window.activeWindowChanged();
+        if (heard.title && !heard.active) emit window.titleChanged();
+        if (heard.coverage || heard.active) emit window.coverageMayHaveChanged();
+        if (heard.desktop) emit window.currentDesktopChanged();
+    }
 };
 
 // No window system to ask: nothing is ever in front and nothing covers a screen.

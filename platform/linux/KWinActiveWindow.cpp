@@ -282,7 +282,7 @@ void KWinActiveWindow::Activated(const QDBusMessage& call)
     if (!front) return;
     front_ = std::move(front);
     fills_ = false;  // until its frame is told
-    activeChanged_ = true;
+    changes_.active = true;
     reportLater();
 }
 
@@ -291,7 +291,7 @@ void KWinActiveWindow::Deactivated(const QDBusMessage& call)
     if (!fromKWin(call) || !front_) return;
     front_.reset();
     fills_ = false;
-    activeChanged_ = true;
+    changes_.active = true;
     reportLater();
 }
 
@@ -301,7 +301,7 @@ void KWinActiveWindow::TitleChanged(const QDBusMessage& call)
     const std::optional<QString> title = KWinActiveWindow::title(call.arguments());
     if (!title || *title == front_->title) return;
     front_->title = *title;
-    titleChanged_ = true;
+    changes_.title = true;
     reportLater();
 }
 
@@ -311,14 +311,14 @@ void KWinActiveWindow::FrameChanged(const QDBusMessage& call)
     const std::optional<bool> fills = fillsItsScreen(call.arguments());
     if (!fills || *fills == fills_) return;
     fills_ = *fills;
-    coverageChanged_ = true;
+    changes_.coverage = true;
     reportLater();
 }
 
 void KWinActiveWindow::DesktopChanged(const QDBusMessage& call)
 {
     if (!fromKWin(call)) return;
-    desktopChanged_ = true;
+    changes_.desktop = true;
     reportLater();
 }
 
@@ -334,13 +334,5 @@ void KWinActiveWindow::reportLater()
 void KWinActiveWindow::report()
 {
     reportPending_ = false;
-    // In this order so that a listener to the title or the cover sees the new window.
-    const bool active = std::exchange(activeChanged_, false);
-    const bool title = std::exchange(titleChanged_, false);
-    const bool coverage = std::exchange(coverageChanged_, false);
-    const bool desktop = std::exchange(desktopChanged_, false);
-    if (active) emit activeWindowChanged();
-    if (title && !active) emit titleChanged();
-    if (coverage || active) emit coverageMayHaveChanged();
-    if (desktop) emit currentDesktopChanged();
+    changes_.report(*this);
 }

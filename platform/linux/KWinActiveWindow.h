@@ -98,8 +98,5 @@ private:
     bool fills_ = false;
     // What the reports since the last signals changed, signalled together.
     bool reportPending_ = false;
-    bool activeChanged_ = false;
-    bool titleChanged_ = false;
-    bool coverageChanged_ = false;
-    bool desktopChanged_ = false;
+    ActiveWindowChanges changes_;
 };

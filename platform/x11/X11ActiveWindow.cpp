@@ -57,7 +57,7 @@ X11ActiveWindow::X11ActiveWindow(const QByteArray& displayName, QObject* parent)
     const std::uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection_.get(), connection_.root(), XCB_CW_EVENT_MASK, &rootEvents);
     readActiveWindow();
-    activeChanged_ = titleChanged_ = coverageChanged_ = false;
+    changes_.active = changes_.title = changes_.coverage = false;
     connection_.flush();
 }
 
@@ -79,24 +79,24 @@ void X11ActiveWindow::handle(const xcb_generic_event_t& event)
         const auto is = [&](const char* name) { return notify.atom == connection_.atom(name); };
         if (notify.window == connection_.root()) {
             if (is("_NET_ACTIVE_WINDOW")) readActiveWindow();
-            if (is("_NET_CLIENT_LIST_STACKING")) coverageChanged_ = true;
-            if (is("_NET_CURRENT_DESKTOP")) desktopChanged_ = true;
+            if (is("_NET_CLIENT_LIST_STACKING")) changes_.coverage = true;
+            if (is("_NET_CURRENT_DESKTOP")) changes_.desktop = true;
         } else if (notify.window == active_) {
             if (is("_NET_WM_NAME") || notify.atom == XCB_ATOM_WM_NAME) readTitle();
             if (is("_NET_WM_PID") || notify.atom == XCB_ATOM_WM_CLASS) readIdentity();
-            if (is("_NET_WM_STATE") || is("_NET_FRAME_EXTENTS") || is("_NET_WM_WINDOW_TYPE")) coverageChanged_ = true;
+            if (is("_NET_WM_STATE") || is("_NET_FRAME_EXTENTS") || is("_NET_WM_WINDOW_TYPE")) changes_.coverage = true;
         }
         break;
     }
     case XCB_CONFIGURE_NOTIFY: {
         // The active window moved or resized, or the root did (the screens changed).
         const auto& notify = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
-        if (notify.window == active_ || notify.window == connection_.root()) coverageChanged_ = true;
+        if (notify.window == active_ || notify.window == connection_.root()) changes_.coverage = true;
         break;
     }
     case XCB_MAP_NOTIFY:
     case XCB_UNMAP_NOTIFY:
-    case XCB_REPARENT_NOTIFY: coverageChanged_ = true; break;
+    case XCB_REPARENT_NOTIFY: changes_.coverage = true; break;
     case XCB_DESTROY_NOTIFY: {
         const auto& notify = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
         if (notify.window == active_) {
@@ -109,18 +109,7 @@ void X11ActiveWindow::handle(const xcb_generic_event_t& event)
     }
 }
 
-void X11ActiveWindow::handleBatchEnd()
-{
-    // Reported in this order so that a listener to the title or the cover sees the new window.
-    const bool active = std::exchange(activeChanged_, false);
-    const bool title = std::exchange(titleChanged_, false);
-    const bool coverage = std::exchange(coverageChanged_, false);
-    const bool desktop = std::exchange(desktopChanged_, false);
-    if (active) emit activeWindowChanged();
-    if (title && !active) emit titleChanged();
-    if (coverage || active) emit coverageMayHaveChanged();
-    if (desktop) emit currentDesktopChanged();
-}
+void X11ActiveWindow::handleBatchEnd() { changes_.report(*this); }
 
 void X11ActiveWindow::handleLost()
 {
@@ -152,8 +141,8 @@ void X11ActiveWindow::follow(xcb_window_t window)
     if (active_ != XCB_WINDOW_NONE && active_ != connection_.root()) {
         xcb_change_window_attributes(c, active_, XCB_CW_EVENT_MASK, &kClientEvents);
     }
-    activeChanged_ = true;
-    coverageChanged_ = true;
+    changes_.active = true;
+    changes_.coverage = true;
     if (active_ == XCB_WINDOW_NONE) {
         identity_.reset();
         title_.reset();
@@ -177,7 +166,7 @@ void X11ActiveWindow::readIdentity()
     }
     if (identity == identity_) return;
     identity_ = std::move(identity);
-    activeChanged_ = true;
+    changes_.active = true;
 }
 
 void X11ActiveWindow::readTitle()
@@ -193,7 +182,7 @@ void X11ActiveWindow::readTitle()
     }
     if (title == title_) return;
     title_ = std::move(title);
-    titleChanged_ = true;
+    changes_.title = true;
 }
 
 bool X11ActiveWindow::frontWindowCoversAScreen()

@@ -57,8 +57,5 @@ private:
     std::optional<WindowIdentity> identity_;
     std::optional<QString> title_;
     // What the events of the current batch changed, reported at its end.
-    bool activeChanged_ = false;
-    bool titleChanged_ = false;
-    bool coverageChanged_ = false;
-    bool desktopChanged_ = false;
+    ActiveWindowChanges changes_;
 };
