@@ -63,7 +63,9 @@ GSConnectDevices::GSConnectDevices(QDBusConnection bus, QObject* parent)
                  SLOT(propertiesChanged(QDBusMessage)));
     bus_.connect(name, QString(), QString::fromLatin1(kActions), QStringLiteral("Changed"), this,
                  SLOT(actionsChanged(QDBusMessage)));
-    if (bus_.interface()->isServiceRegistered(name).value()) relist();
+    // Asked without a round trip first: a daemon that isn't running answers nothing, which lists
+    // no device.
+    relist();
 }
 
 GSConnectDevices::~GSConnectDevices() = default;

@@ -54,7 +54,9 @@ KdeConnectDevices::KdeConnectDevices(QDBusConnection bus, QObject* parent)
         bus_.connect(QString::fromLatin1(service), QString::fromLatin1(kDaemonPath),
                      QString::fromLatin1(kDaemonInterface), QString::fromLatin1(name), this, SLOT(relist()));
     }
-    if (bus_.interface()->isServiceRegistered(QString::fromLatin1(service)).value()) relist();
+    // Asked without a round trip first: a daemon that isn't running answers nothing, which lists
+    // no device.
+    relist();
 }
 
 KdeConnectDevices::~KdeConnectDevices() = default;
