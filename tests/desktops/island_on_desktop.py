@@ -189,6 +189,11 @@ class Desktop:
             self.run(f"DISPLAY=$HOST xdotool mousemove {x} {y} " + " ".join(then))
             return
         self.device(f"move {x} {y}")
+        if then:
+            # A hand comes to rest before it clicks. A press sent the moment the pointer arrived
+            # was now and then lost after the greeting peek: sway handed it to the island's
+            # surface, and XWayland to none of the app's windows.
+            time.sleep(0.15)
         for button in (int(word) for word in " ".join(then).split() if word != "click"):
             # Buttons 4 and 5 are a notch of the wheel, away from the user and towards.
             if button in (4, 5):
