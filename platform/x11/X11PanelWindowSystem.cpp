@@ -135,6 +135,12 @@ public:
             window.requestActivate();
             return;
         }
+        // A window manager that made the panel active on the press itself (wlroots' does, then
+        // offers the keyboard by WM_TAKE_FOCUS, which the resting panel let pass) does nothing
+        // more for a window already active: the panel takes the keyboard as that offer allows.
+        if (activeWindow() == id(window)) {
+            xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, id(window), static_cast<std::uint32_t>(clickTime));
+        }
         sendToWindowManager(window, atom("_NET_ACTIVE_WINDOW"),
                             {kSourceUser, static_cast<std::uint32_t>(clickTime), XCB_WINDOW_NONE, 0, 0});
         xcb_flush(connection_);
@@ -163,16 +169,20 @@ private:
     }
 
     // The window an EWMH window manager names itself on, none without one.
-    xcb_window_t windowManager()
+    xcb_window_t windowManager() { return windowNamedOnRoot("_NET_SUPPORTING_WM_CHECK"); }
+    // The window the window manager names active, none without one.
+    xcb_window_t activeWindow() { return windowNamedOnRoot("_NET_ACTIVE_WINDOW"); }
+
+    // The window a WINDOW property of the root names, none where it is missing.
+    xcb_window_t windowNamedOnRoot(const std::string& property)
     {
-        xcb_get_property_reply_t* check = xcb_get_property_reply(
-            connection_,
-            xcb_get_property(connection_, 0, root(), atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr);
-        xcb_window_t wm = XCB_WINDOW_NONE;
-        if (check && check->format == 32 && xcb_get_property_value_length(check) >= 4)
-            wm = *static_cast<const xcb_window_t*>(xcb_get_property_value(check));
-        std::free(check);
-        return wm;
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, root(), atom(property), XCB_ATOM_WINDOW, 0, 1), nullptr);
+        xcb_window_t window = XCB_WINDOW_NONE;
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+            window = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+        std::free(reply);
+        return window;
     }
 
     std::string windowManagerName()

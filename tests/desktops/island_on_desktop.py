@@ -8,9 +8,11 @@ usage: island_on_desktop.py APP DESKTOP [PICTURES_DIR]
 
 Starts the desktop with the scripts of LUMEVA_DESKTOPS (default: ../shared/desktops beside the
 checkout), runs the app in it and drives the compositor's real pointer and keyboard (xdotool on
-the host Xvfb). Where the island is comes from pictures of the composited output: what differs
-from the desktop photographed before the app started. Exits 77 (skipped) where the desktop
-program, the scripts or root rights are missing.
+the host Xvfb). sway runs on its headless backend instead (sway-headless.sh beside this script):
+a mouse and a keyboard added to its seat (virtual_input.py) drive it, and pictures come from the
+compositor (grim). Where the island is comes from pictures of the composited output: what
+differs from the desktop photographed before the app started. Exits 77 (skipped) where the
+desktop program, the scripts or root rights are missing.
 """
 
 import os
@@ -22,7 +24,9 @@ import time
 
 SKIP = 77
 WIDTH, HEIGHT = 1512, 982
-PROGRAMS = {"gnome-x11": "gnome-shell", "gnome-wayland": "gnome-shell", "kwin": "kwin_wayland", "sway": "sway"}
+PROGRAMS = {"gnome-x11": ["gnome-shell"], "gnome-wayland": ["gnome-shell"], "kwin": ["kwin_wayland"],
+            "sway": ["sway", "grim"]}
+HERE = os.path.dirname(os.path.abspath(__file__))
 # The rules README gives sway users: floating and sticky, at the top centre of the output, and not
 # given the focus when it appears.
 SWAY_RULE = ('for_window [class="^lumeva$"] floating enable, sticky enable, border none, move position {x} 0\n'
@@ -30,9 +34,7 @@ SWAY_RULE = ('for_window [class="^lumeva$"] floating enable, sticky enable, bord
 # Ways of closing a card that do not work yet, per desktop: reported, not failed. GNOME Shell
 # tells XWayland nothing of a click on its own desktop: the keyboard stays on the card, and the
 # pointer leaving the card, all that arrives, closes no card.
-KNOWN_GAPS = {
-    ("gnome-wayland", "a click elsewhere"), ("sway", "a wheel notch"), ("sway", "one notch"),
-}
+KNOWN_GAPS = {("gnome-wayland", "a click elsewhere")}
 # A resting island is 214 x 34; peeks and cards are larger.
 RESTING = (214, 34)
 # Seconds after a greeting during which the app greets no more.
@@ -52,8 +54,9 @@ class Desktop:
         self.kind, self.app, self.state, self.host = kind, app, state, host
         self.scripts = os.environ.get(
             "LUMEVA_DESKTOPS",
-            os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "shared", "desktops"))
+            os.path.join(HERE, "..", "..", "..", "shared", "desktops"))
         self.baseline = None
+        self.devices = None  # sway's mouse and keyboard: virtual_input.py, taking one action a line
         self.bar = 0  # the usable area's top: a bar's height
 
     # ---- the session ---------------------------------------------------------------------
@@ -70,18 +73,29 @@ class Desktop:
                 os.makedirs(f"{self.state}/home/.config", exist_ok=True)
                 with open(f"{self.state}/home/.config/kwinrc", "w") as rc:
                     rc.write("[Desktops]\nNumber=2\nRows=1\n")
-            if self.kind == "sway":
-                env["SWAY_RULES"] = SWAY_RULE.format(x=(WIDTH - 780) // 2)
             command = [f"{self.scripts}/wl-session.sh", self.kind, self.state, size, str(self.host)]
+            if self.kind == "sway":
+                # The white window below without a title bar, whose colour follows the focus.
+                env["SWAY_RULES"] = SWAY_RULE.format(x=(WIDTH - 780) // 2) + "\ndefault_border none"
+                command = [f"{HERE}/sway-headless.sh", self.scripts, self.state, size]
         # The session's processes outlive the script: its output goes to a file, not a pipe.
         with open(f"{self.state}.log", "w") as log:
             subprocess.run(command, env=env, stdout=log, stderr=subprocess.STDOUT, timeout=180, check=False)
         if not os.path.exists(f"{self.state}/env"):
             fail(f"{self.kind} did not start: see {self.state}.log")
+        if self.kind == "sway":
+            self.devices = subprocess.Popen(
+                [f"{self.state}/in", "python3", f"{HERE}/virtual_input.py", str(WIDTH), str(HEIGHT)],
+                stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+            if self.devices.stdout.readline().strip() != "ok":
+                fail("sway took no mouse and keyboard")
 
     def stop(self):
         if os.path.exists(f"{self.state}/stop"):
             subprocess.run([f"{self.state}/stop"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+        if self.devices:  # after sway: it crashes when a pointer leaves its seat under an X11 window
+            self.devices.stdin.close()
+            self.devices.wait(10)
 
     def run(self, script, check=True, timeout=30):
         """Runs a shell script in the session, with its environment (and the host as HOST)."""
@@ -108,6 +122,15 @@ class Desktop:
     # ---- pictures ------------------------------------------------------------------------
 
     def shot(self, name=None):
+        """The output's picture: its width and its RGB bytes, row after row."""
+        if self.kind == "sway":
+            if name:
+                self.run(f"grim {self.pictures}/{self.kind}-{name}.png", check=False)
+            raw = f"{self.state}/shot.ppm"
+            self.run(f"grim -t ppm {raw}")
+            with open(raw, "rb") as f:
+                _, size, _, data = f.read().split(b"\n", 3)  # grim's header: P6, W H, 255
+            return int(size.split()[0]), data
         raw = f"{self.state}/shot.rgb"
         self.run(f"import -display $HOST -window root -depth 8 rgb:{raw}")
         with open(raw, "rb") as f:
@@ -161,10 +184,36 @@ class Desktop:
     # ---- input ---------------------------------------------------------------------------
 
     def pointer(self, x, y, *then):
-        self.run(f"DISPLAY=$HOST xdotool mousemove {x} {y} " + " ".join(then))
+        """Moves the pointer to (x, y), then clicks as xdotool's "click N" words say."""
+        if not self.devices:
+            self.run(f"DISPLAY=$HOST xdotool mousemove {x} {y} " + " ".join(then))
+            return
+        self.device(f"move {x} {y}")
+        if then:
+            # A hand comes to rest before it clicks. A press sent the moment the pointer arrived
+            # was now and then lost after the greeting peek: sway handed it to the island's
+            # surface, and XWayland to none of the app's windows.
+            time.sleep(0.15)
+        for button in (int(word) for word in " ".join(then).split() if word != "click"):
+            # Buttons 4 and 5 are a notch of the wheel, away from the user and towards.
+            if button in (4, 5):
+                self.device(f"wheel {1 if button == 5 else -1}")
+            else:
+                self.device(f"press {button}")
+                self.device(f"release {button}")
 
     def key(self, name):
-        self.run(f"DISPLAY=$HOST xdotool key {name}")
+        if self.devices:
+            self.device(f"key {name}")
+        else:
+            self.run(f"DISPLAY=$HOST xdotool key {name}")
+
+    def device(self, action):
+        """One action of sway's mouse or keyboard, handled by sway on return."""
+        self.devices.stdin.write(action + "\n")
+        self.devices.stdin.flush()
+        if self.devices.stdout.readline().strip() != "ok":
+            fail(f"sway's devices did not take {action!r}")
 
 
 def resting(box):
@@ -307,8 +356,9 @@ def main():
     if os.geteuid() != 0:
         print("skipped: the nested desktops run as root")
         return SKIP
-    if not shutil.which(PROGRAMS[kind]):
-        print(f"skipped: {PROGRAMS[kind]} is not installed")
+    missing = [program for program in PROGRAMS[kind] if not shutil.which(program)]
+    if missing:
+        print(f"skipped: {', '.join(missing)} not installed")
         return SKIP
     os.makedirs("/tmp/desktops", exist_ok=True)
     prefix = os.environ.get("LUMEVA_DESKTOP_STATE", "island-")

@@ -2,12 +2,14 @@
 
 #include "shell/stage/IslandRootView.h"
 #include "shell/island/SwipeTrackingView.h"
+#include "support/XTestKeyboard.h"
 
 #include <QMenu>
 #include <QPointer>
 #include <QWheelEvent>
 
 #include <xcb/xinput.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <array>
@@ -53,6 +55,14 @@ bool setNaturalScrolling(X11Connection& x, bool on)
     xcb_generic_error_t* error = xcb_request_check(c, done);
     std::free(error);
     return !error;
+}
+
+xcb_window_t inputFocus(xcb_connection_t* c)
+{
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const xcb_window_t focus = reply ? reply->focus : xcb_window_t{XCB_WINDOW_NONE};
+    std::free(reply);
+    return focus;
 }
 
 }  // namespace
@@ -210,4 +220,68 @@ TEST_F(IslandOnX11, ClicksCloseTheOpenIslandOnlyBesideItAndNotOnItsMenu)
 
     ASSERT_TRUE(clickAt({qRound(card.left()) - 5, y}));
     EXPECT_TRUE(h.model.presentation().isCompact());
+}
+
+// The window manager of a wlroots compositor (sway) makes a clicked window the active one
+// before the click reaches it: it names it in _NET_ACTIVE_WINDOW and offers it the keyboard with
+// WM_TAKE_FOCUS, which the resting panel, refusing focus, lets pass. The card the click opens
+// then asks in vain (the window is active already), so it takes the keyboard itself; Escape and
+// the window manager focusing another window (a click elsewhere) close it.
+TEST_F(IslandOnX11, ACardOpenedByAClickOnAWindowTheWindowManagerMadeActiveTakesTheKeyboard)
+{
+    // Presses elsewhere unseen, as in a Wayland session.
+    UnavailablePointerMonitor unseen;
+    controller.reset();
+    controller = std::make_unique<IslandPanelController>(h.model, h.scheduler, *windowSystem, unseen, std::nullopt);
+    controller->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&controller->panel()));
+    pass(1);
+    XTestKeyboard keys(xServer()->displayName());
+    ASSERT_TRUE(keys.isOpen());
+
+    // The window manager and another program's window, which has the keyboard.
+    xcb_connection_t* c = probe->get();
+    const auto window = [&](bool mapped) {
+        const xcb_window_t id = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, id, probe->root(), 0, 300, 400, 300, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        if (mapped) xcb_map_window(c, id);
+        return id;
+    };
+    const xcb_window_t wm = window(false);
+    const xcb_window_t other = window(true);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, probe->root(), probe->atom("_NET_SUPPORTING_WM_CHECK"),
+                        XCB_ATOM_WINDOW, 32, 1, &wm);
+    const auto activate = [&](xcb_window_t active) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, probe->root(), probe->atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW,
+                            32, 1, &active);
+        probe->sync();
+    };
+    probe->sync();
+    ASSERT_TRUE(arrives([&] {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, other, XCB_CURRENT_TIME);
+        probe->sync();
+        return inputFocus(c) == other;
+    }));
+
+    const QPoint centre = centreOf(island());
+    activate(panelWindow());
+    ASSERT_TRUE(clickAt(centre));
+    pass(1);
+    ASSERT_TRUE(h.model.presentation().isExpanded());
+    ASSERT_TRUE(arrives([&] { return inputFocus(c) == panelWindow(); }));
+    ASSERT_TRUE(keys.tap(XK_Escape));
+    ASSERT_TRUE(arrives([&] { return h.model.presentation().isCompact(); }));
+
+    pass(1);
+    hand->moveTo({100, 800});
+    activate(panelWindow());
+    ASSERT_TRUE(clickAt(centreOf(island())));
+    pass(1);
+    ASSERT_TRUE(h.model.presentation().isExpanded());
+    ASSERT_TRUE(arrives([&] { return inputFocus(c) == panelWindow(); }));
+    activate(other);
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, other, XCB_CURRENT_TIME);
+    probe->sync();
+    ASSERT_TRUE(arrives([&] { return h.model.presentation().isCompact(); }));
 }
