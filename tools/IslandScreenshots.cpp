@@ -635,26 +635,42 @@ QList<State> IslandStates::resting()
         return QString();
     };
     // With a compositor that draws shadows (LUMEVA_SCREENSHOT_COMPOSITED set by the script, which
-    // runs xcompmgr -c), the screen around the resting island shows the desk: no grey slab of the
-    // panel. Sampled from 40 px off the island to the edges of the panel's largest frame.
+    // runs xcompmgr -c), the screen around the resting island shows the desk: no grey box or slab
+    // of the panel. Every pixel of the panel's largest frame counts from 2 px off the island's
+    // outline (its soft edge) on, where a box round it would begin.
     const auto noShadowSlab = [this](const QImage& shot) -> QString {
         if (qEnvironmentVariableIsEmpty("LUMEVA_SCREENSHOT_COMPOSITED")) return QString();
         const QRect frame = IslandPlacement::panelFrame(QGuiApplication::primaryScreen()->geometry());
-        const QRect island40 = island.currentIslandFrame().toAlignedRect().adjusted(-40, -40, 40, 40);
+        const QRectF islandFrame = island.currentIslandFrame();
+        QImage kept(frame.size(), QImage::Format_Grayscale8);
+        kept.fill(Qt::black);
+        {
+            QPainter painter(&kept);
+            painter.translate(-frame.topLeft());
+            painter.setPen(QPen(Qt::white, 4));
+            painter.setBrush(Qt::white);
+            painter.drawPath(island.motion().silhouette().path(islandFrame));
+        }
         int grey = 0;
         int sampled = 0;
-        for (int y = frame.top(); y <= frame.bottom(); y += 4) {
-            for (int x = frame.left(); x <= frame.right(); x += 4) {
-                if (island40.contains(x, y)) continue;
+        QPoint first;
+        for (int y = frame.top(); y <= frame.bottom(); ++y) {
+            for (int x = frame.left(); x <= frame.right(); ++x) {
+                if (qGray(kept.pixel(x - frame.left(), y - frame.top())) != 0) continue;
                 ++sampled;
                 const QColor seen(shot.pixel(x, y));
                 if (std::abs(seen.red() - kDesk.red()) > 3 || std::abs(seen.green() - kDesk.green()) > 3 ||
-                    std::abs(seen.blue() - kDesk.blue()) > 3)
-                    ++grey;
+                    std::abs(seen.blue() - kDesk.blue()) > 3) {
+                    if (grey++ == 0) first = {x, y};
+                }
             }
         }
         if (grey > 0)
-            return QStringLiteral("%1 of %2 pixels around the island are not the desk").arg(grey).arg(sampled);
+            return QStringLiteral("%1 of %2 pixels around the island are not the desk, the first at (%3, %4)")
+                .arg(grey)
+                .arg(sampled)
+                .arg(first.x())
+                .arg(first.y());
         return QString();
     };
     return {

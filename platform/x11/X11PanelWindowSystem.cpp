@@ -75,6 +75,7 @@ public:
     void panelShown(QWindow& window) override
     {
         xcb_delete_property(connection_, id(window), XCB_ATOM_WM_TRANSIENT_FOR);
+        if (hasCompositor()) dropShadowOfUnmappedWindow(window);
         xcb_flush(connection_);
     }
 
@@ -148,6 +149,23 @@ public:
 
 private:
     static xcb_window_t id(QWindow& window) { return static_cast<xcb_window_t>(window.winId()); }
+
+    // xcompmgr tells a translucent window from an opaque one only once it is mapped: a window
+    // moved, resized or restacked before then gets an opaque window's shadow of its whole
+    // rectangle, kept behind it until its size changes, grey through the panel's transparent
+    // surroundings. The panel is always restacked before it maps (Qt raises a tool window as it
+    // shows it, and made its client leader above it). Changing the height by a pixel and back
+    // drops that shadow; none is made again for a mapped translucent window.
+    void dropShadowOfUnmappedWindow(QWindow& window)
+    {
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, id(window)), nullptr);
+        if (geometry) {
+            for (const std::uint32_t height : {geometry->height + 1u, std::uint32_t{geometry->height}})
+                xcb_configure_window(connection_, id(window), XCB_CONFIG_WINDOW_HEIGHT, &height);
+        }
+        std::free(geometry);
+    }
 
     xcb_atom_t atom(const std::string& name)
     {

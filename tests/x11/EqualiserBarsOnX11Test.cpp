@@ -42,19 +42,6 @@ std::vector<ChildWindow> childWindows(X11Connection& x, xcb_window_t parent)
     return children;
 }
 
-// The screen's pixels in `rect` as the X server reads them back.
-QImage screenPixels(X11Connection& x, const QRect& rect)
-{
-    xcb_connection_t* c = x.get();
-    const auto image = X11Connection::reply(xcb_get_image_reply(
-        c,
-        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, x.root(), std::int16_t(rect.x()), std::int16_t(rect.y()),
-                      std::uint16_t(rect.width()), std::uint16_t(rect.height()), ~0u),
-        nullptr));
-    if (!image || xcb_get_image_data_length(image.get()) < rect.width() * rect.height() * 4) return {};
-    return QImage(xcb_get_image_data(image.get()), rect.width(), rect.height(), QImage::Format_RGB32).copy();
-}
-
 // Pixels bright enough to be a bar on the black body.
 int barPixels(const QImage& image)
 {
@@ -148,10 +135,10 @@ TEST_F(IslandOnX11, APlayingTracksBarsDanceInAWindowOfTheirOwnOverTheWidget)
     PaintCounter paints(*bars);
     const QRect onScreen(controller->panel().mapToGlobal(widgetRect.topLeft() / ratio) * ratio, widgetRect.size());
     QGuiApplication::sync();
-    const QImage before = screenPixels(*probe, onScreen);
+    const QImage before = IslandOnX11::screenPixels(*probe, onScreen);
     pass(0.2);
     QGuiApplication::sync();
-    const QImage after = screenPixels(*probe, onScreen);
+    const QImage after = IslandOnX11::screenPixels(*probe, onScreen);
     ASSERT_FALSE(before.isNull());
     EXPECT_GT(barPixels(before), 20) << "bars on the screen";
     EXPECT_GT(barPixels(after), 20);
@@ -208,7 +195,7 @@ TEST_F(IslandOnX11, APlayingTracksFilmRunsOnTheServerWhileTheAppIdles)
     // Eight looks, four blanks apart, with no event of the app's handled in between.
     std::vector<QImage> looks;
     for (int i = 0; i < 8; ++i) {
-        looks.push_back(screenPixels(*probe, onScreen));
+        looks.push_back(IslandOnX11::screenPixels(*probe, onScreen));
         blanks.pass(4);
     }
     int changes = 0;
@@ -228,10 +215,10 @@ TEST_F(IslandOnX11, APlayingTracksFilmRunsOnTheServerWhileTheAppIdles)
     // frames queued.
     const auto staysStill = [&](const char* what) {
         QGuiApplication::sync();
-        const QImage still = screenPixels(*probe, onScreen);
+        const QImage still = IslandOnX11::screenPixels(*probe, onScreen);
         for (int i = 0; i < 3; ++i) {
             blanks.pass(6);
-            EXPECT_TRUE(screenPixels(*probe, onScreen) == still) << what;
+            EXPECT_TRUE(IslandOnX11::screenPixels(*probe, onScreen) == still) << what;
         }
         return still;
     };
@@ -245,10 +232,10 @@ TEST_F(IslandOnX11, APlayingTracksFilmRunsOnTheServerWhileTheAppIdles)
     })) << "shown again, the film runs on";
     QGuiApplication::sync();
     changes = 0;
-    looks = {screenPixels(*probe, onScreen)};
+    looks = {IslandOnX11::screenPixels(*probe, onScreen)};
     for (int i = 0; i < 4; ++i) {
         blanks.pass(4);
-        looks.push_back(screenPixels(*probe, onScreen));
+        looks.push_back(IslandOnX11::screenPixels(*probe, onScreen));
         changes += looks.back() != looks[looks.size() - 2];
     }
     EXPECT_GE(changes, 3);

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QImage>
 #include <QTest>
 
 #include <algorithm>
@@ -29,6 +30,20 @@ public:
     // The test program's X server, started before Qt; null when it could not start.
     static PrivateXServer* xServer();
     static QString xServerError();
+
+    // The screen's pixels in `rect` as the X server reads them back (a compositor's picture,
+    // where one runs).
+    static QImage screenPixels(X11Connection& x, const QRect& rect)
+    {
+        xcb_connection_t* c = x.get();
+        const auto image = X11Connection::reply(xcb_get_image_reply(
+            c,
+            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, x.root(), std::int16_t(rect.x()), std::int16_t(rect.y()),
+                          std::uint16_t(rect.width()), std::uint16_t(rect.height()), ~0u),
+            nullptr));
+        if (!image || xcb_get_image_data_length(image.get()) < rect.width() * rect.height() * 4) return {};
+        return QImage(xcb_get_image_data(image.get()), rect.width(), rect.height(), QImage::Format_RGB32).copy();
+    }
 
 protected:
     void SetUp() override
