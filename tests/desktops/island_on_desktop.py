@@ -165,8 +165,13 @@ class Desktop:
             self.pointer(300, 600)
             self.pointer(320, 620)
             self.baseline = self.shot()
-            time.sleep(2)
-            if self.island() is None:
+            # A banner GNOME shows leaves 4 s after the pointer moved: settled once nothing
+            # changed for longer than that.
+            still = True
+            for _ in range(2):
+                time.sleep(2.5)
+                still = still and self.island() is None
+            if still:
                 return
         fail(f"{self.kind}: the desktop does not settle")
 
