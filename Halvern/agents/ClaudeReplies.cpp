@@ -12,12 +12,3 @@ std::optional<QString> ClaudeReplies::key(std::optional<QString> messageID, std:
 {
     return messageID ? std::move(messageID) : std::move(requestID);
 }
-
-std::optional<qint64> ClaudeReplies::raise(QHash<QString, qint64>& highest, const QString& key, qint64 output,
-                                           qint64 unseen)
-{
-    const qint64 held = highest.value(key, unseen);
-    if (output <= held) return std::nullopt;
-    highest.insert(key, output);
-    return held;
-}

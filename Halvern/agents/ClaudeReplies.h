@@ -19,6 +19,12 @@ struct ClaudeReplies {
     // Keeps the highest output count per reply: stores `output` for `key` in `highest` when it
     // beats the count held so far (`unseen` when none is held) and gives the count it beat;
     // none when it does not beat it.
-    static std::optional<qint64> raise(QHash<QString, qint64>& highest, const QString& key, qint64 output,
-                                       qint64 unseen);
+    template <typename Key>
+    static std::optional<qint64> raise(QHash<Key, qint64>& highest, const Key& key, qint64 output, qint64 unseen)
+    {
+        const qint64 held = highest.value(key, unseen);
+        if (output <= held) return std::nullopt;
+        highest.insert(key, output);
+        return held;
+    }
 };

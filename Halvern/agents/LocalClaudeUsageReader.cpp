@@ -77,12 +77,13 @@ void LocalClaudeUsageReader::parseLine(QByteArrayView line, const QDateTime& sin
         return;
     }
     // Every keyed reply is held, even with no output; among equal counts the first line stays.
-    const std::optional<qint64> beaten = ClaudeReplies::raise(turns.bestOutput, *key, output, -1);
+    const quint64 digest = qHash(*key);
+    const std::optional<qint64> beaten = ClaudeReplies::raise(turns.bestOutput, digest, output, -1);
     if (!beaten) return;
     if (*beaten >= 0) {
-        turns.held[turns.slot.value(*key)] = turn;
+        turns.held[turns.slot.value(digest)] = turn;
     } else {
-        turns.slot.insert(*key, turns.held.size());
+        turns.slot.insert(digest, turns.held.size());
         turns.held.append(turn);
     }
 }

@@ -57,14 +57,15 @@ Reader::Turns countedByDocument(const QList<QByteArray>& lines, const QDateTime&
                                            double(count(usage, "cache_creation_input_tokens")) +
                                            0.1 * double(count(usage, "cache_read_input_tokens"))};
         const QJsonValue id = message.value("id").isString() ? message.value("id") : entry.value("requestId");
+        const quint64 key = qHash(id.toString());
         if (!id.isString()) {
             turns.held.append(turn);
-        } else if (output > turns.bestOutput.value(id.toString(), -1)) {
-            turns.bestOutput.insert(id.toString(), output);
-            if (turns.slot.contains(id.toString())) {
-                turns.held[turns.slot.value(id.toString())] = turn;
+        } else if (output > turns.bestOutput.value(key, -1)) {
+            turns.bestOutput.insert(key, output);
+            if (turns.slot.contains(key)) {
+                turns.held[turns.slot.value(key)] = turn;
             } else {
-                turns.slot.insert(id.toString(), turns.held.size());
+                turns.slot.insert(key, turns.held.size());
                 turns.held.append(turn);
             }
         }
