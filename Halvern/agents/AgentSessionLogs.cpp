@@ -11,7 +11,9 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -94,6 +96,30 @@ std::optional<QDateTime> AgentSessionReader::islandDate(const QString& text)
     QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!at.isValid()) return std::nullopt;
     return at.toUTC();
+}
+
+std::optional<QDateTime> AgentSessionReader::islandDateFromUtf8(QByteArrayView text)
+{
+    // A log holds one of these on each line: its usual shape is read here, any other as text.
+    const auto number = [&](qsizetype at, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = at; i < at + count; ++i) {
+            if (text[i] < '0' || text[i] > '9') return -1;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    if (text.size() == 24 && text[4] == '-' && text[7] == '-' && text[10] == 'T' && text[13] == ':' &&
+        text[16] == ':' && text[19] == '.' && text[23] == 'Z') {
+        const int fields[] = {number(0, 4),  number(5, 2),  number(8, 2), number(11, 2),
+                              number(14, 2), number(17, 2), number(20, 3)};
+        if (std::all_of(std::begin(fields), std::end(fields), [](int field) { return field >= 0; })) {
+            const QDate date(fields[0], fields[1], fields[2]);
+            const QTime time(fields[3], fields[4], fields[5], fields[6]);
+            if (date.isValid() && time.isValid()) return QDateTime(date, time, Qt::UTC);
+        }
+    }
+    return islandDate(QString::fromUtf8(text));
 }
 
 void AgentSessionReader::trackStretch(const QDateTime& at, Accumulator& acc)

@@ -145,6 +145,9 @@ public:
     static std::optional<AgentStatus::RateWindow> rateWindow(const QJsonValue& value);
     // An ISO 8601 date and time with a zone, with or without fractional seconds.
     static std::optional<QDateTime> islandDate(const QString& text);
+    // The same from UTF-8 bytes; the shape the agents write ("2026-03-02T10:00:05.250Z") is
+    // read without a detour through a string.
+    static std::optional<QDateTime> islandDateFromUtf8(QByteArrayView text);
 
 private:
     struct CacheEntry {

@@ -2,17 +2,13 @@
 
 std::optional<QString> ClaudeReplies::key(const QJsonObject& entry, const QJsonObject& message)
 {
-    for (const QJsonValue& value : {message.value(QLatin1String("id")), entry.value(QLatin1String("requestId"))}) {
-        if (value.isString()) return value.toString();
-    }
-    return std::nullopt;
+    const auto text = [](const QJsonValue& value) {
+        return value.isString() ? std::optional(value.toString()) : std::nullopt;
+    };
+    return key(text(message.value(QLatin1String("id"))), text(entry.value(QLatin1String("requestId"))));
 }
 
-std::optional<qint64> ClaudeReplies::raise(QHash<QString, qint64>& highest, const QString& key, qint64 output,
-                                           qint64 unseen)
+std::optional<QString> ClaudeReplies::key(std::optional<QString> messageID, std::optional<QString> requestID)
 {
-    const qint64 held = highest.value(key, unseen);
-    if (output <= held) return std::nullopt;
-    highest.insert(key, output);
-    return held;
+    return messageID ? std::move(messageID) : std::move(requestID);
 }

@@ -3,7 +3,9 @@
 #include "agents/AgentLogTree.h"
 #include "agents/AgentSessionReader.h"
 #include "agents/ClaudeReplies.h"
+#include "agents/JsonMembers.h"
 
+#include <QByteArrayMatcher>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -20,11 +22,11 @@ constexpr qint64 fiveHours = 18000;
 constexpr double recalibrateAfter = 21600;
 constexpr qint64 maxStateFileSize = 16 * 1024 * 1024;
 
-qint64 number(const QJsonObject& object, const char* key)
+// A token count as a line writes it; nothing for what is no finite number.
+qint64 count(QByteArrayView value)
 {
-    const QJsonValue value = object.value(QLatin1String(key));
-    if (!value.isDouble() || !std::isfinite(value.toDouble())) return 0;
-    return qint64(std::clamp(value.toDouble(), 0.0, 1.0e15));
+    const std::optional<double> number = JsonMembers::number(value);
+    return number ? qint64(std::clamp(*number, 0.0, 1.0e15)) : 0;
 }
 
 }  // namespace
@@ -43,38 +45,45 @@ QList<LocalClaudeUsageReader::Turn> LocalClaudeUsageReader::Turns::ordered() con
 
 void LocalClaudeUsageReader::parseLine(QByteArrayView line, const QDateTime& since, Turns& turns)
 {
-    if (!line.contains(QByteArrayView("\"usage\"")) || !line.contains(QByteArrayView("\"assistant\""))) return;
-    if (!line.isValidUtf8()) return;
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(line.data(), line.size()));
-    if (!document.isObject()) return;
-    const QJsonObject entry = document.object();
-    if (entry.value(QLatin1String("type")).toString() != QLatin1String("assistant")) return;
-    const QJsonValue stamp = entry.value(QLatin1String("timestamp"));
-    if (!stamp.isString()) return;
-    const auto time = AgentSessionReader::islandDate(stamp.toString());
+    // Most lines that are no reply are told by a look for the word alone.
+    static const QByteArrayMatcher assistant(QByteArrayView("\"assistant\""));
+    if (assistant.indexIn(line) < 0 || !line.isValidUtf8()) return;
+    // Only the few members a count needs are taken from the line; the rest is checked, not kept.
+    static constexpr QByteArrayView entryNames[] = {"type", "timestamp", "message", "requestId"};
+    static constexpr QByteArrayView messageNames[] = {"id", "usage"};
+    static constexpr QByteArrayView usageNames[] = {"output_tokens", "input_tokens", "cache_creation_input_tokens",
+                                                    "cache_read_input_tokens"};
+    QByteArrayView entry[std::size(entryNames)];
+    if (!JsonMembers::read(line, entryNames, entry)) return;
+    if (JsonMembers::string(entry[0]) != QLatin1String("assistant")) return;
+    std::optional<QDateTime> time;
+    if (const auto plain = JsonMembers::plainString(entry[1]))
+        time = AgentSessionReader::islandDateFromUtf8(*plain);
+    else if (const auto stamp = JsonMembers::string(entry[1]))
+        time = AgentSessionReader::islandDate(*stamp);
     if (!time || *time < since) return;
-    const QJsonValue messageValue = entry.value(QLatin1String("message"));
-    if (!messageValue.isObject()) return;
-    const QJsonObject message = messageValue.toObject();
-    const QJsonValue usageValue = message.value(QLatin1String("usage"));
-    if (!usageValue.isObject()) return;
-    const QJsonObject usage = usageValue.toObject();
-    const qint64 output = number(usage, "output_tokens");
-    const double weighted = double(output) + double(number(usage, "input_tokens")) +
-                            double(number(usage, "cache_creation_input_tokens")) +
-                            0.1 * double(number(usage, "cache_read_input_tokens"));
+    QByteArrayView message[std::size(messageNames)];
+    if (!JsonMembers::read(entry[2], messageNames, message)) return;
+    QByteArrayView usage[std::size(usageNames)];
+    if (!JsonMembers::read(message[1], usageNames, usage)) return;
+    const qint64 output = count(usage[0]);
+    const double weighted =
+        double(output) + double(count(usage[1])) + double(count(usage[2])) + 0.1 * double(count(usage[3]));
     const Turn turn{*time, weighted};
-    const std::optional<QString> key = ClaudeReplies::key(entry, message);
+    const std::optional<QString> key =
+        ClaudeReplies::key(JsonMembers::string(message[0]), JsonMembers::string(entry[3]));
     if (!key) {
         turns.held.append(turn);
         return;
     }
     // Every keyed reply is held, even with no output; among equal counts the first line stays.
-    if (!ClaudeReplies::raise(turns.bestOutput, *key, output, -1)) return;
-    if (const auto slot = turns.slot.constFind(*key); slot != turns.slot.constEnd()) {
-        turns.held[*slot] = turn;
+    const quint64 digest = qHash(*key);
+    const std::optional<qint64> beaten = ClaudeReplies::raise(turns.bestOutput, digest, output, -1);
+    if (!beaten) return;
+    if (*beaten >= 0) {
+        turns.held[turns.slot.value(digest)] = turn;
     } else {
-        turns.slot.insert(*key, turns.held.size());
+        turns.slot.insert(digest, turns.held.size());
         turns.held.append(turn);
     }
 }

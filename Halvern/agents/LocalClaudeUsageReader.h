@@ -31,8 +31,10 @@ public:
     // they were first met.
     struct Turns {
         QList<Turn> held;
-        QHash<QString, qint64> bestOutput;
-        QHash<QString, qsizetype> slot;  // where in `held` a message's reply is
+        // Messages by a 64-bit digest of their key: a long log's tens of thousands of replies
+        // cost no string each, which would stay scattered over the heap after the read.
+        QHash<quint64, qint64> bestOutput;
+        QHash<quint64, qsizetype> slot;  // where in `held` a message's reply is
         // The replies by time; equal times keep the order they were met in.
         QList<Turn> ordered() const;
     };

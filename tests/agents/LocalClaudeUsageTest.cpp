@@ -12,6 +12,10 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -29,6 +33,44 @@ QByteArray reply(const QDateTime& at, std::optional<QString> id, qint64 output, 
     if (id) message.insert("id", *id);
     const QJsonObject entry{{"type", "assistant"}, {"timestamp", at.toString(Qt::ISODateWithMs)}, {"message", message}};
     return QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
+}
+
+// The count of each line as a whole-document JSON reader gives it, to hold the line reader to.
+Reader::Turns countedByDocument(const QList<QByteArray>& lines, const QDateTime& since)
+{
+    Reader::Turns turns;
+    const auto count = [](const QJsonObject& usage, const char* key) {
+        const QJsonValue value = usage.value(QLatin1String(key));
+        return value.isDouble() && std::isfinite(value.toDouble()) ? qint64(std::clamp(value.toDouble(), 0.0, 1.0e15))
+                                                                   : 0;
+    };
+    for (const QByteArray& line : lines) {
+        const QJsonObject entry = QJsonDocument::fromJson(line).object();
+        const QJsonObject message = entry.value("message").toObject();
+        const QJsonObject usage = message.value("usage").toObject();
+        const auto time = AgentSessionReader::islandDate(entry.value("timestamp").toString());
+        if (entry.value("type").toString() != "assistant" || !message.value("usage").isObject() || !time ||
+            *time < since)
+            continue;
+        const qint64 output = count(usage, "output_tokens");
+        const Reader::Turn turn{*time, double(output) + double(count(usage, "input_tokens")) +
+                                           double(count(usage, "cache_creation_input_tokens")) +
+                                           0.1 * double(count(usage, "cache_read_input_tokens"))};
+        const QJsonValue id = message.value("id").isString() ? message.value("id") : entry.value("requestId");
+        const quint64 key = qHash(id.toString());
+        if (!id.isString()) {
+            turns.held.append(turn);
+        } else if (output > turns.bestOutput.value(key, -1)) {
+            turns.bestOutput.insert(key, output);
+            if (turns.slot.contains(key)) {
+                turns.held[turns.slot.value(key)] = turn;
+            } else {
+                turns.slot.insert(key, turns.held.size());
+                turns.held.append(turn);
+            }
+        }
+    }
+    return turns;
 }
 
 class UsageLogs : public ::testing::Test {
@@ -131,6 +173,63 @@ TEST_F(UsageLogs, ALogReadInChunksCountsTheSameReplies)
     Reader::Turns alone;
     for (const QByteArray& line : log.split('\n')) Reader::parseLine(line, now.addDays(-7), alone);
     EXPECT_EQ(alone.bestOutput.size(), 5);
+}
+
+// A line's few members are taken without reading it into a document: whatever way the agent
+// writes it (as the logs here, its members in another order, its text escaped) it counts as a
+// document reader counts it, and a line no document reader takes counts nothing.
+TEST_F(UsageLogs, ALineCountsAsAWholeDocumentReaderCountsIt)
+{
+    QList<QByteArray> lines;
+    for (const char* name :
+         {"claude-compacted.jsonl", "claude-subagent/-home-sam-code-lumen/8c2d4f6a-1b3e-4c5d-9e7f-0a1b2c3d4e5f.jsonl",
+          "claude-subagent/-home-sam-code-lumen/8c2d4f6a-1b3e-4c5d-9e7f-0a1b2c3d4e5f/subagents/"
+          "agent-5e3f1a9c.jsonl"}) {
+        QFile file(QStringLiteral(LUMEVA_TEST_DATA "/logs/") + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        lines += file.readAll().split('\n');
+    }
+    QList<QByteArray> replies;
+    for (const QByteArray& line : std::as_const(lines))
+        if (line.contains("\"usage\"") && line.contains("\"assistant\"")) replies << line;
+    ASSERT_GE(replies.size(), 3);
+    // Each way of writing a reply, under ids of its own, so that each counts or not by itself.
+    const std::function<QByteArray(QByteArray)> ways[] = {
+        [](QByteArray line) { return QJsonDocument::fromJson(line).toJson(QJsonDocument::Compact); },  // name order
+        [](QByteArray line) { return line.replace("\"timestamp\":\"2", "\"timestamp\":\"\\u0032"); },
+        [](QByteArray line) { return line.replace("\"msg_", "\"\\u006dsg_").replace("\"req_", "\"\\u0072eq_"); },
+        [](QByteArray line) { return line.replace("\"output_tokens\":", "\"output_tokens\":-"); },
+        [](QByteArray line) {
+            return line.replace("\"type\":\"assistant\"", "\"type\":\"user\",\"type\":\"assistant\"");
+        },
+        [](QByteArray line) {
+            return line.replace("\"content\":[", R"("content":[{"type":"assistant","usage":{"output_tokens":9999}},)");
+        },
+        // No JSON at all: nothing of them counts.
+        [](QByteArray line) { return line + " x"; },
+        [](QByteArray line) { return line.chopped(1); },
+        [](QByteArray line) { return line.left(line.size() / 2); },
+        [](QByteArray line) { return line.replace("\"input_tokens\":", "\"input_tokens\":1e999,\"x\":"); },
+    };
+    for (const QByteArray& reply : std::as_const(replies)) {
+        for (size_t way = 0; way < std::size(ways); ++way) {
+            const QByteArray tag = QByteArray::number(qulonglong(way)) + '_';
+            lines << ways[way](QByteArray(reply).replace("\"msg_", "\"msg_" + tag).replace("\"req_", "\"req_" + tag));
+        }
+    }
+    const QDateTime since(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
+    Reader::Turns turns;
+    for (const QByteArray& line : std::as_const(lines)) Reader::parseLine(line, since, turns);
+    const Reader::Turns expected = countedByDocument(lines, since);
+    EXPECT_EQ(turns.bestOutput, expected.bestOutput);
+    const QList<Reader::Turn> got = turns.ordered();
+    const QList<Reader::Turn> want = expected.ordered();
+    ASSERT_EQ(got.size(), want.size());
+    ASSERT_GE(got.size(), 3);
+    for (qsizetype i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].time, want[i].time) << i;
+        EXPECT_EQ(got[i].weighted, want[i].weighted) << i;
+    }
 }
 
 TEST_F(UsageLogs, BlocksAreAnchoredOnWholeHoursAndNeverOverlap)
