@@ -4,6 +4,7 @@
 #include "shell/kit/ArtworkView.h"
 #include "shell/kit/IslandLabel.h"
 #include "shell/kit/IslandTheme.h"
+#include "shell/kit/OwnGround.h"
 #include "shell/kit/ProgressCapsule.h"
 #include "shell/kit/SoftBlur.h"
 #include "shell/kit/SymbolIcon.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -95,6 +97,43 @@ private:
     QString symbol_;
     double size_;
     bool emphasized_;
+};
+
+// The progress line, over its row of the card and a pixel around it for the smoothing of its
+// edges. It draws in the card's coordinates, what the card shows at the moment it paints.
+class NowPlayingActivityView::ProgressLine final : public QWidget {
+public:
+    explicit ProgressLine(NowPlayingActivityView& card)
+        : QWidget(&card)
+        , card_(card)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    // Repaints `area` of the card. On the island's body the line is opaque for that paint only
+    // and paints the body under itself, so that nothing under it paints with it; once painted,
+    // what lies under it may show again.
+    void redraw(const QRectF& area)
+    {
+        if (OwnGround::follow(*this)) groundedOnce_ = true;
+        update(area.toAlignedRect().adjusted(-1, -1, 1, 1).translated(-pos()) & rect());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        OwnGround::paint(*this, painter);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.translate(-pos());
+        card_.paintProgress(painter, card_.progressFrame(card_.scheduler_.clock().wallNow()));
+        if (std::exchange(groundedOnce_, false)) setAttribute(Qt::WA_OpaquePaintEvent, false);
+    }
+
+private:
+    NowPlayingActivityView& card_;
+    bool groundedOnce_ = false;
 };
 
 // ---- Rules ---------------------------------------------------------------------------------
@@ -181,8 +220,11 @@ NowPlayingActivityView::NowPlayingActivityView(MediaRemoteService& media, Schedu
           playPauseSymbol(shown_), kCentreButtonSize, true, [this] { media_.togglePlayback(); }, this))
     , next_(new MediaControlButton(
           QStringLiteral("forward.fill"), kSideButtonSize, false, [this] { media_.nextTrack(); }, this))
+    , line_(new ProgressLine(*this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    // Nothing lies under the card but the island's body (the cover's shadow is black on black).
+    OwnGround::markSolidBody(*this);
     artwork_->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(&media_, &MediaRemoteService::stateChanged, this, &NowPlayingActivityView::follow);
 }
@@ -198,7 +240,7 @@ void NowPlayingActivityView::follow(const MediaState& state)
     title_->setText(state.title);
     artist_->setText(state.artist);
     playPause_->setSymbol(playPauseSymbol(state));
-    update(progressRect().toAlignedRect());
+    line_->redraw(progressRect());
     drawnProgress_ = progressFrame(scheduler_.clock().wallNow());
     ticks_.cancel();
     updateTicking();
@@ -249,6 +291,7 @@ void NowPlayingActivityView::place()
         button->move(QPointF(x, l.controls.center().y() - side / 2).toPoint());
         x += side + kControlSpacing;
     }
+    line_->setGeometry(l.progress.toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
 NowPlayingActivityView::ProgressFrame NowPlayingActivityView::progressFrame(const QDateTime& now) const
@@ -273,13 +316,12 @@ void NowPlayingActivityView::moveProgressOn()
 {
     const ProgressFrame now = progressFrame(scheduler_.clock().wallNow());
     const ProgressFrame& was = drawnProgress_;
-    const auto repaint = [this](const QRectF& area) { update(area.toAlignedRect().adjusted(-1, -1, 1, 1)); };
     if (now.capsule != was.capsule) {
-        repaint(progressRect());  // a time grew or shrank a digit: the capsule moved
+        line_->redraw(progressRect());  // a time grew or shrank a digit: the capsule moved
     } else {
-        if (now.progress.elapsed != was.progress.elapsed) repaint(now.elapsed);
-        if (now.progress.remaining != was.progress.remaining) repaint(now.remaining);
-        if (now.filled != was.filled) repaint(now.capsule);
+        if (now.progress.elapsed != was.progress.elapsed) line_->redraw(now.elapsed);
+        if (now.progress.remaining != was.progress.remaining) line_->redraw(now.remaining);
+        if (now.filled != was.filled) line_->redraw(now.capsule);
     }
     drawnProgress_ = now;
     updateTicking();
@@ -329,8 +371,6 @@ void NowPlayingActivityView::paintEvent(QPaintEvent* event)
         painter.drawImage(shadowArea.topLeft(), coverShadow_);
     }
 
-    if (event->rect().intersects(l.progress.toAlignedRect()))
-        paintProgress(painter, progressFrame(scheduler_.clock().wallNow()));
     if (!event->rect().intersects(l.controls.toAlignedRect())) return;
     const auto decoration = [&](QStringView symbol, double x, double opacity) {
         const QRectF frame(x, l.controls.top(), kDecorationWidth, l.controls.height());

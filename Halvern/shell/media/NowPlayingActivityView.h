@@ -21,7 +21,9 @@ class QPainter;
 // of its own: it shows the service's state and sends the buttons' commands through it. While
 // it is on screen and the track plays, the progress line moves on by itself: at each moment one
 // of its times reads another second or the capsule's fill reaches another pixel, and only the
-// part that changed is drawn again.
+// part that changed is drawn again. The line is a widget of its own for that: on the island's
+// body it paints the body as its ground, so a change repaints those few pixels alone and none
+// of the translucent layers beneath the card.
 class NowPlayingActivityView final : public QWidget {
     Q_OBJECT
 public:
@@ -64,6 +66,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    class ProgressLine;
     struct Layout;
     Layout layout() const;
     void follow(const MediaState& state);
@@ -95,4 +98,5 @@ private:
     MediaControlButton* previous_;
     MediaControlButton* playPause_;
     MediaControlButton* next_;
+    ProgressLine* line_;
 };

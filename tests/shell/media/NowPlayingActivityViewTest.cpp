@@ -1,23 +1,28 @@
 #include "shell/media/NowPlayingActivityView.h"
 
 #include "media/MediaRemoteService.h"
+#include "shell/island/IslandMotion.h"
 #include "shell/kit/ArtworkView.h"
 #include "shell/stage/ExpandedIslandView.h"
+#include "shell/stage/IslandRootView.h"
 #include "shell/kit/IslandLabel.h"
 #include "shell/PaintCounter.h"
 #include "platform/fakes/FakeMediaPlayers.h"
 #include "support/AppModelHarness.h"
 #include "support/PassFrames.h"
 #include "support/PngBytes.h"
+#include "support/ShownRoot.h"
 
 #include <QAbstractButton>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 using island::IslandActivity;
 
@@ -270,11 +275,15 @@ TEST_F(NowPlayingActivityViewTest, TheProgressLineMovesOnOnlyWhileShownAndPlayin
         // for each change of the line's pixels and for nothing else, and only within the line.
         struct PaintAreas : QObject {
             QWidget* view;
-            QList<QRect> areas;
+            QList<QRect> areas;  // in the card's coordinates
             bool eventFilter(QObject* watched, QEvent* event) override
             {
-                if (watched == view && event->type() == QEvent::Paint)
-                    areas << static_cast<QPaintEvent*>(event)->rect();
+                if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+                auto* widget = static_cast<QWidget*>(watched);
+                if (widget == view || view->isAncestorOf(widget)) {
+                    const QRect area = static_cast<QPaintEvent*>(event)->rect();
+                    areas << QRect(widget->mapTo(view, area.topLeft()), area.size());
+                }
                 return false;
             }
         } painted;
@@ -282,7 +291,7 @@ TEST_F(NowPlayingActivityViewTest, TheProgressLineMovesOnOnlyWhileShownAndPlayin
         const QRect line = view.progressRect().toAlignedRect().adjusted(-1, -1, 1, 1);
         QImage shown = view.grab(line).toImage();
         int changes = 0;
-        view.installEventFilter(&painted);
+        qApp->installEventFilter(&painted);
         for (int frame = 0; frame < 5 * 60; ++frame) {
             h.advance(1.0 / 60);
             QCoreApplication::processEvents();
@@ -290,13 +299,13 @@ TEST_F(NowPlayingActivityViewTest, TheProgressLineMovesOnOnlyWhileShownAndPlayin
             // it is compared once that moment is over.
             h.advance(0.006);
             QCoreApplication::processEvents();
-            view.removeEventFilter(&painted);  // the grab paints as well
+            qApp->removeEventFilter(&painted);  // the grab paints as well
             const QImage now = view.grab(line).toImage();
-            view.installEventFilter(&painted);
+            qApp->installEventFilter(&painted);
             if (now != shown) ++changes;
             shown = now;
         }
-        view.removeEventFilter(&painted);
+        qApp->removeEventFilter(&painted);
         EXPECT_GE(changes, 10);
         EXPECT_EQ(painted.areas.size(), changes);
         for (const QRect& area : std::as_const(painted.areas)) EXPECT_TRUE(line.contains(area)) << area.y();
@@ -336,4 +345,57 @@ TEST(NowPlayingCard, TheExpandedMediaActivityShowsTheNowPlayingView)
     h.model.select(IslandActivity::media);
     ExpandedIslandView expanded(h.model, h.scheduler);
     EXPECT_TRUE(expanded.findChild<NowPlayingActivityView*>());
+}
+
+// Each second of a playing track repaints the open card's line on the island, and on the island's
+// solid body that repaint paints none of the translucent layers beneath it, nor anything else of
+// the window: neither the card, nor the island's surface, nor the window itself. The window then
+// shows what a whole repaint draws.
+TEST(NowPlayingCard, OnTheIslandsBodyTheMovingLineRepaintsNothingBeneathIt)
+{
+    AppModelHarness h;
+    std::unique_ptr<IslandMotion> motion;
+    std::unique_ptr<IslandRootView> root;
+    showRoot(h, motion, root);
+    MediaState state;
+    state.title = "Harbour Lights";
+    state.artist = "The Quiet Tide";
+    state.duration = 200;
+    state.elapsed = 10;
+    state.playbackRate = 1;
+    state.updatedAt = h.scheduler.clock().wallNow();
+    h.model.services().media().setState(state);
+    h.model.select(IslandActivity::media);
+    passFrames(h, 2);
+    auto* card = root->findChild<NowPlayingActivityView*>();
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(card->isTicking());
+
+    struct Paints : QObject {
+        QWidget* card;
+        int line = 0;         // paints of what the card holds
+        QStringList beneath;  // the card and every other widget of its window that painted
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget != card && card->isAncestorOf(widget)) {
+                ++line;
+            } else if (widget->window() == card->window()) {
+                beneath << widget->metaObject()->className();
+            }
+            return false;
+        }
+    } paints;
+    paints.card = card;
+    qApp->installEventFilter(&paints);
+    passFrames(h, 5);
+    qApp->removeEventFilter(&paints);
+    EXPECT_GE(paints.line, 5);
+    EXPECT_TRUE(paints.beneath.isEmpty()) << paints.beneath.join(u' ').toStdString();
+
+    const QImage shown = root->screen()->grabWindow(root->winId()).toImage();
+    const QImage whole = root->grab().toImage();
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              whole.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
