@@ -413,6 +413,8 @@ void AppServices::start()
     if (isRunning_) return;
     isRunning_ = true;
 
+    // The tray's index is read aside, after the island's first frame; the tray fills once it is.
+    shelf_->load();
     systemTelemetry().start();
     media_->start();
     calendar_->refresh();

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -43,15 +44,64 @@ TrayStore::TrayStore(Scheduler& scheduler, const QString& folder, QObject* paren
     , scheduler_(scheduler)
     , folder_(std::make_unique<TrayFolder>(folder))
 {
-    // Nothing is saved at start: the file keeps its content until the next change.
-    items_ = folder_->load();
 }
 
-TrayStore::~TrayStore() { flushPendingSave(); }
+TrayStore::~TrayStore()
+{
+    flushPendingSave();
+    // The worker hands its items to this object: it ends before the object does.
+    if (reading_.valid()) reading_.wait();
+}
 
 QString TrayStore::defaultFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Halvern/Tray");
+}
+
+void TrayStore::load()
+{
+    if (!folder_ || loaded_ || reading_.valid()) return;
+    reading_ = std::async(std::launch::async, [this, folder = folder_.get()] {
+        QList<TrayItem> items = folder->load();
+        QMetaObject::invokeMethod(this, &TrayStore::takeLoaded, Qt::QueuedConnection);
+        return items;
+    });
+}
+
+void TrayStore::waitForLoad()
+{
+    load();
+    takeLoaded();
+}
+
+void TrayStore::takeLoaded()
+{
+    if (!reading_.valid()) return;  // taken in already
+    const QList<TrayItem> stored = reading_.get();
+    loaded_ = true;
+    // Nothing is saved at start unless something changed while the index was read: the file
+    // keeps its content until the next change.
+    QList<TrayItem>& list = demoBackup_ ? *demoBackup_ : items_;
+    const bool changedMeanwhile = std::exchange(saveAfterLoad_, false) || !list.isEmpty();
+    if (stored.isEmpty() && !changedMeanwhile) return;
+    for (const TrayItem& item : stored) {
+        const auto newer = std::find_if(list.cbegin(), list.cend(), [&](const TrayItem& captured) {
+            return captured.id == item.id || repeats(captured, item) ||
+                   (item.kind == TrayItemKind::image && item.contentHash && captured.contentHash == item.contentHash);
+        });
+        if (newer == list.cend()) {
+            list.append(item);
+        } else if (newer->id != item.id) {
+            deleteBlob(item);  // the stored copy of an image copied again meanwhile
+        }
+    }
+    for (const TrayItem& gone : trim(list)) deleteBlob(gone);
+    if (demoBackup_) {
+        capturedDuringPreview_ = capturedDuringPreview_ || changedMeanwhile;
+    } else {
+        emit itemsChanged(items_);
+        if (changedMeanwhile) schedulePersist();
+    }
 }
 
 void TrayStore::setItems(QList<TrayItem> items) { publish(this, items_, std::move(items), &TrayStore::itemsChanged); }
@@ -350,11 +400,17 @@ void TrayStore::persistNow()
 {
     persistTask_.cancel();
     if (demoBackup_ || !folder_) return;
+    if (!loaded_) {
+        saveAfterLoad_ = true;
+        return;
+    }
     folder_->save(TrayIndex::encode(items_));
 }
 
 void TrayStore::flushPendingSave()
 {
+    // A save owed while the index is unread waits for its items: it has to hold them too.
+    if (hasPendingSave() && !isLoaded()) waitForLoad();
     if (persistTask_.isActive()) persistNow();
     if (folder_) folder_->waitForWrites();
 }

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -18,6 +19,10 @@ class TrayFolder;
 
 // The tray: everything copied, captured or dropped, newest first, kept in the tray folder (the
 // index and the image blobs). A store made without a folder keeps its items in memory only.
+//
+// The index is read on a worker once `load()` is called; until its items have joined the tray,
+// what is captured meanwhile stays in front of them and no save is written, so that a save can
+// never stand for the index without what it held.
 //
 // Every change requests a save, written 0.4 s after the last request of a burst; a pending save
 // is written at once by `flushPendingSave()` (stop, quit) and when the store goes.
@@ -32,7 +37,7 @@ public:
     static constexpr auto productSite = "https://lumeva.app";
 
     explicit TrayStore(Scheduler& scheduler, QObject* parent = nullptr);
-    // Keeps the tray in `folder` (made private to the user) and loads what it holds.
+    // Keeps the tray in `folder` (made private to the user); `load()` reads what it holds.
     TrayStore(Scheduler& scheduler, const QString& folder, QObject* parent = nullptr);
     ~TrayStore() override;
 
@@ -44,6 +49,17 @@ public:
 
     // The tray folder; none for a store in memory.
     TrayFolder* folder() const { return folder_.get(); }
+
+    // Reads the folder's index on a worker; its items join the tray on this thread on a later
+    // turn, behind what was captured meanwhile (an entry repeating one of those goes), and
+    // `itemsChanged` tells of them. Once per store; nothing for a store in memory.
+    void load();
+    // Whether the index is being read: `load()` was called and its items have not joined yet.
+    bool isLoading() const { return reading_.valid(); }
+    // Whether the index's items have joined the tray (always for a store in memory).
+    bool isLoaded() const { return !folder_ || loaded_; }
+    // Reads the index if no read has started, waits for the read and takes its items in now.
+    void waitForLoad();
 
     // Called once per capture that produced an item, with the item now at the front.
     std::function<void(const TrayItem&)> onCapture;
@@ -109,7 +125,7 @@ public:
     void persistNow();
     // Writes a pending save now and waits until every save is on disk.
     void flushPendingSave();
-    bool hasPendingSave() const { return persistTask_.isActive(); }
+    bool hasPendingSave() const { return persistTask_.isActive() || saveAfterLoad_; }
     // The wall time given to new captures.
     QDateTime now() const { return scheduler_.clock().wallNow(); }
 
@@ -117,6 +133,8 @@ signals:
     void itemsChanged(const QList<TrayItem>& items);
 
 private:
+    // Puts the index's items behind what the tray holds now.
+    void takeLoaded();
     bool holds(TrayItemKind kind, const QString& path) const;
     // Where the demo's sample screenshot and recording are said to be; none without a folder.
     std::optional<QString> sampleFile(const QString& name) const;
@@ -132,6 +150,11 @@ private:
     std::optional<QList<TrayItem>> demoBackup_;
     bool capturedDuringPreview_ = false;
     TaskHandle persistTask_;
+    // The index being read on its worker.
+    std::future<QList<TrayItem>> reading_;
+    bool loaded_ = false;
+    // A save was asked for before the index's items had joined: it is written once they have.
+    bool saveAfterLoad_ = false;
     bool monitoring_ = false;
     // While files are added together, their insertions are announced once at the end.
     bool batching_ = false;

@@ -10,6 +10,9 @@
 #include "media/FocusTimerService.h"
 #include "shell/kit/IslandLabel.h"
 #include "support/AppModelHarness.h"
+#include "tray/TrayFolder.h"
+#include "tray/TrayIndex.h"
+#include "tray/TrayStore.h"
 #include "tray/TrayThumbnails.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +76,15 @@ TEST_F(AppDelegateTest, NothingButTheIslandsFirstFrameComesBeforeItIsOnScreen)
 {
     FakePanelWindowSystem windowSystem;
     FakePointerMonitor pointer;
+    // A tray kept from an earlier run, as the tray writes it.
+    TrayItem kept;
+    kept.id = QUuid::createUuid();
+    kept.text = QStringLiteral("kept from the last run");
+    {
+        TrayFolder folder(harness.dir.filePath("Tray"));
+        folder.save(TrayIndex::encode({kept}));
+        folder.waitForWrites();
+    }
     delegate = std::make_unique<AppDelegate>(
         harness.settings, harness.scheduler, harness.platform(), QStringList{}, [&](AppModel& model) {
             auto island =
@@ -86,6 +98,8 @@ TEST_F(AppDelegateTest, NothingButTheIslandsFirstFrameComesBeforeItIsOnScreen)
     EXPECT_TRUE(delegate->isWaitingForFirstFrame());
     EXPECT_FALSE(delegate->model().isRunning());
     EXPECT_EQ(delegate->menuBarExtra(), nullptr);
+    const TrayStore& tray = delegate->model().services().shelf();
+    EXPECT_FALSE(tray.isLoading() || tray.isLoaded()) << "the tray's index is not read before the first frame";
 
     // The island paints; on the turn after, its frame has gone to the screen and the rest follows.
     ASSERT_TRUE(QTest::qWaitFor(
@@ -96,6 +110,10 @@ TEST_F(AppDelegateTest, NothingButTheIslandsFirstFrameComesBeforeItIsOnScreen)
         5000));
     EXPECT_TRUE(delegate->model().isRunning());
     EXPECT_NE(delegate->menuBarExtra(), nullptr);
+    // Read aside, the tray's items join it on a later turn.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tray.isLoaded(); }, 5000));
+    ASSERT_EQ(tray.items().size(), 1);
+    EXPECT_EQ(tray.items().first().id, kept.id);
 }
 
 TEST_F(AppDelegateTest, AnIslandThatNeverPaintsHoldsTheLaunchUpOnlySoLong)

@@ -14,6 +14,7 @@ int main(int argc, char** argv)
     if (argc != 2) return 2;
     VirtualScheduler scheduler;
     TrayStore store(scheduler, QString::fromLocal8Bit(argv[1]));
+    store.waitForLoad();
     long long next = store.items().isEmpty() ? 0 : store.items().first().text.value_or(QString()).toLongLong() + 1;
     const QString padding(4 * 1024, u'p');
     for (;; ++next) {

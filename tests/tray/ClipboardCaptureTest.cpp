@@ -62,6 +62,7 @@ class ClipboardCaptureTest : public ::testing::Test {
 protected:
     ClipboardCaptureTest()
     {
+        store.waitForLoad();
         store.onCapture = [this](const TrayItem& item) { captures.append(item); };
         capture->sourceApp = [] {
             return CaptureSource{QStringLiteral("org.example.editor"), QStringLiteral("Editor")};
@@ -252,7 +253,9 @@ TEST_F(ClipboardCaptureTest, EveryCaptureIsSavedShortlyAfter)
     const auto saved = [this] {
         scheduler.advance(TrayStore::persistDelay);
         store.folder()->waitForWrites();
-        return TrayStore(scheduler, folder.path()).items();
+        TrayStore reopened(scheduler, folder.path());
+        reopened.waitForLoad();
+        return reopened.items();
     };
     capture->start();
 

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <future>
 #include <mutex>
@@ -27,7 +28,13 @@ protected:
     QString indexPath() const { return trayPath() + QStringLiteral("/index.json"); }
     QString blobsPath() const { return trayPath() + QStringLiteral("/blobs"); }
 
-    std::unique_ptr<TrayStore> openStore() { return std::make_unique<TrayStore>(scheduler, trayPath()); }
+    // A store as the app has it once started: its index read.
+    std::unique_ptr<TrayStore> openStore()
+    {
+        auto store = std::make_unique<TrayStore>(scheduler, trayPath());
+        store->waitForLoad();
+        return store;
+    }
 
     static QByteArray read(const QString& path)
     {
@@ -109,6 +116,78 @@ TEST_F(TrayStorePersistenceTest, TheFolderIsPrivateAndSavedItemsComeBackNewestFi
     EXPECT_EQ(reopened->items()[0].text, QStringLiteral("second"));
     EXPECT_EQ(reopened->items()[1].id, image.id);
     EXPECT_EQ(reopened->items()[2].text, QStringLiteral("first"));
+}
+
+// The index is read aside: what is captured before its items arrive stays in front of them (a
+// stored entry it repeats goes), and no save is written until they are in, so that none can
+// stand for the index without them.
+TEST_F(TrayStorePersistenceTest, WhatIsCapturedWhileTheIndexIsReadStaysInFrontAndTheSaveWaitsForIt)
+{
+    {
+        auto earlier = openStore();
+        earlier->insert(textItem(QStringLiteral("stored")));
+        earlier->insert(textItem(QStringLiteral("copied again")));
+        earlier->schedulePersist();
+    }
+    const QStringList stored = onDisk();
+    ASSERT_EQ(stored, (QStringList{"copied again", "stored"}));
+
+    auto store = std::make_unique<TrayStore>(scheduler, trayPath());
+    QList<QList<TrayItem>> announced;
+    QObject::connect(store.get(), &TrayStore::itemsChanged,
+                     [&](const QList<TrayItem>& items) { announced.append(items); });
+    store->load();
+    EXPECT_TRUE(store->isLoading());
+    EXPECT_TRUE(store->items().isEmpty()) << "the index's items arrive on a later turn";
+
+    store->insert(textItem(QStringLiteral("captured")));
+    store->insert(textItem(QStringLiteral("copied again")));
+    store->schedulePersist();
+    scheduler.advance(1);
+    store->folder()->waitForWrites();
+    EXPECT_EQ(onDisk(), stored) << "a save before the index is in would drop what it holds";
+    EXPECT_TRUE(store->hasPendingSave());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store->isLoaded(); }, 5000));
+    const QStringList joined{"copied again", "captured", "stored"};
+    ASSERT_FALSE(announced.isEmpty());
+    QStringList shown;
+    for (const TrayItem& item : announced.last()) shown.append(*item.text);
+    EXPECT_EQ(shown, joined);
+
+    scheduler.advance(TrayStore::persistDelay);
+    store->folder()->waitForWrites();
+    EXPECT_EQ(onDisk(), joined);
+    EXPECT_FALSE(store->hasPendingSave());
+}
+
+// Quitting before the index's items arrived (or before its read began) still saves them with
+// what was captured; a store that changed nothing writes nothing.
+TEST_F(TrayStorePersistenceTest, ASaveOwedAtQuitBeforeTheIndexArrivedHoldsItsItems)
+{
+    for (const bool readBegun : {true, false}) {
+        SCOPED_TRACE(readBegun ? "read begun" : "read not begun");
+        QDir(trayPath()).removeRecursively();
+        {
+            auto earlier = openStore();
+            earlier->insert(textItem(QStringLiteral("stored")));
+            earlier->schedulePersist();
+        }
+        std::atomic<int> writes = 0;
+        {
+            TrayStore untouched(scheduler, trayPath());
+            untouched.folder()->beforeWrite = [&](std::uint64_t) { ++writes; };
+            if (readBegun) untouched.load();
+        }
+        EXPECT_EQ(writes, 0);
+
+        auto store = std::make_unique<TrayStore>(scheduler, trayPath());
+        if (readBegun) store->load();
+        store->insert(textItem(QStringLiteral("captured")));
+        store->schedulePersist();
+        store.reset();
+        EXPECT_EQ(onDisk(), (QStringList{"captured", "stored"}));
+    }
 }
 
 TEST_F(TrayStorePersistenceTest, ARejectedIndexIsKeptAsideAndNeverOverwritten)

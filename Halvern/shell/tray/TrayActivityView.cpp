@@ -1006,9 +1006,13 @@ void TrayActivityView::place()
         clearButton_->setGeometry(QRectF(x, (headerHeight - kTrashSide) / 2, kTrashSide, kTrashSide).toRect());
         x -= kHeaderSpacing;
     }
-    const QSize copy = copyButton_->sizeHint();
-    copyButton_->setGeometry(
-        QRectF(x - copy.width(), (headerHeight - copy.height()) / 2, copy.width(), copy.height()).toRect());
+    // "Copy N" is measured only while it shows: its face is one nothing else of the tray draws,
+    // and measuring it would load that face each time the tray opens.
+    if (copyButton_->isVisibleTo(this)) {
+        const QSize copy = copyButton_->sizeHint();
+        copyButton_->setGeometry(
+            QRectF(x - copy.width(), (headerHeight - copy.height()) / 2, copy.width(), copy.height()).toRect());
+    }
 
     pills_->setGeometry(QRectF(left, pillTop, right - left, pillHeight).toRect());
 
