@@ -7,7 +7,6 @@
 #include <QScreen>
 #include <QStandardPaths>
 
-
 namespace {
 
 // Whether a compositing manager holds the screen's compositor selection.
