@@ -31,6 +31,12 @@ bool repeats(const TrayItem& existing, const TrayItem& item)
            *existing.filePath == *item.filePath;
 }
 
+// Whether an entry is the image whose pixels hash to `contentHash`.
+bool isImageOf(const TrayItem& existing, const QString& contentHash)
+{
+    return existing.kind == TrayItemKind::image && existing.contentHash == contentHash;
+}
+
 }  // namespace
 
 TrayStore::TrayStore(Scheduler& scheduler, QObject* parent)
@@ -87,7 +93,7 @@ void TrayStore::takeLoaded()
     for (const TrayItem& item : stored) {
         const auto newer = std::find_if(list.cbegin(), list.cend(), [&](const TrayItem& captured) {
             return captured.id == item.id || repeats(captured, item) ||
-                   (item.kind == TrayItemKind::image && item.contentHash && captured.contentHash == item.contentHash);
+                   (item.kind == TrayItemKind::image && item.contentHash && isImageOf(captured, *item.contentHash));
         });
         if (newer == list.cend()) {
             list.append(item);
@@ -227,9 +233,8 @@ std::optional<TrayItem> TrayStore::insert(TrayItem item)
 
 bool TrayStore::moveImageToFront(const QString& contentHash, const CaptureSource& source)
 {
-    const auto match = std::find_if(items_.begin(), items_.end(), [&](const TrayItem& existing) {
-        return existing.kind == TrayItemKind::image && existing.contentHash == contentHash;
-    });
+    const auto match = std::find_if(items_.begin(), items_.end(),
+                                    [&](const TrayItem& existing) { return isImageOf(existing, contentHash); });
     if (match == items_.end()) return false;
     TrayItem moved = *match;
     if (source.bundleID) moved.sourceBundleID = source.bundleID;
