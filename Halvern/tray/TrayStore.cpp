@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 
 #include <QFileInfo>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <utility>
@@ -54,6 +55,9 @@ TrayStore::TrayStore(Scheduler& scheduler, const QString& folder, QObject* paren
 
 TrayStore::~TrayStore()
 {
+    // A store that goes tells no one: the save owed may still take in the index's items, and
+    // whoever listened may be gone already.
+    const QSignalBlocker quiet(this);
     flushPendingSave();
     // The worker hands its items to this object: it ends before the object does.
     if (reading_.valid()) reading_.wait();
