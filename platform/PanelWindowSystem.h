@@ -44,6 +44,9 @@ public:
     // a panel the focus an application asks for (KWin gives a dock none), so the request stands
     // for the user's action.
     virtual void takeKeyFocus(QWindow& window, std::uint64_t clickTime) = 0;
+    // Whether the window holds the keyboard focus now, as the window system has it (Qt tells a
+    // loss of focus only a while later, in case the focus comes back).
+    virtual bool holdsKeyFocus(QWindow& window) = 0;
 
     // The X11 implementation (EWMH hints and the SHAPE extension) on an X display (an X11
     // session, or XWayland in a Wayland session), an unavailable one anywhere else.
@@ -62,4 +65,5 @@ public:
     bool hasCompositor() override { return true; }
     void releaseKeyFocus(QWindow&) override {}
     void takeKeyFocus(QWindow& window, std::uint64_t) override;
+    bool holdsKeyFocus(QWindow& window) override;
 };

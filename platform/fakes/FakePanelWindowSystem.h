@@ -16,6 +16,7 @@ public:
     std::optional<bool> onAllDesktops;
     std::vector<QRegion> inputRegions;  // every region set, oldest first
     int focusReleases = 0;
+    bool holdsFocus = false;                        // what the window system says of the window's focus
     std::vector<std::uint64_t> keyFocusClickTimes;  // every click the window took the keyboard for
 
     void preparePanel(QWindow&) override { ++preparedPanels; }
@@ -36,4 +37,5 @@ public:
         keyFocusClickTimes.push_back(clickTime);
         window.requestActivate();
     }
+    bool holdsKeyFocus(QWindow&) override { return holdsFocus; }
 };

@@ -117,11 +117,7 @@ public:
     {
         // The X server's focus, not Qt's focus window: while the panel's menu is open, Qt gives
         // the menu the focus and X keeps it on the panel.
-        xcb_get_input_focus_reply_t* focus =
-            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
-        const bool holds = focus && focus->focus == id(window);
-        std::free(focus);
-        if (!holds) return;
+        if (!holdsKeyFocus(window)) return;
         xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
         xcb_flush(connection_);
     }
@@ -145,6 +141,15 @@ public:
         sendToWindowManager(window, atom("_NET_ACTIVE_WINDOW"),
                             {kSourceUser, static_cast<std::uint32_t>(clickTime), XCB_WINDOW_NONE, 0, 0});
         xcb_flush(connection_);
+    }
+
+    bool holdsKeyFocus(QWindow& window) override
+    {
+        xcb_get_input_focus_reply_t* focus =
+            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+        const bool holds = focus && focus->focus == id(window);
+        std::free(focus);
+        return holds;
     }
 
 private:
@@ -285,6 +290,8 @@ bool hasShapeExtension(xcb_connection_t* connection)
 }  // namespace
 
 void UnavailablePanelWindowSystem::takeKeyFocus(QWindow& window, std::uint64_t) { window.requestActivate(); }
+
+bool UnavailablePanelWindowSystem::holdsKeyFocus(QWindow& window) { return window.isActive(); }
 
 std::unique_ptr<PanelWindowSystem> PanelWindowSystem::create()
 {

@@ -87,6 +87,8 @@ void IslandPanel::takeKeyFocus(std::uint64_t clickTime)
     if (allowsKeyFocus_) windowSystem_.takeKeyFocus(*windowHandle(), clickTime);
 }
 
+bool IslandPanel::holdsKeyFocus() { return windowSystem_.holdsKeyFocus(*windowHandle()); }
+
 void IslandPanel::setHitRegion(const QRegion& region)
 {
     if (hitRegion_ == region) return;

@@ -38,6 +38,8 @@ public:
     // Takes the keyboard focus, where allowed, for the user's click on the panel (`clickTime`:
     // the click's time stamp, as its mouse events carry it).
     void takeKeyFocus(std::uint64_t clickTime);
+    // Whether the panel holds the keyboard now, as the window system has it.
+    bool holdsKeyFocus();
 
     // Where the panel takes the pointer, in panel coordinates.
     void setHitRegion(const QRegion& region);

@@ -310,6 +310,7 @@ void IslandPanelController::applyKeyFocus(const IslandPresentation& presentation
     // focus going.
     const bool closesByFocus = !pointer_.seesPresses() && presentation.isExpanded();
     panel_->setAllowsKeyFocus(takesKeyboard(presentation) || closesByFocus);
+    if (!presentation.isExpanded()) cardHadKeyboard_ = false;
 }
 
 bool IslandPanelController::eventFilter(QObject* watched, QEvent* event)
@@ -323,7 +324,9 @@ bool IslandPanelController::eventFilter(QObject* watched, QEvent* event)
         QPointer<IslandPanel> panel(panel_.get());
         const std::uint64_t clickTime = static_cast<QMouseEvent*>(event)->timestamp();
         scheduler_.later([this, panel, clickTime] {
-            if (panel && model_.presentation().isExpanded()) panel->takeKeyFocus(clickTime);
+            if (!panel || !model_.presentation().isExpanded()) return;
+            cardHadKeyboard_ = true;
+            panel->takeKeyFocus(clickTime);
         });
     }
     // Escape closes an open island; a text field that wants it has taken it first.
@@ -339,9 +342,14 @@ void IslandPanelController::handleFocusWindowChange(QWindow* focus)
 {
     QWindow* const panel = panel_->windowHandle();
     const bool hadFocus = std::exchange(panelHadFocus_, focus == panel);
+    if (focus == panel && model_.presentation().isExpanded()) cardHadKeyboard_ = true;
     // Only focus that leaves the app is a click elsewhere: the island's own menus and windows
     // take it too.
     if (!hadFocus || focus || pointer_.seesPresses() || model_.presentation().isCompact()) return;
+    // Qt tells of focus leaving a while after it left, in case it comes back. A loss from before
+    // this card had the keyboard (the last card's, handed back as it closed) is no click beside
+    // this one, nor is one the panel has since made good.
+    if (!cardHadKeyboard_ || panel_->holdsKeyFocus()) return;
     model_.closeExpanded();
 }
 

@@ -122,7 +122,8 @@ private:
     OwnWindowPresses* ownPresses_;
     bool keepsFullFrame_ = false;  // the window manager places the panel: it keeps one size
     bool panelHadFocus_ = false;
-    bool fileDragNearby_ = false;  // the file-drop card was opened for a drag nearby
+    bool cardHadKeyboard_ = false;  // the open card has had or asked for the keyboard
+    bool fileDragNearby_ = false;   // the file-drop card was opened for a drag nearby
     bool isHiddenForSpaceChange_ = false;
     TaskHandle spaceSettle_;     // the quiet period after the last workspace switch
     TaskHandle reshowFallback_;  // shows the panel again should no switch follow the hide

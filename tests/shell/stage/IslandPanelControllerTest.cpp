@@ -408,6 +408,35 @@ TEST_F(IslandPanelControllerTest, WithoutPressesAnOpenCardClosesByEscapeAndByFoc
     EXPECT_EQ(h.model.presentation(), IslandPresentation::compact());
 }
 
+// Qt tells of the focus leaving up to 400 ms after it left. A loss that the last card's closing
+// handed back reaches the next card late, and one the panel has made good is old news: neither
+// is a click beside the open card.
+TEST_F(IslandPanelControllerTest, WithoutPressesAFocusLossToldLateClosesOnlyACardThatStillLacksTheKeyboard)
+{
+    pointer.presses = false;
+    IslandPanelController& c = makeController();
+    c.show();
+    QWindow* const panel = c.panel().windowHandle();
+    h.model.select(IslandActivity::home);
+    emit qGuiApp->focusWindowChanged(panel);
+    QTest::keyClick(&c.panel(), Qt::Key_Escape);
+    ASSERT_TRUE(h.model.presentation().isCompact());
+
+    h.model.select(IslandActivity::home);  // opened again before Qt told of the loss
+    emit qGuiApp->focusWindowChanged(nullptr);
+    EXPECT_TRUE(h.model.presentation().isExpanded()) << "the loss was the last card's";
+
+    emit qGuiApp->focusWindowChanged(panel);
+    windowSystem.holdsFocus = true;  // focus left and came back before Qt told
+    emit qGuiApp->focusWindowChanged(nullptr);
+    EXPECT_TRUE(h.model.presentation().isExpanded());
+
+    emit qGuiApp->focusWindowChanged(panel);
+    windowSystem.holdsFocus = false;
+    emit qGuiApp->focusWindowChanged(nullptr);
+    EXPECT_TRUE(h.model.presentation().isCompact());
+}
+
 // A click that opens a card there asks for the keyboard; a card that opens by itself does not.
 TEST_F(IslandPanelControllerTest, WithoutPressesAClickThatOpensACardAsksForTheKeyboard)
 {
