@@ -127,7 +127,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.translate(-pos());
-        card_.paintProgress(painter, card_.progressFrame(card_.scheduler_.clock().wallNow()));
+        card_.paintProgress(painter, card_.shownProgress_);
         if (std::exchange(groundedOnce_, false)) setAttribute(Qt::WA_OpaquePaintEvent, false);
     }
 
@@ -173,15 +173,11 @@ std::optional<double> NowPlayingActivityView::untilNextChange(const MediaState& 
     if (!state.isPlaying()) return std::nullopt;
     const double elapsed = state.currentElapsed(now);
     if (!std::isfinite(elapsed) || !std::isfinite(state.duration)) return std::nullopt;
-    // In the track's seconds: times are rounded to the nearest second, so each reads the next
-    // at a half second.
+    // In the track's seconds: the elapsed time is rounded to the nearest second, so it reads the
+    // next at a half second.
     double ahead = std::round(elapsed) + 0.5 - elapsed;
-    const double remaining = std::max(0.0, state.duration - elapsed);
-    if (std::round(remaining) >= 1) ahead = std::min(ahead, remaining - (std::round(remaining) - 0.5));
-    if (state.duration > 0 && pixels > 0) {
-        const int filled = filledPixels(elapsed / state.duration, pixels);
-        if (filled < pixels) ahead = std::min(ahead, (filled + 0.5) * state.duration / pixels - elapsed);
-    }
+    constexpr double kMostPixelsASecond = 2;
+    if (state.duration > 0 && pixels / state.duration > kMostPixelsASecond && ahead > 0.5) ahead -= 0.5;
     // A moment past the change (the state's times are whole milliseconds), so that the rules
     // read its far side.
     return std::max(0.0, ahead) / state.playbackRate + 0.005;
@@ -241,9 +237,7 @@ void NowPlayingActivityView::follow(const MediaState& state)
     artist_->setText(state.artist);
     playPause_->setSymbol(playPauseSymbol(state));
     line_->redraw(progressRect());
-    drawnProgress_ = progressFrame(scheduler_.clock().wallNow());
-    ticks_.cancel();
-    updateTicking();
+    restartProgress();
 }
 
 NowPlayingActivityView::Layout NowPlayingActivityView::layout() const
@@ -315,7 +309,7 @@ NowPlayingActivityView::ProgressFrame NowPlayingActivityView::progressFrame(cons
 void NowPlayingActivityView::moveProgressOn()
 {
     const ProgressFrame now = progressFrame(scheduler_.clock().wallNow());
-    const ProgressFrame& was = drawnProgress_;
+    const ProgressFrame& was = shownProgress_;
     if (now.capsule != was.capsule) {
         line_->redraw(progressRect());  // a time grew or shrank a digit: the capsule moved
     } else {
@@ -323,21 +317,27 @@ void NowPlayingActivityView::moveProgressOn()
         if (now.progress.remaining != was.progress.remaining) line_->redraw(now.remaining);
         if (now.filled != was.filled) line_->redraw(now.capsule);
     }
-    drawnProgress_ = now;
+    shownProgress_ = now;
     updateTicking();
 }
 
 void NowPlayingActivityView::resizeEvent(QResizeEvent*)
 {
     place();
-    drawnProgress_ = progressFrame(scheduler_.clock().wallNow());
+    restartProgress();
+}
+
+// Shown, it paints whole: from the line as it is now.
+void NowPlayingActivityView::showEvent(QShowEvent*) { restartProgress(); }
+
+void NowPlayingActivityView::hideEvent(QHideEvent*) { updateTicking(); }
+
+void NowPlayingActivityView::restartProgress()
+{
+    shownProgress_ = progressFrame(scheduler_.clock().wallNow());
     ticks_.cancel();
     updateTicking();
 }
-
-void NowPlayingActivityView::showEvent(QShowEvent*) { updateTicking(); }
-
-void NowPlayingActivityView::hideEvent(QHideEvent*) { updateTicking(); }
 
 void NowPlayingActivityView::updateTicking()
 {
@@ -349,7 +349,7 @@ void NowPlayingActivityView::updateTicking()
     }
     if (ticks_.isActive()) return;
     const std::optional<double> next =
-        untilNextChange(shown_, scheduler_.clock().wallNow(), drawnProgress_.capsule.width() * devicePixelRatioF());
+        untilNextChange(shown_, scheduler_.clock().wallNow(), shownProgress_.capsule.width() * devicePixelRatioF());
     if (next) ticks_ = scheduler_.after(*next, [this] { moveProgressOn(); });
 }
 

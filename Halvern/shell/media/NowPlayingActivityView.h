@@ -42,8 +42,10 @@ public:
     // The whole device pixels of a capsule `pixels` wide that `fraction` fills: the fill ends on
     // a pixel's edge, so that it changes on screen only when it reaches the next.
     static int filledPixels(double fraction, double pixels);
-    // Seconds from `now` until the progress line of a capsule `pixels` wide looks different: a
-    // time reads another second or the fill reaches another pixel. None while nothing moves.
+    // Seconds from `now` until the progress line of a capsule `pixels` wide next moves on. It
+    // moves as the elapsed time reads another second, the remaining time and the fill with it,
+    // so that it repaints once a second; a fill that gains more than two pixels a second moves
+    // at the half seconds too. None while nothing moves.
     static std::optional<double> untilNextChange(const MediaState& state, const QDateTime& now, double pixels);
     // The filled part of the capsule: elapsed over duration clamped to 0…1, and 0 without a duration.
     static double progressFraction(double elapsed, double duration);
@@ -80,6 +82,8 @@ private:
         QRectF capsule;
     };
     ProgressFrame progressFrame(const QDateTime& now) const;
+    // Takes the line as it is now, and waits for its next move from there.
+    void restartProgress();
     void updateTicking();
     // Repaints what of the progress line has changed since it was last drawn, and waits for its
     // next change.
@@ -89,7 +93,9 @@ private:
     MediaRemoteService& media_;
     Scheduler& scheduler_;
     MediaState shown_;
-    ProgressFrame drawnProgress_;  // as last asked to be painted
+    // What the line shows: the frame of its last move. Every paint draws it, so that a repaint
+    // for any other reason shows what the next move takes on from.
+    ProgressFrame shownProgress_;
     TaskHandle ticks_;
     QImage coverShadow_;
     ArtworkView* artwork_;

@@ -231,7 +231,7 @@ TEST_F(NowPlayingActivityViewTest, ButtonsSendTheirCommandsThroughTheService)
     }
 }
 
-TEST(NowPlayingRules, TheLineChangesWhenATimeReadsAnotherSecondOrTheFillReachesAnotherPixel)
+TEST(NowPlayingRules, TheLineMovesOnOnceASecondAsTheElapsedTimeReadsAnotherAndTwiceForAFastFill)
 {
     const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
     const auto playing = [&](double elapsed, double duration, double rate = 1) {
@@ -245,13 +245,15 @@ TEST(NowPlayingRules, TheLineChangesWhenATimeReadsAnotherSecondOrTheFillReachesA
     const struct {
         MediaState state;
         double pixels;
-        double seconds;  // until the next change
+        double seconds;  // until the line moves on
     } cases[] = {
         {playing(10.2, 200), 100, 0.3},      // both times read 0:11 and -3:09 at 10.5 s
-        {playing(10.2, 199.8), 100, 0.1},    // -3:10 turns -3:09 at 10.3 s
-        {playing(10.2, 200), 1000, 0.1},     // the fill, 51 of 1000 pixels, reaches 52 at 10.3 s
+        {playing(10.2, 199.8), 100, 0.3},    // -3:10 turns -3:09 at 10.3 s, shown with 0:11
+        {playing(10.9, 200), 300, 0.6},      // 1.5 pixels a second: with the next second
+        {playing(10.9, 200), 1000, 0.1},     // 5 pixels a second: at the half second too
+        {playing(10.2, 200), 1000, 0.3},     // the half second is the elapsed time's
         {playing(10.2, 200, 2), 100, 0.15},  // twice as fast
-        {playing(250, 200), 100, 0.5},       // past the end only the elapsed time moves
+        {playing(250, 200), 100, 0.5},       // past the end the elapsed time still moves
         {playing(10.2, 0), 100, 0.3},        // no duration: no fill
     };
     for (const auto& c : cases) {
@@ -306,7 +308,8 @@ TEST_F(NowPlayingActivityViewTest, TheProgressLineMovesOnOnlyWhileShownAndPlayin
             shown = now;
         }
         qApp->removeEventFilter(&painted);
-        EXPECT_GE(changes, 10);
+        EXPECT_GE(changes, 5) << "a move each second";
+        EXPECT_LE(changes, 10) << "at most one more at each half second, for the fill";
         EXPECT_EQ(painted.areas.size(), changes);
         for (const QRect& area : std::as_const(painted.areas)) EXPECT_TRUE(line.contains(area)) << area.y();
     }
