@@ -175,12 +175,14 @@ class Desktop:
                 return
         fail(f"{self.kind}: the desktop does not settle")
 
-    def wait_for(self, what, condition, seconds=15):
+    def wait_for(self, what, condition, seconds=15, steady=False):
+        """The island once it meets `condition`; `steady`, once it also stood still between two
+        looks, so that a frame of an animation passing through that size doesn't count."""
         deadline = time.monotonic() + seconds
-        seen = None
+        seen = last = None
         while time.monotonic() < deadline:
-            seen = self.island()
-            if seen and condition(seen):
+            last, seen = seen, self.island()
+            if seen and condition(seen) and (not steady or seen == last):
                 return seen
             time.sleep(0.3)
         self.shot("failed-" + what.replace(" ", "-"))
@@ -268,7 +270,7 @@ def check(desktop):
     greeting = d.wait_for("greets at launch", lambda b: b[2] > RESTING[0] + 20 or b[3] > RESTING[1] + 10, 30)
     greeted_at = time.monotonic()
     print(f"{d.kind}: greeting at launch at {greeting}")
-    rest = d.wait_for("rests", resting, 30)
+    rest = d.wait_for("rests", resting, 30, steady=True)
     print(f"{d.kind}: resting island at {rest}, usable area's top {bar}")
     d.shot("resting")
     centre = rest[0] + rest[2] // 2
@@ -281,7 +283,7 @@ def check(desktop):
     hovered = d.wait_for("hover", lambda b: b[2] > rest[2] + 6)
     d.shot("hover")
     d.pointer(100, 600)
-    d.wait_for("rests after hover", resting)
+    d.wait_for("rests after hover", resting, steady=True)
 
     # A peek: a later launch with the app's own URL greets, once the greetings' spacing has
     # passed since the one at launch (a greeting within it is left out).
@@ -291,7 +293,7 @@ def check(desktop):
     d.shot("peek")
     if abs(peek[0] + peek[2] // 2 - WIDTH // 2) > 4 or abs(peek[1] - top) > 2:
         fail(f"{d.kind}: the peek is at {peek}")
-    d.wait_for("rests after the peek", resting, 20)
+    d.wait_for("rests after the peek", resting, 20, steady=True)
 
     # A click opens the card; each way of closing it works without seeing presses elsewhere.
     closers = {
@@ -312,13 +314,13 @@ def check(desktop):
             d.shot("card")
         close()
         d.pointer(100, 600)  # a pointer left on the island would hover it
-        gap(d, way, lambda: d.wait_for(f"closes by {way}", resting, 6))
+        gap(d, way, lambda: d.wait_for(f"closes by {way}", resting, 6, steady=True))
         if (d.kind, way) in KNOWN_GAPS:
             d.pointer(*middle, "click 3")  # the menu's Collapse, then
             time.sleep(1)
             d.pointer(middle[0] + 40, middle[1] + 12, "click 1")
             d.pointer(100, 600)
-            d.wait_for(f"closes after {way}", resting)
+            d.wait_for(f"closes after {way}", resting, steady=True)
 
     # One wheel notch opens (rolled towards the user) and one closes.
     def one_notch():
@@ -326,7 +328,7 @@ def check(desktop):
         d.wait_for("opens by one notch", card, 6)
         d.pointer(middle[0], middle[1] + 40, "click 4")
         d.pointer(100, 600)
-        d.wait_for("closes by one notch", resting, 6)
+        d.wait_for("closes by one notch", resting, 6, steady=True)
     gap(d, "one notch", one_notch)
     d.pointer(100, 600)
 
@@ -343,7 +345,7 @@ def check(desktop):
         d.run("gdbus call --session -d org.kde.KWin -o /KWin -m org.kde.KWin.setCurrentDesktop 2")
         time.sleep(1.5)
         d.white_window()
-        second = d.wait_for("shows on the second desktop", resting)
+        second = d.wait_for("shows on the second desktop", resting, steady=True)
         d.shot("second-desktop")
         print(f"kwin: on the second desktop at {second}")
 
