@@ -314,14 +314,18 @@ if [ "${1:-}" = "--inside" ]; then
 
   # The pointer onto the island (it grows to its hover size), then a click on it (it opens,
   # pinned); a click away from it closes it again (a click on an open card leaves it open).
+  # The pointer moves and presses through the same XTest tool as the figures: xdotool's own
+  # moves leave the pointer where it is on this virtual display, on the card.
+  away_point="20,700"
   close_island() {
-    xdotool mousemove 20 700 click 1 2>/dev/null || true
-    sleep 3
+    latency close move "$away_point" >/dev/null
+    latency close click >/dev/null
+    sleep 2
   }
   hover=()
   click=()
   for i in $(seq 3); do
-    xdotool mousemove 20 700 2>/dev/null || true
+    latency away move "$away_point" >/dev/null
     sleep 2
     ms=$(latency hover move "$island_point")
     [ -z "$ms" ] || hover+=("$ms")
