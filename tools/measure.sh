@@ -611,7 +611,8 @@ for input in calendar agent_log tray; do
   agent_log) label="a 50,000-line agent log" ;;
   tray) label="a tray of 3,000 items opened" ;;
   esac
-  row "$label: RSS, MB" "$(value ${input}_rss_mb)" "<= $budget_rss_mb" "$(value ${input}_rss_mb)" "<=" $budget_rss_mb
+  row "$label: RSS, MB" "$(value ${input}_rss_mb) (plain start $(value plain_rss_mb))" "<= $budget_rss_mb" \
+    "$(value ${input}_rss_mb)" "<=" $budget_rss_mb
   row "  its CPU to settle, ms" "$(value ${input}_cpu_ms) (plain start $(value plain_cpu_ms))" \
     "<= $growth_cpu_limit" "$(value ${input}_cpu_ms)" "<=" "$growth_cpu_limit"
 done
