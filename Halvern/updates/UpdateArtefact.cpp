@@ -2,9 +2,13 @@
 
 #include "updates/UpdateService.h"
 
+#include "platform/LoadedLibrary.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
+#include <QLoggingCategory>
 #include <QStringList>
 
 #include <archive.h>
@@ -14,6 +18,48 @@
 #include <sys/stat.h>
 
 #include <memory>
+
+Q_LOGGING_CATEGORY(lcUpdateArtefact, "com.ardwent.halvern.updates")
+
+namespace {
+
+// OpenSSL's signature functions, loaded for a check rather than with the app: the library is
+// large, and linking it would cost every launch its loading and memory for what runs once per
+// update.
+class SignatureLibrary {
+public:
+    SignatureLibrary()
+        : crypto_(QStringLiteral("crypto"), 3)
+    {
+        if (!crypto_.load()) {
+            qCWarning(lcUpdateArtefact) << "OpenSSL cannot be loaded:" << crypto_.errorString();
+            return;
+        }
+        const auto take = [this](auto& function, const char* name) { return resolveInto(crypto_, function, name); };
+        loaded_ = take(newRawPublicKey, "EVP_PKEY_new_raw_public_key") && take(freeKey, "EVP_PKEY_free") &&
+                  take(newContext, "EVP_MD_CTX_new") && take(freeContext, "EVP_MD_CTX_free") &&
+                  take(verifyInit, "EVP_DigestVerifyInit") && take(verify, "EVP_DigestVerify");
+        if (!loaded_) qCWarning(lcUpdateArtefact) << "OpenSSL lacks a function the signature check needs";
+    }
+    ~SignatureLibrary() { crypto_.unload(); }
+    SignatureLibrary(const SignatureLibrary&) = delete;
+    SignatureLibrary& operator=(const SignatureLibrary&) = delete;
+
+    bool isLoaded() const { return loaded_; }
+
+    decltype(&EVP_PKEY_new_raw_public_key) newRawPublicKey = nullptr;
+    decltype(&EVP_PKEY_free) freeKey = nullptr;
+    decltype(&EVP_MD_CTX_new) newContext = nullptr;
+    decltype(&EVP_MD_CTX_free) freeContext = nullptr;
+    decltype(&EVP_DigestVerifyInit) verifyInit = nullptr;
+    decltype(&EVP_DigestVerify) verify = nullptr;
+
+private:
+    QLibrary crypto_;
+    bool loaded_ = false;
+};
+
+}  // namespace
 
 namespace UpdateArtefact {
 
@@ -47,15 +93,17 @@ SignatureCheck verifySignature(const QByteArray& message, const QByteArray& sign
 {
     if (publicKey.size() != 32) return SignatureCheck::noKey;
     if (signature.size() != signatureSize) return SignatureCheck::unreadable;
+    const SignatureLibrary openssl;
+    if (!openssl.isLoaded()) return SignatureCheck::noKey;
     const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(publicKey.data()),
-                                    static_cast<size_t>(publicKey.size())),
-        &EVP_PKEY_free);
+        openssl.newRawPublicKey(EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(publicKey.data()),
+                                static_cast<size_t>(publicKey.size())),
+        openssl.freeKey);
     if (!key) return SignatureCheck::noKey;
-    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(openssl.newContext(), openssl.freeContext);
+    if (!context || openssl.verifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
         return SignatureCheck::noKey;
-    const int verdict = EVP_DigestVerify(
+    const int verdict = openssl.verify(
         context.get(), reinterpret_cast<const unsigned char*>(signature.data()), static_cast<size_t>(signature.size()),
         reinterpret_cast<const unsigned char*>(message.data()), static_cast<size_t>(message.size()));
     return verdict == 1 ? SignatureCheck::holds : SignatureCheck::fails;

@@ -174,3 +174,21 @@ TEST(LaunchArguments, WithoutADisplayTheProgramSaysSoAndFails)
     EXPECT_TRUE(said.contains("DISPLAY") && said.contains("WAYLAND_DISPLAY")) << said.constData();
     EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
 }
+
+// The libraries of one occasional task (an update's signature check, a dictation, reading a
+// picture's words, an address book's photos) are loaded for it, not with the program: each
+// would cost every launch its loading and memory.
+TEST(LaunchArguments, TheProgramStartsWithoutTheLibrariesOfOccasionalTasks)
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The dynamic loader lists what it loads for the program, and stops there.
+    environment.insert(QStringLiteral("LD_TRACE_LOADED_OBJECTS"), QStringLiteral("1"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(LUMEVA_PROGRAM), {});
+    ASSERT_TRUE(program.waitForFinished(10000));
+    const QByteArray loaded = program.readAllStandardOutput();
+    ASSERT_TRUE(loaded.contains("libQt6Core.so")) << loaded.constData();
+    for (const char* library : {"libcrypto.so", "libpocketsphinx.so", "libtesseract.so", "libebook-1.2.so"})
+        EXPECT_FALSE(loaded.contains(library)) << library;
+}
