@@ -28,8 +28,7 @@ constexpr qsizetype kMaxNameLength = 256;
 // libebook's functions, loaded with the first lookup rather than with the app: the library and
 // what only it brings (the contacts' phone numbers with their protocol buffers, the address
 // book server's own back end) take several megabytes that an app whose notifications never
-// name a sender should not hold. The calendar's client library, linked, already brings the
-// source registry. It stays loaded once it was.
+// name a sender should not hold. It stays loaded once it was.
 class AddressBookLibrary {
 public:
     static const AddressBookLibrary& instance()
@@ -40,6 +39,11 @@ public:
 
     bool isLoaded() const { return loaded_; }
 
+    decltype(&e_source_registry_new) registryNew = nullptr;
+    decltype(&e_source_registry_new_finish) registryNewFinish = nullptr;
+    decltype(&e_source_registry_list_enabled) registryListEnabled = nullptr;
+    decltype(&e_source_get_uid) sourceUid = nullptr;
+    decltype(&e_client_get_source) clientSource = nullptr;
     decltype(&e_book_client_connect) connect = nullptr;
     decltype(&e_book_client_connect_finish) connectFinish = nullptr;
     decltype(&e_book_client_get_contacts) getContacts = nullptr;
@@ -62,7 +66,11 @@ private:
             return;
         }
         const auto take = [&book](auto& function, const char* name) { return resolveInto(book, function, name); };
-        loaded_ = take(connect, "e_book_client_connect") && take(connectFinish, "e_book_client_connect_finish") &&
+        // The source registry is the server's library under it, searched through its own.
+        loaded_ = take(registryNew, "e_source_registry_new") && take(registryNewFinish, "e_source_registry_new_finish") &&
+                  take(registryListEnabled, "e_source_registry_list_enabled") &&
+                  take(sourceUid, "e_source_get_uid") && take(clientSource, "e_client_get_source") &&
+                  take(connect, "e_book_client_connect") && take(connectFinish, "e_book_client_connect_finish") &&
                   take(getContacts, "e_book_client_get_contacts") &&
                   take(getContactsFinish, "e_book_client_get_contacts_finish") &&
                   take(fieldTest, "e_book_query_field_test") && take(either, "e_book_query_orv") &&
@@ -173,14 +181,14 @@ void EdsAddressBookPhotos::lookUp(const QString& name)
     }
     registryState_ = Registry::opening;
     waiting_.append(name);
-    e_source_registry_new(cancellable_, registryReady, new Call{this, nullptr, 0});
+    AddressBookLibrary::instance().registryNew(cancellable_, registryReady, new Call{this, nullptr, 0});
 }
 
 void EdsAddressBookPhotos::registryReady(GObject*, GAsyncResult* result, gpointer data)
 {
     const std::unique_ptr<Call> call(static_cast<Call*>(data));
     GError* error = nullptr;
-    ESourceRegistry* registry = e_source_registry_new_finish(result, &error);
+    ESourceRegistry* registry = AddressBookLibrary::instance().registryNewFinish(result, &error);
     EdsAddressBookPhotos* self = call->self;
     if (!self) {
         if (registry) g_object_unref(registry);
@@ -196,13 +204,13 @@ void EdsAddressBookPhotos::registryReady(GObject*, GAsyncResult* result, gpointe
 
 void EdsAddressBookPhotos::start(const QString& name)
 {
-    GList* sources = e_source_registry_list_enabled(registry_, E_SOURCE_EXTENSION_ADDRESS_BOOK);
+    GList* sources = AddressBookLibrary::instance().registryListEnabled(registry_, E_SOURCE_EXTENSION_ADDRESS_BOOK);
     auto lookup = std::make_shared<Lookup>(Lookup{name, std::vector<std::optional<QImage>>(g_list_length(sources))});
     if (lookup->answers.empty()) finish(name, {});
     std::size_t book = 0;
     for (GList* item = sources; item; item = item->next, ++book) {
         auto* source = static_cast<ESource*>(item->data);
-        const QString uid = QString::fromUtf8(e_source_get_uid(source));
+        const QString uid = QString::fromUtf8(AddressBookLibrary::instance().sourceUid(source));
         if (EBookClient* client = clients_.value(uid)) {
             query(client, lookup, book);
         } else {
@@ -229,7 +237,8 @@ void EdsAddressBookPhotos::clientReady(GObject*, GAsyncResult* result, gpointer 
         g_clear_error(&error);
         return;
     }
-    const QString uid = QString::fromUtf8(e_source_get_uid(e_client_get_source(client)));
+    const AddressBookLibrary& books = AddressBookLibrary::instance();
+    const QString uid = QString::fromUtf8(books.sourceUid(books.clientSource(client)));
     EBookClient* book = self->clients_.value(uid);
     if (book) {
         g_object_unref(client);  // opened twice by lookups at the same time: the first is kept

@@ -1,6 +1,7 @@
 #include "platform/CalendarServer.h"
 
 #include "platform/eds/GLibMainLoop.h"
+#include "platform/LoadedLibrary.h"
 
 // libecal's headers name struct fields `signals`, which Qt defines as a keyword.
 #pragma push_macro("signals")
@@ -8,6 +9,7 @@
 #include <libecal/libecal.h>
 #pragma pop_macro("signals")
 
+#include <QLibrary>
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -18,6 +20,102 @@
 Q_LOGGING_CATEGORY(lcCalendarServer, "com.ardwent.halvern.calendarserver")
 
 namespace {
+
+// The calendar server's client library (and the source registry and iCalendar objects it
+// brings), loaded when the calendars are first followed rather than with the app: with what
+// only it needs (its HTTP, Kerberos and secret-store libraries) it cost every launch a tenth of
+// its time before the island's first frame. It stays loaded once it was: the object types it
+// registers with GLib can't be taken back.
+class CalendarClientLibrary {
+public:
+    static const CalendarClientLibrary& instance()
+    {
+        static const CalendarClientLibrary library;
+        return library;
+    }
+
+    bool isLoaded() const { return loaded_; }
+
+    decltype(&::e_source_registry_new) e_source_registry_new = nullptr;
+    decltype(&::e_source_registry_new_finish) e_source_registry_new_finish = nullptr;
+    decltype(&::e_source_registry_list_enabled) e_source_registry_list_enabled = nullptr;
+    decltype(&::e_source_registry_ref_source) e_source_registry_ref_source = nullptr;
+    decltype(&::e_source_get_uid) e_source_get_uid = nullptr;
+    decltype(&::e_source_get_display_name) e_source_get_display_name = nullptr;
+    decltype(&::e_source_get_extension) e_source_get_extension = nullptr;
+    decltype(&::e_source_selectable_dup_color) e_source_selectable_dup_color = nullptr;
+    decltype(&::e_source_get_parent) e_source_get_parent = nullptr;
+    decltype(&::e_cal_client_connect) e_cal_client_connect = nullptr;
+    decltype(&::e_cal_client_connect_finish) e_cal_client_connect_finish = nullptr;
+    decltype(&::e_cal_util_get_system_timezone) e_cal_util_get_system_timezone = nullptr;
+    decltype(&::e_cal_client_set_default_timezone) e_cal_client_set_default_timezone = nullptr;
+    decltype(&::e_cal_client_get_view) e_cal_client_get_view = nullptr;
+    decltype(&::e_cal_client_get_view_finish) e_cal_client_get_view_finish = nullptr;
+    decltype(&::e_cal_client_view_start) e_cal_client_view_start = nullptr;
+    decltype(&::e_cal_client_view_stop) e_cal_client_view_stop = nullptr;
+    decltype(&::e_cal_client_generate_instances) e_cal_client_generate_instances = nullptr;
+    decltype(&::e_cal_util_component_has_recurrences) e_cal_util_component_has_recurrences = nullptr;
+    decltype(&::e_cal_util_component_is_instance) e_cal_util_component_is_instance = nullptr;
+    decltype(&::e_client_error_quark) e_client_error_quark = nullptr;
+    decltype(&::i_cal_time_get_timezone) i_cal_time_get_timezone = nullptr;
+    decltype(&::i_cal_timezone_get_utc_timezone) i_cal_timezone_get_utc_timezone = nullptr;
+    decltype(&::i_cal_time_as_timet_with_zone) i_cal_time_as_timet_with_zone = nullptr;
+    decltype(&::i_cal_component_get_summary) i_cal_component_get_summary = nullptr;
+    decltype(&::i_cal_component_get_uid) i_cal_component_get_uid = nullptr;
+    decltype(&::i_cal_component_get_first_property) i_cal_component_get_first_property = nullptr;
+    decltype(&::i_cal_property_get_url) i_cal_property_get_url = nullptr;
+    decltype(&::i_cal_component_get_location) i_cal_component_get_location = nullptr;
+    decltype(&::i_cal_component_get_description) i_cal_component_get_description = nullptr;
+    decltype(&::i_cal_time_is_date) i_cal_time_is_date = nullptr;
+
+private:
+    CalendarClientLibrary()
+    {
+        QLibrary calendar(QStringLiteral("ecal-2.0"), 2);
+        if (!calendar.load()) {
+            qCInfo(lcCalendarServer) << "The calendar server's client library cannot be loaded:" << calendar.errorString();
+            return;
+        }
+        // The libraries it brings are searched through its own.
+        const auto take = [&calendar](auto& function, const char* name) { return resolveInto(calendar, function, name); };
+        loaded_ = take(e_source_registry_new, "e_source_registry_new") &&
+                  take(e_source_registry_new_finish, "e_source_registry_new_finish") &&
+                  take(e_source_registry_list_enabled, "e_source_registry_list_enabled") &&
+                  take(e_source_registry_ref_source, "e_source_registry_ref_source") &&
+                  take(e_source_get_uid, "e_source_get_uid") &&
+                  take(e_source_get_display_name, "e_source_get_display_name") &&
+                  take(e_source_get_extension, "e_source_get_extension") &&
+                  take(e_source_selectable_dup_color, "e_source_selectable_dup_color") &&
+                  take(e_source_get_parent, "e_source_get_parent") &&
+                  take(e_cal_client_connect, "e_cal_client_connect") &&
+                  take(e_cal_client_connect_finish, "e_cal_client_connect_finish") &&
+                  take(e_cal_util_get_system_timezone, "e_cal_util_get_system_timezone") &&
+                  take(e_cal_client_set_default_timezone, "e_cal_client_set_default_timezone") &&
+                  take(e_cal_client_get_view, "e_cal_client_get_view") &&
+                  take(e_cal_client_get_view_finish, "e_cal_client_get_view_finish") &&
+                  take(e_cal_client_view_start, "e_cal_client_view_start") &&
+                  take(e_cal_client_view_stop, "e_cal_client_view_stop") &&
+                  take(e_cal_client_generate_instances, "e_cal_client_generate_instances") &&
+                  take(e_cal_util_component_has_recurrences, "e_cal_util_component_has_recurrences") &&
+                  take(e_cal_util_component_is_instance, "e_cal_util_component_is_instance") &&
+                  take(e_client_error_quark, "e_client_error_quark") &&
+                  take(i_cal_time_get_timezone, "i_cal_time_get_timezone") &&
+                  take(i_cal_timezone_get_utc_timezone, "i_cal_timezone_get_utc_timezone") &&
+                  take(i_cal_time_as_timet_with_zone, "i_cal_time_as_timet_with_zone") &&
+                  take(i_cal_component_get_summary, "i_cal_component_get_summary") &&
+                  take(i_cal_component_get_uid, "i_cal_component_get_uid") &&
+                  take(i_cal_component_get_first_property, "i_cal_component_get_first_property") &&
+                  take(i_cal_property_get_url, "i_cal_property_get_url") &&
+                  take(i_cal_component_get_location, "i_cal_component_get_location") &&
+                  take(i_cal_component_get_description, "i_cal_component_get_description") &&
+                  take(i_cal_time_is_date, "i_cal_time_is_date");
+        if (!loaded_) qCWarning(lcCalendarServer) << "The calendar server's client library lacks a function it needs";
+    }
+
+    bool loaded_ = false;
+};
+
+const CalendarClientLibrary& eds() { return CalendarClientLibrary::instance(); }
 
 // The view covers a day more than asked, so a window that moves with the clock rarely needs a
 // new one.
@@ -40,27 +138,27 @@ QByteArray windowQuery(const QDateTime& from, const QDateTime& to)
 
 QDateTime dateTimeOf(const ICalTime* time)
 {
-    ICalTimezone* zone = i_cal_time_get_timezone(time);
-    if (!zone) zone = i_cal_timezone_get_utc_timezone();
-    return QDateTime::fromSecsSinceEpoch(i_cal_time_as_timet_with_zone(time, zone));
+    ICalTimezone* zone = eds().i_cal_time_get_timezone(time);
+    if (!zone) zone = eds().i_cal_timezone_get_utc_timezone();
+    return QDateTime::fromSecsSinceEpoch(eds().i_cal_time_as_timet_with_zone(time, zone));
 }
 
 ServerCalendarEvent eventOf(ICalComponent* component, const ICalTime* start, const ICalTime* end)
 {
     ServerCalendarEvent event;
-    event.summary = text(i_cal_component_get_summary(component));
+    event.summary = text(eds().i_cal_component_get_summary(component));
     event.start = dateTimeOf(start);
     event.end = std::max(event.start, dateTimeOf(end));
-    const QString uid = text(i_cal_component_get_uid(component));
-    const bool repeats = e_cal_util_component_has_recurrences(component) || e_cal_util_component_is_instance(component);
+    const QString uid = text(eds().i_cal_component_get_uid(component));
+    const bool repeats = eds().e_cal_util_component_has_recurrences(component) || eds().e_cal_util_component_is_instance(component);
     event.id = uid.isEmpty() || !repeats ? uid : uid + u'#' + QString::number(event.start.toSecsSinceEpoch());
-    if (ICalProperty* url = i_cal_component_get_first_property(component, I_CAL_URL_PROPERTY)) {
-        event.url = text(i_cal_property_get_url(url));
+    if (ICalProperty* url = eds().i_cal_component_get_first_property(component, I_CAL_URL_PROPERTY)) {
+        event.url = text(eds().i_cal_property_get_url(url));
         g_object_unref(url);
     }
-    event.location = text(i_cal_component_get_location(component));
-    event.description = text(i_cal_component_get_description(component));
-    if (ICalProperty* attendee = i_cal_component_get_first_property(component, I_CAL_ATTENDEE_PROPERTY)) {
+    event.location = text(eds().i_cal_component_get_location(component));
+    event.description = text(eds().i_cal_component_get_description(component));
+    if (ICalProperty* attendee = eds().i_cal_component_get_first_property(component, I_CAL_ATTENDEE_PROPERTY)) {
         event.hasAttendees = true;
         g_object_unref(attendee);
     }
@@ -70,7 +168,7 @@ ServerCalendarEvent eventOf(ICalComponent* component, const ICalTime* start, con
 bool wasCancelled(const GError* error)
 {
     return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ||
-           g_error_matches(error, E_CLIENT_ERROR, E_CLIENT_ERROR_CANCELLED);
+           g_error_matches(error, eds().e_client_error_quark(), E_CLIENT_ERROR_CANCELLED);
 }
 
 // The libecal client of the session's calendar server (the source registry and the calendar
@@ -153,7 +251,7 @@ void EdsCalendarServer::Calendar::dropView()
 {
     if (!view) return;
     g_signal_handlers_disconnect_by_data(view, this);
-    e_cal_client_view_stop(view, nullptr);
+    eds().e_cal_client_view_stop(view, nullptr);
     g_object_unref(std::exchange(view, nullptr));
 }
 
@@ -188,9 +286,13 @@ void EdsCalendarServer::follow(const QDateTime& from, const QDateTime& to)
         setState(State::unavailable);
         return;
     }
+    if (!eds().isLoaded()) {
+        setState(State::unavailable);
+        return;
+    }
     cancellable_ = g_cancellable_new();
     setState(State::connecting);
-    e_source_registry_new(cancellable_, registryReady, new Call{this, ++serial_});
+    eds().e_source_registry_new(cancellable_, registryReady, new Call{this, ++serial_});
 }
 
 void EdsCalendarServer::stop()
@@ -221,7 +323,7 @@ void EdsCalendarServer::registryReady(GObject*, GAsyncResult* result, gpointer d
 {
     const std::unique_ptr<Call> call(static_cast<Call*>(data));
     GError* error = nullptr;
-    ESourceRegistry* registry = e_source_registry_new_finish(result, &error);
+    ESourceRegistry* registry = eds().e_source_registry_new_finish(result, &error);
     EdsCalendarServer* self = call->server;
     if (!self || call->serial != self->serial_) {
         if (registry) g_object_unref(registry);
@@ -249,16 +351,16 @@ void EdsCalendarServer::sourcesChanged(ESourceRegistry*, ESource*, gpointer self
 ServerCalendar EdsCalendarServer::describe(ESource* source) const
 {
     ServerCalendar calendar;
-    calendar.id = text(e_source_get_uid(source));
-    calendar.title = text(e_source_get_display_name(source));
-    auto* selectable = static_cast<ESourceSelectable*>(e_source_get_extension(source, E_SOURCE_EXTENSION_CALENDAR));
-    if (gchar* color = e_source_selectable_dup_color(selectable)) {
+    calendar.id = text(eds().e_source_get_uid(source));
+    calendar.title = text(eds().e_source_get_display_name(source));
+    auto* selectable = static_cast<ESourceSelectable*>(eds().e_source_get_extension(source, E_SOURCE_EXTENSION_CALENDAR));
+    if (gchar* color = eds().e_source_selectable_dup_color(selectable)) {
         calendar.color = QColor(QString::fromUtf8(color));
         g_free(color);
     }
-    if (const char* parentUid = e_source_get_parent(source)) {
-        if (ESource* parent = e_source_registry_ref_source(registry_, parentUid)) {
-            calendar.account = text(e_source_get_display_name(parent));
+    if (const char* parentUid = eds().e_source_get_parent(source)) {
+        if (ESource* parent = eds().e_source_registry_ref_source(registry_, parentUid)) {
+            calendar.account = text(eds().e_source_get_display_name(parent));
             g_object_unref(parent);
         }
     }
@@ -267,7 +369,7 @@ ServerCalendar EdsCalendarServer::describe(ESource* source) const
 
 void EdsCalendarServer::readSources()
 {
-    GList* sources = e_source_registry_list_enabled(registry_, E_SOURCE_EXTENSION_CALENDAR);
+    GList* sources = eds().e_source_registry_list_enabled(registry_, E_SOURCE_EXTENSION_CALENDAR);
     std::vector<std::unique_ptr<Calendar>> kept;
     bool changedAny = false;
     for (GList* item = sources; item; item = item->next) {
@@ -290,7 +392,7 @@ void EdsCalendarServer::readSources()
         calendar->serial = ++serial_;
         calendar->source = static_cast<ESource*>(g_object_ref(source));
         calendar->value = description;
-        e_cal_client_connect(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS,
+        eds().e_cal_client_connect(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS,
                              // Not to wait for the backend to call itself connected: a local
                              // calendar never does, and any other count is waited out in full.
                              guint32(-1), cancellable_, clientReady, new Call{this, calendar->serial});
@@ -309,7 +411,7 @@ void EdsCalendarServer::clientReady(GObject*, GAsyncResult* result, gpointer dat
 {
     const std::unique_ptr<Call> call(static_cast<Call*>(data));
     GError* error = nullptr;
-    EClient* client = e_cal_client_connect_finish(result, &error);
+    EClient* client = eds().e_cal_client_connect_finish(result, &error);
     Calendar* calendar = call->calendar();
     if (!calendar) {
         if (client) g_object_unref(client);
@@ -323,10 +425,10 @@ void EdsCalendarServer::clientReady(GObject*, GAsyncResult* result, gpointer dat
         g_clear_error(&error);
         return;
     }
-    calendar->client = E_CAL_CLIENT(client);
+    calendar->client = reinterpret_cast<ECalClient*>(client);
     // Floating times are the user's local time.
-    if (ICalTimezone* local = e_cal_util_get_system_timezone())
-        e_cal_client_set_default_timezone(calendar->client, local);
+    if (ICalTimezone* local = eds().e_cal_util_get_system_timezone())
+        eds().e_cal_client_set_default_timezone(calendar->client, local);
     call->server->openView(*calendar);
 }
 
@@ -334,7 +436,7 @@ void EdsCalendarServer::openView(Calendar& calendar)
 {
     if (!calendar.client) return;
     calendar.dropView();
-    e_cal_client_get_view(calendar.client, windowQuery(from_, to_).constData(), cancellable_, viewReady,
+    eds().e_cal_client_get_view(calendar.client, windowQuery(from_, to_).constData(), cancellable_, viewReady,
                           new Call{this, calendar.serial});
 }
 
@@ -343,7 +445,7 @@ void EdsCalendarServer::viewReady(GObject* client, GAsyncResult* result, gpointe
     const std::unique_ptr<Call> call(static_cast<Call*>(data));
     GError* error = nullptr;
     ECalClientView* view = nullptr;
-    const bool ok = e_cal_client_get_view_finish(E_CAL_CLIENT(client), result, &view, &error);
+    const bool ok = eds().e_cal_client_get_view_finish(reinterpret_cast<ECalClient*>(client), result, &view, &error);
     Calendar* calendar = call->calendar();
     if (!ok || !calendar) {
         if (calendar && !wasCancelled(error))
@@ -358,7 +460,7 @@ void EdsCalendarServer::viewReady(GObject* client, GAsyncResult* result, gpointe
     calendar->view = view;
     for (const char* signal : {"objects-added", "objects-modified", "objects-removed", "complete"})
         g_signal_connect(view, signal, G_CALLBACK(viewChanged), calendar);
-    e_cal_client_view_start(view, &error);
+    eds().e_cal_client_view_start(view, &error);
     if (error) {
         qCInfo(lcCalendarServer) << "A calendar's view did not start:" << error->message;
         g_clear_error(&error);
@@ -379,7 +481,7 @@ void EdsCalendarServer::expand(Calendar& calendar)
     }
     calendar.expanding = true;
     auto* expansion = new Expansion{{this, calendar.serial}, {}};
-    e_cal_client_generate_instances(calendar.client, from_.toSecsSinceEpoch(), to_.toSecsSinceEpoch(), cancellable_,
+    eds().e_cal_client_generate_instances(calendar.client, from_.toSecsSinceEpoch(), to_.toSecsSinceEpoch(), cancellable_,
                                     occurrenceFound, expansion, expansionDone);
 }
 
@@ -388,7 +490,7 @@ gboolean EdsCalendarServer::occurrenceFound(ICalComponent* component, ICalTime* 
 {
     auto* expansion = static_cast<Expansion*>(data);
     // All-day events are no meetings: only timed ones are shown.
-    if (i_cal_time_is_date(start)) return TRUE;
+    if (eds().i_cal_time_is_date(start)) return TRUE;
     expansion->events.append(eventOf(component, start, end));
     return expansion->events.size() < kMaxOccurrencesPerCalendar;
 }

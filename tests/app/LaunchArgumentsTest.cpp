@@ -175,10 +175,11 @@ TEST(LaunchArguments, WithoutADisplayTheProgramSaysSoAndFails)
     EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
 }
 
-// The libraries of one occasional task (an update's signature check, a dictation, reading a
-// picture's words, an address book's photos) are loaded for it, not with the program: each
-// would cost every launch its loading and memory.
-TEST(LaunchArguments, TheProgramStartsWithoutTheLibrariesOfOccasionalTasks)
+// The libraries the island's first frame does not need are loaded when their work comes: an
+// update's signature check, a dictation, reading a picture's words, the desktop's address books
+// and calendars. Linked, each would cost every launch its loading before that frame, and its
+// memory.
+TEST(LaunchArguments, TheProgramStartsWithoutTheLibrariesItLoadsWhenTheirWorkComes)
 {
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -189,6 +190,7 @@ TEST(LaunchArguments, TheProgramStartsWithoutTheLibrariesOfOccasionalTasks)
     ASSERT_TRUE(program.waitForFinished(10000));
     const QByteArray loaded = program.readAllStandardOutput();
     ASSERT_TRUE(loaded.contains("libQt6Core.so")) << loaded.constData();
-    for (const char* library : {"libcrypto.so", "libpocketsphinx.so", "libtesseract.so", "libebook-1.2.so"})
+    for (const char* library : {"libcrypto.so", "libpocketsphinx.so", "libtesseract.so", "libebook-1.2.so",
+                                "libecal-2.0.so", "libedataserver-1.2.so"})
         EXPECT_FALSE(loaded.contains(library)) << library;
 }
