@@ -338,6 +338,16 @@ void readCalendar(Reading& reading)
     }
 }
 
+// libical hands out text and times in buffers of a ring it keeps for each thread, each freed
+// only once 2,500 later ones have been taken: the last ones of a read (200 KB after a calendar
+// of 10,000 events) would stay held until the next. They go back when a read ends.
+struct TemporaryBuffersRelease {
+    TemporaryBuffersRelease() = default;
+    TemporaryBuffersRelease(const TemporaryBuffersRelease&) = delete;
+    TemporaryBuffersRelease& operator=(const TemporaryBuffersRelease&) = delete;
+    ~TemporaryBuffersRelease() { icalmemory_free_ring(); }
+};
+
 }  // namespace
 
 std::optional<ICalendarContent> ICalendarReader::read(const QByteArray& text, const QDateTime& from,
@@ -345,6 +355,7 @@ std::optional<ICalendarContent> ICalendarReader::read(const QByteArray& text, co
 {
     ICalendarBudget alone{kMaxStepsPerFile, nullptr};
     const QMutexLocker locker(&libicalLock());
+    const TemporaryBuffersRelease release;
     icalerror_set_errors_are_fatal(0);
     std::unique_ptr<icalcomponent, ComponentFree> root(icalparser_parse_string(text.constData()));
     icalerror_clear_errno();
