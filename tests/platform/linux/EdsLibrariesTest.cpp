@@ -27,18 +27,36 @@ bool libraryMapped(const char* name)
 
 bool addressBookLibraryMapped() { return libraryMapped("libebook-1.2"); }
 
+// A session bus of the test's own with a temporary home, and GLib's connection to it, which the
+// servers' clients take. That connection outlives the bus here: its closing must not end the
+// test's process.
+class ServerSession {
+public:
+    ServerSession()
+        : bus_(PrivateSessionBus::Home::temporary)
+    {
+        if (!bus_.isRunning()) return;
+        connection_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+        if (connection_) g_dbus_connection_set_exit_on_close(connection_.get(), FALSE);
+    }
+
+    // Why there is no bus of the test's own; empty when there is.
+    QString noBus() const { return bus_.isRunning() ? QString() : bus_.error(); }
+    bool glibConnected() const { return connection_ != nullptr; }
+
+private:
+    PrivateSessionBus bus_;
+    std::unique_ptr<GDBusConnection, decltype(&g_object_unref)> connection_{nullptr, g_object_unref};
+};
+
 // On a bus of its own with a temporary home: the address book server it may start finds no
 // contact of that name there.
 TEST(AddressBookPhotosOnEds, LoadsItsLibraryWithTheFirstLookUp)
 {
-    PrivateSessionBus bus(PrivateSessionBus::Home::temporary);
-    if (!bus.isRunning()) GTEST_SKIP() << "no session bus of the test's own: " << bus.error().toStdString();
-    // GLib's session connection, which the address book's client takes, outlives the bus here:
-    // its closing must not end the test's process.
-    GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    ASSERT_NE(connection, nullptr);
-    g_dbus_connection_set_exit_on_close(connection, FALSE);
-    const std::unique_ptr<GDBusConnection, decltype(&g_object_unref)> held(connection, g_object_unref);
+    const ServerSession session;
+    if (const QString why = session.noBus(); !why.isEmpty())
+        GTEST_SKIP() << "no session bus of the test's own: " << why.toStdString();
+    ASSERT_TRUE(session.glibConnected());
     const std::unique_ptr<AddressBookPhotos> books = AddressBookPhotos::create();
     QSignalSpy found(books.get(), &AddressBookPhotos::found);
     books->lookUp(QString());
@@ -56,12 +74,10 @@ TEST(AddressBookPhotosOnEds, LoadsItsLibraryWithTheFirstLookUp)
 // its own calendar.
 TEST(CalendarServerOnEds, LoadsItsLibraryWhenCalendarsAreFirstFollowed)
 {
-    PrivateSessionBus bus(PrivateSessionBus::Home::temporary);
-    if (!bus.isRunning()) GTEST_SKIP() << "no session bus of the test's own: " << bus.error().toStdString();
-    GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    ASSERT_NE(connection, nullptr);
-    g_dbus_connection_set_exit_on_close(connection, FALSE);
-    const std::unique_ptr<GDBusConnection, decltype(&g_object_unref)> held(connection, g_object_unref);
+    const ServerSession session;
+    if (const QString why = session.noBus(); !why.isEmpty())
+        GTEST_SKIP() << "no session bus of the test's own: " << why.toStdString();
+    ASSERT_TRUE(session.glibConnected());
     const std::unique_ptr<CalendarServer> server = CalendarServer::create();
     EXPECT_FALSE(libraryMapped("libecal-2.0")) << "a server made but not yet followed loads nothing";
 
