@@ -41,7 +41,11 @@ public:
     }
 
     // Why there is no bus of the test's own; empty when there is.
-    QString noBus() const { return bus_.isRunning() ? QString() : bus_.error(); }
+    QString noBus() const
+    {
+        if (bus_.isRunning()) return {};
+        return bus_.error().isEmpty() ? QStringLiteral("it did not start") : bus_.error();
+    }
     bool glibConnected() const { return connection_ != nullptr; }
 
 private:
