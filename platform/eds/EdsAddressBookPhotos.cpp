@@ -67,16 +67,16 @@ private:
         }
         const auto take = [&book](auto& function, const char* name) { return resolveInto(book, function, name); };
         // The source registry is the server's library under it, searched through its own.
-        loaded_ = take(registryNew, "e_source_registry_new") && take(registryNewFinish, "e_source_registry_new_finish") &&
-                  take(registryListEnabled, "e_source_registry_list_enabled") &&
-                  take(sourceUid, "e_source_get_uid") && take(clientSource, "e_client_get_source") &&
-                  take(connect, "e_book_client_connect") && take(connectFinish, "e_book_client_connect_finish") &&
-                  take(getContacts, "e_book_client_get_contacts") &&
-                  take(getContactsFinish, "e_book_client_get_contacts_finish") &&
-                  take(fieldTest, "e_book_query_field_test") && take(either, "e_book_query_orv") &&
-                  take(queryText, "e_book_query_to_string") && take(queryUnref, "e_book_query_unref") &&
-                  take(contactGet, "e_contact_get") && take(photoFree, "e_contact_photo_free") &&
-                  take(photoInlined, "e_contact_photo_get_inlined") && take(photoUri, "e_contact_photo_get_uri");
+        loaded_ =
+            take(registryNew, "e_source_registry_new") && take(registryNewFinish, "e_source_registry_new_finish") &&
+            take(registryListEnabled, "e_source_registry_list_enabled") && take(sourceUid, "e_source_get_uid") &&
+            take(clientSource, "e_client_get_source") && take(connect, "e_book_client_connect") &&
+            take(connectFinish, "e_book_client_connect_finish") && take(getContacts, "e_book_client_get_contacts") &&
+            take(getContactsFinish, "e_book_client_get_contacts_finish") &&
+            take(fieldTest, "e_book_query_field_test") && take(either, "e_book_query_orv") &&
+            take(queryText, "e_book_query_to_string") && take(queryUnref, "e_book_query_unref") &&
+            take(contactGet, "e_contact_get") && take(photoFree, "e_contact_photo_free") &&
+            take(photoInlined, "e_contact_photo_get_inlined") && take(photoUri, "e_contact_photo_get_uri");
         if (!loaded_) qCWarning(lcAddressBooks) << "The address book's client library lacks a function it needs";
     }
 

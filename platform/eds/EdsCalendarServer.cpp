@@ -73,11 +73,14 @@ private:
     {
         QLibrary calendar(QStringLiteral("ecal-2.0"), 2);
         if (!calendar.load()) {
-            qCInfo(lcCalendarServer) << "The calendar server's client library cannot be loaded:" << calendar.errorString();
+            qCInfo(lcCalendarServer) << "The calendar server's client library cannot be loaded:"
+                                     << calendar.errorString();
             return;
         }
         // The libraries it brings are searched through its own.
-        const auto take = [&calendar](auto& function, const char* name) { return resolveInto(calendar, function, name); };
+        const auto take = [&calendar](auto& function, const char* name) {
+            return resolveInto(calendar, function, name);
+        };
         loaded_ = take(e_source_registry_new, "e_source_registry_new") &&
                   take(e_source_registry_new_finish, "e_source_registry_new_finish") &&
                   take(e_source_registry_list_enabled, "e_source_registry_list_enabled") &&
@@ -150,7 +153,8 @@ ServerCalendarEvent eventOf(ICalComponent* component, const ICalTime* start, con
     event.start = dateTimeOf(start);
     event.end = std::max(event.start, dateTimeOf(end));
     const QString uid = text(eds().i_cal_component_get_uid(component));
-    const bool repeats = eds().e_cal_util_component_has_recurrences(component) || eds().e_cal_util_component_is_instance(component);
+    const bool repeats =
+        eds().e_cal_util_component_has_recurrences(component) || eds().e_cal_util_component_is_instance(component);
     event.id = uid.isEmpty() || !repeats ? uid : uid + u'#' + QString::number(event.start.toSecsSinceEpoch());
     if (ICalProperty* url = eds().i_cal_component_get_first_property(component, I_CAL_URL_PROPERTY)) {
         event.url = text(eds().i_cal_property_get_url(url));
@@ -353,7 +357,8 @@ ServerCalendar EdsCalendarServer::describe(ESource* source) const
     ServerCalendar calendar;
     calendar.id = text(eds().e_source_get_uid(source));
     calendar.title = text(eds().e_source_get_display_name(source));
-    auto* selectable = static_cast<ESourceSelectable*>(eds().e_source_get_extension(source, E_SOURCE_EXTENSION_CALENDAR));
+    auto* selectable =
+        static_cast<ESourceSelectable*>(eds().e_source_get_extension(source, E_SOURCE_EXTENSION_CALENDAR));
     if (gchar* color = eds().e_source_selectable_dup_color(selectable)) {
         calendar.color = QColor(QString::fromUtf8(color));
         g_free(color);
@@ -393,9 +398,9 @@ void EdsCalendarServer::readSources()
         calendar->source = static_cast<ESource*>(g_object_ref(source));
         calendar->value = description;
         eds().e_cal_client_connect(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS,
-                             // Not to wait for the backend to call itself connected: a local
-                             // calendar never does, and any other count is waited out in full.
-                             guint32(-1), cancellable_, clientReady, new Call{this, calendar->serial});
+                                   // Not to wait for the backend to call itself connected: a local
+                                   // calendar never does, and any other count is waited out in full.
+                                   guint32(-1), cancellable_, clientReady, new Call{this, calendar->serial});
         kept.push_back(std::move(calendar));
         changedAny = true;
     }
@@ -437,7 +442,7 @@ void EdsCalendarServer::openView(Calendar& calendar)
     if (!calendar.client) return;
     calendar.dropView();
     eds().e_cal_client_get_view(calendar.client, windowQuery(from_, to_).constData(), cancellable_, viewReady,
-                          new Call{this, calendar.serial});
+                                new Call{this, calendar.serial});
 }
 
 void EdsCalendarServer::viewReady(GObject* client, GAsyncResult* result, gpointer data)
@@ -481,8 +486,8 @@ void EdsCalendarServer::expand(Calendar& calendar)
     }
     calendar.expanding = true;
     auto* expansion = new Expansion{{this, calendar.serial}, {}};
-    eds().e_cal_client_generate_instances(calendar.client, from_.toSecsSinceEpoch(), to_.toSecsSinceEpoch(), cancellable_,
-                                    occurrenceFound, expansion, expansionDone);
+    eds().e_cal_client_generate_instances(calendar.client, from_.toSecsSinceEpoch(), to_.toSecsSinceEpoch(),
+                                          cancellable_, occurrenceFound, expansion, expansionDone);
 }
 
 gboolean EdsCalendarServer::occurrenceFound(ICalComponent* component, ICalTime* start, ICalTime* end, gpointer data,
