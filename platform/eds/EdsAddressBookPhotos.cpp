@@ -1,6 +1,7 @@
 #include "platform/AddressBookPhotos.h"
 
 #include "platform/eds/GLibMainLoop.h"
+#include "platform/eds/SourceRegistryLibrary.h"
 #include "platform/NotificationImage.h"
 #include "platform/LoadedLibrary.h"
 
@@ -39,11 +40,6 @@ public:
 
     bool isLoaded() const { return loaded_; }
 
-    decltype(&e_source_registry_new) registryNew = nullptr;
-    decltype(&e_source_registry_new_finish) registryNewFinish = nullptr;
-    decltype(&e_source_registry_list_enabled) registryListEnabled = nullptr;
-    decltype(&e_source_get_uid) sourceUid = nullptr;
-    decltype(&e_client_get_source) clientSource = nullptr;
     decltype(&e_book_client_connect) connect = nullptr;
     decltype(&e_book_client_connect_finish) connectFinish = nullptr;
     decltype(&e_book_client_get_contacts) getContacts = nullptr;
@@ -66,17 +62,13 @@ private:
             return;
         }
         const auto take = [&book](auto& function, const char* name) { return resolveInto(book, function, name); };
-        // The source registry is the server's library under it, searched through its own.
-        loaded_ =
-            take(registryNew, "e_source_registry_new") && take(registryNewFinish, "e_source_registry_new_finish") &&
-            take(registryListEnabled, "e_source_registry_list_enabled") && take(sourceUid, "e_source_get_uid") &&
-            take(clientSource, "e_client_get_source") && take(connect, "e_book_client_connect") &&
-            take(connectFinish, "e_book_client_connect_finish") && take(getContacts, "e_book_client_get_contacts") &&
-            take(getContactsFinish, "e_book_client_get_contacts_finish") &&
-            take(fieldTest, "e_book_query_field_test") && take(either, "e_book_query_orv") &&
-            take(queryText, "e_book_query_to_string") && take(queryUnref, "e_book_query_unref") &&
-            take(contactGet, "e_contact_get") && take(photoFree, "e_contact_photo_free") &&
-            take(photoInlined, "e_contact_photo_get_inlined") && take(photoUri, "e_contact_photo_get_uri");
+        loaded_ = take(connect, "e_book_client_connect") && take(connectFinish, "e_book_client_connect_finish") &&
+                  take(getContacts, "e_book_client_get_contacts") &&
+                  take(getContactsFinish, "e_book_client_get_contacts_finish") &&
+                  take(fieldTest, "e_book_query_field_test") && take(either, "e_book_query_orv") &&
+                  take(queryText, "e_book_query_to_string") && take(queryUnref, "e_book_query_unref") &&
+                  take(contactGet, "e_contact_get") && take(photoFree, "e_contact_photo_free") &&
+                  take(photoInlined, "e_contact_photo_get_inlined") && take(photoUri, "e_contact_photo_get_uri");
         if (!loaded_) qCWarning(lcAddressBooks) << "The address book's client library lacks a function it needs";
     }
 
@@ -175,20 +167,20 @@ void EdsAddressBookPhotos::lookUp(const QString& name)
         registryState_ = Registry::failed;
         return finish(name, {});
     }
-    if (!AddressBookLibrary::instance().isLoaded()) {
+    if (!AddressBookLibrary::instance().isLoaded() || !SourceRegistryLibrary::instance().isLoaded()) {
         registryState_ = Registry::failed;
         return finish(name, {});
     }
     registryState_ = Registry::opening;
     waiting_.append(name);
-    AddressBookLibrary::instance().registryNew(cancellable_, registryReady, new Call{this, nullptr, 0});
+    SourceRegistryLibrary::instance().e_source_registry_new(cancellable_, registryReady, new Call{this, nullptr, 0});
 }
 
 void EdsAddressBookPhotos::registryReady(GObject*, GAsyncResult* result, gpointer data)
 {
     const std::unique_ptr<Call> call(static_cast<Call*>(data));
     GError* error = nullptr;
-    ESourceRegistry* registry = AddressBookLibrary::instance().registryNewFinish(result, &error);
+    ESourceRegistry* registry = SourceRegistryLibrary::instance().e_source_registry_new_finish(result, &error);
     EdsAddressBookPhotos* self = call->self;
     if (!self) {
         if (registry) g_object_unref(registry);
@@ -204,13 +196,14 @@ void EdsAddressBookPhotos::registryReady(GObject*, GAsyncResult* result, gpointe
 
 void EdsAddressBookPhotos::start(const QString& name)
 {
-    GList* sources = AddressBookLibrary::instance().registryListEnabled(registry_, E_SOURCE_EXTENSION_ADDRESS_BOOK);
+    GList* sources =
+        SourceRegistryLibrary::instance().e_source_registry_list_enabled(registry_, E_SOURCE_EXTENSION_ADDRESS_BOOK);
     auto lookup = std::make_shared<Lookup>(Lookup{name, std::vector<std::optional<QImage>>(g_list_length(sources))});
     if (lookup->answers.empty()) finish(name, {});
     std::size_t book = 0;
     for (GList* item = sources; item; item = item->next, ++book) {
         auto* source = static_cast<ESource*>(item->data);
-        const QString uid = QString::fromUtf8(AddressBookLibrary::instance().sourceUid(source));
+        const QString uid = QString::fromUtf8(SourceRegistryLibrary::instance().e_source_get_uid(source));
         if (EBookClient* client = clients_.value(uid)) {
             query(client, lookup, book);
         } else {
@@ -237,8 +230,8 @@ void EdsAddressBookPhotos::clientReady(GObject*, GAsyncResult* result, gpointer 
         g_clear_error(&error);
         return;
     }
-    const AddressBookLibrary& books = AddressBookLibrary::instance();
-    const QString uid = QString::fromUtf8(books.sourceUid(books.clientSource(client)));
+    const SourceRegistryLibrary& registry = SourceRegistryLibrary::instance();
+    const QString uid = QString::fromUtf8(registry.e_source_get_uid(registry.e_client_get_source(client)));
     EBookClient* book = self->clients_.value(uid);
     if (book) {
         g_object_unref(client);  // opened twice by lookups at the same time: the first is kept

@@ -1,6 +1,7 @@
 #include "platform/CalendarServer.h"
 
 #include "platform/eds/GLibMainLoop.h"
+#include "platform/eds/SourceRegistryLibrary.h"
 #include "platform/LoadedLibrary.h"
 
 // libecal's headers name struct fields `signals`, which Qt defines as a keyword.
@@ -21,11 +22,11 @@ Q_LOGGING_CATEGORY(lcCalendarServer, "com.ardwent.halvern.calendarserver")
 
 namespace {
 
-// The calendar server's client library (and the source registry and iCalendar objects it
-// brings), loaded when the calendars are first followed rather than with the app: with what
-// only it needs (its HTTP, Kerberos and secret-store libraries) it cost every launch a tenth of
-// its time before the island's first frame. It stays loaded once it was: the object types it
-// registers with GLib can't be taken back.
+// The calendar server's client library (and the iCalendar objects it brings), loaded when the
+// calendars are first followed rather than with the app: with what only it needs (its HTTP,
+// Kerberos and secret-store libraries) it cost every launch a tenth of its time before the
+// island's first frame. Its sources come from the registry's library, which it brings. It stays
+// loaded once it was: the object types it registers with GLib can't be taken back.
 class CalendarClientLibrary {
 public:
     static const CalendarClientLibrary& instance()
@@ -36,15 +37,6 @@ public:
 
     bool isLoaded() const { return loaded_; }
 
-    decltype(&::e_source_registry_new) e_source_registry_new = nullptr;
-    decltype(&::e_source_registry_new_finish) e_source_registry_new_finish = nullptr;
-    decltype(&::e_source_registry_list_enabled) e_source_registry_list_enabled = nullptr;
-    decltype(&::e_source_registry_ref_source) e_source_registry_ref_source = nullptr;
-    decltype(&::e_source_get_uid) e_source_get_uid = nullptr;
-    decltype(&::e_source_get_display_name) e_source_get_display_name = nullptr;
-    decltype(&::e_source_get_extension) e_source_get_extension = nullptr;
-    decltype(&::e_source_selectable_dup_color) e_source_selectable_dup_color = nullptr;
-    decltype(&::e_source_get_parent) e_source_get_parent = nullptr;
     decltype(&::e_cal_client_connect) e_cal_client_connect = nullptr;
     decltype(&::e_cal_client_connect_finish) e_cal_client_connect_finish = nullptr;
     decltype(&::e_cal_util_get_system_timezone) e_cal_util_get_system_timezone = nullptr;
@@ -56,7 +48,6 @@ public:
     decltype(&::e_cal_client_generate_instances) e_cal_client_generate_instances = nullptr;
     decltype(&::e_cal_util_component_has_recurrences) e_cal_util_component_has_recurrences = nullptr;
     decltype(&::e_cal_util_component_is_instance) e_cal_util_component_is_instance = nullptr;
-    decltype(&::e_client_error_quark) e_client_error_quark = nullptr;
     decltype(&::i_cal_time_get_timezone) i_cal_time_get_timezone = nullptr;
     decltype(&::i_cal_timezone_get_utc_timezone) i_cal_timezone_get_utc_timezone = nullptr;
     decltype(&::i_cal_time_as_timet_with_zone) i_cal_time_as_timet_with_zone = nullptr;
@@ -81,16 +72,7 @@ private:
         const auto take = [&calendar](auto& function, const char* name) {
             return resolveInto(calendar, function, name);
         };
-        loaded_ = take(e_source_registry_new, "e_source_registry_new") &&
-                  take(e_source_registry_new_finish, "e_source_registry_new_finish") &&
-                  take(e_source_registry_list_enabled, "e_source_registry_list_enabled") &&
-                  take(e_source_registry_ref_source, "e_source_registry_ref_source") &&
-                  take(e_source_get_uid, "e_source_get_uid") &&
-                  take(e_source_get_display_name, "e_source_get_display_name") &&
-                  take(e_source_get_extension, "e_source_get_extension") &&
-                  take(e_source_selectable_dup_color, "e_source_selectable_dup_color") &&
-                  take(e_source_get_parent, "e_source_get_parent") &&
-                  take(e_cal_client_connect, "e_cal_client_connect") &&
+        loaded_ = take(e_cal_client_connect, "e_cal_client_connect") &&
                   take(e_cal_client_connect_finish, "e_cal_client_connect_finish") &&
                   take(e_cal_util_get_system_timezone, "e_cal_util_get_system_timezone") &&
                   take(e_cal_client_set_default_timezone, "e_cal_client_set_default_timezone") &&
@@ -101,7 +83,6 @@ private:
                   take(e_cal_client_generate_instances, "e_cal_client_generate_instances") &&
                   take(e_cal_util_component_has_recurrences, "e_cal_util_component_has_recurrences") &&
                   take(e_cal_util_component_is_instance, "e_cal_util_component_is_instance") &&
-                  take(e_client_error_quark, "e_client_error_quark") &&
                   take(i_cal_time_get_timezone, "i_cal_time_get_timezone") &&
                   take(i_cal_timezone_get_utc_timezone, "i_cal_timezone_get_utc_timezone") &&
                   take(i_cal_time_as_timet_with_zone, "i_cal_time_as_timet_with_zone") &&
@@ -119,6 +100,7 @@ private:
 };
 
 const CalendarClientLibrary& eds() { return CalendarClientLibrary::instance(); }
+const SourceRegistryLibrary& registry() { return SourceRegistryLibrary::instance(); }
 
 // The view covers a day more than asked, so a window that moves with the clock rarely needs a
 // new one.
@@ -172,7 +154,7 @@ ServerCalendarEvent eventOf(ICalComponent* component, const ICalTime* start, con
 bool wasCancelled(const GError* error)
 {
     return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ||
-           g_error_matches(error, eds().e_client_error_quark(), E_CLIENT_ERROR_CANCELLED);
+           g_error_matches(error, registry().e_client_error_quark(), E_CLIENT_ERROR_CANCELLED);
 }
 
 // The libecal client of the session's calendar server (the source registry and the calendar
@@ -290,13 +272,13 @@ void EdsCalendarServer::follow(const QDateTime& from, const QDateTime& to)
         setState(State::unavailable);
         return;
     }
-    if (!eds().isLoaded()) {
+    if (!registry().isLoaded() || !eds().isLoaded()) {
         setState(State::unavailable);
         return;
     }
     cancellable_ = g_cancellable_new();
     setState(State::connecting);
-    eds().e_source_registry_new(cancellable_, registryReady, new Call{this, ++serial_});
+    registry().e_source_registry_new(cancellable_, registryReady, new Call{this, ++serial_});
 }
 
 void EdsCalendarServer::stop()
@@ -327,7 +309,7 @@ void EdsCalendarServer::registryReady(GObject*, GAsyncResult* result, gpointer d
 {
     const std::unique_ptr<Call> call(static_cast<Call*>(data));
     GError* error = nullptr;
-    ESourceRegistry* registry = eds().e_source_registry_new_finish(result, &error);
+    ESourceRegistry* registry = SourceRegistryLibrary::instance().e_source_registry_new_finish(result, &error);
     EdsCalendarServer* self = call->server;
     if (!self || call->serial != self->serial_) {
         if (registry) g_object_unref(registry);
@@ -355,17 +337,17 @@ void EdsCalendarServer::sourcesChanged(ESourceRegistry*, ESource*, gpointer self
 ServerCalendar EdsCalendarServer::describe(ESource* source) const
 {
     ServerCalendar calendar;
-    calendar.id = text(eds().e_source_get_uid(source));
-    calendar.title = text(eds().e_source_get_display_name(source));
+    calendar.id = text(registry().e_source_get_uid(source));
+    calendar.title = text(registry().e_source_get_display_name(source));
     auto* selectable =
-        static_cast<ESourceSelectable*>(eds().e_source_get_extension(source, E_SOURCE_EXTENSION_CALENDAR));
-    if (gchar* color = eds().e_source_selectable_dup_color(selectable)) {
+        static_cast<ESourceSelectable*>(registry().e_source_get_extension(source, E_SOURCE_EXTENSION_CALENDAR));
+    if (gchar* color = registry().e_source_selectable_dup_color(selectable)) {
         calendar.color = QColor(QString::fromUtf8(color));
         g_free(color);
     }
-    if (const char* parentUid = eds().e_source_get_parent(source)) {
-        if (ESource* parent = eds().e_source_registry_ref_source(registry_, parentUid)) {
-            calendar.account = text(eds().e_source_get_display_name(parent));
+    if (const char* parentUid = registry().e_source_get_parent(source)) {
+        if (ESource* parent = registry().e_source_registry_ref_source(registry_, parentUid)) {
+            calendar.account = text(registry().e_source_get_display_name(parent));
             g_object_unref(parent);
         }
     }
@@ -374,7 +356,7 @@ ServerCalendar EdsCalendarServer::describe(ESource* source) const
 
 void EdsCalendarServer::readSources()
 {
-    GList* sources = eds().e_source_registry_list_enabled(registry_, E_SOURCE_EXTENSION_CALENDAR);
+    GList* sources = registry().e_source_registry_list_enabled(registry_, E_SOURCE_EXTENSION_CALENDAR);
     std::vector<std::unique_ptr<Calendar>> kept;
     bool changedAny = false;
     for (GList* item = sources; item; item = item->next) {
