@@ -2,7 +2,7 @@
 // window and ends no earlier than it starts; reading stops however far the rules reach.
 #include "FuzzInput.h"
 
-#include "calendar/ICalendarReader.h"
+#include "calendarreader/ICalendarReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 layers='
 island-logic platform                                                           closed
 platform/x11 platform/pulse platform/linux platform/eds                         closed
-foundation textreader                                                           closed
+foundation textreader calendarreader                                            closed
 sensing media calendar tray notifications dictation agents skins updates        open
 core                                                                            closed
 shell/kit                                                                       closed

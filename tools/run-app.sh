@@ -5,7 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup.sh"
-LUMEVA_BUILD_TARGETS="lumeva lumeva-text-reader" "$root/tools/build.sh"
+LUMEVA_BUILD_TARGETS="lumeva lumeva-text-reader lumeva-calendar-reader" "$root/tools/build.sh"
 app="${LUMEVA_BUILD_DIR:-$root/build}/Halvern/lumeva"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   # shellcheck disable=SC2016 # expanded by the inner shell, once xvfb-run has chosen the display

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "calendarreader/CalendarColor.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QUrl>
 
 #include <array>
 #include <optional>
-
-// A colour as red, green, blue and alpha, 0…1.
-using ColorComponents = std::array<double, 4>;
 
 // One timed event of the coming days, identified by `id`.
 struct CalendarEventItem {

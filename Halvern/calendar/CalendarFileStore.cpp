@@ -1,5 +1,5 @@
 #include "calendar/CalendarFileStore.h"
-#include "calendar/ICalendarReader.h"
+#include "calendar/CalendarReaderProcess.h"
 #include "calendar/MeetingLink.h"
 #include "calendar/SourceKeyFile.h"
 
@@ -138,7 +138,8 @@ QList<CalendarFile> findCalendarFiles(const CalendarLocations& locations)
 // What each calendar file holds, by path: its bytes, read again only when the file's size,
 // modification time or inode changes, and its occurrences read for a window a little wider
 // than asked, so that the refresh of each minute takes them from here instead of parsing the
-// file again. Used by one worker at a time.
+// file again. Files are parsed by the calendar reader, those of one reading together. Used by
+// one worker at a time.
 struct CalendarFileStore::Cache {
     // How far past the asked window a file's occurrences are read.
     static constexpr qint64 kReadAhead = 3600;
@@ -147,15 +148,18 @@ struct CalendarFileStore::Cache {
         qint64 size = -1;
         QDateTime modified;
         quint64 inode = 0;
-        // Kept compressed: a calendar's text is mostly the same words over and over, and it is
-        // parsed again at most once an hour.
+        // Kept compressed, as the reader takes them: a calendar's text is mostly the same words
+        // over and over, and it is parsed again at most once an hour.
         std::optional<QByteArray> bytes;
         bool parsed = false;
+        bool unreadable = false;                  // the reader failed on it: skipped until it changes
         std::optional<ICalendarContent> content;  // none: not a calendar
         QDateTime coveredFrom;
         QDateTime coveredTo;
     };
     QHash<QString, Entry> entries;
+    QString program;
+    bool toldUnavailable = false;
 
     Entry& load(const QString& path)
     {
@@ -164,7 +168,10 @@ struct CalendarFileStore::Cache {
         const quint64 inode = ::stat(QFile::encodeName(path).constData(), &status) == 0 ? quint64(status.st_ino) : 0;
         Entry& entry = entries[path];
         if (entry.size == info.size() && entry.modified == info.lastModified() && entry.inode == inode) return entry;
-        entry = {info.size(), info.lastModified(), inode, std::nullopt, false, std::nullopt, {}, {}};
+        entry = Entry();
+        entry.size = info.size();
+        entry.modified = info.lastModified();
+        entry.inode = inode;
         QFile file(path);
         if (info.size() > kMaxFileBytes) {
             qCWarning(lcCalendarFiles) << "Skipped a calendar file larger than" << kMaxFileBytes << "bytes:" << path;
@@ -174,56 +181,93 @@ struct CalendarFileStore::Cache {
         return entry;
     }
 
-    // The file's content for [from, to): the occurrences that overlap it, as the reader gives
-    // them for that window; none when the file cannot be read or is no calendar. `nextStart`
-    // moves to the first start at or after `to` read ahead, where that is earlier. A file read
-    // before is parsed again only when the window left what was read, or when the reader kept
-    // too few of its earliest occurrences to know the window's first events, or when the
-    // reading's shared work ran out inside it.
-    std::optional<ICalendarContent> content(const QString& path, const QDateTime& from, const QDateTime& to,
-                                            QDateTime& nextStart, ICalendarBudget& budget)
+    // Whether what was read of the file does not tell its content for [from, to): it was never
+    // parsed, or the window left what was read, or the reader kept too few of its earliest
+    // occurrences to know the window's first events, or the reading's shared work ran out
+    // inside it.
+    static bool needsParse(const Entry& entry, const QDateTime& from, const QDateTime& to)
     {
-        Entry& entry = load(path);
-        if (!entry.bytes) return std::nullopt;
-        const auto inWindow = [&](const ICalendarOccurrence& o) {
-            // The reader's own rule of overlap: a moment counts where it falls inside the window.
-            return o.start < to && (o.end > from || (o.start == o.end && o.start >= from));
-        };
+        if (!entry.bytes || entry.unreadable) return false;
+        if (!entry.parsed || from < entry.coveredFrom || to > entry.coveredTo) return true;
+        const ICalendarContent* content = entry.content ? &*entry.content : nullptr;
+        if (!content || content->cutShort || !content->completeBefore.isValid() || content->completeBefore >= to)
+            return false;
+        return std::count_if(content->occurrences.cbegin(), content->occurrences.cend(),
+                             [&](const ICalendarOccurrence& o) {
+                                 return inWindow(o, from, to) && o.start <= content->completeBefore;
+                             }) < CalendarFileStore::kMaxEvents;
+    }
+
+    // The reader's own rule of overlap: a moment counts where it falls inside the window.
+    static bool inWindow(const ICalendarOccurrence& o, const QDateTime& from, const QDateTime& to)
+    {
+        return o.start < to && (o.end > from || (o.start == o.end && o.start >= from));
+    }
+
+    // Parses, together, the files among `files` whose content for [from, to) is not known.
+    void parse(const QList<CalendarFile>& files, const QDateTime& from, const QDateTime& to,
+               const std::atomic<bool>& cancelled)
+    {
+        QStringList paths;
+        CalendarReaderWire::Request request{from, to.addSecs(kReadAhead), kMaxStepsPerRead, {}};
+        for (const CalendarFile& file : files) {
+            const Entry& entry = load(file.path);
+            if (!needsParse(entry, from, to)) continue;
+            paths << file.path;
+            request.calendars << *entry.bytes;
+        }
+        if (paths.isEmpty()) return;
+        const CalendarReaderProcess::Outcome outcome = CalendarReaderProcess::run(program, request, cancelled);
+        for (qsizetype i = 0; i < outcome.records.size(); ++i) {
+            const CalendarReaderWire::Record& record = outcome.records[i];
+            Entry& entry = entries[paths[i]];
+            entry.coveredFrom = request.from;
+            entry.coveredTo = request.to;
+            entry.content = record.content;
+            // Cut short where the reading's work ran out, spent on the files before it, rather
+            // than its own: the next reading, which finds those read, reads it again.
+            entry.parsed = !(record.content && record.content->cutShort && record.spent);
+            if (!record.content)
+                qCWarning(lcCalendarFiles) << "Skipped a file that is not an iCalendar calendar:" << paths[i];
+            else if (record.content->cutShort)
+                qCWarning(lcCalendarFiles) << "Read only part of a calendar whose repeats take too long:" << paths[i];
+        }
+        if (outcome.failure.isEmpty() || cancelled) return;
+        if (!outcome.started) {
+            // Nothing was parsed; the next reading tries again.
+            if (!std::exchange(toldUnavailable, true)) qCWarning(lcCalendarFiles).noquote() << outcome.failure;
+            return;
+        }
+        // The reader failed on the file it was reading; those after it are read by the next reading.
+        const QString& failed = paths[outcome.records.size()];
+        qCWarning(lcCalendarFiles).noquote()
+            << "Skipped a calendar file the reader failed on:" << failed << "-" << outcome.failure;
+        Entry& entry = entries[failed];
+        entry.unreadable = true;
+        entry.content.reset();
+    }
+
+    // The file's content for [from, to), as last parsed: the occurrences that overlap it; none
+    // when the file cannot be read or is no calendar. `nextStart` moves to the first start at
+    // or after `to` read ahead, where that is earlier.
+    std::optional<ICalendarContent> content(const QString& path, const QDateTime& from, const QDateTime& to,
+                                            QDateTime& nextStart) const
+    {
+        const auto found = entries.constFind(path);
+        if (found == entries.cend() || !found->content) return std::nullopt;
+        const ICalendarContent& content = *found->content;
         // Past the point where the reader began to leave occurrences out, what it kept says
         // nothing; at that point it kept the file's first ones, as the events are ordered.
         const auto known = [&](const ICalendarOccurrence& o) {
-            return !entry.content->completeBefore.isValid() || o.start <= entry.content->completeBefore;
+            return !content.completeBefore.isValid() || o.start <= content.completeBefore;
         };
-        const auto answers = [&] {
-            if (!entry.content || entry.content->cutShort || !entry.content->completeBefore.isValid() ||
-                entry.content->completeBefore >= to)
-                return true;
-            return std::count_if(entry.content->occurrences.cbegin(), entry.content->occurrences.cend(),
-                                 [&](const ICalendarOccurrence& o) { return inWindow(o) && known(o); }) >=
-                   CalendarFileStore::kMaxEvents;
-        };
-        if (!entry.parsed || from < entry.coveredFrom || to > entry.coveredTo || !answers()) {
-            entry.coveredFrom = from;
-            entry.coveredTo = to.addSecs(kReadAhead);
-            entry.content =
-                ICalendarReader::read(qUncompress(*entry.bytes), entry.coveredFrom, entry.coveredTo, &budget);
-            // Cut short where the reading's work ran out, spent on the files before it, rather
-            // than its own: the next reading, which finds those read, reads it again.
-            const bool readingSpent = budget.steps <= 0 || (budget.cancelled && budget.cancelled->load());
-            entry.parsed = !(entry.content && entry.content->cutShort && readingSpent);
-            if (!entry.content)
-                qCWarning(lcCalendarFiles) << "Skipped a file that is not an iCalendar calendar:" << path;
-            else if (entry.content->cutShort)
-                qCWarning(lcCalendarFiles) << "Read only part of a calendar whose repeats take too long:" << path;
-        }
-        if (!entry.content) return std::nullopt;
-        for (const ICalendarOccurrence& o : entry.content->occurrences)
+        for (const ICalendarOccurrence& o : content.occurrences)
             if (o.start >= to && known(o) && (!nextStart.isValid() || o.start < nextStart)) nextStart = o.start;
         ICalendarContent within;
-        within.name = entry.content->name;
-        within.color = entry.content->color;
-        for (const ICalendarOccurrence& o : entry.content->occurrences)
-            if (inWindow(o) && known(o)) within.occurrences.append(o);
+        within.name = content.name;
+        within.color = content.color;
+        for (const ICalendarOccurrence& o : content.occurrences)
+            if (inWindow(o, from, to) && known(o)) within.occurrences.append(o);
         return within;
     }
 
@@ -319,6 +363,7 @@ CalendarFileStore::CalendarFileStore(Scheduler& scheduler, CalendarLocations loc
     // next minute's refresh start a new one.
     pool_.setMaxThreadCount(1);
     pool_.setExpiryTimeout(-1);
+    cache_->program = CalendarReaderProcess::defaultProgram();
     watcher_.onEvents = [this](const QList<FileWatch::Event>& events) { changed(events); };
 }
 
@@ -347,11 +392,11 @@ void CalendarFileStore::start(const Request& request)
     pool_.start([this, request, locations = locations_, cache = cache_, cancelled = cancelled_] {
         const QList<CalendarFile> files = findCalendarFiles(locations);
         cache->keepOnly(files);
-        ICalendarBudget budget{kMaxStepsPerRead, cancelled.get()};
+        cache->parse(files, request.from, request.to, *cancelled);
         const CalendarSnapshot snapshot = readSnapshot(
             files, request,
             [&](const QString& path, QDateTime& nextStart) {
-                return cache->content(path, request.from, request.to, nextStart, budget);
+                return cache->content(path, request.from, request.to, nextStart);
             },
             *cancelled);
         // What a reading leaves behind goes back to the system: parsing a large calendar takes

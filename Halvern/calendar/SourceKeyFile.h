@@ -26,6 +26,3 @@ struct SourceKeyFile {
     bool isCalendar() const { return groups.contains(QStringLiteral("Calendar")); }
     std::optional<ColorComponents> color() const;
 };
-
-// "#rgb", "#rrggbb" or "#rrggbbaa" as components; nothing for anything else.
-std::optional<ColorComponents> colorComponentsFromHex(const QString& text);

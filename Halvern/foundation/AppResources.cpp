@@ -64,4 +64,11 @@ std::optional<QUrl> url(const QStringList& folders, const QString& name, const Q
     return std::nullopt;
 }
 
+QString helperProgram(const QString& name, const char* override)
+{
+    const QString given = qEnvironmentVariable(override);
+    if (!given.isEmpty()) return given;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+}
+
 }  // namespace AppResources

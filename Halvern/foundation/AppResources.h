@@ -23,4 +23,8 @@ std::optional<QUrl> url(const QString& name, const QString& extension = {}, cons
 std::optional<QUrl> url(const QStringList& folders, const QString& name, const QString& extension,
                         const QString& subdirectory);
 
+// The app's helper program `name` beside its own program, or the one the environment variable
+// `override` names.
+QString helperProgram(const QString& name, const char* override);
+
 }  // namespace AppResources

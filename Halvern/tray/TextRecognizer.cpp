@@ -1,8 +1,7 @@
 #include "tray/TextRecognizer.h"
+#include "foundation/AppResources.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QProcess>
@@ -39,9 +38,7 @@ TextRecognizer::~TextRecognizer()
 
 QString TextRecognizer::defaultProgram()
 {
-    const QString given = qEnvironmentVariable("LUMEVA_TEXT_READER");
-    if (!given.isEmpty()) return given;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("lumeva-text-reader"));
+    return AppResources::helperProgram(QStringLiteral("lumeva-text-reader"), "LUMEVA_TEXT_READER");
 }
 
 bool TextRecognizer::holdsLanguageData() const { return reader_ && reader_->state() != QProcess::NotRunning; }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
 #include <QSignalSpy>
@@ -470,6 +471,95 @@ TEST(CalendarFiles, ACalendarTheOthersLeftNoWorkForIsReadByTheNextReading)
     ASSERT_FALSE(titles(h.service.events()).contains("standup")) << "the reading's work ran out before it";
     h.refresh();
     EXPECT_EQ(titles(h.service.events()), (QStringList{"standup", "standup"}));
+}
+
+// The calendar reader the stores made meanwhile start: the script at `path` in place of the real
+// one, or, without a script, a reader that is not there.
+struct ReaderInPlace {
+    QByteArray real = qgetenv("LUMEVA_CALENDAR_READER");
+
+    explicit ReaderInPlace(const QString& path, const QByteArray& script = {})
+    {
+        qputenv("LUMEVA_CALENDAR_READER", path.toUtf8());
+        if (script.isNull()) return;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n" + script);
+        file.close();
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    }
+    ~ReaderInPlace() { qputenv("LUMEVA_CALENDAR_READER", real); }
+};
+
+// A reader that crashes on a calendar leaves that one out until it changes; those after it are
+// read by the next reading; a reader that cannot start is said once and tried again.
+TEST(CalendarFiles, ACalendarTheReaderFailsOnIsLeftOutUntilItChanges)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg) warnings << text;
+        });
+    CalendarHome h;
+    h.locations.paths = {h.path("a.ics"), h.path("b.ics")};
+    writeFile(h.path("a.ics"), calendar({event("AAAA", 5)}));
+    writeFile(h.path("b.ics"), calendar({event("BBBB", 6)}));
+    const QString mended = h.path("mended");
+    {
+        // Crashes until it is mended, then is the real reader.
+        const ReaderInPlace reader(h.path("reader"), "[ -e '" + mended.toUtf8() + "' ] && exec '" +
+                                                         qgetenv("LUMEVA_CALENDAR_READER") + "'\nkill -SEGV $$\n");
+        h.attach();
+    }
+    h.refresh();
+    EXPECT_TRUE(h.service.events().isEmpty());
+    EXPECT_EQ(warnings.filter("Skipped a calendar file the reader failed on").filter("a.ics").size(), 1)
+        << warnings.join('\n').toStdString();
+
+    writeFile(mended, "");
+    h.refresh();
+    EXPECT_EQ(titles(h.service.events()), QStringList{"BBBB"}) << "a.ics stays out, b.ics is read";
+    writeFile(h.path("a.ics"), calendar({event("AAAA", 5), event("CCCC", 7)}));
+    h.refresh();
+    EXPECT_EQ(titles(h.service.events()), (QStringList{"AAAA", "BBBB", "CCCC"}));
+
+    CalendarHome missing;
+    missing.locations.paths = {h.path("b.ics")};
+    {
+        const ReaderInPlace reader(h.path("no-such-reader"));
+        missing.attach();
+    }
+    missing.refresh();
+    missing.refresh();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(missing.service.events().isEmpty());
+    EXPECT_EQ(warnings.filter("the calendar reader cannot be started").size(), 1) << warnings.join('\n').toStdString();
+}
+
+// A store that goes while its reader works (the app quitting) stops the reader and goes at once.
+TEST(CalendarFiles, AStoreThatGoesStopsItsReader)
+{
+    CalendarHome h;
+    h.locations.paths = {h.path("a.ics")};
+    writeFile(h.path("a.ics"), calendar({event("AAAA", 5)}));
+    const QString pidFile = h.path("reader.pid");
+    {
+        const ReaderInPlace reader(h.path("reader"), "echo $$ > '" + pidFile.toUtf8() + "'\nexec sleep 60\n");
+        h.attach();
+    }
+    h.service.refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(pidFile).size() > 0; }, 5000));
+    QFile file(pidFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pid = file.readAll().trimmed();
+
+    QElapsedTimer going;
+    going.start();
+    h.service.attachStore(nullptr);
+    h.store.reset();
+    EXPECT_LT(going.elapsed(), 2000);
+    EXPECT_FALSE(QFileInfo::exists("/proc/" + pid)) << "the reader was stopped and reaped";
 }
 
 TEST(CalendarFiles, LocationsComeFromTheXdgFolders)

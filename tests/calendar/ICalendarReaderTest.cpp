@@ -1,4 +1,4 @@
-#include "calendar/ICalendarReader.h"
+#include "calendarreader/ICalendarReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,4 @@
-#include "calendar/ICalendarReader.h"
-#include "calendar/SourceKeyFile.h"
+#include "calendarreader/ICalendarReader.h"
 
 #include <QHash>
 #include <QMutex>

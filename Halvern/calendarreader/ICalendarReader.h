@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calendar/CalendarEventItem.h"
+#include "calendarreader/CalendarColor.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -33,6 +33,8 @@ struct ICalendarContent {
     // left out to keep the earliest. Invalid when none was.
     QDateTime completeBefore;
     bool cutShort = false;  // the work allowed ran out before every event was read
+
+    bool operator==(const ICalendarContent&) const = default;
 };
 
 // The work one reading of several files may do together, and the flag that ends it early.
