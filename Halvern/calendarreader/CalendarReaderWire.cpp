@@ -2,6 +2,7 @@
 
 #include <QDataStream>
 #include <QIODevice>
+#include <QTimeZone>
 
 namespace CalendarReaderWire {
 
@@ -19,6 +20,12 @@ QDataStream& operator<<(QDataStream& out, const ICalendarOccurrence& o)
 QDataStream& operator>>(QDataStream& in, ICalendarOccurrence& o)
 {
     return in >> o.id >> o.summary >> o.start >> o.end >> o.url >> o.location >> o.description >> o.hasAttendees;
+}
+
+// A time the parser could have given: invalid, or an instant in a zone that is known here.
+bool isInstant(const QDateTime& time)
+{
+    return !time.isValid() || time.timeSpec() != Qt::TimeZone || time.timeZone().isValid();
 }
 
 bool readContent(QDataStream& in, ICalendarContent& content)
@@ -40,11 +47,13 @@ bool readContent(QDataStream& in, ICalendarContent& content)
     for (quint32 i = 0; i < count; ++i) {
         ICalendarOccurrence o;
         in >> o;
-        if (in.status() != QDataStream::Ok || !o.start.isValid() || !o.end.isValid() || o.end < o.start) return false;
+        if (in.status() != QDataStream::Ok || !o.start.isValid() || !o.end.isValid() || !isInstant(o.start) ||
+            !isInstant(o.end) || o.end < o.start)
+            return false;
         content.occurrences.append(std::move(o));
     }
     in >> content.completeBefore >> content.cutShort;
-    return in.status() == QDataStream::Ok;
+    return in.status() == QDataStream::Ok && isInstant(content.completeBefore);
 }
 
 }  // namespace
