@@ -5,7 +5,8 @@
 # tray of 60 items) it measures each state the island lives in: rest, a track playing, a meeting
 # near, an agent waiting, the island open, open on a track playing and the tray open, and rest
 # again on a busy machine, where only one inotify instance is to be had: CPU from the
-# scheduler's own count per thread, wake-ups per thread, island repaints, resident and
+# scheduler's own count per thread, wake-ups per thread, island repaints (beside a bare Qt
+# window that repaints once a second, as the countdowns do), resident and
 # proportional memory at rest and again after a dictation and a screenshot's words read (past
 # the recognisers' idle minute), the tray's CPU to open, and the time from a cause to the first
 # changed pixels read back from the X server (exec, beside a bare Qt window's, a volume key, the
@@ -292,6 +293,18 @@ if [ "${1:-}" = "--inside" ]; then
   measure_state meeting "$state_window" "$log"
   write_calendar
   sleep 3
+
+  # A bare Qt window counting down once a second as the meeting's chip does: what a paint a
+  # second costs any Qt program on this machine, beside the states that paint once a second.
+  QT_QPA_PLATFORM=xcb "$reference" --tick >"$work/reference-tick.log" 2>&1 &
+  tick_pid=$!
+  sleep 3
+  island_pid=$app_pid
+  app_pid=$tick_pid
+  measure_state bare_tick "$state_window" "$work/reference-tick.log"
+  app_pid=$island_pid
+  kill "$tick_pid" 2>/dev/null || true
+  wait "$tick_pid" 2>/dev/null || true
 
   # An agent waiting for an answer: a session log as the agent writes it, its last answer a minute old.
   agent_log="$HOME/.claude/projects/-home-sam-code-lumen/8c2d4f6a-1b3e-4c5d-9e7f-0a1b2c3d4e5f.jsonl"
@@ -602,6 +615,9 @@ for state in playing meeting agent open open_playing tray; do
   row "$label: CPU, %" "$(value ${state}_cpu) ($(value ${state}_paints) paints/s, $(value ${state}_wakeups) wake/s)" \
     "<= $budget_cpu_percent" "$(value ${state}_cpu)" "<=" $budget_cpu_percent
 done
+bare_tick_cpu=$(value bare_tick_cpu)
+row "  a bare Qt window counting down once a second, CPU, %" \
+  "${bare_tick_cpu:+$bare_tick_cpu ($(value bare_tick_paints) paints/s, $(value bare_tick_wakeups) wake/s)}" "-"
 # Large inputs: within the memory budget, and at most a second of processor time beyond a plain
 # start's.
 growth_cpu_limit=$(awk -v p="$(value plain_cpu_ms)" 'BEGIN { printf "%.0f", (p == "" ? 0 : p) + 1000 }')
