@@ -238,6 +238,11 @@ struct CalendarFileStore::Cache {
             if (!std::exchange(toldUnavailable, true)) qCWarning(lcCalendarFiles).noquote() << outcome.failure;
             return;
         }
+        if (outcome.records.size() >= paths.size()) {
+            // It failed once every file was answered: what it said stands.
+            qCWarning(lcCalendarFiles).noquote() << outcome.failure;
+            return;
+        }
         // The reader failed on the file it was reading; those after it are read by the next reading.
         const QString& failed = paths[outcome.records.size()];
         qCWarning(lcCalendarFiles).noquote()

@@ -492,7 +492,8 @@ struct ReaderInPlace {
 };
 
 // A reader that crashes on a calendar leaves that one out until it changes; those after it are
-// read by the next reading; a reader that cannot start is said once and tried again.
+// read by the next reading; one that fails after its last answer loses nothing; a reader that
+// cannot start is said once and tried again.
 TEST(CalendarFiles, ACalendarTheReaderFailsOnIsLeftOutUntilItChanges)
 {
     static QStringList warnings;
@@ -523,6 +524,17 @@ TEST(CalendarFiles, ACalendarTheReaderFailsOnIsLeftOutUntilItChanges)
     writeFile(h.path("a.ics"), calendar({event("AAAA", 5), event("CCCC", 7)}));
     h.refresh();
     EXPECT_EQ(titles(h.service.events()), (QStringList{"AAAA", "BBBB", "CCCC"}));
+
+    // One that fails once it has answered every calendar: what it said stands.
+    CalendarHome late;
+    late.locations.paths = {h.path("a.ics"), h.path("b.ics")};
+    {
+        const ReaderInPlace reader(h.path("late-reader"), "'" + qgetenv("LUMEVA_CALENDAR_READER") + "'\nexit 3\n");
+        late.attach();
+    }
+    late.refresh();
+    EXPECT_EQ(titles(late.service.events()), (QStringList{"AAAA", "BBBB", "CCCC"}));
+    EXPECT_EQ(warnings.filter("the calendar reader ended with 3").size(), 1) << warnings.join('\n').toStdString();
 
     CalendarHome missing;
     missing.locations.paths = {h.path("b.ics")};
