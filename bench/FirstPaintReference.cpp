@@ -65,7 +65,8 @@ int main(int argc, char** argv)
     const bool stay = ticks || QCoreApplication::arguments().contains(QStringLiteral("--stay"));
     BlackStrip strip;
     if (ticks) strip.tick();
-    PaintProbe probe(strip, {.reportFirstPaint = true}, [stay](const QString& line) {
+    // Counting down, its paints are counted as the island's are.
+    PaintProbe probe(strip, {.countPaints = ticks, .reportFirstPaint = true}, [stay](const QString& line) {
         std::printf("%s\n", qPrintable(line));
         std::fflush(stdout);
         if (!stay) QCoreApplication::quit();
