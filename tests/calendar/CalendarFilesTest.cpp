@@ -53,6 +53,27 @@ QStringList titles(const QList<CalendarEventItem>& events)
     return out;
 }
 
+// The warnings logged from its making to its end.
+struct WarningsCaught {
+    inline static QStringList warnings;
+    QtMessageHandler previous = nullptr;  // none: Qt's own
+    bool ended = false;
+
+    WarningsCaught()
+    {
+        warnings.clear();
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg) warnings << text;
+        });
+    }
+    ~WarningsCaught() { end(); }
+    QStringList end()
+    {
+        if (!std::exchange(ended, true)) qInstallMessageHandler(previous);
+        return warnings;
+    }
+};
+
 // A temporary home with the desktop's calendar folders, a store over it and a service reading it.
 struct CalendarHome {
     QTemporaryDir home;
@@ -237,12 +258,7 @@ TEST(CalendarFiles, AFileWhoseFolderIsRemovedAndMadeAgainIsReadOnceItIsBack)
 // a look that finds them as they were reports nothing, and one that finds a change has them read.
 TEST(CalendarFiles, WithoutAnInotifyInstanceTheFilesArePolledSlowlyAndTheLogSaysWhy)
 {
-    static QStringList warnings;
-    warnings.clear();
-    const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-            if (type == QtWarningMsg) warnings << text;
-        });
+    WarningsCaught caught;
     CalendarHome h;
     // The file the settings name comes later.
     h.locations.paths = {h.path("cals/work.ics")};
@@ -257,7 +273,7 @@ TEST(CalendarFiles, WithoutAnInotifyInstanceTheFilesArePolledSlowlyAndTheLogSays
         NoInotifyInstance none;
         h.refresh();
     }
-    qInstallMessageHandler(previous);
+    const QStringList warnings = caught.end();
     EXPECT_FALSE(h.store->isWatching());
     EXPECT_EQ(warnings.filter("The calendar files cannot be watched").size(), 1) << warnings.join('\n').toStdString();
 
@@ -496,12 +512,7 @@ struct ReaderInPlace {
 // cannot start is said once and tried again.
 TEST(CalendarFiles, ACalendarTheReaderFailsOnIsLeftOutUntilItChanges)
 {
-    static QStringList warnings;
-    warnings.clear();
-    const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-            if (type == QtWarningMsg) warnings << text;
-        });
+    WarningsCaught caught;
     CalendarHome h;
     h.locations.paths = {h.path("a.ics"), h.path("b.ics")};
     writeFile(h.path("a.ics"), calendar({event("AAAA", 5)}));
@@ -515,8 +526,8 @@ TEST(CalendarFiles, ACalendarTheReaderFailsOnIsLeftOutUntilItChanges)
     }
     h.refresh();
     EXPECT_TRUE(h.service.events().isEmpty());
-    EXPECT_EQ(warnings.filter("Skipped a calendar file the reader failed on").filter("a.ics").size(), 1)
-        << warnings.join('\n').toStdString();
+    EXPECT_EQ(caught.warnings.filter("Skipped a calendar file the reader failed on").filter("a.ics").size(), 1)
+        << caught.warnings.join('\n').toStdString();
 
     writeFile(mended, "");
     h.refresh();
@@ -534,7 +545,8 @@ TEST(CalendarFiles, ACalendarTheReaderFailsOnIsLeftOutUntilItChanges)
     }
     late.refresh();
     EXPECT_EQ(titles(late.service.events()), (QStringList{"AAAA", "BBBB", "CCCC"}));
-    EXPECT_EQ(warnings.filter("the calendar reader ended with 3").size(), 1) << warnings.join('\n').toStdString();
+    EXPECT_EQ(caught.warnings.filter("the calendar reader ended with 3").size(), 1)
+        << caught.warnings.join('\n').toStdString();
 
     CalendarHome missing;
     missing.locations.paths = {h.path("b.ics")};
@@ -544,7 +556,7 @@ TEST(CalendarFiles, ACalendarTheReaderFailsOnIsLeftOutUntilItChanges)
     }
     missing.refresh();
     missing.refresh();
-    qInstallMessageHandler(previous);
+    const QStringList warnings = caught.end();
     EXPECT_TRUE(missing.service.events().isEmpty());
     EXPECT_EQ(warnings.filter("the calendar reader cannot be started").size(), 1) << warnings.join('\n').toStdString();
 }
