@@ -4,6 +4,10 @@
 #include <QIODevice>
 #include <QTimeZone>
 
+#include <array>
+#include <map>
+#include <utility>
+
 namespace CalendarReaderWire {
 
 namespace {
@@ -12,15 +16,33 @@ namespace {
 constexpr QDataStream::Version kVersion = QDataStream::Qt_6_4;
 constexpr quint32 kRequestMark = 0x4c435231;  // "LCR1"
 
-QDataStream& operator<<(QDataStream& out, const ICalendarOccurrence& o)
+// An occurrence's texts, in the order they are written.
+constexpr int kTextsPerOccurrence = 5;
+template <typename Occurrence>
+std::array<decltype(&std::declval<Occurrence&>().id), kTextsPerOccurrence> textsOf(Occurrence& o)
 {
-    return out << o.id << o.summary << o.start << o.end << o.url << o.location << o.description << o.hasAttendees;
+    return {&o.id, &o.summary, &o.url, &o.location, &o.description};
 }
 
-QDataStream& operator>>(QDataStream& in, ICalendarOccurrence& o)
-{
-    return in >> o.id >> o.summary >> o.start >> o.end >> o.url >> o.location >> o.description >> o.hasAttendees;
-}
+// The occurrences of one event share their texts, however long: each text is written once, in a
+// table, and the occurrences name it by its place there. Texts are told apart by their data, not
+// compared: a calendar's descriptions can be megabytes.
+class TextTable {
+public:
+    quint32 add(const QString& text)
+    {
+        if (text.isEmpty()) return 0;
+        const auto [place, added] = places_.try_emplace({text.constData(), text.size()}, quint32(texts_.size() + 1));
+        if (added) texts_.append(text);
+        return place->second;
+    }
+    // The table, its empty text left out.
+    const QList<QString>& texts() const { return texts_; }
+
+private:
+    std::map<std::pair<const QChar*, qsizetype>, quint32> places_;
+    QList<QString> texts_;
+};
 
 // A time the parser could have given: invalid, or an instant in a zone that is known here.
 bool isInstant(const QDateTime& time)
@@ -41,12 +63,30 @@ bool readContent(QDataStream& in, ICalendarContent& content)
         }
         content.color = color;
     }
+    quint32 textCount = 0;
+    in >> textCount;
+    if (in.status() != QDataStream::Ok || textCount > quint32(kTextsPerOccurrence * ICalendarReader::kMaxOccurrences))
+        return false;
+    QList<QString> texts{QString()};
+    texts.reserve(textCount + 1);
+    for (quint32 i = 0; i < textCount; ++i) {
+        QString text;
+        in >> text;
+        if (in.status() != QDataStream::Ok) return false;
+        texts.append(std::move(text));
+    }
     in >> count;
     if (in.status() != QDataStream::Ok || count > quint32(ICalendarReader::kMaxOccurrences)) return false;
     content.occurrences.reserve(count);
     for (quint32 i = 0; i < count; ++i) {
         ICalendarOccurrence o;
-        in >> o;
+        for (QString* text : textsOf(o)) {
+            quint32 place = 0;
+            in >> place;
+            if (place >= quint32(texts.size())) return false;
+            *text = texts[place];
+        }
+        in >> o.start >> o.end >> o.hasAttendees;
         if (in.status() != QDataStream::Ok || !o.start.isValid() || !o.end.isValid() || !isInstant(o.start) ||
             !isInstant(o.end) || o.end < o.start)
             return false;
@@ -98,8 +138,19 @@ QByteArray encode(const Record& record)
     out << content.name << bool(content.color);
     if (content.color)
         for (double component : *content.color) out << component;
+    TextTable table;
+    QList<quint32> places;
+    places.reserve(kTextsPerOccurrence * content.occurrences.size());
+    for (const ICalendarOccurrence& o : content.occurrences)
+        for (const QString* text : textsOf(o)) places.append(table.add(*text));
+    out << quint32(table.texts().size());
+    for (const QString& text : table.texts()) out << text;
     out << quint32(content.occurrences.size());
-    for (const ICalendarOccurrence& o : content.occurrences) out << o;
+    for (qsizetype i = 0; i < content.occurrences.size(); ++i) {
+        for (int t = 0; t < kTextsPerOccurrence; ++t) out << places[i * kTextsPerOccurrence + t];
+        const ICalendarOccurrence& o = content.occurrences[i];
+        out << o.start << o.end << o.hasAttendees;
+    }
     out << content.completeBefore << content.cutShort;
     return bytes;
 }

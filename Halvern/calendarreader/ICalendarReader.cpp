@@ -151,18 +151,26 @@ void append(Reading& reading, ICalendarOccurrence occurrence)
     if (reading.content.occurrences.size() >= 2 * ICalendarReader::kMaxOccurrences) keepEarliest(reading);
 }
 
-ICalendarOccurrence occurrenceOf(icalcomponent* event, const QDateTime& start, qint64 seconds, const QString& id)
+// An event's texts, read once: its occurrences share them.
+ICalendarOccurrence textsOf(icalcomponent* event)
 {
-    ICalendarOccurrence occurrence;
+    ICalendarOccurrence texts;
+    texts.summary = text(icalcomponent_get_summary(event)).trimmed();
+    if (icalproperty* url = icalcomponent_get_first_property(event, ICAL_URL_PROPERTY))
+        texts.url = text(icalproperty_get_url(url));
+    texts.location = text(icalcomponent_get_location(event));
+    texts.description = text(icalcomponent_get_description(event));
+    texts.hasAttendees = icalcomponent_get_first_property(event, ICAL_ATTENDEE_PROPERTY) != nullptr;
+    return texts;
+}
+
+ICalendarOccurrence occurrenceOf(const ICalendarOccurrence& texts, const QDateTime& start, qint64 seconds,
+                                 const QString& id)
+{
+    ICalendarOccurrence occurrence = texts;
     occurrence.id = id;
-    occurrence.summary = text(icalcomponent_get_summary(event)).trimmed();
     occurrence.start = start;
     occurrence.end = start.addSecs(seconds);
-    if (icalproperty* url = icalcomponent_get_first_property(event, ICAL_URL_PROPERTY))
-        occurrence.url = text(icalproperty_get_url(url));
-    occurrence.location = text(icalcomponent_get_location(event));
-    occurrence.description = text(icalcomponent_get_description(event));
-    occurrence.hasAttendees = icalcomponent_get_first_property(event, ICAL_ATTENDEE_PROPERTY) != nullptr;
     return occurrence;
 }
 
@@ -277,12 +285,14 @@ void readMaster(Reading& reading, icalcomponent* event, const QString& uid)
     const bool repeats = starts.size() > 1 || icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY) ||
                          icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY);
     int kept = 0;
+    std::optional<ICalendarOccurrence> texts;
     for (const QDateTime& start : starts) {
         if (!start.isValid() || skipped.contains(start.toSecsSinceEpoch())) continue;
         if (!overlaps(reading, start, timing->seconds)) continue;
         if (++kept > ICalendarReader::kMaxOccurrencesPerEvent || !reading.keeps(start)) break;
         const QString id = uid.isEmpty() || !repeats ? uid : uid + u'#' + QString::number(start.toSecsSinceEpoch());
-        append(reading, occurrenceOf(event, start, timing->seconds, id));
+        if (!texts) texts = textsOf(event);
+        append(reading, occurrenceOf(*texts, start, timing->seconds, id));
     }
 }
 
@@ -294,7 +304,7 @@ void readInstance(Reading& reading, icalcomponent* event, const QString& uid, co
     const QDateTime start = instantOf(timing->start, timing->zone);
     if (!start.isValid() || !overlaps(reading, start, timing->seconds) || !reading.keeps(start)) return;
     const QString id = uid.isEmpty() ? uid : uid + u'#' + QString::number(recurrence.toSecsSinceEpoch());
-    append(reading, occurrenceOf(event, start, timing->seconds, id));
+    append(reading, occurrenceOf(textsOf(event), start, timing->seconds, id));
 }
 
 QDateTime recurrenceOf(icalcomponent* calendar, icalcomponent* event)

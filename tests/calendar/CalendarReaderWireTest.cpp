@@ -90,3 +90,34 @@ TEST(CalendarReaderWire, DecodingStopsAtTheFirstRecordThatIsCutShortOrCannotBe)
     EXPECT_FALSE(CalendarReaderWire::decodeRequest(request.left(request.size() - 1)));
     EXPECT_FALSE(CalendarReaderWire::decodeRequest(request + "x"));
 }
+
+// A series' long description, as invitations carry them: read once for all its occurrences, and
+// sent once for all of them.
+TEST(CalendarReaderWire, AnEventsLongTextIsReadAndSentOnceForAllItsOccurrences)
+{
+    const QString description(100'000, u'x');
+    const QByteArray text = QStringLiteral(
+                                "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Lumeva tests//EN\r\n"
+                                "BEGIN:VEVENT\r\nUID:series\r\nSUMMARY:Stand-up\r\n"
+                                "DTSTART:20260301T000000Z\r\nDURATION:PT5M\r\nRRULE:FREQ=MINUTELY;INTERVAL=10\r\n"
+                                "DESCRIPTION:%1\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
+                                .arg(description)
+                                .toUtf8();
+    const QDateTime from(QDate(2026, 3, 2), QTime(9, 30), Qt::UTC);
+    const auto content = ICalendarReader::read(text, from, from.addDays(2));
+    ASSERT_TRUE(content);
+    ASSERT_EQ(content->occurrences.size(), 288);
+    const auto sharesTheFirst = [](const QList<ICalendarOccurrence>& occurrences) {
+        return std::all_of(occurrences.begin(), occurrences.end(), [&](const ICalendarOccurrence& o) {
+            return o.description.constData() == occurrences.first().description.constData();
+        });
+    };
+    EXPECT_TRUE(sharesTheFirst(content->occurrences));
+
+    const QByteArray bytes = CalendarReaderWire::encode(CalendarReaderWire::Record{content, false});
+    EXPECT_LT(bytes.size(), 2 * description.size() + 100'000) << "one description, and the occurrences' own";
+    const QList<CalendarReaderWire::Record> back = CalendarReaderWire::decodeRecords(bytes, 1);
+    ASSERT_EQ(back.size(), 1);
+    EXPECT_EQ(back[0].content, content);
+    EXPECT_TRUE(sharesTheFirst(back[0].content->occurrences));
+}
