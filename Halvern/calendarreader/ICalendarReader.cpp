@@ -1,5 +1,6 @@
 #include "calendarreader/ICalendarReader.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -11,6 +12,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -149,6 +151,16 @@ void append(Reading& reading, ICalendarOccurrence occurrence)
     reading.content.occurrences.append(std::move(occurrence));
     // Trimmed in batches, so that the sorting costs little for each occurrence.
     if (reading.content.occurrences.size() >= 2 * ICalendarReader::kMaxOccurrences) keepEarliest(reading);
+}
+
+// The event's UID, or for one longer than kMaxUidLength a digest of it: each occurrence's id
+// holds the UID, and a file could give one of megabytes to an event of hundreds of occurrences.
+QString uidOf(icalcomponent* event)
+{
+    const char* uid = icalcomponent_get_uid(event);
+    if (!uid || std::strlen(uid) <= size_t(ICalendarReader::kMaxUidLength)) return text(uid);
+    return QStringLiteral("sha256:") +
+           QString::fromLatin1(QCryptographicHash::hash(QByteArrayView(uid), QCryptographicHash::Sha256).toHex());
 }
 
 // An event's texts, read once: its occurrences share them.
@@ -333,12 +345,11 @@ void readCalendar(Reading& reading)
     // Instances written on their own first, so that their masters can leave them out.
     for (icalcomponent* event : events) {
         const QDateTime recurrence = recurrenceOf(calendar, event);
-        if (recurrence.isValid())
-            reading.replaced[text(icalcomponent_get_uid(event))].insert(recurrence.toSecsSinceEpoch());
+        if (recurrence.isValid()) reading.replaced[uidOf(event)].insert(recurrence.toSecsSinceEpoch());
     }
     for (icalcomponent* event : events) {
         if (reading.content.cutShort) break;
-        const QString uid = text(icalcomponent_get_uid(event));
+        const QString uid = uidOf(event);
         const QDateTime recurrence = recurrenceOf(calendar, event);
         if (recurrence.isValid())
             readInstance(reading, event, uid, recurrence);

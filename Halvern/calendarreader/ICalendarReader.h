@@ -12,7 +12,9 @@
 
 // One timed occurrence of an event in an iCalendar file, as the file writes it.
 struct ICalendarOccurrence {
-    QString id;  // the event's UID, with the occurrence's start for repeating events; empty without a UID
+    // The event's UID (a digest of one too long), with the occurrence's start for repeating events;
+    // empty without a UID.
+    QString id;
     QString summary;
     QDateTime start;
     QDateTime end;  // never before the start
@@ -59,6 +61,8 @@ public:
     static constexpr qint64 kMaxStepsPerFile = 200'000;
     static constexpr int kMaxOccurrencesPerEvent = 500;
     static constexpr int kMaxOccurrences = 1024;
+    // Longer UIDs are replaced by a digest of them in the occurrences' ids.
+    static constexpr int kMaxUidLength = 1024;
 
     static std::optional<ICalendarContent> read(const QByteArray& text, const QDateTime& from, const QDateTime& to,
                                                 ICalendarBudget* budget = nullptr);

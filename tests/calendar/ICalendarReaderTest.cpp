@@ -291,3 +291,29 @@ TEST(ICalendarReader, ASharedBudgetEndsTheReadingOfEveryFileAndACancelStopsIt)
     EXPECT_TRUE(content->cutShort);
     EXPECT_EQ(stopped.steps, ICalendarReader::kMaxStepsPerFile);
 }
+
+// Every occurrence's id holds its event's UID: one of megabytes would be copied into each.
+TEST(ICalendarReader, AnOverlongUidIsDigestedInTheIds)
+{
+    const auto read = [](const QString& uid) {
+        return ICalendarReader::read(calendar({QStringLiteral("UID:%1\r\nSUMMARY:s\r\nDTSTART:20260302T100000Z\r\n"
+                                                              "DURATION:PT5M\r\nRRULE:FREQ=HOURLY\r\n")
+                                                   .arg(uid)}),
+                                     kFrom, kTo);
+    };
+    const QString longUid(200'000, u'u');
+    const auto content = read(longUid);
+    ASSERT_TRUE(content);
+    ASSERT_EQ(content->occurrences.size(), 48);
+    QSet<QString> ids;
+    for (const ICalendarOccurrence& o : content->occurrences) {
+        EXPECT_LT(o.id.size(), 100);
+        EXPECT_TRUE(o.id.startsWith("sha256:")) << o.id.toStdString();
+        ids << o.id;
+    }
+    EXPECT_EQ(ids.size(), 48) << "still one id per occurrence";
+    EXPECT_EQ(read(longUid)->occurrences.first().id, content->occurrences.first().id) << "the same on every read";
+    EXPECT_NE(read(longUid + u'v')->occurrences.first().id, content->occurrences.first().id);
+    const QString longest(ICalendarReader::kMaxUidLength, u'u');
+    EXPECT_TRUE(read(longest)->occurrences.first().id.startsWith(longest)) << "a UID within the limit is kept";
+}
