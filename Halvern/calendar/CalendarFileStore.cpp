@@ -151,6 +151,7 @@ struct CalendarFileStore::Cache {
         // Kept compressed, as the reader takes them: a calendar's text is mostly the same words
         // over and over, and it is parsed again at most once an hour.
         std::optional<QByteArray> bytes;
+        qint64 textBytes = 0;  // before compression
         bool parsed = false;
         bool unreadable = false;                  // the reader failed on it: skipped until it changes
         std::optional<ICalendarContent> content;  // none: not a calendar
@@ -173,10 +174,15 @@ struct CalendarFileStore::Cache {
         entry.modified = info.lastModified();
         entry.inode = inode;
         QFile file(path);
-        if (info.size() > kMaxFileBytes) {
+        // A file that grows while it is read is held to the same limit.
+        const QByteArray text = info.size() <= kMaxFileBytes && file.open(QIODevice::ReadOnly)
+                                    ? file.read(kMaxFileBytes + 1)
+                                    : QByteArray();
+        if (info.size() > kMaxFileBytes || text.size() > kMaxFileBytes) {
             qCWarning(lcCalendarFiles) << "Skipped a calendar file larger than" << kMaxFileBytes << "bytes:" << path;
-        } else if (file.open(QIODevice::ReadOnly)) {
-            entry.bytes = qCompress(file.readAll(), 1);
+        } else if (file.isOpen()) {
+            entry.bytes = qCompress(text, 1);
+            entry.textBytes = text.size();
         }
         return entry;
     }
@@ -210,14 +216,17 @@ struct CalendarFileStore::Cache {
     {
         QStringList paths;
         CalendarReaderWire::Request request{from, to.addSecs(kReadAhead), kMaxStepsPerRead, {}};
+        qint64 textBytes = 0;
         for (const CalendarFile& file : files) {
             const Entry& entry = load(file.path);
             if (!needsParse(entry, from, to)) continue;
             paths << file.path;
             request.calendars << *entry.bytes;
+            textBytes += entry.textBytes;
         }
         if (paths.isEmpty()) return;
-        const CalendarReaderProcess::Outcome outcome = CalendarReaderProcess::run(program, request, cancelled);
+        const CalendarReaderProcess::Outcome outcome =
+            CalendarReaderProcess::run(program, request, textBytes, cancelled);
         for (qsizetype i = 0; i < outcome.records.size(); ++i) {
             const CalendarReaderWire::Record& record = outcome.records[i];
             Entry& entry = entries[paths[i]];

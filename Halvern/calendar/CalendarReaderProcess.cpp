@@ -10,6 +10,9 @@ namespace {
 
 // How often a waiting reading looks at whether it was cancelled.
 constexpr int kCancelLookMs = 50;
+// An occurrence's own part of an answer: its id (a UID of at most kMaxUidLength characters and a
+// time), its times and the places of its texts, with room to spare.
+constexpr qint64 kOccurrenceBytes = 2 * (ICalendarReader::kMaxUidLength + 32) + 256;
 
 }  // namespace
 
@@ -18,10 +21,16 @@ QString CalendarReaderProcess::defaultProgram()
     return AppResources::helperProgram(QStringLiteral("lumeva-calendar-reader"), "LUMEVA_CALENDAR_READER");
 }
 
+qint64 CalendarReaderProcess::answerLimit(qint64 textBytes, qsizetype calendars)
+{
+    return 2 * textBytes + calendars * (ICalendarReader::kMaxOccurrences * kOccurrenceBytes + 4096);
+}
+
 CalendarReaderProcess::Outcome CalendarReaderProcess::run(const QString& program,
-                                                          const CalendarReaderWire::Request& request,
+                                                          const CalendarReaderWire::Request& request, qint64 textBytes,
                                                           const std::atomic<bool>& cancelled)
 {
+    const qint64 limit = answerLimit(textBytes, request.calendars.size());
     Outcome outcome;
     QProcess reader;
     // What the reader says about its work goes to the app's own log.
@@ -50,9 +59,9 @@ CalendarReaderProcess::Outcome CalendarReaderProcess::run(const QString& program
         // Writes the request and gathers the answer meanwhile.
         reader.waitForFinished(kCancelLookMs);
         answer += reader.readAllStandardOutput();
-        if (answer.size() > kMaxAnswerBytes) {
+        if (answer.size() > limit) {
             outcome.failure =
-                QStringLiteral("the calendar reader answered more than %1 bytes and was stopped").arg(kMaxAnswerBytes);
+                QStringLiteral("the calendar reader answered more than %1 bytes and was stopped").arg(limit);
             break;
         }
     }
@@ -64,7 +73,7 @@ CalendarReaderProcess::Outcome CalendarReaderProcess::run(const QString& program
     }
 
     bool whole = false;
-    outcome.records = CalendarReaderWire::decodeRecords(answer.left(kMaxAnswerBytes), request.calendars.size(), &whole);
+    outcome.records = CalendarReaderWire::decodeRecords(answer.left(limit), request.calendars.size(), &whole);
     if (!outcome.failure.isEmpty()) return outcome;
     if (reader.exitStatus() == QProcess::CrashExit)
         outcome.failure = QStringLiteral("the calendar reader crashed");

@@ -16,8 +16,9 @@ class CalendarReaderProcess final {
 public:
     // Seconds a reading may take; its repeat steps are bounded, so this is for a reader stuck.
     static constexpr int kTimeout = 60;
-    // What a reading's answer may hold: at most kMaxOccurrences occurrences of each calendar.
-    static constexpr qint64 kMaxAnswerBytes = 256LL * 1024 * 1024;
+    // What the answer to a reading of calendars of `textBytes` bytes in all may hold: each of
+    // their texts once, in UTF-16, and for each calendar its kept occurrences' ids and times.
+    static qint64 answerLimit(qint64 textBytes, qsizetype calendars);
 
     struct Outcome {
         QList<CalendarReaderWire::Record> records;  // in the request's order; fewer when `failure` says why
@@ -28,7 +29,8 @@ public:
     // The reader beside the app's program, or the one LUMEVA_CALENDAR_READER names.
     static QString defaultProgram();
 
-    // Stops as soon as `cancelled` is set, with the records had by then.
-    static Outcome run(const QString& program, const CalendarReaderWire::Request& request,
+    // `textBytes`: the size of the calendars' texts, before compression. Stops as soon as
+    // `cancelled` is set, with the records had by then.
+    static Outcome run(const QString& program, const CalendarReaderWire::Request& request, qint64 textBytes,
                        const std::atomic<bool>& cancelled);
 };

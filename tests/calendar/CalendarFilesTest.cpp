@@ -508,8 +508,8 @@ struct ReaderInPlace {
 };
 
 // A reader that crashes on a calendar leaves that one out until it changes; those after it are
-// read by the next reading; one that fails after its last answer loses nothing; a reader that
-// cannot start is said once and tried again.
+// read by the next reading; one that fails after its last answer loses nothing; one that answers
+// without end is stopped; a reader that cannot start is said once and tried again.
 TEST(CalendarFiles, ACalendarTheReaderFailsOnIsLeftOutUntilItChanges)
 {
     WarningsCaught caught;
@@ -546,6 +546,18 @@ TEST(CalendarFiles, ACalendarTheReaderFailsOnIsLeftOutUntilItChanges)
     late.refresh();
     EXPECT_EQ(titles(late.service.events()), (QStringList{"AAAA", "BBBB", "CCCC"}));
     EXPECT_EQ(caught.warnings.filter("the calendar reader ended with 3").size(), 1)
+        << caught.warnings.join('\n').toStdString();
+
+    // One that answers without end is stopped once its answer passes what the calendars could make.
+    CalendarHome endless;
+    endless.locations.paths = {h.path("b.ics")};
+    {
+        const ReaderInPlace reader(h.path("endless-reader"), "exec yes\n");
+        endless.attach();
+    }
+    endless.refresh();
+    EXPECT_TRUE(endless.service.events().isEmpty());
+    EXPECT_EQ(caught.warnings.filter("the calendar reader answered more than").filter("b.ics").size(), 1)
         << caught.warnings.join('\n').toStdString();
 
     CalendarHome missing;
