@@ -15,6 +15,11 @@ EqualiserBars::EqualiserBars(Scheduler& scheduler, bool active, QWidget* parent)
     : QWidget(parent)
     , scheduler_(scheduler)
     , active_(active)
+    , stand_(*this, [this] {
+        // Painted from the next frame on.
+        filmRuns_ = false;
+        updateTicking();
+    })
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());
@@ -163,125 +168,38 @@ const std::vector<QImage>& filmPictures(QSize logical, qreal ratio)
 
 }  // namespace
 
-void EqualiserBars::setFilmMaker(FilmMaker maker)
-{
-    hideFilm();
-    film_.reset();
-    filmRefused_ = false;
-    makeFilm_ = std::move(maker);
-}
-
-bool EqualiserBars::liesBare() const
-{
-    if (!OwnGround::liesOnSolidBody(*this)) return false;
-    QRect here = rect();
-    for (const QWidget* child = this; child; child = child->parentWidget()) {
-        if (child->graphicsEffect()) return false;
-        if (child->isWindow()) break;
-        here.translate(child->pos());
-        // The parent's children after `child` lie over it.
-        const QObjectList& siblings = child->parentWidget()->children();
-        for (auto it = siblings.rbegin(); it != siblings.rend() && *it != child; ++it) {
-            if (!(*it)->isWidgetType()) continue;
-            const auto* sibling = static_cast<const QWidget*>(*it);
-            if (!sibling->isWindow() && sibling->isVisible() && sibling->geometry().intersects(here)) return false;
-        }
-    }
-    return true;
-}
-
 bool EqualiserBars::runFilm()
 {
     const double t = danceTime(scheduler_.clock().wallNow());
-    filmRuns_ = film_->play([t](double fromNow) { return filmFrame(t + fromNow); }, frameInterval, filmAhead);
+    filmRuns_ = stand_.film()->play([t](double fromNow) { return filmFrame(t + fromNow); }, frameInterval, filmAhead);
     if (filmRuns_) filmFrame_ = filmFrame(t);
     return filmRuns_;
 }
 
 bool EqualiserBars::showFilm()
 {
-    if (filmShown_) {
-        // Shown, the film is kept where the bars are by what it watches around them: a frame
-        // only picks the film's frame for the moment, or hands it the frames ahead.
+    FilmWindow* shown = stand_.film();
+    if (shown) {
+        // Shown, the film is kept where the bars are by its stand: a frame only picks the film's
+        // frame for the moment, or hands it the frames ahead.
         if (runFilm()) return true;
         const int index = filmFrame(danceTime(scheduler_.clock().wallNow()));
-        if (index != filmFrame_) film_->showFrame(index);
+        if (index != filmFrame_) shown->showFrame(index);
         filmFrame_ = index;
         return true;
     }
-    QWindow* topLevel = window()->windowHandle();
-    if (filmRefused_ || !topLevel || !liesBare()) return false;
-    if (!film_ || filmTopLevel_ != topLevel) {
-        film_ = makeFilm_(*topLevel);
-        filmTopLevel_ = topLevel;
-        filmSize_ = {};
-        filmShown_ = false;
-    }
-    const qreal ratio = devicePixelRatioF();
-    const QSize device(qCeil(width() * ratio), qCeil(height() * ratio));
-    if (device != filmSize_ || ratio != filmRatio_) {
-        filmShown_ = false;
-        if (!film_->load(filmPictures(size(), ratio))) {
-            filmRefused_ = true;
-            film_.reset();
-            return false;
-        }
-        filmSize_ = device;
-        filmRatio_ = ratio;
-    }
-    film_->place(QRect((QPointF(mapTo(window(), QPoint())) * ratio).toPoint(), device));
+    if (!stand_.stand([this] { return filmPictures(size(), devicePixelRatioF()); }, false)) return false;
     if (!runFilm()) {
         filmFrame_ = filmFrame(danceTime(scheduler_.clock().wallNow()));
-        film_->showFrame(filmFrame_);
+        stand_.film()->showFrame(filmFrame_);
     }
-    watchAround(true);
-    filmShown_ = true;
     return true;
 }
 
 void EqualiserBars::hideFilm()
 {
-    if (filmShown_ && film_) film_->hide();
-    if (filmShown_) watchAround(false);
-    filmShown_ = false;
+    stand_.withdraw();
     filmRuns_ = false;
-}
-
-void EqualiserBars::watchAround(bool watch)
-{
-    for (const QPointer<QWidget>& widget : watched_) {
-        if (widget) widget->removeEventFilter(this);
-    }
-    watched_.clear();
-    if (!watch) return;
-    for (QWidget* widget = this; widget; widget = widget->parentWidget()) {
-        widget->installEventFilter(this);
-        watched_.emplace_back(widget);
-        if (widget->isWindow()) break;
-    }
-}
-
-void EqualiserBars::followAround()
-{
-    if (!filmShown_) return;
-    if (liesBare() && devicePixelRatioF() == filmRatio_) {
-        film_->place(QRect((QPointF(mapTo(window(), QPoint())) * filmRatio_).toPoint(), filmSize_));
-    } else {
-        // Painted from the next frame on.
-        hideFilm();
-        updateTicking();
-    }
-}
-
-bool EqualiserBars::eventFilter(QObject* watched, QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::Paint: followAround(); break;
-    default: break;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void EqualiserBars::frame()

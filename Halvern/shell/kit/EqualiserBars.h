@@ -1,10 +1,9 @@
 #pragma once
 
 #include "foundation/Scheduler.h"
-#include "platform/FilmWindow.h"
+#include "shell/kit/FilmStand.h"
 
 #include <QDateTime>
-#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -66,17 +65,15 @@ public:
     static double filmFrameTime(int index);
 
     // Where the film window comes from (the window system's, by default).
-    using FilmMaker = std::function<std::unique_ptr<FilmWindow>(QWindow& topLevel)>;
-    void setFilmMaker(FilmMaker maker);
+    void setFilmMaker(FilmStand::FilmMaker maker) { stand_.setFilmMaker(std::move(maker)); }
     // Whether the bars show as a film now, rather than painted.
-    bool isShowingFilm() const { return filmShown_; }
+    bool isShowingFilm() const { return stand_.isStanding(); }
     // Whether the display server runs the film on its own now.
-    bool isFilmRunning() const { return filmShown_ && filmRuns_; }
+    bool isFilmRunning() const { return stand_.isStanding() && filmRuns_; }
 
     QSize sizeHint() const override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -90,26 +87,14 @@ private:
     // Hands the film the frames from now on; false when it doesn't run on its own.
     bool runFilm();
     void hideFilm();
-    // While the film shows, what happens around the bars (a move, a repaint of what holds them:
-    // a morph starting, something coming over them) is seen at once, before Qt's pixels reach
-    // the screen, so that the film never shows where the bars are not.
-    void watchAround(bool watch);
-    void followAround();
-    // Whether nothing but the island's body lies under the bars, and nothing over them.
-    bool liesBare() const;
 
     Scheduler& scheduler_;
     bool active_;
     TaskHandle frames_;
-    FilmMaker makeFilm_ = &FilmWindow::create;
-    std::unique_ptr<FilmWindow> film_;
-    QPointer<QWindow> filmTopLevel_;
-    std::vector<QPointer<QWidget>> watched_;
-    // What the film was loaded for: its frames' size in device pixels and their pixel ratio.
-    QSize filmSize_;
-    qreal filmRatio_ = 0;
-    bool filmRefused_ = false;
-    bool filmShown_ = false;
+    // While the film shows, what happens around the bars (a move, a repaint of what holds them:
+    // a morph starting, something coming over them) is seen at once, before Qt's pixels reach
+    // the screen, so that the film never shows where the bars are not.
+    FilmStand stand_;
     bool filmRuns_ = false;
     int filmFrame_ = -1;
     double tickInterval_ = 0;

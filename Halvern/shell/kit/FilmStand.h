@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/FilmWindow.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QWidget;
+class QWindow;
+
+// A film window standing in for a small widget's pixels on the island's body. It stands only
+// where nothing but the body lies under the widget and nothing over it, and follows the widget
+// at once as it or what holds it moves, before Qt's pixels reach the screen. Whatever would put
+// it where the widget is not (something coming over it, a morph, the widget hidden) takes it out
+// of view, and `lost` tells the widget to paint itself again.
+class FilmStand final : public QObject {
+public:
+    using FilmMaker = std::function<std::unique_ptr<FilmWindow>(QWindow& topLevel)>;
+
+    FilmStand(QWidget& widget, std::function<void()> lost);
+    ~FilmStand() override;
+
+    // Where the film window comes from (the window system's, by default).
+    void setFilmMaker(FilmMaker maker);
+
+    // Whether nothing but the island's body lies under `widget`, and nothing over it.
+    static bool liesBare(const QWidget& widget);
+
+    // Places the film over the widget, loaded with `pictures()` (device pixels, the widget's size
+    // at its pixel ratio) when `fresh` or when the film loaded was made for another size; false
+    // when it can't stand for the widget now. A film that fails to load is not tried again.
+    bool stand(const std::function<std::vector<QImage>()>& pictures, bool fresh);
+    // The film standing; null while none does.
+    FilmWindow* film() const { return standing_ ? film_.get() : nullptr; }
+    bool isStanding() const { return standing_; }
+    // Takes the film out of view; the widget paints itself.
+    void withdraw();
+
+    // The widget's size in device pixels at its pixel ratio, as the film's frames hold it.
+    static QSize deviceSize(const QWidget& widget);
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void watch(bool on);
+    void follow();
+    void place();
+
+    QWidget& widget_;
+    std::function<void()> lost_;
+    FilmMaker makeFilm_ = &FilmWindow::create;
+    std::unique_ptr<FilmWindow> film_;
+    QPointer<QWindow> topLevel_;
+    std::vector<QPointer<QWidget>> watched_;
+    // What the film was loaded for: its frames' size in device pixels and their pixel ratio.
+    QSize loadedSize_;
+    qreal loadedRatio_ = 0;
+    bool refused_ = false;
+    bool standing_ = false;
+};
