@@ -274,16 +274,23 @@ bool X11FilmWindow::play(const std::function<int(double)>& frameAt, double inter
     // A counter far behind the frames queued (one that went back) starts a new queue.
     if (queuedUntil_ > current && fromNow(queuedUntil_) > 2 * ahead) queuedUntil_ = 0;
     // A call within the frames queued before carries on after them, on the same blanks.
-    std::uint64_t target = queuedUntil_ > current ? queuedUntil_ + step : current + 1;
+    const bool carriesOn = queuedUntil_ > current;
+    std::uint64_t target = carriesOn ? queuedUntil_ + step : current + 1;
+    // A frame the window already shows by then is not queued again: a film whose picture
+    // changes once a second costs the server one copy a second, however fine its steps.
+    int last = carriesOn ? lastQueued_ : -1;
     std::optional<xcb_void_cookie_t> first;
-    for (int queued = 0; fromNow(target) <= ahead && queued < maxQueued; target += step, ++queued) {
+    for (int queued = 0; fromNow(target) <= ahead && queued < maxQueued; target += step) {
         const int index = std::clamp(frameAt(std::max(0.0, fromNow(target))), 0, int(frames_.size()) - 1);
+        queuedUntil_ = target;
+        if (index == last) continue;
+        last = lastQueued_ = index;
+        ++queued;
         const auto present = first ? &xcb_present_pixmap : &xcb_present_pixmap_checked;
         const xcb_void_cookie_t cookie =
             present(connection_, window_, frames_[std::size_t(index)], ++serial_, XCB_NONE, XCB_NONE, 0, 0, XCB_NONE,
                     XCB_NONE, XCB_NONE, XCB_PRESENT_OPTION_COPY, target, 0, 0, 0, nullptr);
         if (!first) first = cookie;
-        queuedUntil_ = target;
     }
     if (!asked_) askBlank(first);
     xcb_flush(connection_);

@@ -38,7 +38,7 @@ public:
     xcb_window_t window() const { return window_; }
 
 private:
-    // The most frames queued at once.
+    // The most presents queued at once.
     static constexpr int maxQueued = 512;
     // How old the last blank told may be to place frames by, in seconds.
     static constexpr double staleAfter = 2;
@@ -98,4 +98,6 @@ private:
     std::optional<Blank> rateFrom_;
     double blanksPerSecond_ = 0;
     std::uint64_t queuedUntil_ = 0;
+    // The frame of the last present queued.
+    int lastQueued_ = -1;
 };

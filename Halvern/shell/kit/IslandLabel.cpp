@@ -190,7 +190,7 @@ void IslandLabel::drawFixedDigits(QPainter& painter, const QRectF& box, Qt::Alig
     }
 }
 
-void IslandLabel::paintRoll(QPainter& painter, const QRectF& box)
+void IslandLabel::paintRoll(QPainter& painter, const QRectF& box) const
 {
     const QFontMetricsF metrics(font_);
     const double baseline = box.center().y() + (metrics.ascent() - metrics.descent()) / 2;
@@ -242,6 +242,12 @@ void IslandLabel::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     OwnGround::paint(*this, painter);
+    paintLine(painter, text_, QRectF(event->rect()));
+    if (std::exchange(groundedOnce_, false) && !isRolling()) setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+void IslandLabel::paintLine(QPainter& painter, const QString& text, const QRectF& within) const
+{
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
 
@@ -254,19 +260,16 @@ void IslandLabel::paintEvent(QPaintEvent* event)
                           style_.color);
         x += side + spacing;
     }
-    if (!text_.isEmpty()) {
-        const QFontMetricsF metrics(font_);
-        const QRectF box(x, area.top(), std::max(0.0, area.right() - x), area.height());
-        painter.setFont(font_);
-        painter.setPen(style_.color);
-        if (roll_.isMoving() && textWidth() <= box.width() + 0.5) {
-            paintRoll(painter, box);
-        } else if (style_.monospacedDigits && textWidth() <= box.width() + 0.5) {
-            drawFixedDigits(painter, box, Qt::AlignLeft | Qt::AlignVCenter, text_, QRectF(event->rect()));
-        } else {
-            painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
-                             metrics.elidedText(text_, Qt::ElideRight, box.width()));
-        }
+    if (text.isEmpty()) return;
+    const QRectF box(x, area.top(), std::max(0.0, area.right() - x), area.height());
+    painter.setFont(font_);
+    painter.setPen(style_.color);
+    if (text == text_ && roll_.isMoving() && textWidth() <= box.width() + 0.5) {
+        paintRoll(painter, box);
+    } else if (style_.monospacedDigits && textWidth(text) <= box.width() + 0.5) {
+        drawFixedDigits(painter, box, Qt::AlignLeft | Qt::AlignVCenter, text, within);
+    } else {
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetricsF(font_).elidedText(text, Qt::ElideRight, box.width()));
     }
-    if (std::exchange(groundedOnce_, false) && !isRolling()) setAttribute(Qt::WA_OpaquePaintEvent, false);
 }

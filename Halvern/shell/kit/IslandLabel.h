@@ -69,6 +69,10 @@ public:
 
     QSize sizeHint() const override;
 
+    // Paints the label as it would read `text`, on the ground already painted; characters set
+    // in fixed digit cells wholly outside `within` (when given) are left out.
+    void paintLine(QPainter& painter, const QString& text, const QRectF& within = {}) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -83,7 +87,7 @@ private:
     // The pixels of the cells that differ between `from` and the text now, set in fixed digit
     // cells; empty when the two differ in length.
     QRect changedCells(const QString& from) const;
-    void paintRoll(QPainter& painter, const QRectF& box);
+    void paintRoll(QPainter& painter, const QRectF& box) const;
 
     QString symbol_;
     QString text_;

@@ -4,12 +4,17 @@
 
 #include "calendar/CalendarService.h"
 #include "calendar/MeetingLink.h"
+#include "platform/fakes/FakeFilmWindow.h"
+#include "shell/kit/ClockFilm.h"
+#include "shell/kit/OwnGround.h"
 #include "shell/island/CompactFlanks.h"
 #include "shell/kit/IslandLabel.h"
 #include "shell/island/ModelFlanks.h"
 #include "support/AppModelHarness.h"
 
 #include <gtest/gtest.h>
+
+#include <QTest>
 
 namespace {
 
@@ -134,4 +139,56 @@ TEST(CompactMeetingIslandView, KeepsItsWidthWhileItCounts)
     h.advance(61);
     EXPECT_EQ(shownTexts(view), QStringList({"video.fill", "Now"}));
     EXPECT_EQ(widths(), std::pair(first.first, joinWidth));
+}
+
+// On the island's body, the countdown's coming minute plays as a film whose frames change as its
+// seconds do; the chip reads the clock again only as its minutes change.
+TEST(CompactMeetingIslandView, CountdownPlaysAsAFilmAndTheChipWakesEachMinute)
+{
+    EnglishNumbers english;
+    AppModelHarness h;
+    h.settings.setCalendarEnabled(true);
+    CalendarEventItem event = meeting(0);
+    event.startDate = h.scheduler.clock().wallNow().addMSecs(600'500);
+    event.endDate = event.startDate.addSecs(1800);
+    h.model.services().calendar().setEvents({event});
+    ModelFlanks flanks(h.model);
+    CompactMeetingIslandView view(h.model.services().calendar(), h.settings, h.scheduler, flanks, 214, {});
+    OwnGround::markSolidBody(view);
+    FakeFilmWindow* film = nullptr;
+    view.countdownFilm()->setFilmMaker([&film](QWindow&) {
+        auto fake = std::make_unique<FakeFilmWindow>();
+        fake->runs = true;
+        film = fake.get();
+        return fake;
+    });
+    view.resize(430, 34);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    h.advance(0.5);  // ten minutes to go: the chip reads the clock, and films the countdown
+    ASSERT_NE(film, nullptr);
+    ASSERT_TRUE(view.countdownFilm()->isRunning());
+    EXPECT_EQ(shownTexts(view), QStringList({"video.fill", "in 10m", "10:00"}));
+    const QDateTime filmed = h.scheduler.clock().wallNow();
+    int frame = film->playedFrameAt(0);
+    QString countdown = event.countdownToStart(filmed);
+    for (double s = 0.05; s < 59; s += 0.05) {
+        const QString now = event.countdownToStart(filmed.addMSecs(qint64(s * 1000)));
+        EXPECT_EQ(film->playedFrameAt(s) != frame, now != countdown) << s << " s ahead";
+        frame = film->playedFrameAt(s);
+        countdown = now;
+    }
+
+    h.advance(59.9);  // just before the next minute
+    EXPECT_EQ(shownTexts(view), QStringList({"video.fill", "in 10m", "10:00"})) << "the film counts the seconds";
+    EXPECT_EQ(film->loads, 2) << "made afresh once in the minute";
+    h.advance(0.1);
+    EXPECT_EQ(shownTexts(view), QStringList({"video.fill", "in 9m", "9:00"}));
+    EXPECT_TRUE(film->visible);
+
+    h.advance(420);  // two minutes before the start: the Join button, and no film
+    EXPECT_EQ(shownTexts(view), QStringList({"video.fill", "in 2m"}));
+    EXPECT_FALSE(view.countdownFilm()->isPlaying());
+    EXPECT_FALSE(film->visible);
 }
