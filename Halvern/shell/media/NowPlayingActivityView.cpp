@@ -2,6 +2,7 @@
 
 #include "media/MediaRemoteService.h"
 #include "shell/kit/ArtworkView.h"
+#include "shell/kit/ClockFilm.h"
 #include "shell/kit/IslandLabel.h"
 #include "shell/kit/IslandTheme.h"
 #include "shell/kit/OwnGround.h"
@@ -217,6 +218,14 @@ NowPlayingActivityView::NowPlayingActivityView(MediaRemoteService& media, Schedu
     , next_(new MediaControlButton(
           QStringLiteral("forward.fill"), kSideButtonSize, false, [this] { media_.nextTrack(); }, this))
     , line_(new ProgressLine(*this))
+    // A film that can no longer stand for the line leaves it to be painted again, from the next
+    // turn of the event loop (it may be lost in the middle of a paint).
+    , film_(std::make_unique<ClockFilm>(*line_, scheduler_, [this] {
+        filmLost_ = scheduler_.after(0, [this] {
+            catchUpProgress();
+            updateTicking();
+        });
+    }))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     // Nothing lies under the card but the island's body (the cover's shadow is black on black).
@@ -336,8 +345,12 @@ void NowPlayingActivityView::restartProgress()
 {
     shownProgress_ = progressFrame(scheduler_.clock().wallNow());
     ticks_.cancel();
+    // A film holds the line of the state it was made for.
+    film_->stop();
     updateTicking();
 }
+
+bool NowPlayingActivityView::isTicking() const { return ticks_.isActive() || film_->isPlaying(); }
 
 void NowPlayingActivityView::updateTicking()
 {
@@ -345,12 +358,37 @@ void NowPlayingActivityView::updateTicking()
     // screen moves the line on.
     if (!isVisible() || !shown_.isPlaying()) {
         ticks_.cancel();
+        if (film_->isPlaying()) {
+            film_->stop();
+            catchUpProgress();
+        }
         return;
     }
-    if (ticks_.isActive()) return;
+    if (ticks_.isActive() || film_->isPlaying()) return;
+    if (playProgressFilm()) return;
     const std::optional<double> next =
         untilNextChange(shown_, scheduler_.clock().wallNow(), shownProgress_.capsule.width() * devicePixelRatioF());
     if (next) ticks_ = scheduler_.after(*next, [this] { moveProgressOn(); });
+}
+
+bool NowPlayingActivityView::playProgressFilm()
+{
+    const double pixels = shownProgress_.capsule.width() * devicePixelRatioF();
+    return film_->play({
+        [this, pixels](const QDateTime& at) { return untilNextChange(shown_, at, pixels); },
+        [this](QPainter& painter, const QDateTime& at) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            painter.translate(-line_->pos());
+            paintProgress(painter, progressFrame(at));
+        },
+    });
+}
+
+void NowPlayingActivityView::catchUpProgress()
+{
+    shownProgress_ = progressFrame(scheduler_.clock().wallNow());
+    line_->redraw(progressRect());
 }
 
 void NowPlayingActivityView::paintEvent(QPaintEvent* event)

@@ -8,9 +8,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class ArtworkView;
+class ClockFilm;
 class IslandLabel;
 class MediaControlButton;
 class MediaRemoteService;
@@ -56,8 +58,11 @@ public:
     // The tooltip and accessible name of a transport button showing `symbol`.
     static QString controlLabel(const QString& symbol);
 
-    // Whether the progress line is moving on by itself.
-    bool isTicking() const { return ticks_.isActive(); }
+    // Whether the progress line is moving on by itself (painted, or played as a film).
+    bool isTicking() const;
+    // The progress line's film: where one can stand for the line, the line's coming minute plays
+    // as a film rather than being painted at each change.
+    ClockFilm& progressFilm() const { return *film_; }
     // Where the progress line is drawn, within the view.
     QRectF progressRect() const;
 
@@ -88,6 +93,10 @@ private:
     // Repaints what of the progress line has changed since it was last drawn, and waits for its
     // next change.
     void moveProgressOn();
+    // Plays the line's coming minute as a film; false when no film can stand for it.
+    bool playProgressFilm();
+    // The line painted again from now on, once its film is gone.
+    void catchUpProgress();
     void paintProgress(QPainter& painter, const ProgressFrame& frame) const;
 
     MediaRemoteService& media_;
@@ -105,4 +114,6 @@ private:
     MediaControlButton* playPause_;
     MediaControlButton* next_;
     ProgressLine* line_;
+    std::unique_ptr<ClockFilm> film_;
+    TaskHandle filmLost_;
 };

@@ -7,7 +7,9 @@
 #include "shell/stage/IslandRootView.h"
 #include "shell/kit/IslandLabel.h"
 #include "shell/PaintCounter.h"
+#include "platform/fakes/FakeFilmWindow.h"
 #include "platform/fakes/FakeMediaPlayers.h"
+#include "shell/kit/ClockFilm.h"
 #include "support/AppModelHarness.h"
 #include "support/PassFrames.h"
 #include "support/PngBytes.h"
@@ -330,6 +332,61 @@ TEST_F(NowPlayingActivityViewTest, TheProgressLineMovesOnOnlyWhileShownAndPlayin
     EXPECT_EQ(h.scheduler.pendingCount(), pending - 1);
     view.show();
     EXPECT_TRUE(view.isTicking());
+}
+
+// Where a film can stand for the line, its coming minute plays as one, a frame for each moment
+// its elapsed time reads another second; the card repaints nothing while it plays. A pause
+// takes the film away and the line is painted as it stands.
+TEST_F(NowPlayingActivityViewTest, WhereAFilmCanStandTheLinesComingMinutePlaysAsOne)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    FakeFilmWindow* film = nullptr;
+    view.progressFilm().setFilmMaker([&film](QWindow&) {
+        auto fake = std::make_unique<FakeFilmWindow>();
+        fake->runs = true;
+        film = fake.get();
+        return fake;
+    });
+    const MediaState playing = track(1, 10.4);
+    media.setState(playing);
+    QCoreApplication::processEvents();
+    ASSERT_NE(film, nullptr);
+    ASSERT_TRUE(view.progressFilm().isRunning());
+    EXPECT_TRUE(view.isTicking());
+    EXPECT_GE(film->frames.size(), 60u);
+    // As the painted line does, the film moves on within a few milliseconds of each change of the
+    // elapsed time, and at no other moment.
+    const QDateTime filmed = h.scheduler.clock().wallNow();
+    std::vector<int> textChanges;
+    std::vector<int> frameChanges;
+    for (int ms = 1; ms < 55'000; ++ms) {
+        if (NowPlayingActivityView::progress(playing, filmed.addMSecs(ms)).elapsed !=
+            NowPlayingActivityView::progress(playing, filmed.addMSecs(ms - 1)).elapsed) {
+            textChanges.push_back(ms);
+        }
+        if (film->playedFrameAt(ms / 1000.0) != film->playedFrameAt((ms - 1) / 1000.0)) frameChanges.push_back(ms);
+    }
+    ASSERT_EQ(frameChanges.size(), textChanges.size());
+    for (std::size_t i = 0; i < textChanges.size(); ++i) {
+        EXPECT_GE(frameChanges[i], textChanges[i]);
+        EXPECT_LE(frameChanges[i], textChanges[i] + 10);
+    }
+
+    {
+        PaintCounter paints(view);
+        passFrames(h.scheduler, 30);
+        EXPECT_EQ(paints.count, 0);
+    }
+    EXPECT_EQ(film->loads, 1);
+    h.advance(30);
+    EXPECT_EQ(film->loads, 2) << "made afresh before its end";
+
+    PaintCounter paints(view);
+    media.setState(track(0, 70));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(film->visible);
+    EXPECT_FALSE(view.isTicking());
+    EXPECT_GE(paints.count, 1) << "the line painted as it stands";
 }
 
 TEST_F(NowPlayingActivityViewTest, TheSameStatePublishedAgainRepaintsNothing)
