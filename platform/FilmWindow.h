@@ -17,8 +17,9 @@ class FilmWindow {
 public:
     virtual ~FilmWindow() = default;
 
-    // Uploads `frames`, all of one size in device pixels and opaque, in place of the film before
-    // (the window goes out of view). False when the display server can't hold or show them.
+    // Uploads `frames`, all of one size in device pixels and opaque, in place of the film before,
+    // which stays in view until a frame of these shows (or `hide`). False when the display server
+    // can't hold or show them.
     virtual bool load(const std::vector<QImage>& frames) = 0;
     // Moves the window to `rect`: device pixels, in the top-level window's coordinates.
     virtual void place(const QRect& rect) = 0;

@@ -11,7 +11,6 @@ public:
     {
         ++loads;
         frames = loaded;
-        visible = false;
         return accepts;
     }
     void place(const QRect& to) override { rect = to; }

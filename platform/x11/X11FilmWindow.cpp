@@ -155,7 +155,10 @@ X11FilmWindow::~X11FilmWindow()
     freeFilm();
     if (gc_ != XCB_NONE) xcb_free_gc(connection_, gc_);
     // A top-level window that went took its children with it.
-    if (window_ != XCB_WINDOW_NONE && topLevel_ && topLevel_->handle()) xcb_destroy_window(connection_, window_);
+    if (topLevel_ && topLevel_->handle()) {
+        dropRetired();
+        if (window_ != XCB_WINDOW_NONE) xcb_destroy_window(connection_, window_);
+    }
     stopPresenting();
     xcb_flush(connection_);
 }
@@ -169,11 +172,17 @@ void X11FilmWindow::freeFilm()
 
 bool X11FilmWindow::load(const std::vector<QImage>& frames)
 {
-    hide();
     freeFilm();
     // Frames the server still holds queued would show the film before: a new window has none.
-    if (queuedUntil_ != 0) {
-        xcb_destroy_window(connection_, window_);
+    // One in view stays there, playing what it holds, until the new one shows its first frame
+    // over it, so that what lies beneath never shows between the two.
+    if (mapped_ || queuedUntil_ != 0) {
+        dropRetired();
+        if (mapped_) {
+            retired_ = window_;
+        } else {
+            xcb_destroy_window(connection_, window_);
+        }
         if (!createWindow()) return false;
     }
     if (frames.empty()) return false;
@@ -232,11 +241,13 @@ void X11FilmWindow::showFrame(int index)
 {
     if (index < 0 || index >= int(frames_.size()) || rect_.isEmpty()) return;
     frame_ = index;
-    if (!mapped_) {
+    const bool mapping = !mapped_;
+    if (mapping) {
         xcb_map_window(connection_, window_);
         mapped_ = true;
     }
     copyFrame();
+    if (mapping) dropRetired();
     xcb_flush(connection_);
 }
 
@@ -365,8 +376,19 @@ void X11FilmWindow::learnRate(const Blank& blank)
     if (blanksPerSecond_ == 0 || seconds >= 10) rateFrom_ = blank;
 }
 
+void X11FilmWindow::dropRetired()
+{
+    if (retired_ == XCB_WINDOW_NONE) return;
+    xcb_destroy_window(connection_, retired_);
+    retired_ = XCB_WINDOW_NONE;
+}
+
 void X11FilmWindow::hide()
 {
+    if (retired_ != XCB_WINDOW_NONE) {
+        dropRetired();
+        xcb_flush(connection_);
+    }
     if (!mapped_) return;
     xcb_unmap_window(connection_, window_);
     xcb_flush(connection_);

@@ -70,6 +70,8 @@ private:
     // Learns the blanks' rate from `blank` and one read a quarter of a second or more before it.
     void learnRate(const Blank& blank);
     void copyFrame();
+    // Destroys the window of the film before, kept in view while the new one had no frame shown.
+    void dropRetired();
     void freeFilm();
 
     xcb_connection_t* connection_;
@@ -78,6 +80,7 @@ private:
     xcb_visualid_t visual_;
     xcb_colormap_t colormap_;
     xcb_window_t window_ = XCB_WINDOW_NONE;
+    xcb_window_t retired_ = XCB_WINDOW_NONE;
     xcb_gcontext_t gc_ = XCB_NONE;
     std::vector<xcb_pixmap_t> frames_;
     QSize frameSize_;
