@@ -54,6 +54,8 @@ double ClockFilm::refillAt() const
 
 bool ClockFilm::make()
 {
+    // Nothing is made where no film can stand: the widget paints its changes.
+    if (!stand_.canStand()) return false;
     start_ = scheduler_.clock().wallNow();
     begins_ = {0};
     ends_.reset();

@@ -48,13 +48,18 @@ QSize FilmStand::deviceSize(const QWidget& widget)
     return {qCeil(widget.width() * ratio), qCeil(widget.height() * ratio)};
 }
 
+bool FilmStand::canStand() const
+{
+    return !refused_ && widget_.window()->windowHandle() && widget_.isVisible() && liesBare(widget_);
+}
+
 bool FilmStand::stand(const std::function<std::vector<QImage>()>& pictures, bool fresh)
 {
-    QWindow* topLevel = widget_.window()->windowHandle();
-    if (refused_ || !topLevel || !widget_.isVisible() || !liesBare(widget_)) {
+    if (!canStand()) {
         withdraw();
         return false;
     }
+    QWindow* topLevel = widget_.window()->windowHandle();
     if (!film_ || topLevel_ != topLevel) {
         withdraw();
         film_ = makeFilm_(*topLevel);

@@ -31,6 +31,9 @@ public:
     // Whether nothing but the island's body lies under `widget`, and nothing over it.
     static bool liesBare(const QWidget& widget);
 
+    // Whether a film may stand for the widget now: it is on screen and bare, and no film of
+    // its failed to load.
+    bool canStand() const;
     // Places the film over the widget, loaded with `pictures()` (device pixels, the widget's size
     // at its pixel ratio) when `fresh` or when the film loaded was made for another size; false
     // when it can't stand for the widget now. A film that fails to load is not tried again.
