@@ -11,45 +11,6 @@
 
 namespace {
 
-// A small widget on the island's solid body in a window of its own, a widget beside it that can
-// be put over it, and the fake films its clock film makes.
-struct FilmedWidget {
-    FilmedWidget(VirtualScheduler& scheduler, bool filmsRun)
-        : film(*widgetOn(), scheduler, [this] { ++lost; })
-    {
-        film.setFilmMaker([this, filmsRun](QWindow&) {
-            auto fake = std::make_unique<FakeFilmWindow>();
-            fake->runs = filmsRun;
-            made = fake.get();
-            return fake;
-        });
-        window.show();
-        exposed = QTest::qWaitForWindowExposed(&window);
-    }
-
-    QWidget* widgetOn()
-    {
-        window.resize(80, 30);
-        body = new QWidget(&window);
-        body->setGeometry(window.rect());
-        OwnGround::markSolidBody(*body);
-        widget = new QWidget(body);
-        widget->setGeometry(20, 8, 30, 14);
-        cover = new QWidget(body);
-        cover->setGeometry(0, 0, 10, 10);
-        return widget;
-    }
-
-    QWidget window;
-    QWidget* body = nullptr;
-    QWidget* widget = nullptr;
-    QWidget* cover = nullptr;
-    ClockFilm film;
-    bool exposed = false;
-    FakeFilmWindow* made = nullptr;
-    int lost = 0;
-};
-
 // A countdown to `start`: its picture changes as the whole seconds left do; `painted` counts the
 // pictures made.
 ClockFilm::Timeline countdownTo(const QDateTime& start, int& painted)
@@ -67,6 +28,53 @@ ClockFilm::Timeline countdownTo(const QDateTime& start, int& painted)
     };
 }
 
+// A small widget on the island's solid body in a window of its own, a widget beside it that can
+// be put over it, and the fake films its clock film makes.
+struct FilmedWidget {
+    FilmedWidget(VirtualScheduler& scheduler, bool filmsRun)
+        : scheduler(scheduler)
+        , film(*widgetOn(), scheduler, [this] { ++lost; })
+    {
+        film.setFilmMaker([this, filmsRun](QWindow&) {
+            auto fake = std::make_unique<FakeFilmWindow>();
+            fake->runs = filmsRun;
+            made = fake.get();
+            return fake;
+        });
+        window.show();
+        exposed = QTest::qWaitForWindowExposed(&window);
+        paints = std::make_unique<PaintCounter>(*widget);
+    }
+
+    // Plays a countdown to `ms` from now.
+    bool playCountdown(qint64 ms) { return film.play(countdownTo(scheduler.clock().wallNow().addMSecs(ms), painted)); }
+
+    QWidget* widgetOn()
+    {
+        window.resize(80, 30);
+        body = new QWidget(&window);
+        body->setGeometry(window.rect());
+        OwnGround::markSolidBody(*body);
+        widget = new QWidget(body);
+        widget->setGeometry(20, 8, 30, 14);
+        cover = new QWidget(body);
+        cover->setGeometry(0, 0, 10, 10);
+        return widget;
+    }
+
+    VirtualScheduler& scheduler;
+    QWidget window;
+    QWidget* body = nullptr;
+    QWidget* widget = nullptr;
+    QWidget* cover = nullptr;
+    ClockFilm film;
+    bool exposed = false;
+    std::unique_ptr<PaintCounter> paints;
+    int painted = 0;
+    FakeFilmWindow* made = nullptr;
+    int lost = 0;
+};
+
 }  // namespace
 
 // Where the display server runs films, the coming minute of a countdown is handed over at once,
@@ -77,16 +85,14 @@ TEST(ClockFilmTest, HandsTheServerAMinuteOfPicturesAndWakesBeforeItEnds)
     VirtualScheduler scheduler;
     FilmedWidget scene(scheduler, true);
     ASSERT_TRUE(scene.exposed);
-    PaintCounter paints(*scene.widget);
-    int painted = 0;
     // 600.3 s to go: the first change comes after 0.301 s, then one each second.
-    ASSERT_TRUE(scene.film.play(countdownTo(scheduler.clock().wallNow().addMSecs(600'300), painted)));
+    ASSERT_TRUE(scene.playCountdown(600'300));
     FakeFilmWindow* film = scene.made;
     ASSERT_NE(film, nullptr);
     EXPECT_TRUE(scene.film.isRunning());
     EXPECT_EQ(film->loads, 1);
     EXPECT_EQ(film->frames.size(), 61u);
-    EXPECT_EQ(painted, 61);
+    EXPECT_EQ(scene.painted, 61);
     EXPECT_EQ(film->frames.front().size(), QSize(30, 14));
     EXPECT_EQ(film->rect, QRect(20, 8, 30, 14));
     EXPECT_EQ(film->plays, 1);
@@ -104,13 +110,13 @@ TEST(ClockFilmTest, HandsTheServerAMinuteOfPicturesAndWakesBeforeItEnds)
     EXPECT_EQ(film->loads, 2) << "made afresh five seconds before its end";
     EXPECT_EQ(film->plays, 2);
     EXPECT_EQ(film->playedFrameAt(0), 0);
-    EXPECT_EQ(paints.count, 0);
+    EXPECT_EQ(scene.paints->count, 0);
 
     // Past the countdown's last change, the film holds its last picture.
     scheduler.advance(600);
     EXPECT_TRUE(scene.film.isRunning());
     EXPECT_EQ(scheduler.pendingCount(), 0u) << "a picture that stays needs no wake";
-    EXPECT_EQ(paints.count, 0);
+    EXPECT_EQ(scene.paints->count, 0);
 }
 
 // Where the server doesn't run the film, each change shows the film's next frame, with no
@@ -120,9 +126,7 @@ TEST(ClockFilmTest, ShowsEachChangeItselfWhereTheServerWontAndGivesWayToWhatCome
     VirtualScheduler scheduler;
     FilmedWidget scene(scheduler, false);
     ASSERT_TRUE(scene.exposed);
-    PaintCounter paints(*scene.widget);
-    int painted = 0;
-    ASSERT_TRUE(scene.film.play(countdownTo(scheduler.clock().wallNow().addMSecs(600'300), painted)));
+    ASSERT_TRUE(scene.playCountdown(600'300));
     FakeFilmWindow* film = scene.made;
     EXPECT_TRUE(scene.film.isPlaying());
     EXPECT_FALSE(scene.film.isRunning());
@@ -133,7 +137,7 @@ TEST(ClockFilmTest, ShowsEachChangeItselfWhereTheServerWontAndGivesWayToWhatCome
     scheduler.advance(1);
     EXPECT_EQ(film->frame, 2);
     EXPECT_EQ(film->loads, 1);
-    EXPECT_EQ(paints.count, 0);
+    EXPECT_EQ(scene.paints->count, 0);
 
     scene.cover->setGeometry(18, 6, 10, 10);
     QCoreApplication::processEvents();
@@ -141,12 +145,11 @@ TEST(ClockFilmTest, ShowsEachChangeItselfWhereTheServerWontAndGivesWayToWhatCome
     EXPECT_FALSE(film->visible);
     EXPECT_FALSE(scene.film.isPlaying());
     EXPECT_EQ(scheduler.pendingCount(), 0u);
-    EXPECT_FALSE(scene.film.play(countdownTo(scheduler.clock().wallNow().addSecs(100), painted)))
-        << "no film while covered";
+    EXPECT_FALSE(scene.playCountdown(100'000)) << "no film while covered";
     EXPECT_FALSE(film->visible);
 
     scene.cover->hide();
-    ASSERT_TRUE(scene.film.play(countdownTo(scheduler.clock().wallNow().addSecs(100), painted)));
+    ASSERT_TRUE(scene.playCountdown(100'000));
     EXPECT_TRUE(scene.made->visible);
     scene.widget->hide();
     EXPECT_EQ(scene.lost, 2);
