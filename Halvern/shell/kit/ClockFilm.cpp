@@ -1,7 +1,5 @@
 #include "shell/kit/ClockFilm.h"
 
-#include "shell/kit/IslandTheme.h"
-
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -71,14 +69,10 @@ bool ClockFilm::make()
         begins_.push_back(at);
     }
     const auto pictures = [this] {
-        const qreal ratio = widget_.devicePixelRatioF();
-        const QSize device = FilmStand::deviceSize(widget_);
         std::vector<QImage> frames;
         frames.reserve(begins_.size());
         for (const qint64 begin : begins_) {
-            QImage image(device, QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(ratio);
-            image.fill(IslandTheme::body());
+            QImage image = FilmStand::groundFrame(widget_.size(), widget_.devicePixelRatioF());
             QPainter painter(&image);
             timeline_.paint(painter, start_.addMSecs(begin));
             painter.end();

@@ -150,11 +150,8 @@ const std::vector<QImage>& filmPictures(QSize logical, qreal ratio)
     static qreal madeAt = 0;
     if (logical != madeFor || ratio != madeAt) {
         frames.clear();
-        const QSize device(qCeil(logical.width() * ratio), qCeil(logical.height() * ratio));
         for (int i = 0; i < EqualiserBars::filmFrames; ++i) {
-            QImage image(device, QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(ratio);
-            image.fill(IslandTheme::body());
+            QImage image = FilmStand::groundFrame(logical, ratio);
             QPainter painter(&image);
             EqualiserBars::paintDancing(painter, QRectF(QPointF(), logical), EqualiserBars::filmFrameTime(i), ratio);
             painter.end();

@@ -1,5 +1,6 @@
 #include "shell/kit/FilmStand.h"
 
+#include "shell/kit/IslandTheme.h"
 #include "shell/kit/OwnGround.h"
 
 #include <QEvent>
@@ -42,10 +43,19 @@ bool FilmStand::liesBare(const QWidget& widget)
     return true;
 }
 
-QSize FilmStand::deviceSize(const QWidget& widget)
+QSize FilmStand::deviceSize(QSize logical, qreal ratio)
 {
-    const qreal ratio = widget.devicePixelRatioF();
-    return {qCeil(widget.width() * ratio), qCeil(widget.height() * ratio)};
+    return {qCeil(logical.width() * ratio), qCeil(logical.height() * ratio)};
+}
+
+QSize FilmStand::deviceSize(const QWidget& widget) { return deviceSize(widget.size(), widget.devicePixelRatioF()); }
+
+QImage FilmStand::groundFrame(QSize logical, qreal ratio)
+{
+    QImage image(deviceSize(logical, ratio), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(IslandTheme::body());
+    return image;
 }
 
 bool FilmStand::canStand() const

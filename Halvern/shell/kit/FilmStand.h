@@ -2,6 +2,7 @@
 
 #include "platform/FilmWindow.h"
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
@@ -44,8 +45,12 @@ public:
     // Takes the film out of view; the widget paints itself.
     void withdraw();
 
-    // The widget's size in device pixels at its pixel ratio, as the film's frames hold it.
+    // A widget's size in device pixels at its pixel ratio, as the film's frames hold it.
+    static QSize deviceSize(QSize logical, qreal ratio);
     static QSize deviceSize(const QWidget& widget);
+    // A frame for a widget `logical` in size at `ratio`, to paint its picture on: the island's
+    // body, which the film shows the widget on.
+    static QImage groundFrame(QSize logical, qreal ratio);
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
