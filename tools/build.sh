@@ -17,4 +17,4 @@ fi
 cmake "${configure[@]}" "$@" >/dev/null
 # LUMEVA_BUILD_TARGETS (space-separated) builds only those targets; LUMEVA_JOBS caps the parallel jobs.
 read -r -a targets <<<"${LUMEVA_BUILD_TARGETS:-}"
-cmake --build "$build_dir" --parallel "${LUMEVA_JOBS:-$(nproc)}" ${targets[@]/#/--target=}
+cmake --build "$build_dir" --parallel "${LUMEVA_JOBS:-$(nproc)}" "${targets[@]/#/--target=}"

@@ -7,7 +7,7 @@ report=$(tools/format-files.sh | xargs -d '\n' clang-format --dry-run --Werror 2
 offending=$(grep -E '^[^: ]+:[0-9]+:[0-9]+: error: code should be clang-formatted' <<<"$report" | cut -d: -f1 | sort -u || true)
 if [ -n "$offending" ]; then
   echo "Not formatted with .clang-format (run tools/format.sh):" >&2
-  sed 's/^/  /' <<<"$offending" >&2
+  while read -r file; do echo "  $file"; done <<<"$offending" >&2
   exit 1
 fi
 if [ -n "$report" ]; then

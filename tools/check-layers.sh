@@ -28,7 +28,7 @@ fakes                                                                           
 includes=$(git grep --untracked -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"][^">]+/[^">]+[">]' -- \
   'Halvern/*.h' 'Halvern/*.cpp' 'platform/*.h' 'platform/*.cpp' 'island-logic/*.h' 'island-logic/*.cpp') || [ $? -eq 1 ]
 # Halvern's folders: an include naming one is an include of a room, placed or not.
-folders=$(cd Halvern && ls -d -- */ | tr -d /)
+folders=$(find Halvern -mindepth 1 -maxdepth 1 -type d -printf '%f\n')
 awk -v layers="$layers" -v folders="$folders" '
     BEGIN {
       n = split(layers, lines, "\n")

@@ -65,7 +65,7 @@ if [ "${1:-}" = "--inside" ]; then
   work=$3
   helpers=()
   # Helpers end with the run, whatever way it ends.
-  trap 'for p in "${helpers[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
+  trap 'kill "${helpers[@]}" 2>/dev/null || true' EXIT
 
   # launch LOG VAR=VALUE...: starts the app with the given environment; its id in $app_pid.
   # The log goes through a pipe: a write to a file makes the kernel stamp the file's time in
@@ -139,15 +139,17 @@ if [ "${1:-}" = "--inside" ]; then
     local wakeups
     wakeups=$(awk 'NR == FNR { before[$1] = $2; next } { n += $2 - (($1 in before) ? before[$1] : 0) } END { print n + 0 }' \
       "$work/switches-before" "$work/switches-after")
-    awk -v w="$seconds" -v name="$name" 'NR == FNR { before[$1] = $2; next }
-      { d = $2 - (($1 in before) ? before[$1] : 0); if (d > 0) n[$3] += d }
-      END { for (t in n) printf "%s %.2f/s\n", t, n[t] / w }' "$work/switches-before" "$work/switches-after" |
-      sort -k2 -rn | paste -sd, - | sed "s/,/, /g; s/^/${name}_woke /" >>"$results"
-    echo "${name}_cpu $(awk -v n="$(cpu_between "$work/cpu-before" "$work/cpu-after")" -v w="$seconds" \
-      'BEGIN { printf "%.4f", n / 1e9 / w * 100 }')" >>"$results"
-    echo "${name}_wakeups $(awk -v n="$wakeups" -v w="$seconds" 'BEGIN { printf "%.2f", n / w }')" >>"$results"
-    echo "${name}_paints $(awk -v n="$((paints_after - paints_before))" -v w="$seconds" \
-      'BEGIN { printf "%.1f", n / w }')" >>"$results"
+    {
+      awk -v w="$seconds" -v name="$name" 'NR == FNR { before[$1] = $2; next }
+        { d = $2 - (($1 in before) ? before[$1] : 0); if (d > 0) n[$3] += d }
+        END { for (t in n) printf "%s %.2f/s\n", t, n[t] / w }' "$work/switches-before" "$work/switches-after" |
+        sort -k2 -rn | paste -sd, - | sed "s/,/, /g; s/^/${name}_woke /"
+      echo "${name}_cpu $(awk -v n="$(cpu_between "$work/cpu-before" "$work/cpu-after")" -v w="$seconds" \
+        'BEGIN { printf "%.4f", n / 1e9 / w * 100 }')"
+      echo "${name}_wakeups $(awk -v n="$wakeups" -v w="$seconds" 'BEGIN { printf "%.2f", n / w }')"
+      echo "${name}_paints $(awk -v n="$((paints_after - paints_before))" -v w="$seconds" \
+        'BEGIN { printf "%.1f", n / w }')"
+    } >>"$results"
     # Which widgets repainted, for the one who has to find out why.
     if [ "$paints_after" -gt "$paints_before" ]; then
       grep "island paint " "$log" | sed -n "$((paints_before + 1)),${paints_after}p" | sed 's/.*: //' | sort |
@@ -181,7 +183,7 @@ if [ "${1:-}" = "--inside" ]; then
   # A compositor, as a desktop has one: the island's translucent pixels are blended.
   if command -v xcompmgr >/dev/null; then
     xcompmgr >/dev/null 2>&1 &
-    helpers+=($!)
+    helpers+=("$!")
   fi
   # A sound server with a null sink.
   mkdir -p "$work/pulse"
@@ -191,15 +193,15 @@ if [ "${1:-}" = "--inside" ]; then
       --high-priority=no --log-level=error --log-target=stderr \
       "--load=module-null-sink sink_name=measure sink_properties=device.description=Measure" \
       "--load=module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1" 2>>"$work/services.err" &
-    helpers+=($!)
+    helpers+=("$!")
     for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
   fi
   # A media player, paused, and a notification server.
   /usr/bin/python3 "$root/tools/measure-player.py" >"$work/player.out" 2>>"$work/services.err" &
   player_pid=$!
-  helpers+=($player_pid)
+  helpers+=("$player_pid")
   /usr/bin/python3 -m dbusmock --template notification_daemon >/dev/null 2>>"$work/services.err" &
-  helpers+=($!)
+  helpers+=("$!")
   for _ in $(seq 50); do grep -q ready "$work/player.out" 2>/dev/null && break; sleep 0.1; done
   # The calendar and the agent logs where the desktop and the agent keep them; a calendar
   # with nothing in the next days at rest.
@@ -270,9 +272,11 @@ if [ "${1:-}" = "--inside" ]; then
 
   # Rest, with every service on.
   measure_state rest "$window" "$log"
-  echo "pss_mb $(awk -v kb="$(pss_kb)" 'BEGIN { printf "%.1f", kb / 1024 }')" >>"$results"
-  echo "rss_mb $(awk -v kb="$(rss_kb)" 'BEGIN { printf "%.1f", kb / 1024 }')" >>"$results"
-  echo "threads $(ls "/proc/$app_pid/task" 2>/dev/null | wc -l)" >>"$results"
+  {
+    echo "pss_mb $(awk -v kb="$(pss_kb)" 'BEGIN { printf "%.1f", kb / 1024 }')"
+    echo "rss_mb $(awk -v kb="$(rss_kb)" 'BEGIN { printf "%.1f", kb / 1024 }')"
+    echo "threads $(find "/proc/$app_pid/task" -mindepth 1 -maxdepth 1 2>/dev/null | wc -l)"
+  } >>"$results"
   inotify_instances() {
     find "/proc/$app_pid/fd" -lname 'anon_inode:inotify' 2>/dev/null | wc -l
   }
@@ -425,6 +429,7 @@ if [ "${1:-}" = "--inside" ]; then
   # were held elsewhere; it rests as quietly as with all it wants.
   if unshare -r true 2>/dev/null; then
     log="$work/busy.log"
+    # shellcheck disable=SC2016 # "$0" is the inner shell's
     launcher=(unshare -r -- sh -c 'echo 1 >/proc/sys/user/max_inotify_instances && exec "$0"')
     launch "$log" LUMEVA_COUNT_PAINTS=1
     launcher=()
@@ -496,6 +501,7 @@ PY
   tray_index="$XDG_DATA_HOME/Halvern/Tray/index.json"
   mv "$tray_index" "$tray_index.kept"
   write_tray_index "$tray_index" 3000
+  # shellcheck disable=SC2317 # run by growth
   open_tray_once() {
     xdotool key Control_L+Alt_L 2>/dev/null || true
     sleep 3

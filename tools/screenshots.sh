@@ -32,6 +32,7 @@ photograph attached 200x32
 # Under a compositor that draws shadows (xcompmgr -c), the resting island casts no grey box or
 # slab of its panel: the desk shows right up to the island's edge.
 echo "== composited"
+# shellcheck disable=SC2016 # expanded by the inner shell
 if ! env -u DISPLAY -u WAYLAND_DISPLAY -u LUMEVA_SIMULATED_NOTCH QT_QPA_PLATFORM=xcb LUMEVA_SCREENSHOT_STATES=compact \
   LUMEVA_SCREENSHOT_COMPOSITED=1 xvfb-run -a -s "-screen 0 1512x982x24" \
   sh -c 'xcompmgr -c & compositor=$!; sleep 1; "$0" "$1"; result=$?; kill "$compositor"; exit "$result"' \

@@ -19,13 +19,14 @@ packages=(
   libsqlite3-dev libplist-dev
   xvfb xauth x11-apps x11-utils x11-xserver-utils xdotool imagemagick openbox xcompmgr procps trayer
   libpocketsphinx-dev pocketsphinx-en-us libatspi2.0-dev at-spi2-core espeak-ng
-  qt6-websockets-dev libarchive-dev libssl-dev libxcb-screensaver0-dev
+  qt6-websockets-dev libarchive-dev libssl-dev libxcb-screensaver0-dev shellcheck
   libecal2.0-dev libebook1.2-dev evolution-data-server
 )
 
 missing=()
 for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+  # A package whose triggers wait for another install to run them is installed all the same.
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -qE '^install ok (installed|triggers-)'; then
     missing+=("$package")
   fi
 done
@@ -43,8 +44,11 @@ fi
 echo "Installing: ${missing[*]}"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
+# Another install (an automatic upgrade, say) may hold the package lock: wait for it.
+wait_for_lock=(-o DPkg::Lock::Timeout=600)
 if ! { "${as_root[@]}" apt-get update -qq &&
-       DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+       DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends \
+         "${wait_for_lock[@]}" "${missing[@]}"; } >"$log" 2>&1; then
   cat "$log" >&2
   exit 1
 fi

@@ -40,12 +40,15 @@ inside dbus-daemon --session --address="unix:path=$state/bus" --fork --print-pid
 # still reach its sockets)
 chown -R 65534:65534 "$state/run" "$state/home/.config/sway"
 inside sh -c "WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman exec setpriv --reuid=65534 --regid=65534 --clear-groups sway -c '$state/home/.config/sway/config' >'$state/compositor.log' 2>&1 & echo \$!" >>"$state/pids"
+# shellcheck disable=SC2016 # the session's own runtime folder, expanded inside
 for _ in $(seq 150); do
   inside sh -c 'ls "$XDG_RUNTIME_DIR"' 2>/dev/null | grep -q '^sway-ipc\.' && break
   sleep 0.2
 done
 sleep 3
+# shellcheck disable=SC2016
 wl=$(inside sh -c 'ls "$XDG_RUNTIME_DIR"' | grep -m1 '^wayland-[0-9]$')
+# shellcheck disable=SC2016
 ipc=$(inside sh -c 'ls "$XDG_RUNTIME_DIR"' | grep -m1 '^sway-ipc\.')
 xw=$(inside sh -c 'ls /tmp/.X11-unix' | sed -n 's/^X//p' | sort -n | head -1)
 echo "export WAYLAND_DISPLAY=$wl SWAYSOCK=$state/run/$ipc DISPLAY=:${xw:-none}" >>"$state/env"
