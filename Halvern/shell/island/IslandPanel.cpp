@@ -6,6 +6,8 @@
 #include <QResizeEvent>
 #include <QWindow>
 
+#include <utility>
+
 namespace {
 
 // A mask whose only pixel lies outside the window: the window shows nothing at all. (An empty
@@ -116,18 +118,35 @@ void IslandPanel::applyShape()
     // an input region, that cut is also what lets clicks through around the island.
     QRegion mask = hasCompositor_ ? hitRegion().united(drawnRegion_) : drawnRegion_;
     if (mask.isEmpty()) mask = kNothingShown;
-    if (mask == mask_) return;
+    nextMask_ = mask;
     // What leaves the cut is painted over first, while the cut still holds it: a compositor that
     // shows the window's whole picture whatever its shape (wlroots' XWayland) would keep showing
-    // what was last drawn there, and painting is clipped to the cut once it has shrunk.
-    const QRegion leaving = mask_ - mask;
-    if (hasCompositor_ && isVisible() && !leaving.isEmpty()) repaint(leaving);
-    mask_ = mask;
-    if (mask.isEmpty()) {
-        clearMask();
-    } else {
-        setMask(mask);
+    // what was last drawn there, and painting is clipped to the cut once it has shrunk. That
+    // paint runs on the next turn of the event loop, never inside the change that asked for the
+    // new cut: that change may come from a view still being built, and a paint now would render
+    // it, and lay out its children, half made. Where the cut grows, it grows at once.
+    if (hasCompositor_ && isVisible() && !(mask_ - mask).isEmpty()) {
+        setShape(mask_.united(mask));
+        if (!std::exchange(shrinking_, true))
+            QMetaObject::invokeMethod(this, &IslandPanel::shrinkShape, Qt::QueuedConnection);
+        return;
     }
+    setShape(mask);
+}
+
+void IslandPanel::shrinkShape()
+{
+    shrinking_ = false;
+    const QRegion leaving = mask_ - nextMask_;
+    if (hasCompositor_ && isVisible() && !leaving.isEmpty()) repaint(leaving);
+    setShape(nextMask_);
+}
+
+void IslandPanel::setShape(const QRegion& mask)
+{
+    if (mask == mask_) return;
+    mask_ = mask;
+    setMask(mask);
 }
 
 void IslandPanel::resizeEvent(QResizeEvent* event)

@@ -58,6 +58,8 @@ protected:
 
 private:
     void applyShape();
+    void shrinkShape();
+    void setShape(const QRegion& mask);
 
     PanelWindowSystem& windowSystem_;
     QWidget* contentView_ = nullptr;
@@ -68,5 +70,7 @@ private:
     bool inputShaped_ = true;
     std::optional<QRegion> hitRegion_;
     QRegion drawnRegion_;
-    QRegion mask_;
+    QRegion mask_;      // the window's cut now
+    QRegion nextMask_;  // the cut it shrinks to on the next turn, once what leaves is painted over
+    bool shrinking_ = false;
 };

@@ -527,6 +527,29 @@ TEST_F(IslandPanelControllerTest, WhatLeavesTheCutIsPaintedOverBeforeItLeaves)
     EXPECT_EQ(left - paints.regions["IslandSurfaceView"], QRegion());
 }
 
+// The island's size may change while a view is being built (a peek measures its sides as it is
+// made): the window paints what leaves its cut on the next turn, never inside that change, where
+// the paint would render the half-made view and lay out its children.
+TEST_F(IslandPanelControllerTest, ACutThatShrinksPaintsNothingInsideTheChangeThatAskedForIt)
+{
+    windowSystem.placesItself = true;
+    IslandPanelController& c = makeController();
+    h.model.select(IslandActivity::home);
+    pass(3);
+    IslandPanel& panel = c.panel();
+    const QRegion open = panel.mask();
+    const QRegion resting(open.boundingRect().center().x() - 50, 0, 100, 30);
+    PaintsByClass paints(panel);
+    panel.setDrawnRegion(resting);
+    panel.setHitRegion(resting);
+    EXPECT_EQ(paints.total(), 0) << paints.summary();
+    EXPECT_EQ(panel.mask(), open);  // still whole until what leaves is painted over
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel.mask(), resting);
+    EXPECT_EQ(open - resting - paints.regions["IslandSurfaceView"], QRegion());
+}
+
 TEST_F(IslandPanelControllerTest, ShowOnAllSpacesFollowsTheSetting)
 {
     makeController();
