@@ -18,6 +18,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 using island::IslandActivity;
 
@@ -275,17 +276,20 @@ void PeekActivityView::followTransient()
 
 void PeekActivityView::rebuild()
 {
-    delete body_;
     layout_ = currentLayout();
+    // The new body is made while the old one still stands: a resize or a paint that reaches
+    // this view while the new one is being made (a morph above it renders it) finds a whole one.
+    QWidget* next = nullptr;
     switch (layout_) {
     case Layout::hud:
-        body_ = new SystemHUDPeekView(services_.media, services_.focusTimer, flanks_, settings_, scheduler_,
-                                      island_.notchGapWidth(), island_.deviceBattery(), *shown_, this);
+        next = new SystemHUDPeekView(services_.media, services_.focusTimer, flanks_, settings_, scheduler_,
+                                     island_.notchGapWidth(), island_.deviceBattery(), *shown_, this);
         break;
-    case Layout::message: body_ = new MessagePeek(services_.inbox, scheduler_, this); break;
-    case Layout::greeting: body_ = new GreetingPeek(scheduler_, island_.notchInset(), shown_->subtitle, this); break;
-    case Layout::card: body_ = new PeekCard(shown_, this); break;
+    case Layout::message: next = new MessagePeek(services_.inbox, scheduler_, this); break;
+    case Layout::greeting: next = new GreetingPeek(scheduler_, island_.notchInset(), shown_->subtitle, this); break;
+    case Layout::card: next = new PeekCard(shown_, this); break;
     }
+    delete std::exchange(body_, next);
     body_->setGeometry(rect());
     body_->show();
 }
@@ -295,4 +299,8 @@ void PeekActivityView::followBattery()
     if (auto* hud = dynamic_cast<SystemHUDPeekView*>(body_)) hud->setBattery(island_.deviceBattery());
 }
 
-void PeekActivityView::resizeEvent(QResizeEvent*) { body_->setGeometry(rect()); }
+void PeekActivityView::resizeEvent(QResizeEvent*)
+{
+    // The first body is still being made while the view itself is.
+    if (body_) body_->setGeometry(rect());
+}

@@ -313,6 +313,7 @@ void SystemHUDPeekView::followBattery()
 
 void SystemHUDPeekView::place()
 {
+    if (!flanks_) return;  // laid out while its sides are still being made: they place themselves
     const double strip = HudRules::stripHeight(activity_, battery_);
     flanks_->setGeometry(QRectF(0, 0, width(), std::max(0.0, height() - strip)).toRect());
     if (strip_) strip_->setGeometry(QRectF(0, height() - strip, width(), strip).toRect());

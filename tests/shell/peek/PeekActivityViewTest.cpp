@@ -6,12 +6,17 @@
 #include "shell/island/ModelFlanks.h"
 #include "shell/peek/HudVisuals.h"
 #include "shell/kit/IslandLabel.h"
+#include "shell/kit/MorphIn.h"
+#include "foundation/SpringAnimator.h"
 #include "shell/PaintCounter.h"
 #include "shell/peek/SmoothSystemSlider.h"
 #include "shell/peek/SystemHUDPeekView.h"
 #include "support/PassFrames.h"
 
 #include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QScopeGuard>
 
 using island::IslandActivity;
 
@@ -181,4 +186,55 @@ TEST_F(PeekActivityViewTest, ASettledHudPeekPaintsNothingAndTicksNothing)
     EXPECT_EQ(paints.count, 0);
     EXPECT_LE(pending, 1u);
     EXPECT_EQ(h.scheduler.pendingCount(), pending);
+}
+
+// The island's size changes while a peek's body is being made (its sides are measured as it is
+// made), and the island's window may paint then: through the morph of the content that holds
+// the peek, that paint lays the peek view out. It must find a whole body, the first one as well
+// as one that replaces another.
+TEST_F(PeekActivityViewTest, AViewLaidOutWhileItsBodyIsBeingMadeFindsAWholeBody)
+{
+    QWidget host;
+    host.resize(420, 74);
+    host.show();
+    const auto viewGoesFirst = qScopeGuard([&] { view.reset(); });  // the host would delete it
+    // The host grows into place, its picture taken afresh at every paint.
+    const auto morph = [&] {
+        new MorphIn(host, 0.8, QPointF(0.5, 0), Springs::settle(1), h.scheduler);
+        pass(0.05);
+    };
+    QPointer<QWidget> replaced;  // the body a rebuild replaces
+    QWidget* replacedAddress = nullptr;
+    int paints = 0;
+    QObject::connect(&h.model, &AppModel::islandDimensionsChanged, &host, [&] {
+        ++paints;
+        if (replacedAddress && replaced.isNull()) {
+            EXPECT_NE(view->body(), replacedAddress) << "the view still holds a body it deleted";
+        }
+        host.repaint();
+    });
+
+    device(true);
+    morph();
+    view.reset(IslandRootView::peekView(h.model, flanks, &host));
+    EXPECT_GT(paints, 0);
+    view->resize(420, 74);
+    view->show();
+    pass(0.5);
+
+    h.model.presentTransient({.kind = IslandActivity::system,
+                              .title = "Download finished",
+                              .subtitle = "report.pdf",
+                              .force = true,
+                              .duration = 30});
+    pass(0.5);
+    ASSERT_EQ(view->layout(), PeekActivityView::Layout::card);
+    replaced = view->body();
+    replacedAddress = view->body();
+    const int before = paints;
+    morph();
+    h.model.handleMediaKeyChange(MediaKeyHUDKind::volume, 0.4, false);
+    EXPECT_GT(paints, before);
+    ASSERT_NE(hud(), nullptr);
+    EXPECT_TRUE(replaced.isNull());
 }
