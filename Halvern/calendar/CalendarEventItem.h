@@ -3,11 +3,14 @@
 #include "calendarreader/CalendarColor.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QUrl>
 
 #include <array>
+#include <iterator>
 #include <optional>
+#include <utility>
 
 // One timed event of the coming days, identified by `id`.
 struct CalendarEventItem {
@@ -51,3 +54,37 @@ bool listsBefore(const CalendarChoice& a, const CalendarChoice& b);
 
 // How far the app may read the user's calendars; only full access allows events.
 enum class CalendarAuthorization { notDetermined, restricted, denied, fullAccess, writeOnly };
+
+// The `limit` soonest of the events offered to it, in start order; of those that start together,
+// the first offered first. It holds `limit` at most, so that a series of thousands costs no more
+// than the events shown: only those are made into items.
+template <typename Event>
+class SoonestEvents {
+public:
+    explicit SoonestEvents(qsizetype limit)
+        : limit_(limit)
+    {
+    }
+
+    void offer(const QDateTime& start, Event event)
+    {
+        if (limit_ <= 0 || (kept_.size() == limit_ && !(start < kept_.back().first))) return;
+        auto at = kept_.end();
+        while (at != kept_.begin() && start < std::prev(at)->first) --at;
+        kept_.insert(at, {start, std::move(event)});
+        if (kept_.size() > limit_) kept_.removeLast();
+    }
+
+    // The events kept, soonest first.
+    QList<Event> events() const
+    {
+        QList<Event> events;
+        events.reserve(kept_.size());
+        for (const auto& [start, event] : kept_) events.append(event);
+        return events;
+    }
+
+private:
+    qsizetype limit_;
+    QList<std::pair<QDateTime, Event>> kept_;
+};

@@ -16,7 +16,9 @@
 #include <cerrno>
 #include <malloc.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcCalendarFiles, "com.ardwent.halvern.calendar")
 
@@ -102,7 +104,28 @@ void addChosenCalendars(const CalendarLocations& locations, QList<CalendarFile>&
     }
 }
 
-CalendarEventItem itemOf(const ICalendarOccurrence& occurrence, const CalendarChoice& calendar)
+// The meeting links of occurrences, each looked for once for all the occurrences of a series:
+// they share their texts, which may run to megabytes of notes.
+class MeetingLinks {
+public:
+    std::optional<QUrl> of(const ICalendarOccurrence& occurrence)
+    {
+        const Texts texts{occurrence.url.constData(),         occurrence.url.size(),
+                          occurrence.location.constData(),    occurrence.location.size(),
+                          occurrence.description.constData(), occurrence.description.size()};
+        for (const auto& [seen, link] : found_)
+            if (seen == texts) return link;
+        const std::optional<QUrl> link = meetingLinkOf(occurrence.url, occurrence.location, occurrence.description);
+        found_.append({texts, link});
+        return link;
+    }
+
+private:
+    using Texts = std::tuple<const QChar*, qsizetype, const QChar*, qsizetype, const QChar*, qsizetype>;
+    QList<std::pair<Texts, std::optional<QUrl>>> found_;
+};
+
+CalendarEventItem itemOf(const ICalendarOccurrence& occurrence, const CalendarChoice& calendar, MeetingLinks& links)
 {
     CalendarEventItem item;
     item.id = occurrence.id.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : occurrence.id;
@@ -111,7 +134,7 @@ CalendarEventItem itemOf(const ICalendarOccurrence& occurrence, const CalendarCh
     item.endDate = occurrence.end;
     item.calendarName = calendar.title;
     item.colorComponents = calendar.colorComponents;
-    item.meetingURL = meetingLinkOf(occurrence.url, occurrence.location, occurrence.description);
+    item.meetingURL = links.of(occurrence);
     item.hasAttendees = occurrence.hasAttendees;
     item.calendarID = calendar.id;
     return item;
@@ -265,7 +288,7 @@ struct CalendarFileStore::Cache {
     // when the file cannot be read or is no calendar. `nextStart` moves to the first start at
     // or after `to` read ahead, where that is earlier.
     std::optional<ICalendarContent> content(const QString& path, const QDateTime& from, const QDateTime& to,
-                                            QDateTime& nextStart) const
+                                            QDateTime& nextStart, const std::atomic<bool>& cancelled) const
     {
         const auto found = entries.constFind(path);
         if (found == entries.cend() || !found->content) return std::nullopt;
@@ -275,13 +298,15 @@ struct CalendarFileStore::Cache {
         const auto known = [&](const ICalendarOccurrence& o) {
             return !content.completeBefore.isValid() || o.start <= content.completeBefore;
         };
-        for (const ICalendarOccurrence& o : content.occurrences)
-            if (o.start >= to && known(o) && (!nextStart.isValid() || o.start < nextStart)) nextStart = o.start;
         ICalendarContent within;
         within.name = content.name;
         within.color = content.color;
-        for (const ICalendarOccurrence& o : content.occurrences)
-            if (inWindow(o, from, to) && known(o)) within.occurrences.append(o);
+        for (const ICalendarOccurrence& o : content.occurrences) {
+            if (cancelled) return std::nullopt;
+            if (!known(o)) continue;
+            if (inWindow(o, from, to)) within.occurrences.append(o);
+            if (o.start >= to && (!nextStart.isValid() || o.start < nextStart)) nextStart = o.start;
+        }
         return within;
     }
 
@@ -302,10 +327,14 @@ CalendarSnapshot readSnapshot(
     const std::atomic<bool>& cancelled)
 {
     CalendarSnapshot snapshot;
+    // The occurrences of every calendar are looked through; only the soonest are made items.
+    std::vector<ICalendarContent> contents;
+    SoonestEvents<std::pair<const ICalendarOccurrence*, qsizetype>> soonest(CalendarFileStore::kMaxEvents);
+    contents.reserve(std::size_t(files.size()));
     for (const CalendarFile& file : files) {
         if (cancelled) break;
         QDateTime nextStart;
-        const std::optional<ICalendarContent> content = read(file.path, nextStart);
+        std::optional<ICalendarContent> content = read(file.path, nextStart);
         if (!content) continue;
         snapshot.anyReadable = true;
         CalendarChoice calendar = file.choice;
@@ -316,13 +345,17 @@ CalendarSnapshot readSnapshot(
         if (request.excludedCalendarIDs.contains(calendar.id)) continue;
         if (nextStart.isValid() && (!snapshot.nextStart.isValid() || nextStart < snapshot.nextStart))
             snapshot.nextStart = nextStart;
-        for (const ICalendarOccurrence& occurrence : content->occurrences)
-            snapshot.events.append(itemOf(occurrence, calendar));
+        // The occurrences stay where they are in the kept content: its list's storage moves with it.
+        const ICalendarContent& kept = contents.emplace_back(std::move(*content));
+        for (const ICalendarOccurrence& occurrence : kept.occurrences) {
+            if (cancelled) return snapshot;
+            soonest.offer(occurrence.start, {&occurrence, snapshot.calendars.size() - 1});
+        }
     }
+    MeetingLinks links;
+    for (const auto& [occurrence, calendar] : soonest.events())
+        snapshot.events.append(itemOf(*occurrence, snapshot.calendars[calendar], links));
     std::stable_sort(snapshot.calendars.begin(), snapshot.calendars.end(), listsBefore);
-    std::stable_sort(snapshot.events.begin(), snapshot.events.end(),
-                     [](const CalendarEventItem& a, const CalendarEventItem& b) { return a.startDate < b.startDate; });
-    if (snapshot.events.size() > CalendarFileStore::kMaxEvents) snapshot.events.resize(CalendarFileStore::kMaxEvents);
     return snapshot;
 }
 
@@ -410,7 +443,7 @@ void CalendarFileStore::start(const Request& request)
         const CalendarSnapshot snapshot = readSnapshot(
             files, request,
             [&](const QString& path, QDateTime& nextStart) {
-                return cache->content(path, request.from, request.to, nextStart);
+                return cache->content(path, request.from, request.to, nextStart, *cancelled);
             },
             *cancelled);
         // What a reading leaves behind goes back to the system: parsing a large calendar takes

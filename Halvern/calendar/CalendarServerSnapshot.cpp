@@ -47,15 +47,19 @@ CalendarSnapshot serverSnapshot(const QList<ServerCalendar>& calendars, const QD
 {
     CalendarSnapshot snapshot;
     snapshot.anyReadable = !calendars.isEmpty();
+    // Only the soonest events are made items: a long series' notes are looked through for a
+    // link a few times, not once for each of its occurrences.
+    SoonestEvents<std::pair<const ServerCalendarEvent*, qsizetype>> soonest(CalendarFileStore::kMaxEvents);
     for (const ServerCalendar& calendar : calendars) {
-        const CalendarChoice choice = choiceOf(calendar);
-        snapshot.calendars.append(choice);
-        if (excludedCalendarIDs.contains(choice.id)) continue;
+        snapshot.calendars.append(choiceOf(calendar));
+        if (excludedCalendarIDs.contains(snapshot.calendars.back().id)) continue;
         for (const ServerCalendarEvent& event : calendar.events) {
             if (!event.start.isValid() || event.start >= to || std::max(event.start, event.end) <= from) continue;
-            snapshot.events.append(itemOf(event, choice));
+            soonest.offer(event.start, {&event, snapshot.calendars.size() - 1});
         }
     }
+    for (const auto& [event, calendar] : soonest.events())
+        snapshot.events.append(itemOf(*event, snapshot.calendars[calendar]));
     finish(snapshot);
     return snapshot;
 }

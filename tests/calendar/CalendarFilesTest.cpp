@@ -463,6 +463,47 @@ TEST(CalendarFiles, ARepeatBombShowsItsFirstEventsWhereverTheWindowIs)
     h.service.setFollowsClock(false);
 }
 
+// A series that repeats every minute, whose notes run to 5 MB, read in the store's worker: its
+// meeting link is looked for once, not for each of its thousands of occurrences, so that a
+// reading ends in moments and a store that goes, as the app quits, does not wait on one.
+TEST(CalendarFiles, ASeriesWithHugeNotesIsReadInMomentsAndItsStoreGoesAtOnce)
+{
+    CalendarHome h;
+    h.locations.paths = {h.path("minutely.ics")};
+    // Folded into lines of 75 characters, as calendar programs write them.
+    const QString unfolded =
+        QStringLiteral("DESCRIPTION:Join at https://meet.google.com/abc-defg-hij ") + QString(5 << 20, u'x');
+    QString notes;
+    for (qsizetype at = 0; at < unfolded.size(); at += 75) {
+        if (at > 0) notes += QStringLiteral("\r\n ");
+        notes += QStringView(unfolded).mid(at, 75);
+    }
+    const auto write = [&](const QString& title) {
+        writeFile(h.path("minutely.ics"),
+                  calendar({QStringLiteral("BEGIN:VEVENT\r\nUID:minutely\r\nSUMMARY:%1\r\nDTSTART:%2\r\n"
+                                           "DURATION:PT1M\r\nRRULE:FREQ=MINUTELY\r\n%3\r\nEND:VEVENT\r\n")
+                                .arg(title, stamp(kNow.addDays(-1)), notes)}));
+    };
+    write(QStringLiteral("Stand-up"));
+    QElapsedTimer reading;
+    reading.start();
+    h.refresh();
+    EXPECT_LT(reading.elapsed(), 2000);
+    const QList<CalendarEventItem> shown = h.service.events();
+    ASSERT_EQ(shown.size(), CalendarFileStore::kMaxEvents);
+    EXPECT_EQ(shown.front().meetingURL, QUrl(QStringLiteral("https://meet.google.com/abc-defg-hij")));
+
+    // Another reading under way when the store goes.
+    write(QStringLiteral("Stand-up moved"));
+    h.service.refresh();
+    ASSERT_TRUE(h.store->isReading());
+    QElapsedTimer going;
+    going.start();
+    h.service.attachStore(nullptr);
+    h.store.reset();
+    EXPECT_LT(going.elapsed(), 1000);
+}
+
 // Three calendars whose series are walked hour by hour since 2000 use up a reading's work
 // before a daily meeting's calendar is read; the next reading, with those read already, reads it.
 TEST(CalendarFiles, ACalendarTheOthersLeftNoWorkForIsReadByTheNextReading)
