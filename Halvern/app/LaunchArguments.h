@@ -21,6 +21,11 @@ struct LaunchArguments {
     bool showOnboarding = false;
     // "--version": print the version and leave, before anything reaches the desktop.
     bool printVersion = false;
+    // "--help" or "-h": print the switches and leave, as "--version" does.
+    bool printHelp = false;
+    // The first argument that looks like a switch (it starts with "-") and is neither the app's
+    // nor one of Qt's own (`-platform xcb`, `--style=Fusion`); none when all are known.
+    std::optional<QString> unknownSwitch;
     // "--request-permission NAME": the permission to request shortly after launch.
     std::optional<PermissionsService::Kind> requestedPermission;
     // The arguments that are URLs (they start with a scheme), as given, in order.
@@ -28,6 +33,8 @@ struct LaunchArguments {
 
     // Reads the arguments that follow the program's name.
     static LaunchArguments parse(const QStringList& arguments);
+    // What "--help" prints: how to start the app and its switches, one a line.
+    static QString help();
 
     // Whether `url` is one of the app's own URLs: its scheme is exactly "lumeva".
     static bool isAppURL(QStringView url);

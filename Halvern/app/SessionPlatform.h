@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -19,6 +21,22 @@ std::optional<QByteArray> chosen(const QProcessEnvironment& environment);
 // WAYLAND_DISPLAY is set and no platform that needs neither (offscreen, say) was chosen. Qt
 // would abort the process; the app says so and leaves instead.
 bool hasDisplay(const QProcessEnvironment& environment);
+
+// The one line the app leaves with where the window system named in `environment` does not
+// answer (DISPLAY names no X server, say).
+QString unreachableDisplayLine(const QProcessEnvironment& environment);
+
+// Held while the application connects to the window system. Where it cannot, Qt ends the
+// process with an abort after a page of advice; this ends it instead with
+// `unreachableDisplayLine` on standard error and exit status 1. What Qt logs meanwhile is held
+// and passed on once the connection stands.
+class WindowSystemConnection {
+public:
+    WindowSystemConnection();
+    ~WindowSystemConnection();
+    WindowSystemConnection(const WindowSystemConnection&) = delete;
+    WindowSystemConnection& operator=(const WindowSystemConnection&) = delete;
+};
 
 // Sets QT_QPA_PLATFORM for this process as `chosen` says, and asks Qt's X11 window surfaces
 // for plain image uploads (QT_XCB_NO_MITSHM) unless the user said otherwise; before the

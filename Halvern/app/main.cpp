@@ -51,7 +51,19 @@ int main(int argc, char* argv[])
 {
     QStringList given;
     for (int i = 1; i < argc; ++i) given.append(QString::fromLocal8Bit(argv[i]));
-    if (LaunchArguments::parse(given).printVersion) {
+    const LaunchArguments launch = LaunchArguments::parse(given);
+    // What the command line alone answers is answered here, before anything reaches the desktop
+    // or a running instance.
+    if (launch.unknownSwitch) {
+        std::fprintf(stderr, "lumeva: unknown switch %s (lumeva --help lists them)\n",
+                     launch.unknownSwitch->toLocal8Bit().constData());
+        return 2;
+    }
+    if (launch.printHelp) {
+        std::fputs(LaunchArguments::help().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (launch.printVersion) {
         std::printf("lumeva %s\n", AppVersion::current().toUtf8().constData());
         return 0;
     }
@@ -67,7 +79,9 @@ int main(int argc, char* argv[])
     IdleRelease::configureAllocator();
     MailProviders::keepOut();
     SessionPlatform::choose();
+    auto connecting = std::make_unique<SessionPlatform::WindowSystemConnection>();
     QApplication app(argc, argv);
+    connecting.reset();
     SessionPlatform::keepFromChildren();
     keepOnePaintingThread();
     QApplication::setApplicationName("lumeva");

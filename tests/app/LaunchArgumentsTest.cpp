@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QProcess>
+
+#include <tuple>
 
 #include <optional>
 
@@ -156,23 +159,81 @@ TEST(LaunchArguments, TheProgramPrintsItsVersion)
     EXPECT_EQ(program.readAllStandardOutput(), QByteArray("lumeva " LUMEVA_PROJECT_VERSION "\n"));
 }
 
-// Started where there is no display at all, the program says so in one line and ends with a
-// failure, instead of aborting inside the window system's set-up.
+// Started where there is no display, or where its DISPLAY names no X server, the program says so
+// in one line and ends with a failure, instead of aborting inside the window system's set-up.
 TEST(LaunchArguments, WithoutADisplayTheProgramSaysSoAndFails)
 {
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "QT_QPA_PLATFORM"})
-        environment.remove(name);
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(LUMEVA_PROGRAM), {});
-    ASSERT_TRUE(program.waitForFinished(10000));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 1);
-    const QByteArray said = program.readAllStandardError();
-    EXPECT_EQ(said.count('\n'), 1) << said.constData();
-    EXPECT_TRUE(said.contains("DISPLAY") && said.contains("WAYLAND_DISPLAY")) << said.constData();
-    EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
+    struct Case {
+        const char* display;
+        const char* said;
+    };
+    for (const Case c : {Case{nullptr, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+                         Case{":99", "no X server answers at DISPLAY=:99"}}) {
+        SCOPED_TRACE(c.said);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "QT_QPA_PLATFORM"})
+            environment.remove(name);
+        // A display number no server listens on: its socket is not there.
+        if (c.display) environment.insert("DISPLAY", c.display);
+        ASSERT_FALSE(QFileInfo::exists("/tmp/.X11-unix/X99")) << "an X server listens on :99 here";
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(LUMEVA_PROGRAM), {});
+        ASSERT_TRUE(program.waitForFinished(10000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 1);
+        const QByteArray said = program.readAllStandardError();
+        EXPECT_EQ(said.count('\n'), 1) << said.constData();
+        EXPECT_TRUE(said.startsWith("lumeva: ") && said.contains(c.said)) << said.constData();
+        EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
+    }
+}
+
+// Asked for help, the program lists its switches and leaves; an unknown switch is named in one
+// line with a failure. Neither starts the app nor reaches a running one: there is no display.
+TEST(LaunchArguments, HelpListsTheSwitchesAndAnUnknownOneFails)
+{
+    const auto run = [](const QStringList& arguments) {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "QT_QPA_PLATFORM"})
+            environment.remove(name);
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(LUMEVA_PROGRAM), arguments);
+        EXPECT_TRUE(program.waitForFinished(10000));
+        return std::tuple(program.exitCode(), program.readAllStandardOutput(), program.readAllStandardError());
+    };
+    for (const char* asked : {"--help", "-h"}) {
+        const auto [code, out, err] = run({asked});
+        EXPECT_EQ(code, 0) << asked;
+        for (const char* listed : {"--show-onboarding", "--onboarding-step", "--request-permission", "--version"})
+            EXPECT_TRUE(out.contains(listed)) << asked << " lists " << listed;
+        EXPECT_TRUE(err.isEmpty()) << err.constData();
+    }
+    const auto [code, out, err] = run({"--show-onboarding", "--frobnicate"});
+    EXPECT_EQ(code, 2);
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_EQ(err, QByteArray("lumeva: unknown switch --frobnicate (lumeva --help lists them)\n"));
+}
+
+TEST(LaunchArgumentsTest, AnUnknownSwitchIsTheFirstThatNeitherTheAppNorQtKnows)
+{
+    const struct {
+        QStringList arguments;
+        std::optional<QString> unknown;
+    } cases[] = {
+        {{"--silent-relaunch", "lumeva:hello", "/tmp/file"}, std::nullopt},
+        {{"--onboarding-step", "-3"}, std::nullopt},  // a switch's value, not a switch
+        {{"--request-permission", "--x"}, std::nullopt},
+        {{"-platform", "offscreen", "--style=Fusion", "-reverse", "--display", ":1"}, std::nullopt},
+        {{"--", "--later"}, std::nullopt},
+        {{"-"}, std::nullopt},
+        {{"--Help"}, "--Help"},
+        {{"--platformx", "y"}, "--platformx"},
+        {{"-v", "--nope"}, "-v"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LaunchArguments::parse(c.arguments).unknownSwitch, c.unknown) << c.arguments.join(' ').toStdString();
 }
 
 // The libraries the island's first frame does not need are loaded when their work comes: an
