@@ -15,7 +15,7 @@ namespace {
 
 const std::array<const char*, 4> kInterfaces = {"org.bluez.Device1", "org.bluez.Battery1", "org.bluez.Adapter1",
                                                 "org.freedesktop.DBus.Properties"};
-const std::array<const char*, 6> kKeys = {"Alias", "Connected", "Percentage", "Name", "Address", "Icon"};
+const std::array<const char*, 7> kKeys = {"Alias", "Connected", "Percentage", "Name", "Address", "Icon", "Modalias"};
 
 }  // namespace
 

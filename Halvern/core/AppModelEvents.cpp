@@ -150,9 +150,9 @@ void AppModel::fetchDeviceBattery(const QString& deviceName, bool retryIfMissing
                                                 retryIfMissing](std::optional<DeviceBatteryDetails> details) {
         // A later device event cancels this fetch; its late answer is not wanted.
         if (!self || self->batteryFetchGeneration_ != generation) return;
-        if (details) {
-            self->setConnectedDeviceBattery(details);
-        } else if (retryIfMissing) {
+        if (details) self->setConnectedDeviceBattery(details);
+        // A device that names its product before its battery is asked again for the charge.
+        if ((!details || !details->ringFraction()) && retryIfMissing) {
             self->batteryFetchTask_ = self->scheduler_.after(
                 kBatteryRetryDelay, [self, deviceName] { self->fetchDeviceBattery(deviceName, false); });
         }

@@ -24,9 +24,10 @@ void BlueZBatteryReader::fetch(const QString& deviceName, Completion done)
         std::optional<DeviceBatteryDetails> details;
         for (const BluetoothDevice& device : devices) {
             if (!device.isConnected || !namesMatch(deviceName, device.name.trimmed())) continue;
-            if (device.batteryPercent) {
+            if (device.batteryPercent || device.productID) {
                 details.emplace();
                 details->single = device.batteryPercent;
+                details->productID = device.productID;
             }
             break;
         }

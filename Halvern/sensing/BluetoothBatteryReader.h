@@ -40,8 +40,9 @@ private:
     Scheduler& scheduler_;
 };
 
-// The charge BlueZ reports for the connected device of that name, read afresh on each call:
-// the one battery it knows, or none when the device reports no battery.
+// The charge BlueZ reports for the connected device of that name, read afresh on each call: the
+// one battery it knows and the product identifier of its Modalias, or none when the device
+// reports neither.
 class BlueZBatteryReader final : public BluetoothBatteryReader {
 public:
     BlueZBatteryReader(Scheduler& scheduler, BluetoothDevices& devices)

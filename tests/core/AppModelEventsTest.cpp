@@ -252,6 +252,24 @@ TEST(AppModelEvents, DeviceBatteryFetchRetriesOnceThenCancelsOnTheNextEvent)
     EXPECT_EQ(d.model.transientActivity()->subtitle, "Disconnected");
 }
 
+// A device's product comes with it (its Modalias), its charge a little later: the product is
+// kept and shown, and the charge is asked for again.
+TEST(AppModelEvents, AProductWithoutAChargeIsKeptAndTheChargeAskedForAgain)
+{
+    AppModelHarness h;
+    DeviceBatteryDetails product;
+    product.productID = 0x200E;
+    DeviceBatteryDetails charged = product;
+    charged.single = 70;
+    h.batteryReader.answers = {product, charged};
+    h.model.handleDeviceConnection(headphones(true));
+    h.advance(1.01);
+    EXPECT_EQ(h.model.connectedDeviceBattery(), product);
+    h.advance(2.6);
+    ASSERT_EQ(h.batteryReader.askedAt.size(), 2u);
+    EXPECT_EQ(h.model.connectedDeviceBattery(), charged);
+}
+
 TEST(AppModelEvents, AnswerOfACancelledFetchIsDropped)
 {
     AppModelHarness h;

@@ -151,9 +151,13 @@ TEST_F(BluetoothBlueZTest, AnnouncesRecognisedAccessoriesConnectingAfterStartAnd
         << "the mouse connected before start and the speaker are never announced";
 
     EXPECT_EQ(readBattery("AirPods Pro"), std::nullopt) << "no battery reported yet";
+    // Its Modalias names its maker's product, which picks its clip, before any battery.
+    call(devicePath(kAirPods), "org.freedesktop.DBus.Mock", "UpdateProperties",
+         {"org.bluez.Device1", QVariantMap{{"Modalias", "bluetooth:v004Cp200Ed0100"}}});
+    EXPECT_EQ(readBattery("AirPods Pro"), (DeviceBatteryDetails{{}, {}, {}, {}, 0x200E}));
     addBattery(kAirPods, 80);
     const std::optional<DeviceBatteryDetails> battery = readBattery("AirPods Pro");
-    ASSERT_EQ(battery, (DeviceBatteryDetails{{}, {}, {}, 80, {}}));
+    ASSERT_EQ(battery, (DeviceBatteryDetails{{}, {}, {}, 80, 0x200E}));
     EXPECT_DOUBLE_EQ(battery->ringFraction().value(), 0.8);
     addBattery(kMouse, 40);
     EXPECT_EQ(readBattery("Travel Mouse"), std::nullopt) << "a disconnected device gives none";

@@ -45,6 +45,15 @@ CompactFlanks::Frames CompactFlanks::layout(double width, double height, double 
     return {QRectF(0, 0, leftWidth, height), QRectF(leftWidth + gap, 0, free - leftWidth, height), gap};
 }
 
+void CompactFlanks::setLeftSide(QWidget* side)
+{
+    delete left_;
+    left_ = side;
+    side->setParent(this);
+    side->show();
+    measure();
+}
+
 void CompactFlanks::resizeEvent(QResizeEvent*) { place(); }
 
 bool CompactFlanks::event(QEvent* event)

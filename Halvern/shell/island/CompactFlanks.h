@@ -35,6 +35,8 @@ public:
     static constexpr double minimumGap = 160;
 
     QWidget* leftSide() const { return left_; }
+    // Puts `side` in place of the left side, which goes; takes ownership of it.
+    void setLeftSide(QWidget* side);
     QWidget* rightSide() const { return right_; }
 
 protected:

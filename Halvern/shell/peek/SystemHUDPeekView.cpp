@@ -211,6 +211,14 @@ std::optional<QString> SystemHUDPeekView::connectVideoFile(const TransientActivi
     return DeviceVideoArt::videoFile(battery ? battery->productID : std::nullopt, activity.title);
 }
 
+SystemHUDPeekView::DeviceLook SystemHUDPeekView::deviceLook() const
+{
+    const std::optional<QString> video = connectVideoFile(activity_, battery_);
+    return {HudRules::deviceArt(video.has_value(), HudRules::isBudsDevice(activity_, battery_),
+                                AppleDeviceArt::hasBudsArt()),
+            video};
+}
+
 QWidget* SystemHUDPeekView::makeLeft()
 {
     Scheduler& scheduler = scheduler_;
@@ -223,10 +231,9 @@ QWidget* SystemHUDPeekView::makeLeft()
                            hudLabel(activity_.kind));
     case IslandActivity::connectivity: {
         const bool connected = HudRules::isConnected(activity_);
-        const std::optional<QString> video = connectVideoFile(activity_, battery_);
-        switch (HudRules::deviceArt(video.has_value(), HudRules::isBudsDevice(activity_, battery_),
-                                    AppleDeviceArt::hasBudsArt())) {
-        case HudRules::DeviceArt::video: return new DeviceSpinVideo(scheduler, *video, connected);
+        shownLook_ = deviceLook();
+        switch (shownLook_.art) {
+        case HudRules::DeviceArt::video: return new DeviceSpinVideo(scheduler, *shownLook_.video, connected);
         case HudRules::DeviceArt::buds: return new BudsPairArt(scheduler, connected, kBudHeight);
         case HudRules::DeviceArt::symbol: return new SpinningDeviceSymbol(scheduler, activity_.symbol, connected);
         }
@@ -292,6 +299,11 @@ void SystemHUDPeekView::setBattery(std::optional<DeviceBatteryDetails> battery)
 
 void SystemHUDPeekView::followBattery()
 {
+    // What the device reports after it connected (its product, its earbuds' levels) may call
+    // for another picture of it.
+    if (activity_.kind == IslandActivity::connectivity && deviceLook() != shownLook_) {
+        flanks_->setLeftSide(makeLeft());
+    }
     if (auto* ring = qobject_cast<ConnectRing*>(flanks_->rightSide())) ring->setTarget(HudRules::ringFill(battery_));
     const bool shows = HudRules::showsBatteryStrip(activity_, battery_);
     if (shows && strip_) {

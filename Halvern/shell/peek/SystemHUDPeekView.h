@@ -2,6 +2,7 @@
 
 #include "core/TransientActivity.h"
 #include "sensing/DeviceBatteryDetails.h"
+#include "shell/peek/HudRules.h"
 #include "shell/peek/HudVisuals.h"
 
 #include <QPointer>
@@ -46,6 +47,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // How a device is drawn: its clip, its earbuds or its symbol.
+    struct DeviceLook {
+        HudRules::DeviceArt art = HudRules::DeviceArt::symbol;
+        std::optional<QString> video;
+        bool operator==(const DeviceLook&) const = default;
+    };
+    DeviceLook deviceLook() const;
     QWidget* makeLeft();
     QWidget* makeRight();
     void followBattery();
@@ -57,6 +65,7 @@ private:
     Scheduler& scheduler_;
     TransientActivity activity_;
     std::optional<DeviceBatteryDetails> battery_;
+    DeviceLook shownLook_;  // for a device: how its side draws it now
     CompactFlanks* flanks_ = nullptr;
     QPointer<BatteryComponentsStrip> strip_;
 };

@@ -55,6 +55,13 @@ TEST(BlueZObject, ReadsADeviceByItsAliasAndRejectsWhatIsNoDevice)
         {"no Connected", with(airPods(), "org.bluez.Device1", "Connected", {}), std::nullopt},
         {"Connected as a number", with(airPods(), "org.bluez.Device1", "Connected", 1u), std::nullopt},
         {"Connected as text", with(airPods(), "org.bluez.Device1", "Connected", "true"), std::nullopt},
+        {"a Modalias with the maker's product",
+         with(airPods(), "org.bluez.Device1", "Modalias", "bluetooth:v004Cp200Fd0100"),
+         BluetoothDevice{kPath, ann.name, true, 80, 0x200F}},
+        {"a Modalias numbered by USB", with(airPods(), "org.bluez.Device1", "Modalias", "usb:v05ACp0265d0100"),
+         BluetoothDevice{kPath, ann.name, true, 80, 0x0265}},
+        {"a Modalias that is no text", with(airPods(), "org.bluez.Device1", "Modalias", 0x200F),
+         BluetoothDevice{kPath, ann.name, true, 80}},
         {"an adapter", adapter, std::nullopt},
         {"nothing", {}, std::nullopt},
     };
@@ -62,4 +69,27 @@ TEST(BlueZObject, ReadsADeviceByItsAliasAndRejectsWhatIsNoDevice)
         SCOPED_TRACE(c.why);
         EXPECT_EQ(BlueZObject::read(kPath, c.object), c.expected);
     }
+}
+
+TEST(BlueZObject, AModaliasGivesItsProductOnlyInItsOwnForm)
+{
+    const struct {
+        const char* modalias;
+        std::optional<int> product;
+    } cases[] = {
+        {"bluetooth:v004Cp200Fd0100", 0x200F},
+        {"bluetooth:v004cp200fd0100", 0x200F},
+        {"usb:v1D6Bp0245d050A", 0x0245},
+        {"", std::nullopt},
+        {"bluetooth:", std::nullopt},
+        {"bluetooth:v004Cp200F", std::nullopt},
+        {"bluetooth:v004Cp200Fd01000", std::nullopt},
+        {"bluetooth:v004Cp20 Fd0100", std::nullopt},
+        {"bluetooth:v004Cp+20Fd0100", std::nullopt},
+        {"bluetooth:v004Cq200Fd0100", std::nullopt},
+        {"pci:v004Cp200Fd0100", std::nullopt},
+        {"bluetooth:v004Cp200\u0661d0100", std::nullopt},  // an Arabic-Indic digit one
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BlueZObject::productID(QString::fromUtf8(c.modalias)), c.product) << c.modalias;
 }
