@@ -163,20 +163,24 @@ TEST(LaunchArguments, TheProgramPrintsItsVersion)
 // in one line and ends with a failure, instead of aborting inside the window system's set-up.
 TEST(LaunchArguments, WithoutADisplayTheProgramSaysSoAndFails)
 {
+    // A display number no server listens on: neither its socket nor its lock file is there.
+    int unused = 4000;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unused)) ||
+           QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(unused)))
+        ++unused;
+    const QByteArray nowhere = ":" + QByteArray::number(unused);
     struct Case {
-        const char* display;
-        const char* said;
+        QByteArray display;
+        QByteArray said;
     };
-    for (const Case c : {Case{nullptr, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
-                         Case{":99", "no X server answers at DISPLAY=:99"}}) {
-        SCOPED_TRACE(c.said);
+    for (const Case& c : {Case{{}, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+                          Case{nowhere, "no X server answers at DISPLAY=" + nowhere}}) {
+        SCOPED_TRACE(c.said.toStdString());
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "QT_QPA_PLATFORM"})
             environment.remove(name);
-        // A display number no server listens on: its socket is not there.
-        if (c.display) environment.insert("DISPLAY", c.display);
-        ASSERT_FALSE(QFileInfo::exists("/tmp/.X11-unix/X99")) << "an X server listens on :99 here";
+        if (!c.display.isEmpty()) environment.insert("DISPLAY", c.display);
         program.setProcessEnvironment(environment);
         program.start(QStringLiteral(LUMEVA_PROGRAM), {});
         ASSERT_TRUE(program.waitForFinished(10000));
