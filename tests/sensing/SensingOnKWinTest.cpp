@@ -110,6 +110,7 @@ TEST_F(SensingOnKWin, AltSuperMTypedIntoAWaylandWindowReachesTheHotKeyServiceOnc
     press(kAltL);
     press(kSuperL);
     press(kM);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return presses == 2; }, 5000));
     QTest::qWait(1500);
     release(kM);
     release(kSuperL);
