@@ -3,6 +3,7 @@
 #include "UpdateTestKit.h"
 
 #include "foundation/VirtualScheduler.h"
+#include "support/AsUnprivilegedUser.h"
 #include "updates/UpdateService.h"
 
 #include <gtest/gtest.h>
@@ -205,7 +206,13 @@ TEST_F(UpdateInstall, RefusedArtefactsLeaveTheInstallationAsItWas)
 
 TEST_F(UpdateInstall, AnUnwritableFolderCantUpdateItself)
 {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes to any folder; run as a user to see this refusal";
+    // Root writes to any folder: run as root, the test runs as "nobody".
+    if (geteuid() == 0) {
+        const UnprivilegedRun run = runThisTestAsNobody();
+        if (!run.cannotRun.isEmpty()) GTEST_SKIP() << run.cannotRun.toStdString();
+        EXPECT_TRUE(run.passed) << run.output.toStdString();
+        return;
+    }
     QFile::setPermissions(apps, QFile::ReadOwner | QFile::ExeOwner);
     const QByteArray good = signedRelease();
     auto service = makeService(setup());
