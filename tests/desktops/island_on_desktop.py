@@ -3,29 +3,35 @@
 
 usage: island_on_desktop.py APP DESKTOP [PICTURES_DIR]
   DESKTOP: gnome-x11, gnome-wayland, kwin, sway
-  LUMEVA_DESKTOP_DISPLAY: the host Xvfb's display number (default: a free one from 300)
-  LUMEVA_DESKTOP_STATE: the start of the session's folder's name in /tmp/desktops (default: island-)
 
-Starts the desktop with the scripts of LUMEVA_DESKTOPS (default: ../shared/desktops beside the
-checkout), runs the app in it and drives the compositor's real pointer and keyboard (xdotool on
-the host Xvfb). sway runs on its headless backend instead (sway-headless.sh beside this script):
-a mouse and a keyboard added to its seat (virtual_input.py) drive it, and pictures come from the
+Starts the desktop with its start script beside this one (DESKTOP.sh: the session in a private
+namespace, its folder in /tmp/desktops), runs the app in it and drives the compositor's real
+pointer and keyboard (xdotool on the host Xvfb). sway runs on its headless backend instead: a
+mouse and a keyboard added to its seat (virtual_input.py) drive it, and pictures come from the
 compositor (grim). Where the island is comes from pictures of the composited output: what
-differs from the desktop photographed before the app started. Exits 77 (skipped) where the
-desktop program, the scripts or root rights are missing.
+differs from the desktop photographed before the app started. The pictures stay in
+PICTURES_DIR, or in the session's folder, which is removed once the checks pass.
+
+Every check ends within DEADLINE seconds, the desktop stopped, whatever it waits for. Exits 77
+(skipped) where the machine cannot run the desktop: not root, a desktop program not installed,
+or no private namespaces.
 """
 
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
 import time
 
 SKIP = 77
+# Seconds for a whole check, the desktop's start and stop included: less than the test's
+# TIMEOUT in tests/CMakeLists.txt, so that a slow desktop fails with what it showed, and stops.
+DEADLINE = 240
 WIDTH, HEIGHT = 1512, 982
-PROGRAMS = {"gnome-x11": ["gnome-shell"], "gnome-wayland": ["gnome-shell"], "kwin": ["kwin_wayland"],
-            "sway": ["sway", "grim"]}
+PROGRAMS = {"gnome-x11": ["gnome-shell"], "gnome-wayland": ["gnome-shell", "Xwayland"],
+            "kwin": ["kwin_wayland", "Xwayland"], "sway": ["sway", "grim", "Xwayland"]}
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The rules README gives sway users: floating and sticky, at the top centre of the output, and not
 # given the focus when it appears.
@@ -41,7 +47,7 @@ RESTING = (214, 34)
 GREETING_SPACING = 20
 
 
-class Skip(Exception):
+class OutOfTime(Exception):
     pass
 
 
@@ -50,11 +56,8 @@ def fail(message):
 
 
 class Desktop:
-    def __init__(self, kind, app, state, host):
-        self.kind, self.app, self.state, self.host = kind, app, state, host
-        self.scripts = os.environ.get(
-            "LUMEVA_DESKTOPS",
-            os.path.join(HERE, "..", "..", "..", "shared", "desktops"))
+    def __init__(self, kind, app, state, pictures):
+        self.kind, self.app, self.state, self.pictures = kind, app, state, pictures
         self.baseline = None
         self.devices = None  # sway's mouse and keyboard: virtual_input.py, taking one action a line
         self.bar = 0  # the usable area's top: a bar's height
@@ -62,62 +65,66 @@ class Desktop:
     # ---- the session ---------------------------------------------------------------------
 
     def start(self):
-        env = dict(os.environ, NS_KEEP="/tmp/desktops")
-        size = f"{WIDTH}x{HEIGHT}"
-        if self.kind == "gnome-x11":
-            command = [f"{self.scripts}/gs-x11.sh", f":{self.host}", self.state, size]
-        elif self.kind == "gnome-wayland":
-            command = [f"{self.scripts}/gs-wayland.sh", "nested", self.state, size, str(self.host)]
-        else:
-            if self.kind == "kwin":
-                os.makedirs(f"{self.state}/home/.config", exist_ok=True)
-                with open(f"{self.state}/home/.config/kwinrc", "w") as rc:
-                    rc.write("[Desktops]\nNumber=2\nRows=1\n")
-            command = [f"{self.scripts}/wl-session.sh", self.kind, self.state, size, str(self.host)]
-            if self.kind == "sway":
-                # The white window below without a title bar, whose colour follows the focus.
-                env["SWAY_RULES"] = SWAY_RULE.format(x=(WIDTH - 780) // 2) + "\ndefault_border none"
-                command = [f"{HERE}/sway-headless.sh", self.scripts, self.state, size]
+        # What the session reaches of /tmp besides its own folder: the app and the pictures.
+        env = dict(os.environ, SESSION_KEEP=f"{os.path.dirname(self.app)} {self.pictures}")
+        if self.kind == "kwin":
+            os.makedirs(f"{self.state}/home/.config", exist_ok=True)
+            with open(f"{self.state}/home/.config/kwinrc", "w") as rc:
+                rc.write("[Desktops]\nNumber=2\nRows=1\n")
+        if self.kind == "sway":
+            # The white window below without a title bar, whose colour follows the focus.
+            env["SWAY_RULES"] = SWAY_RULE.format(x=(WIDTH - 780) // 2) + "\ndefault_border none"
         # The session's processes outlive the script: its output goes to a file, not a pipe.
-        with open(f"{self.state}.log", "w") as log:
-            subprocess.run(command, env=env, stdout=log, stderr=subprocess.STDOUT, timeout=180, check=False)
-        if not os.path.exists(f"{self.state}/env"):
-            fail(f"{self.kind} did not start: see {self.state}.log")
+        with open(f"{self.state}/start.log", "w") as log:
+            started = subprocess.run([f"{HERE}/{self.kind}.sh", self.state, f"{WIDTH}x{HEIGHT}"], env=env,
+                                     stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, timeout=120,
+                                     check=False)
+        if started.returncode != 0:
+            with open(f"{self.state}/start.log") as log:
+                fail(f"{self.kind} did not start: {log.read().strip()}")
         if self.kind == "sway":
             self.devices = subprocess.Popen(
-                [f"{self.state}/in", "python3", f"{HERE}/virtual_input.py", str(WIDTH), str(HEIGHT)],
+                [f"{HERE}/in.sh", self.state, "python3", f"{HERE}/virtual_input.py", str(WIDTH), str(HEIGHT)],
                 stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
             if self.devices.stdout.readline().strip() != "ok":
                 fail("sway took no mouse and keyboard")
 
     def stop(self):
-        if os.path.exists(f"{self.state}/stop"):
-            subprocess.run([f"{self.state}/stop"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
-        if self.devices:  # after sway: it crashes when a pointer leaves its seat under an X11 window
-            self.devices.stdin.close()
+        """Ends every process of the session, the devices' too."""
+        subprocess.run([f"{HERE}/stop.sh", self.state], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=30, check=False)
+        if self.devices:
             self.devices.wait(10)
+            self.devices.stdin.close()
+            self.devices.stdout.close()
 
     def run(self, script, check=True, timeout=30):
         """Runs a shell script in the session, with its environment (and the host as HOST)."""
-        if self.kind == "gnome-x11":
-            argv = ["bash", "-c", f". '{self.state}/env'; HOST=$DISPLAY; {script}"]
-        else:
-            argv = [f"{self.state}/in", "bash", "-c", f"HOST=$HOST_DISPLAY; {script}"]
+        argv = [f"{HERE}/in.sh", self.state, "bash", "-c", f"HOST=$HOST_DISPLAY; {script}"]
         done = subprocess.run(argv, capture_output=True, text=True, timeout=timeout, check=False)
         if check and done.returncode != 0:
             fail(f"{script!r} failed: {done.stderr.strip()}")
         return done.stdout
 
+    def leave_overview(self):
+        """Closes the overview GNOME Shell opens with."""
+        shell = "gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell -m org.freedesktop.DBus.Properties"
+        for _ in range(20):
+            self.run(f"{shell}.Set org.gnome.Shell OverviewActive '<false>'", check=False)
+            time.sleep(0.5)
+            if "false" in self.run(f"{shell}.Get org.gnome.Shell OverviewActive", check=False):
+                return
+        fail(f"{self.kind}: GNOME Shell stays in its overview")
+
     def white_window(self):
         """A plain white X11 window over the output, below the island."""
-        self.run(f"nohup xlogo -bg white -fg white -geometry {WIDTH}x{HEIGHT}+0+0 >/dev/null 2>&1 & "
-                 f"echo $! >>'{self.state}/apps'")
+        self.run(f"nohup xlogo -bg white -fg white -geometry {WIDTH}x{HEIGHT}+0+0 >/dev/null 2>&1 &")
         time.sleep(2)
 
     def start_app(self, *arguments):
         quoted = " ".join(f"'{a}'" for a in arguments)
         self.run(f"QT_LOGGING_RULES='com.ardwent.halvern.*=true' nohup '{self.app}' {quoted} "
-                 f">>'{self.state}/app.log' 2>&1 & echo $! >>'{self.state}/apps'")
+                 f">>'{self.state}/app.log' 2>&1 &")
 
     # ---- pictures ------------------------------------------------------------------------
 
@@ -254,8 +261,7 @@ def check(desktop):
             break
         time.sleep(1)
     if d.kind.startswith("gnome"):
-        d.key("Escape")  # out of the overview GNOME Shell opens with
-        time.sleep(1.5)
+        d.leave_overview()
     else:
         d.white_window()  # KWin and sway draw no wallpaper: black, as the island is
     d.bar = bar
@@ -350,45 +356,54 @@ def check(desktop):
         print(f"kwin: on the second desktop at {second}")
 
 
+def unable(kind):
+    """Why this machine cannot run the desktop, if it cannot."""
+    if os.geteuid() != 0:
+        return "the nested desktops need root (private namespaces, sway run as nobody)"
+    missing = [program for program in PROGRAMS[kind] if not shutil.which(program)]
+    if missing:
+        return f"{', '.join(missing)} not installed (tools/setup.sh installs the desktops)"
+    refused = subprocess.run(["unshare", "--mount", "--net", "true"], capture_output=True, text=True, check=False)
+    if refused.returncode != 0:
+        return f"this machine gives no private namespaces: {refused.stderr.strip()}"
+    return None
+
+
+def out_of_time(*_):
+    raise OutOfTime(f"not done within {DEADLINE} s")
+
+
 def main():
     if len(sys.argv) < 3 or sys.argv[2] not in PROGRAMS:
         print(__doc__)
         return 2
     app, kind = os.path.abspath(sys.argv[1]), sys.argv[2]
-    # Each desktop takes a minute or more and its peek and closing steps do not all pass yet,
-    # so the checks run when asked for, not in every test run.
-    if os.environ.get("LUMEVA_DESKTOP_TESTS") != "1":
-        print("skipped: set LUMEVA_DESKTOP_TESTS=1 to run the nested desktops")
-        return SKIP
-    if os.geteuid() != 0:
-        print("skipped: the nested desktops run as root")
-        return SKIP
-    missing = [program for program in PROGRAMS[kind] if not shutil.which(program)]
-    if missing:
-        print(f"skipped: {', '.join(missing)} not installed")
+    reason = unable(kind)
+    if reason:
+        print(f"skipped: {reason}")
         return SKIP
     os.makedirs("/tmp/desktops", exist_ok=True)
-    prefix = os.environ.get("LUMEVA_DESKTOP_STATE", "island-")
-    state = tempfile.mkdtemp(prefix=f"{prefix}{kind}-", dir="/tmp/desktops")
-    os.chmod(state, 0o755)  # sway runs as nobody, who makes its socket in the session's folder
-    # The host Xvfb's display number: LUMEVA_DESKTOP_DISPLAY, or a free one.
-    host = int(os.environ.get("LUMEVA_DESKTOP_DISPLAY", "0")) or next(
-        n for n in range(300, 400) if not os.path.exists(f"/tmp/.X{n}-lock"))
-    desktop = Desktop(kind, app, state, host)
-    if not os.path.isdir(desktop.scripts):
-        print(f"skipped: no desktop scripts in {desktop.scripts}")
-        return SKIP
-    desktop.pictures = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else state
-    os.makedirs(desktop.pictures, exist_ok=True)
+    state = tempfile.mkdtemp(prefix=f"island-{kind}-", dir="/tmp/desktops")
+    pictures = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else state
+    os.makedirs(pictures, exist_ok=True)
+    desktop = Desktop(kind, app, state, pictures)
+    signal.signal(signal.SIGALRM, out_of_time)
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
+    signal.alarm(DEADLINE)
+    passed = False
     try:
         check(desktop)
-        print(f"{kind}: passed; pictures in {desktop.pictures}")
+        passed = True
+        print(f"{kind}: passed" + (f"; pictures in {pictures}" if pictures != state else ""))
         return 0
-    except AssertionError as error:
-        print(f"FAILED: {error}")
+    except (AssertionError, OutOfTime) as error:
+        print(f"FAILED: {error}; the session's folder: {state}")
         return 1
     finally:
+        signal.alarm(0)
         desktop.stop()
+        if passed:
+            shutil.rmtree(state, ignore_errors=True)
 
 
 if __name__ == "__main__":
