@@ -20,7 +20,9 @@
 HOST=99
 desktops=$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")
 
-# session_open STATE WxH: the folder and the namespace; sets `state` and `size`.
+# session_open STATE WxH: the folder and the namespace; sets `state` and `size`. Mesa's software
+# renderer, which the compositors draw with, takes two threads rather than one for each core:
+# the sessions run beside other tests.
 session_open() {
   state=$(readlink -f "$1") size=$2
   mkdir -p "$state/run" "$state/home/.config/lumeva" "$state/home/.local/share" "$state/home/.cache" &&
@@ -54,6 +56,7 @@ session_open() {
 export HOME=$state/home XDG_RUNTIME_DIR=$state/run HOST_DISPLAY=:$HOST
 export XDG_CONFIG_HOME=$state/home/.config XDG_DATA_HOME=$state/home/.local/share XDG_CACHE_HOME=$state/home/.cache
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$state/bus
+export LP_NUM_THREADS=2
 EOF
 }
 
