@@ -17,6 +17,7 @@
 #include "shell/kit/FontFaces.h"
 #include "platform/AddressBookPhotos.h"
 #include "platform/CalendarServer.h"
+#include "platform/eds/MailProviders.h"
 #include "platform/ActiveWindow.h"
 #include "platform/WindowKeystrokes.h"
 #include "platform/WindowList.h"
@@ -220,6 +221,8 @@ bool AppDelegate::isWaitingForFirstFrame() const { return firstFrame_ && firstFr
 void AppDelegate::finishLaunching()
 {
     model_->start();
+    // The calendar has asked the desktop's server for its sources by now, where there is one.
+    MailProviders::takeBack();
     menuBar_ = std::make_unique<MenuBarExtra>(*model_, desktop_ ? PanelTray::create() : nullptr);
     handleDebugLaunchArguments();
     launchTask_ = scheduler_.after(launchRoutingDelay, [this] {

@@ -77,8 +77,8 @@ int main(int argc, char* argv[])
     // recovers from, instead of ending the app.
     std::signal(SIGXFSZ, SIG_IGN);
     IdleRelease::configureAllocator();
-    MailProviders::keepOut();
     SessionPlatform::choose();
+    MailProviders::keepOut();
     auto connecting = std::make_unique<SessionPlatform::WindowSystemConnection>();
     QApplication app(argc, argv);
     connecting.reset();

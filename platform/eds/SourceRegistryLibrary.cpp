@@ -1,6 +1,7 @@
 #include "platform/eds/SourceRegistryLibrary.h"
 
 #include "platform/LoadedLibrary.h"
+#include "platform/eds/MailProviders.h"
 
 #include <QLibrary>
 #include <QLoggingCategory>
@@ -31,4 +32,6 @@ SourceRegistryLibrary::SourceRegistryLibrary()
         take(e_source_selectable_dup_color, "e_source_selectable_dup_color") &&
         take(e_client_get_source, "e_client_get_source") && take(e_client_error_quark, "e_client_error_quark");
     if (!loaded_) qCWarning(lcSourceRegistry) << "The data server's client library lacks a function it needs";
+    // The mail library came with it; no source was made yet.
+    MailProviders::readEmptyList();
 }

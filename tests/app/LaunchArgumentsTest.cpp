@@ -242,8 +242,9 @@ TEST(LaunchArgumentsTest, AnUnknownSwitchIsTheFirstThatNeitherTheAppNorQtKnows)
 
 // The libraries the island's first frame does not need are loaded when their work comes: an
 // update's signature check, a dictation, reading a picture's words, the desktop's address books
-// and calendars. Linked, each would cost every launch its loading before that frame, and its
-// memory. The calendar files' parser is never the app's: the calendar reader runs it.
+// and calendars, and the mail library under them with its security and network libraries.
+// Linked, each would cost every launch its loading before that frame, and its memory. The
+// calendar files' parser is never the app's: the calendar reader runs it.
 TEST(LaunchArguments, TheProgramStartsWithoutTheLibrariesItLoadsWhenTheirWorkComes)
 {
     QProcess program;
@@ -255,7 +256,8 @@ TEST(LaunchArguments, TheProgramStartsWithoutTheLibrariesItLoadsWhenTheirWorkCom
     ASSERT_TRUE(program.waitForFinished(10000));
     const QByteArray loaded = program.readAllStandardOutput();
     ASSERT_TRUE(loaded.contains("libQt6Core.so")) << loaded.constData();
-    for (const char* library : {"libcrypto.so", "libpocketsphinx.so", "libtesseract.so", "libebook-1.2.so",
-                                "libecal-2.0.so", "libedataserver-1.2.so", "libical.so"})
+    for (const char* library :
+         {"libcrypto.so", "libpocketsphinx.so", "libtesseract.so", "libebook-1.2.so", "libecal-2.0.so",
+          "libedataserver-1.2.so", "libical.so", "libcamel-1.2.so", "libnss3.so", "libnspr4.so"})
         EXPECT_FALSE(loaded.contains(library)) << library;
 }

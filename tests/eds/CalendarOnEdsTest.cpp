@@ -21,6 +21,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTest>
@@ -227,20 +228,40 @@ QStringList mappedMailProviders()
 
 }  // namespace
 
-// The island reads calendars, never mail: with the providers kept out at start, the server's
-// mail providers stay out of the process, and the programs it starts inherit no trace of it.
+// The island reads calendars, never mail: kept out at start, with nothing loaded then, the
+// server's mail providers stay out of the process once its calendars are read, and the variable
+// that kept them out is gone by then, so that the programs the app starts never see it.
 TEST(CalendarOnEds, TheServersMailProvidersStayOutAndTheEnvironmentIsLeftAsItWas)
 {
     SKIP_WITHOUT_EDS();
     if (!mappedMailProviders().isEmpty()) GTEST_SKIP() << "a source was made earlier in this process";
     MailProviders::keepOut();
-    EXPECT_FALSE(qEnvironmentVariableIsSet("EDS_CAMEL_PROVIDER_DIR"));
     CalendarOnServer app;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return calendarWithID(app.calendar(), QStringLiteral("system-calendar")).has_value(); }, kWaitMs))
         << "the server's own calendar is listed";
+    EXPECT_FALSE(qEnvironmentVariableIsSet("EDS_CAMEL_PROVIDER_DIR"));
     const QStringList providers = mappedMailProviders();
     EXPECT_TRUE(providers.isEmpty()) << providers.join(QStringLiteral(", ")).toStdString();
+}
+
+// Where no calendar or address book was asked for, the variable goes all the same, its empty
+// folder with it; a folder the user named themselves stays theirs.
+TEST(CalendarOnEds, TheVariableGoesWhereNoSourceWasAskedForAndTheUsersOwnStays)
+{
+    MailProviders::keepOut();
+    const QString folder = qEnvironmentVariable("EDS_CAMEL_PROVIDER_DIR");
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_TRUE(QDir(folder).isEmpty());
+    MailProviders::takeBack();
+    EXPECT_FALSE(qEnvironmentVariableIsSet("EDS_CAMEL_PROVIDER_DIR"));
+    EXPECT_FALSE(QDir(folder).exists());
+
+    qputenv("EDS_CAMEL_PROVIDER_DIR", "/opt/mail/providers");
+    MailProviders::keepOut();
+    MailProviders::takeBack();
+    EXPECT_EQ(qgetenv("EDS_CAMEL_PROVIDER_DIR"), QByteArray("/opt/mail/providers"));
+    qunsetenv("EDS_CAMEL_PROVIDER_DIR");
 }
 
 TEST(CalendarOnEds, AMeetingAddedAndRemovedWhileRunningComesAndGoes)
