@@ -17,13 +17,16 @@ public:
     using QObject::QObject;
     ~PointerMonitor() override = default;
 
+    // Begins watching: nothing is seen before, and the watch costs nothing until then. Once is
+    // enough; later calls do nothing.
+    virtual void start() {}
     // Whether presses anywhere on the desktop are seen; whether drags of files from other
     // programs are seen.
     virtual bool seesPresses() const = 0;
     virtual bool seesFileDrags() const = 0;
 
-    // The X11 monitor in an X11 session (its own connection to the display), else one that
-    // sees nothing; what is off is logged once.
+    // The X11 monitor in an X11 session (its own connection to the display, made when it
+    // starts), else one that sees nothing; what is off is logged once.
     static std::unique_ptr<PointerMonitor> create();
 
 signals:

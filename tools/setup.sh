@@ -19,7 +19,7 @@ packages=(
   libsqlite3-dev libplist-dev
   xvfb xauth x11-apps x11-utils x11-xserver-utils xdotool imagemagick openbox xcompmgr procps trayer
   libpocketsphinx-dev pocketsphinx-en-us libatspi2.0-dev at-spi2-core espeak-ng
-  qt6-websockets-dev libarchive-dev libssl-dev libxcb-screensaver0-dev shellcheck
+  qt6-websockets-dev libarchive-dev libssl-dev libxcb-screensaver0-dev shellcheck libxcb-res0-dev
   libecal2.0-dev libebook1.2-dev evolution-data-server
   # the real programs some tests drive: the browsers, KWin's Wayland compositor with a GTK
   # window for it, and the desktops the island is tried on (tests/desktops)

@@ -32,23 +32,34 @@ std::unique_ptr<ActiveWindow> ActiveWindow::onX11()
         qCInfo(lcActiveWindow) << "The app in front is not followed: no X display";
         return std::make_unique<UnavailableActiveWindow>();
     }
-    auto window = std::make_unique<X11ActiveWindow>(display);
-    if (!window->isAvailable()) {
-        qCInfo(lcActiveWindow).noquote() << "The app in front is not followed:" << window->error();
-        return std::make_unique<UnavailableActiveWindow>();
-    }
-    return window;
+    return std::make_unique<X11ActiveWindow>(display);
 }
 
 X11ActiveWindow::X11ActiveWindow(const QByteArray& displayName, QObject* parent)
     : ActiveWindow(parent)
-    , connection_(displayName)
+    , connection_(displayName, X11Connection::Opening::onOpen)
     , onQtDisplay_(displayName.isEmpty() || displayName == qgetenv("DISPLAY"))
 {
-    if (!connection_.isOpen()) return;
     connection_.setEventHandler([this](const xcb_generic_event_t& event) { handle(event); });
     connection_.setBatchHandler([this] { handleBatchEnd(); });
     connection_.setLostHandler([this] { handleLost(); });
+}
+
+X11ActiveWindow::~X11ActiveWindow() = default;
+
+const X11Connection& X11ActiveWindow::opened() const
+{
+    const_cast<X11ActiveWindow*>(this)->open();
+    return connection_;
+}
+
+void X11ActiveWindow::open()
+{
+    if (connection_.isOpen() || !connection_.error().isEmpty()) return;
+    if (!connection_.open()) {
+        qCInfo(lcActiveWindow).noquote() << "The app in front is not followed:" << connection_.error();
+        return;
+    }
     connection_.intern({"_NET_ACTIVE_WINDOW", "_NET_CLIENT_LIST_STACKING", "_NET_CURRENT_DESKTOP", "_NET_WM_PID",
                         "_NET_WM_NAME", "UTF8_STRING", "COMPOUND_TEXT", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
                         "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_FRAME_EXTENTS", "WM_CLASS",
@@ -60,8 +71,6 @@ X11ActiveWindow::X11ActiveWindow(const QByteArray& displayName, QObject* parent)
     changes_.active = changes_.title = changes_.coverage = false;
     connection_.flush();
 }
-
-X11ActiveWindow::~X11ActiveWindow() = default;
 
 std::optional<WindowProperties::Value> X11ActiveWindow::read(xcb_window_t window, const char* property)
 {

@@ -12,25 +12,39 @@
 // selects on the root window never replace Qt's): PropertyNotify of _NET_ACTIVE_WINDOW,
 // _NET_CLIENT_LIST_STACKING and _NET_CURRENT_DESKTOP on the root, and the property and
 // structure changes of the active window. Everything one batch of events changed is reported
-// once, at the batch's end. It needs no Qt X11 platform.
+// once, at the batch's end. It needs no Qt X11 platform. It connects when it is first asked
+// anything, and follows the window in front from then on.
 class X11ActiveWindow final : public ActiveWindow {
     Q_OBJECT
 public:
-    // Connects to `displayName` ($DISPLAY when empty). Check isAvailable() before use.
+    // Will connect to `displayName` ($DISPLAY when empty). Check isAvailable() before use.
     explicit X11ActiveWindow(const QByteArray& displayName = {}, QObject* parent = nullptr);
     ~X11ActiveWindow() override;
 
-    bool isAvailable() const override { return connection_.isOpen(); }
-    QString error() const { return connection_.error(); }
-    std::optional<WindowIdentity> identity() const override { return identity_; }
-    std::optional<QString> title() const override { return title_; }
+    bool isAvailable() const override { return opened().isOpen(); }
+    QString error() const { return opened().error(); }
+    std::optional<WindowIdentity> identity() const override
+    {
+        opened();
+        return identity_;
+    }
+    std::optional<QString> title() const override
+    {
+        opened();
+        return title_;
+    }
     std::optional<std::uint32_t> windowID() const override
     {
+        opened();
         return active_ == XCB_WINDOW_NONE ? std::nullopt : std::optional<std::uint32_t>(active_);
     }
     bool frontWindowCoversAScreen() override;
 
 private:
+    // The connection, opened and following the window in front since the first question. The
+    // questions are const to those who ask; the object itself never is.
+    const X11Connection& opened() const;
+    void open();
     void handle(const xcb_generic_event_t& event);
     void handleBatchEnd();
     void handleLost();

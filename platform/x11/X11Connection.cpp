@@ -31,11 +31,24 @@ QString connectionError(int code)
 
 }  // namespace
 
-X11Connection::X11Connection(const QByteArray& displayName, QObject* parent)
+X11Connection::X11Connection(const QByteArray& displayName, Opening opening, QObject* parent)
     : QObject(parent)
+    , displayName_(displayName)
 {
+    if (opening == Opening::now) connectToDisplay();
+}
+
+bool X11Connection::open()
+{
+    if (!tried_) connectToDisplay();
+    return isOpen();
+}
+
+void X11Connection::connectToDisplay()
+{
+    tried_ = true;
     int screenNumber = 0;
-    connection_ = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
+    connection_ = xcb_connect(displayName_.isEmpty() ? nullptr : displayName_.constData(), &screenNumber);
     if (const int code = xcb_connection_has_error(connection_)) {
         error_ = QStringLiteral("cannot connect to the X display: %1").arg(connectionError(code));
         return;
@@ -60,7 +73,7 @@ X11Connection::~X11Connection()
     if (connection_) xcb_disconnect(connection_);
 }
 
-bool X11Connection::isOpen() const { return error_.isEmpty(); }
+bool X11Connection::isOpen() const { return connection_ && error_.isEmpty(); }
 
 void X11Connection::negotiateExtensions()
 {
@@ -210,7 +223,7 @@ void X11Connection::readEvents()
 
 bool X11Connection::checkLost()
 {
-    if (!error_.isEmpty()) return true;
+    if (!error_.isEmpty() || !connection_) return true;
     const int code = xcb_connection_has_error(connection_);
     if (!code) return false;
     error_ = QStringLiteral("the connection to the X display was lost: %1").arg(connectionError(code));

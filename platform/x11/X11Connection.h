@@ -41,12 +41,20 @@ public:
         std::uint8_t firstEvent = 0;
     };
 
+    // When the connection is made: at once, or by the first open(), so that a watch made at
+    // start costs nothing before its first use.
+    enum class Opening { now, onOpen };
+
     // Connects to `displayName`, or to $DISPLAY when it is empty.
-    explicit X11Connection(const QByteArray& displayName = {}, QObject* parent = nullptr);
+    explicit X11Connection(const QByteArray& displayName = {}, Opening opening = Opening::now,
+                           QObject* parent = nullptr);
     ~X11Connection() override;
     X11Connection(const X11Connection&) = delete;
     X11Connection& operator=(const X11Connection&) = delete;
 
+    // Connects, the first time it is called on a connection made to open later; whether the
+    // connection is open.
+    bool open();
     // Connected, and the connection has not failed since.
     bool isOpen() const;
     // Why the connection did not open or was lost; empty while it is open.
@@ -116,10 +124,13 @@ public:
     void sync();
 
 private:
+    void connectToDisplay();
     void negotiateExtensions();
     void readEvents();
     bool checkLost();
 
+    QByteArray displayName_;
+    bool tried_ = false;
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = XCB_WINDOW_NONE;
     int screenNumber_ = 0;

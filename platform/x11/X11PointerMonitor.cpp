@@ -46,17 +46,19 @@ std::unique_ptr<PointerMonitor> PointerMonitor::create()
         qCInfo(lcPointer) << "Presses and file drags elsewhere are not watched: not an X11 session";
         return std::make_unique<UnavailablePointerMonitor>();
     }
-    auto monitor = std::make_unique<X11PointerMonitor>(display);
-    // It logged what it lacks; one that sees nothing need not keep a connection open.
-    if (!monitor->seesPresses() && !monitor->seesFileDrags()) return std::make_unique<UnavailablePointerMonitor>();
-    return monitor;
+    return std::make_unique<X11PointerMonitor>(display);
 }
 
 X11PointerMonitor::X11PointerMonitor(const QByteArray& displayName, QObject* parent)
     : PointerMonitor(parent)
-    , connection_(displayName)
+    , connection_(displayName, X11Connection::Opening::onOpen)
 {
-    if (!connection_.isOpen()) {
+}
+
+void X11PointerMonitor::start()
+{
+    if (connection_.isOpen() || !connection_.error().isEmpty()) return;
+    if (!connection_.open()) {
         qCInfo(lcPointer).noquote() << "Presses and file drags elsewhere are not watched:" << connection_.error();
         return;
     }

@@ -20,11 +20,12 @@
 class X11PointerMonitor final : public PointerMonitor {
     Q_OBJECT
 public:
-    // Connects to `displayName` ($DISPLAY when empty). Check isConnected() before use; what is
-    // off is logged once.
+    // Connects to `displayName` ($DISPLAY when empty) when it starts. Check isConnected() before
+    // use; what is off is logged once.
     explicit X11PointerMonitor(const QByteArray& displayName = {}, QObject* parent = nullptr);
     ~X11PointerMonitor() override;
 
+    void start() override;
     bool seesPresses() const override { return seesPresses_; }
     bool seesFileDrags() const override { return seesFileDrags_; }
 

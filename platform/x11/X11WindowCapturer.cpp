@@ -36,36 +36,44 @@ std::unique_ptr<WindowCapturer> WindowCapturer::create()
         qCInfo(lcWindowCapturer) << "other programs' windows are not pictured: no X display";
         return std::make_unique<UnavailableWindowCapturer>();
     }
-    auto capturer = std::make_unique<X11WindowCapturer>(display);
-    if (!capturer->isAvailable()) {
-        qCInfo(lcWindowCapturer).noquote() << "other programs' windows are not pictured:" << capturer->error();
-        return std::make_unique<UnavailableWindowCapturer>();
-    }
-    return capturer;
+    return std::make_unique<X11WindowCapturer>(display);
 }
 
 X11WindowCapturer::X11WindowCapturer(const QByteArray& displayName, QObject* parent)
     : WindowCapturer(parent)
+    , displayName_(displayName)
 {
     pool_.setMaxThreadCount(1);
     pool_.setObjectName(QStringLiteral("window-capture"));
+}
+
+xcb_connection_t* X11WindowCapturer::opened() const
+{
+    const_cast<X11WindowCapturer*>(this)->open();
+    return connection_;
+}
+
+void X11WindowCapturer::open()
+{
+    if (std::exchange(tried_, true)) return;
     int screenNumber = 0;
     xcb_connection_t* connection =
-        xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
+        xcb_connect(displayName_.isEmpty() ? nullptr : displayName_.constData(), &screenNumber);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
         error_ = QStringLiteral("cannot connect to the X display");
-        return;
+    } else {
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
+        if (screens.rem == 0) {
+            xcb_disconnect(connection);
+            error_ = QStringLiteral("the X display has no such screen");
+        } else {
+            root_ = screens.data->root;
+            connection_ = connection;
+        }
     }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
-    if (screens.rem == 0) {
-        xcb_disconnect(connection);
-        error_ = QStringLiteral("the X display has no such screen");
-        return;
-    }
-    root_ = screens.data->root;
-    connection_ = connection;
+    if (!connection_) qCInfo(lcWindowCapturer).noquote() << "other programs' windows are not pictured:" << error_;
 }
 
 X11WindowCapturer::~X11WindowCapturer()
@@ -78,7 +86,7 @@ X11WindowCapturer::~X11WindowCapturer()
 void X11WindowCapturer::windows(QObject* context, Windows done)
 {
     QPointer<QObject> target(context);
-    if (!connection_) {
+    if (!opened()) {
         QMetaObject::invokeMethod(
             this,
             [target, done = std::move(done)] {
@@ -105,7 +113,7 @@ void X11WindowCapturer::capture(std::uint32_t window, QSize size, QObject* conte
     QPointer<QObject> target(context);
     const bool sensible =
         size.width() > 0 && size.height() > 0 && size.width() <= kMaxSide && size.height() <= kMaxSide;
-    if (!connection_ || !sensible) {
+    if (!opened() || !sensible) {
         QMetaObject::invokeMethod(
             this,
             [target, done = std::move(done)] {

@@ -22,12 +22,17 @@ public:
     // The largest picture handed out, on either side.
     static constexpr int kMaxSide = 2048;
 
-    // Connects to `displayName` ($DISPLAY when empty). Check isAvailable() before use.
+    // Connects to `displayName` ($DISPLAY when empty) when it is first asked: most sessions
+    // never picture a window. Check isAvailable() before use.
     explicit X11WindowCapturer(const QByteArray& displayName = {}, QObject* parent = nullptr);
     ~X11WindowCapturer() override;
 
-    bool isAvailable() const { return connection_ != nullptr; }
-    QString error() const { return error_; }
+    bool isAvailable() const { return opened() != nullptr; }
+    QString error() const
+    {
+        opened();
+        return error_;
+    }
 
     // Any program of an X session may read the screen.
     bool isAllowed() const override { return isAvailable(); }
@@ -48,11 +53,17 @@ public:
                                            qsizetype length);
 
 private:
+    // The connection, made with the first question, which is const to those who ask; the
+    // object itself never is. None when it cannot be made.
+    xcb_connection_t* opened() const;
+    void open();
     std::optional<QList<CapturableWindow>> readWindows();
     std::optional<QImage> readPicture(xcb_window_t window, QSize size);
     std::optional<PixelFormat> formatOf(std::uint8_t depth, xcb_visualid_t visual) const;
     xcb_atom_t atom(const char* name);
 
+    QByteArray displayName_;
+    bool tried_ = false;
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = XCB_WINDOW_NONE;
     QString error_;

@@ -53,17 +53,12 @@ std::unique_ptr<WindowKeystrokes> WindowKeystrokes::create()
         qCInfo(lcWindowKeystrokes) << "No shortcuts are typed into other windows: no X display";
         return std::make_unique<UnavailableWindowKeystrokes>();
     }
-    auto keystrokes = std::make_unique<X11WindowKeystrokes>(display);
-    if (!keystrokes->isAvailable()) {
-        qCInfo(lcWindowKeystrokes).noquote() << "No shortcuts are typed into other windows:" << keystrokes->error();
-        return std::make_unique<UnavailableWindowKeystrokes>();
-    }
-    return keystrokes;
+    return std::make_unique<X11WindowKeystrokes>(display);
 }
 
 X11WindowKeystrokes::X11WindowKeystrokes(const QByteArray& displayName, ArmTimeout armTimeout, QObject* parent)
     : WindowKeystrokes(parent)
-    , connection_(displayName)
+    , connection_(displayName, X11Connection::Opening::onOpen)
     , armTimeout_(std::move(armTimeout))
 {
     if (!armTimeout_) {
@@ -71,7 +66,23 @@ X11WindowKeystrokes::X11WindowKeystrokes(const QByteArray& displayName, ArmTimeo
             QTimer::singleShot(std::chrono::milliseconds(qRound64(seconds * 1000)), this, std::move(fire));
         };
     }
-    if (!connection_.isOpen()) return;
+}
+
+X11WindowKeystrokes::~X11WindowKeystrokes() = default;
+
+const X11Connection& X11WindowKeystrokes::opened() const
+{
+    const_cast<X11WindowKeystrokes*>(this)->open();
+    return connection_;
+}
+
+void X11WindowKeystrokes::open()
+{
+    if (connection_.isOpen() || !connection_.error().isEmpty()) return;
+    if (!connection_.open()) {
+        qCInfo(lcWindowKeystrokes).noquote() << "No shortcuts are typed into other windows:" << connection_.error();
+        return;
+    }
     const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(connection_.get(), &xcb_test_id);
     hasXTest_ = xtest && xtest->present;
     keyboard_ = std::make_unique<X11KeyboardMap>(connection_.get());
@@ -81,13 +92,12 @@ X11WindowKeystrokes::X11WindowKeystrokes(const QByteArray& displayName, ArmTimeo
         if (running_) finish(false);
     });
     connection_.intern({"_NET_ACTIVE_WINDOW"});
+    if (!hasXTest_) qCInfo(lcWindowKeystrokes) << "No shortcuts are typed into other windows:" << error();
 }
-
-X11WindowKeystrokes::~X11WindowKeystrokes() = default;
 
 QString X11WindowKeystrokes::error() const
 {
-    if (!connection_.isOpen()) return connection_.error();
+    if (!opened().isOpen()) return connection_.error();
     return hasXTest_ ? QString() : QStringLiteral("the X display has no XTest extension");
 }
 

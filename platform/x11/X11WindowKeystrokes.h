@@ -25,14 +25,15 @@ public:
     using ArmTimeout = std::function<void(double seconds, std::function<void()> fire)>;
     static constexpr double kConfirmSeconds = 0.6;
 
-    // Connects to `displayName` ($DISPLAY when empty). Check isAvailable() before use. Without
-    // `armTimeout`, a timer of this object's.
+    // Connects to `displayName` ($DISPLAY when empty) when it is first asked: no shortcut is
+    // typed in most sessions. Check isAvailable() before use. Without `armTimeout`, a timer of
+    // this object's.
     explicit X11WindowKeystrokes(const QByteArray& displayName = {}, ArmTimeout armTimeout = {},
                                  QObject* parent = nullptr);
     ~X11WindowKeystrokes() override;
 
     // Connected, with the XTest extension.
-    bool isAvailable() const override { return connection_.isOpen() && hasXTest_; }
+    bool isAvailable() const override { return opened().isOpen() && hasXTest_; }
     QString error() const;
     void send(std::uint32_t window, const QList<Keystroke>& keys, Afterwards afterwards, StillValid stillValid,
               Done done) override;
@@ -41,6 +42,11 @@ public:
 
 private:
     struct Request;
+
+    // The connection, opened with the first question, which is const to those who ask; the
+    // object itself never is.
+    const X11Connection& opened() const;
+    void open();
 
     void handle(const xcb_generic_event_t& event);
     xcb_window_t readActiveWindow();

@@ -26,19 +26,13 @@ std::unique_ptr<WindowList> WindowList::create()
         qCInfo(lcWindowList) << "The desktop's windows are not listed: no X display";
         return std::make_unique<UnavailableWindowList>();
     }
-    auto list = std::make_unique<X11WindowList>(display);
-    if (!list->isAvailable()) {
-        qCInfo(lcWindowList).noquote() << "The desktop's windows are not listed:" << list->error();
-        return std::make_unique<UnavailableWindowList>();
-    }
-    return list;
+    return std::make_unique<X11WindowList>(display);
 }
 
 X11WindowList::X11WindowList(const QByteArray& displayName, QObject* parent)
     : WindowList(parent)
-    , connection_(displayName)
+    , connection_(displayName, X11Connection::Opening::onOpen)
 {
-    if (!connection_.isOpen()) return;
     connection_.setEventHandler([this](const xcb_generic_event_t& event) { handle(event); });
     connection_.setBatchHandler([this] { handleBatchEnd(); });
     connection_.setLostHandler([this] {
@@ -47,6 +41,23 @@ X11WindowList::X11WindowList(const QByteArray& displayName, QObject* parent)
         windows_.clear();
         emit windowsChanged();
     });
+}
+
+X11WindowList::~X11WindowList() = default;
+
+const X11Connection& X11WindowList::opened() const
+{
+    const_cast<X11WindowList*>(this)->open();
+    return connection_;
+}
+
+void X11WindowList::open()
+{
+    if (connection_.isOpen() || !connection_.error().isEmpty()) return;
+    if (!connection_.open()) {
+        qCInfo(lcWindowList).noquote() << "The desktop's windows are not listed:" << connection_.error();
+        return;
+    }
     connection_.intern(
         {"_NET_CLIENT_LIST", "_NET_WM_PID", "_NET_WM_NAME", "UTF8_STRING", "COMPOUND_TEXT", "WM_CLASS", "WM_NAME"});
     const std::uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -56,10 +67,9 @@ X11WindowList::X11WindowList(const QByteArray& displayName, QObject* parent)
     connection_.flush();
 }
 
-X11WindowList::~X11WindowList() = default;
-
 QList<ListedWindow> X11WindowList::windows() const
 {
+    opened();
     QList<ListedWindow> list;
     list.reserve(order_.size());
     for (const std::uint32_t id : order_) list.append(windows_.value(id));

@@ -57,6 +57,7 @@ protected:
         actAsCompositor();
         windowSystem = PanelWindowSystem::create();
         pointer = std::make_unique<X11PointerMonitor>(display);
+        pointer->start();
         ASSERT_TRUE(pointer->seesPresses() && pointer->seesFileDrags());
         QObject::connect(pointer.get(), &PointerMonitor::pressed, [this] { ++pressesSeen; });
         qApp->installEventFilter(&appPresses);

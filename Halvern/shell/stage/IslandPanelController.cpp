@@ -137,6 +137,14 @@ void IslandPanelController::observe()
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &IslandPanelController::handleFocusWindowChange);
     connect(&pointer_, &PointerMonitor::fileDragMoved, this, &IslandPanelController::trackFileDrag);
     connect(&pointer_, &PointerMonitor::fileDragReleased, this, &IslandPanelController::endTrackedFileDrag);
+    // Presses elsewhere and drags are watched once the app runs, after the island's first frame.
+    if (model_.isRunning()) {
+        pointer_.start();
+    } else {
+        connect(&model_, &AppModel::isRunningChanged, this, [this](bool running) {
+            if (running) pointer_.start();
+        });
+    }
 
     ::observe(
         &settings, &AppSettings::hideInFullscreenChanged, [&settings] { return settings.hideInFullscreen(); }, this,

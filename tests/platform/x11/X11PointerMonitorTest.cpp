@@ -36,6 +36,7 @@ protected:
         ASSERT_TRUE(pointer->isOpen() && source->isOpen());
         moveTo({700, 450});
         monitor.emplace(server.displayName());
+        monitor->start();
         ASSERT_TRUE(monitor->seesPresses());
         ASSERT_TRUE(monitor->seesFileDrags());
         QObject::connect(&*monitor, &PointerMonitor::pressed, [this](QPointF position, quint32 time) {
@@ -385,22 +386,25 @@ TEST(PointerMonitorCreateTest, WatchesOnlyAReachableX11Session)
         const char* name;
         QByteArray display;
         QByteArray session;
+        bool onX11;  // an X11 monitor, which learns whether the display answers when it starts
         bool watches;
     } cases[] = {
-        {"an X11 session", server.displayName(), "x11", true},
-        {"no session type", server.displayName(), QByteArray(), true},
-        {"a Wayland session, with XWayland", server.displayName(), "wayland", false},
-        {"no display", QByteArray(), "x11", false},
-        {"a display nobody serves", ":4093", "x11", false},
+        {"an X11 session", server.displayName(), "x11", true, true},
+        {"no session type", server.displayName(), QByteArray(), true, true},
+        {"a Wayland session, with XWayland", server.displayName(), "wayland", false, false},
+        {"no display", QByteArray(), "x11", false, false},
+        {"a display nobody serves", ":4093", "x11", true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const ScopedVariable display("DISPLAY", c.display);
         const ScopedVariable session("XDG_SESSION_TYPE", c.session);
         const std::unique_ptr<PointerMonitor> monitor = PointerMonitor::create();
+        EXPECT_EQ(dynamic_cast<X11PointerMonitor*>(monitor.get()) != nullptr, c.onX11);
+        EXPECT_FALSE(monitor->seesPresses() || monitor->seesFileDrags()) << "nothing is watched before the start";
+        monitor->start();
         EXPECT_EQ(monitor->seesPresses(), c.watches);
         EXPECT_EQ(monitor->seesFileDrags(), c.watches);
-        EXPECT_EQ(dynamic_cast<X11PointerMonitor*>(monitor.get()) != nullptr, c.watches);
     }
 }
 

@@ -1,0 +1,136 @@
+#include "support/PrivateSessionBus.h"
+#include "support/PrivateXServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+
+#include <xcb/res.h>
+#include <xcb/xcb.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+namespace {
+
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+// The test's own connection to the private display, standing in for the window manager: the
+// program's windows wait for it to map them.
+class HoldingWindowManager {
+public:
+    explicit HoldingWindowManager(const QByteArray& display)
+        : connection_(xcb_connect(display.constData(), nullptr))
+    {
+        if (xcb_connection_has_error(connection_)) return;
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        const std::uint32_t redirect = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+        Reply<xcb_generic_error_t> refused(
+            xcb_request_check(connection_,
+                              xcb_change_window_attributes_checked(connection_, root_, XCB_CW_EVENT_MASK, &redirect)),
+            &std::free);
+        Reply<xcb_res_query_version_reply_t> resources(
+            xcb_res_query_version_reply(connection_, xcb_res_query_version(connection_, 1, 2), nullptr), &std::free);
+        ready_ = !refused && resources;
+    }
+    ~HoldingWindowManager() { xcb_disconnect(connection_); }
+
+    bool isReady() const { return ready_; }
+
+    // The first window a client asks to have mapped within `timeoutMs`; it stays unmapped.
+    std::optional<xcb_window_t> waitForMapRequest(int timeoutMs)
+    {
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired()) {
+            while (xcb_generic_event_t* raw = xcb_poll_for_event(connection_)) {
+                const Reply<xcb_generic_event_t> event(raw, &std::free);
+                if ((event->response_type & 0x7f) == XCB_MAP_REQUEST)
+                    return reinterpret_cast<const xcb_map_request_event_t*>(event.get())->window;
+            }
+            QTest::qWait(5);
+        }
+        return std::nullopt;
+    }
+
+    void map(xcb_window_t window)
+    {
+        xcb_map_window(connection_, window);
+        xcb_flush(connection_);
+    }
+
+    // The connections the process `pid` holds to the display, as the server counts them.
+    int connectionsOf(qint64 pid)
+    {
+        const xcb_res_client_id_spec_t every{0, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        const Reply<xcb_res_query_client_ids_reply_t> ids(
+            xcb_res_query_client_ids_reply(connection_, xcb_res_query_client_ids(connection_, 1, &every), nullptr),
+            &std::free);
+        if (!ids) return -1;
+        int count = 0;
+        for (auto id = xcb_res_query_client_ids_ids_iterator(ids.get()); id.rem > 0;
+             xcb_res_client_id_value_next(&id)) {
+            if (xcb_res_client_id_value_value_length(id.data) == 1 && *xcb_res_client_id_value_value(id.data) == pid)
+                ++count;
+        }
+        return count;
+    }
+
+private:
+    xcb_connection_t* connection_;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
+    bool ready_ = false;
+};
+
+}  // namespace
+
+// Until the island's first frame is on the screen, the program talks to the display over Qt's
+// connection alone: each watch of its own connects when it is first used, after that frame. The
+// island's window is held unmapped, so the program waits for its first frame (a second at most),
+// and is stopped while the server counts its connections.
+TEST(ProgramOnX11, NoConnectionButQtsIsOpenBeforeTheFirstFrame)
+{
+    PrivateXServer server;
+    if (!server.isRunning()) GTEST_SKIP() << "no private X server: " << server.error().toStdString();
+    PrivateSessionBus bus(PrivateSessionBus::Home::temporary);
+    ASSERT_TRUE(bus.isRunning()) << bus.error().toStdString();
+    HoldingWindowManager windowManager(server.displayName());
+    ASSERT_TRUE(windowManager.isReady()) << "the display takes no window manager, or lacks X-Resource";
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QDir home(bus.homePath());
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.displayName()));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(LUMEVA_PROGRAM), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const qint64 pid = program.processId();
+
+    const std::optional<xcb_window_t> island = windowManager.waitForMapRequest(20000);
+    ASSERT_TRUE(island.has_value()) << "the program showed no window";
+    ::kill(pid_t(pid), SIGSTOP);
+    const int beforeFrame = windowManager.connectionsOf(pid);
+    ::kill(pid_t(pid), SIGCONT);
+    EXPECT_EQ(beforeFrame, 1);
+
+    // Mapped, the island paints its first frame, and the watches connect as they are used.
+    windowManager.map(*island);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windowManager.connectionsOf(pid) > 1; }, 20000))
+        << "the server's count sees the program's own connections";
+
+    program.terminate();
+    if (!program.waitForFinished(10000)) program.kill();
+}
