@@ -40,8 +40,9 @@ public:
 private:
     // The most presents queued at once.
     static constexpr int maxQueued = 512;
-    // How old the last blank told may be to place frames by, in seconds.
-    static constexpr double staleAfter = 2;
+    // How old the last blank told may be to place frames by, in seconds: a film handed frames
+    // every few seconds places them by the blank asked for at the handing before.
+    static constexpr double staleAfter = 10;
 
     // A blank's counter and the moment it came, in microseconds of the server's monotonic clock.
     struct Blank {

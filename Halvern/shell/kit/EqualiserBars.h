@@ -42,9 +42,11 @@ public:
     static constexpr double period = 3.14159265358979323846 / 3.4;
     static constexpr int filmFrames = 56;
     // While the film runs on its own: how often it is handed more frames, and how far ahead they
-    // reach (past the next handing, so that a late timer leaves no gap).
-    static constexpr double filmRefill = 1;
-    static constexpr double filmAhead = 1.5;
+    // reach (past the next handing, so that a late timer leaves no gap). Each handing wakes the
+    // app, and the answer to its question for the screen's last blank wakes it again: a few
+    // seconds of frames at once keep a playing track's wake-ups to one or two every few seconds.
+    static constexpr double filmRefill = 4;
+    static constexpr double filmAhead = 5;
 
     // Seconds since 1 January 2001, the moment the dance is timed from.
     static double danceTime(const QDateTime& wall);

@@ -239,10 +239,10 @@ TEST(EqualiserBarsTest, ShowTheirFilmWhileBareAndPaintOtherwise)
 }
 
 // Where the display server runs the film on its own, no frame ticks: the film is handed the
-// frames ahead once a second, each the dance's frame for its moment. Whatever makes the bars paint
+// frames of the next seconds every few seconds, each the dance's frame for its moment. Whatever makes the bars paint
 // again (something over them, the film refusing) brings the frames back at once; resting or out
 // of view, the film goes at once and nothing ticks.
-TEST(EqualiserBarsTest, HandTheFilmASecondAheadOnceASecondWhereItRunsOnItsOwn)
+TEST(EqualiserBarsTest, HandTheFilmSecondsAheadEveryFewSecondsWhereItRunsOnItsOwn)
 {
     VirtualScheduler scheduler;
     BarsOnTheBody scene(scheduler, true);
@@ -267,15 +267,16 @@ TEST(EqualiserBarsTest, HandTheFilmASecondAheadOnceASecondWhereItRunsOnItsOwn)
     EXPECT_TRUE(film->visible);
     EXPECT_EQ(film->plays, 1);
     EXPECT_DOUBLE_EQ(film->playedInterval, EqualiserBars::frameInterval);
-    EXPECT_GT(film->playedAhead, 1) << "past the next handing";
-    for (const double s : {0.0, 0.1, 0.5, 1.2}) {
+    EXPECT_GT(film->playedAhead, EqualiserBars::filmRefill) << "past the next handing";
+    for (const double s : {0.0, 0.1, 0.5, 1.2, EqualiserBars::filmRefill + 0.2}) {
         EXPECT_EQ(film->playedFrameAt(s), EqualiserBars::filmFrame(danceNow() + s)) << s << " s ahead";
     }
     EXPECT_EQ(scheduler.pendingCount(), 1u);
 
     paints.count = 0;
-    pass(3.5);
-    EXPECT_EQ(film->plays, 4) << "once a second";
+    pass(12.5);
+    EXPECT_EQ(film->plays, 1 + int(12.5 / EqualiserBars::filmRefill)) << "once a handing";
+    EXPECT_LE(film->plays, 5) << "each handing wakes the app, and the blank it asks for again";
     EXPECT_EQ(film->framesShown, 0);
     EXPECT_EQ(paints.count, 0);
 
@@ -291,7 +292,7 @@ TEST(EqualiserBarsTest, HandTheFilmASecondAheadOnceASecondWhereItRunsOnItsOwn)
     EXPECT_TRUE(film->visible);
 
     film->runs = false;
-    pass(1);
+    pass(EqualiserBars::filmRefill);
     EXPECT_FALSE(bars->isFilmRunning()) << "refused, the film";
     EXPECT_TRUE(bars->isShowingFilm());
     const int shown = film->framesShown;
