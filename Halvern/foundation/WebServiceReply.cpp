@@ -17,6 +17,9 @@ void limit(QNetworkRequest& request, const Limits& limits)
     request.setTransferTimeout(limits.transferTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(limits.maxRedirects);
+    // The app asks minutes apart: a connection kept for the next request would only wake the
+    // network thread once more, two minutes on, to close it.
+    request.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute, 0);
 }
 
 QNetworkReply* capped(QNetworkReply* reply, qint64 cap)
