@@ -7,12 +7,12 @@
 # again on a busy machine, where only one inotify instance is to be had: CPU from the
 # scheduler's own count per thread, wake-ups per thread, island repaints (beside a bare Qt
 # window that repaints once a second, as the countdowns do), resident and
-# proportional memory at rest and again after a dictation and a screenshot's words read (past
-# the recognisers' idle minute), the tray's CPU to open, and the time from a cause to the first
-# changed pixels read back from the X server (exec, beside a bare Qt window's, a volume key, the
-# pointer onto the island, a click on it, the tray's chord); and, each in a launch of its own,
-# the memory and processor time of large inputs (a calendar of 10,000 events, a 50,000-line
-# agent log, a tray of 3,000 items opened once). Everything runs on a private virtual X display
+# proportional memory at rest (beside a bare Qt window's) and again after a dictation and a
+# screenshot's words read (past the recognisers' idle minute), the tray's CPU to open, and the
+# time from a cause to the first changed pixels read back from the X server (exec, beside a bare
+# Qt window's, a volume key, the pointer onto the island, a click on it, the tray's chord); and,
+# each in a launch of its own, the memory and processor time of large inputs (a calendar of
+# 10,000 events, a 50,000-line agent log, a tray of 3,000 items opened once). Everything runs on a private virtual X display
 # with a private session bus and a throw-away home folder; nothing of the user's session is
 # touched. Exits non-zero when a figure is over its budget. Takes a few minutes.
 #
@@ -36,7 +36,8 @@ budget_rss_mb=60
 budget_wakeups_per_s=0.1
 budget_idle_repaints=0
 budget_startup_ms=300
-budget_startup_ratio=1.5
+budget_startup_ratio=1.25
+budget_rss_ratio=1.5
 budget_event_ms=16
 budget_tray_open_cpu_ms=100
 
@@ -264,6 +265,16 @@ if [ "${1:-}" = "--inside" ]; then
   done
   report exec_ms "${execs[@]}"
   report bare_exec_ms "${bare_execs[@]}"
+
+  # A bare Qt window on the display, alone as the app is at rest: what any Qt program holds
+  # here, beside the app's memory.
+  QT_QPA_PLATFORM=xcb "$reference" --stay >/dev/null 2>&1 &
+  app_pid=$!
+  sleep 5
+  echo "bare_rss_mb $(awk -v kb="$(rss_kb)" 'BEGIN { printf "%.1f", kb / 1024 }')" >>"$results"
+  echo "bare_pss_mb $(awk -v kb="$(pss_kb)" 'BEGIN { printf "%.1f", kb / 1024 }')" >>"$results"
+  cp "/proc/$app_pid/smaps" "$work/smaps-bare" 2>/dev/null || true
+  finish
 
   # ---- Every state, one launch ---------------------------------------------------------------
   log="$work/states.log"
@@ -597,6 +608,12 @@ row "rest: island repaints per second" "$(value rest_paints)" "$budget_idle_repa
 row "rest: inotify instances held" "$(value inotify_instances)" "1" "$(value inotify_instances)" "<=" 1
 row "rest: resident memory, MB" "$(value rss_mb)" "<= $budget_rss_mb" "$(value rss_mb)" "<=" $budget_rss_mb
 row "rest: proportional memory (PSS), MB" "$(value pss_mb)" "-"
+row "  a bare Qt window here: RSS, PSS, MB" "$(value bare_rss_mb), $(value bare_pss_mb)" "-"
+# Beside a bare Qt window on the same display: what the app holds beyond any Qt program.
+rss_ratio=$(awk -v a="$(value rss_mb)" -v b="$(value bare_rss_mb)" 'BEGIN { if (a != "" && b != "" && b > 0) printf "%.2f", a / b }')
+pss_ratio=$(awk -v a="$(value pss_mb)" -v b="$(value bare_pss_mb)" 'BEGIN { if (a != "" && b != "" && b > 0) printf "%.2f", a / b }')
+row "  RSS against a bare Qt window's, ratio" "${rss_ratio:+$rss_ratio (PSS $pss_ratio)}" "<= $budget_rss_ratio" \
+  "$rss_ratio" "<=" $budget_rss_ratio
 # After a dictation and a screenshot's words, the recognisers' idle minute past: back within
 # 10 MB of the rest.
 after_limit=$(awk -v r="$(value rss_mb)" -v b=$budget_rss_mb 'BEGIN { l = r + 10; printf "%.1f", (r == "" || l > b) ? b : l }')
