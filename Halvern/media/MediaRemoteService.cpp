@@ -26,6 +26,8 @@ MediaRemoteService::MediaRemoteService(Scheduler& scheduler, ChangeHandler onCha
     , scheduler_(scheduler)
     , noPlayers_(players ? nullptr : std::make_unique<UnavailableMediaPlayers>())
     , players_(players ? players : noPlayers_.get())
+    , memoryRelease_(
+          scheduler, [] { IdleRelease::returnFreeMemory(); }, kQuietBeforeRelease)
     , artwork_(new ArtworkLookup(
           scheduler, [this] { return state_.title; }, this))
 {
@@ -60,9 +62,7 @@ void MediaRemoteService::start()
 {
     if (running_) return;
     running_ = true;
-    connect(players_, &MediaPlayers::trackChanged, this, &MediaRemoteService::consumeReport);
-    connect(players_, &MediaPlayers::playerVanished, this, &MediaRemoteService::probe);
-    connect(players_, &MediaPlayers::seeked, this, &MediaRemoteService::probe);
+    connect(players_, &MediaPlayers::changesWaiting, this, &MediaRemoteService::changesWaiting);
     players_->watch();
     probe();
 }
@@ -74,6 +74,7 @@ void MediaRemoteService::stop()
     disconnect(players_, nullptr, this, nullptr);
     players_->unwatch();
     reprobe_.cancel();
+    take_.cancel();
     ++probeSequence_;
 }
 
@@ -92,14 +93,32 @@ void MediaRemoteService::nextTrack() { players_->send(state_.sourceBundleIdentif
 
 void MediaRemoteService::previousTrack() { players_->send(state_.sourceBundleIdentifier, MediaCommand::Previous); }
 
-void MediaRemoteService::consumeReport(const MediaPlayerReading& reading)
+void MediaRemoteService::changesWaiting()
 {
-    // A report without a title says too little to show: the players are asked instead.
-    if (reading.track.title.isEmpty()) {
-        probe();
+    if (take_.isActive()) return;
+    const double wait = lastTake_ + kFrame - scheduler_.now();
+    if (wait <= 0) {
+        takeChanges();
         return;
     }
-    apply(fieldsOf(reading.track), reading.source);
+    take_ = scheduler_.after(wait, [this] { takeChanges(); });
+}
+
+void MediaRemoteService::takeChanges()
+{
+    if (!running_) return;
+    lastTake_ = scheduler_.now();
+    memoryRelease_.use();
+    const MediaPlayerChanges changes = players_->takeChanges();
+    // A report without a title says too little to show: the players are asked instead, once.
+    bool ask = changes.vanished || changes.seeked;
+    for (const MediaPlayerReading& reading : changes.tracks) {
+        if (reading.track.title.isEmpty())
+            ask = true;
+        else
+            apply(fieldsOf(reading.track), reading.source);
+    }
+    if (ask) probe();
 }
 
 void MediaRemoteService::probe()

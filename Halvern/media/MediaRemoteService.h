@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/IdleRelease.h"
 #include "foundation/Scheduler.h"
 #include "media/MediaState.h"
 #include "platform/MediaPlayers.h"
@@ -15,16 +16,21 @@ class QUrl;
 struct NowPlayingFields;
 
 // The island's one source of now-playing information and its transport commands. While
-// started it follows the desktop's players: a player's report of a new status or track is
-// merged at once; the players are asked afresh (the probe) at start, after a report without
-// a title, shortly after play/pause, when a player goes away or jumps, and when a preview ends.
-// Nothing polls.
+// started it follows the desktop's players: what they report is taken at most once a frame
+// (kFrame), each player's latest report only, and merged then, the player that reported last
+// merged last; the players are asked afresh (the probe) at start, after a report without a
+// title, shortly after play/pause, when a player goes away or jumps, and when a preview ends.
+// Nothing polls. A while after the players' last report (kQuietBeforeRelease) the memory a
+// burst of them used goes back to the system.
 class MediaRemoteService final : public QObject {
     Q_OBJECT
     Q_PROPERTY(MediaState state READ state NOTIFY stateChanged)
 
 public:
     using ChangeHandler = std::function<void(const MediaChange&)>;
+
+    static constexpr double kFrame = 1.0 / 60;
+    static constexpr double kQuietBeforeRelease = 5;
 
     // Without `players` no player is ever found.
     MediaRemoteService(Scheduler& scheduler, ChangeHandler onChange, MediaPlayers* players = nullptr,
@@ -72,7 +78,8 @@ signals:
     void stateChanged(const MediaState& state);
 
 private:
-    void consumeReport(const MediaPlayerReading& reading);
+    void changesWaiting();
+    void takeChanges();
     void apply(const NowPlayingFields& fields, const QString& source);
     void showPlaceholder();
     void storeArtwork(const QByteArray& image);
@@ -81,6 +88,9 @@ private:
     std::unique_ptr<MediaPlayers> noPlayers_;
     MediaPlayers* players_;
     TaskHandle reprobe_;
+    TaskHandle take_;
+    double lastTake_ = -kFrame;
+    IdleRelease memoryRelease_;
     quint64 probeSequence_ = 0;  // only the latest probe's answer is taken
     bool running_ = false;
     bool probeDisabled_ = false;
