@@ -35,6 +35,7 @@
 #include "foundation/AppSettings.h"
 #include "foundation/Scheduler.h"
 #include "sensing/MediaKeyInterceptor.h"
+#include "media/ArtworkLookup.h"
 #include "media/FocusTimerService.h"
 #include "media/MediaRemoteService.h"
 #include "media/WeatherService.h"
@@ -923,7 +924,7 @@ QList<State> IslandStates::media()
              playing.duration = 214;
              playing.elapsed = 83;
              playing.playbackRate = 1;
-             playing.artwork = sampleCover();
+             playing.artwork = ArtworkLookup::decodeCover(sampleCover());
              playing.updatedAt = scheduler.clock().wallNow();
              model.services().media().setState(playing);
          },

@@ -3,8 +3,10 @@
 #include "foundation/WebServiceReply.h"
 #include "platform/LocalFile.h"
 
+#include <QBuffer>
 #include <QFutureWatcher>
 #include <QImage>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +14,7 @@
 #include <QNetworkReply>
 #include <QPromise>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 
@@ -87,9 +90,44 @@ std::optional<QByteArray> ArtworkLookup::readLocalFile(const QString& path)
     return LocalFile::readRegular(path, maxImageBytes);
 }
 
-bool ArtworkLookup::decodesAsImage(const QByteArray& bytes)
+QImage ArtworkLookup::decodeCover(const QByteArray& bytes)
 {
-    return !bytes.isEmpty() && !QImage::fromData(bytes).isNull();
+    if (bytes.isEmpty() || bytes.size() > maxImageBytes) return {};
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    if (!full.isValid() || qint64(full.width()) * full.height() > maxImagePixels) return {};
+    // The centred square, scaled down (never up) to the side shown; the reader scales as it
+    // decodes where the format allows.
+    const double scale = std::min(1.0, double(shownSide) / std::min(full.width(), full.height()));
+    const QSize scaled(std::max(1, qRound(full.width() * scale)), std::max(1, qRound(full.height() * scale)));
+    const int side = std::min(scaled.width(), scaled.height());
+    reader.setScaledSize(scaled);
+    reader.setScaledClipRect(QRect((scaled.width() - side) / 2, (scaled.height() - side) / 2, side, side));
+    QImage cover = reader.read();
+    return cover.isNull() ? QImage() : cover.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+void ArtworkLookup::offThread(std::function<QImage()> work, std::function<void(const QImage&)> done)
+{
+    auto promise = std::make_shared<QPromise<QImage>>();
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        const auto future = watcher->future();
+        done(future.resultCount() > 0 ? future.result() : QImage());
+    });
+    watcher->setFuture(promise->future());
+    // A thread of its own, left to finish alone: a read stuck in the kernel must hold neither
+    // a shared pool's thread nor the app's exit.
+    std::thread([promise, work = std::move(work)] {
+        promise->start();
+        promise->addResult(work());
+        promise->finish();
+    }).detach();
 }
 
 void ArtworkLookup::fetch(const QString& title, const QString& artist, const QString& album, const QString& artURL)
@@ -113,14 +151,24 @@ void ArtworkLookup::requestRemote(const QUrl& url, const QString& expectedTitle)
     if (url == remoteURL_ && expectedTitle == remoteTitle_) return;  // running or done for this track
     remoteURL_ = url;
     remoteTitle_ = expectedTitle;
-    download(url, coverLimits, [this, url, expectedTitle](std::optional<QByteArray> body) {
-        if (!body || !decodesAsImage(*body)) {
-            // The next report of this track, still without a cover, tries again.
-            if (remoteURL_ == url && remoteTitle_ == expectedTitle) remoteURL_.clear();
+    const auto failed = [this, url, expectedTitle] {
+        // The next report of this track, still without a cover, tries again.
+        if (remoteURL_ == url && remoteTitle_ == expectedTitle) remoteURL_.clear();
+    };
+    download(url, coverLimits, [this, expectedTitle, failed](std::optional<QByteArray> body) {
+        if (!body) {
+            failed();
             return;
         }
-        if (currentTitle_() != expectedTitle) return;  // the track moved on while it downloaded
-        emit found(*body);
+        offThread([body = std::move(*body)] { return decodeCover(body); },
+                  [this, expectedTitle, failed](const QImage& cover) {
+                      if (cover.isNull()) {
+                          failed();
+                          return;
+                      }
+                      if (currentTitle_() != expectedTitle) return;  // the track moved on meanwhile
+                      emit found(cover);
+                  });
     });
 }
 
@@ -132,36 +180,27 @@ void ArtworkLookup::requestLocal(const QString& path, const QString& expectedTit
     localExpectedTitle_ = expectedTitle;
     localFailure_ = std::move(onFailure);
 
-    auto promise = std::make_shared<QPromise<std::optional<QByteArray>>>();
-    auto* watcher = new QFutureWatcher<std::optional<QByteArray>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        const auto future = watcher->future();
-        finishLocal(generation, future.resultCount() > 0 ? future.result() : std::nullopt);
-    });
-    watcher->setFuture(promise->future());
-    // A thread of its own, left to finish alone: a read stuck in the kernel must hold neither
-    // a shared pool's thread nor the app's exit.
-    std::thread([promise, reader = fileReader_, path] {
-        promise->start();
-        promise->addResult(reader(path));
-        promise->finish();
-    }).detach();
+    offThread(
+        [reader = fileReader_, path] {
+            const std::optional<QByteArray> bytes = reader(path);
+            return bytes ? decodeCover(*bytes) : QImage();
+        },
+        [this, generation](const QImage& cover) { finishLocal(generation, cover); });
     // A read that hangs (a stalled network mount) must not block every later one.
-    localWatchdog_ = scheduler_.after(localReadTimeout, [this, generation] { finishLocal(generation, std::nullopt); });
+    localWatchdog_ = scheduler_.after(localReadTimeout, [this, generation] { finishLocal(generation, {}); });
 }
 
-void ArtworkLookup::finishLocal(quint64 generation, std::optional<QByteArray> bytes)
+void ArtworkLookup::finishLocal(quint64 generation, const QImage& cover)
 {
     if (!localRunning_ || generation != localGeneration_) return;  // already settled by the watchdog
     localRunning_ = false;
     localWatchdog_.cancel();
     const auto onFailure = std::exchange(localFailure_, {});
-    if (!bytes || !decodesAsImage(*bytes) || currentTitle_() != localExpectedTitle_) {
+    if (cover.isNull() || currentTitle_() != localExpectedTitle_) {
         if (onFailure) onFailure();
         return;
     }
-    emit found(*bytes);
+    emit found(cover);
 }
 
 void ArtworkLookup::requestCatalog(const QString& title, const QString& artist, const QString& album)

@@ -15,8 +15,9 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 // Finds the cover of the current track: the player's own art URL (a web image or a local
-// file), else a search of the music catalogue by artist and album or title. Every lookup
-// reports only while the current title still equals the title it was started for; every
+// file), else a search of the music catalogue by artist and album or title. A cover found is
+// decoded on a thread of its own, once, into what the island shows of it (decodeCover). Every
+// lookup reports only while the current title still equals the title it was started for; every
 // failure is silent. Nothing is cached except the last catalogue search key and the last
 // cover address asked for the current title.
 class ArtworkLookup final : public QObject {
@@ -24,6 +25,11 @@ class ArtworkLookup final : public QObject {
 
 public:
     static constexpr qint64 maxImageBytes = 8 * 1024 * 1024;
+    // A cover of more pixels is not decoded.
+    static constexpr qint64 maxImagePixels = 4096 * 4096;
+    // The side of the square a cover is decoded to: the largest cover the island shows (48
+    // points) on a screen of three device pixels a point.
+    static constexpr int shownSide = 144;
     static constexpr double localReadTimeout = 10;   // seconds; a read still running then has failed
     static constexpr int transferTimeoutMs = 15000;  // no byte for this long ends a download
 
@@ -51,11 +57,14 @@ public:
     static std::optional<QUrl> coverFromSearchReply(const QByteArray& body);
     // A cover file the player named, read whole when it is a regular file of up to maxImageBytes.
     static std::optional<QByteArray> readLocalFile(const QString& path);
-    static bool decodesAsImage(const QByteArray& bytes);
+    // What the island shows of encoded image bytes from outside: the centred square, at most
+    // shownSide pixels a side; null for bytes that are no image, more than maxImageBytes or of
+    // more than maxImagePixels. Reads a picture: never on the GUI thread.
+    static QImage decodeCover(const QByteArray& bytes);
 
 signals:
-    // Image bytes, already known to decode, for the track whose title is still current.
-    void found(const QByteArray& image);
+    // A cover, decoded, for the track whose title is still current.
+    void found(const QImage& cover);
 
 private:
     void requestRemote(const QUrl& url, const QString& expectedTitle);
@@ -64,7 +73,10 @@ private:
     // Downloads `url` within `limits`; `done` gets the body of a 200 reply, else nothing.
     void download(const QUrl& url, const webservice::Limits& limits,
                   std::function<void(std::optional<QByteArray>)> done);
-    void finishLocal(quint64 generation, std::optional<QByteArray> bytes);
+    void finishLocal(quint64 generation, const QImage& cover);
+    // Runs `work` on a thread of its own, left to finish alone, and `done` with its cover here,
+    // unless this lookup is gone by then.
+    void offThread(std::function<QImage()> work, std::function<void(const QImage&)> done);
 
     Scheduler& scheduler_;
     TitleSource currentTitle_;

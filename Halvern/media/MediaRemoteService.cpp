@@ -31,7 +31,7 @@ MediaRemoteService::MediaRemoteService(Scheduler& scheduler, ChangeHandler onCha
     , artwork_(new ArtworkLookup(
           scheduler, [this] { return state_.title; }, this))
 {
-    // The lookup reports only bytes it has already decoded.
+    // The lookup reports covers it has decoded, for the title still current.
     connect(artwork_, &ArtworkLookup::found, this, &MediaRemoteService::storeArtwork);
 }
 
@@ -43,15 +43,10 @@ void MediaRemoteService::fetchArtwork(const QString& title, const QString& artis
     artwork_->fetch(title, artist, album, artURL);
 }
 
-void MediaRemoteService::updateArtwork(const QByteArray& image)
-{
-    if (ArtworkLookup::decodesAsImage(image)) storeArtwork(image);
-}
-
-void MediaRemoteService::storeArtwork(const QByteArray& image)
+void MediaRemoteService::storeArtwork(const QImage& cover)
 {
     MediaState next = state_;
-    next.artwork = image;
+    next.artwork = cover;
     setState(next);
     if (onChange) onChange({state_, false});
 }
@@ -143,7 +138,8 @@ void MediaRemoteService::apply(const NowPlayingFields& fields, const QString& so
     const bool trackChanged = !next.isSameTrack(state_);
     setState(next);
     if (onChange) onChange({state_, trackChanged});
-    if (trackChanged || !state_.artwork) fetchArtwork(state_.title, state_.artist, state_.album, fields.artworkUrl);
+    if (trackChanged || state_.artwork.isNull())
+        fetchArtwork(state_.title, state_.artist, state_.album, fields.artworkUrl);
 }
 
 void MediaRemoteService::showPlaceholder()
@@ -167,7 +163,7 @@ void MediaRemoteService::injectPreviewNowPlaying()
     if (sameTrack) sample.artwork = state_.artwork;
     setState(sample);
     if (onChange) onChange({state_, !sameTrack});
-    if (!sameTrack || !state_.artwork) fetchArtwork(sample.title, sample.artist, sample.album, {});
+    if (!sameTrack || state_.artwork.isNull()) fetchArtwork(sample.title, sample.artist, sample.album, {});
 }
 
 void MediaRemoteService::endPreview()

@@ -69,9 +69,6 @@ public:
     // Looks up the cover of a track that changed or has none: the player's art URL when it
     // gave one, else the music catalogue. The answer lands in `state().artwork`.
     void fetchArtwork(const QString& title, const QString& artist, const QString& album, const QString& artURL);
-    // Stores encoded image bytes as the current state's cover; bytes that do not decode are
-    // ignored. Titles are compared by the lookup, not here.
-    void updateArtwork(const QByteArray& image);
     void setArtworkSearchBaseURL(const QUrl& url);
 
 signals:
@@ -82,7 +79,7 @@ private:
     void takeChanges();
     void apply(const NowPlayingFields& fields, const QString& source);
     void showPlaceholder();
-    void storeArtwork(const QByteArray& image);
+    void storeArtwork(const QImage& cover);
 
     Scheduler& scheduler_;
     std::unique_ptr<MediaPlayers> noPlayers_;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QByteArray>
 #include <QDateTime>
+#include <QImage>
 #include <QString>
 
 #include <optional>
@@ -12,12 +12,12 @@ struct MediaState {
     QString title;
     QString artist;
     QString album;
-    double duration = 0;                // seconds; 0 when the player gives none
-    double elapsed = 0;                 // seconds, at `updatedAt`
-    double playbackRate = 0;            // 1 while playing, 0 otherwise
-    std::optional<QByteArray> artwork;  // the encoded cover image
-    QString sourceBundleIdentifier;     // the player the value came from
-    QDateTime updatedAt;                // when `elapsed` was true
+    double duration = 0;             // seconds; 0 when the player gives none
+    double elapsed = 0;              // seconds, at `updatedAt`
+    double playbackRate = 0;         // 1 while playing, 0 otherwise
+    QImage artwork;                  // the cover as shown (ArtworkLookup::decodeCover); null: none
+    QString sourceBundleIdentifier;  // the player the value came from
+    QDateTime updatedAt;             // when `elapsed` was true
 
     // "Nothing Playing": what shows while no player has a track. Always the same value, so
     // a state assigned from it compares equal to it.

@@ -18,7 +18,7 @@ namespace {
 class CurrentSourceRow final : public QWidget {
 public:
     CurrentSourceRow(AppModel& model, MediaRemoteService& media)
-        : artwork_(new ArtworkView(std::nullopt, 40, this))
+        : artwork_(new ArtworkView(QImage(), 40, this))
         , title_(new SettingsText({}, SettingsStyle::font(13, QFont::Medium), SettingsStyle::primaryText()))
         , artist_(new SettingsText({}, SettingsStyle::font(11), SettingsStyle::secondaryText()))
     {
@@ -42,7 +42,7 @@ public:
 private:
     void follow(const MediaState& state)
     {
-        artwork_->setData(state.artwork);
+        artwork_->setImage(state.artwork);
         title_->setText(state.title);
         artist_->setText(state.artist);
     }

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QImage>
 #include <QNetworkAccessManager>
+#include <QPainter>
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -214,7 +215,9 @@ TEST_F(ArtworkLookupTest, SearchesEachTrackOnceInARowAndAgainWhenItComesBack)
                                            "/search?term=Artist%20Album%20A&entity=album&limit=1"};
     EXPECT_EQ(searches(), expected);
     EXPECT_EQ(found.size(), 3);
-    EXPECT_EQ(found.at(0).at(0).toByteArray(), redSquarePng(4));
+    const QImage cover = found.at(0).at(0).value<QImage>();
+    EXPECT_EQ(cover.size(), QSize(4, 4));
+    EXPECT_EQ(cover.pixelColor(2, 2), QColor(Qt::red));
 }
 
 TEST_F(ArtworkLookupTest, SearchesASongWithoutAlbumAndSendsTheTermEncoded)
@@ -355,23 +358,23 @@ TEST_F(ArtworkLookupTest, ALocalReadThatHangsFailsAfterTenSecondsAndItsLateAnswe
     EXPECT_EQ(searches().size(), 1u);
 }
 
-TEST(MediaArtwork, OnlyDecodableBytesReachTheStateAsTheSameTrack)
+// What the island shows of a cover: the centred square, never larger than shown; and nothing of
+// what is no picture, too many bytes or too many pixels.
+TEST(ArtworkCover, DecodesOnlyTheSquareShown)
 {
-    VirtualScheduler scheduler;
-    std::vector<MediaChange> changes;
-    MediaRemoteService media(scheduler, [&](const MediaChange& change) { changes.push_back(change); });
-    MediaState playing;
-    playing.title = QStringLiteral("A");
-    playing.artist = QStringLiteral("Artist");
-    media.setState(playing);
+    QImage halves(600, 300, QImage::Format_RGB32);
+    halves.fill(Qt::green);
+    QPainter(&halves).fillRect(300, 0, 300, 300, Qt::magenta);
+    const QImage wide = ArtworkLookup::decodeCover(pngBytes(halves));
+    EXPECT_EQ(wide.size(), QSize(ArtworkLookup::shownSide, ArtworkLookup::shownSide));
+    EXPECT_EQ(wide.pixelColor(10, 70), QColor(Qt::green));
+    EXPECT_EQ(wide.pixelColor(ArtworkLookup::shownSide - 10, 70), QColor(Qt::magenta));
+    EXPECT_EQ(ArtworkLookup::decodeCover(redSquarePng(4)).size(), QSize(4, 4)) << "a small cover is not enlarged";
 
-    media.updateArtwork(QByteArray("not an image"));
-    EXPECT_TRUE(changes.empty());
-    EXPECT_FALSE(media.state().artwork.has_value());
-
-    media.updateArtwork(redSquarePng(4));
-    playing.artwork = redSquarePng(4);
-    EXPECT_EQ(media.state(), playing);
-    ASSERT_EQ(changes.size(), 1u);
-    EXPECT_FALSE(changes.front().trackChanged);
+    QImage tooMany(4097, 4096, QImage::Format_Mono);
+    tooMany.fill(0);
+    for (const QByteArray& refused :
+         {QByteArray(), QByteArray("not an image at all"), redSquarePng(4).left(30), pngBytes(tooMany),
+          redSquarePng(4) + QByteArray(ArtworkLookup::maxImageBytes, '\0')})
+        EXPECT_TRUE(ArtworkLookup::decodeCover(refused).isNull()) << refused.size();
 }

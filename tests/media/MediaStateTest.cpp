@@ -80,12 +80,12 @@ TEST(MediaRemoteService, DemoPreviewShowsASampleAndEndsOnThePlaceholder)
     EXPECT_EQ(media.state().updatedAt, scheduler.clock().wallNow());
 
     MediaState withCover = media.state();
-    withCover.artwork = QByteArray("cover");
+    withCover.artwork = QImage(4, 4, QImage::Format_ARGB32_Premultiplied);
     media.setState(withCover);
     media.injectPreviewNowPlaying();  // the same sample again keeps its cover
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_FALSE(changes[1].trackChanged);
-    EXPECT_EQ(media.state().artwork, QByteArray("cover"));
+    EXPECT_EQ(media.state().artwork, withCover.artwork);
 
     media.endPreview();
     EXPECT_FALSE(media.probeDisabled());

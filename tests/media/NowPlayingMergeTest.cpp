@@ -43,7 +43,7 @@ TEST(NowPlayingMergeTest, KeepsTheCoverOnlyForTheSameTrack)
     current.title = "Song";
     current.artist = "Band";
     current.album = "Old";
-    current.artwork = QByteArray("png");
+    current.artwork = QImage(4, 4, QImage::Format_ARGB32_Premultiplied);
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(1000, Qt::UTC);
 
     const MediaState sameTrack =
@@ -61,7 +61,7 @@ TEST(NowPlayingMergeTest, KeepsTheCoverOnlyForTheSameTrack)
         return fields;
     };
     for (const NowPlayingFields& other : {track("song", "Band"), track("Song", "Other")})
-        EXPECT_FALSE(NowPlayingMerge::merged(other, "vlc", current, now).artwork) << other.title.toStdString();
+        EXPECT_TRUE(NowPlayingMerge::merged(other, "vlc", current, now).artwork.isNull()) << other.title.toStdString();
 }
 
 // Fields joined as the probe prints them.

@@ -52,7 +52,7 @@ RestingState CompactIslandView::state() const
 void CompactIslandView::refresh()
 {
     const RestingState s = state();
-    artwork_->setData(model_.services().media().state().artwork);
+    artwork_->setImage(model_.services().media().state().artwork);
     artwork_->setVisible(restingLeading(s) == RestingLeading::artwork);
     bars_->setVisible(restingTrailing(s) == RestingTrailing::waveform);
     resizeEvent(nullptr);
@@ -153,7 +153,7 @@ CompactMediaIslandView::CompactMediaIslandView(AppModel& model, double notchGapW
                                 notchGapWidth, artwork, bars, this);
     connect(&model.services().media(), &MediaRemoteService::stateChanged, this,
             [artwork, bars](const MediaState& state) {
-                artwork->setData(state.artwork);
+                artwork->setImage(state.artwork);
                 bars->setActive(state.isPlaying());
             });
 }

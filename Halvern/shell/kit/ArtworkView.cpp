@@ -3,16 +3,11 @@
 #include "shell/kit/IslandTheme.h"
 #include "shell/kit/SymbolIcon.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
-
-// Far above any size the island shows artwork at, on any screen.
-constexpr int kLargestDecodedSide = 1024;
 
 void paintPlaceholder(QPainter& painter, const QPainterPath& shape, const QRectF& frame)
 {
@@ -41,34 +36,21 @@ void paintImage(QPainter& painter, const QPainterPath& shape, const QRectF& fram
 
 }  // namespace
 
-ArtworkView::ArtworkView(std::optional<QByteArray> data, double size, QWidget* parent)
+ArtworkView::ArtworkView(const QImage& image, double size, QWidget* parent)
     : QWidget(parent)
+    , image_(image)
     , size_(size)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());
-    setData(std::move(data));
 }
 
-void ArtworkView::setData(std::optional<QByteArray> data)
+void ArtworkView::setImage(const QImage& image)
 {
-    image_ = data ? decode(*data) : QImage();
+    // The same shared picture (or none again): nothing to repaint.
+    if (image.cacheKey() == image_.cacheKey()) return;
+    image_ = image;
     update();
-}
-
-QImage ArtworkView::decode(const QByteArray& data)
-{
-    if (data.isEmpty()) return {};
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize full = reader.size();
-    if (full.isValid() && std::max(full.width(), full.height()) > kLargestDecodedSide) {
-        reader.setScaledSize(full.scaled(kLargestDecodedSide, kLargestDecodedSide, Qt::KeepAspectRatio));
-    }
-    return reader.read();
 }
 
 QRectF ArtworkView::croppedSource(const QSizeF& imageSize)

@@ -240,7 +240,7 @@ void NowPlayingActivityView::follow(const MediaState& state)
 {
     // The service publishes every assignment; an equal state changes nothing on screen.
     if (state == shown_) return;
-    if (state.artwork != shown_.artwork) artwork_->setData(state.artwork);
+    artwork_->setImage(state.artwork);
     shown_ = state;
     title_->setText(state.title);
     artist_->setText(state.artist);

@@ -1,6 +1,5 @@
 #include "shell/KitRendering.h"
 #include "shell/kit/ArtworkView.h"
-#include "support/PngBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,17 +17,6 @@ QImage halves(int width, int height)
     return image;
 }
 
-TEST(ArtworkViewTest, DecodesImagesAndRefusesEverythingElse)
-{
-    EXPECT_TRUE(ArtworkView::decode({}).isNull());
-    EXPECT_TRUE(ArtworkView::decode("not an image at all").isNull());
-    EXPECT_TRUE(ArtworkView::decode(pngBytes(halves(40, 40)).left(30)).isNull()) << "a cut-off file";
-    EXPECT_EQ(ArtworkView::decode(pngBytes(halves(40, 20))).size(), QSize(40, 20));
-
-    const QImage huge = ArtworkView::decode(pngBytes(halves(4000, 1000)));
-    EXPECT_EQ(huge.size(), QSize(1024, 256)) << "a huge picture is scaled down while decoding";
-}
-
 TEST(ArtworkViewTest, CropsTheCentreSquare)
 {
     EXPECT_EQ(ArtworkView::croppedSource(QSizeF(200, 100)), QRectF(50, 0, 100, 100));
@@ -39,7 +27,7 @@ TEST(ArtworkViewTest, CropsTheCentreSquare)
 TEST(ArtworkViewTest, DrawsTheArtworkCroppedToFillTheRoundedSquare)
 {
     // Of a 200 × 100 picture the middle 100 × 100 shows: green left, magenta right.
-    ArtworkView art(pngBytes(halves(200, 100)), 50);
+    ArtworkView art(halves(200, 100), 50);
     ASSERT_FALSE(art.image().isNull());
     const QImage image = rendered(art);
     EXPECT_TRUE(near(colourAt(image, 15, 25), Qt::green));
@@ -47,23 +35,20 @@ TEST(ArtworkViewTest, DrawsTheArtworkCroppedToFillTheRoundedSquare)
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "the corners are rounded off";
 }
 
-TEST(ArtworkViewTest, ShowsThePlaceholderForMissingOrBrokenBytes)
+TEST(ArtworkViewTest, ShowsThePlaceholderWithoutAPicture)
 {
-    for (const std::optional<QByteArray>& data : {std::optional<QByteArray>(), std::optional<QByteArray>("garbage")}) {
-        ArtworkView art(data, 60);
-        EXPECT_TRUE(art.image().isNull());
-        const QImage image = rendered(art);
-        const QColor start = colourAt(image, 10, 10);
-        const QColor end = colourAt(image, 50, 50);
-        EXPECT_GT(start.blue(), start.green()) << "indigo at the top left";
-        EXPECT_GT(end.red(), end.blue()) << "orange at the bottom right";
-        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
-        int note = 0;
-        for (int y = 15; y < 45; ++y) {
-            for (int x = 15; x < 45; ++x) note += colourAt(image, x, y).lightness() > 220;
-        }
-        EXPECT_GT(note, 20) << "with a light note in the middle";
+    ArtworkView art(QImage(), 60);
+    const QImage image = rendered(art);
+    const QColor start = colourAt(image, 10, 10);
+    const QColor end = colourAt(image, 50, 50);
+    EXPECT_GT(start.blue(), start.green()) << "indigo at the top left";
+    EXPECT_GT(end.red(), end.blue()) << "orange at the bottom right";
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    int note = 0;
+    for (int y = 15; y < 45; ++y) {
+        for (int x = 15; x < 45; ++x) note += colourAt(image, x, y).lightness() > 220;
     }
+    EXPECT_GT(note, 20) << "with a light note in the middle";
 }
 
 }  // namespace

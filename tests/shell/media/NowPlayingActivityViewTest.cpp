@@ -12,7 +12,6 @@
 #include "shell/kit/ClockFilm.h"
 #include "support/AppModelHarness.h"
 #include "support/PassFrames.h"
-#include "support/PngBytes.h"
 #include "support/ShownRoot.h"
 
 #include <QAbstractButton>
@@ -170,7 +169,8 @@ TEST_F(NowPlayingActivityViewTest, NothingPlayingShowsThePlaceholderAndAPlayButt
 TEST_F(NowPlayingActivityViewTest, FollowsTheServiceState)
 {
     MediaState playing = track(1);
-    playing.artwork = redSquarePng(4);
+    playing.artwork = QImage(4, 4, QImage::Format_ARGB32_Premultiplied);
+    playing.artwork.fill(Qt::red);
     media.setState(playing);
     EXPECT_EQ(texts(), QStringList({"Harbour Lights", "The Quiet Tide"}));
     EXPECT_FALSE(view.findChild<ArtworkView*>()->image().isNull());
