@@ -8,7 +8,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaObject>
@@ -18,12 +17,17 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <nlohmann/json.hpp>
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <istream>
 #include <memory>
+#include <streambuf>
 #include <utility>
 #include <vector>
 
@@ -115,11 +119,6 @@ bool copyRegular(const QString& source, const QString& target, qint64 most, Brow
     return ok;
 }
 
-std::optional<QString> stringOf(const QJsonValue& value)
-{
-    return value.isString() ? std::optional(value.toString()) : std::nullopt;
-}
-
 constexpr char kFirefoxBundle[] = "org.mozilla.firefox";
 // The private copies of a places database, in the temporary folder.
 constexpr char kPlacesCopyPrefix[] = "lumeva-places-";
@@ -173,6 +172,170 @@ QString columnText(sqlite3_stmt* statement, int column, qsizetype most)
     // Four bytes at most a character: no more is taken in than the longest text kept needs.
     return QString::fromUtf8(text, std::min<qsizetype>(bytes, most * 4 + 4));
 }
+
+// The bookmarks bar of a Chromium bookmark file, taken as the parser meets it: the entries of
+// `roots.bookmark_bar.children`, depth-first, each kept once its object ends. The parse stops as
+// soon as the bar is full or over; nothing else of the file is kept, so that a file of any size
+// costs its longest string and the folders open around the entry being read.
+class ChromiumBar {
+public:
+    using json = nlohmann::json;
+
+    QList<Bookmark> entries() const { return failed_ ? QList<Bookmark>{} : entries_; }
+
+    bool null() { return value(); }
+    bool boolean(bool) { return value(); }
+    bool number_integer(json::number_integer_t) { return value(); }
+    bool number_unsigned(json::number_unsigned_t) { return value(); }
+    bool number_float(json::number_float_t, const std::string&) { return value(); }
+    bool binary(json::binary_t&) { return value(); }
+    bool string(std::string& text)
+    {
+        if (!frames_.empty() && frames_.back().role == Role::node) {
+            Frame& node = frames_.back();
+            const qsizetype most =
+                key_ == "name" ? BrowserBookmarks::kMostTitleLength : BrowserBookmarks::kMostAddressLength + 1;
+            std::optional<QString>* field = key_ == "type"   ? &node.type
+                                            : key_ == "url"  ? &node.url
+                                            : key_ == "name" ? &node.name
+                                            : key_ == "id"   ? &node.id
+                                                             : nullptr;
+            // Four bytes at most a character: no more is taken in than the longest text kept needs.
+            if (field)
+                *field =
+                    QString::fromUtf8(text.data(), std::min<qsizetype>(qsizetype(text.size()), most * 4)).left(most);
+        }
+        return value();
+    }
+    bool key(std::string& name)
+    {
+        key_ = std::move(name);
+        return true;
+    }
+    bool start_object(std::size_t) { return open(Kind::object); }
+    bool start_array(std::size_t) { return open(Kind::array); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&)
+    {
+        failed_ = true;
+        return false;
+    }
+
+private:
+    enum class Kind { object, array };
+    // What an open object or array is to the bar: the document, its roots, the bar, a folder's
+    // children, an entry among them, or nothing (its content is passed over).
+    enum class Role { document, roots, bar, children, node, other };
+    struct Frame {
+        Kind kind;
+        Role role;
+        int depth = 0;  // of a folder's children and its entries: 1 for the bar's own
+        std::optional<QString> type, url, name, id;
+    };
+
+    bool open(Kind kind)
+    {
+        const Frame* parent = frames_.empty() ? nullptr : &frames_.back();
+        const bool object = kind == Kind::object;
+        Role role = Role::other;
+        int depth = 0;
+        if (!parent) {
+            role = object ? Role::document : Role::other;
+        } else if (parent->role == Role::document && object && key_ == "roots") {
+            role = Role::roots;
+        } else if (parent->role == Role::roots && object && key_ == "bookmark_bar") {
+            role = Role::bar;
+        } else if (parent->role == Role::bar && !object && key_ == "children") {
+            role = Role::children;
+            depth = 1;
+        } else if (parent->role == Role::children && object) {
+            role = Role::node;
+            depth = parent->depth;
+        } else if (parent->role == Role::node && !object && key_ == "children" &&
+                   parent->depth < BrowserBookmarks::kMostFolderDepth) {
+            role = Role::children;
+            depth = parent->depth + 1;
+        }
+        frames_.push_back({kind, role, depth, {}, {}, {}, {}});
+        key_.clear();
+        return true;
+    }
+
+    bool close()
+    {
+        const Frame frame = std::move(frames_.back());
+        frames_.pop_back();
+        key_.clear();
+        if (frame.role == Role::node && frame.type == QLatin1String("url") && frame.url &&
+            frame.url->size() <= BrowserBookmarks::kMostAddressLength && BrowserBookmarks::isWebAddress(*frame.url)) {
+            entries_.append({frame.id.value_or(*frame.url), frame.name.value_or(*frame.url), *frame.url});
+            if (entries_.size() >= BrowserBookmarks::kMostEntries) return false;
+        }
+        // The bar's own entries have ended, or the bar, its roots or the document without them:
+        // nothing after them is wanted.
+        const bool over = (frame.role == Role::children && frame.depth == 1) || frame.role == Role::bar ||
+                          frame.role == Role::roots || frame.role == Role::document;
+        return !over;
+    }
+
+    bool value()
+    {
+        key_.clear();
+        return true;
+    }
+
+    std::vector<Frame> frames_;
+    std::string key_;
+    QList<Bookmark> entries_;
+    bool failed_ = false;
+};
+
+// The bytes of a regular file of 1 to `most` bytes as a stream, a block at a time, never waiting
+// on what else a path may name; a stream that ends at once for anything else, and once the
+// reading has run out of `limits` (each block counted against them).
+class FileBlocks final : public std::streambuf {
+public:
+    FileBlocks(const QString& path, qint64 most, BrowserBookmarks::ReadLimits& limits)
+        : limits_(limits)
+    {
+        fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        struct stat info {};
+        if (fd_ >= 0 &&
+            (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 || info.st_size > most)) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+        left_ = fd_ >= 0 ? info.st_size : 0;
+    }
+    ~FileBlocks() override
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileBlocks(const FileBlocks&) = delete;
+    FileBlocks& operator=(const FileBlocks&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+
+protected:
+    int_type underflow() override
+    {
+        if (fd_ < 0 || left_ <= 0 || limits_.spent()) return traits_type::eof();
+        const ssize_t got = ::read(fd_, block_.data(), size_t(std::min<qint64>(left_, kBlock)));
+        if (got <= 0) return traits_type::eof();
+        left_ -= got;
+        limits_.bytes -= got;
+        setg(block_.data(), block_.data(), block_.data() + got);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    static constexpr qsizetype kBlock = 64 * 1024;
+    BrowserBookmarks::ReadLimits& limits_;
+    int fd_ = -1;
+    qint64 left_ = 0;  // the file's size as it was opened: what grows after is not read
+    std::array<char, kBlock> block_{};
+};
 
 }  // namespace
 
@@ -296,10 +459,9 @@ std::optional<QList<Bookmark>> BrowserBookmarks::readBar(const QString& bundleID
     for (const QString& profile : std::as_const(profiles)) {
         if (items.size() >= kMostEntries) break;
         const QString path = folder + (profile.isEmpty() ? QString() : u'/' + profile) + QStringLiteral("/Bookmarks");
-        const QByteArray bytes = readBounded(path, std::min(kMostFileBytes, limits.bytes));
-        limits.bytes -= bytes.size();
-        if (limits.spent()) return std::nullopt;
-        for (const Bookmark& item : readChromium(bytes)) {
+        const std::optional<QList<Bookmark>> bar = readChromiumFile(path, limits);
+        if (!bar) return std::nullopt;
+        for (const Bookmark& item : *bar) {
             if (items.size() >= kMostEntries) break;
             if (seen.contains(item.url)) continue;
             seen.append(item.url);
@@ -360,46 +522,21 @@ std::optional<QString> BrowserBookmarks::chromiumFile(const QString& bundleID, c
 
 QList<Bookmark> BrowserBookmarks::readChromium(const QByteArray& json)
 {
-    QList<Bookmark> out;
-    if (json.size() > kMostFileBytes) return out;
-    // The parser itself refuses nesting deeper than it can handle.
-    const QJsonDocument document = QJsonDocument::fromJson(json);
-    if (!document.isObject()) return out;
-    const QJsonValue children = document.object()
-                                    .value(QLatin1String("roots"))
-                                    .toObject()
-                                    .value(QLatin1String("bookmark_bar"))
-                                    .toObject()
-                                    .value(QLatin1String("children"));
-    if (!children.isArray()) return out;
+    if (json.size() > kMostFileBytes) return {};
+    ChromiumBar bar;
+    nlohmann::json::sax_parse(json.constData(), json.constData() + json.size(), &bar);
+    return bar.entries();
+}
 
-    // Depth-first in document order, with a stack of its own, so deep folders cost no recursion.
-    struct Level {
-        QJsonArray nodes;
-        qsizetype next = 0;
-    };
-    std::vector<Level> stack{{children.toArray(), 0}};
-    while (!stack.empty() && out.size() < kMostEntries) {
-        Level& level = stack.back();
-        if (level.next >= level.nodes.size()) {
-            stack.pop_back();
-            continue;
-        }
-        const QJsonValue value = level.nodes.at(level.next++);
-        if (!value.isObject()) continue;
-        const QJsonObject node = value.toObject();
-        const std::optional<QString> url = stringOf(node.value(QLatin1String("url")));
-        if (stringOf(node.value(QLatin1String("type"))) == QLatin1String("url") && url && isWebAddress(*url)) {
-            out.append({stringOf(node.value(QLatin1String("id"))).value_or(*url),
-                        stringOf(node.value(QLatin1String("name"))).value_or(*url), *url});
-            continue;
-        }
-        const QJsonValue inner = node.value(QLatin1String("children"));
-        if (inner.isArray() && static_cast<int>(stack.size()) < kMostFolderDepth) {
-            stack.push_back({inner.toArray(), 0});
-        }
-    }
-    return out;
+std::optional<QList<Bookmark>> BrowserBookmarks::readChromiumFile(const QString& path, ReadLimits& limits)
+{
+    FileBlocks file(path, kMostFileBytes, limits);
+    if (!file.isOpen()) return QList<Bookmark>{};
+    std::istream stream(&file);
+    ChromiumBar bar;
+    nlohmann::json::sax_parse(stream, &bar);
+    if (limits.spent()) return std::nullopt;
+    return bar.entries();
 }
 
 QStringList BrowserBookmarks::firefoxProfiles(const QByteArray& profilesIni, const QByteArray& installsIni)

@@ -38,8 +38,8 @@ public:
     static constexpr qint64 kMostFileBytes = 16 * 1024 * 1024;
     // Folders nested deeper are not entered.
     static constexpr int kMostFolderDepth = 64;
-    // Firefox: the largest places database copied, the most of its profile lists read, and
-    // the longest title and address kept.
+    // Firefox: the largest places database copied and the most of its profile lists read; for
+    // every browser, the longest title and address kept.
     static constexpr qint64 kMostPlacesBytes = 128 * 1024 * 1024;
     static constexpr qint64 kMostProfileListBytes = 64 * 1024;
     static constexpr qsizetype kMostTitleLength = 512;
@@ -106,8 +106,13 @@ public:
     // The bar of `bundleID` as its files hold it now; none when the reading ran out of `limits`.
     static std::optional<QList<Bookmark>> readBar(const QString& bundleID, const QString& configHome,
                                                   const QString& home, ReadLimits& limits);
-    // The bar of a Chromium bookmark file's text: depth-first, at most 50, web addresses only.
+    // The bar of a Chromium bookmark file's text: depth-first, at most 50, web addresses only,
+    // titles cut to kMostTitleLength. The text is read as a stream, only as far as the bar
+    // goes: what it costs is bounded by its longest string, not by its size.
     static QList<Bookmark> readChromium(const QByteArray& json);
+    // The same, from the regular file at `path` of at most kMostFileBytes, read a block at a
+    // time within `limits`; none when the reading ran out of them.
+    static std::optional<QList<Bookmark>> readChromiumFile(const QString& path, ReadLimits& limits);
     // Firefox's profile folders as its `profiles.ini` and `installs.ini` name them: the
     // installations' defaults first, then the profile marked default, then the others; each a
     // path as written (relative ones are under the Firefox folder), at most 16. A relative path

@@ -337,6 +337,51 @@ TEST_F(BrowserBookmarksStoreTest, ReadsEveryProfileTheBrowserNames)
     EXPECT_EQ(urlsOf(bookmarks.items()), QStringList{"https://opera.test/"});
 }
 
+// A bookmark file is read as a stream, only as far as the bar goes: the many megabytes of a
+// profile's other bookmarks are never held, whether they come after its bar or before it.
+TEST_F(BrowserBookmarksStoreTest, LargeBookmarkFilesAreReadWithoutBeingHeldInMemory)
+{
+    // Written a piece at a time, so that making them raises no peak of this process's own.
+    const auto writeProfile = [this](const QString& profile, bool barFirst, const QString& barURL) {
+        QDir(home.path()).mkpath("chromium/" + profile);
+        QFile file(home.filePath("chromium/" + profile + "/Bookmarks"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray bar = R"("bookmark_bar":{"children":[{"id":"1","name":"Bar","type":"url","url":")" +
+                               barURL.toUtf8() + R"("}],"name":"Bookmarks bar","type":"folder"})";
+        file.write(R"({"checksum":"0","roots":{)");
+        if (barFirst) file.write(bar + ",");
+        file.write(R"("other":{"children":[)");
+        for (int i = 0; i < 160'000; ++i) {
+            file.write(
+                QStringLiteral(R"(%1{"id":"%2","name":"Other bookmark %2","type":"url","url":"https://other.test/%2"})")
+                    .arg(i ? "," : "")
+                    .arg(i)
+                    .toUtf8());
+        }
+        file.write(R"(],"name":"Other bookmarks","type":"folder"})");
+        if (!barFirst) file.write("," + bar);
+        file.write(R"(},"version":1})");
+        ASSERT_GT(file.size(), 12 * 1024 * 1024);
+    };
+    writeProfile("Default", true, "https://first.test/");
+    writeProfile("Profile 1", false, "https://last.test/");
+    QFile state(home.filePath("chromium/Local State"));
+    ASSERT_TRUE(state.open(QIODevice::WriteOnly));
+    state.write(R"({"profile":{"last_used":"Default","info_cache":{"Default":{},"Profile 1":{}}}})");
+    state.close();
+
+    const auto peakKilobytes = [] {
+        struct rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        return qint64(usage.ru_maxrss);
+    };
+    const qint64 before = peakKilobytes();
+    BrowserBookmarks bookmarks(nullptr, scheduler, desktop);
+    loadNow(bookmarks, "org.chromium.Chromium");
+    EXPECT_EQ(urlsOf(bookmarks.items()), (QStringList{"https://first.test/", "https://last.test/"}));
+    EXPECT_LT(peakKilobytes() - before, 8 * 1024);
+}
+
 namespace {
 
 // A places database as Firefox keeps it: its tables and rows (from the fixture), write-ahead
