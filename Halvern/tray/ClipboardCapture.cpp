@@ -86,7 +86,7 @@ void ClipboardCapture::capture()
             if (std::optional<TrayItem> item = makeImageItem(*png, source)) {
                 captured = store_.insert(*item);
                 if (captured)
-                    recognize(captured->id, *png);
+                    recognize(*captured, *png);
                 else
                     QFile::remove(*item->filePath);  // never an item: the blob goes with it
             }
@@ -180,7 +180,9 @@ void ClipboardCapture::recognizeText(const TrayItem& item)
                               [this, id](const QString& text) { store_.setRecognizedText(id, text); });
 }
 
-void ClipboardCapture::recognize(const QUuid& id, const QByteArray& png)
+void ClipboardCapture::recognize(const TrayItem& item, const QByteArray& png)
 {
-    recognizer_.recognize(png, this, [this, id](const QString& text) { store_.setRecognizedText(id, text); });
+    // The item's blob holds the same bytes: the reader reads it there when many images wait.
+    recognizer_.recognize(png, item.filePath.value_or(QString()), this,
+                          [this, id = item.id](const QString& text) { store_.setRecognizedText(id, text); });
 }

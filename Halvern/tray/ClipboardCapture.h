@@ -55,7 +55,7 @@ private:
     QStringList existingLocalFiles() const;
     // Inserts file items so that the first file ends up in front; the item of the last insertion.
     std::optional<TrayItem> insertFiles(const QStringList& paths, const CaptureSource& source);
-    void recognize(const QUuid& id, const QByteArray& png);
+    void recognize(const TrayItem& item, const QByteArray& png);
 
     TrayStore& store_;
     Clipboard& clipboard_;

@@ -6,6 +6,8 @@
 #include <QLoggingCategory>
 #include <QProcess>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcTextRecognizer, "com.ardwent.halvern.ocr")
 
 namespace {
@@ -45,25 +47,39 @@ bool TextRecognizer::holdsLanguageData() const { return reader_ && reader_->stat
 
 qint64 TextRecognizer::readerProcessId() const { return reader_ ? reader_->processId() : 0; }
 
-void TextRecognizer::recognize(QByteArray bytes, QObject* context, Done done)
+void TextRecognizer::recognize(QByteArray bytes, const QString& path, QObject* context, Done done)
 {
     if (bytes.size() > kMaxImageBytes) {
         qCInfo(lcTextRecognizer) << "an image of" << bytes.size() << "bytes is too large to read its words";
         return;
     }
-    add(TextReaderWire::encode("image", bytes), context, std::move(done));
+    // The job sent to the reader holds none: its bytes went down the pipe.
+    const qsizetype waiting = std::count_if(jobs_.cbegin() + (sent_ ? 1 : 0), jobs_.cend(),
+                                            [](const Job& job) { return job.imageBytes > 0; });
+    if (waiting >= kMostWaitingImages || waitingImageBytes() + bytes.size() > kMostWaitingImageBytes) {
+        recognizeFile(path, context, std::move(done));
+        return;
+    }
+    add(TextReaderWire::encode("image", bytes), bytes.size(), context, std::move(done));
 }
 
-void TextRecognizer::recognizeFile(QString path, QObject* context, Done done)
+void TextRecognizer::recognizeFile(const QString& path, QObject* context, Done done)
 {
-    add(TextReaderWire::encode("file", QFile::encodeName(path)), context, std::move(done));
+    add(TextReaderWire::encode("file", QFile::encodeName(path)), 0, context, std::move(done));
 }
 
-void TextRecognizer::add(QByteArray request, QObject* context, Done done)
+qint64 TextRecognizer::waitingImageBytes() const
+{
+    qint64 bytes = 0;
+    for (auto job = jobs_.cbegin() + (sent_ ? 1 : 0); job != jobs_.cend(); ++job) bytes += job->imageBytes;
+    return bytes;
+}
+
+void TextRecognizer::add(QByteArray request, qint64 imageBytes, QObject* context, Done done)
 {
     if (unavailable_) return;
     if (idle_) idle_->use();
-    jobs_.push_back({std::move(request), context, std::move(done)});
+    jobs_.push_back({std::move(request), imageBytes, context, std::move(done)});
     sendNext();
 }
 
@@ -90,6 +106,7 @@ void TextRecognizer::sendNext()
     sent_ = true;
     reader_->write(jobs_.front().request);
     jobs_.front().request.clear();
+    jobs_.front().imageBytes = 0;
     timeout_ = scheduler_.after(kJobTimeout, [this] {
         abandonJob("the text reader took too long over an image and was stopped");
         stopReader();

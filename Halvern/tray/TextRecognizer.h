@@ -20,11 +20,17 @@ class QProcess;
 // it used go back to the system whole and the app never maps any of it. Without the reader, the
 // library or the English language data recognition is unavailable: said once in the log, and no
 // job runs after that. A reader that ends during a job, answers what cannot be read or takes
-// longer than kJobTimeout loses that job (no words), and the next job starts a new one.
+// longer than kJobTimeout loses that job (no words), and the next job starts a new one. However
+// many images wait for the reader, a few of them hold their bytes (kMostWaitingImages, together
+// at most kMostWaitingImageBytes): the others wait as the name of the file that holds the same
+// image, which the reader reads when their turn comes.
 class TextRecognizer final {
 public:
     // An image's bytes handed to the reader are at most this many.
     static constexpr qint64 kMaxImageBytes = 64LL * 1024 * 1024;
+    // The images waiting with their bytes.
+    static constexpr int kMostWaitingImages = 3;
+    static constexpr qint64 kMostWaitingImageBytes = 16LL * 1024 * 1024;
     // At most this much recognised text is kept.
     static constexpr int kMaxLength = 4000;
     // A job's answer is awaited this long, in seconds.
@@ -41,11 +47,14 @@ public:
     static QString defaultProgram();
 
     using Done = std::function<void(const QString& text)>;
-    // Recognises the image in `bytes` (any format Qt decodes) or in the file at `path`, and calls
-    // `done` with the text on the thread of `context`, unless `context` is gone by then. Nothing
-    // is called for an image without words, or one that does not decode.
-    void recognize(QByteArray bytes, QObject* context, Done done);
-    void recognizeFile(QString path, QObject* context, Done done);
+    // Recognises the image in `bytes` (any format Qt decodes), which the file at `path` holds
+    // too, or the image in the file at `path`, and calls `done` with the text on the thread of
+    // `context`, unless `context` is gone by then. Nothing is called for an image without words,
+    // or one that does not decode.
+    void recognize(QByteArray bytes, const QString& path, QObject* context, Done done);
+    void recognizeFile(const QString& path, QObject* context, Done done);
+    // The bytes of the images waiting for the reader.
+    qint64 waitingImageBytes() const;
 
     bool isUnavailable() const { return unavailable_; }
     // Whether the reader runs, holding its language data for a next job, and how often it was
@@ -60,11 +69,12 @@ public:
 private:
     struct Job {
         QByteArray request;
+        qint64 imageBytes = 0;  // of an image that waits with its bytes
         QPointer<QObject> context;
         Done done;
     };
 
-    void add(QByteArray request, QObject* context, Done done);
+    void add(QByteArray request, qint64 imageBytes, QObject* context, Done done);
     void sendNext();
     void readAnswers();
     void readerEnded();

@@ -19,6 +19,8 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
+
 namespace {
 
 using Content = QMap<QString, QByteArray>;
@@ -332,6 +334,89 @@ TEST_F(ClipboardCaptureTest, WithoutLanguageDataRecognitionIsUnavailable)
     EXPECT_FALSE(store.items().first().ocrText);
 }
 
+// A text reader that answers nothing until its gate (a FIFO named where the language data would
+// be) is opened and closed, then answers each request with what it was asked: "image", or "file"
+// and the file's name.
+class GatedReader {
+public:
+    GatedReader()
+    {
+        QFile script(program());
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(
+            "#!/usr/bin/python3\n"
+            "import sys\n"
+            "open(sys.argv[2]).read()\n"
+            "while True:\n"
+            "    header = sys.stdin.buffer.readline()\n"
+            "    if not header: break\n"
+            "    kind, length = header.split()\n"
+            "    body = sys.stdin.buffer.read(int(length))\n"
+            "    answer = kind + (b' ' + body if kind == b'file' else b'')\n"
+            "    sys.stdout.buffer.write(b'text %d\\n' % len(answer) + answer)\n"
+            "    sys.stdout.buffer.flush()\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+        EXPECT_EQ(::mkfifo(QFile::encodeName(gate()).constData(), 0600), 0);
+    }
+    QString program() const { return folder.filePath(QStringLiteral("reader")); }
+    QString gate() const { return folder.filePath(QStringLiteral("gate")); }
+    void open() const { QFile(gate()).open(QIODevice::WriteOnly); }
+
+private:
+    QTemporaryDir folder;
+};
+
+// Images copied while the reader is busy wait for it, but only a few with their bytes: the others
+// wait as their blobs in the tray, which the reader reads when their turn comes.
+TEST_F(ClipboardCaptureTest, ImagesCopiedWhileTheReaderIsBusyWaitAsTheirBlobs)
+{
+    const GatedReader reader;
+    TextRecognizer busy(reader.gate(), &scheduler, reader.program());
+    ClipboardCapture busyCapture(store, clipboard, busy);
+    busyCapture.start();
+    constexpr int kCopies = 40;
+    for (int i = 0; i < kCopies; ++i) clipboard.copy({{kPng, smallPicture(qRgb(i, 0, 0))}});
+    ASSERT_EQ(store.items().size(), kCopies);
+    EXPECT_GT(busy.waitingImageBytes(), 0);
+    EXPECT_LE(busy.waitingImageBytes(), TextRecognizer::kMostWaitingImageBytes);
+
+    reader.open();
+    ASSERT_TRUE(busy.waitForDone(20'000));
+    QCoreApplication::sendPostedEvents();
+    // The first image went to the reader at once; a few waited with their bytes.
+    int withBytes = 0;
+    for (const TrayItem& item : store.items()) {
+        ASSERT_TRUE(item.ocrText);
+        if (*item.ocrText == QLatin1String("image"))
+            ++withBytes;
+        else
+            EXPECT_EQ(*item.ocrText, "file " + *item.filePath);
+    }
+    EXPECT_EQ(withBytes, 1 + TextRecognizer::kMostWaitingImages);
+}
+
+// Large images wait with their bytes only while those stay under their bound together.
+TEST(TextRecognizer, WaitingImagesHoldAtMostTheirBoundInBytes)
+{
+    const GatedReader reader;
+    VirtualScheduler scheduler;
+    TextRecognizer recognizer(reader.gate(), &scheduler, reader.program());
+    QObject context;
+    QStringList heard;
+    const qint64 size = TextRecognizer::kMostWaitingImageBytes / 2 - 1;
+    for (int i = 0; i < 4; ++i) {
+        recognizer.recognize(QByteArray(size, char(i)), QStringLiteral("/image/%1").arg(i), &context,
+                             [&](const QString& text) { heard << text; });
+    }
+    EXPECT_EQ(recognizer.waitingImageBytes(), 2 * size) << "the first is with the reader, two wait with their bytes";
+    reader.open();
+    ASSERT_TRUE(recognizer.waitForDone(20'000));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(heard, (QStringList{"image", "image", "image", "file /image/3"}));
+    EXPECT_EQ(recognizer.waitingImageBytes(), 0);
+}
+
 // The language data is kept between jobs a minute after the last request, then let go; a job
 // after that loads it again.
 TEST(TextRecognizer, LetsGoOfItsLanguageDataAMinuteAfterTheLastRequest)
@@ -341,7 +426,7 @@ TEST(TextRecognizer, LetsGoOfItsLanguageDataAMinuteAfterTheLastRequest)
     QObject context;
     QStringList heard;
     const auto read = [&](const QString& words) {
-        recognizer.recognize(pictureOfWords(words), &context, [&](const QString& text) { heard << text; });
+        recognizer.recognize(pictureOfWords(words), QString(), &context, [&](const QString& text) { heard << text; });
         ASSERT_TRUE(recognizer.waitForDone(60'000));
         QCoreApplication::sendPostedEvents();
     };
@@ -382,7 +467,7 @@ TEST(TextRecognizer, ReadsWordsInItsReaderWithoutMappingTesseract)
     TextRecognizer recognizer;
     QObject context;
     QString heard;
-    recognizer.recognize(pictureOfWords(QStringLiteral("READ ELSEWHERE")), &context,
+    recognizer.recognize(pictureOfWords(QStringLiteral("READ ELSEWHERE")), QString(), &context,
                          [&](const QString& text) { heard = text; });
     ASSERT_TRUE(recognizer.waitForDone(60'000));
     QCoreApplication::sendPostedEvents();
@@ -426,7 +511,8 @@ TEST(TextRecognizer, AReaderThatFailsLosesItsJob)
         TextRecognizer recognizer(QString(), &scheduler, program);
         QObject context;
         QStringList heard;
-        recognizer.recognize(pictureOfWords(QStringLiteral("LOST")), &context, [&](const QString& t) { heard << t; });
+        recognizer.recognize(pictureOfWords(QStringLiteral("LOST")), QString(), &context,
+                             [&](const QString& t) { heard << t; });
         const qint64 pid = recognizer.readerProcessId();
         if (c.hangs) {
             scheduler.advance(TextRecognizer::kJobTimeout - 1);
