@@ -134,16 +134,24 @@ void ArtworkLookup::fetch(const QString& title, const QString& artist, const QSt
 {
     if (title != remoteTitle_) remoteURL_.clear();
     const QUrl url(artURL, QUrl::StrictMode);
-    if (!artURL.isEmpty() && isWebURL(url)) {
-        requestRemote(url, title);
-        return;
-    }
     if (!artURL.isEmpty() && url.isValid() && url.isLocalFile()) {
-        requestLocal(url.toLocalFile(), title, [this, title, artist, album] { requestCatalog(title, artist, album); });
+        requestLocal(url.toLocalFile(), title,
+                     [this, title, artist, album] { fromTheWeb(title, artist, album, QUrl()); });
         return;
     }
     // Any other scheme is never opened: the catalogue answers instead.
-    requestCatalog(title, artist, album);
+    fromTheWeb(title, artist, album, !artURL.isEmpty() && isWebURL(url) ? url : QUrl());
+}
+
+void ArtworkLookup::fromTheWeb(const QString& title, const QString& artist, const QString& album, const QUrl& url)
+{
+    webRequest_ = scheduler_.after(webDelay, [this, title, artist, album, url] {
+        if (currentTitle_() != title) return;
+        if (url.isValid())
+            requestRemote(url, title);
+        else
+            requestCatalog(title, artist, album);
+    });
 }
 
 void ArtworkLookup::requestRemote(const QUrl& url, const QString& expectedTitle)

@@ -16,10 +16,11 @@ class QNetworkReply;
 
 // Finds the cover of the current track: the player's own art URL (a web image or a local
 // file), else a search of the music catalogue by artist and album or title. A cover found is
-// decoded on a thread of its own, once, into what the island shows of it (decodeCover). Every
-// lookup reports only while the current title still equals the title it was started for; every
-// failure is silent. Nothing is cached except the last catalogue search key and the last
-// cover address asked for the current title.
+// decoded on a thread of its own, once, into what the island shows of it (decodeCover). The web
+// is asked only for a track still current webDelay after it was asked for: a player changing
+// track many times a second asks it nothing for the tracks that pass. Every lookup reports only
+// while the current title still equals the title it was started for; every failure is silent. Nothing is cached except
+// the last catalogue search key and the last cover address asked for the current title.
 class ArtworkLookup final : public QObject {
     Q_OBJECT
 
@@ -32,6 +33,7 @@ public:
     static constexpr int shownSide = 144;
     static constexpr double localReadTimeout = 10;   // seconds; a read still running then has failed
     static constexpr int transferTimeoutMs = 15000;  // no byte for this long ends a download
+    static constexpr double webDelay = 0.25;         // seconds
 
     using TitleSource = std::function<QString()>;
     // Reads a local art file; none when it is not a regular file under the cap.
@@ -70,6 +72,8 @@ private:
     void requestRemote(const QUrl& url, const QString& expectedTitle);
     void requestLocal(const QString& path, const QString& expectedTitle, std::function<void()> onFailure);
     void requestCatalog(const QString& title, const QString& artist, const QString& album);
+    // The cover at `url` when it is valid, else the catalogue's, once the track has stayed webDelay.
+    void fromTheWeb(const QString& title, const QString& artist, const QString& album, const QUrl& url);
     // Downloads `url` within `limits`; `done` gets the body of a 200 reply, else nothing.
     void download(const QUrl& url, const webservice::Limits& limits,
                   std::function<void(std::optional<QByteArray>)> done);
@@ -96,4 +100,5 @@ private:
     QString localExpectedTitle_;
     std::function<void()> localFailure_;
     TaskHandle localWatchdog_;
+    TaskHandle webRequest_;  // the one waiting for its track to stay
 };

@@ -15,6 +15,7 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <sys/stat.h>
 
@@ -89,12 +90,18 @@ protected:
     // Requests started and not yet deleted.
     qsizetype inFlight() { return network().findChildren<QNetworkReply*>().size(); }
 
+    // Looks the cover up as a track that stays.
+    void fetch(const QString& title, const QString& artist, const QString& album, const QString& artURL)
+    {
+        lookup.fetch(title, artist, album, artURL);
+        scheduler.advance(ArtworkLookup::webDelay);
+    }
     // Starts a lookup for `title` as the current track and waits for its cover.
     void fetchAndWait(const QString& title, const QString& artist, const QString& album, const QString& artURL = {})
     {
         currentTitle = title;
         const qsizetype before = found.size();
-        lookup.fetch(title, artist, album, artURL);
+        fetch(title, artist, album, artURL);
         ASSERT_TRUE(found.size() > before || found.wait(kWaitMs)) << title.toStdString();
     }
 
@@ -206,8 +213,8 @@ TEST_F(ArtworkLookupTest, SearchesEachTrackOnceInARowAndAgainWhenItComesBack)
     fetchAndWait(QStringLiteral("A"), QStringLiteral("Artist"), QStringLiteral("Album A"));
     // The same key again, and a track without artist: no request at all.
     const qsizetype before = inFlight();
-    lookup.fetch(QStringLiteral("A"), QStringLiteral("Artist"), QStringLiteral("Album A"), {});
-    lookup.fetch(QStringLiteral("C"), QString(), QStringLiteral("Album C"), {});
+    fetch(QStringLiteral("A"), QStringLiteral("Artist"), QStringLiteral("Album A"), {});
+    fetch(QStringLiteral("C"), QString(), QStringLiteral("Album C"), {});
     EXPECT_EQ(inFlight(), before);
 
     const std::vector<QByteArray> expected{"/search?term=Artist%20Album%20A&entity=album&limit=1",
@@ -218,6 +225,22 @@ TEST_F(ArtworkLookupTest, SearchesEachTrackOnceInARowAndAgainWhenItComesBack)
     const QImage cover = found.at(0).at(0).value<QImage>();
     EXPECT_EQ(cover.size(), QSize(4, 4));
     EXPECT_EQ(cover.pixelColor(2, 2), QColor(Qt::red));
+}
+
+// Tracks that pass within a moment ask the web nothing; the one that stays is searched.
+TEST_F(ArtworkLookupTest, TracksThatPassWithinAMomentAskTheWebNothing)
+{
+    for (int i = 0; i < 100; ++i) {
+        currentTitle = QStringLiteral("Passing %1").arg(i);
+        lookup.fetch(currentTitle, QStringLiteral("Artist"), currentTitle, {});
+        lookup.fetch(currentTitle, QStringLiteral("Artist"), currentTitle, coverURL());
+        scheduler.advance(ArtworkLookup::webDelay / 2);
+    }
+    EXPECT_EQ(inFlight(), 0);
+    scheduler.advance(ArtworkLookup::webDelay / 2);
+    ASSERT_TRUE(found.wait(kWaitMs));
+    EXPECT_EQ(found.size(), 1);
+    EXPECT_TRUE(searches().empty()) << "the cover the player named, without a search";
 }
 
 TEST_F(ArtworkLookupTest, SearchesASongWithoutAlbumAndSendsTheTermEncoded)
@@ -238,7 +261,7 @@ TEST_F(ArtworkLookupTest, ThePlayersArtURLIsDownloadedOncePerTrackAndAgainWhenIt
     fetchAndWait(QStringLiteral("A"), QStringLiteral("Artist"), QString(), coverURL());
     // The same track reported again while it shows its cover: nothing is asked.
     const qsizetype before = inFlight();
-    lookup.fetch(QStringLiteral("A"), QStringLiteral("Artist"), QString(), coverURL());
+    fetch(QStringLiteral("A"), QStringLiteral("Artist"), QString(), coverURL());
     EXPECT_EQ(inFlight(), before);
     fetchAndWait(QStringLiteral("B"), QStringLiteral("Artist"), QString(), coverURL());
     fetchAndWait(QStringLiteral("A"), QStringLiteral("Artist"), QString(), coverURL());
@@ -250,7 +273,7 @@ TEST_F(ArtworkLookupTest, ADownloadThatEndsAfterTheTitleChangedIsDropped)
 {
     holdCovers = true;
     currentTitle = QStringLiteral("A");
-    lookup.fetch(currentTitle, QStringLiteral("Artist"), QString(), coverURL());
+    fetch(currentTitle, QStringLiteral("Artist"), QString(), coverURL());
     QSignalSpy finished(&network(), &QNetworkAccessManager::finished);
     currentTitle = QStringLiteral("B");
     releaseCovers();
@@ -266,7 +289,7 @@ TEST_F(ArtworkLookupTest, ACoverThatIsTooLargeEmptyOrNotThereIsNeverApplied)
     QSignalSpy finished(&network(), &QNetworkAccessManager::finished);
     currentTitle = QStringLiteral("A");
     for (const char* path : {"/art/huge.png", "/art/empty.png", "/art/missing.png"}) {
-        lookup.fetch(currentTitle, QStringLiteral("Artist"), QString(), base() + QLatin1String(path));
+        fetch(currentTitle, QStringLiteral("Artist"), QString(), base() + QLatin1String(path));
         ASSERT_TRUE(finished.wait(kWaitMs)) << path;
         EXPECT_EQ(found.size(), 0) << path;
     }
@@ -279,8 +302,8 @@ TEST_F(ArtworkLookupTest, ACoverThatFailedIsTriedAgainAtTheNextReportOfTheTrack)
     QSignalSpy finished(&network(), &QNetworkAccessManager::finished);
     currentTitle = QStringLiteral("A");
     const QString flaky = base() + QStringLiteral("/art/flaky.png");
-    lookup.fetch(currentTitle, QStringLiteral("Artist"), QString(), flaky);
-    lookup.fetch(currentTitle, QStringLiteral("Artist"), QString(), flaky);
+    fetch(currentTitle, QStringLiteral("Artist"), QString(), flaky);
+    fetch(currentTitle, QStringLiteral("Artist"), QString(), flaky);
     EXPECT_EQ(inFlight(), 1) << "one download at a time";
     ASSERT_TRUE(finished.wait(kWaitMs));
     EXPECT_EQ(found.size(), 0);
@@ -305,7 +328,7 @@ TEST_F(ArtworkLookupTest, AReplyPastItsCapIsAbortedWhileItDownloads)
         endlessSearch = c.endlessSearch;
         QSignalSpy finished(&network(), &QNetworkAccessManager::finished);
         currentTitle = QString::fromUtf8(c.what);
-        lookup.fetch(currentTitle, QStringLiteral("Artist"), currentTitle, c.artURL);
+        fetch(currentTitle, QStringLiteral("Artist"), currentTitle, c.artURL);
         ASSERT_TRUE(finished.wait(kWaitMs)) << c.what;
         EXPECT_EQ(errors.back(), QNetworkReply::OperationCanceledError) << c.what;
         EXPECT_EQ(found.size(), 0) << c.what;
@@ -325,8 +348,15 @@ TEST_F(ArtworkLookupTest, ALocalArtFileIsAppliedAndOneThatIsNoImageFallsBackToTh
                  QUrl::fromLocalFile(image).toString());
     EXPECT_TRUE(searches().empty());
 
-    fetchAndWait(QStringLiteral("B"), QStringLiteral("Artist"), QStringLiteral("Album"),
-                 QUrl::fromLocalFile(text).toString());
+    // The file is read on a thread of its own; once it has failed, the catalogue is asked.
+    currentTitle = QStringLiteral("B");
+    lookup.fetch(currentTitle, QStringLiteral("Artist"), QStringLiteral("Album"), QUrl::fromLocalFile(text).toString());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            scheduler.advance(ArtworkLookup::webDelay);
+            return found.size() == 2;
+        },
+        kWaitMs));
     EXPECT_EQ(searches().size(), 1u);
 
     // Any other scheme is never opened: the catalogue answers.
@@ -350,6 +380,8 @@ TEST_F(ArtworkLookupTest, ALocalReadThatHangsFailsAfterTenSecondsAndItsLateAnswe
     scheduler.advance(ArtworkLookup::localReadTimeout - 0.1);
     EXPECT_EQ(inFlight(), 0);
     scheduler.advance(0.1);
+    EXPECT_EQ(inFlight(), 0);
+    scheduler.advance(ArtworkLookup::webDelay);
     EXPECT_EQ(inFlight(), 1);  // the catalogue search
 
     gate->set_value();
