@@ -12,9 +12,11 @@
 # time from a cause to the first changed pixels read back from the X server (exec, beside a bare
 # Qt window's, a volume key, the pointer onto the island, a click on it, the tray's chord); and,
 # each in a launch of its own, the memory and processor time of large inputs (a calendar of
-# 10,000 events, a 50,000-line agent log, a tray of 3,000 items opened once). Everything runs on a private virtual X display
-# with a private session bus and a throw-away home folder; nothing of the user's session is
-# touched. Exits non-zero when a figure is over its budget. Takes a few minutes.
+# 10,000 events, a 50,000-line agent log, a tray of 3,000 items opened once, the bookmarks of 16
+# browser profiles of 15 MB each read at the island's opening, 40 images copied while the text
+# reader never answers). Everything runs on a private virtual X display with a private session
+# bus and a throw-away home folder; nothing of the user's session is touched. Exits non-zero
+# when a figure is over its budget. Takes a few minutes.
 #
 #   tools/measure.sh
 #
@@ -452,18 +454,22 @@ if [ "${1:-}" = "--inside" ]; then
   fi
 
   # ---- Growth: a large input, each in a launch of its own ----------------------------------
-  # growth NAME [COMMAND...]: starts the app on the inputs in place, lets it settle, runs
-  # COMMAND when given, and writes NAME_rss_mb and NAME_cpu_ms, the processor time it used from
-  # exec to then.
+  # growth NAME [COMMAND...]: starts the app on the inputs in place (with the environment of
+  # growth_env), lets it settle, runs COMMAND when given, and writes NAME_rss_mb, NAME_peak_mb
+  # (the most it was resident from exec to then) and NAME_cpu_ms, the processor time it used.
+  growth_env=()
   growth() {
     local name=$1
     shift
-    launch "$work/growth-$name.log"
+    launch "$work/growth-$name.log" "${growth_env[@]}"
     sleep "$settle"
     "$@"
-    echo "${name}_rss_mb $(awk -v kb="$(rss_kb)" 'BEGIN { printf "%.1f", kb / 1024 }')" >>"$results"
-    echo "${name}_cpu_ms $(awk -v hz="$(getconf CLK_TCK)" '{ printf "%.0f", ($14 + $15) * 1000 / hz }' \
-      "/proc/$app_pid/stat")" >>"$results"
+    {
+      echo "${name}_rss_mb $(awk -v kb="$(rss_kb)" 'BEGIN { printf "%.1f", kb / 1024 }')"
+      echo "${name}_peak_mb $(awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$app_pid/status")"
+      echo "${name}_cpu_ms $(awk -v hz="$(getconf CLK_TCK)" '{ printf "%.0f", ($14 + $15) * 1000 / hz }' \
+        "/proc/$app_pid/stat")"
+    } >>"$results"
     finish
   }
   growth plain
@@ -523,6 +529,88 @@ PY
   # A tray that never opened proves nothing: its figure is left out, and the row says so.
   [ "$(grep -c "chord fired" "$work/growth-tray.log" || true)" -ge 2 ] || sed -i '/^tray_rss_mb /d' "$results"
   mv "$tray_index.kept" "$tray_index"
+  # Chromium in front with 16 profiles, each with 15 MB of bookmarks (a bar of ten, the rest in
+  # the other bookmarks), and the island opened on it: its bar is read from every profile. A
+  # window manager says which window is in front; a window of Chromium's instance name stands in.
+  python3 - "$XDG_CONFIG_HOME/chromium" <<'PY'
+import json, os, sys
+folder = sys.argv[1]
+profiles = ["Default"] + ["Profile %d" % i for i in range(1, 16)]
+os.makedirs(folder, exist_ok=True)
+with open(os.path.join(folder, "Local State"), "w") as out:
+    json.dump({"profile": {"last_used": "Default", "info_cache": {p: {"name": p} for p in profiles}}}, out)
+def entry(i, where):
+    return {"date_added": "13300000000000000", "guid": "%08d-0000-4000-8000-%012d" % (i, i), "id": str(i),
+            "name": "Bookmark %d in %s, kept for the measuring run" % (i, where),
+            "type": "url", "url": "https://example.com/%s/%d/page" % (where, i)}
+def bookmarks(count):
+    roots = {"bookmark_bar": {"children": [entry(n, "bar") for n in range(10)], "id": "1", "name": "Bookmarks bar",
+                              "type": "folder"},
+             "other": {"children": [entry(i, "other") for i in range(count)], "id": "2",
+                       "name": "Other bookmarks", "type": "folder"},
+             "synced": {"children": [], "id": "3", "name": "Mobile bookmarks", "type": "folder"}}
+    return json.dumps({"checksum": "0" * 32, "roots": roots, "version": 1}, indent=3)
+# As the browser writes them, 15 MB each.
+count = int(1000 * 15 * 1024 * 1024 / len(bookmarks(1000)))
+text = bookmarks(count)
+for p in profiles:
+    os.makedirs(os.path.join(folder, p), exist_ok=True)
+    with open(os.path.join(folder, p, "Bookmarks"), "w") as out:
+        out.write(text)
+PY
+  # shellcheck disable=SC2317 # run by growth
+  open_on_chromium() {
+    openbox >/dev/null 2>&1 &
+    local wm=$!
+    sleep 1
+    xlogo -name chromium >/dev/null 2>&1 &
+    local browser=$!
+    sleep 1
+    xdotool search --classname chromium windowactivate 2>/dev/null || true
+    sleep 2
+    "$latency_tool" "$island_area" 2000 move "$island_point" >/dev/null 2>&1 || true
+    sleep 1
+    "$latency_tool" "$island_area" 2000 click >/dev/null 2>&1 || true
+    sleep 5
+    kill "$browser" "$wm" 2>/dev/null || true
+    wait "$browser" "$wm" 2>/dev/null || true
+  }
+  growth bookmarks open_on_chromium
+  rm -rf "$XDG_CONFIG_HOME/chromium"
+  # 40 distinct images of about 1 MB copied one after another while the text reader takes its
+  # requests and never answers.
+  reader_script="$work/silent-reader"
+  printf '#!/bin/sh\nexec sleep 600\n' >"$reader_script"
+  chmod +x "$reader_script"
+  # shellcheck disable=SC2317 # run by growth
+  copy_images() {
+    /usr/bin/python3 - <<'PY'
+import os
+import gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import GdkPixbuf, GLib, Gtk
+clipboard = Gtk.Clipboard.get_default(Gtk.Widget.get_display(Gtk.Window()))
+left = [40]
+def copy():
+    side = 600
+    pixels = GLib.Bytes.new(os.urandom(side * side * 3))
+    image = GdkPixbuf.Pixbuf.new_from_bytes(pixels, GdkPixbuf.Colorspace.RGB, False, 8, side, side, side * 3)
+    clipboard.set_image(image)
+    left[0] -= 1
+    if left[0] == 0:
+        GLib.timeout_add(5000, Gtk.main_quit)
+        return False
+    return True
+GLib.timeout_add(500, copy)
+Gtk.main()
+PY
+    sleep 5
+  }
+  growth_env=(LUMEVA_TEXT_READER="$reader_script")
+  growth images copy_images
+  growth_env=()
+  echo "images_captured $(grep -o '"kind" *: *"image"' "$XDG_DATA_HOME/Halvern/Tray/index.json" 2>/dev/null | wc -l)" \
+    >>"$results"
 
   # Event to screen inside the process: the benchmark, offscreen and on the virtual display.
   for platform in offscreen xcb; do
@@ -655,6 +743,13 @@ for input in calendar agent_log tray; do
   row "  its CPU to settle, ms" "$(value ${input}_cpu_ms) (plain start $(value plain_cpu_ms))" \
     "<= $growth_cpu_limit" "$(value ${input}_cpu_ms)" "<=" "$growth_cpu_limit"
 done
+# A single large input is bounded by its size: within 10 MB of a plain start, at its peak too.
+input_limit() { awk -v p="$(value "$1")" 'BEGIN { if (p != "") printf "%.1f", p + 10 }'; }
+row "16 x 15 MB bookmark files read: peak RSS, MB" "$(value bookmarks_peak_mb) (plain start $(value plain_peak_mb))" \
+  "<= $(input_limit plain_peak_mb)" "$(value bookmarks_peak_mb)" "<=" "$(input_limit plain_peak_mb)"
+row "40 images waiting for the text reader: RSS, MB" \
+  "$(value images_rss_mb) ($(value images_captured) in the tray; plain start $(value plain_rss_mb))" \
+  "<= $(input_limit plain_rss_mb)" "$(value images_rss_mb)" "<=" "$(input_limit plain_rss_mb)"
 row "opening the tray: CPU, ms (median)" "$(value tray_open_cpu_ms)" "<= $budget_tray_open_cpu_ms" \
   "$(value tray_open_cpu_ms)" "<=" $budget_tray_open_cpu_ms
 row "start-up to first island, ms (app's own)" "$(value startup_ms)" "< $budget_startup_ms" \
