@@ -86,6 +86,7 @@ std::optional<BrowserState> BrowserController::stateFromWindow(const AccessibleN
     }
     BrowserState state = stateFrom(active, titles, urls);
     for (qsizetype i = 0; i < state.tabs.size(); ++i) state.tabs[i].key = tabs[size_t(i)]->ref;
+    state.windowKey = window.ref;
     return state;
 }
 

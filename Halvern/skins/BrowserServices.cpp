@@ -30,8 +30,9 @@ BrowserServices::BrowserServices(Platform platform, Scheduler& scheduler, AppSet
     keys_ = std::make_unique<BrowserKeys>(platform_.activeWindow, platform_.keystrokes, scheduler);
     bookmarks_ = std::make_unique<BrowserBookmarks>(keys_.get(), scheduler);
     favicons_ = std::make_unique<FaviconProvider>([&settings] { return settings.faviconServiceOrigin(); });
-    thumbnails_ = std::make_unique<TabThumbnailProvider>(*platform_.capturer, scheduler.clock(),
-                                                         [&monitor] { return monitor.browser().url; });
+    thumbnails_ = std::make_unique<TabThumbnailProvider>(
+        *platform_.capturer, scheduler.clock(), [&monitor] { return monitor.browser().url; },
+        [&monitor](const QString& url) { return monitor.tabAddresses().holds(url); });
     monitor.setBrowserReading(platform_.scripts, &scheduler.clock(),
                               [thumbnails = thumbnails_.get()](qint32 processID, const std::optional<QString>& url) {
                                   thumbnails->captureActiveTab(processID, url);

@@ -146,7 +146,6 @@ bool FrontmostAppMonitor::capture()
     // The tabs of the app now in front are read, and followed, at once, however soon after the
     // last read of another: nothing would read them later, as nothing polls.
     setBrowser({});
-    tabAddresses_.clear();
     lastBrowserFetch.reset();
     // The title's refresh also reads the browser's and the agent's state.
     refreshWindowTitle();
@@ -216,7 +215,7 @@ void FrontmostAppMonitor::refreshBrowserState()
                                          browserTreeReading_ = reading;
                                          emit browserTreeReadingChanged(reading);
                                      }
-                                     if (state) BrowserController::rememberAddresses(*state, tabAddresses_);
+                                     if (state) tabAddresses_.fill(*state);
                                      apply(std::move(state));
                                  });
 }

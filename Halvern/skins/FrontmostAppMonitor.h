@@ -4,6 +4,7 @@
 #include "platform/ActiveWindow.h"
 #include "skins/BrowserController.h"
 #include "skins/FrontmostApp.h"
+#include "skins/TabAddresses.h"
 
 #include "foundation/Clock.h"
 
@@ -91,6 +92,8 @@ public:
     void setBrowserTree(AccessibleApps* apps);
     // How the last read of the accessibility tree went; `read` before any.
     BrowserController::TreeReading browserTreeReading() const { return browserTreeReading_; }
+    // The address of each tab of the browser windows read through their tree, kept while the tab lives.
+    const TabAddresses& tabAddresses() const { return tabAddresses_; }
 
     // Tab reads happen only while this is on (the island shows the expanded skin).
     bool richBrowserUpdatesEnabled = false;
@@ -154,8 +157,7 @@ private:
     ScriptedBrowser* browserScripts_ = nullptr;
     AccessibleApps* browserTree_ = nullptr;
     BrowserController::TreeReading browserTreeReading_ = BrowserController::TreeReading::read;
-    // The address each tab of the browser in front had when it was last in front, by its key.
-    QHash<QString, QString> tabAddresses_;
+    TabAddresses tabAddresses_;
     const Clock* browserClock_ = nullptr;
     CaptureTab captureTab_;
     bool running_ = false;

@@ -2,12 +2,15 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
+
 TabThumbnailProvider::TabThumbnailProvider(WindowCapturer& capturer, const Clock& clock, ActiveURL activeURL,
-                                           QObject* parent)
+                                           OpenTab openTab, QObject* parent)
     : QObject(parent)
     , capturer_(capturer)
     , clock_(clock)
     , activeURL_(std::move(activeURL))
+    , openTab_(std::move(openTab))
 {
 }
 
@@ -55,12 +58,16 @@ void TabThumbnailProvider::captureActiveTab(qint32 processID, const std::optiona
 void TabThumbnailProvider::store(const QString& url, QImage image)
 {
     cache_.insert(url, std::move(image));
+    stored_.removeOne(url);
+    stored_.append(url);
     if (cache_.size() > kMostEntries) {
-        for (auto entry = cache_.begin(); entry != cache_.end(); ++entry) {
-            if (entry.key() == url) continue;
-            cache_.erase(entry);
-            break;
-        }
+        // The last of `stored_` is the picture just stored, which stays.
+        const auto others = stored_.begin() + (stored_.size() - 1);
+        auto gone = std::find_if(stored_.begin(), others,
+                                 [this](const QString& stored) { return !openTab_ || !openTab_(stored); });
+        if (gone == others) gone = stored_.begin();
+        cache_.remove(*gone);
+        stored_.erase(gone);
     }
     ++version_;
     emit versionChanged(version_);

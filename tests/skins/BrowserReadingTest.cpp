@@ -207,6 +207,39 @@ TEST_F(TabThumbnailsTest, CapturesAtMostEvery1_2SecondsAndKeepsSixty)
     EXPECT_TRUE(provider.thumbnail(QStringLiteral("https://n59.test/")));
 }
 
+// Past sixty pictures the one stored longest ago goes, of a page no open tab shows: the tabs still
+// open keep theirs, however long ago they were taken.
+TEST_F(TabThumbnailsTest, AnOpenTabKeepsItsPicturePastSixty)
+{
+    capturer.onScreen = QList<CapturableWindow>{{9, 7, true, QRectF(0, 0, 1280, 800)}};
+    QStringList open;
+    TabThumbnailProvider kept{capturer, scheduler.clock(), [this] { return activeURL; },
+                              [&open](const QString& url) { return open.contains(url); }};
+    const auto shootInto = [&](const QString& url) {
+        scheduler.advance(TabThumbnailProvider::kSpacing + 0.01);
+        activeURL = url;
+        kept.captureActiveTab(7, url);
+        QCoreApplication::processEvents();
+        capturer.finishCapture();
+    };
+    for (int i = 0; i < 30; ++i) {
+        open.append(QStringLiteral("https://open%1.test/").arg(i));
+        shootInto(open.constLast());
+    }
+    for (int i = 0; i < 60; ++i) shootInto(QStringLiteral("https://n%1.test/").arg(i));
+    EXPECT_EQ(kept.count(), TabThumbnailProvider::kMostEntries);
+    for (const QString& url : open) EXPECT_TRUE(kept.thumbnail(url)) << url.toStdString();
+    EXPECT_FALSE(kept.thumbnail(QStringLiteral("https://n29.test/"))) << "the oldest of no open tab goes first";
+    EXPECT_TRUE(kept.thumbnail(QStringLiteral("https://n30.test/")));
+
+    // With every picture an open tab's, the oldest goes all the same, never the one just stored.
+    for (int i = 30; i < 60; ++i) open.append(QStringLiteral("https://n%1.test/").arg(i));
+    shootInto(QStringLiteral("https://late.test/"));
+    EXPECT_FALSE(kept.thumbnail(QStringLiteral("https://open0.test/")));
+    EXPECT_TRUE(kept.thumbnail(QStringLiteral("https://late.test/")));
+    EXPECT_EQ(kept.count(), TabThumbnailProvider::kMostEntries);
+}
+
 TEST_F(TabThumbnailsTest, DropsAPictureTakenAfterTheTabChanged)
 {
     capturer.onScreen = QList<CapturableWindow>{{9, 7, true, QRectF(0, 0, 1280, 800)}};

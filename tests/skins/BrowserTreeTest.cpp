@@ -6,13 +6,16 @@
 #include "skins/unported/BrowserScripts.h"
 #include "skins/fakes/FakeBrowserScriptRunner.h"
 #include "platform/fakes/FakeAccessibleApps.h"
+#include "platform/fakes/FakeWindowCapturer.h"
 #include "platform/ActiveWindow.h"
+#include "platform/BrowserWindowTree.h"
 #include "platform/x11/X11ActiveWindow.h"
 #include "platform/x11/X11WindowCapturer.h"
 #include "platform/x11/X11WindowList.h"
 #include "skins/BrowserController.h"
 #include "skins/unported/BrowserScriptRunner.h"
 #include "skins/FrontmostAppMonitor.h"
+#include "skins/TabAddresses.h"
 #include "skins/TabThumbnailProvider.h"
 #include "support/AccessibleBrowser.h"
 #include "support/PrivateWindowManager.h"
@@ -83,6 +86,19 @@ AccessibleNode chromiumWindow(int selected, QString documentUrl, QString field)
                        document(std::move(documentUrl)),
                        node(Role::pageTabList, {}, AccessibleNode::showing, std::move(strip))}),
                  node(Role::pageTabList, {}, 0, {node(Role::panel)})});
+}
+
+// The same window as a program on the bus shows it: the window and its tabs under the program's
+// own name there, so that two windows or two programs never share a key.
+AccessibleNode onBus(AccessibleNode window, const QString& service, const QString& windowPath)
+{
+    const std::function<void(AccessibleNode&)> rename = [&](AccessibleNode& node) {
+        if (node.ref.startsWith(QLatin1String("c|"))) node.ref = service + node.ref.mid(1) + windowPath;
+        for (AccessibleNode& child : node.children) rename(child);
+    };
+    rename(window);
+    window.ref = service + u'|' + windowPath;
+    return window;
 }
 
 // Firefox's: one tab list with clean titles and a "switch" action, a combo box as address field
@@ -184,6 +200,45 @@ TEST(BrowserTreeRules, EachTabKeepsTheAddressItHadInFront)
                                                         "https://b.test/"));
     BrowserController::rememberAddresses(scripted, remembered);
     EXPECT_FALSE(scripted.tabs[0].url);
+}
+
+// Each tab keeps its address while it lives, whichever window or browser process was read in
+// between: a window's read forgets only its own closed tabs.
+TEST(BrowserTreeRules, EachTabKeepsItsAddressWhileOtherWindowsAreRead)
+{
+    TabAddresses addresses;
+    const auto read = [&](const QString& service, const QString& window, AccessibleNode tree) {
+        BrowserState state = *BrowserController::stateFromWindow(onBus(std::move(tree), service, window));
+        addresses.fill(state);
+        return state;
+    };
+    read(":1.5", "/w/1", chromiumWindow(1, "file:///a.html", "/a.html"));
+    read(":1.5", "/w/1", chromiumWindow(2, "file:///b.html", "/b.html"));
+    // Another window of the same browser, then another browser process, whose tabs sit at the
+    // same places on the bus.
+    EXPECT_FALSE(read(":1.5", "/w/2", chromiumWindow(2, "file:///x.html", "/x.html")).tabs[0].url);
+    EXPECT_FALSE(read(":1.9", "/w/1", chromiumWindow(2, "file:///y.html", "/y.html")).tabs[0].url);
+
+    const BrowserState back = read(":1.5", "/w/1", chromiumWindow(2, "file:///b.html", "/b.html"));
+    EXPECT_EQ(back.tabs[0].url, "file:///a.html");
+    EXPECT_EQ(back.tabs[1].url, "file:///b.html");
+    for (const char* url : {"file:///a.html", "file:///b.html", "file:///x.html", "file:///y.html"})
+        EXPECT_TRUE(addresses.holds(QString::fromLatin1(url))) << url;
+
+    // The first tab closes: its address goes, the other windows' stay.
+    AccessibleNode closed = chromiumWindow(2, "file:///b.html", "/b.html");
+    auto& strip = closed.children[0].children[3].children;
+    strip.erase(strip.begin());
+    read(":1.5", "/w/1", std::move(closed));
+    EXPECT_FALSE(addresses.holds("file:///a.html"));
+    EXPECT_TRUE(addresses.holds("file:///x.html"));
+    EXPECT_TRUE(addresses.holds("file:///y.html"));
+
+    // The windows read longest ago are let go past the most kept.
+    for (int i = 0; i < TabAddresses::kMostWindows; ++i)
+        read(":1.7", QStringLiteral("/w/%1").arg(i), chromiumWindow(1, "file:///n.html", "/n.html"));
+    EXPECT_FALSE(addresses.holds("file:///x.html"));
+    EXPECT_TRUE(addresses.holds("file:///n.html"));
 }
 
 TEST(BrowserTreeRules, APageCannotPoseAsTheTabStrip)
@@ -351,6 +406,49 @@ TEST_F(BrowserTreeReadingTest, ABrowserThatComesToTheFrontIsReadAtOnce)
             EXPECT_EQ(monitor.browser().tabs.size(), 3);
         }
     }
+}
+
+// A tab that was in front keeps its address, and with it its picture, while another process of the
+// browser comes to the front and goes, and while another of its window's tabs closes.
+TEST_F(BrowserTreeReadingTest, ATabKeepsItsPictureWhileAnotherBrowserComesAndGoes)
+{
+    FakeWindowCapturer capturer;
+    capturer.onScreen = QList<CapturableWindow>{{9, 515, true, QRectF(0, 0, 1280, 800)}};
+    TabThumbnailProvider thumbnails(
+        capturer, scheduler.clock(), [&] { return monitor.browser().url; },
+        [&](const QString& url) { return monitor.tabAddresses().holds(url); });
+    monitor.setBrowserReading(&scripted, &scheduler.clock(), [&](qint32 processID, const std::optional<QString>& url) {
+        thumbnails.captureActiveTab(processID, url);
+    });
+    const auto front = [&](qint32 processID, AccessibleNode tree) {
+        apps.reads[processID] = {AccessibleRead::Outcome::read,
+                                 onBus(std::move(tree), QStringLiteral(":1.%1").arg(processID), "/w/1")};
+        window.activate(WindowIdentity{"Chromium", "chromium", processID}, "Chromium");
+        scheduler.advance(TabThumbnailProvider::kSpacing + 0.1);
+        monitor.lastBrowserFetch.reset();
+        monitor.refreshBrowserState();
+        settle();  // the read
+        settle();  // the windows to take
+        capturer.finishCapture();
+    };
+    front(515, chromiumWindow(1, "file:///alpha.html", "/alpha.html"));
+    ASSERT_TRUE(thumbnails.thumbnail(QStringLiteral("file:///alpha.html")));
+    // Beta in front, the third tab closed.
+    const auto betaAlone = [] {
+        AccessibleNode tree = chromiumWindow(2, "file:///beta.html", "/beta.html");
+        auto& strip = tree.children[0].children[3].children;
+        strip.erase(strip.begin() + 2);
+        return tree;
+    };
+    front(515, betaAlone());
+    front(516, chromiumWindow(2, "file:///gamma.html", "/gamma.html"));
+    EXPECT_FALSE(monitor.browser().tabs[0].url) << "another process's tabs are its own";
+
+    front(515, betaAlone());
+    ASSERT_EQ(monitor.app()->processID, 515);
+    const BrowserTab alpha = monitor.browser().tabs[0];
+    EXPECT_EQ(alpha.url, "file:///alpha.html");
+    EXPECT_TRUE(thumbnails.thumbnail(alpha.url));
 }
 
 TEST_F(BrowserTreeReadingTest, SwitchingReadsTheWindowAfreshAndPressesTheTab)
@@ -542,6 +640,27 @@ public:
     // before the test runner's own limit, the browsers' stops included.
     int upTo(int ms) const { return int(std::min<qint64>(ms, std::max<qint64>(allowance_.remainingTime(), 1))); }
     FrontmostAppMonitor& monitor() { return monitor_; }
+    AccessibleApps& apps() { return *apps_; }
+    // Pictures the tab in front after each read into `thumbnails`, as the island does.
+    void pictureTabs(TabThumbnailProvider& thumbnails)
+    {
+        monitor_.setBrowserReading(&scripted_, &scheduler_.clock(),
+                                   [this, &thumbnails](qint32 processID, const std::optional<QString>& url) {
+                                       ++tabReads_;
+                                       thumbnails.captureActiveTab(processID, url);
+                                   });
+    }
+    const Clock& clock() const { return scheduler_.clock(); }
+    // Reads the tabs again once the pictures' spacing has passed, as the open skin does while the
+    // browser changes, and waits for the read (one at a time: the bus answers reads in turn).
+    void readAgain()
+    {
+        scheduler_.advance(TabThumbnailProvider::kSpacing + 0.1);
+        const int before = tabReads_;
+        monitor_.lastBrowserFetch.reset();
+        monitor_.refreshBrowserState();
+        (void)QTest::qWaitFor([&] { return tabReads_ > before; }, upTo(5000));
+    }
     // Starts the monitor once a window of process `processID` is in front, as the island starts
     // with whatever is in front; false when no such window came to the front.
     bool startWithFront(qint64 processID)
@@ -591,6 +710,7 @@ public:
 
 private:
     QDeadlineTimer allowance_{70000};
+    int tabReads_ = 0;
     PrivateWindowManager manager_;
     TestWindowClient client_;
     X11ActiveWindow activeWindow_;
@@ -657,4 +777,82 @@ TEST(BrowserTreeOnChromium, FollowsTheBrowserStartedAgain)
         << "the restarted browser's window did not show";
     EXPECT_TRUE(QTest::qWaitFor([&] { return front.shows(browser.processID(), kWorkTitles); }, front.upTo(60000)))
         << front.describe().toStdString() << " (before the restart: process " << before << ")";
+}
+
+// Chromium's tab in front is pictured; another tab comes to the front, a third tab closes, a
+// second Chromium comes to the front and goes: the first tab still shows its page's picture.
+TEST(BrowserTreeOnChromium, KeepsATabsPictureWhileItsTabLives)
+{
+    const QList<std::pair<QString, QByteArray>> pages{
+        {"alpha.html", "<!doctype html><title>Alpha notes</title><body style='background:#10c040'>alpha"},
+        {"beta.html", "<!doctype html><title>Beta plans</title><p>beta"},
+        {"gamma.html", "<!doctype html><title>Gamma home</title><p>gamma"}};
+    AccessibleBrowser browser(pages, AccessibleBrowser::Program::chromium);
+    if (!browser.isRunning()) GTEST_SKIP() << browser.error().toStdString();
+    FrontBrowser front(browser);
+    if (!front.error().isEmpty()) GTEST_SKIP() << front.error().toStdString();
+    X11WindowCapturer capturer(browser.displayName());
+    ASSERT_TRUE(capturer.isAvailable());
+    FrontmostAppMonitor& monitor = front.monitor();
+    TabThumbnailProvider thumbnails(
+        capturer, front.clock(), [&] { return monitor.browser().url; },
+        [&](const QString& url) { return monitor.tabAddresses().holds(url); });
+    front.pictureTabs(thumbnails);
+    const QString alpha = browser.pageUrl("alpha.html").toString();
+    const qint64 first = browser.processID();
+    // Whether the skin shows `titles` of the first browser, tab `active` in front, alpha's tab
+    // with its address and picture; the tabs are read again meanwhile.
+    const auto showsAlphaPictured = [&](const QStringList& titles, int active) {
+        return QTest::qWaitFor(
+            [&] {
+                front.readAgain();
+                if (!front.shows(first, titles)) return false;
+                const QList<BrowserTab>& tabs = monitor.browser().tabs;
+                return tabs[active].isActive && tabs[0].url == alpha && thumbnails.thumbnail(tabs[0].url);
+            },
+            front.upTo(60000));
+    };
+
+    ASSERT_TRUE(front.startWithFront(first)) << "the browser's window did not show";
+    ASSERT_TRUE(showsAlphaPictured({"Alpha notes", "Beta plans", "Gamma home"}, 0)) << front.describe().toStdString();
+    BrowserController::activateTab(front.apps(), first, QString(), 2);
+    ASSERT_TRUE(showsAlphaPictured({"Alpha notes", "Beta plans", "Gamma home"}, 1)) << front.describe().toStdString();
+
+    // The third tab closes by its own button. A read past its budget on a loaded machine is asked again.
+    AccessibleRead read;
+    QObject context;
+    bool answered = true;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (answered && read.ok()) return true;
+            if (answered) {
+                answered = false;
+                front.apps().readFrontWindow({first, monitor.windowTitle().value_or(QString()), false}, &context,
+                                             [&](AccessibleRead r) {
+                                                 read = std::move(r);
+                                                 answered = true;
+                                             });
+            }
+            return false;
+        },
+        front.upTo(20000)))
+        << "read: " << int(read.outcome);
+    const AccessibleNode* strip = BrowserWindowTree::tabStrip(*read.window);
+    ASSERT_TRUE(strip);
+    const AccessibleNode* close = BrowserWindowTree::tabsOf(*strip).at(2)->find([](const AccessibleNode& node) {
+        return node.role == Role::pushButton && node.name == "Close" && node.actions.contains("press");
+    });
+    ASSERT_TRUE(close);
+    front.apps().perform(close->ref, "press", &context, {});
+    ASSERT_TRUE(showsAlphaPictured({"Alpha notes", "Beta plans"}, 1)) << front.describe().toStdString();
+
+    const qint64 other = browser.startAnother({{"delta.html", "<!doctype html><title>Delta</title><p>delta"}});
+    ASSERT_GT(other, 0);
+    ASSERT_TRUE(front.waitForWindowInFront(other, front.upTo(60000)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return front.shows(other, {"Delta"}); }, front.upTo(60000)))
+        << front.describe().toStdString();
+
+    front.bringToFront(first);
+    ASSERT_TRUE(front.waitForWindowInFront(first, front.upTo(30000)));
+    EXPECT_TRUE(showsAlphaPictured({"Alpha notes", "Beta plans"}, 1)) << front.describe().toStdString();
 }
