@@ -149,6 +149,8 @@ public:
     using TransientRequest = ::TransientRequest;
     void presentTransient(const TransientRequest& request) override;
     void setHovered(bool hovered);
+    // A tap on the resting island. Before the model runs the app in front is not known yet: an
+    // island opened then follows it once the model runs.
     void togglePinned();
     void open();
     void collapse();
@@ -372,6 +374,8 @@ private:
     bool isHovered_ = false;
     bool isPinnedOpen_ = false;
     bool isRunning_ = false;
+    // What a tap opened before the model ran, before the app in front was known.
+    std::optional<island::IslandActivity> openedBeforeRunning_;
     bool usesNotchAttachedShape_ = true;
     double compactNotchWidth_ = island::IslandLayout::defaultCompactWidth;
     double physicalNotchHeight_ = island::IslandLayout::defaultNotchHeight;

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 constexpr double kTickInterval = 1.0;
@@ -31,6 +32,9 @@ void AppModel::start()
     emit isRunningChanged(true);
 
     services_.start();
+    // The services have just read the app in front: the accessory follows it before anything
+    // reads it.
+    refreshCompactAccessory();
     observe(
         &services_.updates(), &UpdateService::availableChanged, [this] { return services_.updates().available(); },
         this, scheduler_, {false, true, true},
@@ -107,6 +111,12 @@ void AppModel::start()
     };
     followInbox();
     armMeetingEdge();
+    // An island opened before the app in front was known opens on what it shows now.
+    if (const auto opened = std::exchange(openedBeforeRunning_, std::nullopt);
+        opened && isPinnedOpen_ && presentation_ == island::IslandPresentation::expanded(*opened)) {
+        if (const auto activity = activityBehind(compactAccessory_)) setSelectedActivity(*activity);
+        open();
+    }
 }
 
 void AppModel::refreshAccessorySoon()

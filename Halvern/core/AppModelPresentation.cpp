@@ -186,6 +186,7 @@ void AppModel::togglePinned()
     if (isPinnedOpen_) {
         if (auto activity = activityBehind(compactAccessory_)) setSelectedActivity(*activity);
         open();
+        if (!isRunning_ && presentation_.isExpanded()) openedBeforeRunning_ = presentation_.activity();
     } else if (!isHovered_) {
         collapse();
     }

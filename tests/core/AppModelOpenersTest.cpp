@@ -60,6 +60,43 @@ protected:
 
 }  // namespace
 
+// The island shows before the model runs, and the app in front is read only once it runs: an
+// island opened in between follows it then. The greeting is a peek like any other: a tap on it
+// opens the home card.
+TEST_F(AppModelOpeners, TheFirstOpenAfterStartShowsTheSkinOfTheAppInFront)
+{
+    h.activeWindow.activate(WindowIdentity{"Chromium", "chromium", 515}, "Alpha notes - Chromium");
+    h.model.togglePinned();
+    EXPECT_EQ(h.model.presentation(), P::expanded(A::home)) << "nothing in front is known yet";
+    h.model.start();
+    EXPECT_EQ(h.model.presentation(), P::expanded(A::skin));
+    EXPECT_TRUE(h.model.isPinnedOpen());
+
+    h.model.closeExpanded();
+    h.model.greetOnLaunch();
+    ASSERT_EQ(h.model.presentation(), P::peek(A::home));
+    h.model.openFromPeek(A::home);
+    EXPECT_EQ(h.model.presentation(), P::expanded(A::home));
+}
+
+// An island closed, or moved to another activity, before the model runs stays as it was left.
+TEST_F(AppModelOpeners, AnIslandLeftBeforeStartIsNotFollowed)
+{
+    h.activeWindow.activate(WindowIdentity{"Chromium", "chromium", 515}, "Alpha notes - Chromium");
+    h.model.togglePinned();
+    h.model.closeExpanded();
+    h.model.start();
+    h.scheduler.runPending();
+    EXPECT_EQ(h.model.presentation(), P::compact());
+
+    AppModelHarness other;
+    other.activeWindow.activate(WindowIdentity{"Chromium", "chromium", 515}, "Alpha notes - Chromium");
+    other.model.togglePinned();
+    other.model.select(A::shelf);
+    other.model.start();
+    EXPECT_EQ(other.model.presentation(), P::expanded(A::shelf));
+}
+
 TEST_F(AppModelOpeners, DoubleSwipeInTheCaptureWindowOpensTheTrayOnItsSpring)
 {
     captureFile(h);
