@@ -22,6 +22,7 @@ TEST(AppIdentity, MapsLinuxNamesToBundleIdentifiers)
         {"", "firefox-esr", "Navigator", "org.mozilla.firefox"},
         {"", "Opera", "opera", "com.operasoftware.Opera"},
         {"antigravity", "", "", "com.google.antigravity"},
+        {"", "Antigravity", "antigravity", "com.google.antigravity"},  // its Linux build's windows
         {"code", "Code", "code", "com.microsoft.VSCode"},
         {"", "Slack", "slack", "com.tinyspeck.slackmacgap"},
         {"", "discord", "discord", "com.hnc.Discord"},
