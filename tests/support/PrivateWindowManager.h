@@ -21,8 +21,13 @@ public:
     // waits, as it waits on a loaded desktop.
     void pause();
     void resume();
+    // Returns once the window manager has handled what it was asked before the call and what
+    // that set off (the focus it gave, the stacking it changed): two requests of a window's
+    // frame extents, each answered in turn. False when it does not answer.
+    [[nodiscard]] bool settle();
 
 private:
+    QByteArray displayName_;
     QProcess openbox_;
     QString error_;
 };

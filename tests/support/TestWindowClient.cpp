@@ -125,6 +125,16 @@ xcb_window_t TestWindowClient::activeWindow()
     return window;
 }
 
+QList<xcb_window_t> TestWindowClient::stacking()
+{
+    QList<xcb_window_t> windows;
+    const auto value = connection_.readProperty(root(), atom("_NET_CLIENT_LIST_STACKING"), 4096);
+    if (!value || value->type != XCB_ATOM_WINDOW) return windows;
+    windows.resize(value->bytes.size() / qsizetype(sizeof(xcb_window_t)));
+    std::memcpy(windows.data(), value->bytes.constData(), std::size_t(windows.size()) * sizeof(xcb_window_t));
+    return windows;
+}
+
 bool TestWindowClient::isViewable(xcb_window_t window)
 {
     xcb_connection_t* c = connection_.get();

@@ -55,6 +55,8 @@ public:
     void requestFullscreen(xcb_window_t window, bool fullscreen);
     // The window _NET_ACTIVE_WINDOW names.
     xcb_window_t activeWindow();
+    // The windows _NET_CLIENT_LIST_STACKING names, bottom to top.
+    QList<xcb_window_t> stacking();
     // Whether `window` is mapped and all its ancestors are.
     bool isViewable(xcb_window_t window);
     // Whether `window` has the property `name` set.
