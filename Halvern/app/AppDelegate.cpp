@@ -51,6 +51,7 @@
 #include "updates/UpdateService.h"
 #include "platform/linux/LinuxDesktopShell.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -182,6 +183,7 @@ AppDelegate::AppDelegate(std::unique_ptr<Desktop> desktop, AppSettings& settings
     , onboarding_(std::make_unique<OnboardingWindowController>(*model_))
 {
     model_->openSettings = [this](std::optional<QString> page) { openSettings(page); };
+    model_->openSettingsBehind = [this](std::optional<QString> page) { openSettingsBehind(page); };
     model_->showWelcome = [this] { presentOnboarding(OnboardingStep::welcome); };
     // A forced update waits while the settings or the onboarding window is open; the island's
     // own panel does not count.
@@ -298,6 +300,23 @@ void AppDelegate::reopen()
 
 void AppDelegate::openSettings(const std::optional<QString>& page)
 {
+    SettingsWindow& window = showSettings(page, true);
+    window.raise();
+    window.activateWindow();
+}
+
+void AppDelegate::openSettingsBehind(const std::optional<QString>& page)
+{
+    // A window manager that prevents focus stealing refuses to hand the keyboard back to a window
+    // that just lost it, so the settings never take it. It may still stack the new window on
+    // top: the window the user is in, which holds the keyboard, rises back above it.
+    QWidget* front = QApplication::activeWindow();
+    SettingsWindow& window = showSettings(page, false);
+    if (front && front != &window) front->raise();
+}
+
+SettingsWindow& AppDelegate::showSettings(const std::optional<QString>& page, bool takeKeyboard)
+{
     if (page) model_->setPendingSettingsPage(page);
     if (!settingsWindow_) {
         settingsWindow_ = std::make_unique<SettingsWindow>(*model_);
@@ -305,9 +324,10 @@ void AppDelegate::openSettings(const std::optional<QString>& page)
             settingsWindow_->move(screen->availableGeometry().center() - settingsWindow_->rect().center());
         }
     }
+    // Read when the window is mapped: without the keyboard it asks the window manager for none.
+    settingsWindow_->setAttribute(Qt::WA_ShowWithoutActivating, !takeKeyboard);
     settingsWindow_->show();
-    settingsWindow_->raise();
-    settingsWindow_->activateWindow();
+    return *settingsWindow_;
 }
 
 void AppDelegate::presentOnboarding(OnboardingStep step) { onboarding_->present(step); }

@@ -72,8 +72,10 @@ public:
     // The app was opened again: brings its windows to the front, or else opens the settings
     // (onboarding complete) or the launch experience (incomplete).
     void reopen();
-    // Opens the settings window, at `page` when given (a name it may not know).
+    // Opens the settings window, at `page` when given (a name it may not know), in front.
     void openSettings(const std::optional<QString>& page);
+    // Opens it without taking the keyboard, under the app's window the user is in.
+    void openSettingsBehind(const std::optional<QString>& page);
     void presentOnboarding(OnboardingStep step);
     // Records the clean exit and stops the model; once. Runs when the application quits.
     void applicationWillTerminate();
@@ -95,6 +97,8 @@ private:
     // What the launch does once the island is on screen.
     void finishLaunching();
     void presentLaunchExperience();
+    // Shows the settings window at `page`, creating it the first time.
+    SettingsWindow& showSettings(const std::optional<QString>& page, bool takeKeyboard);
     void handleDebugLaunchArguments();
     void activate();
     bool hasVisibleWindows() const;

@@ -299,14 +299,15 @@ QStringList AppModel::trayVocabulary(int limit) const
     return ::trayVocabulary(services_.shelf().items(), limit);
 }
 
-std::unique_ptr<PermissionsService> AppModel::makePermissionsService(std::function<void()> afterOpeningSettings)
+std::unique_ptr<PermissionsService> AppModel::makePermissionsService(SettingsPlacement placement)
 {
     return std::make_unique<PermissionsService>(
-        scheduler_, PermissionsService::Desktop{&services_.desktopPermissions(), &services_.calendar(),
-                                                [this, after = std::move(afterOpeningSettings)](const QString& page) {
-                                                    if (openSettings) openSettings(page);
-                                                    if (after) after();
-                                                }});
+        scheduler_, PermissionsService::Desktop{
+                        &services_.desktopPermissions(), &services_.calendar(), [this, placement](const QString& page) {
+                            const auto& open =
+                                placement == SettingsPlacement::behind ? openSettingsBehind : openSettings;
+                            if (open) open(page);
+                        }});
 }
 
 void AppModel::setPendingSettingsPage(std::optional<QString> page)

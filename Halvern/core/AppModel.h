@@ -222,6 +222,9 @@ public:
     // ---- Hooks the app fills in -----------------------------------------------------
     // Opens the settings window, on the given page when there is one.
     std::function<void(std::optional<QString> page)> openSettings;
+    // Opens it without taking the keyboard, under the window the user is in, which stays in
+    // front (the welcome window showing what to do on the page it opened).
+    std::function<void(std::optional<QString> page)> openSettingsBehind;
     // Opens the welcome window.
     std::function<void()> showWelcome;
     // Whether the app's menu has a status icon in the desktop's panel; while it has none the
@@ -285,10 +288,13 @@ public:
 
     // ---- Services -------------------------------------------------------------------
     AppServices& services() { return services_; }
+    // Where a permissions service opens its settings page: in front, or behind the window the
+    // user is in.
+    enum class SettingsPlacement { front, behind };
     // A permissions service of its own for one user (onboarding, the settings page, the launch
-    // switch), reading this desktop and calendar; its pages open through `openSettings`, and
-    // `afterOpeningSettings` (if any) runs once one has.
-    std::unique_ptr<PermissionsService> makePermissionsService(std::function<void()> afterOpeningSettings = {});
+    // switch), reading this desktop and calendar; its pages open through `openSettings`, or
+    // `openSettingsBehind`.
+    std::unique_ptr<PermissionsService> makePermissionsService(SettingsPlacement placement = SettingsPlacement::front);
 
 signals:
     void presentationChanged(island::IslandPresentation presentation);

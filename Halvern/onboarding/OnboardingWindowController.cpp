@@ -115,7 +115,7 @@ OnboardingWindowController::OnboardingWindowController(AppModel& model, QObject*
     : QObject(parent)
     , model_(model)
     // A grant that shows the settings leaves the wizard in front, where its row says what to do.
-    , permissions_(model.makePermissionsService([this] { raiseWindow(); }))
+    , permissions_(model.makePermissionsService(AppModel::SettingsPlacement::behind))
 {
 }
 
@@ -189,13 +189,6 @@ void OnboardingWindowController::finish()
         model_.setOnboardingProgress(std::nullopt);
     }
     if (window_) window_->close();
-}
-
-void OnboardingWindowController::raiseWindow()
-{
-    if (!window_) return;
-    window_->raise();
-    window_->activateWindow();
 }
 
 void OnboardingWindowController::windowClosed()

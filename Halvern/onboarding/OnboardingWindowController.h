@@ -75,7 +75,6 @@ public:
 
 private:
     void windowClosed();
-    void raiseWindow();
     QNetworkAccessManager& network();
 
     AppModel& model_;

@@ -465,28 +465,23 @@ TEST_F(OnboardingWindowTest, UnlocksListsTheOtherPermissionsWithLinuxMeanings)
     close();
 }
 
-// A grant this desktop has no prompt for shows the settings; the wizard stays in front of
-// them, and the row says what to do instead of repeating what the permission is for.
-TEST_F(OnboardingWindowTest, GrantOnTheLastStepKeepsTheWizardInFrontAndSaysWhatToDo)
+// A grant this desktop has no prompt for shows the settings behind the wizard (how the window
+// manager stacks them is tested under openbox), and the row says what to do instead of
+// repeating what the permission is for.
+TEST_F(OnboardingWindowTest, GrantOnTheLastStepOpensTheSettingsBehindAndSaysWhatToDo)
 {
-    QWidget settingsWindow;  // shown, raised and activated as the app's settings window is
-    QStringList opened;
-    h.model.openSettings = [&](std::optional<QString> page) {
-        opened << page.value_or(QString());
-        settingsWindow.show();
-        settingsWindow.raise();
-        settingsWindow.activateWindow();
-    };
+    QStringList inFront;
+    QStringList behind;
+    h.model.openSettings = [&](std::optional<QString> page) { inFront << page.value_or(QString()); };
+    h.model.openSettingsBehind = [&](std::optional<QString> page) { behind << page.value_or(QString()); };
     controller.present(OnboardingStep::unlocks);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(controller.window()));
     auto* screen = qobject_cast<UnlocksScreen*>(view().screen());
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->rowText(Kind::microphone), PermissionsService::reason(Kind::microphone));
 
     screen->grantButton(Kind::microphone)->click();
-    EXPECT_EQ(opened, QStringList{"permissions"});
-    EXPECT_TRUE(QTest::qWaitForWindowActive(controller.window()));
-    EXPECT_EQ(QApplication::activeWindow(), controller.window());
+    EXPECT_EQ(behind, QStringList{"permissions"});
+    EXPECT_TRUE(inFront.isEmpty());
     EXPECT_EQ(screen->rowText(Kind::microphone), PermissionsService::howToGrant(Kind::microphone));
 
     h.permissions.report(false, DesktopPermissions::Microphone::available, false);
