@@ -750,7 +750,8 @@ void DemoScreen::pressAdvance()
         onContinue_();
         return;
     }
-    if (demo_.canAdvance()) demo_.show(demo_.index() + 1);
+    // Every press counts: one while a beat still plays cuts it short for the next.
+    if (demo_.isRunning()) demo_.show(demo_.index() + 1);
 }
 
 void DemoScreen::refresh()
@@ -761,7 +762,7 @@ void DemoScreen::refresh()
     advance_->setText(finished
                           ? QStringLiteral("Continue")
                           : (demo_.index() < demo_.total() - 1 ? QStringLiteral("Next") : QStringLiteral("Finish")));
-    advance_->setEnabled(finished || demo_.canAdvance());
+    advance_->setEnabled(finished || demo_.isRunning());
     update();
 }
 

@@ -205,6 +205,7 @@ private:
 
 // The tour step: the caption of the beat on the island, a progress bar with "N / M", and the
 // controls that step through the tour. Entering starts or resumes the tour; leaving cancels it.
+// Every press of "Next" moves on, also one while a beat still plays.
 class DemoScreen final : public OnboardingScreen {
     Q_OBJECT
 public:

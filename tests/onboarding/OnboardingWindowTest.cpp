@@ -543,11 +543,7 @@ TEST_F(OnboardingWindowTest, LeavingTheTourStepCancelsItAndComingBackResumes)
     auto* screen = qobject_cast<DemoScreen*>(view().screen());
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->counter(), "1 / 9");
-    EXPECT_FALSE(screen->advanceButton().isEnabled());
-    screen->pressAdvance();
-    EXPECT_EQ(demo.index(), 0) << "the advance does nothing before canAdvance";
     h.advance(6);
-    EXPECT_TRUE(screen->advanceButton().isEnabled());
     screen->pressAdvance();
     EXPECT_EQ(demo.index(), 1);
     EXPECT_EQ(screen->counter(), "2 / 9");
@@ -568,6 +564,25 @@ TEST_F(OnboardingWindowTest, LeavingTheTourStepCancelsItAndComingBackResumes)
     EXPECT_TRUE(demo.completed());
     close();
     EXPECT_FALSE(demo.hasPendingWork());
+}
+
+// Next moves on at every press, also while a beat's peek or card is still on its way in: nine
+// presses 0.8 s apart walk the whole tour, and the last one's "Finish" moves the wizard on.
+TEST_F(OnboardingWindowTest, EveryPressOnNextCountsWhileTheBeatsPlay)
+{
+    controller.present(OnboardingStep::demo);
+    DemoDirector& demo = h.model.demo();
+    for (int press = 1; press <= demo.total(); ++press) {
+        h.advance(0.8);
+        auto* screen = qobject_cast<DemoScreen*>(view().screen());
+        ASSERT_TRUE(screen) << press;
+        EXPECT_FALSE(demo.canAdvance()) << "the beat still plays";
+        QTest::mouseClick(&screen->advanceButton(), Qt::LeftButton);
+        if (press < demo.total()) EXPECT_EQ(demo.index(), press);
+    }
+    EXPECT_TRUE(demo.completed());
+    EXPECT_EQ(view().step(), OnboardingStep::accessibility);
+    close();
 }
 
 }  // namespace
