@@ -16,6 +16,7 @@ DemoDirector::Stage AppModel::demoStage()
         .presentPeek = [this](const TransientRequest& request) { presentTransient(request); },
         .refreshCompactAccessory = [this] { refreshCompactAccessory(); },
         .runningChanged = [this](bool running) { emit demoRunningChanged(running); },
+        .hangsFromNotch = [this] { return usesNotchAttachedShape(); },
 
         .showNowPlayingPreview = [this] { services_.media().injectPreviewNowPlaying(); },
         .showTrayPreview = [this] { services_.shelf().injectPreview(); },

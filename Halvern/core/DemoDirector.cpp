@@ -1,5 +1,6 @@
 #include "core/DemoDirector.h"
 
+#include "foundation/IslandPlace.h"
 #include "sensing/KeyNames.h"
 
 #include <algorithm>
@@ -64,14 +65,15 @@ DemoDirector::DemoDirector(Scheduler& scheduler, Stage stage, QObject* parent)
     : QObject(parent)
     , scheduler_(scheduler)
     , stage_(std::move(stage))
-    , script_(makeScript())
+    , script_(makeScript(notched_))
 {
 }
 
-std::vector<DemoDirector::Beat> DemoDirector::makeScript()
+std::vector<DemoDirector::Beat> DemoDirector::makeScript(bool notched)
 {
+    const QString place = IslandPlace::word(notched);
     return {
-        {QStringLiteral("This is your notch"),
+        {QStringLiteral("This is your %1").arg(place),
          QStringLiteral("Look up. Lumeva lives there, above whatever you are doing."), hello()},
         {QStringLiteral("What's playing, without a window"),
          QStringLiteral("Track, artwork and controls, right where your eyes already are."),
@@ -79,7 +81,7 @@ std::vector<DemoDirector::Beat> DemoDirector::makeScript()
              call(s.showNowPlayingPreview);
              call(s.select, IslandActivity::media);
          })}},
-        {QStringLiteral("Volume and brightness, in the notch"),
+        {QStringLiteral("Volume and brightness, in the %1").arg(place),
          QStringLiteral("The desktop's own volume popup, replaced. Nothing on this computer is being changed."),
          systemHUD()},
         {QStringLiteral("Whatever you connect, announced"),
@@ -90,7 +92,7 @@ std::vector<DemoDirector::Beat> DemoDirector::makeScript()
              call(s.showTrayPreview);
              call(s.select, IslandActivity::shelf);
          })}},
-        {QStringLiteral("Zoom and Meet, run from the notch"),
+        {QStringLiteral("Zoom and Meet, run from the %1").arg(place),
          QStringLiteral("Mute, camera, screen share and leave, without hunting for the window."),
          {act([](Stage& s) {
              call(s.showCallPreview);
@@ -100,8 +102,10 @@ std::vector<DemoDirector::Beat> DemoDirector::makeScript()
          QStringLiteral("Press %1 and speak. The words land at your cursor, on device.").arg(KeyNames::transcribe()),
          {act([](Stage& s) { call(s.select, IslandActivity::transcribe); })}},
         {QStringLiteral("Claude Code, and a skin per app"),
-         QStringLiteral("Your agent's status and usage limits in the notch, and the island reshapes itself for "
-                        "whatever you open."),
+         notched ? QStringLiteral("Your agent's status and usage limits in the notch, and the island reshapes "
+                                  "itself for whatever you open.")
+                 : QStringLiteral("Your agent's status and usage limits in the island, which reshapes itself for "
+                                  "whatever you open."),
          {act([](Stage& s) {
              call(s.showAgentPreview);
              call(s.showUsagePreview);
@@ -142,6 +146,12 @@ void DemoDirector::show(int index)
     }
     index = std::max(index, 0);
     runTask_.cancel();
+    // The captions follow the island's place as each beat starts.
+    const bool notched = !stage_.hangsFromNotch || stage_.hangsFromNotch();
+    if (notched != notched_) {
+        notched_ = notched;
+        script_ = makeScript(notched);
+    }
 
     hasRun_ = true;
     index_ = index;

@@ -30,6 +30,9 @@ public:
         std::function<void()> refreshCompactAccessory;
         // The tour started or stopped running.
         std::function<void(bool running)> runningChanged;
+        // Whether the island hangs from a notch: the captions name the notch, else the island.
+        // None: the notch.
+        std::function<bool()> hangsFromNotch;
 
         // The previews, each marking its service as showing sample content...
         std::function<void()> showNowPlayingPreview;
@@ -64,8 +67,8 @@ public:
 
     DemoDirector(Scheduler& scheduler, Stage stage, QObject* parent = nullptr);
 
-    // The nine beats of the tour.
-    static std::vector<Beat> makeScript();
+    // The nine beats of the tour, naming the notch or, where the island floats, the island.
+    static std::vector<Beat> makeScript(bool notched);
     // The sample call of the meetings beat, starting 494 s before `now`.
     static CallSessionMonitor::Session sampleCall(const QDateTime& now);
 
@@ -108,6 +111,7 @@ private:
 
     Scheduler& scheduler_;
     Stage stage_;
+    bool notched_ = true;  // what the script's captions name
     std::vector<Beat> script_;
     QString caption_;
     QString subcaption_;

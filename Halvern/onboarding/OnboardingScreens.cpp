@@ -3,6 +3,7 @@
 #include "core/AppModel.h"
 #include "core/DemoDirector.h"
 #include "foundation/AppSettings.h"
+#include "foundation/IslandPlace.h"
 #include "onboarding/EmailSignup.h"
 #include "onboarding/OnboardingLook.h"
 #include "sensing/KeyNames.h"
@@ -58,10 +59,12 @@ const QRectF kEmailCard(kWelcomePad, 388, kCardWidth - 2 * kWelcomePad, 42);
 const QRectF kStartButton(kWelcomePad, 446, kCardWidth - 2 * kWelcomePad, 36);
 }  // namespace
 
-WelcomeScreen::WelcomeScreen(AppSettings& settings, OnboardingMotion motion, std::function<void(const QString&)> submit,
-                             std::function<void()> onContinue, QWidget* parent)
+WelcomeScreen::WelcomeScreen(AppSettings& settings, bool notched, OnboardingMotion motion,
+                             std::function<void(const QString&)> submit, std::function<void()> onContinue,
+                             QWidget* parent)
     : OnboardingScreen(parent)
     , settings_(settings)
+    , hints_(hints(notched))
     , submit_(std::move(submit))
     , onContinue_(std::move(onContinue))
     , email_(new QLineEdit(this))
@@ -88,6 +91,18 @@ WelcomeScreen::WelcomeScreen(AppSettings& settings, OnboardingMotion motion, std
     connect(&settings_, &AppSettings::onboardingEmailProvidedChanged, this, &WelcomeScreen::refresh);
     connect(&settings_, &AppSettings::onboardingEmailSubmittedChanged, this, &WelcomeScreen::refresh);
     refresh();
+}
+
+QString WelcomeScreen::subtitle() { return QStringLiteral("Lumeva for Linux"); }
+
+std::vector<WelcomeScreen::Hint> WelcomeScreen::hints(bool notched)
+{
+    return {
+        {QStringLiteral("hand.tap.fill"), QStringLiteral("Click"), QStringLiteral("any mouse, open")},
+        {QStringLiteral("hand.draw.fill"), QStringLiteral("Swipe down"), QStringLiteral("two fingers, open")},
+        {QStringLiteral("hand.point.up.left.fill"), QStringLiteral("Swipe up"), QStringLiteral("two fingers, close")},
+        {QStringLiteral("square.and.arrow.down.fill"), QStringLiteral("Drop files"),
+         QStringLiteral("onto the %1").arg(IslandPlace::word(notched))}};
 }
 
 bool WelcomeScreen::canContinue() const
@@ -126,7 +141,7 @@ void WelcomeScreen::paintEvent(QPaintEvent*)
     const double w = width();
     Look::appIcon(painter, QRectF((w - 80) / 2, 40, 80, 80));
     Look::text(painter, QRectF(0, 128, w, 36), QStringLiteral("Lumeva"), Look::font(29, QFont::Bold), Qt::white);
-    Look::text(painter, QRectF(0, 164, w, 18), QStringLiteral("Halvern for Linux"), Look::font(12.5, QFont::Medium),
+    Look::text(painter, QRectF(0, 164, w, 18), subtitle(), Look::font(12.5, QFont::Medium),
                IslandTheme::secondaryText());
     Look::text(
         painter, QRectF((w - 330) / 2, 194, 330, 40),
@@ -135,23 +150,14 @@ void WelcomeScreen::paintEvent(QPaintEvent*)
 
     // The hints card.
     roundedPanel(painter, kHintsCard, 16, white(0.05), Qt::transparent);
-    struct Hint {
-        const char* symbol;
-        const char* title;
-        const char* detail;
-    };
-    const Hint hints[] = {{"hand.draw.fill", "Swipe down", "two fingers, open"},
-                          {"hand.point.up.left.fill", "Swipe up", "two fingers, close"},
-                          {"square.and.arrow.down.fill", "Drop files", "onto the notch"}};
-    const double cell = kHintsCard.width() / 3;
-    for (int i = 0; i < 3; ++i) {
-        const double x = kHintsCard.x() + cell * i;
+    const double cell = kHintsCard.width() / double(hints_.size());
+    for (std::size_t i = 0; i < hints_.size(); ++i) {
+        const double x = kHintsCard.x() + cell * double(i);
         const double top = kHintsCard.y() + 13;
-        Look::symbol(painter, QString::fromLatin1(hints[i].symbol), QRectF(x, top, cell, 19), 16, white(0.85),
-                     QFont::Medium);
-        Look::text(painter, QRectF(x, top + 25, cell, 15), QString::fromLatin1(hints[i].title),
-                   Look::font(11.5, QFont::DemiBold), white(0.9), Qt::AlignCenter);
-        Look::text(painter, QRectF(x, top + 41, cell, 13), QString::fromLatin1(hints[i].detail), Look::font(10),
+        Look::symbol(painter, hints_[i].symbol, QRectF(x, top, cell, 19), 16, white(0.85), QFont::Medium);
+        Look::text(painter, QRectF(x, top + 25, cell, 15), hints_[i].title, Look::font(11.5, QFont::DemiBold),
+                   white(0.9), Qt::AlignCenter);
+        Look::text(painter, QRectF(x, top + 41, cell, 13), hints_[i].detail, Look::font(10),
                    IslandTheme::secondaryText(), Qt::AlignCenter);
     }
     painter.fillRect(QRectF(kHintsCard.x() + 14, kHintsCard.y() + 70, kHintsCard.width() - 28, 1), white(0.06));
@@ -210,11 +216,12 @@ void WelcomeScreen::paintEvent(QPaintEvent*)
 
 // ---- Permission steps --------------------------------------------------------------------
 
-PermissionStepContent PermissionStepContent::accessibility()
+PermissionStepContent PermissionStepContent::accessibility(bool notched)
 {
     return {Kind::accessibility,
             QStringLiteral("Lumeva replaces the desktop's volume and brightness popups and drives call controls, right "
-                           "in the notch."),
+                           "in the %1.")
+                .arg(IslandPlace::word(notched)),
             QStringLiteral("Lumeva turns on the desktop's accessibility support; if it cannot, the Permissions page "
                            "shows how."),
             QStringLiteral("Grant Accessibility"),
@@ -233,11 +240,12 @@ PermissionStepContent PermissionStepContent::accessibility()
              {QStringLiteral("video.fill"), QStringLiteral("Calls"), RelatedTile::Accessory::callDots, 0, {}, {}}}};
 }
 
-PermissionStepContent PermissionStepContent::calendar()
+PermissionStepContent PermissionStepContent::calendar(bool notched)
 {
     return {Kind::calendar,
-            QStringLiteral("Lumeva shows your next meeting and its Join button in the notch. Events stay on this "
-                           "computer."),
+            QStringLiteral("Lumeva shows your next meeting and its Join button in the %1. Events stay on this "
+                           "computer.")
+                .arg(IslandPlace::word(notched)),
             QStringLiteral("No prompt appears: Lumeva reads the desktop's calendars and the .ics files you add."),
             QStringLiteral("Grant Calendar Access"),
             {{QStringLiteral("calendar"),
@@ -484,10 +492,11 @@ const QRectF kUnlocksCard(26, 146, kCardWidth - 52, 280);
 constexpr int kUnlockRows = 5;
 }  // namespace
 
-UnlocksScreen::UnlocksScreen(PermissionsService& permissions, OnboardingMotion motion, std::function<void()> onContinue,
-                             QWidget* parent)
+UnlocksScreen::UnlocksScreen(PermissionsService& permissions, bool notched, OnboardingMotion motion,
+                             std::function<void()> onContinue, QWidget* parent)
     : OnboardingScreen(parent)
     , permissions_(permissions)
+    , notched_(notched)
     , continue_(new OnboardingWideButton(QStringLiteral("Continue"), true, motion, this))
 {
     const std::vector<Kind> all = kinds();
@@ -533,10 +542,10 @@ QString UnlocksScreen::rowText(Kind kind) const
     // A permission this desktop does not have says so in place of what it would be for.
     case Trailing::unavailable: return unavailableReason(kind);
     case Trailing::grant:
-        return asked_.count(kind) ? PermissionsService::howToGrant(kind) : PermissionsService::reason(kind);
+        return asked_.count(kind) ? PermissionsService::howToGrant(kind) : PermissionsService::reason(kind, notched_);
     case Trailing::granted: break;
     }
-    return PermissionsService::reason(kind);
+    return PermissionsService::reason(kind, notched_);
 }
 
 UnlocksScreen::Trailing UnlocksScreen::trailing(const PermissionsService& permissions, Kind kind)

@@ -31,15 +31,28 @@ public:
     virtual void leaving() {}
 };
 
-// The first step: the app, what it does, the gesture and key hints and the e-mail card. The
-// step can be left forwards once an address was entered now, or given on an earlier visit.
+// The first step: the app, what it does, the pointer, gesture and key hints and the e-mail card.
+// The step can be left forwards once an address was entered now, or given on an earlier visit.
 class WelcomeScreen final : public OnboardingScreen {
     Q_OBJECT
 public:
+    // `notched`: the island hangs from a notch, which the hints name (else the island).
     // `submit` records and sends an address the first time one is given (see
     // OnboardingWindowController::submitEmail); `onContinue` asks the card for the next step.
-    WelcomeScreen(AppSettings& settings, OnboardingMotion motion, std::function<void(const QString&)> submit,
-                  std::function<void()> onContinue, QWidget* parent = nullptr);
+    WelcomeScreen(AppSettings& settings, bool notched, OnboardingMotion motion,
+                  std::function<void(const QString&)> submit, std::function<void()> onContinue,
+                  QWidget* parent = nullptr);
+
+    // The line under the app's name.
+    static QString subtitle();
+    // The row of hints over the keys: a click, which opens the island with any mouse, then the
+    // touchpad's swipes and a drop.
+    struct Hint {
+        QString symbol;
+        QString title;
+        QString detail;
+    };
+    static std::vector<Hint> hints(bool notched);
 
     bool canContinue() const;
     // "Get Started" and Return in the field, when the gate is open.
@@ -57,6 +70,7 @@ private:
     void refresh();
 
     AppSettings& settings_;
+    std::vector<Hint> hints_;
     std::function<void(const QString&)> submit_;
     std::function<void()> onContinue_;
     QLineEdit* email_;
@@ -82,8 +96,9 @@ struct PermissionStepContent {
     QString buttonTitle;
     std::vector<RelatedTile> related;
 
-    static PermissionStepContent accessibility();
-    static PermissionStepContent calendar();
+    // `notched`: the island hangs from a notch, which the texts name (else the island).
+    static PermissionStepContent accessibility(bool notched);
+    static PermissionStepContent calendar(bool notched);
 };
 
 // How the feature tiles come in when their row first shows: each icon grows from 0.86 of its
@@ -176,8 +191,9 @@ private:
 class UnlocksScreen final : public OnboardingScreen {
     Q_OBJECT
 public:
-    UnlocksScreen(PermissionsService& permissions, OnboardingMotion motion, std::function<void()> onContinue,
-                  QWidget* parent = nullptr);
+    // `notched`: the island hangs from a notch, which the rows name (else the island).
+    UnlocksScreen(PermissionsService& permissions, bool notched, OnboardingMotion motion,
+                  std::function<void()> onContinue, QWidget* parent = nullptr);
 
     // Microphone, Full Disk Access, Screen Recording, Contacts, Browser control.
     static std::vector<PermissionsService::Kind> kinds();
@@ -198,6 +214,7 @@ private:
     QRectF rowRect(int row) const;
 
     PermissionsService& permissions_;
+    bool notched_;
     std::vector<OnboardingWideButton*> grants_;
     std::set<PermissionsService::Kind> asked_;  // whose "Grant" was pressed
     OnboardingWideButton* continue_;

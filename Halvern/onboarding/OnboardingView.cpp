@@ -145,21 +145,23 @@ void OnboardingView::buildScreen()
 {
     const OnboardingStep step = step_;
     const auto next = [this, step] { advance(step); };
+    const bool notched = model_.usesNotchAttachedShape();
     OnboardingScreen* screen = nullptr;
     switch (step) {
     case OnboardingStep::welcome:
-        screen = new WelcomeScreen(model_.settings(), motion(), hooks_.submitEmail, next, this);
+        screen = new WelcomeScreen(model_.settings(), notched, motion(), hooks_.submitEmail, next, this);
         break;
     case OnboardingStep::demo: screen = new DemoScreen(model_.demo(), model_, next, this); break;
     case OnboardingStep::accessibility:
-        screen = new PermissionScreen(permissions_, PermissionStepContent::accessibility(), motion(), next, this);
+        screen =
+            new PermissionScreen(permissions_, PermissionStepContent::accessibility(notched), motion(), next, this);
         break;
     case OnboardingStep::calendar:
-        screen = new PermissionScreen(permissions_, PermissionStepContent::calendar(), motion(), next, this);
+        screen = new PermissionScreen(permissions_, PermissionStepContent::calendar(notched), motion(), next, this);
         break;
     case OnboardingStep::unlocks:
         screen = new UnlocksScreen(
-            permissions_, motion(), [this] { completeFromLastStep(); }, this);
+            permissions_, notched, motion(), [this] { completeFromLastStep(); }, this);
         break;
     }
     screen->setGeometry(rect());

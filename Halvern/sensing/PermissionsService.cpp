@@ -1,6 +1,7 @@
 #include "sensing/PermissionsService.h"
 
 #include "calendar/CalendarService.h"
+#include "foundation/IslandPlace.h"
 #include "foundation/Publish.h"
 #include "platform/DesktopPermissions.h"
 
@@ -167,8 +168,9 @@ QString PermissionsService::symbol(Kind kind)
     return {};
 }
 
-QString PermissionsService::reason(Kind kind)
+QString PermissionsService::reason(Kind kind, bool notched)
 {
+    const QString place = IslandPlace::word(notched);
     switch (kind) {
     case Kind::accessibility:
         return QStringLiteral(
@@ -176,8 +178,9 @@ QString PermissionsService::reason(Kind kind)
             "camera during calls.");
     case Kind::calendar:
         return QStringLiteral(
-            "Shows your next meeting and puts a Join button in the notch. Events stay on this "
-            "computer.");
+                   "Shows your next meeting and puts a Join button in the %1. Events stay on this "
+                   "computer.")
+            .arg(place);
     case Kind::microphone:
         return QStringLiteral("Dictation. Speech is transcribed on this computer and never uploaded.");
     case Kind::fullDisk:
@@ -189,9 +192,10 @@ QString PermissionsService::reason(Kind kind)
             "read on this computer and never leave it.");
     case Kind::automation:
         return QStringLiteral(
-            "Lists your open tabs in the notch and runs Google Meet controls, through the "
-            "accessibility bus. Chromium-based browsers are set to start with it; restart a browser "
-            "that is running for it to take effect.");
+                   "Lists your open tabs in the %1 and runs Google Meet controls, through the "
+                   "accessibility bus. Chromium-based browsers are set to start with it; restart a "
+                   "browser that is running for it to take effect.")
+            .arg(place);
     }
     return {};
 }

@@ -36,10 +36,11 @@ public:
     static const std::array<Kind, 7>& allKinds();
     // The case name, also the launch switch's permission name: "fullDisk".
     static QString rawValue(Kind kind);
-    // How every window names a kind: its title, its symbol and what it is for.
+    // How every window names a kind: its title, its symbol and what it is for, which names the
+    // notch where the island hangs from one (`notched`), else the island.
     static QString title(Kind kind);
     static QString symbol(Kind kind);
-    static QString reason(Kind kind);
+    static QString reason(Kind kind, bool notched);
     // What the user does to grant a kind on this desktop, once asking has not done it.
     static QString howToGrant(Kind kind);
     // Exactly the seven case names, case-sensitive; none for any other text.

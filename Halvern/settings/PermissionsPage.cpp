@@ -54,11 +54,11 @@ StatusLook statusLook(Kind kind, Status status, bool available)
     return {QStringLiteral("circle.dashed"), QStringLiteral("Not granted"), {}};
 }
 
-QString reason(Kind kind, bool available)
+QString reason(Kind kind, bool available, bool notched)
 {
     const QString standIn = available ? QString() : PermissionsService::standIn(kind);
-    return standIn.isEmpty() ? PermissionsService::reason(kind)
-                             : PermissionsService::reason(kind) + QLatin1Char(' ') + standIn;
+    const QString reason = PermissionsService::reason(kind, notched);
+    return standIn.isEmpty() ? reason : reason + QLatin1Char(' ') + standIn;
 }
 
 std::optional<QString> buttonTitle(Status status, bool available)
@@ -135,7 +135,7 @@ private:
 // One permission: its tile, title and reason, its status and, when it can be asked for, a button.
 class PermissionRow final : public QWidget {
 public:
-    PermissionRow(PermissionsService& service, Kind kind, bool divider)
+    PermissionRow(PermissionsService& service, Kind kind, bool notched, bool divider)
         : service_(service)
         , kind_(kind)
         , divider_(divider)
@@ -153,7 +153,7 @@ public:
             new SettingsText(PermissionsService::title(kind), SettingsStyle::font(13), SettingsStyle::primaryText());
         title->setObjectName(QStringLiteral("rowTitle"));
         texts->addWidget(title);
-        texts->addWidget(new SettingsText(permissionspage::reason(kind, service.isAvailable(kind)),
+        texts->addWidget(new SettingsText(permissionspage::reason(kind, service.isAvailable(kind), notched),
                                           SettingsStyle::font(11), SettingsStyle::secondaryText(),
                                           SettingsText::Lines::wrap));
         layout->addLayout(texts, 1);
@@ -204,10 +204,11 @@ public:
         auto* body = new SettingsPageBody;
         layout->addWidget(body);
 
-        const auto card = [this, body](const QString& header, std::span<const Kind> kinds) {
+        const bool notched = model.usesNotchAttachedShape();
+        const auto card = [this, body, notched](const QString& header, std::span<const Kind> kinds) {
             auto* c = new SettingsCard(header + permissionspage::summary(kinds, service_->statuses()));
             for (std::size_t i = 0; i < kinds.size(); ++i) {
-                auto* row = new PermissionRow(*service_, kinds[i], i + 1 < kinds.size());
+                auto* row = new PermissionRow(*service_, kinds[i], notched, i + 1 < kinds.size());
                 rows_.push_back(row);
                 c->addRow(row);
             }

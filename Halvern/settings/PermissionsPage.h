@@ -33,9 +33,9 @@ struct StatusLook {
     friend bool operator==(const StatusLook&, const StatusLook&) = default;
 };
 StatusLook statusLook(Kind kind, Status status, bool available);
-// What a row says under its title: what the permission is for and, where nothing is to be
-// granted, what does the job here.
-QString reason(Kind kind, bool available);
+// What a row says under its title: what the permission is for (naming the notch where the
+// island hangs from one) and, where nothing is to be granted, what does the job here.
+QString reason(Kind kind, bool available, bool notched);
 // The colour of a granted and of a denied permission, wherever one is shown.
 QColor grantedColor();
 QColor deniedColor();

@@ -1,5 +1,6 @@
 #include "settings/SettingsSidebar.h"
 
+#include "foundation/IslandPlace.h"
 #include "settings/SettingsIconTile.h"
 #include "settings/SettingsSearch.h"
 #include "settings/SettingsStyle.h"
@@ -195,6 +196,13 @@ void SettingsSidebar::setSelection(SettingsPage page)
     for (SettingsSidebarRow* row : rows_) row->setSelected(row->page() == page);
 }
 
+void SettingsSidebar::setNotched(bool notched)
+{
+    if (notched == notched_) return;
+    notched_ = notched;
+    rebuild();
+}
+
 std::vector<SettingsPage> SettingsSidebar::listedPages() const
 {
     std::vector<SettingsPage> pages;
@@ -232,7 +240,7 @@ void SettingsSidebar::rebuild()
     if (SettingsSearch::trimHorizontalSpace(query()).isEmpty()) {
         addRow(SettingsPage::general);
         addRow(SettingsPage::permissions);
-        addSectionLabel(QStringLiteral("Notch"));
+        addSectionLabel(IslandPlace::heading(notched_));
         for (const SettingsPage page :
              {SettingsPage::systemHUD, SettingsPage::nowPlaying, SettingsPage::calendar, SettingsPage::messages,
               SettingsPage::tray, SettingsPage::transcribe, SettingsPage::apps, SettingsPage::lockScreen}) {

@@ -60,9 +60,9 @@ private:
 };
 
 // The window's left column: the search field over the list of pages in two sections
-// ("Notch", "Lumeva"), or, while there is a query, the pages that match it ("No results"
-// when none does). Choosing a row asks for its page; the sidebar itself never changes the
-// selection.
+// ("Notch", or "Island" where the island floats, and "Lumeva"), or, while there is a query, the
+// pages that match it ("No results" when none does). Choosing a row asks for its page; the
+// sidebar itself never changes the selection.
 class SettingsSidebar final : public QWidget {
     Q_OBJECT
 public:
@@ -72,6 +72,8 @@ public:
     void setQuery(const QString& query);
     SettingsSearchField* searchField() const { return search_; }
     void setSelection(SettingsPage page);
+    // Whether the island hangs from a notch, which the features' section is named for.
+    void setNotched(bool notched);
 
     // What the sidebar lists now, top to bottom.
     std::vector<SettingsPage> listedPages() const;
@@ -99,6 +101,7 @@ private:
     QWidget* list_;
     QVBoxLayout* listLayout_;
     SettingsPage selection_ = SettingsPage::general;
+    bool notched_ = true;
     std::vector<SettingsSidebarRow*> rows_;
     std::vector<SettingsText*> labels_;
     SettingsText* noResults_ = nullptr;

@@ -175,6 +175,8 @@ SettingsWindow::SettingsWindow(AppModel& model, PageFactory pages, QWidget* pare
     detailLayout->addWidget(scroll_, 1);
 
     connect(sidebar_, &SettingsSidebar::pageChosen, this, &SettingsWindow::select);
+    sidebar_->setNotched(model_.usesNotchAttachedShape());
+    connect(&model_, &AppModel::usesNotchAttachedShapeChanged, sidebar_, &SettingsSidebar::setNotched);
     connect(&model_, &AppModel::pendingSettingsPageChanged, this, [this] {
         if (isVisible()) takePendingPage();
     });

@@ -73,6 +73,28 @@ TEST_F(DemoDirectorTest, ShowClampsBelowAndFinishesPastTheEnd)
     EXPECT_EQ(finished, 2) << "finishing twice calls onFinish twice";
 }
 
+// The captions speak of the notch only where the island hangs from one, and follow the island's
+// place as each beat starts.
+TEST_F(DemoDirectorTest, TheCaptionsNameTheIslandWhereItFloats)
+{
+    h.model.setUsesNotchAttachedShape(false);
+    for (int beat = 0; beat < demo().total(); ++beat) {
+        demo().show(beat);
+        EXPECT_FALSE(demo().caption().contains(QStringLiteral("notch"), Qt::CaseInsensitive)) << beat;
+        EXPECT_FALSE(demo().subcaption().contains(QStringLiteral("notch"), Qt::CaseInsensitive)) << beat;
+    }
+    demo().show(0);
+    EXPECT_EQ(demo().caption(), "This is your island");
+    demo().show(2);
+    EXPECT_EQ(demo().caption(), "Volume and brightness, in the island");
+
+    h.model.setUsesNotchAttachedShape(true);
+    demo().show(0);
+    EXPECT_EQ(demo().caption(), "This is your notch");
+    demo().show(5);
+    EXPECT_EQ(demo().caption(), "Zoom and Meet, run from the notch");
+}
+
 TEST_F(DemoDirectorTest, ASupersededBeatNeverActs)
 {
     demo().show(1);  // now playing, after 0.45 s

@@ -465,6 +465,41 @@ TEST_F(OnboardingWindowTest, UnlocksListsTheOtherPermissionsWithLinuxMeanings)
     close();
 }
 
+// Where the island floats, no text of the wizard speaks of a notch; where it hangs from one,
+// the texts name it. The welcome card names the product and teaches the click, which opens the
+// island with any mouse.
+TEST_F(OnboardingWindowTest, TheTextsNameTheIslandWhereNoNotchExists)
+{
+    EXPECT_EQ(WelcomeScreen::subtitle(), "Lumeva for Linux");
+    for (const bool notched : {false, true}) {
+        const std::vector<WelcomeScreen::Hint> hints = WelcomeScreen::hints(notched);
+        ASSERT_EQ(hints.size(), 4u);
+        EXPECT_EQ(hints.front().title, "Click");
+        EXPECT_EQ(hints.back().detail, notched ? "onto the notch" : "onto the island");
+        QStringList texts;
+        for (const WelcomeScreen::Hint& hint : hints) texts << hint.title << hint.detail;
+        for (const PermissionStepContent& step :
+             {PermissionStepContent::accessibility(notched), PermissionStepContent::calendar(notched)})
+            texts << step.purpose << step.caption;
+        for (Kind kind : UnlocksScreen::kinds()) texts << PermissionsService::reason(kind, notched);
+        EXPECT_EQ(texts.join(u' ').contains(QStringLiteral("notch"), Qt::CaseInsensitive), notched)
+            << texts.join(u'|').toStdString();
+    }
+
+    // The tour's first beat under the line that says the island floats.
+    h.model.setUsesNotchAttachedShape(false);
+    controller.present(OnboardingStep::demo);
+    auto* tour = qobject_cast<DemoScreen*>(view().screen());
+    ASSERT_TRUE(tour);
+    EXPECT_EQ(tour->introLine(), "No notch on this computer, so the island floats at the top of the screen");
+    EXPECT_EQ(tour->displayCaption(), "This is your island");
+    controller.apply(OnboardingCommand::show(OnboardingStep::unlocks));
+    auto* unlocks = qobject_cast<UnlocksScreen*>(view().screen());
+    ASSERT_TRUE(unlocks);
+    EXPECT_EQ(unlocks->rowText(Kind::automation), PermissionsService::reason(Kind::automation, false));
+    close();
+}
+
 // A grant this desktop has no prompt for shows the settings behind the wizard (how the window
 // manager stacks them is tested under openbox), and the row says what to do instead of
 // repeating what the permission is for.
@@ -477,7 +512,7 @@ TEST_F(OnboardingWindowTest, GrantOnTheLastStepOpensTheSettingsBehindAndSaysWhat
     controller.present(OnboardingStep::unlocks);
     auto* screen = qobject_cast<UnlocksScreen*>(view().screen());
     ASSERT_TRUE(screen);
-    EXPECT_EQ(screen->rowText(Kind::microphone), PermissionsService::reason(Kind::microphone));
+    EXPECT_EQ(screen->rowText(Kind::microphone), PermissionsService::reason(Kind::microphone, true));
 
     screen->grantButton(Kind::microphone)->click();
     EXPECT_EQ(behind, QStringList{"permissions"});
@@ -485,7 +520,7 @@ TEST_F(OnboardingWindowTest, GrantOnTheLastStepOpensTheSettingsBehindAndSaysWhat
     EXPECT_EQ(screen->rowText(Kind::microphone), PermissionsService::howToGrant(Kind::microphone));
 
     h.permissions.report(false, DesktopPermissions::Microphone::available, false);
-    EXPECT_EQ(screen->rowText(Kind::microphone), PermissionsService::reason(Kind::microphone)) << "granted";
+    EXPECT_EQ(screen->rowText(Kind::microphone), PermissionsService::reason(Kind::microphone, true)) << "granted";
     close();
 }
 

@@ -123,6 +123,11 @@ TEST_F(SettingsWindowTest, ListsEveryPageInTwoSectionsUntilThereIsAQuery)
     QTest::mouseClick(sidebar.searchField()->clearButton(), Qt::LeftButton);
     EXPECT_EQ(sidebar.query(), QString());
     EXPECT_EQ(listed(), everyPage);
+
+    // Where the island floats, the features' section is named for it, not for a notch.
+    model.setUsesNotchAttachedShape(false);
+    EXPECT_EQ(sidebar.sectionLabels(), QStringList({"Island", "Lumeva"}));
+    EXPECT_EQ(listed(), everyPage);
     EXPECT_FALSE(sidebar.showsNoResults());
     EXPECT_EQ(window->selection(), lockScreen);
 }

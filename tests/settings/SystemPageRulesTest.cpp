@@ -114,9 +114,11 @@ TEST(PermissionsRulesTest, StatusLabelsAndButtons)
     }
     EXPECT_FALSE(permissionspage::statusLook(K::microphone, S::notRequested, true).color.has_value())
         << "secondary grey";
-    EXPECT_TRUE(permissionspage::reason(K::fullDisk, false).contains("session bus"));
-    EXPECT_TRUE(permissionspage::reason(K::contacts, false).contains("address books"));
-    EXPECT_EQ(permissionspage::reason(K::microphone, false), PermissionsService::reason(K::microphone));
+    EXPECT_TRUE(permissionspage::reason(K::fullDisk, false, true).contains("session bus"));
+    EXPECT_TRUE(permissionspage::reason(K::contacts, false, true).contains("address books"));
+    EXPECT_EQ(permissionspage::reason(K::microphone, false, true), PermissionsService::reason(K::microphone, true));
+    // Where the island floats, the rows name it rather than a notch.
+    EXPECT_TRUE(permissionspage::reason(K::automation, true, false).contains("open tabs in the island"));
 }
 
 TEST(LockScreenRulesTest, LocationRowFollowsThePinAndTheLocationService)

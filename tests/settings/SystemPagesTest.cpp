@@ -204,7 +204,7 @@ TEST_F(SystemPagesTest, PermissionsCountsFollowTheDesktopAndUnavailableKindsOffe
               QStringList({"Needed for the basics · 1 of 1 granted", "Optional features · 2 of 6 granted"}));
     EXPECT_EQ(texts(*view).count("Not available on this desktop"), 0) << "what the desktop lacks, it does otherwise";
     EXPECT_EQ(texts(*view).count("Not needed here"), 2);
-    EXPECT_TRUE(texts(*view).contains(PermissionsService::reason(PermissionsService::Kind::fullDisk) + " " +
+    EXPECT_TRUE(texts(*view).contains(PermissionsService::reason(PermissionsService::Kind::fullDisk, true) + " " +
                                       PermissionsService::standIn(PermissionsService::Kind::fullDisk)));
     int buttons = 0;
     for (QPushButton* button : view->findChildren<QPushButton*>()) buttons += button->isVisibleTo(view.get());
