@@ -4,11 +4,14 @@
 //
 // Run it on a private X display (tools/screenshots.sh does). It opens the window on a
 // throw-away settings file and saves OUTPUT_PREFIX-<state>.png for: the welcome step empty and
-// with a valid address typed, a beat of the tour, the accessibility step before and after the
-// grant, and the last step with Full Disk Access waiting for the finish. Checks, read from the
-// pixels: the window is 440 × 512 at its place; the card is dark; the state's title text is
-// legible; its main button is filled with the accent where the state has one. Each state prints
-// "ok" or "mismatch", and the program exits with 1 after any mismatch.
+// with a valid address typed, the tour's first beat and a later one, the accessibility step
+// before and after the grant, and the last step with Full Disk Access waiting for the finish.
+// The texts name the notch where the island hangs from one: a simulated notch
+// (LUMEVA_SIMULATED_NOTCH) stands for one, else the island floats. Checks, read from the pixels:
+// the window is 440 × 512 at its place; the card is dark; the state's title text is legible; its
+// main button is filled with the accent where the state has one; the welcome card names the
+// product and teaches the click; the tour's first beat names the notch or the island. Each state
+// prints "ok" or "mismatch", and the program exits with 1 after any mismatch.
 
 #include "core/AppModel.h"
 #include "core/DemoDirector.h"
@@ -21,6 +24,7 @@
 #include "platform/fakes/FakeDesktopPermissions.h"
 #include "sensing/PermissionsService.h"
 #include "shell/kit/IslandTheme.h"
+#include "shell/stage/IslandPanelController.h"
 
 #include "ScreenshotPixels.h"
 #include "ScreenshotReport.h"
@@ -90,6 +94,9 @@ int main(int argc, char* argv[])
     RealScheduler scheduler;
     sandbox.platform.services.permissions = &permissions;
     AppModel model(sandbox.settings, scheduler, sandbox.platform);
+    // No island of its own places itself here: the model hears where it would hang.
+    const bool notched = IslandPanelController::simulatedNotchFromEnvironment().has_value();
+    model.setUsesNotchAttachedShape(notched);
     OnboardingWindowController controller(model);
     ScreenshotReport report;
 
@@ -130,12 +137,29 @@ int main(int argc, char* argv[])
             return QStringLiteral("the tray is taught as \"Alt+Super hold\"");
         return QString();
     }());
+    // The product's name under its title, and the click that opens the island with any mouse.
+    report.state(QStringLiteral("welcome-texts"), [&]() -> QString {
+        const QImage shot = photograph(*controller.window());
+        if (!textShows(shot, QRect(100, 160, 240, 26), WelcomeScreen::subtitle(),
+                       OnboardingLook::font(12.5, QFont::Medium), IslandTheme::secondaryText()))
+            return QStringLiteral("\"%1\" is not legible").arg(WelcomeScreen::subtitle());
+        const WelcomeScreen::Hint click = WelcomeScreen::hints(notched).front();
+        if (!textShows(shot, QRect(28, 290, 110, 24), click.title, OnboardingLook::font(11.5, QFont::DemiBold),
+                       IslandTheme::white(0.9)))
+            return QStringLiteral("\"%1\" is not legible").arg(click.title);
+        return QString();
+    }());
     auto* welcome = qobject_cast<WelcomeScreen*>(controller.view()->screen());
     welcome->emailField().setText(QStringLiteral("ada@example.org"));
     shoot(QStringLiteral("welcome-valid"), {QRect(100, 124, 240, 44), QStringLiteral("Lumeva"),
                                             OnboardingLook::font(29, QFont::Bold), Qt::white, QRect(28, 446, 384, 36)});
 
     controller.apply(OnboardingCommand::show(OnboardingStep::demo));
+    wait(600);
+    shoot(QStringLiteral("demo-first"),
+          {QRect(40, 150, 360, 200),
+           notched ? QStringLiteral("This is your notch") : QStringLiteral("This is your island"), bold22, Qt::white,
+           QRect(128, 446, 284, 36)});
     model.demo().show(4);
     wait(2200);
     shoot(QStringLiteral("demo-beat"), {QRect(40, 150, 360, 200), QStringLiteral("Your clipboard, kept"), bold22,

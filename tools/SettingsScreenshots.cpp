@@ -23,6 +23,7 @@
 #include "calendar/CalendarService.h"
 #include "core/AppModel.h"
 #include "foundation/AppSettings.h"
+#include "foundation/IslandPlace.h"
 #include "foundation/Scheduler.h"
 #include "settings/ActionRow.h"
 #include "settings/SettingsBlocks.h"
@@ -32,6 +33,7 @@
 #include "settings/SettingsText.h"
 #include "settings/SettingsWindow.h"
 #include "settings/SliderRow.h"
+#include "shell/stage/IslandPanelController.h"
 
 #include "ScreenshotPixels.h"
 #include "ScreenshotReport.h"
@@ -267,6 +269,9 @@ int main(int argc, char* argv[])
     ScreenshotSandbox sandbox;
     RealScheduler scheduler;
     AppModel model(sandbox.settings, scheduler, sandbox.platform);
+    // No island of its own places itself here: the model hears where it would hang, a simulated
+    // notch (LUMEVA_SIMULATED_NOTCH) standing for one.
+    model.setUsesNotchAttachedShape(IslandPanelController::simulatedNotchFromEnvironment().has_value());
     // The calendar page with calendars of two accounts and a calendar file the user added.
     model.services().calendar().setAuthorizationStatus(CalendarAuthorization::fullAccess);
     model.services().calendar().setAvailableCalendars(
@@ -283,6 +288,20 @@ int main(int argc, char* argv[])
     window.show();
     wait(kSettleMilliseconds);
     ScreenshotReport report;
+
+    // The sidebar's sections: the features' one named for the notch or, floating, the island.
+    report.state(QStringLiteral("sidebar"), [&]() -> QString {
+        const QImage shot = photograph(window);
+        const QStringList labels = window.sidebar()->sectionLabels();
+        const QString features = IslandPlace::heading(model.usesNotchAttachedShape());
+        if (labels != QStringList{features, QStringLiteral("Lumeva")})
+            return QStringLiteral("the sections are %1").arg(labels.join(QStringLiteral(", ")));
+        for (const SettingsText* label : window.sidebar()->findChildren<SettingsText*>()) {
+            if (labels.contains(label->text()) && !legible(shot, *label, window))
+                return QStringLiteral("\"%1\" is not legible").arg(label->text());
+        }
+        return QString();
+    }());
 
     for (const SettingsPage page : allSettingsPages()) {
         window.select(page);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the island's screenshot tool and photographs the island in each state on a private
 # virtual X display, once floating and once hanging from a simulated notch, then the settings
-# window on each of its pages and in its search, then the welcome window; the resting island once
-# more under a compositor that draws shadows. Every picture is
+# window on each of its pages and in its search, then the welcome window, floating and attached;
+# the resting island once more under a compositor that draws shadows. Every picture is
 # checked against the layout rule ("ok" or "mismatch" per state); the script fails on any
 # mismatch. Look at the pictures too: they land in build/screenshots (or the folder given).
 set -euo pipefail
@@ -39,17 +39,23 @@ if ! env -u DISPLAY -u WAYLAND_DISPLAY -u LUMEVA_SIMULATED_NOTCH QT_QPA_PLATFORM
   "$tool" "$out/composited"; then
   status=1
 fi
-# The settings window: every page, its blocks and its search.
+# The settings window: every page, its blocks and its search, the island floating.
 echo "== settings"
-if ! env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1512x982x24" \
+if ! env -u DISPLAY -u WAYLAND_DISPLAY -u LUMEVA_SIMULATED_NOTCH QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1512x982x24" \
   "$settings_tool" "$out/settings"; then
   status=1
 fi
-# The welcome window: its steps, a beat of the tour, a permission before and after the grant.
-echo "== onboarding"
-if ! env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1512x982x24" \
-  "$build_dir/tools/onboarding_screenshots" "$out/onboarding"; then
-  status=1
-fi
+# The welcome window: its steps, beats of the tour, a permission before and after the grant;
+# once where the island floats and once hanging from a simulated notch, which its texts name.
+for notch in "" 200x32; do
+  name=onboarding${notch:+-attached}
+  echo "== $name"
+  environment=(-u DISPLAY -u WAYLAND_DISPLAY -u LUMEVA_SIMULATED_NOTCH QT_QPA_PLATFORM=xcb)
+  if [ -n "$notch" ]; then environment+=(LUMEVA_SIMULATED_NOTCH="$notch"); fi
+  if ! env "${environment[@]}" xvfb-run -a -s "-screen 0 1512x982x24" \
+    "$build_dir/tools/onboarding_screenshots" "$out/$name"; then
+    status=1
+  fi
+done
 echo "pictures in $out"
 exit $status
