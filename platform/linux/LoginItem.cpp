@@ -1,43 +1,18 @@
 #include "platform/linux/LoginItem.h"
 
+#include "platform/DesktopEntryValues.h"
 #include "platform/LocalFile.h"
 #include "platform/UserFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 
 const char* const entryName = "lumeva.desktop";
-
-// The program as one argument of an Exec line: quoted, with the characters that are special
-// inside quotes escaped, then with the escapes every desktop-entry string value uses.
-QString execArgument(const QString& program)
-{
-    QString quoted;
-    for (const QChar c : program) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') quoted += u'\\';
-        quoted += c;
-    }
-    quoted = u'"' + quoted + u'"';
-    quoted.replace(u'%', QStringLiteral("%%"));
-
-    QString value;
-    for (const QChar c : quoted) {
-        if (c == u'\\')
-            value += QStringLiteral("\\\\");
-        else if (c == u'\n')
-            value += QStringLiteral("\\n");
-        else if (c == u'\t')
-            value += QStringLiteral("\\t");
-        else if (c == u'\r')
-            value += QStringLiteral("\\r");
-        else
-            value += c;
-    }
-    return value;
-}
 
 // No desktop entry is anywhere near this long.
 constexpr qint64 maxEntryBytes = 1024 * 1024;
@@ -45,28 +20,47 @@ constexpr qint64 maxEntryBytes = 1024 * 1024;
 // Whether the entry's main group says Hidden=true, which desktops read as "deleted".
 bool isHidden(const QByteArray& entry)
 {
-    bool inMainGroup = false;
-    for (const QString& raw : QString::fromUtf8(entry).split(u'\n')) {
-        const QString line = raw.trimmed();
-        if (line.startsWith(u'[')) {
-            inMainGroup = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        const qsizetype equals = line.indexOf(u'=');
-        if (!inMainGroup || equals < 0) continue;
-        if (line.left(equals).trimmed() == QLatin1String("Hidden")) {
-            return line.mid(equals + 1).trimmed() == QLatin1String("true");
-        }
-    }
-    return false;
+    return DesktopEntryValues::mainGroupValue(entry, u"Hidden") == QLatin1String("true");
+}
+
+// The executable file an installed desktop entry names by its full path; none for anything else.
+std::optional<QString> namedProgram(const QString& entryPath)
+{
+    const std::optional<QByteArray> entry = LocalFile::readRegular(entryPath, maxEntryBytes);
+    if (!entry) return std::nullopt;
+    const std::optional<QString> program = DesktopEntryValues::execProgram(*entry);
+    if (!program || !LocalFile::isAbsolutePath(*program)) return std::nullopt;
+    const QFileInfo file(*program);
+    if (!file.isFile() || !file.isExecutable()) return std::nullopt;
+    return program;
+}
+
+QString installedEntry(const QString& dataFolder)
+{
+    return QDir(dataFolder).filePath(QStringLiteral("applications/") + entryName);
 }
 
 }  // namespace
 
-LoginItem::LoginItem(QString autostartFolder, QString executable)
+LoginItem::LoginItem(QString autostartFolder, QString executable, std::optional<QStringList> dataFolders)
     : folder_(std::move(autostartFolder))
     , executable_(executable.isEmpty() ? QCoreApplication::applicationFilePath() : std::move(executable))
+    , dataFolders_(dataFolders ? std::move(*dataFolders)
+                               : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
 {
+}
+
+QString LoginItem::program() const
+{
+    // Installed, a program sits in <prefix>/bin with the menu's entry in <prefix>/share.
+    const QString ownPrefix = QFileInfo(executable_).absoluteDir().filePath(QStringLiteral("../share"));
+    const std::optional<QString> own = namedProgram(installedEntry(ownPrefix));
+    const QString running = QFileInfo(executable_).canonicalFilePath();
+    if (own && !running.isEmpty() && QFileInfo(*own).canonicalFilePath() == running) return executable_;
+    for (const QString& folder : dataFolders_) {
+        if (const std::optional<QString> installed = namedProgram(installedEntry(folder))) return *installed;
+    }
+    return executable_;
 }
 
 QString LoginItem::standardFolder()
@@ -97,7 +91,7 @@ std::optional<QString> LoginItem::registerItem() const
                               "Exec=%1\n"
                               "Terminal=false\n"
                               "X-GNOME-Autostart-enabled=true\n")
-                              .arg(execArgument(executable_));
+                              .arg(DesktopEntryValues::execArgument(program()));
     const std::optional<QString> error = UserFile::write(entryPath(), entry.toUtf8());
     if (!error) return std::nullopt;
     return QCoreApplication::translate("LoginItem", "Could not write the autostart entry (%1).").arg(*error);

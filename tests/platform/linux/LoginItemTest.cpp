@@ -1,9 +1,13 @@
 #include "platform/linux/LoginItem.h"
 
+#include "platform/DesktopEntryValues.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <vector>
@@ -26,7 +30,7 @@ void writeFile(const QString& path, const QByteArray& text)
 TEST(LoginItem, RegisteringWritesAnAutostartEntryAndUnregisteringRemovesIt)
 {
     QTemporaryDir dir;
-    const LoginItem item(dir.filePath("config/autostart"), "/opt/lumeva/bin/lumeva");
+    const LoginItem item(dir.filePath("config/autostart"), "/opt/lumeva/bin/lumeva", QStringList{});
     EXPECT_FALSE(item.isEnabled());
 
     ASSERT_EQ(item.registerItem(), std::nullopt);
@@ -45,11 +49,98 @@ TEST(LoginItem, RegisteringWritesAnAutostartEntryAndUnregisteringRemovesIt)
 TEST(LoginItem, ExecLineQuotesAndEscapesTheProgramPath)
 {
     QTemporaryDir dir;
-    const LoginItem item(dir.path(), R"(/opt/My Apps/$HOME "100%"\lumeva)");
+    const LoginItem item(dir.path(), R"(/opt/My Apps/$HOME "100%"\lumeva)", QStringList{});
     ASSERT_EQ(item.registerItem(), std::nullopt);
     // Inside quotes $, " and \ get a backslash, % doubles, then every backslash of the value doubles.
     EXPECT_TRUE(readAll(item.entryPath()).contains(R"(Exec="/opt/My Apps/\\$HOME \\"100%%\\"\\\\lumeva")"))
         << readAll(item.entryPath()).constData();
+}
+
+// A program file of the tests': an empty script, runnable or not.
+QString makeProgram(const QString& path, bool runnable = true)
+{
+    EXPECT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n");
+    file.close();
+    file.setPermissions(runnable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                 : QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+// Installs the app into `prefix` as its install does: the program in bin, and the menu's desktop
+// entry, written by the install's own step, in share/applications.
+QString install(const QString& prefix, bool runnable = true)
+{
+    QProcess cmake;
+    cmake.start(
+        QStringLiteral(LUMEVA_CMAKE),
+        {"-DCMAKE_INSTALL_PREFIX=" + prefix, QStringLiteral("-DLUMEVA_DESKTOP_TEMPLATE=" LUMEVA_DESKTOP_ENTRY_TEMPLATE),
+         "-DLUMEVA_DESKTOP_STAGED=" + prefix + "/staged", QStringLiteral("-P"),
+         QStringLiteral(LUMEVA_DESKTOP_ENTRY_INSTALL)});
+    EXPECT_TRUE(cmake.waitForFinished(30000));
+    EXPECT_EQ(cmake.exitCode(), 0) << cmake.readAllStandardError().constData();
+    EXPECT_TRUE(QFile::exists(prefix + "/share/applications/lumeva.desktop"));
+    return makeProgram(prefix + "/bin/lumeva", runnable);
+}
+
+// What the autostart entry starts.
+QString started(const LoginItem& item)
+{
+    return DesktopEntryValues::execProgram(readAll(item.entryPath())).value_or(QStringLiteral("(none)"));
+}
+
+// The entry starts the installed program where there is one, so that it outlives the clone it
+// was switched on from.
+TEST(LoginItem, TheEntryStartsTheInstalledProgram)
+{
+    QTemporaryDir dir;
+    const QString build = makeProgram(dir.filePath("clone/build/Halvern/lumeva"));
+    const QString home = dir.filePath("home/.local");
+    const QString opt = dir.filePath("opt/Lumeva $Apps \"100%\"");  // quoted on the Exec line
+    const QString installedHome = install(home);
+    const QString installedOpt = install(opt);
+    install(dir.filePath("not-runnable"), false);
+    QFile::remove(install(dir.filePath("removed")));
+    const QString noData = dir.filePath("no-data");
+
+    struct Case {
+        const char* what;
+        QString running;
+        QStringList dataFolders;
+        QString started;
+    };
+    const Case cases[] = {
+        {"a build never installed", build, {noData}, build},
+        {"a build, installed since", build, {noData, home + "/share", opt + "/share"}, installedHome},
+        {"a build, installed where the entry is quoted", build, {opt + "/share"}, installedOpt},
+        {"the installed program itself", installedOpt, {home + "/share"}, installedOpt},
+        {"an entry whose program is not runnable", build, {dir.filePath("not-runnable/share")}, build},
+        {"an entry whose program is gone", build, {dir.filePath("removed/share")}, build},
+    };
+    for (const Case& c : cases) {
+        const LoginItem item(dir.filePath("autostart"), c.running, c.dataFolders);
+        EXPECT_EQ(item.program(), c.started) << c.what;
+        ASSERT_EQ(item.registerItem(), std::nullopt) << c.what;
+        EXPECT_EQ(started(item), c.started) << c.what;
+    }
+}
+
+// Switched on from the clone, then installed: switching it on again rewrites the entry.
+TEST(LoginItem, RegisteringAgainAfterAnInstallRewritesTheEntry)
+{
+    QTemporaryDir dir;
+    const QString build = makeProgram(dir.filePath("clone/build/Halvern/lumeva"));
+    const QString data = dir.filePath("home/.local/share");
+    const LoginItem item(dir.filePath("autostart"), build, QStringList{data});
+    ASSERT_EQ(item.registerItem(), std::nullopt);
+    EXPECT_EQ(started(item), build);
+
+    const QString installed = install(dir.filePath("home/.local"));
+    EXPECT_TRUE(item.isEnabled());
+    ASSERT_EQ(item.registerItem(), std::nullopt);
+    EXPECT_EQ(started(item), installed);
 }
 
 TEST(LoginItem, AHiddenEntryIsNotEnabled)
