@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -127,7 +128,7 @@ std::optional<QString> UserFile::write(const QString& path, const QByteArray& by
     const QString folder = QFileInfo(QFile::decodeName(target.path)).absolutePath();
     if (auto error = makeFolder(folder)) return error;
 
-    QByteArray temporary = target.path + ".XXXXXX";
+    QByteArray temporary = target.path + temporaryMarker + "XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return QStringLiteral("cannot save %1: %2").arg(path, systemError(errno));
     auto fail = [&](int error) {
@@ -167,21 +168,27 @@ int UserFile::removeAbandonedTemporaries(const QString& path)
     const Target target = resolve(path);
     if (target.state == Reading::State::refused) return 0;
     const QFileInfo file(QFile::decodeName(target.path));
-    const QString prefix = file.fileName() + u'.';
+    const QString prefix = file.fileName() + QLatin1String(temporaryMarker);
     const QDir folder(file.absolutePath());
+    const auto now = std::chrono::system_clock::now();
     int removed = 0;
-    for (const QString& name :
-         folder.entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::System)) {
-        // mkostemp's letters and digits; a word of six lower-case letters is someone's name.
+    // Compared by hand, not as a pattern: the file's own name may hold "*", "?" or "[".
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name.size() != prefix.size() + 6 || !name.startsWith(prefix)) continue;
+        // mkostemp's letters and digits.
         const QStringView suffix = QStringView(name).sliced(prefix.size());
         const bool madeHere = std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
-            return c.isDigit() || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+            return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
         });
-        const bool word = std::all_of(suffix.begin(), suffix.end(), [](QChar c) { return c >= u'a' && c <= u'z'; });
-        if (!madeHere || word) continue;
+        if (!madeHere) continue;
         const QByteArray encoded = QFile::encodeName(folder.filePath(name));
         struct stat info {};
         if (::lstat(encoded.constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid()) continue;
+        // Written to lately: a save that may still be running. A time ahead of the clock counts as lately.
+        const auto written =
+            std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+        if (now - written <= longestSave) continue;
         if (::unlink(encoded.constData()) == 0) ++removed;
     }
     if (removed > 0) {

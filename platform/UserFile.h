@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 #include <sys/types.h>
@@ -42,11 +43,24 @@ Reading read(const QString& path, qint64 maxBytes);
 // left as it was, the temporary is removed, and the error is returned, naming the path.
 std::optional<QString> write(const QString& path, const QByteArray& bytes, mode_t mode = privateFile);
 
+// How long a save may take, from making its temporary to renaming it over the file. The largest
+// file the app saves, the tray's index (at most 64 MB), is written and synced within about a
+// minute even on a disk that takes a megabyte a second; a temporary left untouched for longer
+// belongs to no save still running, in this process or another.
+constexpr std::chrono::minutes longestSave{10};
+
+// What write() puts between the file's name and the six random letters or digits of its
+// temporary: "lumeva.ini.lumeva-unfinished-save-a1B2c3". Nobody names a file so, and a leftover
+// says what it is.
+constexpr char temporaryMarker[] = ".lumeva-unfinished-save-";
+
 // Removes the temporaries that saves of the file at `path` (a link followed, as write() does)
-// left behind when the process was killed in the middle: regular files of this user named as
-// write() names them, the file's name, a dot and six letters or digits. Six lower-case letters
-// read as a word ("lumeva.ini.backup") and are left alone. Run once, before the first save of
-// the file; returns how many went.
+// left behind when their process was killed in the middle: regular files of this user named by
+// the file's name, temporaryMarker and six letters or digits, that nothing has written to for
+// longestSave (one written more recently may be a save of another instance, still running).
+// Nothing else goes: not a name of the user's own, however alike ("lumeva.ini.bak001"), nor what
+// versions that named their temporaries "<file>.XXXXXX" left, which no rule tells apart from the
+// user's copies. Run at start, before the first save of the file; returns how many went.
 int removeAbandonedTemporaries(const QString& path);
 
 // Creates `folder` and any missing parent with privateFolder; an existing folder is left as it

@@ -39,7 +39,7 @@ QString SettingsFile::recoveredPath(const QString& path) { return path + QString
 std::unique_ptr<SettingsStore> SettingsFile::open(const QString& path)
 {
     removeAbandonedLock(path);
-    // Saves cut short by a killed process leave their temporaries; nothing is saving now.
+    // Saves cut short by a killed process leave their temporaries; those long untouched go.
     UserFile::removeAbandonedTemporaries(path);
     UserFile::removeAbandonedTemporaries(recoveredPath(path));
     auto settings = std::make_unique<SettingsStore>(path);

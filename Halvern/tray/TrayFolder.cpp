@@ -51,7 +51,7 @@ QString TrayFolder::blobFolder() const { return folder_ + QStringLiteral("/blobs
 
 QList<TrayItem> TrayFolder::load()
 {
-    // Saves cut short by a killed process leave their temporaries; nothing is writing now.
+    // Saves cut short by a killed process leave their temporaries; those long untouched go.
     UserFile::removeAbandonedTemporaries(indexPath());
     const UserFile::Reading reading = UserFile::read(indexPath(), TrayIndex::maxFileBytes);
     switch (reading.state) {

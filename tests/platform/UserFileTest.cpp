@@ -1,6 +1,7 @@
 #include "platform/UserFile.h"
 
 #include "support/FileSizeLimit.h"
+#include "support/InterruptedSave.h"
 #include "support/PathsThatAreNoFile.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -42,38 +47,72 @@ QStringList entriesOf(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-// A save cut short by a kill leaves its temporary beside the file; the next start removes those
-// and nothing else, the file itself least of all.
-TEST(UserFile, TemporariesOfSavesCutShortAreRemoved)
+// Sets the time a file was last written `seconds` before now (after it, for a negative count).
+void writtenAgo(const QString& path, int seconds)
+{
+    timespec times[2];
+    ASSERT_EQ(::clock_gettime(CLOCK_REALTIME, &times[0]), 0);
+    times[0].tv_sec -= seconds;
+    times[1] = times[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+// A save cut short by a kill leaves its temporary beside the file; a later start removes it once
+// no save can still be writing it, and nothing else: not a name that merely looks alike, not
+// what older versions' saves left (no rule tells those from the user's own copies), not what
+// is no regular file of the user's, the file itself least of all.
+TEST(UserFile, OnlyTemporariesOfSavesKilledLongAgoAreRemoved)
 {
     QTemporaryDir dir;
     const QString index = dir.filePath("index.json");
     writeFile(index, "[]", 0600);
+    const int old = int(std::chrono::seconds(UserFile::longestSave).count()) + 60;
+    const QString marker = QString::fromLatin1(UserFile::temporaryMarker);
     struct Entry {
-        const char* name;
+        QString name;
+        int age;  // seconds since it was last written
         bool removed;
     };
     const Entry entries[] = {
-        {"index.json.a1B2c3", true},  {"index.json.QWERTY", true},   {"index.json.000000", true},
-        {"index.json.backup", false},  // a word: someone's own copy
-        {"index.json.ab12", false},   {"index.json.a1B2c3d", false}, {"index.json.rejected-20261216T101010Z", false},
-        {"index.jsonXa1B2c", false},  {"tray.json.a1B2c3", false},
+        {leaveInterruptedSave(index), old, true},
+        {leaveInterruptedSave(index), 0, false},      // perhaps another instance, saving now
+        {leaveInterruptedSave(index), -3600, false},  // written "later" by a clock set back since
+        {"index.json" + marker + "Zz9Zz9", old, true},
+        {"index.json" + marker + "a1B2c", old, false},
+        {"index.json" + marker + "a1B2c3d", old, false},
+        {"index.json" + marker + "a1-2c3", old, false},
+        {"index.json.a1B2c3", old, false},  // an earlier version's temporary, or the user's copy
+        {"index.json.QWERTY", old, false},
+        {"index.json.rejected-20261216T101010Z", old, false},
+        {"tray.json" + marker + "a1B2c3", old, false},
     };
-    for (const Entry& entry : entries) writeFile(dir.filePath(entry.name), "[", 0600);
-    ASSERT_TRUE(QDir().mkdir(dir.filePath("index.json.F0lder")));
-    ASSERT_TRUE(QFile::link(index, dir.filePath("index.json.L1nked")));
+    for (const Entry& entry : entries) {
+        ASSERT_FALSE(entry.name.isEmpty()) << "a save cut short leaves its temporary";
+        if (!QFile::exists(dir.filePath(entry.name))) writeFile(dir.filePath(entry.name), "[", 0600);
+        writtenAgo(dir.filePath(entry.name), entry.age);
+    }
+    const QString folder = "index.json" + marker + "F0lder";
+    const QString link = "index.json" + marker + "L1nked";
+    ASSERT_TRUE(QDir().mkdir(dir.filePath(folder)));
+    ASSERT_TRUE(QFile::link(index, dir.filePath(link)));
+    writtenAgo(dir.filePath(folder), old);
+    writtenAgo(dir.filePath(link), old);
 
-    EXPECT_EQ(UserFile::removeAbandonedTemporaries(index), 3);
-    for (const Entry& entry : entries) EXPECT_EQ(QFile::exists(dir.filePath(entry.name)), !entry.removed) << entry.name;
-    EXPECT_TRUE(QFileInfo(dir.filePath("index.json.F0lder")).isDir());
-    EXPECT_TRUE(QFileInfo(dir.filePath("index.json.L1nked")).isSymLink());
+    EXPECT_EQ(UserFile::removeAbandonedTemporaries(index), 2);
+    for (const Entry& entry : entries) {
+        EXPECT_EQ(QFile::exists(dir.filePath(entry.name)), !entry.removed) << entry.name.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(dir.filePath(folder)).isDir());
+    EXPECT_TRUE(QFileInfo(dir.filePath(link)).isSymLink());
     EXPECT_EQ(contentOf(index), "[]");
 
     // Through a link, the temporaries beside the file it leads to.
-    const QString link = dir.filePath("link.json");
-    ASSERT_TRUE(QFile::link(index, link));
-    writeFile(dir.filePath("index.json.Zz9Zz9"), "[", 0600);
-    EXPECT_EQ(UserFile::removeAbandonedTemporaries(link), 1);
+    const QString linkToIndex = dir.filePath("link.json");
+    ASSERT_TRUE(QFile::link(index, linkToIndex));
+    const QString leftover = leaveInterruptedSave(linkToIndex);
+    ASSERT_TRUE(leftover.startsWith("index.json" + marker)) << leftover.toStdString();
+    writtenAgo(dir.filePath(leftover), old);
+    EXPECT_EQ(UserFile::removeAbandonedTemporaries(linkToIndex), 1);
     EXPECT_EQ(UserFile::removeAbandonedTemporaries(dir.filePath("missing.json")), 0);
 }
 

@@ -1,3 +1,4 @@
+#include "platform/UserFile.h"
 #include "tray/TrayIndex.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +49,10 @@ TEST(TrayCrashSafetyTest, KillingTheAppWhileItSavesLeavesAWholeIndexWithTheLastC
         ASSERT_FALSE(decoded.items->isEmpty());
         EXPECT_GE(decoded.items->first().text.value_or(QString()).toLongLong(), lastReported);
         EXPECT_TRUE(QDir(tray).entryList({QStringLiteral("index.json.rejected-*")}).isEmpty());
-        // Each start removes what the kill before it left half-saved: one kill leaves one at most.
-        EXPECT_LE(QDir(tray).entryList({QStringLiteral("index.json.??????")}, QDir::Files).size(), 1);
+        // A kill leaves one half-saved temporary at most; the next start keeps it while another
+        // instance could still be writing it.
+        const QString temporaries = QStringLiteral("index.json") + QLatin1String(UserFile::temporaryMarker) + u'*';
+        EXPECT_LE(QDir(tray).entryList({temporaries}, QDir::Files).size(), round + 1);
     }
     EXPECT_GT(lastReported, 8);
 }
