@@ -1,10 +1,14 @@
-// A permission request file dropped by a coding agent's hook, and the one-line detail shown
-// for it.
+// A permission request file dropped by a coding agent's hook, the one-line detail shown for it
+// and the web address it asks for.
 #include "FuzzInput.h"
 
 #include "agents/AgentPermissionRequest.h"
+#include "foundation/VisibleText.h"
+#include "shell/agents/AgentViewRules.h"
 
 #include <QTextBoundaryFinder>
+
+#include <limits>
 
 namespace {
 
@@ -24,6 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray content = fuzz::bytes(data, size);
     if (const auto request = AgentPermissionRequest::fromRequestFile(QStringLiteral("fuzz"), content, receivedAt)) {
         request->detail();
+        // The prompt's line, however short it is cut: an address starts with the host it asks.
+        for (const int wordLength : {AgentPermissionRequest::detailLength, 8, std::numeric_limits<int>::max()}) {
+            const auto line = AgentViewRules::requestLine(*request, QStringLiteral("/home/fuzz"), wordLength);
+            if (const auto address = request->address()) {
+                LUMEVA_FUZZ_CHECK(!address->url.host().isEmpty());
+                LUMEVA_FUZZ_CHECK(line && line->startsWith(visibleText(address->url.host(), true)));
+            }
+        }
     }
     // The same bytes as text, cut to a length taken from the input: never longer than asked,
     // and a cut one ends in the ellipsis.

@@ -71,17 +71,34 @@ std::optional<QString> AgentPermissionRequest::command() const
     return textMember(input, "command");
 }
 
+std::optional<QString> AgentPermissionRequest::subject() const
+{
+    if (tool == QLatin1String("WebFetch")) {
+        if (auto url = textMember(input, "url")) return url;
+    } else if (tool == QLatin1String("WebSearch")) {
+        if (auto query = textMember(input, "query")) return query;
+    }
+    for (auto it = input.constBegin(); it != input.constEnd(); ++it) {
+        if (it->isString()) return it->toString();
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> AgentPermissionRequest::detail() const
 {
     if (const auto line = command()) return firstLine(*line, detailLength);
     if (const auto path = filePath()) return lastPathComponent(*path);
-    if (tool == QLatin1String("WebFetch")) {
-        if (auto url = textMember(input, "url")) return firstLine(*url, detailLength);
-    } else if (tool == QLatin1String("WebSearch")) {
-        if (auto query = textMember(input, "query")) return firstLine(*query, detailLength);
-    }
-    for (auto it = input.constBegin(); it != input.constEnd(); ++it) {
-        if (it->isString()) return firstLine(it->toString(), detailLength);
-    }
+    if (const auto text = subject()) return firstLine(*text, detailLength);
     return std::nullopt;
+}
+
+std::optional<AgentPermissionRequest::Address> AgentPermissionRequest::address() const
+{
+    if (command() || filePath()) return std::nullopt;
+    const std::optional<QString> text = subject();
+    if (!text) return std::nullopt;
+    const QString written = text->trimmed();
+    const QUrl url(written);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) return std::nullopt;
+    return Address{written, url};
 }

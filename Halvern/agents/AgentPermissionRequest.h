@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
@@ -31,8 +32,20 @@ struct AgentPermissionRequest {
     std::optional<QString> filePath() const;
     // The command line of a "Bash" request; none for other tools.
     std::optional<QString> command() const;
+    // The web address a request will open: the text detail() starts from, when that is one
+    // address with a host (a WebFetch's "url", or another tool's). `text` is the address as
+    // written, `url` as read: its host is the one asked, whatever the text looks like.
+    struct Address {
+        QString text;
+        QUrl url;
+    };
+    std::optional<Address> address() const;
 
     friend bool operator==(const AgentPermissionRequest& a, const AgentPermissionRequest& b) { return a.id == b.id; }
+
+private:
+    // The text of a tool that is neither a command nor a file tool that detail() shows a line of.
+    std::optional<QString> subject() const;
 };
 
 // The first non-empty line of `text`, cut to at most `max` characters with a trailing "…".

@@ -1,6 +1,7 @@
 #include "shell/agents/AgentViewRules.h"
 
 #include "agents/LastPathComponent.h"
+#include "foundation/VisibleText.h"
 #include "shell/kit/AppTint.h"
 #include "shell/kit/IslandTheme.h"
 #include "skins/SkinCatalog.h"
@@ -209,121 +210,120 @@ std::optional<QString> subline(const std::optional<AgentStatus>& status,
 
 namespace {
 
-// Characters that draw nothing where they stand, or move what follows them about.
-bool hidden(char32_t c)
+bool isOperator(QChar c)
 {
-    if (c == U' ') return false;
-    switch (QChar::category(c)) {
-    case QChar::Other_Control:
-    case QChar::Other_Format:
-    case QChar::Other_Surrogate:
-    case QChar::Other_NotAssigned:
-    case QChar::Separator_Space:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph: return true;
-    default: break;
-    }
-    // The rest of what Unicode calls default-ignorable: fillers and selectors drawn as nothing.
-    return c == 0x034F || c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5 || (c >= 0x180B && c <= 0x180F) ||
-           c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFFA0 || (c >= 0xFFF0 && c <= 0xFFF8) ||
-           (c >= 0x1BCA0 && c <= 0x1BCA3) || (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE0FFF);
-}
-
-bool isOperator(char32_t c)
-{
-    switch (c) {
-    case U';':
-    case U'&':
-    case U'|':
-    case U'`':
-    case U'(':
-    case U')':
-    case U'<':
-    case U'>': return true;
+    switch (c.unicode()) {
+    case u';':
+    case u'&':
+    case u'|':
+    case u'`':
+    case u'(':
+    case u')':
+    case u'<':
+    case u'>': return true;
     default: return false;
     }
 }
 
-// One thing the reader sees: a character with its marks, an escape, an operator or a line break.
-struct Shown {
-    QString text;
-    bool breaks = false;  // an operator or a line break: never cut away
-};
+// An operator, or a line break's mark: it ends a word and is never cut away.
+bool separates(const VisiblePiece& piece) { return isOperator(piece.source.front()) || piece.source.front() == u'\n'; }
 
-QList<Shown> shownParts(const QString& text, bool oneLine)
+// A URL's beginning inside a word: its scheme and "://".
+const QRegularExpression& urlStart()
 {
-    QList<Shown> parts;
-    const QList<uint> codes = text.toUcs4();
-    for (qsizetype i = 0; i < codes.size();) {
-        const char32_t c = codes[i];
-        if (c == U'\n' && !oneLine) {
-            parts.append({QStringLiteral("\n"), true});
-            ++i;
-            continue;
-        }
-        if (c == U'\n') {
-            while (i < codes.size() && codes[i] == U'\n') ++i;
-            if (!parts.isEmpty() && i < codes.size()) parts.append({QStringLiteral(" \u21B5 "), true});
-            continue;
-        }
-        if (c == U'\t') {
-            parts.append({QStringLiteral("\\t"), false});
-            ++i;
-            continue;
-        }
-        if (hidden(c)) {
-            qsizetype run = 1;
-            while (i + run < codes.size() && codes[i + run] == c) ++run;
-            QString escape =
-                QStringLiteral("\\u{%1}").arg(QString::number(uint(c), 16).toUpper().rightJustified(4, u'0'));
-            if (run > 1) escape += QStringLiteral("\u00D7%1").arg(run);
-            parts.append({escape, false});
-            i += run;
-            continue;
-        }
-        const QString character = QString::fromUcs4(&c, 1);
-        const QChar::Category category = QChar::category(c);
-        const bool mark = category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
-                          category == QChar::Mark_Enclosing;
-        if (mark && !parts.isEmpty() && !parts.last().breaks) {
-            parts.last().text += character;
-        } else {
-            parts.append({character, isOperator(c)});
-        }
-        ++i;
+    static const QRegularExpression start(QStringLiteral("[A-Za-z][A-Za-z0-9+.-]*://"));
+    return start;
+}
+
+// Which characters of a word a shortened line may leave out. A redirection's target stays
+// whole, and so does a path, a file given with "@" or any name with a dot; of a URL the scheme,
+// the host and its port stay, its user part and its path may lose their middle; a plain word
+// (a flag, a long value) may too.
+QList<bool> cuttableCharacters(const QString& word, bool redirected)
+{
+    QList<bool> cuttable(word.size(), false);
+    const auto allow = [&cuttable](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) cuttable[i] = true;
+    };
+    if (redirected) return cuttable;
+    if (const QRegularExpressionMatch url = urlStart().match(word); url.hasMatch()) {
+        const qsizetype authority = url.capturedEnd();
+        qsizetype end = authority;
+        while (end < word.size() && word[end] != u'/' && word[end] != u'?' && word[end] != u'#') ++end;
+        const qsizetype at = word.lastIndexOf(u'@', end - 1);
+        allow(0, url.capturedStart());
+        if (at >= authority) allow(authority, at);
+        allow(end, word.size());
+        return cuttable;
     }
-    return parts;
+    if (word.contains(u'/') || word.contains(u'@') || word.contains(u'.') || word.startsWith(u'~')) return cuttable;
+    allow(0, word.size());
+    return cuttable;
+}
+
+// A text on one line, escaped as visibleText() does, with each stretch that cuttableCharacters()
+// lets go kept to at most `wordLength` pieces, "…" in its middle.
+QString shortenedLine(const QString& text, int wordLength)
+{
+    const QList<VisiblePiece> pieces = visiblePieces(text.trimmed(), true);
+    QList<bool> cuttable(pieces.size(), false);
+    bool redirected = false;  // the next word is where a redirection reads or writes
+    for (qsizetype i = 0; i < pieces.size();) {
+        if (separates(pieces[i])) {
+            const QChar c = pieces[i].source.front();
+            redirected = c == u'<' || c == u'>';
+            ++i;
+            continue;
+        }
+        if (pieces[i].source == u" ") {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        QString word;
+        QList<qsizetype> starts;
+        for (; end < pieces.size() && !separates(pieces[end]) && pieces[end].source != u" "; ++end) {
+            starts.append(word.size());
+            word += pieces[end].source;
+        }
+        starts.append(word.size());
+        const QList<bool> characters = cuttableCharacters(word, redirected);
+        for (qsizetype k = i; k < end; ++k) {
+            cuttable[k] = std::all_of(characters.begin() + starts[k - i], characters.begin() + starts[k - i + 1],
+                                      [](bool c) { return c; });
+        }
+        redirected = false;
+        i = end;
+    }
+    const qsizetype keep = std::max(2, wordLength);
+    QString line;
+    for (qsizetype i = 0; i < pieces.size();) {
+        if (!cuttable[i]) {
+            line += pieces[i++].shown;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < pieces.size() && cuttable[end]) ++end;
+        const qsizetype length = end - i;
+        const qsizetype head = length > keep ? keep / 2 : length;
+        const qsizetype tail = length > keep ? keep - 1 - head : 0;
+        for (qsizetype k = i; k < i + head; ++k) line += pieces[k].shown;
+        if (length > keep) line += QChar(0x2026);
+        for (qsizetype k = end - tail; k < end; ++k) line += pieces[k].shown;
+        i = end;
+    }
+    return line;
+}
+
+// A web address with the host it asks first, whatever its text makes it look like.
+QString addressLine(const AgentPermissionRequest::Address& address, int wordLength)
+{
+    return visibleText(address.url.host(), true) + dot + shortenedLine(address.text, wordLength);
 }
 
 }  // namespace
 
-QString visibleText(const QString& text, bool oneLine)
-{
-    QString shown;
-    for (const Shown& part : shownParts(text, oneLine)) shown += part.text;
-    return shown;
-}
-
-QString commandLine(const QString& command, int wordLength)
-{
-    const QList<Shown> parts = shownParts(command.trimmed(), true);
-    const qsizetype keep = std::max(2, wordLength);
-    QString line;
-    // Each stretch between two operators is cut in its middle when it is too long.
-    for (qsizetype start = 0; start < parts.size();) {
-        qsizetype end = start;
-        while (end < parts.size() && !parts[end].breaks) ++end;
-        const qsizetype length = end - start;
-        const qsizetype head = length > keep ? keep / 2 : length;
-        const qsizetype tail = length > keep ? keep - 1 - head : 0;
-        for (qsizetype i = start; i < start + head; ++i) line += parts[i].text;
-        if (length > keep) line += QChar(0x2026);
-        for (qsizetype i = end - tail; i < end; ++i) line += parts[i].text;
-        if (end < parts.size()) line += parts[end].text;
-        start = end + 1;
-    }
-    return line;
-}
+QString commandLine(const QString& command, int wordLength) { return shortenedLine(command, wordLength); }
 
 namespace {
 
@@ -341,6 +341,7 @@ std::optional<QString> requestLine(const AgentPermissionRequest& request, const 
     if (const auto command = request.command()) {
         if (!command->trimmed().isEmpty()) return commandLine(*command, wordLength);
     }
+    if (const auto address = request.address()) return addressLine(*address, wordLength);
     if (const auto detail = request.detail()) return visibleText(*detail, true);
     return std::nullopt;
 }

@@ -66,18 +66,15 @@ std::optional<QString> subline(const std::optional<AgentStatus>& status,
                                const std::optional<AgentPermissionRequest>& request, const QDateTime& now,
                                const QString& home = {}, int wordLength = AgentPermissionRequest::detailLength);
 std::optional<QString> aboutLine(const std::optional<AgentStatus>& status);
-// Text of another program as the user is asked to approve it: characters that draw nothing,
-// reorder what follows or control a terminal (format characters such as zero-width spaces,
-// bidirectional marks and overrides, controls, and every space but U+0020) show as \u{XXXX}, a
-// run of one character as \u{XXXX}×N, a tab as \t. Line breaks stay, unless `oneLine`: each
-// run of them then shows as " ↵ ".
-QString visibleText(const QString& text, bool oneLine);
-// A shell command on one line, escaped as visibleText does: it is cut only inside the stretches
-// between operators (; & | ` ( ) < > and line breaks), each kept to at most `wordLength`
-// characters with "…" in its middle, so every operator and what follows it stays in sight.
+// A shell command on one line, escaped as visibleText() does (foundation/VisibleText.h). Each
+// operator (; & | ` ( ) < > and line breaks) and what follows it stays in sight, and so does
+// every path, file given with "@", name with a dot, redirection's target and URL's scheme and
+// host: only the other stretches of a word (a long flag or value, a URL's user part or path)
+// are kept to at most `wordLength` characters, with "…" in their middle.
 QString commandLine(const QString& command, int wordLength);
 // What the prompt says a request will touch, so it can't mislead: file tools the whole path
-// (home as "~"), Bash its command as commandLine() gives it, other tools their detail; all
+// (home as "~"), Bash its command as commandLine() gives it, a web address the host it asks
+// first, then " · " and the address cut as commandLine() cuts, other tools their detail; all
 // escaped as visibleText() does; none without anything to show.
 std::optional<QString> requestLine(const AgentPermissionRequest& request, const QString& home,
                                    int wordLength = AgentPermissionRequest::detailLength);
