@@ -185,6 +185,10 @@ public:
     std::optional<DisplayedAgent> agentForPanel() const;
     // The pending permission request the island shows; none while requests are not answered here.
     std::optional<AgentPermissionRequest> shownPermissionRequest() const;
+    // The height the agent's card grows by for the shown request's text (at most what the
+    // island's layout allows), as the card asked for that request: 0 for any other.
+    double agentPromptGrowth() const;
+    void setAgentPromptGrowth(const QString& requestID, double growth);
     // The guided tour's agent skin: a made-up Claude session in front, and its end.
     void injectAgentPreview(AgentStatus::State state);
     void restoreAgentPreview();
@@ -434,6 +438,8 @@ private:
         std::optional<AgentStatus> status;
     };
     std::optional<PermissionSession> permissionSession_;
+    // What the card asked to grow by, by the id of the request it shows.
+    std::pair<QString, double> agentPromptGrowth_;
     void surfacePendingPermission();
     void readPermissionSession(const std::optional<AgentPermissionRequest>& request);
     void wireAgents();

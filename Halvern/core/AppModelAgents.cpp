@@ -12,7 +12,11 @@
 #include "skins/FrontmostAppMonitor.h"
 #include "skins/SkinCatalog.h"
 
+#include "IslandCore/IslandLayout.h"
+
 #include <QPointer>
+
+#include <algorithm>
 
 using island::IslandActivity;
 using island::IslandPresentation;
@@ -95,6 +99,20 @@ std::optional<AgentPermissionRequest> AppModel::shownPermissionRequest() const
 {
     if (!settings_.agentPermissionsEnabled()) return std::nullopt;
     return services_.agentPermissions().current();
+}
+
+double AppModel::agentPromptGrowth() const
+{
+    const auto request = shownPermissionRequest();
+    if (!request || request->id != agentPromptGrowth_.first) return 0;
+    return std::clamp(agentPromptGrowth_.second, 0.0, island::IslandLayout::maxAgentPromptGrowth);
+}
+
+void AppModel::setAgentPromptGrowth(const QString& requestID, double growth)
+{
+    if (agentPromptGrowth_ == std::pair(requestID, growth)) return;
+    agentPromptGrowth_ = {requestID, growth};
+    updateIslandDimensions();
 }
 
 std::optional<AppModel::DisplayedAgent> AppModel::agentForPanel() const

@@ -316,6 +316,7 @@ double AppModel::islandExtraHeight() const
     island::ExtraHeightInputs inputs;
     inputs.presentation = presentation_;
     inputs.agentDisplayed = agentForPanel().has_value();
+    inputs.agentPromptGrowth = agentPromptGrowth();
     inputs.deviceBatteryKnown = battery && (battery->left || battery->caseLevel || battery->right || battery->single);
     inputs.uploadCompleted = services_.cloudShare().phase().kind == CloudShareService::Phase::Kind::completed;
     // The calendar's events are looked through only while its card shows.

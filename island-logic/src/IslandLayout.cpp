@@ -130,7 +130,10 @@ IslandDimensions dimensions(const IslandPresentation& presentation, double compa
 double extraHeight(const ExtraHeightInputs& inputs)
 {
     const IslandPresentation& p = inputs.presentation;
-    if (p == IslandPresentation::expanded(IslandActivity::skin)) return inputs.agentDisplayed ? 0 : kSkinAppPanel;
+    if (p == IslandPresentation::expanded(IslandActivity::skin)) {
+        if (!inputs.agentDisplayed) return kSkinAppPanel;
+        return std::clamp(inputs.agentPromptGrowth, 0.0, maxAgentPromptGrowth);
+    }
     if (p == IslandPresentation::peek(IslandActivity::connectivity)) {
         return inputs.deviceBatteryKnown ? kBatteryStrip : 0;
     }

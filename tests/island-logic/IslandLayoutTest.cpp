@@ -65,6 +65,7 @@ TEST(IslandLayout, ExtraHeightTable)
     // the presentation in question may answer.
     const ExtraHeightInputs everything{.presentation = P::compact(),
                                        .agentDisplayed = false,
+                                       .agentPromptGrowth = 90,
                                        .deviceBatteryKnown = true,
                                        .uploadCompleted = true,
                                        .calendarFullAccess = true,
@@ -95,7 +96,22 @@ TEST(IslandLayout, ExtraHeightTable)
         {"other peeks", with(P::peek(A::volume), same), 0},
         {"other cards", with(P::expanded(A::home), same), 0},
         {"skin card with an app's panel", with(P::expanded(A::skin), same), 116},
-        {"skin card with an agent", with(P::expanded(A::skin), [](auto& i) { i.agentDisplayed = true; }), 0},
+        // An agent's card grows for a long permission prompt, no further than the panel holds.
+        {"skin card with an agent", with(P::expanded(A::skin), [](auto& i) { i.agentDisplayed = true; }), 90},
+        {"an agent at rest",
+         with(P::expanded(A::skin),
+              [](auto& i) {
+                  i.agentDisplayed = true;
+                  i.agentPromptGrowth = 0;
+              }),
+         0},
+        {"a prompt past the most",
+         with(P::expanded(A::skin),
+              [](auto& i) {
+                  i.agentDisplayed = true;
+                  i.agentPromptGrowth = 1000;
+              }),
+         IslandLayout::maxAgentPromptGrowth},
         {"device peek with a level", with(P::peek(A::connectivity), same), 32},
         {"device peek without", with(P::peek(A::connectivity), [](auto& i) { i.deviceBatteryKnown = false; }), 0},
         {"connectivity card", with(P::expanded(A::connectivity), same), 0},

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace R = AgentViewRules;
 using State = AgentStatus::State;
@@ -503,6 +504,15 @@ std::optional<PanelState> panelState(const AgentActions& actions)
 }
 
 constexpr double kColumnGap = 18;
+constexpr double kHeadlineY = 26;
+
+// The prompt's line: wrapped anywhere, so a long word never runs past the column.
+QFont promptFont() { return IslandLabel::font(12, QFont::Medium); }
+constexpr int kPromptFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere;
+double promptHeight(const QString& text, double width)
+{
+    return QFontMetricsF(promptFont()).boundingRect(QRectF(0, 0, width, 1e6), kPromptFlags, text).height();
+}
 
 // The panel's changes (the pointer coming and going, a new headline) move on one spring.
 Spring panelSpring(const AppSettings& settings) { return Springs::reveal(settings.animationSpeed()); }
@@ -638,6 +648,68 @@ std::optional<QString> AgentExpandedView::sublineText() const
     return R::subline(state->status, state->request, scheduler_.clock().wallNow(), QDir::homePath());
 }
 
+std::optional<QString> AgentExpandedView::promptText() const
+{
+    if (!shownColumn_ || !shownColumn_->request || !shownColumn_->subline) return std::nullopt;
+    return drawnPrompt(*shownColumn_->subline);
+}
+
+QRectF AgentExpandedView::promptRoom() const
+{
+    const double top = kHeadlineY + 25;
+    return QRectF(0, top, width() - usageWidth - kColumnGap, std::max(16.0, height() - 22 - 4 - top));
+}
+
+QString AgentExpandedView::fitPrompt(const AgentPermissionRequest& request)
+{
+    const QString home = QDir::homePath();
+    const auto line = [&](int wordLength) {
+        return R::subline(std::nullopt, request, {}, home, wordLength).value_or(QString());
+    };
+    QString text = line(AgentPermissionRequest::detailLength);
+    const QRectF room = promptRoom();
+    if (room.width() < 40) return text;  // not laid out yet
+    const double restRoom = std::max(16.0, room.height() - laidOutGrowth_);
+    const auto fits = [&](const QString& candidate) { return promptHeight(candidate, room.width()) <= restRoom; };
+    double growth = 0;
+    if (!fits(text)) {
+        const int shorter[] = {32, 16, 8};
+        const auto fitting = std::find_if(std::begin(shorter), std::end(shorter),
+                                          [&](int wordLength) { return fits(line(wordLength)); });
+        if (fitting != std::end(shorter)) {
+            text = line(*fitting);
+        } else {
+            text = line(std::numeric_limits<int>::max());
+            growth = std::ceil(promptHeight(text, room.width()) - restRoom);
+        }
+    }
+    if (actions_.growForPrompt && askedGrowth_ != std::pair(request.id, growth)) {
+        askedGrowth_ = {request.id, growth};
+        actions_.growForPrompt(request.id, growth);
+    }
+    return text;
+}
+
+QString AgentExpandedView::drawnPrompt(const QString& line) const
+{
+    const QRectF room = promptRoom();
+    const auto fits = [&](const QString& text) { return promptHeight(text, room.width()) <= room.height(); };
+    if (fits(line)) return line;
+    // As much as fits and a mark that more follows: the card's tooltip holds the rest.
+    const QString more = QStringLiteral(" \u2026 (continues)");
+    qsizetype low = 0;
+    for (qsizetype high = line.size(); low < high;) {
+        const qsizetype middle = (low + high + 1) / 2;
+        if (fits(line.left(middle) + more)) {
+            low = middle;
+        } else {
+            high = middle - 1;
+        }
+    }
+    if (low > 0 && line.at(low - 1).isHighSurrogate()) --low;
+    return line.left(low).trimmed() + more;
+}
+
 QString AgentExpandedView::projectText() const
 {
     const auto state = panelState(actions_);
@@ -748,7 +820,9 @@ void AgentExpandedView::refresh()
     if (!empty) {
         column = LeftColumn{R::projectLine(state->app.name, state->status, state->request),
                             R::headline(state->status, state->request, now),
-                            R::subline(state->status, state->request, now, QDir::homePath()), state->request};
+                            state->request ? fitPrompt(*state->request)
+                                           : R::subline(state->status, state->request, now, QDir::homePath()),
+                            state->request};
     }
     if (headlineKey_ && *headlineKey_ != key && shownColumn_ && column) {
         fadingColumn_ = shownColumn_;
@@ -770,7 +844,16 @@ void AgentExpandedView::refresh()
     update();
 }
 
-void AgentExpandedView::resizeEvent(QResizeEvent*) { place(); }
+void AgentExpandedView::resizeEvent(QResizeEvent*)
+{
+    place();
+    // Laid out at the size the island heads for: with the growth it now gives a prompt.
+    laidOutGrowth_ = actions_.promptGrowth ? actions_.promptGrowth() : 0;
+    if (shownColumn_ && shownColumn_->request) {
+        if (const auto request = actions_.request(); request && request->id == shownColumn_->request->id)
+            shownColumn_->subline = fitPrompt(*request);
+    }
+}
 
 void AgentExpandedView::place()
 {
@@ -820,7 +903,7 @@ void AgentExpandedView::paintLeftColumn(QPainter& painter, const LeftColumn& col
     painter.setFont(headlineFont);
     const QFontMetricsF headlineMetrics(headlineFont);
     double x = 0;
-    const double headlineY = 26;
+    const double headlineY = kHeadlineY;
     for (const R::Run& run : column.headline) {
         const double room = leftWidth - x;
         if (room <= 4) break;
@@ -831,39 +914,13 @@ void AgentExpandedView::paintLeftColumn(QPainter& painter, const LeftColumn& col
         if (shown != run.text) break;
     }
     if (column.request) {
-        // What is asked for wraps down to the buttons; a long stretch between two of a command's
-        // operators is cut shorter until it fits, never an operator or what follows it.
-        const QFont subFont = IslandLabel::font(12, QFont::Medium);
-        painter.setFont(subFont);
+        // What is asked for wraps down to the buttons, fitted to the card by fitPrompt().
+        painter.setFont(promptFont());
         painter.setPen(IslandTheme::white(0.5));
-        const QRectF room(0, headlineY + 25, leftWidth, std::max(16.0, height() - 22 - 4 - (headlineY + 25)));
-        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere;
-        QString shown = column.subline.value_or(QString());
-        for (const int wordLength : {32, 16, 8}) {
-            if (painter.boundingRect(room, flags, shown).height() <= room.height()) break;
-            shown = R::subline(std::nullopt, column.request, {}, QDir::homePath(), wordLength).value_or(QString());
-        }
-        // Past that, as much as fits and a mark that more follows: the card's tooltip holds the rest.
-        const auto fits = [&](const QString& text) {
-            return painter.boundingRect(room, flags, text).height() <= room.height();
-        };
-        if (!fits(shown)) {
-            const QString more = QStringLiteral(" \u2026 (continues)");
-            qsizetype low = 0;
-            for (qsizetype high = shown.size(); low < high;) {
-                const qsizetype middle = (low + high + 1) / 2;
-                if (fits(shown.left(middle) + more)) {
-                    low = middle;
-                } else {
-                    high = middle - 1;
-                }
-            }
-            if (low > 0 && shown.at(low - 1).isHighSurrogate()) --low;
-            shown = shown.left(low).trimmed() + more;
-        }
+        const QRectF room = promptRoom();
         painter.save();
         painter.setClipRect(room);
-        painter.drawText(room, flags, shown);
+        painter.drawText(room, kPromptFlags, drawnPrompt(column.subline.value_or(QString())));
         painter.restore();
     } else if (const auto& sub = column.subline) {
         const QFont subFont = IslandLabel::font(12, QFont::Medium);

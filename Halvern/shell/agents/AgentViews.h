@@ -213,6 +213,10 @@ struct AgentActions {
     std::function<void(const QString& folder)> revealFolder;
     // The app's skin was turned off from the panel: the island lets it go.
     std::function<void()> skinTurnedOff;
+    // Room for a prompt too long for the card: the height the island adds to the card now for
+    // the request on show, and asking it to add another for a request (0 gives it back).
+    std::function<double()> promptGrowth;
+    std::function<void(const QString& requestID, double growth)> growForPrompt;
 };
 
 // The expanded island for a coding agent: what it is doing and whether it needs the user, its
@@ -239,6 +243,8 @@ public:
     // The texts drawn now, for tests and the screenshot check.
     QString headlineText() const;
     std::optional<QString> sublineText() const;
+    // What the prompt's line shows on the card now, as drawn; none without a prompt.
+    std::optional<QString> promptText() const;
     QString projectText() const;
     bool showsEmptyState() const;
     // How far the pointer's detail line has faded in (0 away, 1 over the panel), and how far a
@@ -273,6 +279,15 @@ private:
     bool step(double seconds);
     void showButtonsFade();
     void paintLeftColumn(QPainter& painter, const LeftColumn& column, double width) const;
+    // Where the prompt's line wraps, under the headline and over the buttons.
+    QRectF promptRoom() const;
+    // The prompt's line for the card: the request's line when it fits the card's room at rest,
+    // else cut shorter where it may be until it does; where even the shortest does not, the
+    // whole request, and the island is asked to grow the card around it.
+    QString fitPrompt(const AgentPermissionRequest& request);
+    // The fitted line as it fits the room now: whole, or as much as fits and a mark that more
+    // follows (while the island has not grown yet, or can grow no further).
+    QString drawnPrompt(const QString& line) const;
 
     AgentPermissionService& permissions_;
     ClaudeUsageService& usage_;
@@ -289,6 +304,9 @@ private:
     bool hovering_ = false;
     int pulse_ = 0;
     std::optional<std::optional<QDateTime>> lastActivityAt_;
+    // The growth the island had given the card when it was last laid out, and the last asked.
+    double laidOutGrowth_ = 0;
+    std::optional<std::pair<QString, double>> askedGrowth_;
     std::optional<QString> drawnRequest_;
     std::optional<QString> armedRequest_;
     TaskHandle armTask_;

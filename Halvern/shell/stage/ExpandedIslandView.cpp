@@ -163,6 +163,9 @@ QWidget* agentPanel(AppModel& model, Scheduler& scheduler)
         .answer = [&model](const AgentPermissionRequest& asked, bool allow) { model.answerPermission(asked, allow); },
         .revealFolder = [&model](const QString& folder) { model.revealFiles({QUrl::fromLocalFile(folder)}); },
         .skinTurnedOff = [&model] { skinTurnedOff(model); },
+        .promptGrowth = [&model] { return model.agentPromptGrowth(); },
+        .growForPrompt = [&model](const QString& requestID,
+                                  double growth) { model.setAgentPromptGrowth(requestID, growth); },
     };
     auto* panel = new AgentExpandedView(services.frontmostApp(), services.agentPermissions(), services.claudeUsage(),
                                         model.settings(), scheduler, std::move(actions));

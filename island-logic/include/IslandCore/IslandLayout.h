@@ -25,6 +25,7 @@ struct FlankWidths {
 struct ExtraHeightInputs {
     IslandPresentation presentation = IslandPresentation::compact();
     bool agentDisplayed = false;      // the skin card shows a coding agent, not an app's panel
+    double agentPromptGrowth = 0;     // what the agent card's permission prompt needs beyond its room
     bool deviceBatteryKnown = false;  // the connected device reported at least one level
     bool uploadCompleted = false;     // the shared link is ready
     bool calendarFullAccess = false;
@@ -51,9 +52,12 @@ double defaultFlankWidth(IslandActivity activity);
 
 IslandDimensions expandedSize(IslandActivity activity);
 
+// The most a permission prompt grows the agent card: the card stays inside the island's panel.
+inline constexpr double maxAgentPromptGrowth = 240;
+
 // Height added to `dimensions` by the layouts that grow with their content: the skin card's
-// app panel, a device's battery strip, an upload's link, the greeting's second line and the
-// calendar card's rows. 0 for every other presentation.
+// app panel or its agent's long permission prompt (up to maxAgentPromptGrowth), a device's battery strip, an upload's
+// link, the greeting's second line and the calendar card's rows. 0 for every other presentation.
 double extraHeight(const ExtraHeightInputs& inputs);
 
 }  // namespace IslandLayout
