@@ -1,6 +1,7 @@
 #include "core/FileDropController.h"
 
 #include "foundation/Haptics.h"
+#include "foundation/VisibleText.h"
 #include "platform/LocalFile.h"
 
 #include <QDir>
@@ -59,7 +60,22 @@ QString canonicalFile(const QString& path, QHash<QString, QString>& folders, str
 
 }  // namespace
 
-QList<QUrl> FileDropController::existingLocalFiles(const QList<QUrl>& urls, QHash<QUrl, qint64>* sizes)
+std::optional<QString> FileDropController::unnamedPart(const QUrl& url)
+{
+    if (!url.isLocalFile()) return std::nullopt;
+    const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (isValidUtf8(path)) return std::nullopt;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype end = path.indexOf('/', from);
+        if (end < 0 || !isValidUtf8(path.mid(from, end - from))) break;
+        from = end + 1;
+    }
+    return visibleBytes(path.mid(from), true);
+}
+
+QList<QUrl> FileDropController::existingLocalFiles(const QList<QUrl>& urls, QHash<QUrl, qint64>* sizes,
+                                                   QStringList* unnamed)
 {
     QList<QUrl> files;
     QSet<QString> taken;
@@ -70,6 +86,10 @@ QList<QUrl> FileDropController::existingLocalFiles(const QList<QUrl>& urls, QHas
         // file://elsewhere/... is a file of another machine; file:name would be read from our
         // working folder.
         if (!url.isLocalFile() || !(url.host().isEmpty() || url.host() == u"localhost")) continue;
+        if (const std::optional<QString> part = unnamedPart(url)) {
+            if (unnamed) unnamed->append(*part);
+            continue;
+        }
         const QString path = url.path(QUrl::FullyDecoded);
         if (!LocalFile::isAbsolutePath(path)) continue;
         // The file itself, through any links: none when it or a link's target is missing.
@@ -109,7 +129,7 @@ qint64 FileDropController::byteSize(const QList<QUrl>& files) const
 FileDropController::Checked FileDropController::checkFiles(const QList<QUrl>& urls)
 {
     Checked checked;
-    checked.files = existingLocalFiles(urls, &checked.sizes);
+    checked.files = existingLocalFiles(urls, &checked.sizes, &checked.unnamed);
     return checked;
 }
 
@@ -144,7 +164,15 @@ QList<QUrl> FileDropController::noteSizes(Checked checked)
     // Sizes are kept only for files on the card.
     if (pendingURLs_.isEmpty() && draggingPreviewURLs_.isEmpty()) sizes_.clear();
     sizes_.insert(checked.sizes);
+    setUnnamedFiles(std::move(checked.unnamed));
     return std::move(checked.files);
+}
+
+void FileDropController::setUnnamedFiles(QStringList names)
+{
+    if (names == unnamedFiles_) return;
+    unnamedFiles_ = std::move(names);
+    emit unnamedFilesChanged(unnamedFiles_);
 }
 
 void FileDropController::setDraggingPreviewURLs(const QList<QUrl>& urls)
@@ -223,6 +251,7 @@ void FileDropController::clear()
     }
     if (!pendingURLs_.isEmpty()) setPendingURLs({});
     if (!draggingPreviewURLs_.isEmpty()) setDraggingPreviewURLs({});
+    setUnnamedFiles({});
     setActiveZone(std::nullopt);
     setAbsorbingZone(absorbs_.empty() ? std::nullopt : std::optional(absorbs_.back()->zone));
 }

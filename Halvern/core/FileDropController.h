@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -38,8 +39,14 @@ public:
     // folders count, each once, named by its canonical path (links resolved); remote URLs, pipes,
     // devices, sockets and dangling links are left out.
     // Each is checked once, however many the list holds; `sizes`, when given, gets the byte size
-    // of each file taken (0 for a folder).
-    static QList<QUrl> existingLocalFiles(const QList<QUrl>& urls, QHash<QUrl, qint64>* sizes = nullptr);
+    // of each file taken (0 for a folder). A path that is not valid UTF-8 is left out too, for
+    // nothing of the app can name it: `unnamed`, when given, gets unnamedPart() of each, to say so.
+    static QList<QUrl> existingLocalFiles(const QList<QUrl>& urls, QHash<QUrl, qint64>* sizes = nullptr,
+                                          QStringList* unnamed = nullptr);
+    // What of a local file's path is not valid UTF-8: its first component that is not and what
+    // follows, as visibleBytes() shows bytes ("caf\xE9.txt"); none for a path that is, or for a
+    // URL of no local file. Looks at the URL alone.
+    static std::optional<QString> unnamedPart(const QUrl& url);
 
     Destinations destinations;
 
@@ -47,6 +54,9 @@ public:
     const QList<QUrl>& pendingURLs() const { return pendingURLs_; }
     // Files being dragged over the island, for the card's preview.
     const QList<QUrl>& draggingPreviewURLs() const { return draggingPreviewURLs_; }
+    // The files of the drag or drop on the card that were left out for their paths (see
+    // existingLocalFiles()), to tell the user.
+    const QStringList& unnamedFiles() const { return unnamedFiles_; }
     void setDraggingPreviewURLs(const QList<QUrl>& urls);
     // The same for a drag from another program, whose files are looked at first: on a worker
     // when checksOnWorker is set, so that a drag of thousands of files leaves the island free.
@@ -96,6 +106,7 @@ public:
 signals:
     void pendingURLsChanged(const QList<QUrl>& urls);
     void draggingPreviewURLsChanged(const QList<QUrl>& urls);
+    void unnamedFilesChanged(const QStringList& names);
     void activeZoneChanged(std::optional<FileDropController::Zone> zone);
     void absorbingZoneChanged(std::optional<FileDropController::Zone> zone);
     void zoneFramesChanged();
@@ -112,12 +123,14 @@ private:
     struct Checked {
         QList<QUrl> files;
         QHash<QUrl, qint64> sizes;
+        QStringList unnamed;
     };
     static Checked checkFiles(const QList<QUrl>& urls);
     // Checks `urls` as checksOnWorker says and hands the result to `then` on this thread.
     void whenChecked(const QList<QUrl>& urls, std::function<void(Checked)> then);
-    // The checked files, their sizes noted for the card.
+    // The checked files, their sizes and what was left out for its path noted for the card.
     QList<QUrl> noteSizes(Checked checked);
+    void setUnnamedFiles(QStringList names);
     void showPreview(QList<QUrl> files);
     void finishDrop(const QList<QUrl>& files, std::optional<Zone> zone);
     // Adds files already checked to the pending drop and opens the card.
@@ -135,6 +148,7 @@ private:
     QList<QUrl> pendingURLs_;
     QList<QUrl> sampleURLs_;
     QList<QUrl> draggingPreviewURLs_;
+    QStringList unnamedFiles_;
     QHash<QUrl, qint64> sizes_;
     bool checksOnWorker_ = false;
     // Counted up to let go of the checks under way.

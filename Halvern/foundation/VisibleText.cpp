@@ -1,5 +1,7 @@
 #include "foundation/VisibleText.h"
 
+#include <QStringDecoder>
+
 namespace {
 
 // Characters that draw nothing where they stand, or move what follows them about.
@@ -29,7 +31,71 @@ bool isMark(char32_t c)
            category == QChar::Mark_Enclosing;
 }
 
+// The length of the valid UTF-8 sequence at `at`, or 0 when none starts there (a stray or
+// missing continuation byte, an overlong form, a surrogate, a code point past U+10FFFF).
+qsizetype sequenceAt(const QByteArray& bytes, qsizetype at)
+{
+    const auto byte = [&bytes](qsizetype i) { return uchar(bytes[i]); };
+    const uchar lead = byte(at);
+    if (lead < 0x80) return 1;
+    qsizetype length = 0;
+    uchar low = 0x80, high = 0xBF;  // the range of the byte after the lead
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (at + length > bytes.size()) return 0;
+    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+    for (qsizetype i = 2; i < length; ++i) {
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+    }
+    return length;
+}
+
+// Valid UTF-8 as text, a byte order mark at its start kept as the character it is.
+QString decoded(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
 }  // namespace
+
+bool isValidUtf8(const QByteArray& bytes)
+{
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qsizetype length = sequenceAt(bytes, at);
+        if (length == 0) return false;
+        at += length;
+    }
+    return true;
+}
+
+QString visibleBytes(const QByteArray& bytes, bool oneLine)
+{
+    QString shown;
+    qsizetype start = 0;  // of the valid run under way
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qsizetype length = sequenceAt(bytes, at);
+        if (length > 0) {
+            at += length;
+            continue;
+        }
+        shown += visibleText(decoded(bytes.mid(start, at - start)), oneLine);
+        shown += QStringLiteral("\\x") + QString::number(uint(uchar(bytes[at])), 16).toUpper().rightJustified(2, u'0');
+        start = ++at;
+    }
+    return shown + visibleText(decoded(bytes.mid(start)), oneLine);
+}
 
 QList<VisiblePiece> visiblePieces(const QString& text, bool oneLine)
 {

@@ -127,6 +127,7 @@ std::optional<TrayItem> makeFileItem(const QString& path, const CaptureSource& s
     TrayItem item = makeItem(TrayItemKind::file, source, now);
     item.filePath = path;
     item.byteSize = info.size();  // for a folder: the entry's own size
+    item.folder = info.isDir();
     return item;
 }
 

@@ -184,12 +184,14 @@ QList<TrayItem> keepLoadable(const QList<TrayItem>& items)
     QSet<QString> keys;
     QSet<QUuid> ids;
     for (const TrayItem& item : items) {
-        if (item.filePath && !QFileInfo::exists(*item.filePath)) continue;
+        const QFileInfo file(item.filePath.value_or(QString()));
+        if (item.filePath && !file.exists()) continue;
         const QString key = rawValue(item.kind) + u'|' + item.text.value_or(item.filePath.value_or(idText(item.id)));
         if (keys.contains(key) || ids.contains(item.id)) continue;
         keys.insert(key);
         ids.insert(item.id);
         kept.append(item);
+        kept.last().folder = item.filePath && file.isDir();
     }
     return kept;
 }

@@ -33,6 +33,7 @@ Decoded decode(const QByteArray& bytes);
 // The items a start keeps of a decoded index, in file order: those whose file or folder still
 // exists (items without a path always stay), and of several with the same kind and text (or
 // path, or id) only the first, the newer one. Items repeating an earlier item's id go too.
+// Each kept item's path is marked as the folder it may now be.
 QList<TrayItem> keepLoadable(const QList<TrayItem>& items);
 
 }  // namespace TrayIndex

@@ -34,6 +34,8 @@ struct TrayItem {
     std::optional<QString> ocrText;      // words recognised in an image or screenshot
     bool pinned = false;                 // a pinned item is never dropped by the cap
     std::optional<QString> contentHash;  // images only: SHA-256 of the PNG bytes, lower-case hex
+    // The path names a folder, as it did when the item was made or loaded; not stored.
+    bool folder = false;
 
     // The one-line caption of the item.
     QString preview() const;

@@ -1,5 +1,6 @@
 #include "tray/TrayItemLook.h"
 #include "foundation/Localised.h"
+#include "foundation/VisibleText.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -123,7 +124,7 @@ bool showsSize(const TrayItem& item)
     case TrayItemKind::image:
     case TrayItemKind::file:
     case TrayItemKind::screenshot:
-    case TrayItemKind::screenRecording: return item.byteSize >= 1;
+    case TrayItemKind::screenRecording: return item.byteSize >= 1 && !item.folder;
     default: return false;
     }
 }
@@ -131,7 +132,7 @@ bool showsSize(const TrayItem& item)
 QString fileName(const std::optional<QString>& filePath)
 {
     if (!filePath) return localised("File");
-    return QFileInfo(*filePath).fileName();
+    return visibleText(QFileInfo(*filePath).fileName(), true);
 }
 
 QString flashText(const TrayItem& item)

@@ -34,11 +34,14 @@ QColor unreadableSwatch();
 // largest whole unit in abbreviated form, "5 min. ago", "2 hr. ago", "3 days ago", "in 2 hr.".
 QString relativeTime(const QDateTime& capturedAt, const QDateTime& now);
 
-// Whether the card's footer shows the item's size: only for items backed by a file, and only
-// when the size is known (at least one byte).
+// Whether the card's footer shows the item's size: only for items backed by a file (not a
+// folder, whose entry's size says nothing of what it holds), and only when the size is known
+// (at least one byte).
 bool showsSize(const TrayItem& item);
 
-// The name a file card shows: the last component of the path, "File" without a path.
+// The name a file card shows: the last component of the path, as visibleText() shows another
+// program's text (a right-to-left override in it shows, and turns nothing round); "File"
+// without a path.
 QString fileName(const std::optional<QString>& filePath);
 
 // The words the compact flash shows: a file's name (a finished download is known by it), else

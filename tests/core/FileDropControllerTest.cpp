@@ -177,10 +177,12 @@ TEST_F(FileDropControllerTest, OnlyExistingLocalFilesAndFoldersAreTakenByTheirOw
         return QUrl::fromLocalFile(dir.filePath(name));
     };
 
+    const QByteArray here = QUrl::fromLocalFile(dir.path()).toEncoded();
     const struct {
         const char* name;
         QUrl url;
         QList<QUrl> taken;
+        QString unnamed = {};  // what is said of a path nothing can name
     } cases[] = {
         {"a file", QUrl::fromLocalFile(report), {QUrl::fromLocalFile(report)}},
         {"a folder", QUrl::fromLocalFile(folder), {QUrl::fromLocalFile(folder)}},
@@ -198,10 +200,15 @@ TEST_F(FileDropControllerTest, OnlyExistingLocalFilesAndFoldersAreTakenByTheirOw
         {"a share", QUrl("smb://server/share/report.pdf"), {}},
         {"a file of another machine", QUrl("file://elsewhere" + report), {}},
         {"a relative path", QUrl("file:report.pdf"), {}},
+        {"a name that is no UTF-8", QUrl::fromEncoded(here + "/caf%E9.txt"), {}, QStringLiteral("caf\\xE9.txt")},
+        {"in a folder that is no UTF-8", QUrl::fromEncoded(here + "/%FF/ok.txt"), {}, QStringLiteral("\\xFF/ok.txt")},
+        {"a web link that is no UTF-8", QUrl::fromEncoded("https://example.com/caf%E9.txt"), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(FileDropController::existingLocalFiles({c.url}), c.taken);
+        QStringList unnamed;
+        EXPECT_EQ(FileDropController::existingLocalFiles({c.url}, nullptr, &unnamed), c.taken);
+        EXPECT_EQ(unnamed, c.unnamed.isEmpty() ? QStringList() : QStringList{c.unnamed});
     }
     EXPECT_EQ(FileDropController::existingLocalFiles({QUrl::fromLocalFile(report), cases[2].url, cases[1].url}),
               (QList<QUrl>{QUrl::fromLocalFile(report), QUrl::fromLocalFile(folder)}))

@@ -91,16 +91,19 @@ TEST(TrayItemLook, OnlyItemsBackedByAFileOfKnownSizeShowTheirSize)
         TrayItemKind kind;
         qint64 bytes;
         bool shows;
+        bool folder = false;
     } cases[] = {
-        {TrayItemKind::text, 4096, false},     {TrayItemKind::link, 4096, false},
-        {TrayItemKind::color, 4096, false},    {TrayItemKind::image, 1, true},
-        {TrayItemKind::file, 0, false},        {TrayItemKind::file, 12'400'000, true},
-        {TrayItemKind::screenshot, 512, true}, {TrayItemKind::screenRecording, -1, false},
+        {TrayItemKind::text, 4096, false},       {TrayItemKind::link, 4096, false},
+        {TrayItemKind::color, 4096, false},      {TrayItemKind::image, 1, true},
+        {TrayItemKind::file, 0, false},          {TrayItemKind::file, 12'400'000, true},
+        {TrayItemKind::screenshot, 512, true},   {TrayItemKind::screenRecording, -1, false},
+        {TrayItemKind::file, 4096, false, true},  // a folder's entry, not what it holds
     };
     for (const auto& c : cases) {
         TrayItem item;
         item.kind = c.kind;
         item.byteSize = c.bytes;
+        item.folder = c.folder;
         EXPECT_EQ(showsSize(item), c.shows) << rawValue(c.kind).toStdString() << " " << c.bytes;
     }
 }
@@ -109,4 +112,10 @@ TEST(TrayItemLook, FileNameIsTheLastComponentOrFile)
 {
     EXPECT_EQ(fileName(QString("/home/ada/Reports/Q3 plan.pdf")), "Q3 plan.pdf");
     EXPECT_EQ(fileName(std::nullopt), "File");
+    // Another program's name as it is: an override that would turn it round shows instead.
+    EXPECT_EQ(fileName(QStringLiteral("/home/ada/invoice\u202Efdp.exe")), QStringLiteral("invoice\\u{202E}fdp.exe"));
+    TrayItem turned;
+    turned.kind = TrayItemKind::file;
+    turned.filePath = QStringLiteral("/home/ada/invoice\u202Efdp.exe");
+    EXPECT_EQ(flashText(turned), QStringLiteral("invoice\\u{202E}fdp.exe"));
 }

@@ -1,6 +1,10 @@
 #include "x11/IslandOnX11.h"
 
 #include "core/AppServices.h"
+#include "shell/tray/FileDropActivityView.h"
+#include "shell/tray/TrayActivityView.h"
+#include "shell/tray/TrayCard.h"
+#include "shell/tray/TrayCarousel.h"
 #include "support/XdndTestSource.h"
 #include "tray/TrayStore.h"
 
@@ -9,6 +13,9 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using island::IslandActivity;
 using island::IslandPresentation;
@@ -252,4 +259,63 @@ TEST_F(IslandOnX11Drag, AFileDraggedFromAQtProgramOpensTheCardOnItsWayAndDropsOn
         h.model.closeExpanded();
         pass(1);
     }
+}
+
+// A drag of names not to be taken at face value, from a file manager: a folder, a file whose
+// name a right-to-left override turns round ("invoice" U+202E "fdp.exe" reads "invoiceexe.pdf"),
+// and one whose name is no UTF-8, which nothing of the app can name. The card says, before the
+// drop, which one it leaves out and why; dropped on the Tray zone, the folder's card says it is
+// a folder, not a file of 4 KB, and the turned name shows its override.
+TEST_F(IslandOnX11Drag, WhatADropLeavesOutIsSaidAndTheTrayShowsFoldersAndNamesAsTheyAre)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Invoices"));
+    const QUrl folder = QUrl::fromLocalFile(dir.filePath("Invoices"));
+    const QUrl turned = file(QStringLiteral("invoice\u202Efdp.exe"));
+    const QByteArray unnamed = QFile::encodeName(dir.path()) + "/caf\xE9.txt";
+    const int made = ::open(unnamed.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    ASSERT_GE(made, 0);
+    ::close(made);
+    const QByteArray list = folder.toEncoded() + "\r\n" + turned.toEncoded() + "\r\n" +
+                            QUrl::fromLocalFile(dir.path()).toEncoded() + "/caf%E9.txt\r\n";
+    beginDrag({"text/uri-list"}, list);
+    hand->moveTo({720, 200});
+    ASSERT_TRUE(
+        arrives([&] { return h.model.presentation() == IslandPresentation::expanded(IslandActivity::fileDrop); }));
+    pass(1);
+
+    // Over the Tray zone, the card names what it takes and says what it leaves out, and why.
+    const QPoint overTray = (island().topLeft() + h.model.drops().zoneFrames().at(Zone::tray).center()).toPoint();
+    hand->moveTo(overTray);
+    const xcb_window_t panel = panelWindow();
+    source->perform([&](XdndTestSource& s) {
+        s.enter(panel);
+        s.position(panel, overTray);
+    });
+    ASSERT_TRUE(arrives([&] { return h.model.drops().activeZone() == Zone::tray; }));
+    const auto* card = controller->panel().findChild<FileDropActivityView*>();
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(arrives([&] { return card->summary() == QStringLiteral("2 files · 0 bytes"); }))
+        << card->summary().toStdString();
+    EXPECT_EQ(card->note(), QStringLiteral("caf\\xE9.txt can't be taken: its name is not valid UTF-8"));
+    hand->release(1);
+    source->perform([&](XdndTestSource& s) { s.drop(panel); });
+    ASSERT_TRUE(arrives([&] { return h.model.drops().absorbingZone() == Zone::tray; }));
+    h.advance(0.23);
+    ASSERT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::shelf));
+    pass(1);
+
+    const auto* tray = controller->panel().findChild<TrayActivityView*>();
+    ASSERT_TRUE(tray);
+    QStringList shown;
+    const TrayCard* folderCard = nullptr;
+    for (const TrayCard* c : tray->carousel()->cards()) {
+        shown << c->accessibleName();
+        if (c->item().filePath == folder.toLocalFile()) folderCard = c;
+    }
+    ASSERT_EQ(shown.size(), 2) << shown.join(u'|').toStdString();
+    ASSERT_TRUE(folderCard);
+    EXPECT_EQ(folderCard->sizeText(), QStringLiteral("Folder"));
+    EXPECT_TRUE(folderCard->accessibleName().startsWith(QStringLiteral("Folder: Invoices")))
+        << folderCard->accessibleName().toStdString();
+    EXPECT_TRUE(shown.join(u'|').contains(QStringLiteral("invoice\\u{202E}fdp.exe"))) << shown.join(u'|').toStdString();
 }

@@ -48,17 +48,15 @@ std::optional<QImage> named(const QString& name, int side)
 }  // namespace
 
 namespace FileTypeIcon {
+namespace {
 
-std::optional<QImage> forFile(const QString& path, int side, qreal pixelRatio)
+std::optional<QImage> forType(const QMimeType& type, int side, qreal pixelRatio)
 {
     // Misses are kept too: the theme does not change under a running island, and a miss costs
     // a walk over the icon folders.
     static QHash<QString, std::optional<QImage>> cache;
     const int pixels = qRound(side * pixelRatio);
     if (pixels <= 0) return std::nullopt;
-    static const QMimeDatabase types;
-    // By name only: the file's content is not read on the GUI thread.
-    const QMimeType type = types.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
     const QString key = type.name() + u'@' + QString::number(pixels);
     if (const auto found = cache.constFind(key); found != cache.constEnd()) return *found;
 
@@ -67,6 +65,25 @@ std::optional<QImage> forFile(const QString& path, int side, qreal pixelRatio)
     if (image) image->setDevicePixelRatio(pixelRatio);
     cache.insert(key, image);
     return image;
+}
+
+const QMimeDatabase& types()
+{
+    static const QMimeDatabase database;
+    return database;
+}
+
+}  // namespace
+
+std::optional<QImage> forFile(const QString& path, int side, qreal pixelRatio)
+{
+    // By name only: the file's content is not read on the GUI thread.
+    return forType(types().mimeTypeForFile(path, QMimeDatabase::MatchExtension), side, pixelRatio);
+}
+
+std::optional<QImage> forFolder(int side, qreal pixelRatio)
+{
+    return forType(types().mimeTypeForName(QStringLiteral("inode/directory")), side, pixelRatio);
 }
 
 }  // namespace FileTypeIcon

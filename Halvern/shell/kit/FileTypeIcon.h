@@ -13,5 +13,7 @@ namespace FileTypeIcon {
 
 // `side` is in logical pixels; the image is made for `pixelRatio` and carries it.
 std::optional<QImage> forFile(const QString& path, int side, qreal pixelRatio = 1);
+// The same for a folder, which its name does not tell.
+std::optional<QImage> forFolder(int side, qreal pixelRatio = 1);
 
 }  // namespace FileTypeIcon

@@ -1,14 +1,12 @@
 #include "shell/tray/AirDropRules.h"
 
+#include "foundation/VisibleText.h"
 #include "shell/kit/IslandText.h"
 #include "shell/kit/IslandTheme.h"
 
 #include <algorithm>
 
 namespace {
-
-// A file name from elsewhere, on one line.
-QString oneLine(const QString& text) { return text.simplified(); }
 
 // A device's name on a chooser button: short enough for three to share the row.
 QString shortName(const QString& name)
@@ -82,7 +80,7 @@ AirDropPanelLook airDropPanelLook(const AirDropPhase& phase, const QList<QUrl>& 
 QString airDropFileName(const QList<QUrl>& files)
 {
     if (files.isEmpty()) return islandText("No file selected");
-    return oneLine(files.first().fileName());
+    return visibleText(files.first().fileName(), true);
 }
 
 QString airDropMoreFilesCaption(const QList<QUrl>& files)

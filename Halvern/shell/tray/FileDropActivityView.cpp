@@ -22,6 +22,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <limits>
 
 using Zone = FileDropController::Zone;
 
@@ -123,6 +124,10 @@ FileDropActivityView::FileDropActivityView(FileDropController& drops, AirDropSer
 
     connect(&drops, &FileDropController::pendingURLsChanged, this, [this] { followFiles(true); });
     connect(&drops, &FileDropController::draggingPreviewURLsChanged, this, [this] { followFiles(false); });
+    connect(&drops, &FileDropController::unnamedFilesChanged, this, [this] {
+        setAccessibleDescription(spokenSummary());
+        update();
+    });
     connect(&drops, &FileDropController::activeZoneChanged, this, &FileDropActivityView::followZones);
     connect(&drops, &FileDropController::absorbingZoneChanged, this, &FileDropActivityView::followZones);
     connect(&airDrop_, &AirDropService::nearbyChanged, this, &FileDropActivityView::followOffers);
@@ -137,7 +142,7 @@ FileDropActivityView::FileDropActivityView(FileDropController& drops, AirDropSer
     title_ = oldTitle_ = fileDropTitle(pending_);
     summary_ = oldSummary_ = fileDropSummary(files_, drops.byteSize(files_));
     setAccessibleName(title_);
-    setAccessibleDescription(summary_);
+    setAccessibleDescription(spokenSummary());
     zoneRow_.jumpTo(pending_ ? 0 : 1);
     if (!files_.isEmpty()) {
         setThumbs(files_);
@@ -250,6 +255,21 @@ void FileDropActivityView::followIsland()
 
 bool FileDropActivityView::onCard() const { return actions_.shown && actions_.shown(); }
 
+QString FileDropActivityView::spokenSummary() const
+{
+    const QString left =
+        drops_ ? unnamedFilesText(drops_->unnamedFiles(), font(), std::numeric_limits<double>::infinity()) : QString();
+    return left.isEmpty() ? summary_ : summary_ + QStringLiteral(" · ") + left;
+}
+
+QString FileDropActivityView::note() const
+{
+    if (!drops_) return {};
+    const double stack = thumbs_.empty() ? 0 : stackWidth(thumbCount_);
+    const double textWidth = std::max(0.0, headerRight() - (stack > 0 ? stack + kHeaderSpacing : 0));
+    return unnamedFilesText(drops_->unnamedFiles(), IslandLabel::font(kSummarySize, QFont::Normal), textWidth);
+}
+
 void FileDropActivityView::setTexts(const QString& title, const QString& summary, Spring spring)
 {
     if (title == title_ && summary == summary_) return;
@@ -258,7 +278,7 @@ void FileDropActivityView::setTexts(const QString& title, const QString& summary
     title_ = title;
     summary_ = summary;
     setAccessibleName(title_);
-    setAccessibleDescription(summary_);
+    setAccessibleDescription(spokenSummary());
     textFade_.jumpTo(0);
     textFade_.animateTo(1, spring);
 }
@@ -417,6 +437,13 @@ void FileDropActivityView::paintEvent(QPaintEvent*)
     painter.setPen(IslandTheme::secondaryText());
     drawCrossFade(painter, QRectF(0, titleHeight + kTitleSpacing, textWidth, summaryHeight), oldSummary_, summary_,
                   textFade_.value(), Qt::ElideMiddle);
+    // What the drag leaves out, and why, on a line of its own.
+    if (const QString left = note(); !left.isEmpty()) {
+        painter.setPen(IslandTheme::systemOrange());
+        painter.drawText(
+            QRectF(0, titleHeight + kTitleSpacing + summaryHeight + kTitleSpacing, textWidth, summaryHeight),
+            Qt::AlignLeft | Qt::AlignVCenter, left);
+    }
     if (!thumbs_.empty()) paintThumbs(painter);
 
     // The zones while files are dragged.

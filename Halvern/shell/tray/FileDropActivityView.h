@@ -67,6 +67,9 @@ public:
 
     QString title() const { return title_; }
     QString summary() const { return summary_; }
+    // The line under it: what the drag leaves out for paths nothing can name, and why; empty
+    // when it leaves out none.
+    QString note() const;
     // The files shown: those waiting for a choice, else those being dragged.
     const QList<QUrl>& files() const { return files_; }
     const std::array<DropZone, 3>& zones() const { return zones_; }
@@ -97,6 +100,8 @@ private:
     int slotOf(int index) const;
     int shownZoneCount() const;
     void setTexts(const QString& title, const QString& summary, Spring spring);
+    // The summary and the note, whole, for the accessible description.
+    QString spokenSummary() const;
     void setThumbs(const QList<QUrl>& urls);
     void loadThumbnail(const QUrl& url);
     void enterZones();

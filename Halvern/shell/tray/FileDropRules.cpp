@@ -1,18 +1,13 @@
 #include "shell/tray/FileDropRules.h"
 
 #include "foundation/ByteCountText.h"
+#include "foundation/VisibleText.h"
 #include "shell/kit/IslandText.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
 
 #include <algorithm>
-
-namespace {
-
-// A file name from elsewhere, on one line.
-QString oneLine(const QString& text) { return text.simplified(); }
-
-}  // namespace
 
 QString fileDropTitle(bool filesPending)
 {
@@ -37,8 +32,23 @@ QString fileDropSummary(const QList<QUrl>& files, std::int64_t totalBytes)
 {
     if (files.isEmpty()) return islandText("Release on a target, or anywhere here to choose");
     const QString size = byteCountText(totalBytes);
-    if (files.size() == 1) return oneLine(files.first().fileName()) + QStringLiteral(" · ") + size;
+    if (files.size() == 1) return visibleText(files.first().fileName(), true) + QStringLiteral(" · ") + size;
     return islandText("%1 files").arg(files.size()) + QStringLiteral(" · ") + size;
+}
+
+QString unnamedFilesText(const QStringList& unnamed, const QFont& font, double width)
+{
+    if (unnamed.isEmpty()) return {};
+    const QFontMetricsF metrics(font);
+    if (unnamed.size() == 1) {
+        const QString named = islandText("%1 can't be taken: its name is not valid UTF-8").arg(unnamed.first());
+        if (metrics.horizontalAdvance(named) <= width) return named;
+    }
+    const QString counted =
+        unnamed.size() == 1
+            ? islandText("1 file can't be taken: its name is not valid UTF-8")
+            : islandText("%1 files can't be taken: their names are not valid UTF-8").arg(unnamed.size());
+    return metrics.elidedText(counted, Qt::ElideRight, width);
 }
 
 double ThumbStack::rotation(int position)

@@ -12,6 +12,7 @@
 #include "shell/kit/IslandTheme.h"
 #include "shell/kit/OwnGround.h"
 #include "shell/kit/SymbolIcon.h"
+#include "shell/tray/FileDropRules.h"
 #include "shell/tray/TrayCarousel.h"
 #include "shell/tray/TrayPanelRules.h"
 #include "skins/FrontmostAppMonitor.h"
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -68,6 +70,7 @@ constexpr double kOverlayRadius = 16;
 constexpr double kOverlayTextSize = 13;
 constexpr double kOverlayPadX = 14;
 constexpr double kOverlayPadY = 8;
+constexpr double kOverlayNoteSize = 11;
 
 QColor withAlpha(QColor colour, double alpha)
 {
@@ -571,7 +574,8 @@ private:
     FrameTicker frames_;
 };
 
-// "Drop to stash": a dashed accent frame with the label in the middle; it takes no clicks.
+// "Drop to stash": a dashed accent frame with the label in the middle, and under it why files
+// of the drag can't go in, if any can't; it takes no clicks.
 class DropOverlay final : public QWidget {
 public:
     explicit DropOverlay(QWidget* parent)
@@ -579,6 +583,19 @@ public:
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAccessibleName(islandText("Drop to stash"));
+    }
+
+    // What the drag over the tray leaves out for its paths (FileDropController::unnamedPart()).
+    void setUnnamed(const QStringList& unnamed)
+    {
+        unnamed_ = unnamed;
+        setAccessibleDescription(unnamedFilesText(unnamed_, font(), std::numeric_limits<double>::infinity()));
+        update();
+    }
+    QString note() const
+    {
+        return unnamedFilesText(unnamed_, IslandLabel::font(kOverlayNoteSize, QFont::Medium),
+                                width() - 6 * kOverlayPadX);
     }
 
 protected:
@@ -616,7 +633,22 @@ protected:
         painter.setPen(IslandTheme::primary());
         painter.drawText(QRectF(x + symbolSide + IslandLabel::spacing, capsule.top(), content, capsule.height()),
                          Qt::AlignLeft | Qt::AlignVCenter, text);
+        const QString left = note();
+        if (left.isEmpty()) return;
+        const QFont noteFont = IslandLabel::font(kOverlayNoteSize, QFont::Medium);
+        const QFontMetricsF noteMetrics(noteFont);
+        const double noteWidth = noteMetrics.horizontalAdvance(left);
+        const QRectF plate(width() / 2.0 - noteWidth / 2 - kOverlayPadX, capsule.bottom() + kOverlayPadY,
+                           noteWidth + 2 * kOverlayPadX, noteMetrics.height() + kOverlayPadY);
+        painter.setPen(Qt::NoPen);
+        painter.drawRoundedRect(plate, plate.height() / 2, plate.height() / 2);
+        painter.setFont(noteFont);
+        painter.setPen(IslandTheme::systemOrange());
+        painter.drawText(plate, Qt::AlignCenter, left);
     }
+
+private:
+    QStringList unnamed_;
 };
 
 // The question before the tray is emptied, asked inside the island: "Clear all N items?" with
@@ -938,6 +970,12 @@ void TrayActivityView::dragEnterEvent(QDragEnterEvent* event)
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
+    // What nothing can name is told now, while it can still be dropped elsewhere.
+    QStringList unnamed;
+    for (const QUrl& url : *draggedURLs_) {
+        if (const std::optional<QString> part = FileDropController::unnamedPart(url)) unnamed.append(*part);
+    }
+    dropOverlay_->setUnnamed(unnamed);
     setDropTargeted(true);
 }
 

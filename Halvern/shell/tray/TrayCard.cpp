@@ -304,12 +304,14 @@ QString TrayCard::timeText() const
 
 QString TrayCard::sizeText() const
 {
+    // A folder's entry has a size of its own that says nothing of what the folder holds.
+    if (item_.folder) return islandText("Folder");
     return TrayItemLook::showsSize(item_) ? byteCountText(item_.byteSize) : QString();
 }
 
 void TrayCard::updateDescription()
 {
-    QString name = label(item_.kind);
+    QString name = item_.folder ? islandText("Folder") : label(item_.kind);
     switch (item_.kind) {
     case TrayItemKind::link: name += QStringLiteral(": ") + TrayItemLook::domain(item_.text); break;
     case TrayItemKind::text:
@@ -460,8 +462,12 @@ void TrayCard::paintContent(QPainter& painter, const QRectF& area)
         const QString name = TrayItemLook::fileName(item_.filePath);
         const double textWidth = area.width() - 16;
         const double textHeight = TextLines::height(name, nameFont, textWidth, 2);
-        const std::optional<QImage> icon =
-            item_.filePath ? FileTypeIcon::forFile(*item_.filePath, 38, devicePixelRatioF()) : std::nullopt;
+        std::optional<QImage> icon;
+        if (item_.folder) {
+            icon = FileTypeIcon::forFolder(38, devicePixelRatioF());
+        } else if (item_.filePath) {
+            icon = FileTypeIcon::forFile(*item_.filePath, 38, devicePixelRatioF());
+        }
         const bool hasIcon = item_.filePath.has_value();
         const double columnHeight = (hasIcon ? 38 + 6 : 0) + textHeight;
         double y = area.center().y() - columnHeight / 2;
@@ -472,7 +478,8 @@ void TrayCard::paintContent(QPainter& painter, const QRectF& area)
                 painter.drawImage(QRectF(iconBox.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted),
                                   *icon);
             } else {
-                SymbolIcon::paint(painter, u"doc.fill", iconBox, 26, tint(TrayItemKind::file));
+                SymbolIcon::paint(painter, item_.folder ? u"folder" : u"doc.fill", iconBox, 26,
+                                  tint(TrayItemKind::file));
             }
             y += 38 + 6;
         }

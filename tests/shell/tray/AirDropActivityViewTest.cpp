@@ -124,7 +124,8 @@ TEST(AirDropPanelLook, TheFileLineNamesTheFirstFileAndCountsTheRest)
     EXPECT_EQ(airDropFileName(paths(1)), "file0.pdf");
     EXPECT_EQ(airDropMoreFilesCaption(paths(1)), "");
     EXPECT_EQ(airDropMoreFilesCaption(paths(3)), "+2 more");
-    EXPECT_EQ(airDropFileName({QUrl::fromLocalFile("/home/ada/two\nlines.txt")}), "two lines.txt");
+    EXPECT_EQ(airDropFileName({QUrl::fromLocalFile("/home/ada/two\nlines.txt")}),
+              QString::fromUtf16(u"two \u21B5 lines.txt"));
 }
 
 TEST(AirDropActivityView, TheButtonsChooseRetryRevealAndClose)

@@ -1,4 +1,5 @@
 #include "shell/tray/FileDropActivityView.h"
+#include "shell/kit/IslandLabel.h"
 #include "shell/tray/UploadActivityView.h"
 #include "tray/CloudShareService.h"
 
@@ -111,10 +112,31 @@ TEST(FileDropSummary, NamesOneFileCountsSeveralAndAddsWhatCanBeRead)
 
     EXPECT_EQ(fileDropSummary({}), "Release on a target, or anywhere here to choose");
     EXPECT_EQ(fileDropSummary({report}), "report.pdf · 2 KB");
-    EXPECT_EQ(fileDropSummary({notes}), "notes .txt · 600 bytes") << "a name from elsewhere stays on one line";
+    EXPECT_EQ(fileDropSummary({notes}), QString::fromUtf16(u"notes \u21B5 .txt · 600 bytes"))
+        << "a name from elsewhere stays on one line";
+    EXPECT_EQ(fileDropSummary({file(QStringLiteral("invoice\u202Efdp.exe"), 600)}),
+              QStringLiteral("invoice\\u{202E}fdp.exe · 600 bytes"))
+        << "an override shows, and turns nothing round";
     EXPECT_EQ(fileDropSummary({report, notes, folder, gone}), "4 files · 3 KB")
         << "a folder and a file that is gone count nothing";
     EXPECT_EQ(fileDropSummary({gone}), "gone.pdf · 0 bytes");
+}
+
+// Files left out for names that are no UTF-8 are told by name, or counted where the name does not
+// fit; the count is cut at its end, never in its middle.
+TEST(FileDropSummary, FilesLeftOutForTheirNamesAreToldAndWhy)
+{
+    const QFont font = IslandLabel::font(11, QFont::Normal);
+    const QStringList one{QStringLiteral("caf\\xE9.txt")};
+    EXPECT_EQ(unnamedFilesText({}, font, 400), QString());
+    EXPECT_EQ(unnamedFilesText(one, font, 1000),
+              QStringLiteral("caf\\xE9.txt can't be taken: its name is not valid UTF-8"));
+    const QStringList long_{QString(120, u'n') + QStringLiteral("\\xE9")};
+    EXPECT_EQ(unnamedFilesText(long_, font, 1000),
+              QStringLiteral("1 file can't be taken: its name is not valid UTF-8"));
+    EXPECT_EQ(unnamedFilesText({QStringLiteral("a\\xFF"), QStringLiteral("b\\xFF")}, font, 1000),
+              QStringLiteral("2 files can't be taken: their names are not valid UTF-8"));
+    EXPECT_TRUE(unnamedFilesText(one, font, 120).startsWith(QStringLiteral("1 file can't")));
 }
 
 TEST(ThumbStack, ThreeTilesThenACount)

@@ -621,6 +621,36 @@ TEST(TrayActivityView, FilesDroppedOnThePanelAreLookedAtAside)
     EXPECT_EQ(f.haptics.ticks(), ticks + 1);
 }
 
+// A file whose name is no UTF-8 can't go into the tray (nothing of the app can name it): the
+// overlay says so while the drag is over the panel. A folder goes in, and knows it is one.
+TEST(TrayActivityView, ADragSaysWhatItCannotStashAndAFolderGoesInAsOne)
+{
+    TrayPanelFixture f;
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Invoices"));
+    const QUrl folder = QUrl::fromLocalFile(dir.filePath("Invoices"));
+    const QUrl unnamed = QUrl::fromEncoded(QUrl::fromLocalFile(dir.path()).toEncoded() + "/caf%E9.txt");
+    TrayActivityView& view = f.show();
+    QMimeData files;
+    files.setUrls({folder, unnamed});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &enter);
+    EXPECT_EQ(view.dropOverlay()->accessibleDescription(),
+              QStringLiteral("caf\\xE9.txt can't be taken: its name is not valid UTF-8"));
+
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &drop);
+    ASSERT_EQ(f.tray().items().size(), 1);
+    EXPECT_EQ(f.tray().items()[0].filePath, folder.toLocalFile());
+    EXPECT_TRUE(f.tray().items()[0].folder);
+
+    // A drag of names that are all UTF-8 says nothing more.
+    files.setUrls({folder});
+    QDragEnterEvent again(QPoint(100, 100), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &again);
+    EXPECT_EQ(view.dropOverlay()->accessibleDescription(), QString());
+}
+
 TEST(TrayActivityView, AFileDragOverThePanelShowsTheOverlay)
 {
     TrayPanelFixture f;
