@@ -17,7 +17,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   dbus dbus-x11 gnome-keyring
   libsqlite3-dev libplist-dev nlohmann-json3-dev
-  xvfb xauth x11-apps x11-utils x11-xserver-utils xdotool imagemagick openbox xcompmgr procps trayer
+  xvfb xauth x11-apps x11-utils x11-xserver-utils xdotool imagemagick openbox xcompmgr procps trayer libxtst6 gdb
   libpocketsphinx-dev pocketsphinx-en-us libatspi2.0-dev at-spi2-core espeak-ng
   qt6-websockets-dev libarchive-dev libssl-dev libxcb-screensaver0-dev shellcheck libxcb-res0-dev
   libecal2.0-dev libebook1.2-dev evolution-data-server
