@@ -1068,37 +1068,64 @@ class Run:
         status = self.app_status()
         if status:
             raise self.crash(f"the app {status} before SIGTERM")
-        self.note("SIGTERM")
+        # In its first moments the app has not yet taken SIGTERM: it ends by it, before it has
+        # written anything.
+        handled = self.catches_sigterm()
+        self.note("SIGTERM" if handled else "SIGTERM, before the app takes it")
         asked = time.monotonic()
+        gui_cpu = self.gui_thread_cpu()
         self.app.send_signal(signal.SIGTERM)
         try:
             code = self.app.wait(QUIT_SECONDS)
         except subprocess.TimeoutExpired:
+            busy = self.gui_thread_cpu() - gui_cpu
             stacks = self.stacks()
             self.app.kill()
             self.app.wait()
-            raise self.crash(f"the app did not quit within {QUIT_SECONDS:.0f} s of SIGTERM; its threads then:\n"
-                             f"{stacks}")
+            raise self.crash(f"the app did not quit within {QUIT_SECONDS:.0f} s of SIGTERM; its GUI thread ran "
+                             f"{busy:.1f} s of them, and then stood at:\n{stacks}")
         self.quit_seconds = time.monotonic() - asked
         self.note(f"quit in {self.quit_seconds:.2f} s with status {code}")
-        if code != 0 or self.sanitizer_report():
+        if (code != 0 and (handled or code != -signal.SIGTERM)) or self.sanitizer_report():
             raise self.crash(f"the app {self.app_status()} on SIGTERM")
 
+    def catches_sigterm(self):
+        """Whether the app has a handler for SIGTERM (the kernel lists the signals it catches)."""
+        with open(f"/proc/{self.app.pid}/status") as f:
+            caught = next(line.split()[1] for line in f if line.startswith("SigCgt:"))
+        return bool(int(caught, 16) & (1 << (signal.SIGTERM - 1)))
+
+    def gui_thread_cpu(self):
+        """Seconds of CPU the app's first thread (its GUI thread) has used."""
+        try:
+            with open(f"/proc/{self.app.pid}/task/{self.app.pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            return 0.0
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")  # utime and stime
+
     def stacks(self, core=None):
-        """Every thread's stack, as gdb reads them: of the running app, or of its core (the thread
-        that crashed first)."""
-        target = [self.options.app, core] if core else ["-p", str(self.app.pid)]
-        first = ["-ex", "bt 40"] if core else []
-        done = subprocess.run(["gdb", "-batch", *first, "-ex", "thread apply all bt 30", *target],
-                              capture_output=True, text=True, timeout=120)
+        """What gdb reads of the threads: of the running app, its GUI thread twice, a moment
+        apart (a thread going round a loop shows where), then every thread; of a core, the thread
+        that crashed, then every thread. All of it goes to a file in the run's folder."""
+        def gdb(*commands):
+            target = [self.options.app, core] if core else ["-p", str(self.app.pid)]
+            return subprocess.run(["gdb", "-batch", *commands, *target], capture_output=True, text=True,
+                                  timeout=120).stdout
+
+        if core:
+            first = [gdb("-ex", "bt 40")]
+        else:
+            first = [gdb("-ex", "thread 1", "-ex", "bt 30")]
+            time.sleep(0.5)
+            first.append(gdb("-ex", "thread 1", "-ex", "bt 30"))
         path = os.path.join(self.folder, "stacks.txt")
         with open(path, "w") as f:
-            f.write(done.stdout)
-        lines = done.stdout.splitlines()
-        if core:
-            lines = lines[:next((i for i, line in enumerate(lines) if line.startswith("Thread ")), len(lines))]
-        frames = [line for line in lines if line.startswith(("Thread ", "#"))]
-        return "\n".join("    " + line[:200] for line in frames[:80]) + f"\n    (every thread: {path})"
+            f.write("\n".join(first) + gdb("-ex", "thread apply all bt 30"))
+        shown = []
+        for text in first:
+            shown += [line for line in text.splitlines() if line.startswith("#")][:40] + ["--"]
+        return "\n".join("    " + line[:200] for line in shown[:-1]) + f"\n    (every thread: {path})"
 
     def sanitizer_report(self):
         with open(self.app_log, errors="replace") as f:
