@@ -49,6 +49,7 @@ WIDTH, HEIGHT = 1512, 982
 CENTRE = WIDTH // 2
 QUIT_SECONDS = 2.0
 SKIP = 77  # what CTest takes for a test that could not run here
+SEEN_IN_FLIGHT = 3.0  # seconds after which the app has seen a download in flight
 # The resting island's outline: the compact island with nothing beside it.
 RESTING = (214, 34)
 SOURCES = ("player", "notification", "calendar", "agent", "permission", "download", "bluetooth")
@@ -403,26 +404,23 @@ class Desk:
         self.agent_log = None
         self.agent_entries = 0
         self.hooks = []  # the permission hooks waiting for an answer
-        self.downloads = {}  # partial path -> final path
-        self.finished_downloads = []
+        self.downloads = {}  # partial path -> (final path, when it began)
+        self.download_count = 0
+        self.finished_downloads = []  # those the app saw in flight, which the tray must take
+        self.island_shown_at = None
         self.offered = set()  # every file the tray may come to hold
         self.dropped_on_tray = []
 
     # ---- the services -------------------------------------------------------------------
 
     def settings(self):
-        """The settings file the app starts with."""
-        path = os.path.join(self.home, "config/lumeva/lumeva.ini")
-        with open(path, "w") as f:
-            f.write(self.expected_settings_text())
-        return path
-
-    def expected_settings(self):
+        """The settings the app starts with, and must still have when it ends."""
         return {"hasCompletedOnboarding": "true", "agentPermissionsEnabled": "true",
                 "calendarSourcePaths": self.calendars}
 
-    def expected_settings_text(self):
-        return "[General]\n" + "".join(f"{key}={value}\n" for key, value in self.expected_settings().items())
+    def write_settings(self):
+        with open(os.path.join(self.home, "config/lumeva/lumeva.ini"), "w") as f:
+            f.write("[General]\n" + "".join(f"{key}={value}\n" for key, value in self.settings().items()))
 
     def start_services(self):
         env = self.session.env
@@ -438,11 +436,12 @@ class Desk:
         self.session.wait_for(lambda: self.session.has_name("session", "org.freedesktop.Notifications"),
                               "the notification server")
         self.session.wait_for(lambda: self.session.has_name("system", "org.bluez"), "BlueZ")
-        self.bluez("/", "org.bluez.Mock.AddAdapter", "hci0", "soak")
+        self.bluez("AddAdapter", "hci0", "soak")
 
-    def bluez(self, path, method, *arguments):
-        self.session.run(["gdbus", "call", "--system", "--dest", "org.bluez", "--object-path", path,
-                          "--method", method, *arguments], check=True)
+    def bluez(self, method, *arguments):
+        """A call to python3-dbusmock's BlueZ, as the Bluetooth daemon would change."""
+        self.session.run(["gdbus", "call", "--system", "--dest", "org.bluez", "--object-path", "/",
+                          "--method", "org.bluez.Mock." + method, *arguments], check=True)
 
     def player(self, line):
         self.players.stdin.write(line + "\n")
@@ -672,12 +671,12 @@ class Desk:
     # ---- downloads -------------------------------------------------------------------------
 
     def download_start(self):
-        name = f"soak-{len(self.downloads) + len(self.finished_downloads)}.iso"
-        final = os.path.join(self.home, "Downloads", name)
+        self.download_count += 1
+        final = os.path.join(self.home, "Downloads", f"soak-{self.download_count}.iso")
         partial = final + self.rng.choice((".part", ".crdownload"))
         with open(partial, "wb") as f:
             f.write(os.urandom(4096))
-        self.downloads[partial] = final
+        self.downloads[partial] = (final, time.monotonic())
         return f"download: {os.path.basename(partial)} begins"
 
     def download_tick(self):
@@ -686,13 +685,16 @@ class Desk:
                 f.write(b"\0" * 65536)
 
     def download_finish(self, partial, abandon=False):
-        final = self.downloads.pop(partial)
+        final, began = self.downloads.pop(partial)
         if abandon:
             os.remove(partial)
             return f"download: {os.path.basename(partial)} abandoned"
         os.replace(partial, final)
-        self.finished_downloads.append(final)
         self.offered.add(final)
+        # The app's monitor looks at the folder once its services run, after the island's first
+        # frame: a download it saw in flight for a few seconds goes into the tray when it ends.
+        if self.island_shown_at and time.monotonic() - max(began, self.island_shown_at) > SEEN_IN_FLIGHT:
+            self.finished_downloads.append(final)
         return f"download: {os.path.basename(final)} finished"
 
     def download_event(self):
@@ -707,15 +709,15 @@ class Desk:
     def bluetooth_connect(self):
         if not self.devices_added:
             for address, alias in DEVICES:
-                self.bluez("/", "org.bluez.Mock.AddDevice", "hci0", address, alias)
+                self.bluez("AddDevice", "hci0", address, alias)
             self.devices_added = True
         address, alias = self.rng.choice([d for d in DEVICES if d[0] not in self.connected])
-        self.bluez("/", "org.bluez.Mock.ConnectDevice", "hci0", address)
+        self.bluez("ConnectDevice", "hci0", address)
         self.connected.add(address)
         return f"bluetooth: {alias} connects"
 
     def bluetooth_disconnect(self, address):
-        self.bluez("/", "org.bluez.Mock.DisconnectDevice", "hci0", address)
+        self.bluez("DisconnectDevice", "hci0", address)
         self.connected.discard(address)
         return f"bluetooth: {dict(DEVICES)[address]} leaves"
 
@@ -903,7 +905,7 @@ class Run:
         try:
             session = Session(children, self.folder, self.compositor)
             desk = Desk(session, children, self.rng)
-            desk.settings()
+            desk.write_settings()
             desk.start_services()
             hand = Hand(session, children, self.rng, self.options.build)
             self.started = time.monotonic()
@@ -967,6 +969,7 @@ class Run:
             outline, moving, began = motion.look(now)
             if outline and not shown:
                 shown = True
+                desk.island_shown_at = now
                 self.note(f"the island shows at {outline}")
                 if "notification" in self.under_way:
                     self.note(desk.notification_event())
@@ -1154,7 +1157,7 @@ class Run:
     def check_files(self, session, desk):
         settings_path = os.path.join(session.home, "config/lumeva/lumeva.ini")
         values = read_ini(settings_path)
-        for key, value in desk.expected_settings().items():
+        for key, value in desk.settings().items():
             if values.get(key) != value:
                 raise Failure(f"the settings file lost {key}={value}: it reads {values.get(key)!r}")
         index = os.path.join(session.home, "data/Halvern/Tray/index.json")
