@@ -29,7 +29,8 @@ export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0:detect_stac
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 if $soak; then
-  exec /usr/bin/python3 "$root/tools/soak.py" --build "$build_dir" "$@"
+  # The leak check runs as the app ends: it takes its part of the wait for the app to quit.
+  exec /usr/bin/python3 "$root/tools/soak.py" --build "$build_dir" --quit-seconds 4 "$@"
 fi
 cd "$build_dir"
 ctest --parallel "${LUMEVA_TEST_JOBS:-6}" --timeout 300 --output-on-failure "$@"

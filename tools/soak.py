@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A seeded soak run of the live app.
 
-    tools/soak.py --build DIR [--seed N] [--runs R] [--minutes M] [--keep]
+    tools/soak.py --build DIR [--seed N] [--runs R] [--minutes M] [--keep] [--verbose]
 
 Each run starts the real program on an X server of its own (Xvfb with openbox; with the xcompmgr
 compositor for even seeds), a session bus of its own, a second private bus in the system bus's
@@ -9,20 +9,22 @@ place, and a throw-away home. Beside it stand the desktop's services and other p
 players with artwork (tools/soak-players.py), a notification server (python3-dbusmock) and
 notify-send posting for the mirrored apps, BlueZ (python3-dbusmock's bluez5 template), a calendar
 folder, a Claude Code session log and its permission hook, a browser's partial download, and a
-program that files are dragged from. The pointer and the keyboard are XTest's (xdotool): hovers,
-clicks, wheel notches, the Control+Alt chord and the drags.
+program that files are dragged from. The pointer and the keyboard are XTest's: hovers, clicks,
+wheel notches, the Control+Alt chord and the drags.
 
 A run's seed decides everything it does: the compositor, the one source already under way when
 the app starts (with a few others at random), the sequence of events and their spacing, and how
-the run ends: quietly (the sources wind down, the island must come back to rest) or with SIGTERM
-at a random moment. Whenever the island's outline starts to change (a morph) or stands away from
-rest (a peek, a card), the next event lands then. After each run: the app did not crash and left
-no sanitizer report, it quit with status 0 within 2 s of SIGTERM, and the settings file, the
-tray's index and Claude Code's settings are whole and hold what they should.
+the run ends: quietly (every source winds down) or with SIGTERM at a random moment. Whenever the
+island starts to move (a morph) or comes to stand away from rest (a peek, a card, an accessory),
+the next event lands then. After each run: the app did not crash and left no sanitizer report;
+it quit with status 0 within 2 s of SIGTERM (--quit-seconds); the settings file, the tray's index
+and Claude Code's settings are whole and hold what they should; after a quiet end, the island
+came back to rest and paints nothing there.
 
 A failing run prints its seed (`tools/soak.sh --seed N --runs 1` repeats it), its events, the
-end of the app's log and keeps its folder. Needs python3-dbus, python3-gi, python3-dbusmock,
-Xvfb, openbox, xcompmgr, xdotool, notify-send and the tests' file_drag_source helper.
+stacks of a crash or a hang and the end of the app's log, and keeps its folder. Needs
+python3-dbus, python3-gi, python3-dbusmock, Xvfb, openbox, xcompmgr, xdotool, notify-send, gdb
+and the tests' file_drag_source helper.
 """
 
 import argparse
@@ -47,7 +49,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 PYTHON = "/usr/bin/python3"  # Debian's, with python3-dbus, python3-gi and python3-dbusmock
 WIDTH, HEIGHT = 1512, 982
 CENTRE = WIDTH // 2
-QUIT_SECONDS = 2.0
 SKIP = 77  # what CTest takes for a test that could not run here
 SEEN_IN_FLIGHT = 3.0  # seconds after which the app has seen a download in flight
 # The resting island's outline: the compact island with nothing beside it.
@@ -1079,13 +1080,13 @@ class Run:
         gui_cpu = self.gui_thread_cpu()
         self.app.send_signal(signal.SIGTERM)
         try:
-            code = self.app.wait(QUIT_SECONDS)
+            code = self.app.wait(self.options.quit_seconds)
         except subprocess.TimeoutExpired:
             busy = self.gui_thread_cpu() - gui_cpu
             stacks = self.stacks()
             self.app.kill()
             self.app.wait()
-            raise self.crash(f"the app did not quit within {QUIT_SECONDS:.0f} s of SIGTERM; its GUI thread ran "
+            raise self.crash(f"the app did not quit within {self.options.quit_seconds:g} s of SIGTERM; its GUI thread ran "
                              f"{busy:.1f} s of them, and then stood at:\n{stacks}")
         self.quit_seconds = time.monotonic() - asked
         self.note(f"quit in {self.quit_seconds:.2f} s with status {code}")
@@ -1225,6 +1226,9 @@ def main():
     parser.add_argument("--minutes", type=float, default=None, help="runs begin until this many minutes passed")
     parser.add_argument("--run-seconds", default="10-22", help="a run's events last between A and B seconds")
     parser.add_argument("--rest-seconds", type=float, default=25, help="how long the island may take to rest")
+    parser.add_argument("--quit-seconds", type=float, default=2,
+                        help="how long the app may take to quit (more under the sanitizers, whose leak check "
+                             "comes at the end)")
     parser.add_argument("--folder", default=None, help="where the runs' folders go (default: the system's)")
     parser.add_argument("--keep", action="store_true", help="keep every run's folder, not only a failing one's")
     parser.add_argument("--verbose", action="store_true", help="print each event as it happens")
