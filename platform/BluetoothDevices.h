@@ -13,8 +13,8 @@ struct BluetoothDevice {
     QString path;  // the daemon's object for it: who it is
     QString name;  // the name the user gave it, else the one it announces
     bool isConnected = false;
-    std::optional<int> batteryPercent;  // as the device reports it, when it reports one
-    std::optional<int> productID;       // its maker's product identifier, when it gives one
+    std::optional<int> batteryPercent;            // as the device reports it, when it reports one
+    std::optional<int> productID = std::nullopt;  // its maker's product identifier, when it gives one
 
     friend bool operator==(const BluetoothDevice&, const BluetoothDevice&) = default;
 };

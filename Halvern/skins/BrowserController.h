@@ -29,7 +29,7 @@ struct BrowserState {
     std::optional<QString> url;     // of the first active tab
     std::optional<QString> domain;  // the display host of `url`
     // Who the window is on the accessibility bus; empty when read by script.
-    QString windowKey;
+    QString windowKey = {};
 
     bool isEmpty() const { return tabs.isEmpty() && !url && !domain; }
     friend bool operator==(const BrowserState&, const BrowserState&) = default;

@@ -613,7 +613,9 @@ TEST_F(OnboardingWindowTest, EveryPressOnNextCountsWhileTheBeatsPlay)
         ASSERT_TRUE(screen) << press;
         EXPECT_FALSE(demo.canAdvance()) << "the beat still plays";
         QTest::mouseClick(&screen->advanceButton(), Qt::LeftButton);
-        if (press < demo.total()) EXPECT_EQ(demo.index(), press);
+        if (press < demo.total()) {
+            EXPECT_EQ(demo.index(), press);
+        }
     }
     EXPECT_TRUE(demo.completed());
     EXPECT_EQ(view().step(), OnboardingStep::accessibility);

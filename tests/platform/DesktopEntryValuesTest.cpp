@@ -34,7 +34,7 @@ Exec="/opt/My Apps/\\$HOME \\"100%%\\"\\\\lumeva" %u
 
 TEST(DesktopEntryValues, AProgramWrittenAsAnArgumentReadsBackAsItWas)
 {
-    for (const QString program :
+    for (const QString& program :
          {QStringLiteral("/usr/bin/lumeva"), QStringLiteral(R"(/opt/My Apps/$HOME "100%"\lumeva)"),
           QStringLiteral("/tmp/`tick`/%u/%%"), QStringLiteral("/tmp/line\nbreak\ttab\rreturn/lumeva"),
           QStringLiteral("/tmp/trailing space /lumeva "), QStringLiteral("/tmp/\\s/\\n")}) {
