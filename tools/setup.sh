@@ -21,6 +21,8 @@ packages=(
   libpocketsphinx-dev pocketsphinx-en-us libatspi2.0-dev at-spi2-core espeak-ng
   qt6-websockets-dev libarchive-dev libssl-dev libxcb-screensaver0-dev shellcheck libxcb-res0-dev
   libecal2.0-dev libebook1.2-dev evolution-data-server
+  # xdg-mime and xdg-open, which README's install recipe uses
+  xdg-utils
   # the real programs some tests drive: the browsers, KWin's Wayland compositor with a GTK
   # window for it, and the desktops the island is tried on (tests/desktops)
   chromium firefox-esr kwin-wayland python3-gi gir1.2-gtk-3.0
