@@ -14,6 +14,13 @@ if command -v ccache >/dev/null; then
   configure+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
 fi
+# CMake's output is kept back, so say what the wait is: a first configure looks for every library.
+shown_dir=${build_dir#"$root"/}/
+if [ -f "$build_dir/CMakeCache.txt" ]; then
+  echo "Configuring the build in $shown_dir…"
+else
+  echo "Configuring the build in $shown_dir (the first time takes up to a minute)…"
+fi
 cmake "${configure[@]}" "$@" >/dev/null
 # LUMEVA_BUILD_TARGETS (space-separated) builds only those targets; LUMEVA_JOBS caps the parallel jobs.
 read -r -a targets <<<"${LUMEVA_BUILD_TARGETS:-}"
