@@ -30,8 +30,11 @@ bool IslandDropDelegate::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        // A new drag reaching the view: its list is read afresh.
-        if (event->type() == QEvent::DragEnter) dragged_.reset();
+        // A new drag reaching the view: its list is read afresh, its place taken anew.
+        if (event->type() == QEvent::DragEnter) {
+            dragged_.reset();
+            seen_.reset();
+        }
         if (!UriList::carriesFiles(draggedURLs(drag->mimeData()))) {
             drag->ignore();
             return true;
@@ -45,18 +48,21 @@ bool IslandDropDelegate::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::DragLeave:
         dragged_.reset();
+        seen_.reset();
         if (inside_) leave();
         return true;
     case QEvent::Drop: {
         auto* dropped = static_cast<QDropEvent*>(event);
-        if (!inside_ || !view_.isInsideIsland(dropped->position())) {
+        if (!inside_ || !view_.isInsideIsland(place(*dropped))) {
             dragged_.reset();
+            seen_.reset();
             if (inside_) leave();
             dropped->ignore();
             return true;
         }
         drop(*dropped);
         dragged_.reset();
+        seen_.reset();
         dropped->setDropAction(Qt::CopyAction);
         dropped->accept();
         return true;
@@ -65,12 +71,20 @@ bool IslandDropDelegate::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
+QPointF IslandDropDelegate::place(const QDropEvent& event)
+{
+    if (!seen_ || seen_->position != event.position())
+        seen_ = Seen{event.position(), view_.mapToGlobal(event.position())};
+    return view_.mapFromGlobal(seen_->global);
+}
+
 void IslandDropDelegate::follow(const QDropEvent& event)
 {
-    const bool inside = view_.isInsideIsland(event.position());
+    const QPointF position = place(event);
+    const bool inside = view_.isInsideIsland(position);
     if (inside && !inside_) enter();
     if (!inside && inside_) leave();
-    if (inside) model_.drops().setActiveZone(zoneAt(event.position()));
+    if (inside) model_.drops().setActiveZone(zoneAt(position));
 }
 
 void IslandDropDelegate::enter()
@@ -94,7 +108,7 @@ void IslandDropDelegate::drop(const QDropEvent& event)
     inside_ = false;
     // Dropping cancels a close the drag may have asked for on its way; files that turn out
     // not to exist count as the drag leaving.
-    model_.drops().completeDrop(draggedURLs(event.mimeData()), zoneAt(event.position()));
+    model_.drops().completeDrop(draggedURLs(event.mimeData()), zoneAt(place(event)));
 }
 
 QPointF IslandDropDelegate::inIsland(QPointF position) const { return position - view_.islandRect().topLeft(); }

@@ -29,12 +29,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The drag moved to `position` (view coordinates): entering or leaving the outline, or
-    // moving over the zones.
+    // The drag moved: entering or leaving the outline, or moving over the zones.
     void follow(const QDropEvent& event);
     void enter();
     void leave();
     void drop(const QDropEvent& event);
+    // Where the drag is, in view coordinates as the view lies now. Qt gives a position in the
+    // window's coordinates of the moment the drag's source sent it, and repeats it (after an
+    // enter, at the drop) however far the panel has moved or grown since, as it does when the
+    // card opens: a repeated position keeps its place on the screen.
+    QPointF place(const QDropEvent& event);
     // The dragged items, read from the drag once, when it enters the view: each read asks the
     // dragging program for the whole list again, thousands of names for a large drag.
     const QList<QUrl>& draggedURLs(const QMimeData* mime);
@@ -46,4 +50,9 @@ private:
     IslandRootView& view_;
     bool inside_ = false;                 // the drag is over the island
     std::optional<QList<QUrl>> dragged_;  // read once per drag over the view
+    struct Seen {
+        QPointF position;  // as Qt gave it
+        QPointF global;    // where that was on the screen
+    };
+    std::optional<Seen> seen_;  // the drag's last position over the view
 };

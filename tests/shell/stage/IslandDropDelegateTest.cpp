@@ -223,6 +223,24 @@ TEST_F(IslandDropDelegateTest, DropsBesideTheZonesWaitOnTheCardAndDropsOfNothing
     EXPECT_TRUE(h.model.presentation().isCompact());
 }
 
+// Qt gives a drag's position in its window's coordinates of the moment the drag last moved, and
+// gives it again after the enter and at the drop. The card opening grows the island's window on
+// both sides while the drag holds still near the island's end: the drop lands where the drag is
+// on the screen.
+TEST_F(IslandDropDelegateTest, ADragHeldStillKeepsItsPlaceOnTheScreenAsTheWindowGrowsUnderIt)
+{
+    const QUrl report = file("report.pdf");
+    std::unique_ptr<QMimeData> mime(urls({report}));
+    const QPointF nearTheLeftEnd(root->islandRect().left() + 20, root->islandRect().center().y());
+    EXPECT_TRUE(send(QEvent::DragEnter, nearTheLeftEnd, mime.get()));
+    root->setGeometry(root->geometry().adjusted(-128, 0, 128, 0));
+    send(QEvent::DragMove, nearTheLeftEnd, mime.get());
+    EXPECT_TRUE(send(QEvent::Drop, nearTheLeftEnd, mime.get()));
+    h.advance(1);
+    EXPECT_EQ(h.model.drops().pendingURLs(), QList<QUrl>{report});
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::fileDrop));
+}
+
 // Ten thousand files dragged over the island and dropped on the tray: the list is read once for
 // the whole drag, no step of the drag, the drop and its hand-over to the tray keeps the island
 // from answering for 100 ms, and the tray takes the drop as one change.
