@@ -2,13 +2,15 @@
 
 #include <QObject>
 #include <QPointF>
+#include <QRegion>
 
 #include <memory>
 
 // Presses and file drags anywhere on the desktop, watched without taking them from the
 // windows they go to. The island closes when the user clicks elsewhere, and opens its
 // file-drop card while files are dragged towards it, before the pointer arrives. Nothing
-// follows the pointer at rest: positions are reported only while a drag of files runs.
+// follows the pointer at rest: positions are reported only while a drag of files runs, and
+// only as it comes into the area it is watched in, moves there and leaves it.
 //
 // Positions are global, in logical pixels (y down), as QScreen geometries are.
 class PointerMonitor : public QObject {
@@ -25,6 +27,12 @@ public:
     virtual bool seesPresses() const = 0;
     virtual bool seesFileDrags() const = 0;
 
+    // Where drags of files from other programs are watched: the area the island opens for them
+    // in, less where the island's own window takes them. While such a drag runs, the area takes
+    // it from the windows beneath and refuses its drop, so that its moves are known however the
+    // pointer moves (a mouse, a warp, a script). Empty: nowhere.
+    virtual void setFileDragArea(const QRegion& area) = 0;
+
     // The X11 monitor in an X11 session (its own connection to the display, made when it
     // starts), else one that sees nothing; what is off is logged once.
     static std::unique_ptr<PointerMonitor> create();
@@ -35,7 +43,8 @@ signals:
     // the same clock as QInputEvent::timestamp(), so that a press one of our own windows also
     // received can be recognised.
     void pressed(QPointF position, quint32 time);
-    // A drag that carries files, started since the last press, moved the pointer here.
+    // A drag that carries files, started since the last press, was found to carry them, or
+    // moved into, within or out of the watched area: the pointer is here.
     void fileDragMoved(QPointF position);
     // The button of a drag reported by fileDragMoved went up, dropped or not.
     void fileDragReleased();
@@ -47,4 +56,5 @@ public:
     using PointerMonitor::PointerMonitor;
     bool seesPresses() const override { return false; }
     bool seesFileDrags() const override { return false; }
+    void setFileDragArea(const QRegion&) override {}
 };

@@ -9,6 +9,9 @@ public:
     bool presses = true;  // false: a Wayland session, where presses elsewhere are not seen
     bool seesPresses() const override { return presses; }
     bool seesFileDrags() const override { return true; }
+    // Where the island last asked for drags of files to be watched.
+    QRegion fileDragArea;
+    void setFileDragArea(const QRegion& area) override { fileDragArea = area; }
 
     void press(QPointF position, quint32 time = 0) { emit pressed(position, time); }
     void dragFilesTo(QPointF position) { emit fileDragMoved(position); }

@@ -6,24 +6,28 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 
+#include <xcb/shape.h>
 #include <xcb/xfixes.h>
 #include <xcb/xinput.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcPointer, "com.ardwent.halvern.pointer")
 
 namespace {
 
-// At rest only presses and releases are seen; raw motion is added while a file drag runs.
+// Only presses and releases are seen: a drag's moves come from its source.
 constexpr std::uint32_t kButtonMask =
     XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
 // A drag source offers a handful of types; more than this is not a list worth reading whole.
 constexpr std::uint32_t kMaxTypes = 256;
 // The property on our window that drag sources write their answers to.
 constexpr const char* kAnswerProperty = "_LUMEVA_POINTER_SELECTION";
+// The drop target's answer to each position: it takes no drop, and wants every move.
+constexpr std::uint32_t kWantsEveryPosition = 2;
 
 bool isWheel(std::uint32_t button) { return button >= 4 && button <= 7; }
 // The buttons that drag things; others (back, forward) press but start no drag.
@@ -36,6 +40,8 @@ QList<xcb_atom_t> atomList(const std::optional<Property>& property)
 {
     return property ? WindowProperties::atoms(*property) : QList<xcb_atom_t>();
 }
+
+qreal deviceRatio() { return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0; }
 
 }  // namespace
 
@@ -71,31 +77,38 @@ void X11PointerMonitor::start()
         return;
     }
     connection_.setEventHandler([this](const xcb_generic_event_t& event) { handle(event); });
-    connection_.setBatchHandler([this] { handleBatchEnd(); });
     connection_.setLostHandler([this] { handleLost(); });
     seesPresses_ = connection_.selectRawEvents(kButtonMask);
 
-    if (!connection_.xfixes()) {
-        qCInfo(lcPointer) << "File drags from other programs are not watched: the X server lacks XFixes";
+    xcb_connection_t* c = connection_.get();
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c, &xcb_shape_id);
+    if (!connection_.xfixes() || !shape || !shape->present) {
+        qCInfo(lcPointer) << "File drags from other programs are not watched: the X server lacks"
+                          << (connection_.xfixes() ? "SHAPE" : "XFixes");
         return;
     }
+    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        x11 && x11->connection()) {
+        const xcb_setup_t* setup = xcb_get_setup(x11->connection());
+        ownIds_ = {setup->resource_id_base, setup->resource_id_mask};
+    }
     // An unmapped window of our own, for selection answers and owner reports.
-    xcb_connection_t* c = connection_.get();
     window_ = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, connection_.root(), -1, -1, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
     connection_.intern({"XdndTypeList", "text/uri-list", kAnswerProperty, "XdndSelection", "XdndAware", "XdndEnter",
-                        "XdndPosition", "XdndStatus", "XdndDrop", "XdndFinished"});
+                        "XdndPosition", "XdndLeave", "XdndStatus", "XdndDrop", "XdndFinished"});
     xdndSelection_ = connection_.atom("XdndSelection");
-    xdndMessageTypes_ = {connection_.atom("XdndEnter"), connection_.atom("XdndPosition"), connection_.atom("XdndDrop")};
+    xdndMessageTypes_ = {connection_.atom("XdndEnter"), connection_.atom("XdndPosition"), connection_.atom("XdndLeave"),
+                         connection_.atom("XdndDrop")};
     xcb_xfixes_select_selection_input(c, window_, xdndSelection_, XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
-    // The probe: placed by no window manager, a drop target of the protocol's version 5.
-    probe_ = xcb_generate_id(c);
+    // The drop target: placed by no window manager, a drop target of the protocol's version 5.
+    target_ = xcb_generate_id(c);
     const std::uint32_t overrideRedirect = 1;
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe_, connection_.root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, target_, connection_.root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
     const std::uint32_t version = 5;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, probe_, connection_.atom("XdndAware"), XCB_ATOM_ATOM, 32, 1,
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, target_, connection_.atom("XdndAware"), XCB_ATOM_ATOM, 32, 1,
                         &version);
     connection_.flush();
     seesFileDrags_ = seesPresses_ && xdndSelection_ != XCB_ATOM_NONE;
@@ -104,10 +117,18 @@ void X11PointerMonitor::start()
 X11PointerMonitor::~X11PointerMonitor()
 {
     if (window_ != XCB_WINDOW_NONE && connection_.isOpen()) {
-        xcb_destroy_window(connection_.get(), probe_);
+        xcb_destroy_window(connection_.get(), target_);
         xcb_destroy_window(connection_.get(), window_);
         xcb_flush(connection_.get());
     }
+}
+
+void X11PointerMonitor::setFileDragArea(const QRegion& area)
+{
+    if (area == area_) return;
+    area_ = area;
+    // Only a drag that runs puts the target there.
+    if (drag_ == Drag::detecting || drag_ == Drag::files) showTarget(true);
 }
 
 void X11PointerMonitor::handle(const xcb_generic_event_t& event)
@@ -116,7 +137,6 @@ void X11PointerMonitor::handle(const xcb_generic_event_t& event)
         switch (*type) {
         case XCB_INPUT_RAW_BUTTON_PRESS: handleRawButton(event, true); break;
         case XCB_INPUT_RAW_BUTTON_RELEASE: handleRawButton(event, false); break;
-        case XCB_INPUT_RAW_MOTION: handleRawMotion(); break;
         default: break;
         }
         return;
@@ -161,29 +181,25 @@ void X11PointerMonitor::handleRawButton(const xcb_generic_event_t& event, bool p
     if (reported) emit fileDragReleased();
 }
 
-void X11PointerMonitor::handleRawMotion()
-{
-    ++rawMotionEvents_;
-    motionInBatch_ = true;
-}
-
-void X11PointerMonitor::handleBatchEnd()
-{
-    // One position for all the motion read at once: the pointer's, now.
-    if (!motionInBatch_) return;
-    motionInBatch_ = false;
-    if (drag_ != Drag::files) return;
-    if (const std::optional<QPointF> position = pointerPosition()) emit fileDragMoved(*position);
-}
-
 void X11PointerMonitor::handleOwnerChange(xcb_window_t owner)
 {
     ++ownerChanges_;
     // A window moved, or text selected, puts nothing on the drag selection: no new owner.
     if (!buttonHeld_ || ownerChanges_ == ownerChangesAtPress_ || drag_ != Drag::none) return;
+    // The app's own drags carry things out of the island, not towards it.
+    if (isOwnWindow(owner)) {
+        drag_ = Drag::noFiles;
+        return;
+    }
     drag_ = Drag::detecting;
     dragSource_ = owner;
+    showTarget(true);
     detectFiles();
+}
+
+bool X11PointerMonitor::isOwnWindow(xcb_window_t window) const
+{
+    return ownIds_ && (window & ~ownIds_->second) == ownIds_->first;
 }
 
 void X11PointerMonitor::detectFiles()
@@ -211,9 +227,16 @@ void X11PointerMonitor::checkTypes(const QList<xcb_atom_t>& types)
     }
 }
 
+void X11PointerMonitor::askAtPosition()
+{
+    if (drag_ != Drag::detecting || pendingTarget_ || !positionTime_ || askedAt_ == positionTime_) return;
+    requestConversion(connection_.atom("text/uri-list"), *positionTime_);
+}
+
 void X11PointerMonitor::requestConversion(xcb_atom_t target, xcb_timestamp_t time)
 {
     pendingTarget_ = target;
+    askedAt_ = time;
     xcb_convert_selection(connection_.get(), window_, xdndSelection_, target, connection_.atom(kAnswerProperty), time);
     connection_.flush();
 }
@@ -236,9 +259,9 @@ void X11PointerMonitor::handleSelectionNotify(const xcb_selection_notify_event_t
     if (refused) {
         // Qt answers only a question of its drag's own time, which is known to the drop target
         // the drag is over (its own window, where most drags start) and to no one else; GTK
-        // turns away a type it does not have. Where the drag goes next it meets the probe, and
-        // is asked again, as a drop target asks, at the time of its position there.
-        showProbe(true);
+        // turns away a type it does not have. Where the drag comes over the target, it is asked
+        // again, as a drop target asks, at the time of its position there.
+        askAtPosition();
         return;
     }
     // Anything but a whole list of text/uri-list (an INCR transfer, another type, a list over
@@ -253,27 +276,36 @@ void X11PointerMonitor::handleSelectionNotify(const xcb_selection_notify_event_t
 
 void X11PointerMonitor::handleClientMessage(const xcb_client_message_event_t& event)
 {
-    const std::optional<XdndMessage> message = readXdndMessage(event, probe_, xdndMessageTypes_);
+    const std::optional<XdndMessage> message = readXdndMessage(event, target_, xdndMessageTypes_);
     if (!message) return;
-    if (message->kind == XdndMessage::Kind::drop) {
-        // Let go over the probe before it was gone (the release that took it away comes first):
-        // the drop is refused, so that the source waits for nothing.
-        answerDragSource(message->source, "XdndFinished", 0);
-        return;
-    }
-    if (!probeShown_ || drag_ != Drag::detecting) return;
-    const xcb_atom_t uriList = connection_.atom("text/uri-list");
-    if (message->kind == XdndMessage::Kind::enter) {
+    switch (message->kind) {
+    case XdndMessage::Kind::enter: {
+        if (drag_ != Drag::detecting) return;
         const QList<xcb_atom_t> types =
             message->typesListed ? atomList(connection_.readProperty(message->source, connection_.atom("XdndTypeList"),
                                                                      kMaxTypes * 4, false))
                                  : message->types;
-        if (!types.contains(uriList)) decide(false);
+        if (!types.contains(connection_.atom("text/uri-list"))) decide(false);
         return;
     }
-    // No drop is taken here, and the source hears so at once, with every move wanted.
-    answerDragSource(message->source, "XdndStatus", 2);
-    if (!pendingTarget_) requestConversion(uriList, message->time);
+    case XdndMessage::Kind::position:
+        // Every position is answered, whatever became of the drag, so that the source goes on.
+        answerDragSource(message->source, "XdndStatus", kWantsEveryPosition);
+        if (drag_ == Drag::files) emit fileDragMoved(logical(message->position));
+        if (drag_ != Drag::detecting) return;
+        positionTime_ = message->time;
+        askAtPosition();
+        return;
+    case XdndMessage::Kind::leave:
+        // Out of the area, or into the island: where the pointer is now tells.
+        if (drag_ != Drag::files) return;
+        if (const std::optional<QPointF> position = pointerPosition()) emit fileDragMoved(*position);
+        return;
+    case XdndMessage::Kind::drop:
+        // Let go over the target: the drop is refused, so that the source waits for nothing.
+        answerDragSource(message->source, "XdndFinished", 0);
+        return;
+    }
 }
 
 void X11PointerMonitor::answerDragSource(xcb_window_t source, const QByteArray& message, std::uint32_t flags)
@@ -284,42 +316,54 @@ void X11PointerMonitor::answerDragSource(xcb_window_t source, const QByteArray& 
     answer.format = 32;
     answer.window = source;
     answer.type = connection_.atom(message);
-    answer.data.data32[0] = probe_;
+    answer.data.data32[0] = target_;
     answer.data.data32[1] = flags;
     xcb_send_event(connection_.get(), 0, source, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&answer));
     connection_.flush();
 }
 
-void X11PointerMonitor::showProbe(bool show)
+void X11PointerMonitor::showTarget(bool show)
 {
-    if (show == probeShown_ || probe_ == XCB_WINDOW_NONE) return;
-    probeShown_ = show;
+    if (target_ == XCB_WINDOW_NONE) return;
+    show = show && !area_.isEmpty();
     xcb_connection_t* c = connection_.get();
     if (!show) {
-        xcb_unmap_window(c, probe_);
+        if (!std::exchange(targetShown_, false)) return;
+        xcb_unmap_window(c, target_);
         connection_.flush();
         return;
     }
-    // Over the whole screen as it is now, above every other window.
-    xcb_get_geometry_reply_t* root = xcb_get_geometry_reply(c, xcb_get_geometry(c, connection_.root()), nullptr);
-    if (root) {
-        const std::uint32_t frame[] = {0, 0, root->width, root->height, XCB_STACK_MODE_ABOVE};
-        xcb_configure_window(c, probe_,
-                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                                 XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_STACK_MODE,
-                             frame);
-        std::free(root);
+    // Over the area's bounds, cut to the area itself, above every other window.
+    const qreal ratio = deviceRatio();
+    const auto device = [ratio](const QRect& rect) {
+        return QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio).toAlignedRect();
+    };
+    const QRect bounds = device(area_.boundingRect());
+    const std::uint32_t frame[] = {std::uint32_t(bounds.x()), std::uint32_t(bounds.y()), std::uint32_t(bounds.width()),
+                                   std::uint32_t(bounds.height()), XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(c, target_,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_STACK_MODE,
+                         frame);
+    std::vector<xcb_rectangle_t> rectangles;
+    for (const QRect& rect : area_) {
+        const QRect part = device(rect).translated(-bounds.topLeft());
+        rectangles.push_back({std::int16_t(part.x()), std::int16_t(part.y()), std::uint16_t(part.width()),
+                              std::uint16_t(part.height())});
     }
-    xcb_map_window(c, probe_);
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, target_, 0, 0,
+                         std::uint32_t(rectangles.size()), rectangles.data());
+    if (!std::exchange(targetShown_, true)) xcb_map_window(c, target_);
     connection_.flush();
 }
 
 void X11PointerMonitor::decide(bool files)
 {
-    showProbe(false);
     drag_ = files ? Drag::files : Drag::noFiles;
-    followMotion(files);
-    if (!files) return;
+    if (!files) {
+        showTarget(false);
+        return;
+    }
     if (const std::optional<QPointF> position = pointerPosition()) emit fileDragMoved(*position);
 }
 
@@ -328,16 +372,9 @@ void X11PointerMonitor::resetDrag()
     drag_ = Drag::none;
     dragSource_ = XCB_WINDOW_NONE;
     pendingTarget_.reset();
-    motionInBatch_ = false;
-    showProbe(false);
-    followMotion(false);
-}
-
-void X11PointerMonitor::followMotion(bool follow)
-{
-    if (follow == followingMotion_) return;
-    followingMotion_ = follow;
-    connection_.selectRawEvents(follow ? kButtonMask | XCB_INPUT_XI_EVENT_MASK_RAW_MOTION : kButtonMask);
+    positionTime_.reset();
+    askedAt_.reset();
+    showTarget(false);
 }
 
 void X11PointerMonitor::handleLost()
@@ -347,8 +384,7 @@ void X11PointerMonitor::handleLost()
     const bool reported = drag_ == Drag::files;
     drag_ = Drag::none;
     pendingTarget_.reset();
-    followingMotion_ = false;
-    probeShown_ = false;
+    targetShown_ = false;
     if (reported) emit fileDragReleased();
 }
 
@@ -358,7 +394,11 @@ std::optional<QPointF> X11PointerMonitor::pointerPosition()
     xcb_query_pointer_reply_t* raw = xcb_query_pointer_reply(c, xcb_query_pointer(c, connection_.root()), nullptr);
     if (!raw) return std::nullopt;
     const std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(raw, &std::free);
+    return logical(QPoint(reply->root_x, reply->root_y));
+}
+
+QPointF X11PointerMonitor::logical(QPoint devicePosition) const
+{
     // The display counts device pixels; the app places windows in logical ones.
-    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-    return QPointF(reply->root_x, reply->root_y) / ratio;
+    return QPointF(devicePosition) / deviceRatio();
 }

@@ -12,11 +12,16 @@
 // Presses and file drags on an X11 display, seen through a connection of the monitor's own:
 // XI2 raw button events on the root window (raw events reach every client that asks, whoever
 // has the pointer grabbed), and XFixes reports of new owners of the XdndSelection, which every
-// drag-and-drop source takes when a drag starts. A new owner after a press is a drag; its types,
-// and then its text/uri-list, say whether it carries files. A source that turns the question
-// away (Qt answers only the drop target its drag is over) meets a drop target of the monitor's
-// own as the drag moves on: a window over the screen that takes no drop, there only until the
-// drag's types and files are known. Raw motion is selected only while a drag of files runs.
+// drag-and-drop source takes when a drag starts. A new owner after a press is a drag, unless the
+// owner is a window of this app (the tray's items carried out of the island).
+//
+// While a drag runs, a drop target of the monitor's own lies over the watched area: an input-only
+// window above the others, cut away where the island's window takes the drag, that takes no drop.
+// The drag's source tells it where the pointer is as the drag comes in, moves and leaves, whatever
+// moved the pointer (a device sends raw motion, a warp of another program none). Its types, and
+// then its text/uri-list, say whether it carries files: asked for as the drag starts, and asked
+// again at the time of its position over the target where the source answers only the drop
+// target it is over (Qt). A drag found to carry no files takes the target away.
 class X11PointerMonitor final : public PointerMonitor {
     Q_OBJECT
 public:
@@ -28,14 +33,12 @@ public:
     void start() override;
     bool seesPresses() const override { return seesPresses_; }
     bool seesFileDrags() const override { return seesFileDrags_; }
+    void setFileDragArea(const QRegion& area) override;
 
     // The connection opened and has not been lost since.
     bool isConnected() const { return connection_.isOpen(); }
-    // Raw motion events received so far: none while no file drag runs.
-    quint64 rawMotionEventCount() const { return rawMotionEvents_; }
-    // The window the monitor puts in a drag's way while the drag's source will not answer it;
-    // none while it is not on the screen.
-    xcb_window_t dropProbe() const { return probeShown_ ? probe_ : xcb_window_t{XCB_WINDOW_NONE}; }
+    // The drop target over the watched area; none while it is not on the screen.
+    xcb_window_t dropTarget() const { return targetShown_ ? target_ : xcb_window_t{XCB_WINDOW_NONE}; }
 
 private:
     // What the drag started since the last press carries, as far as it is known.
@@ -44,25 +47,28 @@ private:
     void handle(const xcb_generic_event_t& event);
     void handleRawButton(const xcb_generic_event_t& event, bool press);
     void handleOwnerChange(xcb_window_t owner);
-    void handleRawMotion();
     void handleSelectionNotify(const xcb_selection_notify_event_t& event);
-    // The drag's messages to the probe: it enters with its types, moves with its time.
+    // The drag's messages to the target: it comes in with its types, moves with its position and
+    // time, leaves, and may be let go there.
     void handleClientMessage(const xcb_client_message_event_t& event);
     void answerDragSource(xcb_window_t source, const QByteArray& message, std::uint32_t flags);
-    void showProbe(bool show);
-    void handleBatchEnd();
+    void showTarget(bool show);
     void handleLost();
 
     // Reads the drag's types from its source window, else asks the source for its files.
     void detectFiles();
     // Continues once the drag's types are known.
     void checkTypes(const QList<xcb_atom_t>& types);
+    // Asks for the files at the time of the drag's last position over the target, unless a
+    // question is out or that time was asked and turned away.
+    void askAtPosition();
     void requestConversion(xcb_atom_t target, xcb_timestamp_t time);
-    // The drag carries files (or not): reports it and follows the pointer, or forgets it.
+    // The drag carries files (or not): reports where it is, or forgets it.
     void decide(bool files);
     void resetDrag();
-    void followMotion(bool follow);
+    bool isOwnWindow(xcb_window_t window) const;
     std::optional<QPointF> pointerPosition();
+    QPointF logical(QPoint devicePosition) const;
 
     X11Connection connection_;
     bool seesPresses_ = false;
@@ -70,6 +76,9 @@ private:
     xcb_window_t window_ = XCB_WINDOW_NONE;
     xcb_atom_t xdndSelection_ = XCB_ATOM_NONE;
     XdndMessageTypes xdndMessageTypes_;
+    // The ids of this app's windows on Qt's connection to the display: one client's ids share
+    // the bits above its mask. None where Qt does not run on X11.
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> ownIds_;  // base, mask
 
     // Owners the XdndSelection has had, and how many it had at the last press.
     quint64 ownerChanges_ = 0;
@@ -79,11 +88,12 @@ private:
     xcb_window_t dragSource_ = XCB_WINDOW_NONE;
     // The target the drag's source was asked to convert its selection to, awaiting its answer.
     std::optional<xcb_atom_t> pendingTarget_;
-    // A drop target over the whole screen that takes no drop (an input-only window above the
-    // others), put in the drag's way while its source turns questions away.
-    xcb_window_t probe_ = XCB_WINDOW_NONE;
-    bool probeShown_ = false;
-    bool followingMotion_ = false;
-    bool motionInBatch_ = false;
-    quint64 rawMotionEvents_ = 0;
+    // The time of the drag's last position over the drop target, and the last time it was asked
+    // for its files at.
+    std::optional<xcb_timestamp_t> positionTime_;
+    std::optional<xcb_timestamp_t> askedAt_;
+    // Where drags are watched (logical pixels), and the drop target put there while one runs.
+    QRegion area_;
+    xcb_window_t target_ = XCB_WINDOW_NONE;
+    bool targetShown_ = false;
 };

@@ -17,7 +17,12 @@ std::optional<XdndMessage> readXdndMessage(const xcb_client_message_event_t& eve
         }
     } else if (event.type == types.position) {
         message.kind = XdndMessage::Kind::position;
+        // x in the high half, y in the low one.
+        const std::uint32_t at = event.data.data32[2];
+        message.position = QPoint(int(at >> 16), int(at & 0xffff));
         message.time = event.data.data32[3];
+    } else if (event.type == types.leave) {
+        message.kind = XdndMessage::Kind::leave;
     } else if (event.type == types.drop) {
         message.kind = XdndMessage::Kind::drop;
     } else {

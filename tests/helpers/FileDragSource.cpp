@@ -1,6 +1,7 @@
 // A window of another program that files are dragged from, as from a Qt file manager: a press
 // on it and a move past the drag distance start a drag of the files named on the command line,
-// offered as a copy. It prints "shown" once its window is up, "dragging" as the drag starts and
+// offered as a copy. It prints "shown" once its window is on the screen (first painted, so a
+// window manager has mapped it where it is), "dragging" as the drag starts and
 // "done copy" (or "done other") when the drag ends, then quits.
 //
 //   file_drag_source --frame X,Y,W,H FILE...
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -35,6 +37,10 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!std::exchange(painted_, true)) say("shown");
+    }
     void mousePressEvent(QMouseEvent* event) override
     {
         if (event->button() == Qt::LeftButton) press_ = event->position();
@@ -57,6 +63,7 @@ protected:
 private:
     QList<QUrl> files_;
     std::optional<QPointF> press_;
+    bool painted_ = false;
 };
 
 }  // namespace
@@ -77,6 +84,5 @@ int main(int argc, char** argv)
     DragSource source(files);
     source.setGeometry(g[0].toInt(), g[1].toInt(), g[2].toInt(), g[3].toInt());
     source.show();
-    QTimer::singleShot(0, &source, [] { say("shown"); });
     return app.exec();
 }

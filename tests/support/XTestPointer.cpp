@@ -17,6 +17,14 @@ bool XTestPointer::isOpen() const { return xcb_connection_has_error(connection_)
 
 void XTestPointer::moveTo(QPoint position) { fake(XCB_MOTION_NOTIFY, 0, position); }
 
+void XTestPointer::warpTo(QPoint position)
+{
+    if (!isOpen()) return;
+    xcb_warp_pointer(connection_, XCB_WINDOW_NONE, root_, 0, 0, 0, 0, static_cast<std::int16_t>(position.x()),
+                     static_cast<std::int16_t>(position.y()));
+    sync();
+}
+
 void XTestPointer::press(int button) { fake(XCB_BUTTON_PRESS, static_cast<std::uint8_t>(button)); }
 
 void XTestPointer::release(int button) { fake(XCB_BUTTON_RELEASE, static_cast<std::uint8_t>(button)); }

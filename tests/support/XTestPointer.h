@@ -6,8 +6,9 @@
 #include <xcb/xcb.h>
 
 // The test's hand on the pointer of an X display: moves and button presses made with XTest,
-// as real devices make them, so that every client sees them (raw events included). Each call
-// returns once the server has handled it.
+// as real devices make them, so that every client sees them (raw events included); or the
+// pointer put somewhere as programs put it (accessibility tools, remote desktops, scripts). Each
+// call returns once the server has handled it.
 class XTestPointer final {
 public:
     explicit XTestPointer(const QByteArray& displayName);
@@ -18,6 +19,9 @@ public:
     bool isOpen() const;
 
     void moveTo(QPoint position);
+    // Warps the pointer (XWarpPointer): the windows it leaves and reaches hear of it, and a drag's
+    // source sees it move, but no device moved, so there is no raw motion.
+    void warpTo(QPoint position);
     // Buttons as X numbers them: 1 left, 2 middle, 3 right, 4 and 5 the wheel.
     void press(int button);
     void release(int button);

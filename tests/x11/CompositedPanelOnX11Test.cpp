@@ -9,15 +9,6 @@
 
 namespace {
 
-// Whether a compositing manager holds the screen's compositor selection.
-bool compositorRuns(X11Connection& x)
-{
-    xcb_connection_t* c = x.get();
-    const auto owner = X11Connection::reply(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, x.atom("_NET_WM_CM_S0")), nullptr));
-    return owner && owner->owner != XCB_WINDOW_NONE;
-}
-
 // The points of `around` at least `gap` px outside `island`: the band beside the island's edge.
 QList<QPoint> besideTheEdge(const QRect& around, const QRect& island, int gap)
 {
@@ -48,7 +39,7 @@ TEST(CompositedPanelOnX11, TheRestingIslandCastsNoBoxUnderXcompmgr)
     QProcess compositor;
     compositor.start(xcompmgr, {QStringLiteral("-d"), QString::fromLatin1(display), QStringLiteral("-c")});
     ASSERT_TRUE(compositor.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return compositorRuns(probe); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IslandOnX11::compositorRuns(probe); }, 5000));
 
     AppModelHarness h;
     const std::unique_ptr<PanelWindowSystem> windowSystem = PanelWindowSystem::create();

@@ -45,6 +45,15 @@ public:
         return QImage(xcb_get_image_data(image.get()), rect.width(), rect.height(), QImage::Format_RGB32).copy();
     }
 
+    // Whether a compositing manager holds the screen's compositor selection.
+    static bool compositorRuns(X11Connection& x)
+    {
+        xcb_connection_t* c = x.get();
+        const auto owner = X11Connection::reply(
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, x.atom("_NET_WM_CM_S0")), nullptr));
+        return owner && owner->owner != XCB_WINDOW_NONE;
+    }
+
 protected:
     void SetUp() override
     {
@@ -69,9 +78,11 @@ protected:
     }
 
     // Most desktops composite their windows, and then the panel is not cut down to the island:
-    // the test's connection takes the compositor's selection, as a compositing manager does.
+    // unless a compositing manager runs, the test's connection takes the compositor's selection,
+    // as one does.
     void actAsCompositor()
     {
+        if (compositorRuns(*probe)) return;
         xcb_connection_t* c = probe->get();
         const xcb_window_t owner = xcb_generate_id(c);
         xcb_create_window(c, XCB_COPY_FROM_PARENT, owner, probe->root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,

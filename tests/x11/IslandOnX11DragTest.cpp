@@ -5,14 +5,18 @@
 #include "shell/tray/TrayActivityView.h"
 #include "shell/tray/TrayCard.h"
 #include "shell/tray/TrayCarousel.h"
+#include "support/PrivateWindowManager.h"
 #include "support/XdndTestSource.h"
 #include "tray/TrayStore.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSemaphore>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QWidget>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -87,29 +91,45 @@ protected:
         return QUrl::fromLocalFile(f.fileName());
     }
 
-    // Presses at the desk and starts dragging what `types` offer.
+    // Presses at the desk and starts dragging what `types` offer; returns once the monitor has
+    // put its drop target over the area around the island.
     void beginDrag(const QList<QByteArray>& types, const QByteArray& data)
     {
         hand->moveTo({300, 800});
         hand->press(1);
         source->perform([&](XdndTestSource& s) { s.beginDrag(types, data); });
         hand->moveTo({500, 600});
+        ASSERT_TRUE(arrives([&] { return pointer->dropTarget() != XCB_WINDOW_NONE; }));
+    }
+    // The hand carries the drag to `position` in the area, and the source tells the drop target
+    // it finds there, as a source does.
+    void dragOverTheArea(QPoint position)
+    {
+        hand->moveTo(position);
+        const xcb_window_t target = pointer->dropTarget();
+        ASSERT_EQ(windowUnderPointer(), target);
+        source->perform([&](XdndTestSource& s) {
+            s.enter(target);
+            s.position(target, position);
+        });
     }
 
-    // Another Qt program with a window at `frame`, from which the hand drags `files`, as from
-    // a file manager: its drag speaks for itself, as the toolkit does.
-    void startQtSource(QProcess& program, QRect frame, const QList<QUrl>& files)
+    // Another program with a window at `frame`, from which the hand drags `files`, as from a
+    // file manager: its drag speaks for itself, as its toolkit does. `command` is the program
+    // and the arguments before its own.
+    void startSource(QProcess& program, const QStringList& command, QRect frame, const QList<QUrl>& files)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("DISPLAY", xServer()->displayName());
         environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.remove("WAYLAND_DISPLAY");
         program.setProcessEnvironment(environment);
-        QStringList arguments{
-            "--frame",
-            QStringLiteral("%1,%2,%3,%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())};
+        QStringList arguments = command.mid(1);
+        arguments << "--frame"
+                  << QStringLiteral("%1,%2,%3,%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
         for (const QUrl& url : files) arguments.append(url.toLocalFile());
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(LUMEVA_FILE_DRAG_SOURCE, arguments);
+        program.start(command.constFirst(), arguments);
         ASSERT_TRUE(saysNext(program, "shown"));
     }
     // Waits for the program's next line; whether it reads `line`.
@@ -126,6 +146,35 @@ protected:
     std::optional<DragSourceThread> source;
 };
 
+// The island on a desktop as users have it: a window manager (openbox) places and stacks the
+// windows, a compositing manager (xcompmgr) composites them.
+class IslandOnX11DesktopDrag : public IslandOnX11Drag {
+protected:
+    void SetUp() override
+    {
+        if (!xServer()) GTEST_SKIP() << "no private X server: " << xServerError().toStdString();
+        const QByteArray display = xServer()->displayName();
+        windowManager.emplace(display);
+        if (!windowManager->isRunning()) GTEST_SKIP() << windowManager->error().toStdString();
+        const QString xcompmgr = QStandardPaths::findExecutable(QStringLiteral("xcompmgr"));
+        if (xcompmgr.isEmpty()) GTEST_SKIP() << "xcompmgr is not installed";
+        compositor.start(xcompmgr, {QStringLiteral("-d"), QString::fromLatin1(display)});
+        ASSERT_TRUE(compositor.waitForStarted());
+        X11Connection x(display);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return compositorRuns(x); }, 5000));
+        IslandOnX11Drag::SetUp();
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        compositor.terminate();
+        compositor.waitForFinished();
+    }
+
+    std::optional<PrivateWindowManager> windowManager;
+    QProcess compositor;
+};
+
 }  // namespace
 
 TEST_F(IslandOnX11Drag, AFileDragOpensTheDropCardBeforeItReachesTheIslandAndDropsOnAZone)
@@ -135,7 +184,7 @@ TEST_F(IslandOnX11Drag, AFileDragOpensTheDropCardBeforeItReachesTheIslandAndDrop
 
     // Into the area at the top centre, still well below the island: the card opens.
     const QRectF resting = island();
-    hand->moveTo({720, 200});
+    dragOverTheArea({720, 200});
     ASSERT_TRUE(
         arrives([&] { return h.model.presentation() == IslandPresentation::expanded(IslandActivity::fileDrop); }));
     EXPECT_GT(200, resting.bottom() + 100);
@@ -147,6 +196,7 @@ TEST_F(IslandOnX11Drag, AFileDragOpensTheDropCardBeforeItReachesTheIslandAndDrop
     hand->moveTo(overTray);
     const xcb_window_t panel = panelWindow();
     source->perform([&](XdndTestSource& s) {
+        s.leave(pointer->dropTarget());
         s.enter(panel);
         s.position(panel, overTray);
     });
@@ -168,13 +218,14 @@ TEST_F(IslandOnX11Drag, AFileDragOpensTheDropCardBeforeItReachesTheIslandAndDrop
 TEST_F(IslandOnX11Drag, AFileDragThatLeavesTheAreaLetsTheCardGo)
 {
     beginDrag({"text/uri-list"}, file("notes.txt").toEncoded() + "\r\n");
-    hand->moveTo({720, 200});
+    dragOverTheArea({720, 200});
     ASSERT_TRUE(arrives([&] { return h.model.presentation().isExpanded(); }));
 
-    int moves = 0;
-    QObject::connect(pointer.get(), &PointerMonitor::fileDragMoved, [&] { ++moves; });
+    QPointF movedTo;
+    QObject::connect(pointer.get(), &PointerMonitor::fileDragMoved, [&](QPointF position) { movedTo = position; });
     hand->moveTo({720, 500});
-    ASSERT_TRUE(arrives([&] { return moves > 0; }));
+    source->perform([&](XdndTestSource& s) { s.leave(pointer->dropTarget()); });
+    ASSERT_TRUE(arrives([&] { return movedTo == QPointF(720, 500); }));
     h.advance(0.5);
     EXPECT_TRUE(h.model.presentation().isCompact());
     hand->release(1);
@@ -183,7 +234,8 @@ TEST_F(IslandOnX11Drag, AFileDragThatLeavesTheAreaLetsTheCardGo)
 TEST_F(IslandOnX11Drag, ATextDragOpensNothing)
 {
     beginDrag({"text/plain"}, "hello");
-    hand->moveTo({720, 200});
+    dragOverTheArea({720, 200});
+    ASSERT_TRUE(arrives([&] { return pointer->dropTarget() == XCB_WINDOW_NONE; })) << "it leaves the area's windows be";
     hand->moveTo({720, 20});
     hand->release(1);
     ASSERT_TRUE(clickAt({200, 700}));  // every event before it has been handled
@@ -191,73 +243,113 @@ TEST_F(IslandOnX11Drag, ATextDragOpensNothing)
     EXPECT_EQ(source->ask([](XdndTestSource& s) { return s.answered("text/uri-list") > 0; }), false);
 }
 
-// A drag from another Qt program, as a file manager starts one: the toolkit takes the drag
-// selection before it lists anything, offers a list of files in three types (so it lists none
-// on its window), refuses TARGETS, and answers only the drop target it is over. It starts over
-// its own window, which takes drops; where that window spans the screen below the island the
-// drag is over it all the way up.
-TEST_F(IslandOnX11Drag, AFileDraggedFromAQtProgramOpensTheCardOnItsWayAndDropsOnTheTray)
+// The app's own drags carry the tray's items out of the island, to the windows beneath: the
+// drag selection taken by a window of the app, as Qt takes it for them, puts nothing in their way.
+TEST_F(IslandOnX11Drag, TheAppsOwnDragsAreNoneTowardsTheIsland)
 {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_TRUE(x11 && x11->connection());
+    xcb_connection_t* c = x11->connection();
+    QWidget own;
+    const auto ownWindow = static_cast<xcb_window_t>(own.winId());
+    const xcb_atom_t selection = probe->atom("XdndSelection");
+    int moves = 0;
+    QObject::connect(pointer.get(), &PointerMonitor::fileDragMoved, [&] { ++moves; });
+
+    const int pressesBefore = pressesSeen;
+    hand->moveTo({720, 150});
+    hand->press(1);
+    xcb_set_selection_owner(c, ownWindow, selection, XCB_CURRENT_TIME);
+    const auto owner =
+        X11Connection::reply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+    ASSERT_TRUE(owner && owner->owner == ownWindow);
+    // A side button, which drags nothing: once its press is seen, so is the new owner.
+    hand->click(8);
+    ASSERT_TRUE(arrives([&] { return pressesSeen == pressesBefore + 2; }));
+    EXPECT_EQ(pointer->dropTarget(), xcb_window_t{XCB_WINDOW_NONE});
+    EXPECT_EQ(moves, 0);
+    hand->release(1);
+    xcb_set_selection_owner(c, XCB_WINDOW_NONE, selection, XCB_CURRENT_TIME);
+    xcb_flush(c);
+}
+
+// Files dragged from another program, Qt's or GTK's, the pointer moved by a hand (XTest, as a
+// device moves it) or warped by a program (no raw motion at all). Held 120 px below the resting
+// island, the drag opens the card, and carried onto the card's Tray zone it goes to the tray.
+// Carried straight onto the resting island and let go there without another move, after the
+// card opening has moved the island's window under it, it waits on the card for a choice.
+TEST_F(IslandOnX11DesktopDrag, AFileDragOpensTheCardNearTheIslandAndDropsOnItHoweverThePointerMoves)
+{
+    const QStringList qt{LUMEVA_FILE_DRAG_SOURCE};
+    const QStringList gtk{QStringLiteral("/usr/bin/python3"), LUMEVA_GTK_FILE_DRAG_SOURCE};
+    if (!QFileInfo::exists(QStringLiteral("/usr/lib/python3/dist-packages/gi")))
+        GTEST_SKIP() << "python3-gi is not installed";
     const struct {
         const char* name;
+        QStringList command;
         QRect frame;
     } sources[] = {
-        {"a window below the island's area", QRect(560, 560, 320, 240)},
-        {"a window under the island's area", QRect(0, 0, 1440, 900)},
+        {"Qt, a window below the island's area", qt, QRect(560, 560, 320, 240)},
+        // Large, not the screen's size: a window manager raises that above the island, as a full
+        // screen window.
+        {"Qt, a window under the island's area", qt, QRect(120, 60, 1200, 780)},
+        {"GTK, a window below the island's area", gtk, QRect(560, 560, 320, 240)},
     };
+    enum class Path { approach, straight };
+    int run = 0;
     for (const auto& from : sources) {
-        SCOPED_TRACE(from.name);
-        const QUrl report = file(QStringLiteral("report %1.pdf").arg(from.frame.width()));
-        const qsizetype trayBefore = h.model.services().shelf().items().size();
-        QProcess program;
-        startQtSource(program, from.frame, {report});
-        // The panel stays above the other program's window, as a window manager keeps it.
-        controller->show();
-        const QPoint start(720, 700);
-        hand->moveTo(start);
-        hand->press(1);
-        QPoint at = start + QPoint(0, -20);
-        hand->moveTo(at);
-        ASSERT_TRUE(saysNext(program, "dragging"));
+        for (const bool warps : {false, true}) {
+            for (const Path path : {Path::approach, Path::straight}) {
+                SCOPED_TRACE(std::string(from.name) + (warps ? ", warped" : ", by hand") +
+                             (path == Path::approach ? ", approaching" : ", straight onto the island"));
+                const auto moveTo = [&](QPoint position) { warps ? hand->warpTo(position) : hand->moveTo(position); };
+                const QUrl report = file(QStringLiteral("report %1.pdf").arg(++run));
+                const qsizetype trayBefore = h.model.services().shelf().items().size();
+                QProcess program;
+                startSource(program, from.command, from.frame, {report});
+                const QPoint start(720, 700);
+                moveTo(start);
+                hand->press(1);
+                moveTo(start + QPoint(0, -20));
+                ASSERT_TRUE(saysNext(program, "dragging"));
+                const QRectF resting = island();
 
-        // The hand carries the drag up as a user's does, a few pixels at a time, until the
-        // island's monitor follows it.
-        const QRectF resting = island();
-        int moves = 0;
-        const auto moved = QObject::connect(pointer.get(), &PointerMonitor::fileDragMoved, [&] { ++moves; });
-        const quint64 motionBefore = pointer->rawMotionEventCount();
-        ASSERT_TRUE(arrives([&] {
-            if (at.y() > resting.bottom() + 320) hand->moveTo(at -= QPoint(0, 4));
-            return pointer->rawMotionEventCount() > motionBefore;
-        }));
+                if (path == Path::approach) {
+                    moveTo({720, int(resting.bottom()) + 120});
+                    ASSERT_TRUE(arrives([&] {
+                        return h.model.presentation() == IslandPresentation::expanded(IslandActivity::fileDrop);
+                    }));
+                    pass(1);
+                    ASSERT_EQ(h.model.drops().zoneFrames().count(Zone::tray), 1u);
+                    const QPoint overTray =
+                        (island().topLeft() + h.model.drops().zoneFrames().at(Zone::tray).center()).toPoint();
+                    moveTo(overTray);
+                    ASSERT_TRUE(arrives([&] { return h.model.drops().activeZone() == Zone::tray; }));
+                    hand->release(1);
+                    ASSERT_TRUE(arrives([&] { return h.model.drops().absorbingZone() == Zone::tray; }));
+                    EXPECT_EQ(h.model.drops().pendingURLs(), QList<QUrl>{report});
+                    h.advance(0.22);
+                    EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::shelf));
+                    EXPECT_EQ(h.model.services().shelf().items().size(), trayBefore + 1);
+                } else {
+                    // Near the island's left end, which the card opening moves furthest within
+                    // the island's window. Let go there, with no move since, once the window has
+                    // taken the drag and answered its source (which drops only on a target that
+                    // took it).
+                    moveTo(QPoint(int(resting.left()) + 6, int(resting.center().y())));
+                    ASSERT_TRUE(arrives([&] { return h.model.drops().draggingPreviewURLs() == QList<QUrl>{report}; }));
+                    QGuiApplication::sync();
+                    hand->release(1);
+                    ASSERT_TRUE(arrives([&] { return h.model.drops().pendingURLs() == QList<QUrl>{report}; }));
+                    EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::fileDrop));
+                }
+                EXPECT_TRUE(saysNext(program, "done copy"));
+                program.waitForFinished();
 
-        // 300 px below the island the card stays shut; 120 px below it opens.
-        hand->moveTo({720, int(resting.bottom()) + 300});
-        ASSERT_TRUE(arrives([&] { return moves > 0; })) << "the drag was not found to carry files";
-        EXPECT_TRUE(h.model.presentation().isCompact());
-        hand->moveTo({720, int(resting.bottom()) + 120});
-        ASSERT_TRUE(
-            arrives([&] { return h.model.presentation() == IslandPresentation::expanded(IslandActivity::fileDrop); }));
-        QObject::disconnect(moved);
-        pass(1);
-
-        // Over the Tray zone, and let go there: the file goes to the tray.
-        ASSERT_EQ(h.model.drops().zoneFrames().count(Zone::tray), 1u);
-        const QPoint overTray = (island().topLeft() + h.model.drops().zoneFrames().at(Zone::tray).center()).toPoint();
-        hand->moveTo(overTray - QPoint(0, 20));
-        hand->moveTo(overTray);
-        ASSERT_TRUE(arrives([&] { return h.model.drops().activeZone() == Zone::tray; }));
-        hand->release(1);
-        ASSERT_TRUE(arrives([&] { return h.model.drops().absorbingZone() == Zone::tray; }));
-        EXPECT_EQ(h.model.drops().pendingURLs(), QList<QUrl>{report});
-        h.advance(0.22);
-        EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::shelf));
-        EXPECT_EQ(h.model.services().shelf().items().size(), trayBefore + 1);
-        EXPECT_TRUE(saysNext(program, "done copy"));
-        program.waitForFinished();
-
-        h.model.closeExpanded();
-        pass(1);
+                h.model.closeExpanded();
+                pass(1);
+            }
+        }
     }
 }
 

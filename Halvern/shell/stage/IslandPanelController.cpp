@@ -75,7 +75,11 @@ IslandPanelController::IslandPanelController(AppModel& model, Scheduler& schedul
     positionPanel();
 }
 
-IslandPanelController::~IslandPanelController() = default;
+IslandPanelController::~IslandPanelController()
+{
+    // The panel goes first and hides as it goes, by then no island of its own.
+    panel_->removeEventFilter(this);
+}
 
 std::optional<QSizeF> IslandPanelController::simulatedNotchFromEnvironment()
 {
@@ -323,6 +327,10 @@ void IslandPanelController::applyKeyFocus(const IslandPresentation& presentation
 
 bool IslandPanelController::eventFilter(QObject* watched, QEvent* event)
 {
+    // Shown, hidden or placed by the window manager, the island takes drags elsewhere.
+    if (watched == panel_.get() &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Hide || event->type() == QEvent::Move))
+        updateFileDragArea();
     // Where presses beside the island are not seen, a click that opens a card also asks for the
     // keyboard: the window refused focus while it rested, so the click itself gave it none, and
     // without it neither Escape nor a click elsewhere would reach the card. A card that opens by
@@ -365,6 +373,18 @@ void IslandPanelController::updateHitRegion()
 {
     const QRectF island = motion_.targetRect(QRectF(panel_->rect()));
     panel_->setHitRegion(QRegion(IslandPlacement::hoverArea(island).toAlignedRect()).intersected(panel_->rect()));
+    updateFileDragArea();
+}
+
+void IslandPanelController::updateFileDragArea()
+{
+    const QScreen* screen = chosenScreen();
+    if (!screen || !panel_->isVisible()) {
+        pointer_.setFileDragArea({});
+        return;
+    }
+    const QRegion zone(IslandPlacement::fileDragZone(QRectF(screen->geometry())).toAlignedRect());
+    pointer_.setFileDragArea(zone - panel_->hitRegion().translated(panel_->geometry().topLeft()));
 }
 
 void IslandPanelController::updateDrawnRegion()

@@ -81,6 +81,9 @@ private:
     // Focus that leaves the app from the panel is a click elsewhere where presses are not seen.
     void handleFocusWindowChange(QWindow* focus);
     void updateHitRegion();
+    // Tells the pointer where drags of files are watched: the zone around the top centre, less
+    // the island, which takes them itself; nowhere while the panel is off the screen.
+    void updateFileDragArea();
     // Sizes the panel's window to what the island needs within its full frame (where it is and,
     // with `keepCurrent`, where it has been drawn, its hover area and what is drawn around it),
     // centred on the frame's centre and hanging from its top; then the regions follow.

@@ -26,6 +26,10 @@ template <typename Condition>
 // starting or ending a drag, so once it is reported every earlier event has been handled.
 constexpr int kMarkerButton = 8;
 
+// Where drags of files are watched: a zone at the top centre, less the island's window.
+constexpr QRect kZone(420, 0, 600, 260);
+constexpr QRect kIsland(600, 0, 240, 50);
+
 class X11PointerMonitorTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -39,6 +43,7 @@ protected:
         monitor->start();
         ASSERT_TRUE(monitor->seesPresses());
         ASSERT_TRUE(monitor->seesFileDrags());
+        monitor->setFileDragArea(QRegion(kZone) - QRegion(kIsland));
         QObject::connect(&*monitor, &PointerMonitor::pressed, [this](QPointF position, quint32 time) {
             presses.append(position);
             pressTimes.append(time);
@@ -143,14 +148,16 @@ TEST_F(X11PointerMonitorTest, AtRestNothingFollowsThePointer)
     for (int x = 0; x < 1400; x += 100) moveTo({x, 100});
     release(1);
     settle();
-    EXPECT_EQ(monitor->rawMotionEventCount(), 0u);
     EXPECT_TRUE(moves.isEmpty());
+    EXPECT_EQ(monitor->dropTarget(), xcb_window_t{XCB_WINDOW_NONE}) << "nothing lies over the zone";
 }
 
 // As Qt and GTK drag: neither lists up to three types on its window, Qt lists more only after
 // taking the selection and GTK only at the drag's first enter, and Qt turns TARGETS away. The
-// files are asked for as such.
-TEST_F(X11PointerMonitorTest, AFileDragIsFollowedUntilItsButtonGoesUp)
+// files are asked for as such, as the drag starts. From then on the monitor's drop target over
+// the zone hears where the drag goes from its source, whatever moves the pointer: here only the
+// source's messages move, until it leaves, when the pointer tells where it went.
+TEST_F(X11PointerMonitorTest, AFileDragIsFollowedByItsSourcesMessagesUntilItsButtonGoesUp)
 {
     using Toolkit = XdndTestSource::Toolkit;
     const QByteArray files = uriList({file("report.pdf"), file("photo.jpg")});
@@ -179,18 +186,24 @@ TEST_F(X11PointerMonitorTest, AFileDragIsFollowedUntilItsButtonGoesUp)
         EXPECT_EQ(source->answered("text/uri-list"), 1);
         EXPECT_EQ(source->answered("TARGETS") + source->refused("TARGETS"), 0);
 
-        moveTo({720, 100});
-        ASSERT_TRUE(arrives([&] { return !moves.isEmpty() && moves.back() == QPointF(720, 100); })) << "moves.back()";
-        moveTo({700, 40});
-        ASSERT_TRUE(arrives([&] { return !moves.isEmpty() && moves.back() == QPointF(700, 40); })) << "moves.back()";
+        const xcb_window_t target = monitor->dropTarget();
+        ASSERT_NE(target, xcb_window_t{XCB_WINDOW_NONE});
+        source->enter(target);
+        source->position(target, {700, 200});
+        ASSERT_TRUE(arrives([&] { return moves.back() == QPointF(700, 200); })) << "moves.back()";
+        source->position(target, {430, 250});
+        ASSERT_TRUE(arrives([&] { return moves.back() == QPointF(430, 250); })) << "moves.back()";
+        EXPECT_FALSE(source->accepted()) << "no drop is taken there";
+        moveTo({720, 30});
+        source->leave(target);
+        ASSERT_TRUE(arrives([&] { return moves.back() == QPointF(720, 30); })) << "moves.back()";
         EXPECT_EQ(releases, 0);
 
         release(1);
         ASSERT_TRUE(arrives([&] { return releases == 1; })) << "releases";
         settle();  // the monitor's own requests up to the release have been handled
+        EXPECT_EQ(monitor->dropTarget(), xcb_window_t{XCB_WINDOW_NONE}) << "gone with the drag";
         const qsizetype movesAtRelease = moves.size();
-        const quint64 motionAtRelease = monitor->rawMotionEventCount();
-        EXPECT_GT(motionAtRelease, 0u);
 
         // The next press drags nothing new: the drag selection kept its owner.
         press(1);
@@ -199,15 +212,54 @@ TEST_F(X11PointerMonitorTest, AFileDragIsFollowedUntilItsButtonGoesUp)
         settle();
         EXPECT_EQ(moves.size(), movesAtRelease);
         EXPECT_EQ(releases, 1);
-        EXPECT_EQ(monitor->rawMotionEventCount(), motionAtRelease) << "raw motion is deselected after the drag";
+        EXPECT_EQ(monitor->dropTarget(), xcb_window_t{XCB_WINDOW_NONE});
     }
 }
 
+// While a drag runs, the target lies above the other windows over the zone, and the island's
+// window, cut out of it, gets the drag itself; it follows the area as the island grows, and is
+// gone while nothing is watched.
+TEST_F(X11PointerMonitorTest, TheDropTargetLiesOverTheAreaAsItIsWhileADragRuns)
+{
+    press(1);
+    source->beginDrag({"text/uri-list"}, uriList({file("a.txt")}), {.toolkit = XdndTestSource::Toolkit::gtk});
+    ASSERT_TRUE(arrives([&] { return moves.size() == 1; })) << "moves.size()";
+    const xcb_window_t target = monitor->dropTarget();
+    ASSERT_NE(target, xcb_window_t{XCB_WINDOW_NONE});
+    const auto underPointerAt = [&](QPoint position) {
+        moveTo(position);
+        return windowUnderPointer();
+    };
+    EXPECT_EQ(underPointerAt({430, 10}), target);
+    EXPECT_EQ(underPointerAt({720, 200}), target);
+    EXPECT_EQ(underPointerAt({1010, 255}), target);
+    EXPECT_NE(underPointerAt({720, 30}), target) << "over the island";
+    EXPECT_NE(underPointerAt({720, 270}), target) << "below the zone";
+    EXPECT_NE(underPointerAt({300, 30}), target) << "beside the zone";
+
+    // The island opens to a card.
+    monitor->setFileDragArea(QRegion(kZone) - QRegion(QRect(480, 0, 480, 212)));
+    EXPECT_NE(underPointerAt({720, 200}), target);
+    EXPECT_EQ(underPointerAt({720, 230}), target);
+    EXPECT_EQ(underPointerAt({430, 10}), target);
+
+    monitor->setFileDragArea({});
+    EXPECT_EQ(monitor->dropTarget(), xcb_window_t{XCB_WINDOW_NONE});
+    EXPECT_NE(underPointerAt({720, 230}), target);
+    monitor->setFileDragArea(QRegion(kZone));
+    EXPECT_EQ(underPointerAt({720, 30}), target);
+
+    release(1);
+    ASSERT_TRUE(arrives([&] { return releases == 1; })) << "releases";
+    ASSERT_TRUE(arrives([&] { return monitor->dropTarget() == XCB_WINDOW_NONE; }));
+    EXPECT_NE(underPointerAt({720, 200}), target);
+}
+
 // A Qt drag starts over its own window, which takes drops as a file manager's does: until the
-// drag has left it, Qt answers only that window. The monitor puts a drop target of its own
-// above the screen, which the drag meets where it moves next, and asks as drop targets ask: at
-// the time of the drag's position. It takes no drop, and is gone once the files are known.
-TEST_F(X11PointerMonitorTest, AQtDragOverADropTargetIsAskedByTheProbeItMeetsNext)
+// drag has left it, Qt answers only that window. It is asked again as drop targets ask, at the
+// time of its position over the monitor's target, which takes no drop and stays while the drag
+// of files runs.
+TEST_F(X11PointerMonitorTest, AQtDragOverItsOwnWindowIsAskedAtItsPositionOverTheTarget)
 {
     const xcb_window_t ownWindow = source->window();
     press(1);
@@ -215,45 +267,62 @@ TEST_F(X11PointerMonitorTest, AQtDragOverADropTargetIsAskedByTheProbeItMeetsNext
     source->enter(ownWindow);
     source->position(ownWindow, {200, 600});
     ASSERT_TRUE(arrives([&] { return source->refused("text/uri-list") == 1; }));
-    ASSERT_TRUE(arrives([&] { return monitor->dropProbe() != XCB_WINDOW_NONE; }));
-    const xcb_window_t probe = monitor->dropProbe();
-    moveTo({600, 160});
-    EXPECT_EQ(windowUnderPointer(), probe) << "above the other windows";
+    ASSERT_TRUE(arrives([&] { return monitor->dropTarget() != XCB_WINDOW_NONE; }));
+    const xcb_window_t target = monitor->dropTarget();
+    settle();
+    EXPECT_TRUE(moves.isEmpty());
 
+    moveTo({600, 160});
     source->leave(ownWindow);
-    source->enter(probe);
-    source->position(probe, {600, 160});
+    source->enter(target);
+    source->position(target, {600, 160});
     ASSERT_TRUE(arrives([&] { return moves.size() == 1; })) << "moves.size()";
     EXPECT_EQ(moves.back(), QPointF(600, 160));
     EXPECT_EQ(source->answered("text/uri-list"), 1);
-    EXPECT_FALSE(source->accepted()) << "the probe takes no drop";
-    EXPECT_EQ(monitor->dropProbe(), xcb_window_t{XCB_WINDOW_NONE});
-    EXPECT_NE(windowUnderPointer(), probe);
+    EXPECT_FALSE(source->accepted()) << "the target takes no drop";
+    EXPECT_EQ(monitor->dropTarget(), target);
 
     release(1);
     ASSERT_TRUE(arrives([&] { return releases == 1; })) << "releases";
 }
 
-// Let go over the probe before the answer came: the probe goes with the release, and the drop,
-// which comes after it, is refused.
-TEST_F(X11PointerMonitorTest, ADropOnTheProbeIsRefused)
+// Let go over the target, whether the drag was found to carry files or not yet: the target goes
+// with the release, which comes first, and the drop is refused.
+TEST_F(X11PointerMonitorTest, ADropOnTheTargetIsRefused)
 {
-    press(1);
-    source->beginDrag({"text/uri-list"}, uriList({file("plan.odt")}));
-    source->enter(source->window());
-    source->position(source->window(), {200, 600});
-    ASSERT_TRUE(arrives([&] { return monitor->dropProbe() != XCB_WINDOW_NONE; }));
-    const xcb_window_t probe = monitor->dropProbe();
-    source->leave(source->window());
-    source->enter(probe);
-    release(1);
-    source->drop(probe);
-    ASSERT_TRUE(arrives([&] { return source->finished(); }));
-    EXPECT_FALSE(source->accepted());
-    ASSERT_TRUE(arrives([&] { return monitor->dropProbe() == XCB_WINDOW_NONE; }));
-    settle();
-    EXPECT_TRUE(moves.isEmpty());
-    EXPECT_EQ(releases, 0);
+    using Toolkit = XdndTestSource::Toolkit;
+    const struct {
+        const char* name;
+        Toolkit toolkit;
+        bool filesKnown;
+    } cases[] = {
+        {"files not known yet (Qt, over its own window)", Toolkit::qt, false},
+        {"files known (GTK)", Toolkit::gtk, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        releases = 0;
+        moves.clear();
+        press(1);
+        source->beginDrag({"text/uri-list"}, uriList({file("plan.odt")}), {.toolkit = c.toolkit});
+        source->enter(source->window());
+        source->position(source->window(), {200, 600});
+        ASSERT_TRUE(arrives([&] { return monitor->dropTarget() != XCB_WINDOW_NONE; }));
+        if (c.filesKnown) {
+            ASSERT_TRUE(arrives([&] { return moves.size() == 1; })) << "moves.size()";
+        }
+        const xcb_window_t target = monitor->dropTarget();
+        source->leave(source->window());
+        source->enter(target);
+        release(1);
+        source->drop(target);
+        ASSERT_TRUE(arrives([&] { return source->finished(); }));
+        EXPECT_FALSE(source->accepted());
+        ASSERT_TRUE(arrives([&] { return monitor->dropTarget() == XCB_WINDOW_NONE; }));
+        settle();
+        EXPECT_EQ(releases, c.filesKnown ? 1 : 0);
+        EXPECT_EQ(moves.size(), c.filesKnown ? 1 : 0);
+    }
 }
 
 TEST_F(X11PointerMonitorTest, DragsWithoutFilesAreNotReported)
@@ -268,7 +337,7 @@ TEST_F(X11PointerMonitorTest, DragsWithoutFilesAreNotReported)
         XdndTestSource::Answers answers;
         // Whether the monitor asks for the files before it can tell: the types are not listed.
         bool asked;
-        // Whether the source turns it away, and tells its types to the probe the drag meets next.
+        // Whether the source turns it away, and tells its types to the target the drag meets.
         bool refused;
     } cases[] = {
         {"text, its types listed by Qt", textTypes, "hello", {}, false, false},
@@ -291,7 +360,6 @@ TEST_F(X11PointerMonitorTest, DragsWithoutFilesAreNotReported)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const quint64 motionBefore = monitor->rawMotionEventCount();
         press(1);
         moveTo({400, 400});
         source->beginDrag(c.types, c.data, c.answers);
@@ -300,17 +368,17 @@ TEST_F(X11PointerMonitorTest, DragsWithoutFilesAreNotReported)
                 arrives([&] { return source->answered("text/uri-list") + source->refused("text/uri-list") == 1; }));
         }
         settle();  // the monitor has heard the answer
-        moveTo({700, 50});
         if (c.refused) {
-            ASSERT_TRUE(arrives([&] { return monitor->dropProbe() != XCB_WINDOW_NONE; }));
-            source->enter(monitor->dropProbe());
-            ASSERT_TRUE(arrives([&] { return monitor->dropProbe() == XCB_WINDOW_NONE; }));
+            ASSERT_NE(monitor->dropTarget(), xcb_window_t{XCB_WINDOW_NONE});
+            source->enter(monitor->dropTarget());
+            ASSERT_TRUE(arrives([&] { return monitor->dropTarget() == XCB_WINDOW_NONE; }));
         }
+        EXPECT_EQ(monitor->dropTarget(), xcb_window_t{XCB_WINDOW_NONE}) << "the windows beneath get the drag";
+        moveTo({700, 50});
         release(1);
         settle();
         EXPECT_TRUE(moves.isEmpty());
         EXPECT_EQ(releases, 0);
-        EXPECT_EQ(monitor->rawMotionEventCount(), motionBefore) << "nothing follows the pointer";
         if (!c.asked) {
             EXPECT_EQ(source->answered("text/uri-list") + source->refused("text/uri-list"), 0);
         }

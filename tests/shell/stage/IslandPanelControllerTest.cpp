@@ -706,6 +706,35 @@ TEST_F(IslandPanelControllerTest, AFileDragNearTheTopCentreOpensTheDropCardBefor
     EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::home));
 }
 
+// Drags of files are watched over the zone at the top centre, but not where the island's window
+// takes them itself, which grows as the card opens; nowhere while the panel is off the screen.
+TEST_F(IslandPanelControllerTest, FileDragsAreWatchedAroundTheIslandWhileThePanelShows)
+{
+    IslandPanelController& c = makeController();
+    c.show();
+    pass(1);
+    const QRect zone = IslandPlacement::fileDragZone(QRectF(screen())).toAlignedRect();
+    const QPoint inTheCard(zone.center().x(), zone.top() + 150);
+    const QRegion& watched = pointer.fileDragArea;
+    EXPECT_TRUE(watched.contains(zone.topLeft()));
+    EXPECT_TRUE(watched.contains(zone.bottomRight()));
+    EXPECT_TRUE(watched.contains(inTheCard));
+    EXPECT_FALSE(watched.contains(c.currentIslandFrame().center().toPoint()));
+    EXPECT_FALSE(watched.contains(zone.bottomLeft() + QPoint(0, 1)));
+    EXPECT_FALSE(watched.contains(zone.topLeft() - QPoint(1, 0)));
+
+    h.model.drops().beginDrag();
+    pass(1);
+    EXPECT_FALSE(watched.contains(inTheCard));
+    EXPECT_TRUE(watched.contains(zone.bottomRight()));
+
+    h.settings.setHideInFullscreen(true);
+    h.activeWindow.setCovers(true);
+    EXPECT_TRUE(watched.isEmpty());
+    h.activeWindow.setCovers(false);
+    EXPECT_TRUE(watched.contains(zone.bottomRight()));
+}
+
 TEST_F(IslandPanelControllerTest, HideInFullScreenFollowsTheFrontWindowOnlyWhileOn)
 {
     IslandPanelController& c = makeController();
