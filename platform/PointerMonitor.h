@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointF>
+#include <QRect>
 #include <QRegion>
+#include <QUrl>
 
 #include <memory>
 
@@ -27,11 +30,13 @@ public:
     virtual bool seesPresses() const = 0;
     virtual bool seesFileDrags() const = 0;
 
-    // Where drags of files from other programs are watched: the area the island opens for them
-    // in, less where the island's own window takes them. While such a drag runs, the area takes
-    // it from the windows beneath and refuses its drop, so that its moves are known however the
-    // pointer moves (a mouse, a warp, a script). Empty: nowhere.
-    virtual void setFileDragArea(const QRegion& area) = 0;
+    // Where drags of files from other programs are watched: `zone`, the area the island opens
+    // for them in, less `island`, where the island's own window takes them. While such a drag
+    // runs, the watch takes it from the windows beneath, so that its moves are known however the
+    // pointer moves (a mouse, a warp, a script), and refuses its drop; but a drag let go where
+    // the island has grown since it last moved (the card opening under it) is dropped on the
+    // island (filesDropped). An empty zone: nowhere.
+    virtual void setFileDragArea(const QRect& zone, const QRegion& island) = 0;
 
     // The X11 monitor in an X11 session (its own connection to the display, made when it
     // starts), else one that sees nothing; what is off is logged once.
@@ -43,11 +48,14 @@ signals:
     // the same clock as QInputEvent::timestamp(), so that a press one of our own windows also
     // received can be recognised.
     void pressed(QPointF position, quint32 time);
-    // A drag that carries files, started since the last press, was found to carry them, or
-    // moved into, within or out of the watched area: the pointer is here.
+    // A drag that carries files, started since the last press, moved into, within or out of the
+    // watched area (or was found to carry files while there): the pointer is here.
     void fileDragMoved(QPointF position);
     // The button of a drag reported by fileDragMoved went up, dropped or not.
     void fileDragReleased();
+    // A drag of `files` was let go at `position` where the island grew under it (see
+    // setFileDragArea); the files are the island's to take. Comes after fileDragReleased.
+    void filesDropped(QPointF position, QList<QUrl> files);
 };
 
 // Sees nothing: not an X11 session, or the display lacks what the watch needs.
@@ -56,5 +64,5 @@ public:
     using PointerMonitor::PointerMonitor;
     bool seesPresses() const override { return false; }
     bool seesFileDrags() const override { return false; }
-    void setFileDragArea(const QRegion&) override {}
+    void setFileDragArea(const QRect&, const QRegion&) override {}
 };

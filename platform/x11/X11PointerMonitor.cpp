@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcPointer, "com.ardwent.halvern.pointer")
@@ -26,7 +27,8 @@ constexpr std::uint32_t kButtonMask =
 constexpr std::uint32_t kMaxTypes = 256;
 // The property on our window that drag sources write their answers to.
 constexpr const char* kAnswerProperty = "_LUMEVA_POINTER_SELECTION";
-// The drop target's answer to each position: it takes no drop, and wants every move.
+// A drop target's answers: it takes the drop; it wants every move.
+constexpr std::uint32_t kTakesDrop = 1;
 constexpr std::uint32_t kWantsEveryPosition = 2;
 
 bool isWheel(std::uint32_t button) { return button >= 4 && button <= 7; }
@@ -97,7 +99,7 @@ void X11PointerMonitor::start()
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, connection_.root(), -1, -1, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
     connection_.intern({"XdndTypeList", "text/uri-list", kAnswerProperty, "XdndSelection", "XdndAware", "XdndEnter",
-                        "XdndPosition", "XdndLeave", "XdndStatus", "XdndDrop", "XdndFinished"});
+                        "XdndPosition", "XdndLeave", "XdndStatus", "XdndDrop", "XdndFinished", "XdndActionCopy"});
     xdndSelection_ = connection_.atom("XdndSelection");
     xdndMessageTypes_ = {connection_.atom("XdndEnter"), connection_.atom("XdndPosition"), connection_.atom("XdndLeave"),
                          connection_.atom("XdndDrop")};
@@ -123,12 +125,14 @@ X11PointerMonitor::~X11PointerMonitor()
     }
 }
 
-void X11PointerMonitor::setFileDragArea(const QRegion& area)
+void X11PointerMonitor::setFileDragArea(const QRect& zone, const QRegion& island)
 {
-    if (area == area_) return;
-    area_ = area;
+    if (zone == zone_ && island == island_) return;
+    zone_ = zone;
+    island_ = island;
     // Only a drag that runs puts the target there.
     if (drag_ == Drag::detecting || drag_ == Drag::files) showTarget(true);
+    answerHeldDrag();
 }
 
 void X11PointerMonitor::handle(const xcb_generic_event_t& event)
@@ -186,6 +190,9 @@ void X11PointerMonitor::handleOwnerChange(xcb_window_t owner)
     ++ownerChanges_;
     // A window moved, or text selected, puts nothing on the drag selection: no new owner.
     if (!buttonHeld_ || ownerChanges_ == ownerChangesAtPress_ || drag_ != Drag::none) return;
+    heldAt_.reset();
+    takesDrop_ = false;
+    files_.clear();
     // The app's own drags carry things out of the island, not towards it.
     if (isOwnWindow(owner)) {
         drag_ = Drag::noFiles;
@@ -270,8 +277,11 @@ void X11PointerMonitor::handleSelectionNotify(const xcb_selection_notify_event_t
     connection_.flush();
     const bool valid = list && list->complete && list->type == event.target && list->format == 8;
     const QList<QUrl> urls = valid ? UriList::parse(list->bytes) : QList<QUrl>();
-    decide(std::any_of(urls.cbegin(), urls.cend(),
-                       [](const QUrl& url) { return url.scheme().compare(u"file", Qt::CaseInsensitive) == 0; }));
+    const bool files = std::any_of(urls.cbegin(), urls.cend(), [](const QUrl& url) {
+        return url.scheme().compare(u"file", Qt::CaseInsensitive) == 0;
+    });
+    if (files) files_ = urls;
+    decide(files);
 }
 
 void X11PointerMonitor::handleClientMessage(const xcb_client_message_event_t& event)
@@ -289,22 +299,35 @@ void X11PointerMonitor::handleClientMessage(const xcb_client_message_event_t& ev
         return;
     }
     case XdndMessage::Kind::position:
-        // Every position is answered, whatever became of the drag, so that the source goes on.
-        answerDragSource(message->source, "XdndStatus", kWantsEveryPosition);
-        if (drag_ == Drag::files) emit fileDragMoved(logical(message->position));
+        // Every position is answered, whatever became of the drag, so that the source goes on:
+        // the watched zone takes no drop, the island (grown since the source looked) does.
+        heldSource_ = message->source;
+        heldAt_ = logical(message->position);
+        takesDrop_ = heldOverIsland();
+        answerDragSource(message->source, "XdndStatus", kWantsEveryPosition | (takesDrop_ ? kTakesDrop : 0));
+        if (drag_ == Drag::files) emit fileDragMoved(*heldAt_);
         if (drag_ != Drag::detecting) return;
         positionTime_ = message->time;
         askAtPosition();
         return;
     case XdndMessage::Kind::leave:
-        // Out of the area, or into the island: where the pointer is now tells.
+        heldAt_.reset();
+        takesDrop_ = false;
+        // Out of the zone, or into the island: where the pointer is now tells.
         if (drag_ != Drag::files) return;
         if (const std::optional<QPointF> position = pointerPosition()) emit fileDragMoved(*position);
         return;
-    case XdndMessage::Kind::drop:
-        // Let go over the target: the drop is refused, so that the source waits for nothing.
-        answerDragSource(message->source, "XdndFinished", 0);
+    case XdndMessage::Kind::drop: {
+        // Let go where the island has grown under the drag: its files, read as it was found to
+        // carry them, go to the island. Anywhere else over the target the drop is refused. The
+        // source hears at once and waits for nothing.
+        const bool taken = takesDrop_ && heldAt_ && message->source == heldSource_;
+        answerDragSource(message->source, "XdndFinished", taken ? kTakesDrop : 0);
+        if (taken) emit filesDropped(*heldAt_, std::exchange(files_, {}));
+        heldAt_.reset();
+        takesDrop_ = false;
         return;
+    }
     }
 }
 
@@ -318,14 +341,29 @@ void X11PointerMonitor::answerDragSource(xcb_window_t source, const QByteArray& 
     answer.type = connection_.atom(message);
     answer.data.data32[0] = target_;
     answer.data.data32[1] = flags;
+    // The action taken: in the status after its rectangle, in the finish at once.
+    const bool status = message == "XdndStatus";
+    if (flags & kTakesDrop) answer.data.data32[status ? 4 : 2] = connection_.atom("XdndActionCopy");
     xcb_send_event(connection_.get(), 0, source, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&answer));
     connection_.flush();
+}
+
+bool X11PointerMonitor::heldOverIsland() const
+{
+    return drag_ == Drag::files && heldAt_ && island_.contains(heldAt_->toPoint());
+}
+
+void X11PointerMonitor::answerHeldDrag()
+{
+    if (heldOverIsland() == takesDrop_) return;
+    takesDrop_ = !takesDrop_;
+    answerDragSource(heldSource_, "XdndStatus", kWantsEveryPosition | (takesDrop_ ? kTakesDrop : 0));
 }
 
 void X11PointerMonitor::showTarget(bool show)
 {
     if (target_ == XCB_WINDOW_NONE) return;
-    show = show && !area_.isEmpty();
+    show = show && !zone_.isEmpty();
     xcb_connection_t* c = connection_.get();
     if (!show) {
         if (!std::exchange(targetShown_, false)) return;
@@ -333,12 +371,12 @@ void X11PointerMonitor::showTarget(bool show)
         connection_.flush();
         return;
     }
-    // Over the area's bounds, cut to the area itself, above every other window.
+    // Over the zone, above every other window, cut away where the island is.
     const qreal ratio = deviceRatio();
     const auto device = [ratio](const QRect& rect) {
         return QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio).toAlignedRect();
     };
-    const QRect bounds = device(area_.boundingRect());
+    const QRect bounds = device(zone_);
     const std::uint32_t frame[] = {std::uint32_t(bounds.x()), std::uint32_t(bounds.y()), std::uint32_t(bounds.width()),
                                    std::uint32_t(bounds.height()), XCB_STACK_MODE_ABOVE};
     xcb_configure_window(c, target_,
@@ -346,7 +384,7 @@ void X11PointerMonitor::showTarget(bool show)
                              XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_STACK_MODE,
                          frame);
     std::vector<xcb_rectangle_t> rectangles;
-    for (const QRect& rect : area_) {
+    for (const QRect& rect : QRegion(zone_) - island_) {
         const QRect part = device(rect).translated(-bounds.topLeft());
         rectangles.push_back({std::int16_t(part.x()), std::int16_t(part.y()), std::uint16_t(part.width()),
                               std::uint16_t(part.height())});
@@ -365,6 +403,7 @@ void X11PointerMonitor::decide(bool files)
         return;
     }
     if (const std::optional<QPointF> position = pointerPosition()) emit fileDragMoved(*position);
+    answerHeldDrag();
 }
 
 void X11PointerMonitor::resetDrag()

@@ -15,13 +15,16 @@
 // drag-and-drop source takes when a drag starts. A new owner after a press is a drag, unless the
 // owner is a window of this app (the tray's items carried out of the island).
 //
-// While a drag runs, a drop target of the monitor's own lies over the watched area: an input-only
-// window above the others, cut away where the island's window takes the drag, that takes no drop.
-// The drag's source tells it where the pointer is as the drag comes in, moves and leaves, whatever
-// moved the pointer (a device sends raw motion, a warp of another program none). Its types, and
-// then its text/uri-list, say whether it carries files: asked for as the drag starts, and asked
-// again at the time of its position over the target where the source answers only the drop
-// target it is over (Qt). A drag found to carry no files takes the target away.
+// While a drag runs, a drop target of the monitor's own lies over the watched zone: an input-only
+// window above the others, cut away where the island's window takes the drag. The drag's source
+// tells it where the pointer is as the drag comes in, moves and leaves, whatever moved the
+// pointer (a device sends raw motion, a warp of another program none). Its types, and then its
+// text/uri-list, say whether it carries files: asked for as the drag starts, and asked again at
+// the time of its position over the target where the source answers only the drop target it is
+// over (Qt). A drag found to carry no files takes the target away. The target takes no drop but
+// one held still where the island has grown since (a source looks for another target only as
+// the pointer moves): told then that its drop is taken, the source drops there, and the files
+// read as the drag was found to carry them go to the island.
 class X11PointerMonitor final : public PointerMonitor {
     Q_OBJECT
 public:
@@ -33,7 +36,7 @@ public:
     void start() override;
     bool seesPresses() const override { return seesPresses_; }
     bool seesFileDrags() const override { return seesFileDrags_; }
-    void setFileDragArea(const QRegion& area) override;
+    void setFileDragArea(const QRect& zone, const QRegion& island) override;
 
     // The connection opened and has not been lost since.
     bool isConnected() const { return connection_.isOpen(); }
@@ -51,8 +54,14 @@ private:
     // The drag's messages to the target: it comes in with its types, moves with its position and
     // time, leaves, and may be let go there.
     void handleClientMessage(const xcb_client_message_event_t& event);
+    // A status (flags: 1 the drop is taken, 2 every move wanted) or a finish (1: taken); a drop
+    // that is taken is taken as a copy.
     void answerDragSource(xcb_window_t source, const QByteArray& message, std::uint32_t flags);
     void showTarget(bool show);
+    // Whether the island now lies where the drag of files was last over the target; tells the
+    // drag's source when that changes.
+    bool heldOverIsland() const;
+    void answerHeldDrag();
     void handleLost();
 
     // Reads the drag's types from its source window, else asks the source for its files.
@@ -93,7 +102,15 @@ private:
     std::optional<xcb_timestamp_t> positionTime_;
     std::optional<xcb_timestamp_t> askedAt_;
     // Where drags are watched (logical pixels), and the drop target put there while one runs.
-    QRegion area_;
+    QRect zone_;
+    QRegion island_;
     xcb_window_t target_ = XCB_WINDOW_NONE;
     bool targetShown_ = false;
+    // The source of the drag over the target and where it last was there (logical pixels), until
+    // it leaves or drops; whether it was told the island takes its drop there.
+    xcb_window_t heldSource_ = XCB_WINDOW_NONE;
+    std::optional<QPointF> heldAt_;
+    bool takesDrop_ = false;
+    // What the drag carries, once it is found to carry files (until the next drag, or its drop).
+    QList<QUrl> files_;
 };

@@ -275,7 +275,8 @@ TEST_F(IslandOnX11Drag, TheAppsOwnDragsAreNoneTowardsTheIsland)
 
 // Files dragged from another program, Qt's or GTK's, the pointer moved by a hand (XTest, as a
 // device moves it) or warped by a program (no raw motion at all). Held 120 px below the resting
-// island, the drag opens the card, and carried onto the card's Tray zone it goes to the tray.
+// island, the drag opens the card; carried onto the card's Tray zone it goes to the tray, and let
+// go where it is, under the card now, it lands on the card.
 // Carried straight onto the resting island and let go there without another move, after the
 // card opening has moved the island's window under it, it waits on the card for a choice.
 TEST_F(IslandOnX11DesktopDrag, AFileDragOpensTheCardNearTheIslandAndDropsOnItHoweverThePointerMoves)
@@ -295,13 +296,14 @@ TEST_F(IslandOnX11DesktopDrag, AFileDragOpensTheCardNearTheIslandAndDropsOnItHow
         {"Qt, a window under the island's area", qt, QRect(120, 60, 1200, 780)},
         {"GTK, a window below the island's area", gtk, QRect(560, 560, 320, 240)},
     };
-    enum class Path { approach, straight };
+    enum class Path { approach, held, straight };
     int run = 0;
     for (const auto& from : sources) {
         for (const bool warps : {false, true}) {
-            for (const Path path : {Path::approach, Path::straight}) {
-                SCOPED_TRACE(std::string(from.name) + (warps ? ", warped" : ", by hand") +
-                             (path == Path::approach ? ", approaching" : ", straight onto the island"));
+            for (const Path path : {Path::approach, Path::held, Path::straight}) {
+                const char* const paths[] = {", onto the Tray zone", ", let go where the card opened",
+                                             ", straight onto the island"};
+                SCOPED_TRACE(std::string(from.name) + (warps ? ", warped" : ", by hand") + paths[int(path)]);
                 const auto moveTo = [&](QPoint position) { warps ? hand->warpTo(position) : hand->moveTo(position); };
                 const QUrl report = file(QStringLiteral("report %1.pdf").arg(++run));
                 const qsizetype trayBefore = h.model.services().shelf().items().size();
@@ -314,12 +316,19 @@ TEST_F(IslandOnX11DesktopDrag, AFileDragOpensTheCardNearTheIslandAndDropsOnItHow
                 ASSERT_TRUE(saysNext(program, "dragging"));
                 const QRectF resting = island();
 
-                if (path == Path::approach) {
+                if (path != Path::straight) {
                     moveTo({720, int(resting.bottom()) + 120});
                     ASSERT_TRUE(arrives([&] {
                         return h.model.presentation() == IslandPresentation::expanded(IslandActivity::fileDrop);
                     }));
                     pass(1);
+                }
+                if (path == Path::held) {
+                    // The card opened under the drag, which has not moved since.
+                    hand->release(1);
+                    ASSERT_TRUE(arrives([&] { return h.model.drops().pendingURLs() == QList<QUrl>{report}; }));
+                    h.advance(0.22);
+                } else if (path == Path::approach) {
                     ASSERT_EQ(h.model.drops().zoneFrames().count(Zone::tray), 1u);
                     const QPoint overTray =
                         (island().topLeft() + h.model.drops().zoneFrames().at(Zone::tray).center()).toPoint();

@@ -111,6 +111,12 @@ void IslandDropDelegate::drop(const QDropEvent& event)
     model_.drops().completeDrop(draggedURLs(event.mimeData()), zoneAt(place(event)));
 }
 
+void IslandDropDelegate::takeDrop(QPointF position, const QList<QUrl>& files)
+{
+    if (!view_.isInsideIsland(position)) return;
+    model_.drops().completeDrop(files, zoneAt(position));
+}
+
 QPointF IslandDropDelegate::inIsland(QPointF position) const { return position - view_.islandRect().topLeft(); }
 
 std::optional<FileDropController::Zone> IslandDropDelegate::zoneAt(QPointF position) const

@@ -25,6 +25,11 @@ public:
     // Watches `view`'s drag events; the view accepts drops from here on.
     IslandDropDelegate(AppModel& model, IslandRootView& view);
 
+    // Files let go at `position` (view coordinates) that never came to the view as a drag (the
+    // island grew under a drag held still elsewhere): taken as a drop there when they fall inside
+    // the outline.
+    void takeDrop(QPointF position, const QList<QUrl>& files);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -141,6 +141,7 @@ void IslandPanelController::observe()
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &IslandPanelController::handleFocusWindowChange);
     connect(&pointer_, &PointerMonitor::fileDragMoved, this, &IslandPanelController::trackFileDrag);
     connect(&pointer_, &PointerMonitor::fileDragReleased, this, &IslandPanelController::endTrackedFileDrag);
+    connect(&pointer_, &PointerMonitor::filesDropped, this, &IslandPanelController::takeDroppedFiles);
     // Presses elsewhere and drags are watched once the app runs, after the island's first frame.
     if (model_.isRunning()) {
         pointer_.start();
@@ -380,11 +381,17 @@ void IslandPanelController::updateFileDragArea()
 {
     const QScreen* screen = chosenScreen();
     if (!screen || !panel_->isVisible()) {
-        pointer_.setFileDragArea({});
+        pointer_.setFileDragArea({}, {});
         return;
     }
-    const QRegion zone(IslandPlacement::fileDragZone(QRectF(screen->geometry())).toAlignedRect());
-    pointer_.setFileDragArea(zone - panel_->hitRegion().translated(panel_->geometry().topLeft()));
+    pointer_.setFileDragArea(IslandPlacement::fileDragZone(QRectF(screen->geometry())).toAlignedRect(),
+                             panel_->hitRegion().translated(panel_->geometry().topLeft()));
+}
+
+void IslandPanelController::takeDroppedFiles(QPointF position, const QList<QUrl>& files)
+{
+    if (auto* root = qobject_cast<IslandRootView*>(panel_->contentView()))
+        root->takeDrop(root->mapFromGlobal(position), files);
 }
 
 void IslandPanelController::updateDrawnRegion()

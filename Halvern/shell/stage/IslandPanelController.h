@@ -6,11 +6,13 @@
 
 #include <IslandCore/IslandActivity.h>
 
+#include <QList>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
 #include <QSizeF>
+#include <QUrl>
 
 #include <memory>
 #include <optional>
@@ -95,6 +97,8 @@ private:
     // lets go of the file-drop card.
     void trackFileDrag(QPointF position);
     void endTrackedFileDrag();
+    // Files let go where the island grew under a drag held still: a drop on the island there.
+    void takeDroppedFiles(QPointF position, const QList<QUrl>& files);
 
     // Whether "hide in full screen" is on and a window of the app in front covers a screen;
     // the window system is asked only while the setting is on.

@@ -196,7 +196,7 @@ IslandRootView::IslandRootView(AppModel& model, IslandMotion& motion, Scheduler&
     connect(&model_, &AppModel::usesNotchAttachedShapeChanged, this, &IslandRootView::placeContent);
     connect(&model_, &AppModel::accentColorChanged, this, &IslandRootView::followAccent);
     connect(&model_, &AppModel::onboardingProgressChanged, this, &IslandRootView::followOnboarding);
-    new IslandDropDelegate(model_, *this);
+    drops_ = new IslandDropDelegate(model_, *this);
     replaceContent();
     followFrame();
 }
@@ -207,6 +207,8 @@ bool IslandRootView::isInsideIsland(QPointF point) const
 {
     return motion_.silhouette().path(islandRect()).contains(point);
 }
+
+void IslandRootView::takeDrop(QPointF point, const QList<QUrl>& files) { drops_->takeDrop(point, files); }
 
 void IslandRootView::resizeEvent(QResizeEvent*)
 {

@@ -11,6 +11,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -19,6 +20,7 @@
 class OnboardingGlowView;
 class AppModel;
 class FlankLedger;
+class IslandDropDelegate;
 class ModelFlanks;
 class PeekActivityView;
 class ExpandedMoreMenu;
@@ -120,6 +122,9 @@ public:
     // view lies inside its outline.
     QRectF islandRect() const override;
     bool isInsideIsland(QPointF point) const;
+    // Files let go at `point` (this view's coordinates) without reaching the view as a drag: a
+    // drop there, as one the view took.
+    void takeDrop(QPointF point, const QList<QUrl>& files);
     // The peek on the model's state, following its transient and the connected device's levels;
     // its flanks report to `flanks`.
     static PeekActivityView* peekView(AppModel& model, FlankLedger& flanks, QWidget* parent = nullptr);
@@ -160,6 +165,7 @@ private:
     IslandMotion& motion_;
     Scheduler& scheduler_;
     ModelFlanks* flanks_;  // where the compact and peek content reports its flanks
+    IslandDropDelegate* drops_ = nullptr;
     IslandSurfaceView* surface_;
     // Holds the content: the island's rectangle masked to its outline, or, while a card rides
     // still, as large as the island gets and unmasked.

@@ -29,6 +29,8 @@ constexpr int kMarkerButton = 8;
 // Where drags of files are watched: a zone at the top centre, less the island's window.
 constexpr QRect kZone(420, 0, 600, 260);
 constexpr QRect kIsland(600, 0, 240, 50);
+// The island opened to a card.
+constexpr QRect kCard(480, 0, 480, 212);
 
 class X11PointerMonitorTest : public ::testing::Test {
 protected:
@@ -43,7 +45,7 @@ protected:
         monitor->start();
         ASSERT_TRUE(monitor->seesPresses());
         ASSERT_TRUE(monitor->seesFileDrags());
-        monitor->setFileDragArea(QRegion(kZone) - QRegion(kIsland));
+        monitor->setFileDragArea(kZone, kIsland);
         QObject::connect(&*monitor, &PointerMonitor::pressed, [this](QPointF position, quint32 time) {
             presses.append(position);
             pressTimes.append(time);
@@ -238,15 +240,15 @@ TEST_F(X11PointerMonitorTest, TheDropTargetLiesOverTheAreaAsItIsWhileADragRuns)
     EXPECT_NE(underPointerAt({300, 30}), target) << "beside the zone";
 
     // The island opens to a card.
-    monitor->setFileDragArea(QRegion(kZone) - QRegion(QRect(480, 0, 480, 212)));
+    monitor->setFileDragArea(kZone, kCard);
     EXPECT_NE(underPointerAt({720, 200}), target);
     EXPECT_EQ(underPointerAt({720, 230}), target);
     EXPECT_EQ(underPointerAt({430, 10}), target);
 
-    monitor->setFileDragArea({});
+    monitor->setFileDragArea({}, {});
     EXPECT_EQ(monitor->dropTarget(), xcb_window_t{XCB_WINDOW_NONE});
     EXPECT_NE(underPointerAt({720, 230}), target);
-    monitor->setFileDragArea(QRegion(kZone));
+    monitor->setFileDragArea(kZone, {});
     EXPECT_EQ(underPointerAt({720, 30}), target);
 
     release(1);
@@ -284,6 +286,43 @@ TEST_F(X11PointerMonitorTest, AQtDragOverItsOwnWindowIsAskedAtItsPositionOverThe
 
     release(1);
     ASSERT_TRUE(arrives([&] { return releases == 1; })) << "releases";
+}
+
+// A source looks for another target only as the pointer moves. A drag held still over the
+// target where the island then grows (the card opening under it) is told its drop is taken there;
+// let go, its files go to the island, as read when the drag was found to carry them (a source may
+// be gone once it has dropped). Should the island shrink away first, the drop is refused again.
+TEST_F(X11PointerMonitorTest, ADragHeldStillWhereTheIslandGrowsIsDroppedOnTheIsland)
+{
+    QList<std::pair<QPointF, QList<QUrl>>> drops;
+    QObject::connect(&*monitor, &PointerMonitor::filesDropped, [&](QPointF position, const QList<QUrl>& files) {
+        drops.append({position, files});
+    });
+    const QString plan = file("plan.odt");
+    press(1);
+    source->beginDrag({"text/uri-list"}, uriList({plan}));
+    ASSERT_TRUE(arrives([&] { return moves.size() == 1; })) << "moves.size()";
+    const xcb_window_t target = monitor->dropTarget();
+    source->enter(target);
+    source->position(target, {720, 150});
+    ASSERT_TRUE(arrives([&] { return moves.back() == QPointF(720, 150); })) << "moves.back()";
+    EXPECT_FALSE(source->accepted());
+
+    monitor->setFileDragArea(kZone, kCard);
+    ASSERT_TRUE(arrives([&] { return source->accepted(); }));
+    monitor->setFileDragArea(kZone, kIsland);
+    ASSERT_TRUE(arrives([&] { return !source->accepted(); }));
+    monitor->setFileDragArea(kZone, kCard);
+    ASSERT_TRUE(arrives([&] { return source->accepted(); }));
+
+    release(1);
+    source->drop(target);
+    ASSERT_TRUE(arrives([&] { return drops.size() == 1; })) << "drops.size()";
+    EXPECT_EQ(drops[0].first, QPointF(720, 150));
+    EXPECT_EQ(drops[0].second, QList<QUrl>{QUrl::fromLocalFile(plan)});
+    EXPECT_EQ(source->answered("text/uri-list"), 1);
+    ASSERT_TRUE(arrives([&] { return source->finished(); }));
+    EXPECT_EQ(releases, 1);
 }
 
 // Let go over the target, whether the drag was found to carry files or not yet: the target goes

@@ -735,6 +735,25 @@ TEST_F(IslandPanelControllerTest, FileDragsAreWatchedAroundTheIslandWhileThePane
     EXPECT_TRUE(watched.contains(zone.bottomRight()));
 }
 
+// Files the pointer's watch took where the island grew under a drag held still are a drop on the
+// island there; beside its outline they are nobody's.
+TEST_F(IslandPanelControllerTest, FilesDroppedWhereTheIslandGrewWaitOnTheCard)
+{
+    IslandPanelController& c = makeController();
+    c.show();
+    const QUrl report = QUrl::fromLocalFile(QCoreApplication::applicationFilePath());
+    h.model.drops().beginDrag();
+    pass(1);
+    const QRectF card = c.currentIslandFrame();
+    pointer.dropFiles(QPointF(card.left() - 5, card.center().y()), {report});
+    h.advance(1);
+    EXPECT_TRUE(h.model.drops().pendingURLs().isEmpty());
+    pointer.dropFiles(QPointF(card.center().x(), card.top() + 20), {report});
+    h.advance(1);
+    EXPECT_EQ(h.model.drops().pendingURLs(), QList<QUrl>{report});
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::expanded(IslandActivity::fileDrop));
+}
+
 TEST_F(IslandPanelControllerTest, HideInFullScreenFollowsTheFrontWindowOnlyWhileOn)
 {
     IslandPanelController& c = makeController();
