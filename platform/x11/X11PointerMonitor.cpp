@@ -355,7 +355,8 @@ bool X11PointerMonitor::heldOverIsland() const
 
 void X11PointerMonitor::answerHeldDrag()
 {
-    if (heldOverIsland() == takesDrop_) return;
+    // Once the button is up the source's answer stands: its drop may be on its way.
+    if (drag_ != Drag::files || heldOverIsland() == takesDrop_) return;
     takesDrop_ = !takesDrop_;
     answerDragSource(heldSource_, "XdndStatus", kWantsEveryPosition | (takesDrop_ ? kTakesDrop : 0));
 }

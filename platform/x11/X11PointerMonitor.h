@@ -59,7 +59,7 @@ private:
     void answerDragSource(xcb_window_t source, const QByteArray& message, std::uint32_t flags);
     void showTarget(bool show);
     // Whether the island now lies where the drag of files was last over the target; tells the
-    // drag's source when that changes.
+    // drag's source when that changes while its button is held.
     bool heldOverIsland() const;
     void answerHeldDrag();
     void handleLost();

@@ -315,7 +315,10 @@ TEST_F(X11PointerMonitorTest, ADragHeldStillWhereTheIslandGrowsIsDroppedOnTheIsl
     monitor->setFileDragArea(kZone, kCard);
     ASSERT_TRUE(arrives([&] { return source->accepted(); }));
 
+    // The island may change as the button goes up: the answer given stands for the drop.
     release(1);
+    ASSERT_TRUE(arrives([&] { return releases == 1; })) << "releases";
+    monitor->setFileDragArea(kZone, kIsland);
     source->drop(target);
     ASSERT_TRUE(arrives([&] { return drops.size() == 1; })) << "drops.size()";
     EXPECT_EQ(drops[0].first, QPointF(720, 150));
