@@ -42,6 +42,10 @@ export QT_QPA_PLATFORM=offscreen
 fuzz_one() {
   local name=$1 work="$build_dir/corpus/$1" artifacts="$build_dir/artifacts/$1/" log="$build_dir/logs/$1.log"
   mkdir -p "$work" "$artifacts" "$(dirname "$log")"
+  if [ ! -x "$build_dir/fuzz/fuzz_$name" ]; then
+    echo "$name: not built in $build_dir (run without LUMEVA_FUZZ_NO_BUILD to build it)"
+    return 1
+  fi
   local status=0
   "$build_dir/fuzz/fuzz_$name" "$work" "$root/fuzz/corpus/$name" -max_total_time="$seconds" -timeout=10 \
     -rss_limit_mb=4096 -artifact_prefix="$artifacts" -print_final_stats=1 >"$log" 2>&1 || status=$?
@@ -54,8 +58,12 @@ fuzz_one() {
   done
   local runs
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
-  if [ "$status" -ne 0 ] || [ "$found" -ne 0 ]; then
+  if [ "$found" -ne 0 ]; then
     echo "$name: FAILED after $runs runs (see $log; the input is now a seed in fuzz/corpus/$name/)"
+    return 1
+  fi
+  if [ "$status" -ne 0 ]; then
+    echo "$name: the fuzzer stopped with status $status and left no input (see $log)"
     return 1
   fi
   echo "$name: $runs runs in $seconds s, nothing found"
