@@ -7,6 +7,7 @@
 #include "media/ArtworkLookup.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -138,12 +139,25 @@ void MediaRemoteService::apply(const NowPlayingFields& fields, const QString& so
     const bool trackChanged = !next.isSameTrack(state_);
     setState(next);
     if (onChange) onChange({state_, trackChanged});
-    if (trackChanged || state_.artwork.isNull())
-        fetchArtwork(state_.title, state_.artist, state_.album, fields.artworkUrl);
+    if (trackChanged || state_.artwork.isNull()) coverPutOff_ = fields.artworkUrl;
+    lookUpCoverWhenShown();
+}
+
+void MediaRemoteService::showCovers()
+{
+    coversShown_ = true;
+    lookUpCoverWhenShown();
+}
+
+void MediaRemoteService::lookUpCoverWhenShown()
+{
+    if (!coverPutOff_ || !(coversShown_ || state_.isPlaying())) return;
+    fetchArtwork(state_.title, state_.artist, state_.album, *std::exchange(coverPutOff_, std::nullopt));
 }
 
 void MediaRemoteService::showPlaceholder()
 {
+    coverPutOff_.reset();
     if (!(state_ == MediaState::placeholder())) setState(MediaState::placeholder());
 }
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ArtworkLookup;
 class Scheduler;
@@ -69,6 +70,11 @@ public:
     // Looks up the cover of a track that changed or has none: the player's art URL when it
     // gave one, else the music catalogue. The answer lands in `state().artwork`.
     void fetchArtwork(const QString& title, const QString& artist, const QString& album, const QString& artURL);
+    // A view that shows the cover of a paused track (the card, a peek, the settings) asks for it:
+    // from then on every track's cover is looked up, paused or playing. Until then only a playing
+    // track's is, the one the resting island shows: a lookup on the web loads the TLS libraries
+    // for the rest of the run, which an island resting beside a paused player has no use for.
+    void showCovers();
     void setArtworkSearchBaseURL(const QUrl& url);
 
 signals:
@@ -80,6 +86,8 @@ private:
     void apply(const NowPlayingFields& fields, const QString& source);
     void showPlaceholder();
     void storeArtwork(const QImage& cover);
+    // Looks up the cover put off for the current track, once it is to be shown.
+    void lookUpCoverWhenShown();
 
     Scheduler& scheduler_;
     std::unique_ptr<MediaPlayers> noPlayers_;
@@ -93,4 +101,7 @@ private:
     bool probeDisabled_ = false;
     MediaState state_ = MediaState::placeholder();
     ArtworkLookup* artwork_;
+    bool coversShown_ = false;
+    // The player's art URL of the current track while its cover is put off.
+    std::optional<QString> coverPutOff_;
 };

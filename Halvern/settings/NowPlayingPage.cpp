@@ -34,6 +34,7 @@ public:
         auto* show = new SettingsButton(QStringLiteral("Show"), this);
         layout->addWidget(show);
         QObject::connect(show, &QPushButton::clicked, this, [&model] { model.select(island::IslandActivity::media); });
+        media.showCovers();
         follow(media.state());
         QObject::connect(&media, &MediaRemoteService::stateChanged, this,
                          [this](const MediaState& state) { follow(state); });

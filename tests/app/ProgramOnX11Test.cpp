@@ -1,3 +1,4 @@
+#include "support/FakeMprisPlayer.h"
 #include "support/PrivateSessionBus.h"
 #include "support/PrivateXServer.h"
 
@@ -5,6 +6,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -87,6 +89,29 @@ private:
     bool ready_ = false;
 };
 
+// The program's environment: the private display and bus, and a home of the bus's own.
+QProcessEnvironment programEnvironment(const PrivateXServer& server, const PrivateSessionBus& bus)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QDir home(bus.homePath());
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.displayName()));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return environment;
+}
+
+// Whether the process `pid` has a file of `name` mapped.
+bool maps(qint64 pid, const QByteArray& name)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+}
+
 }  // namespace
 
 // Until the island's first frame is on the screen, the program talks to the display over Qt's
@@ -103,17 +128,7 @@ TEST(ProgramOnX11, NoConnectionButQtsIsOpenBeforeTheFirstFrame)
     ASSERT_TRUE(windowManager.isReady()) << "the display takes no window manager, or lacks X-Resource";
 
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QDir home(bus.homePath());
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
-    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.displayName()));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(programEnvironment(server, bus));
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(QStringLiteral(LUMEVA_PROGRAM), {});
     ASSERT_TRUE(program.waitForStarted(10000));
@@ -130,6 +145,40 @@ TEST(ProgramOnX11, NoConnectionButQtsIsOpenBeforeTheFirstFrame)
     windowManager.map(*island);
     EXPECT_TRUE(QTest::qWaitFor([&] { return windowManager.connectionsOf(pid) > 1; }, 20000))
         << "the server's count sees the program's own connections";
+
+    program.terminate();
+    if (!program.waitForFinished(10000)) program.kill();
+}
+
+// Beside a paused player the program rests without the TLS libraries: a paused track's cover,
+// which the resting island doesn't show, is not looked up on the web. Once the track plays, its
+// cover is, and the libraries load. The paused track is given well past the lookup's delay.
+TEST(ProgramOnX11, RestsBesideAPausedPlayerWithoutTheTlsLibraries)
+{
+    PrivateXServer server;
+    if (!server.isRunning()) GTEST_SKIP() << "no private X server: " << server.error().toStdString();
+    PrivateSessionBus bus(PrivateSessionBus::Home::temporary);
+    ASSERT_TRUE(bus.isRunning()) << bus.error().toStdString();
+    FakeMprisPlayer player(bus.address(), QStringLiteral("rest"));
+    player.play(QStringLiteral("Song"), QStringLiteral("Artist"), QStringLiteral("Paused"));
+    player.appear();
+
+    QProcess program;
+    program.setProcessEnvironment(programEnvironment(server, bus));
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(LUMEVA_PROGRAM), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const qint64 pid = program.processId();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.getAlls > 0; }, 20000)) << "the program read the player";
+    QTest::qWait(1500);
+    EXPECT_TRUE(maps(pid, "libQt6Network.so"));
+    EXPECT_FALSE(maps(pid, "libcrypto.so")) << "the TLS libraries loaded for a paused track";
+
+    player.play(QStringLiteral("Song"), QStringLiteral("Artist"), QStringLiteral("Playing"));
+    player.announce(QStringLiteral("PlaybackStatus"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return maps(pid, "libcrypto.so"); }, 20000))
+        << "a playing track's cover is looked up on the web";
 
     program.terminate();
     if (!program.waitForFinished(10000)) program.kill();

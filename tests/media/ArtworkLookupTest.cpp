@@ -2,6 +2,7 @@
 #include "media/MediaRemoteService.h"
 
 #include "foundation/VirtualScheduler.h"
+#include "platform/fakes/FakeMediaPlayers.h"
 #include "support/FakeHttpServer.h"
 #include "support/PngBytes.h"
 
@@ -409,4 +410,44 @@ TEST(ArtworkCover, DecodesOnlyTheSquareShown)
          {QByteArray(), QByteArray("not an image at all"), redSquarePng(4).left(30), pngBytes(tooMany),
           redSquarePng(4) + QByteArray(ArtworkLookup::maxImageBytes, '\0')})
         EXPECT_TRUE(ArtworkLookup::decodeCover(refused).isNull()) << refused.size();
+}
+
+// A paused track's cover is not looked up while nothing shows it: the resting island shows only
+// a playing track's. It is looked up once the track plays, or once a view that shows a paused
+// track's cover asks, and from then on for every track.
+TEST(MediaCovers, APausedTracksCoverWaitsUntilItPlaysOrIsShown)
+{
+    const auto reading = [](const QString& title, const QString& status) {
+        return MediaPlayerReading{QStringLiteral("Player"),
+                                  {title, QStringLiteral("Artist"), title + QStringLiteral(" album"), 180, 5, status}};
+    };
+    for (const bool byPlaying : {true, false}) {
+        SCOPED_TRACE(byPlaying ? "it plays" : "a view shows it");
+        FakeHttpServer server;
+        server.setHandler([](const QByteArray&) { return FakeHttpServer::Response{404, {}}; });
+        VirtualScheduler scheduler;
+        FakeMediaPlayers players;
+        players.players = {reading(QStringLiteral("A"), QStringLiteral("Paused"))};
+        MediaRemoteService media(scheduler, {}, &players);
+        media.setArtworkSearchBaseURL(server.base());
+        media.start();
+        ASSERT_EQ(media.state().title, QStringLiteral("A"));
+        scheduler.advance(10 * ArtworkLookup::webDelay);
+        EXPECT_TRUE(media.findChildren<QNetworkReply*>().isEmpty()) << "no request made";
+
+        if (byPlaying)
+            players.report(reading(QStringLiteral("A"), QStringLiteral("Playing")));
+        else
+            media.showCovers();
+        scheduler.advance(ArtworkLookup::webDelay);
+        ASSERT_TRUE(server.waitForRequests(1));
+        EXPECT_TRUE(server.targets().last().contains("A%20album"));
+
+        // A view asked: the next paused track's cover is looked up at once.
+        if (byPlaying) continue;
+        players.report(reading(QStringLiteral("B"), QStringLiteral("Paused")));
+        scheduler.advance(ArtworkLookup::webDelay);
+        ASSERT_TRUE(server.waitForRequests(2));
+        EXPECT_TRUE(server.targets().last().contains("B%20album"));
+    }
 }

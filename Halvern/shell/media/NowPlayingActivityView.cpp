@@ -232,6 +232,7 @@ NowPlayingActivityView::NowPlayingActivityView(MediaRemoteService& media, Schedu
     OwnGround::markSolidBody(*this);
     artwork_->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(&media_, &MediaRemoteService::stateChanged, this, &NowPlayingActivityView::follow);
+    media_.showCovers();
 }
 
 NowPlayingActivityView::~NowPlayingActivityView() = default;

@@ -223,7 +223,7 @@ QWidget* SystemHUDPeekView::makeLeft()
 {
     Scheduler& scheduler = scheduler_;
     switch (activity_.kind) {
-    case IslandActivity::media: return new ArtworkView(media_.state().artwork, kArtworkSize);
+    case IslandActivity::media: media_.showCovers(); return new ArtworkView(media_.state().artwork, kArtworkSize);
     case IslandActivity::volume:
     case IslandActivity::brightness:
     case IslandActivity::battery:
