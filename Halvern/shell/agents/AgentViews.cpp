@@ -54,6 +54,7 @@ AgentGlyphView::AgentGlyphView(Scheduler& scheduler, double side, QWidget* paren
     : QWidget(parent)
     , scheduler_(scheduler)
     , side_(side)
+    , film_(*this, scheduler, [this] { filmLost_ = scheduler_.after(0, [this] { scheduleNext(); }); })
 {
     setFixedSize(int(std::ceil(side)), int(std::ceil(side)));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -137,17 +138,49 @@ std::optional<double> AgentGlyphView::nextPetChange(std::optional<State> state, 
     return std::nullopt;
 }
 
+double AgentGlyphView::petTime(const QDateTime& at)
+{
+    // Within the 7.2 s that every one of the pet's periods divides, where its times are exact.
+    return double(at.toMSecsSinceEpoch() % 7200) / 1000;
+}
+
 void AgentGlyphView::showEvent(QShowEvent*) { scheduleNext(); }
 
-void AgentGlyphView::hideEvent(QHideEvent*) { next_.cancel(); }
+void AgentGlyphView::hideEvent(QHideEvent*)
+{
+    next_.cancel();
+    filmLost_.cancel();
+    film_.stop();
+}
+
+bool AgentGlyphView::filmPet()
+{
+    const std::optional<State> state = state_;
+    return film_.play({
+        [state](const QDateTime& at) -> std::optional<double> {
+            // Changes come on whole milliseconds: the one after this moment's own.
+            const double t = petTime(at);
+            const std::optional<double> next = nextPetChange(state, t + 0.0005);
+            return next ? std::optional(*next - t) : std::nullopt;
+        },
+        [this](QPainter& painter, const QDateTime& at) { paintPet(painter, petTime(at)); },
+    });
+}
 
 void AgentGlyphView::scheduleNext()
 {
     next_.cancel();
-    if (!isVisible()) return;
-    const double now = scheduler_.now();
+    filmLost_.cancel();
+    if (!isVisible()) return film_.stop();
+    // A waiting pet's blinks are played as a film where one can stand: the app wakes about
+    // once a minute to make the next, where it would repaint at every blink. A working pet
+    // steps too often for a film's frames to reach far; it repaints its steps.
+    const bool pet = source_ == AgentSource::claude;
+    if (pet && state_ == State::waiting && filmPet()) return;
+    film_.stop();
+    const double now = pet ? petTime(scheduler_.clock().wallNow()) : scheduler_.now();
     std::optional<double> at;
-    if (source_ == AgentSource::claude) {
+    if (pet) {
         at = nextPetChange(state_, now);
     } else if (state_ == State::working) {
         at = now + 1.0 / 30;  // the ring grows and fades
@@ -165,20 +198,10 @@ void AgentGlyphView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     OwnGround::paint(*this, painter);
+    if (source_ == AgentSource::claude) return paintPet(painter, petTime(scheduler_.clock().wallNow()));
     painter.setRenderHint(QPainter::Antialiasing);
     const double t = scheduler_.now();
     const double side = std::min(width(), height());
-    if (source_ == AgentSource::claude) {
-        const double unit = width() / 24.0;
-        painter.setPen(Qt::NoPen);
-        painter.translate(0, (height() - side) / 2);
-        for (const PetRect& rect : pet(state_, t)) {
-            painter.fillRect(
-                QRectF(rect.rect.x() * unit, rect.rect.y() * unit, rect.rect.width() * unit, rect.rect.height() * unit),
-                rect.color);
-        }
-        return;
-    }
     const QRectF box((width() - side) / 2, (height() - side) / 2, side, side);
     const bool working = state_ == State::working;
     // One 1.1 s cycle, eased out: the ring grows and fades, the glow swells.
@@ -208,6 +231,19 @@ void AgentGlyphView::paintEvent(QPaintEvent*)
         painter.setPen(QPen(ring, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(ringBox.adjusted(0.75, 0.75, -0.75, -0.75), side * 0.24 * scale, side * 0.24 * scale);
+    }
+}
+
+void AgentGlyphView::paintPet(QPainter& painter, double t) const
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double unit = width() / 24.0;
+    painter.setPen(Qt::NoPen);
+    painter.translate(0, (height() - std::min(width(), height())) / 2.0);
+    for (const PetRect& rect : pet(state_, t)) {
+        painter.fillRect(
+            QRectF(rect.rect.x() * unit, rect.rect.y() * unit, rect.rect.width() * unit, rect.rect.height() * unit),
+            rect.color);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/SpringAnimator.h"
 #include "shell/agents/AgentViewRules.h"
 #include "shell/island/CompactAccessoryView.h"
+#include "shell/kit/ClockFilm.h"
 #include "shell/kit/FrameTicker.h"
 #include "skins/FrontmostApp.h"
 
@@ -44,7 +45,9 @@ public:
     void setState(std::optional<AgentStatus::State> state);
     void setIcon(std::optional<QImage> icon);
     void setWorkingTint(const QColor& tint);
-    bool isTicking() const { return next_.isActive(); }
+    bool isTicking() const { return next_.isActive() || film_.isPlaying(); }
+    // The film that plays the pet's steps in its place, where one can stand.
+    ClockFilm& petFilm() { return film_; }
 
     // The pet's rectangles at clock time `t`, on its 24-unit grid, each with its colour.
     struct PetRect {
@@ -54,6 +57,8 @@ public:
     static std::vector<PetRect> pet(std::optional<AgentStatus::State> state, double t);
     // When the pet's picture next changes after `t`; none while it stands still.
     static std::optional<double> nextPetChange(std::optional<AgentStatus::State> state, double t);
+    // The pet's clock time at `at`: its steps follow the wall clock, as its film does.
+    static double petTime(const QDateTime& at);
 
     QSize sizeHint() const override;
 
@@ -64,6 +69,9 @@ protected:
 
 private:
     void scheduleNext();
+    // Hands the pet's coming steps to its film; false where no film can stand for it.
+    bool filmPet();
+    void paintPet(QPainter& painter, double t) const;
 
     Scheduler& scheduler_;
     double side_;
@@ -72,6 +80,10 @@ private:
     std::optional<QImage> icon_;
     QColor tint_ = QColor::fromRgbF(0.85f, 0.47f, 0.30f);
     TaskHandle next_;
+    // A film that can no longer stand for the pet leaves it to be painted again, from the next
+    // turn of the event loop (it may be lost in the middle of a paint).
+    ClockFilm film_;
+    TaskHandle filmLost_;
 };
 
 // The agent's one compact figure beside the notch: the state, the context fill or the token

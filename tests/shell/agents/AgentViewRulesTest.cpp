@@ -1,9 +1,16 @@
+#include "foundation/VirtualScheduler.h"
+#include "platform/fakes/FakeFilmWindow.h"
+#include "shell/PaintCounter.h"
 #include "shell/agents/AgentViewRules.h"
 #include "shell/agents/AgentViews.h"
 #include "shell/kit/IslandTheme.h"
+#include "shell/kit/OwnGround.h"
 #include "shell/agents/SignalField.h"
+#include "support/PassFrames.h"
 
 #include <gtest/gtest.h>
+
+#include <QTest>
 
 #include <QJsonObject>
 #include <QLocale>
@@ -364,6 +371,65 @@ TEST(AgentGlyph, ThePetWalksBlinksAndRests)
     EXPECT_NEAR(*AgentGlyphView::nextPetChange(State::waiting, 1), 3.6, 1e-9);
     EXPECT_NEAR(*AgentGlyphView::nextPetChange(State::waiting, 3.7), 3.75, 1e-9);
     EXPECT_NEAR(*AgentGlyphView::nextPetChange(State::working, 0.1), 0.15, 1e-9);
+}
+
+// On the island's body a waiting pet's blinks play as a film, a frame for each change of its
+// picture, and the pet repaints nothing while it plays; a working pet repaints its own steps.
+TEST(AgentGlyph, AWaitingPetsBlinksPlayAsAFilm)
+{
+    VirtualScheduler scheduler;
+    QWidget window;
+    window.resize(60, 40);
+    auto* body = new QWidget(&window);
+    body->setGeometry(window.rect());
+    OwnGround::markSolidBody(*body);
+    auto* glyph = new AgentGlyphView(scheduler, 24, body);
+    glyph->move(10, 8);
+    FakeFilmWindow* film = nullptr;
+    glyph->petFilm().setFilmMaker([&film](QWindow&) {
+        auto fake = std::make_unique<FakeFilmWindow>();
+        fake->runs = true;
+        film = fake.get();
+        return fake;
+    });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    glyph->setSource(AgentSource::claude);
+    glyph->setState(State::waiting);
+    ASSERT_NE(film, nullptr);
+    ASSERT_TRUE(glyph->petFilm().isRunning());
+
+    // The film moves on within a few milliseconds of each change of the pet's picture (a
+    // millisecond early where the pet's own reading rounds), and at no other moment.
+    const QDateTime filmed = scheduler.clock().wallNow();
+    const auto eyes = [&](int ms) {
+        return AgentGlyphView::pet(State::waiting, AgentGlyphView::petTime(filmed.addMSecs(ms))).back().color;
+    };
+    std::vector<int> pictureChanges;
+    std::vector<int> frameChanges;
+    for (int ms = 1; ms < 50'000; ++ms) {
+        if (eyes(ms) != eyes(ms - 1)) pictureChanges.push_back(ms);
+        if (film->playedFrameAt(ms / 1000.0) != film->playedFrameAt((ms - 1) / 1000.0)) frameChanges.push_back(ms);
+    }
+    ASSERT_GE(pictureChanges.size(), 26u);
+    ASSERT_EQ(frameChanges.size(), pictureChanges.size());
+    for (std::size_t i = 0; i < pictureChanges.size(); ++i) {
+        EXPECT_GE(frameChanges[i], pictureChanges[i] - 1);
+        EXPECT_LE(frameChanges[i], pictureChanges[i] + 40);
+    }
+    QCoreApplication::processEvents();  // the change of state's own paint
+    {
+        PaintCounter paints(*glyph);
+        passFrames(scheduler, 30);
+        EXPECT_EQ(paints.count, 0);
+        EXPECT_EQ(film->loads, 1);
+    }
+
+    PaintCounter paints(*glyph);
+    glyph->setState(State::working);
+    EXPECT_FALSE(film->visible);
+    passFrames(scheduler, 1);
+    EXPECT_GE(paints.count, 4) << "a working pet steps every 0.18 s";
 }
 
 // ---- The panel on its services, and the chip on a model ---------------------------------------------------
