@@ -19,7 +19,7 @@ struct MediaPlayerTrack {
     double duration = 0;  // seconds; 0 when the player gives none
     double position = 0;  // seconds
     QString status;       // "Playing", "Paused" or "Stopped"; empty when the player gives none
-    QString artUrl;
+    QString artUrl = {};  // empty when the player gives none
 
     bool isStopped() const { return status.isEmpty() || status == QLatin1String("Stopped"); }
     friend bool operator==(const MediaPlayerTrack&, const MediaPlayerTrack&) = default;
