@@ -20,6 +20,11 @@ public:
     // Makes a created window a panel (a dock that no taskbar or pager lists, kept above the
     // others, that compositors cast no shadow of). Call before the window is first shown.
     virtual void preparePanel(QWindow& window) = 0;
+    // Makes the panel a kind of window its window manager keeps over a full-screen window in
+    // front, or a dock again, which window managers put under one. Window managers read the kind
+    // only as they map a window: a shown panel is mapped again for a change to take. Qt writes
+    // the kind anew with each change of the window's flags: call again after one.
+    virtual void setStaysOverFullScreen(QWindow& window, bool over) = 0;
     // Keeps the window on every desktop, or on the current one only.
     virtual void setOnAllDesktops(QWindow& window, bool all) = 0;
     // Call each time the panel has been shown. Qt marks a tool window transient for its hidden
@@ -58,6 +63,7 @@ public:
 class UnavailablePanelWindowSystem final : public PanelWindowSystem {
 public:
     void preparePanel(QWindow&) override {}
+    void setStaysOverFullScreen(QWindow&, bool) override {}
     void setOnAllDesktops(QWindow&, bool) override {}
     void panelShown(QWindow&) override {}
     bool setInputRegion(QWindow&, const QRegion&) override { return false; }

@@ -12,6 +12,7 @@ public:
     bool placesItself = false;
 
     int preparedPanels = 0;
+    std::optional<bool> staysOverFullScreen;  // the kind last asked for
     int shows = 0;
     std::optional<bool> onAllDesktops;
     std::vector<QRegion> inputRegions;  // every region set, oldest first
@@ -20,6 +21,7 @@ public:
     std::vector<std::uint64_t> keyFocusClickTimes;  // every click the window took the keyboard for
 
     void preparePanel(QWindow&) override { ++preparedPanels; }
+    void setStaysOverFullScreen(QWindow&, bool over) override { staysOverFullScreen = over; }
     void setOnAllDesktops(QWindow&, bool all) override { onAllDesktops = all; }
     void panelShown(QWindow&) override { ++shows; }
     bool setInputRegion(QWindow&, const QRegion& region) override

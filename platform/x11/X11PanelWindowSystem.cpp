@@ -44,9 +44,7 @@ public:
     void preparePanel(QWindow& window) override
     {
         window.setProperty(kQtWindowTypeProperty, kQtDockType);
-        const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id(window), atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM,
-                            32, 1, &dock);
+        setStaysOverFullScreen(window, false);
         changeState(window, true, atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER"));
         changeState(window, true, atom("_NET_WM_STATE_ABOVE"));
         // No shadow: the panel is mostly transparent, and a compositor's shadow of it would lie
@@ -56,6 +54,23 @@ public:
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id(window), atom("_COMPTON_SHADOW"), XCB_ATOM_CARDINAL,
                             32, 1, &none);
         xcb_delete_property(connection_, id(window), atom("_KDE_NET_WM_SHADOW"));
+        xcb_flush(connection_);
+    }
+
+    void setStaysOverFullScreen(QWindow& window, bool over) override
+    {
+        // Kinds in the order of preference; a window manager takes the first it knows. GNOME's
+        // mutter puts a dock under a full-screen window, but keeps a notification that asks to be
+        // above over it. KWin keeps neither over the active full-screen window, only its own
+        // critical notifications (and on-screen displays, which it moves to the screen's lower
+        // middle). Window managers that know neither notification kind take the dock. Qt keeps
+        // the dock as its own idea of the kind, so that its rewrites start with it too.
+        std::vector<xcb_atom_t> kinds;
+        if (over)
+            kinds = {atom("_KDE_NET_WM_WINDOW_TYPE_CRITICAL_NOTIFICATION"), atom("_NET_WM_WINDOW_TYPE_NOTIFICATION")};
+        kinds.push_back(atom("_NET_WM_WINDOW_TYPE_DOCK"));
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id(window), atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM,
+                            32, static_cast<std::uint32_t>(kinds.size()), kinds.data());
         xcb_flush(connection_);
     }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The island on a real desktop program, nested on a private Xvfb.
 
-usage: island_on_desktop.py APP DESKTOP [PICTURES_DIR]
+usage: island_on_desktop.py APP DESKTOP [PICTURES_DIR] --full-screen-window PROGRAM
   DESKTOP: gnome-x11, gnome-wayland, kwin, sway
+  PROGRAM: a program that shows a white window in full screen (tests/helpers/FullScreenWindow.cpp)
 
 Starts the desktop with its start script beside this one (DESKTOP.sh: the session in a private
 namespace, its folder in /tmp/desktops), runs the app in it and drives the compositor's real
@@ -17,6 +18,7 @@ Every check ends within DEADLINE seconds, the desktop stopped, whatever it waits
 or no private namespaces.
 """
 
+import argparse
 import os
 import shutil
 import signal
@@ -56,8 +58,10 @@ def fail(message):
 
 
 class Desktop:
-    def __init__(self, kind, app, state, pictures):
+    def __init__(self, kind, app, state, pictures, full_screen_window):
         self.kind, self.app, self.state, self.pictures = kind, app, state, pictures
+        self.full_screen_window = full_screen_window
+        self.app_pid = None
         self.baseline = None
         self.devices = None  # sway's mouse and keyboard: virtual_input.py, taking one action a line
         self.bar = 0  # the usable area's top: a bar's height
@@ -122,9 +126,38 @@ class Desktop:
         time.sleep(2)
 
     def start_app(self, *arguments):
+        """Starts the app; a first start is the running instance, a later one hands its
+        arguments over to it and ends."""
         quoted = " ".join(f"'{a}'" for a in arguments)
-        self.run(f"QT_LOGGING_RULES='com.ardwent.halvern.*=true' nohup '{self.app}' {quoted} "
-                 f">>'{self.state}/app.log' 2>&1 &")
+        pid = self.run(f"QT_LOGGING_RULES='com.ardwent.halvern.*=true' nohup '{self.app}' {quoted} "
+                       f">>'{self.state}/app.log' 2>&1 & echo $!").strip()
+        if not arguments:
+            self.app_pid = pid
+
+    def quit_app(self):
+        """Ends the running instance as a logout would, and waits until it has."""
+        self.run(f"kill {self.app_pid}; for _ in $(seq 100); do kill -0 {self.app_pid} 2>/dev/null || exit 0; "
+                 f"sleep 0.1; done; exit 1")
+        self.app_pid = None
+
+    def set_settings(self, **values):
+        """Writes settings into the app's settings file, which it reads as it starts."""
+        with open(f"{self.state}/home/.config/lumeva/lumeva.ini", "a") as ini:
+            ini.writelines(f"{key}={str(value).lower()}\n" for key, value in values.items())
+
+    def open_window(self, program, name):
+        """Starts a window program in the session; its PID, once it says "shown"."""
+        log = f"{self.state}/{name}.log"
+        pid = self.run(f"nohup '{program}' >'{log}' 2>&1 & echo $!").strip()
+        for _ in range(50):
+            with open(log) as said:
+                if "shown" in said.read():
+                    return pid
+            time.sleep(0.2)
+        fail(f"{self.kind}: {name} did not show")
+
+    def close_window(self, pid):
+        self.run(f"kill {pid}", check=False)
 
     # ---- pictures ------------------------------------------------------------------------
 
@@ -160,6 +193,18 @@ class Desktop:
                 if abs(data[i] - base[j]) + abs(data[i + 1] - base[j + 1]) + abs(data[i + 2] - base[j + 2]) > 60:
                     box = (min(box[0], x), min(box[1], y), max(box[2], x), max(box[3], y)) if box else (x, y, x, y)
         return None if box is None else (box[0], box[1], box[2] - box[0] + 2, box[3] - box[1] + 1)
+
+    def dark_share(self, box):
+        """The share of near-black pixels in `box` (x, y, w, h): the island's, over a white window."""
+        width, data = self.shot()
+        x0, y0, w, h = box
+        dark = total = 0
+        for y in range(y0, y0 + h):
+            for x in range(x0, x0 + w, 2):
+                i = (y * width + x) * 3
+                total += 1
+                dark += data[i] + data[i + 1] + data[i + 2] < 150
+        return dark / total
 
     def island(self):
         """What the app shows at the top centre, below a bar (whose clock moves on)."""
@@ -355,6 +400,39 @@ def check(desktop):
         d.shot("second-desktop")
         print(f"kwin: on the second desktop at {second}")
 
+    # sway shows no managed window over a full-screen one: README says so.
+    if d.kind != "sway":
+        full_screen(d, rest)
+
+
+def full_screen(d, rest):
+    """A window in full screen in front, as a video player's: with "Hide in full screen" off (the
+    default) the island stays over it; with it on, the island is gone until the window leaves."""
+    window = d.open_window(d.full_screen_window, "full-screen")
+    d.pointer(100, 600)
+    time.sleep(2)
+    d.shot("full-screen-off")
+    share = d.dark_share(rest)
+    print(f"{d.kind}: over a full-screen window, {share:.0%} of the resting island's box is the island's")
+    if share < 0.6:
+        fail(f"{d.kind}: a full-screen window covers the island while \"Hide in full screen\" is off")
+
+    d.quit_app()
+    d.set_settings(hideInFullscreen=True)
+    d.start_app()
+    # Long enough for the greeting peek the app shows as it starts.
+    for look in range(16):
+        time.sleep(0.5)
+        share = d.dark_share((WIDTH // 2 - 200, rest[1], 400, 120))
+        if share > 0.02:
+            d.shot("full-screen-on")
+            fail(f"{d.kind}: the island shows over a full-screen window with \"Hide in full screen\" on "
+                 f"({share:.0%} dark, {look / 2 + 0.5} s after the start)")
+    d.shot("full-screen-on")
+    d.close_window(window)
+    back = d.wait_for("comes back once the full-screen window has gone", resting, 20, steady=True)
+    print(f"{d.kind}: hidden over the full-screen window with the setting on, back at {back} once it left")
+
 
 def unable(kind):
     """Why this machine cannot run the desktop, if it cannot."""
@@ -374,19 +452,22 @@ def out_of_time(*_):
 
 
 def main():
-    if len(sys.argv) < 3 or sys.argv[2] not in PROGRAMS:
-        print(__doc__)
-        return 2
-    app, kind = os.path.abspath(sys.argv[1]), sys.argv[2]
+    parser = argparse.ArgumentParser(usage=__doc__)
+    parser.add_argument("app")
+    parser.add_argument("desktop", choices=PROGRAMS)
+    parser.add_argument("pictures", nargs="?")
+    parser.add_argument("--full-screen-window", required=True)
+    arguments = parser.parse_args()
+    app, kind = os.path.abspath(arguments.app), arguments.desktop
     reason = unable(kind)
     if reason:
         print(f"skipped: {reason}")
         return SKIP
     os.makedirs("/tmp/desktops", exist_ok=True)
     state = tempfile.mkdtemp(prefix=f"island-{kind}-", dir="/tmp/desktops")
-    pictures = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else state
+    pictures = os.path.abspath(arguments.pictures) if arguments.pictures else state
     os.makedirs(pictures, exist_ok=True)
-    desktop = Desktop(kind, app, state, pictures)
+    desktop = Desktop(kind, app, state, pictures, os.path.abspath(arguments.full_screen_window))
     signal.signal(signal.SIGALRM, out_of_time)
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
     signal.alarm(DEADLINE)

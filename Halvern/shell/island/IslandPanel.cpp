@@ -71,6 +71,16 @@ void IslandPanel::setOnAllDesktops(bool all)
     windowSystem_.setOnAllDesktops(*windowHandle(), all);
 }
 
+void IslandPanel::setStaysOverFullScreen(bool over)
+{
+    if (over == staysOverFullScreen_) return;
+    staysOverFullScreen_ = over;
+    const bool shown = isVisible();
+    if (shown) hide();
+    windowSystem_.setStaysOverFullScreen(*windowHandle(), over);
+    if (shown) orderFront();
+}
+
 void IslandPanel::setAllowsKeyFocus(bool allowed)
 {
     if (allowed != allowsKeyFocus_) {
@@ -80,6 +90,7 @@ void IslandPanel::setAllowsKeyFocus(bool allowed)
         // Changed on the native window in place: QWidget::setWindowFlags would hide the panel.
         overrideWindowFlags(flags);
         windowHandle()->setFlags(flags);
+        windowSystem_.setStaysOverFullScreen(*windowHandle(), staysOverFullScreen_);
     }
     if (!allowed) windowSystem_.releaseKeyFocus(*windowHandle());
 }

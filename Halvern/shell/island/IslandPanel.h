@@ -30,6 +30,9 @@ public:
     void setLevel(Level level);
     Level level() const { return level_; }
     void setOnAllDesktops(bool all);
+    // Whether the panel stays over a full-screen window in front, where its window manager
+    // allows; otherwise it goes under one. A shown panel is shown anew for a change to take.
+    void setStaysOverFullScreen(bool over);
 
     // Whether the panel may take the keyboard focus (to type into the island); taking the
     // permission away hands the focus back.
@@ -66,6 +69,7 @@ private:
     Level level_ = Level::aboveMenuBar;
     bool allowsKeyFocus_ = false;
     bool onAllDesktops_ = true;
+    bool staysOverFullScreen_ = false;
     bool hasCompositor_ = true;
     bool inputShaped_ = true;
     std::optional<QRegion> hitRegion_;

@@ -70,6 +70,7 @@ IslandPanelController::IslandPanelController(AppModel& model, Scheduler& schedul
     connect(&model_, &AppModel::transientActivityChanged, ownPresses_, &OwnWindowPresses::islandChanged);
     pickScreen();
     panel_->setOnAllDesktops(model_.settings().showOnAllSpaces());
+    panel_->setStaysOverFullScreen(!model_.settings().hideInFullscreen());
     panel_->setContentView(new IslandRootView(model_, motion_, scheduler_));
     observe();
     positionPanel();
@@ -153,7 +154,14 @@ void IslandPanelController::observe()
 
     ::observe(
         &settings, &AppSettings::hideInFullscreenChanged, [&settings] { return settings.hideInFullscreen(); }, this,
-        scheduler_, Delivery::changesNow(), [this](bool) { updateFullscreenVisibility(); });
+        scheduler_, Delivery::changesNow(),
+        [this](bool hide) {
+            // Off, the island is never taken off the screen: it stays over a full-screen window,
+            // where the window manager allows. On, it goes under one, also one the window system
+            // cannot tell of (a Wayland window), and is taken off for one it can.
+            panel_->setStaysOverFullScreen(!hide);
+            updateFullscreenVisibility();
+        });
     if (ActiveWindow* front = model_.activeWindow()) {
         // The window system reports what may change the answer; nothing is polled.
         connect(front, &ActiveWindow::coverageMayHaveChanged, this, [this] {

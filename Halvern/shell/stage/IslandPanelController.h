@@ -33,8 +33,9 @@ class Scheduler;
 // every desktop and above the others, lets it take the keyboard only for the cards that type,
 // and makes it take the pointer only over the island. It closes the island when the user
 // clicks elsewhere, and opens the file-drop card while files are dragged towards it. With
-// "hide in full screen" on it steps aside while the app in front covers a screen, and on a
-// notched screen it turns transparent while the desktop switches workspaces.
+// "hide in full screen" off it stays over a full-screen window where the window manager allows;
+// on, it steps aside while the app in front covers a screen. On a notched screen it turns
+// transparent while the desktop switches workspaces.
 class IslandPanelController final : public QObject {
     Q_OBJECT
 public:
