@@ -302,6 +302,8 @@ public:
 
 signals:
     void presentationChanged(island::IslandPresentation presentation);
+    // The tray opened by openTrayFromHotKey: by the user, though no click on the island.
+    void trayOpenedByHotKey();
     void selectedActivityChanged(island::IslandActivity activity);
     void transientActivityChanged();
     void isHoveredChanged(bool hovered);

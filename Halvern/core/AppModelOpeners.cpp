@@ -59,6 +59,7 @@ void AppModel::openTrayFromHotKey()
         return;
     }
     expandPinned(IslandActivity::shelf, true);
+    emit trayOpenedByHotKey();
 }
 
 void AppModel::openTrayFromSwipe()

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcPanelWindowSystem, "com.ardwent.halvern.panel")
 
@@ -132,8 +133,16 @@ public:
     {
         // The X server's focus, not Qt's focus window: while the panel's menu is open, Qt gives
         // the menu the focus and X keeps it on the panel.
+        const xcb_window_t before = std::exchange(focusBefore_, XCB_WINDOW_NONE);
         if (!holdsKeyFocus(window)) return;
         xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
+        // The window in use before the panel took the keyboard has it back, given as a pager gives
+        // it: under Wayland no window manager gives an X11 window the focus by itself. One closed
+        // meanwhile is passed over by the window manager.
+        if (before != XCB_WINDOW_NONE && windowManager() != XCB_WINDOW_NONE) {
+            sendToWindowManager(before, atom("_NET_ACTIVE_WINDOW"),
+                                {kSourceUser, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0});
+        }
         xcb_flush(connection_);
     }
 
@@ -147,6 +156,7 @@ public:
             window.requestActivate();
             return;
         }
+        if (const xcb_window_t active = activeWindow(); active != id(window)) focusBefore_ = active;
         // A window manager that made the panel active on the press itself (wlroots' does, then
         // offers the keyboard by WM_TAKE_FOCUS, which the resting panel let pass) does nothing
         // more for a window already active: the panel takes the keyboard as that offer allows.
@@ -254,10 +264,15 @@ private:
 
     void sendToWindowManager(QWindow& window, xcb_atom_t type, std::array<std::uint32_t, 5> data)
     {
+        sendToWindowManager(id(window), type, data);
+    }
+
+    void sendToWindowManager(xcb_window_t window, xcb_atom_t type, std::array<std::uint32_t, 5> data)
+    {
         xcb_client_message_event_t event{};
         event.response_type = XCB_CLIENT_MESSAGE;
         event.format = 32;
-        event.window = id(window);
+        event.window = window;
         event.type = type;
         std::copy(data.begin(), data.end(), event.data.data32);
         xcb_send_event(connection_, 0, root(),
@@ -294,6 +309,7 @@ private:
     xcb_connection_t* connection_;
     int screenNumber_;
     std::map<std::string, xcb_atom_t> atoms_;
+    xcb_window_t focusBefore_ = XCB_WINDOW_NONE;  // the active window when the panel took the keyboard
 };
 
 bool hasShapeExtension(xcb_connection_t* connection)

@@ -383,6 +383,11 @@ def check(desktop):
     gap(d, "one notch", one_notch)
     d.pointer(100, 600)
 
+    # Under Wayland the app sees no click beside the island: the tray the Control and Alt chord
+    # opens takes the keyboard, so that Escape and a click on another window close it.
+    if d.kind in ("gnome-wayland", "kwin"):
+        tray_by_chord(d)
+
     if d.kind.startswith("gnome"):
         # The clock's menu still opens on a click on the clock.
         d.pointer(WIDTH // 2, bar // 2, "click 1")
@@ -403,6 +408,33 @@ def check(desktop):
     # sway shows no managed window over a full-screen one: README says so.
     if d.kind != "sway":
         full_screen(d, rest)
+
+
+def tray_by_chord(d):
+    """The chord reaches the app from an X11 window in front (GNOME hands XWayland only the keys
+    typed into its windows; KWin's shortcut service hears them anywhere). Each way of closing
+    the tray gives the window in use its keyboard back."""
+    if d.kind.startswith("gnome"):
+        # Below the area the island is looked for in.
+        d.run("nohup xlogo -bg white -fg white -geometry 500x300+60+560 >/dev/null 2>&1 &")
+        time.sleep(2)
+    in_use = d.run("xdotool search --sync --class xlogo | head -1").strip()
+    for way, close in {"escape": lambda: d.key("Escape"),
+                       "a click elsewhere": lambda: d.pointer(200, 700, "click 1")}.items():
+        d.pointer(200, 700, "click 1")  # the window in use
+        time.sleep(0.5)
+        d.key("ctrl+alt")
+        d.wait_for(f"the chord opens the tray before {way}", card, 6)
+        if way == "escape":
+            d.shot("chord-tray")
+        close()
+        d.pointer(100, 600)
+        d.wait_for(f"the chord's tray closes by {way}", resting, 6, steady=True)
+        active = d.run("xprop -root _NET_ACTIVE_WINDOW").split()[-1]
+        if int(active, 16) != int(in_use):
+            fail(f"{d.kind}: after the chord's tray closed by {way} the keyboard is with {active}, "
+                 f"not the window in use ({int(in_use):#x})")
+    print(f"{d.kind}: the chord's tray closes by Escape and by a click elsewhere")
 
 
 def full_screen(d, rest):

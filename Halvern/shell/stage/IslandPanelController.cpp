@@ -101,6 +101,12 @@ void IslandPanelController::observe()
         &model_, &AppModel::presentationChanged, [this] { return model_.presentation(); }, this, scheduler_,
         Delivery{.dropRepeats = true, .deliverCurrent = true, .runLater = false},
         [this](const IslandPresentation& presentation) { applyKeyFocus(presentation); });
+    // A tray opened by a key had no click to give it the keyboard. Where a click beside the island
+    // is not seen, it takes the keyboard as a clicked card does, so that Escape and a click
+    // elsewhere close it too.
+    connect(&model_, &AppModel::trayOpenedByHotKey, this, [this] {
+        if (!pointer_.seesPresses()) takeKeyboardForCard(0);
+    });
     ::observe(
         &settings, &AppSettings::forceFloatingIslandChanged, [&settings] { return settings.forceFloatingIsland(); },
         this, scheduler_, Delivery::changesNow(), [this](bool) { positionPanel(); });
@@ -334,6 +340,16 @@ void IslandPanelController::applyKeyFocus(const IslandPresentation& presentation
     if (!presentation.isExpanded()) cardHadKeyboard_ = false;
 }
 
+void IslandPanelController::takeKeyboardForCard(std::uint64_t time)
+{
+    QPointer<IslandPanel> panel(panel_.get());
+    scheduler_.later([this, panel, time] {
+        if (!panel || !model_.presentation().isExpanded()) return;
+        cardHadKeyboard_ = true;
+        panel->takeKeyFocus(time);
+    });
+}
+
 bool IslandPanelController::eventFilter(QObject* watched, QEvent* event)
 {
     // Shown, hidden or placed by the window manager, the island takes drags elsewhere.
@@ -346,13 +362,7 @@ bool IslandPanelController::eventFilter(QObject* watched, QEvent* event)
     // itself leaves the keyboard where it is.
     if (watched == panel_->windowHandle() && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !pointer_.seesPresses()) {
-        QPointer<IslandPanel> panel(panel_.get());
-        const std::uint64_t clickTime = static_cast<QMouseEvent*>(event)->timestamp();
-        scheduler_.later([this, panel, clickTime] {
-            if (!panel || !model_.presentation().isExpanded()) return;
-            cardHadKeyboard_ = true;
-            panel->takeKeyFocus(clickTime);
-        });
+        takeKeyboardForCard(static_cast<QMouseEvent*>(event)->timestamp());
     }
     // Escape closes an open island; a text field that wants it has taken it first.
     if (watched == panel_.get() && event->type() == QEvent::KeyPress &&

@@ -80,6 +80,9 @@ private:
     // Measures the notch, writes what changed into the model and places the panel.
     void positionPanel();
     void applyKeyFocus(const island::IslandPresentation& presentation);
+    // Where presses beside the island are not seen, the open card takes the keyboard on a later
+    // turn, asking with the time of the user's act (0 for now).
+    void takeKeyboardForCard(std::uint64_t time);
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Focus that leaves the app from the panel is a click elsewhere where presses are not seen.
     void handleFocusWindowChange(QWindow* focus);
