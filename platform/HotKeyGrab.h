@@ -23,6 +23,9 @@ public:
     ~HotKeyGrab() override = default;
 
     virtual bool isAvailable() const = 0;
+    // Whether a key typed into any window reaches the grab; false where only the keys typed into
+    // XWayland's clients do (a Wayland session without KDE's shortcut service).
+    virtual bool hearsEveryWindow() const = 0;
     // Takes `key` under `id`, replacing what `id` held; false when it cannot be taken.
     virtual bool grab(int id, HotKey key) = 0;
     virtual void ungrab(int id) = 0;
@@ -44,6 +47,7 @@ class UnavailableHotKeyGrab final : public HotKeyGrab {
 public:
     using HotKeyGrab::HotKeyGrab;
     bool isAvailable() const override { return false; }
+    bool hearsEveryWindow() const override { return false; }
     bool grab(int, HotKey) override { return false; }
     void ungrab(int) override {}
 };

@@ -40,6 +40,9 @@ public:
 
     // Whether the keys can be followed at all in this session.
     virtual bool isAvailable() const = 0;
+    // Whether the keys typed into any window are followed; false where only those typed into
+    // XWayland's clients are (a Wayland session without KDE's shortcut service).
+    virtual bool hearsEveryWindow() const = 0;
     // Starts following the keys; false when they cannot be followed.
     virtual bool watch() = 0;
     virtual void unwatch() = 0;
@@ -78,6 +81,7 @@ class UnavailableModifierKeySource final : public ModifierKeySource {
 public:
     using ModifierKeySource::ModifierKeySource;
     bool isAvailable() const override { return false; }
+    bool hearsEveryWindow() const override { return false; }
     bool watch() override { return false; }
     void unwatch() override {}
 };

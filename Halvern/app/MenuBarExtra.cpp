@@ -18,8 +18,8 @@ MenuBarExtra::MenuBarExtra(AppModel& model, std::unique_ptr<PanelTray> tray, Tra
     , tray_(std::move(tray))
     , takesIcons_(std::move(takesIcons))
 {
-    IslandMenu::addRows(menu_, appMenuRows(), model_.settings(), model_.services().updates(), islandMenuActions(model_),
-                        false);
+    IslandMenu::addRows(menu_, appMenuRows(model_.services().keysHeard()), model_.settings(),
+                        model_.services().updates(), islandMenuActions(model_), false);
     if (!tray_) {
         followTray(false);
         return;

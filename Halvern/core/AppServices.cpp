@@ -35,6 +35,7 @@
 #include "sensing/HIDDeviceMonitor.h"
 #include "sensing/HotKeyService.h"
 #include "sensing/MediaKeyInterceptor.h"
+#include "sensing/KeyNames.h"
 #include "sensing/ModifierChordMonitor.h"
 #include "sensing/SystemTelemetryService.h"
 #include "sensing/TrackpadGestureService.h"
@@ -569,4 +570,9 @@ QuickReplyEngine& AppServices::quickReply()
 {
     if (!quickReply_) quickReply_ = std::make_unique<QuickReplyEngine>();
     return *quickReply_;
+}
+
+KeysHeard AppServices::keysHeard() const
+{
+    return {.trayChord = modifierChord_->hearsEveryWindow(), .transcribe = hotKeys_->hearsEveryWindow()};
 }

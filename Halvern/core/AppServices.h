@@ -63,6 +63,7 @@ class HotKeyService;
 class MediaKeyInterceptor;
 class MediaRemoteService;
 class ModifierChordMonitor;
+struct KeysHeard;
 class NotificationBannerObserver;
 class NotificationMonitor;
 class NotificationStore;
@@ -220,6 +221,7 @@ public:
     ScreenCaptureMonitor& screenCaptureMonitor() const { return *screenCaptureMonitor_; }
     HotKeyService& hotKeys() const { return *hotKeys_; }
     ModifierChordMonitor& modifierChord() const { return *modifierChord_; }
+    KeysHeard keysHeard() const;
     TrackpadGestureService& trackpadGestures() const { return *trackpadGestures_; }
     CapsLockMonitor& capsLock() const { return *capsLock_; }
     FocusModeMonitor& focusMode() const { return *focusMode_; }

@@ -28,6 +28,8 @@ public:
     void start();
     void stop();
     bool isRunning() const { return running_; }
+    // Whether the key is heard whatever window is in front.
+    bool hearsEveryWindow() const { return grab_ && grab_->hearsEveryWindow(); }
 
 private:
     void handlePress(int id);

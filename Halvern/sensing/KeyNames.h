@@ -7,6 +7,13 @@
 // The names texts give the keys the app answers to, as a PC keyboard labels them ("Ctrl", "Alt",
 // "Shift", "Super") and joined with "+", modifiers first in that order: "Alt+Super+M". Every
 // text that names a key takes it from here.
+// Which of the app's keys reach it whatever window is in front: where one reaches it only from
+// some windows (a Wayland session hands it only the keys typed into XWayland's), no menu hints it.
+struct KeysHeard {
+    bool trayChord = true;
+    bool transcribe = true;
+};
+
 namespace KeyNames {
 
 QString modifiers(Qt::KeyboardModifiers modifiers);

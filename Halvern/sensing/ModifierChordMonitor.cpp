@@ -45,6 +45,8 @@ ModifierChordMonitor::ModifierChordMonitor(Scheduler& scheduler, ModifierKeySour
 {
 }
 
+bool ModifierChordMonitor::hearsEveryWindow() const { return keys_ && keys_->hearsEveryWindow(); }
+
 void ModifierChordMonitor::start()
 {
     if (running_) return;

@@ -46,6 +46,8 @@ public:
     // Installs the monitors once; they stay for the life of the process.
     void start();
     bool isRunning() const { return running_; }
+    // Whether the chord is heard whatever window is in front.
+    bool hearsEveryWindow() const;
 
 private:
     void modifiersChanged(ChordStateMachine::Modifiers held);

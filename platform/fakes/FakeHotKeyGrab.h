@@ -7,6 +7,7 @@ class FakeHotKeyGrab final : public HotKeyGrab {
 public:
     using HotKeyGrab::HotKeyGrab;
     bool isAvailable() const override { return true; }
+    bool hearsEveryWindow() const override { return everyWindow; }
     bool grab(int id, HotKey key) override
     {
         ++grabCalls;
@@ -25,6 +26,7 @@ public:
     // What the desktop would deliver for `id` whatever is held, as a stray event would.
     void deliver(int id) { emit pressed(id); }
 
+    bool everyWindow = true;
     std::set<int> held;
     std::set<int> refused;
     int grabCalls = 0;

@@ -7,6 +7,7 @@ class FakeModifierKeySource final : public ModifierKeySource {
 public:
     using ModifierKeySource::ModifierKeySource;
     bool isAvailable() const override { return true; }
+    bool hearsEveryWindow() const override { return everyWindow; }
     bool watch() override
     {
         ++watchCalls;
@@ -32,6 +33,7 @@ public:
         if (watching) buttonPressed(button);
     }
 
+    bool everyWindow = true;
     bool watching = false;
     int watchCalls = 0;
 };

@@ -41,6 +41,7 @@ public:
     ~KGlobalAccelHotKeyGrab() override;
 
     bool isAvailable() const override { return true; }
+    bool hearsEveryWindow() const override { return true; }
     bool grab(int id, HotKey key) override;
     void ungrab(int id) override;
 

@@ -30,6 +30,7 @@ public:
     ~KGlobalAccelModifierKeys() override;
 
     bool isAvailable() const override { return true; }
+    bool hearsEveryWindow() const override { return true; }
     // Takes the two keys; false when another component holds both.
     bool watch() override;
     void unwatch() override;

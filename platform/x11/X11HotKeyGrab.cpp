@@ -1,5 +1,6 @@
 #include "platform/x11/X11HotKeyGrab.h"
 
+#include "platform/SessionType.h"
 #include "platform/x11/X11Session.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,9 @@ X11HotKeyGrab::X11HotKeyGrab(xcb_connection_t* connection, xcb_window_t root, QO
 }
 
 // The connection is Qt's: it is touched only while the application, and so the connection, lives.
+// XWayland hands a client only the keys typed into its own clients' windows.
+bool X11HotKeyGrab::hearsEveryWindow() const { return !isWaylandSession(); }
+
 X11HotKeyGrab::~X11HotKeyGrab()
 {
     if (QCoreApplication* app = QCoreApplication::instance()) {

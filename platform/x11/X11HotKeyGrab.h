@@ -24,6 +24,7 @@ public:
     ~X11HotKeyGrab() override;
 
     bool isAvailable() const override { return true; }
+    bool hearsEveryWindow() const override;
     bool grab(int id, HotKey key) override;
     void ungrab(int id) override;
 

@@ -1,5 +1,6 @@
 #include "platform/x11/X11ModifierKeySource.h"
 
+#include "platform/SessionType.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11KeyboardMap.h"
 #include "platform/x11/X11Session.h"
@@ -36,6 +37,9 @@ X11ModifierKeySource::X11ModifierKeySource(QByteArray displayName, QObject* pare
 }
 
 X11ModifierKeySource::~X11ModifierKeySource() = default;
+
+// XWayland sends raw events only for the keys typed into its own clients' windows.
+bool X11ModifierKeySource::hearsEveryWindow() const { return !isWaylandSession(); }
 
 bool X11ModifierKeySource::fail(const QString& why)
 {

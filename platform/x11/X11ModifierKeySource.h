@@ -20,6 +20,7 @@ public:
     ~X11ModifierKeySource() override;
 
     bool isAvailable() const override { return true; }
+    bool hearsEveryWindow() const override;
     bool watch() override;
     void unwatch() override;
 

@@ -30,7 +30,7 @@ QString rgba(const QColor& colour)
 
 }  // namespace
 
-const std::vector<IslandMenuRow>& appMenuRows()
+std::vector<IslandMenuRow> appMenuRows(KeysHeard heard)
 {
     using Action = IslandMenuRow::Action;
     using island::IslandActivity;
@@ -38,10 +38,11 @@ const std::vector<IslandMenuRow>& appMenuRows()
         return IslandMenuRow{action, QString::fromUtf8(title), QString::fromLatin1(symbol), IslandActivity::home,
                              std::move(keys)};
     };
-    static const std::vector<IslandMenuRow> rows{
+    return {
         row(Action::togglePinned, "Show Island", "capsule.portrait.fill"),
-        row(Action::openTray, "Open Tray", "tray.full.fill", KeyNames::trayChord()),
-        row(Action::toggleTranscription, "Toggle Transcribe", "mic.fill", KeyNames::transcribe()),
+        row(Action::openTray, "Open Tray", "tray.full.fill", heard.trayChord ? KeyNames::trayChord() : QString()),
+        row(Action::toggleTranscription, "Toggle Transcribe", "mic.fill",
+            heard.transcribe ? KeyNames::transcribe() : QString()),
         IslandMenuRow::divider(),
         row(Action::installUpdate, "", "arrow.down.circle"),
         row(Action::openSettings, "Settings\u2026", "gearshape"),
@@ -50,7 +51,6 @@ const std::vector<IslandMenuRow>& appMenuRows()
         IslandMenuRow::divider(),
         row(Action::quit, "Quit Lumeva", "power"),
     };
-    return rows;
 }
 
 namespace IslandMenu {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sensing/KeyNames.h"
+
 #include <IslandCore/IslandActivity.h>
 
 #include <QIcon>
@@ -63,7 +65,8 @@ struct IslandMenuRow {
 // item, Settings…, Welcome, About and Quit. Only Open Tray (the tray chord) and Toggle Transcribe
 // (the dictation hot key) have keys: the menus take none of their own. The panel's status icon lists them, and while
 // there is no such icon the island's own context menu does. The update item's title follows the updater.
-const std::vector<IslandMenuRow>& appMenuRows();
+// The app's commands, with the keys hinted that are heard.
+std::vector<IslandMenuRow> appMenuRows(KeysHeard heard);
 
 // What the island menus' items do; the quit and update items act by themselves.
 struct IslandMenuActions {

@@ -537,7 +537,7 @@ QMenu* IslandRootView::createContextMenu(QWidget* parent)
 {
     std::vector<IslandMenuRow> rows =
         model_.hasPanelMenu() ? std::vector{IslandMenuRow::settings(), IslandMenuRow::divider(), IslandMenuRow::quit()}
-                              : appMenuRows();
+                              : appMenuRows(model_.services().keysHeard());
     // An open island can always be closed from here, also where no click beside it is seen.
     if (!model_.presentation().isCompact())
         rows.insert(rows.begin(), {IslandMenuRow::collapse(), IslandMenuRow::divider()});

@@ -349,6 +349,30 @@ TEST_F(IslandRootViewTest, TheContextMenuOpensSettingsWithoutAPageAndQuits)
     EXPECT_EQ(opened[0], std::nullopt);
 }
 
+TEST_F(IslandRootViewTest, TheContextMenuHintsOnlyKeysHeardFromEveryWindow)
+{
+    // Under Wayland without KDE's shortcut service the app hears only the keys typed into
+    // XWayland's windows: a key heard from some windows only is not hinted.
+    makeRoot(false);
+    const struct {
+        bool chordHeard, hotKeyHeard;
+        const char *tray, *transcribe;
+    } cases[] = {
+        {true, true, "Open Tray\tCtrl+Alt", "Toggle Transcribe\tAlt+Super+M"},
+        {false, false, "Open Tray", "Toggle Transcribe"},
+        {true, false, "Open Tray\tCtrl+Alt", "Toggle Transcribe"},
+    };
+    for (const auto& c : cases) {
+        h.modifierKeys.everyWindow = c.chordHeard;
+        h.hotKeyGrab.everyWindow = c.hotKeyHeard;
+        std::unique_ptr<QMenu> menu(root->createContextMenu(nullptr));
+        QStringList texts;
+        for (const QAction* action : menu->actions()) texts << action->text();
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(c.tray))) << texts.join(u'|').toStdString();
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(c.transcribe))) << texts.join(u'|').toStdString();
+    }
+}
+
 TEST_F(IslandRootViewTest, TheContextMenuOfAnOpenIslandCollapsesIt)
 {
     makeRoot(false);
