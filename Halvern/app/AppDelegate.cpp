@@ -16,6 +16,7 @@
 #include "onboarding/OnboardingWindowController.h"
 #include "shell/kit/FontFaces.h"
 #include "platform/AddressBookPhotos.h"
+#include "platform/AppBannerSwitches.h"
 #include "platform/CalendarServer.h"
 #include "platform/eds/MailProviders.h"
 #include "platform/ActiveWindow.h"
@@ -73,6 +74,7 @@ struct AppDelegate::Desktop {
         , hotKeyGrab(HotKeyGrab::create())
         , modifierKeys(ModifierKeySource::create())
         , doNotDisturb(DoNotDisturbSource::create())
+        , bannerSwitches(AppBannerSwitches::create())
         , power(PowerSource::create())
         , captureDevices(CaptureDeviceUse::create())
         , touchpadGestures(TouchpadGestures::create())
@@ -103,6 +105,7 @@ struct AppDelegate::Desktop {
         platform.services.hotKeyGrab = hotKeyGrab.get();
         platform.services.modifierKeys = modifierKeys.get();
         platform.services.doNotDisturb = doNotDisturb.get();
+        platform.services.bannerSwitches = bannerSwitches.get();
         platform.services.trayFolder = TrayStore::defaultFolder();
         platform.services.agentHome = QDir::homePath();
         platform.services.agentPermissionFolder = AgentPermissionService::defaultRequestFolder();
@@ -137,6 +140,7 @@ struct AppDelegate::Desktop {
     std::unique_ptr<HotKeyGrab> hotKeyGrab;
     std::unique_ptr<ModifierKeySource> modifierKeys;
     std::unique_ptr<DoNotDisturbSource> doNotDisturb;
+    std::unique_ptr<AppBannerSwitches> bannerSwitches;
     std::unique_ptr<PowerSource> power;
     std::unique_ptr<CaptureDeviceUse> captureDevices;
     std::unique_ptr<TouchpadGestures> touchpadGestures;

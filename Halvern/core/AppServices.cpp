@@ -23,6 +23,7 @@
 #include "media/WeatherService.h"
 #include "platform/PositionSource.h"
 #include "notifications/ContactPhotoProvider.h"
+#include "notifications/MirroredAppBanners.h"
 #include "notifications/NotificationBannerObserver.h"
 #include "notifications/NotificationStore.h"
 #include "notifications/NotificationInboxService.h"
@@ -96,6 +97,7 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
     , trackpadGestures_(std::make_unique<TrackpadGestureService>(scheduler, platform_.touchpadGestures))
     , capsLock_(std::make_unique<CapsLockMonitor>(platform_.capsLock))
     , focusMode_(std::make_unique<FocusModeMonitor>(platform_.doNotDisturb))
+    , mirroredAppBanners_(std::make_unique<MirroredAppBanners>(settings, platform_.bannerSwitches))
     // Without a home there is nothing to read, and no thread is needed for it.
     , agentSessions_(std::make_unique<AgentSessions>(
           scheduler, platform_.agentHome,

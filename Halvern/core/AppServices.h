@@ -32,6 +32,7 @@ class CalendarServer;
 class AddressBookPhotos;
 class CapsLockSource;
 class ModifierKeySource;
+class AppBannerSwitches;
 class DoNotDisturbSource;
 class HotKeyGrab;
 class TouchpadGestures;
@@ -48,6 +49,7 @@ class CloudShareService;
 class ContactPhotoProvider;
 class DownloadsMonitor;
 class FocusModeMonitor;
+class MirroredAppBanners;
 class FocusTimerService;
 class ActiveWindow;
 class Clipboard;
@@ -119,6 +121,8 @@ public:
         ModifierKeySource* modifierKeys = nullptr;
         // The desktop's Do Not Disturb switch; not followed when not given.
         DoNotDisturbSource* doNotDisturb = nullptr;
+        // The desktop's per-app switches for its own banners; none given, none is offered.
+        AppBannerSwitches* bannerSwitches = nullptr;
         // Cameras and microphones in use by other programs; none seen when not given.
         CaptureDeviceUse* captureDevices = nullptr;
         // The fingers on the touchpads; no swipe seen when not given.
@@ -225,6 +229,7 @@ public:
     TrackpadGestureService& trackpadGestures() const { return *trackpadGestures_; }
     CapsLockMonitor& capsLock() const { return *capsLock_; }
     FocusModeMonitor& focusMode() const { return *focusMode_; }
+    MirroredAppBanners& mirroredAppBanners() const { return *mirroredAppBanners_; }
     MediaKeyInterceptor& mediaKeys() const { return *mediaKeys_; }
     ClaudeUsageService& claudeUsage() const { return *claudeUsage_; }
     AgentPermissionService& agentPermissions() const { return *agentPermissions_; }
@@ -307,6 +312,7 @@ private:
     std::unique_ptr<TrackpadGestureService> trackpadGestures_;
     std::unique_ptr<CapsLockMonitor> capsLock_;
     std::unique_ptr<FocusModeMonitor> focusMode_;
+    std::unique_ptr<MirroredAppBanners> mirroredAppBanners_;
     std::unique_ptr<MediaKeyInterceptor> mediaKeys_;
     std::unique_ptr<AgentSessions> agentSessions_;
     std::unique_ptr<ClaudeUsageService> claudeUsage_;

@@ -317,6 +317,10 @@ private:
     LUMEVA_STORED_SETTING(bool, connectivityEnabled, setConnectivityEnabled, "connectivityEnabled", true);
     LUMEVA_STORED_SETTING(bool, transcriptionEnabled, setTranscriptionEnabled, "transcriptionEnabled", true);
     LUMEVA_STORED_SETTING(bool, notificationsEnabled, setNotificationsEnabled, "notificationsEnabled", true);
+    // The desktop's own banners turned off for the mirrored apps, and what each app's switch held
+    // before, as "app=true", "app=false" or "app=default" (MirroredAppBanners).
+    LUMEVA_STORED_SETTING(bool, hideDesktopBanners, setHideDesktopBanners, "hideDesktopBanners", false);
+    LUMEVA_STORED_SETTING(QStringList, desktopBannersBefore, setDesktopBannersBefore, "desktopBannersBefore", {});
     LUMEVA_STORED_SETTING(bool, mediaEnabled, setMediaEnabled, "mediaEnabled", true);
     LUMEVA_STORED_SETTING(bool, calendarEnabled, setCalendarEnabled, "calendarEnabled", true);
     LUMEVA_STORED_SETTING(QSet<QString>, excludedCalendarIDs, setExcludedCalendarIDs, "excludedCalendarIDs", {});
@@ -418,6 +422,8 @@ signals:
     void connectivityEnabledChanged(bool value);
     void transcriptionEnabledChanged(bool value);
     void notificationsEnabledChanged(bool value);
+    void hideDesktopBannersChanged(bool value);
+    void desktopBannersBeforeChanged(const QStringList& value);
     void mediaEnabledChanged(bool value);
     void calendarEnabledChanged(bool value);
     void excludedCalendarIDsChanged(const QSet<QString>& value);

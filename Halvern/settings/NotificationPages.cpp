@@ -89,6 +89,7 @@ StatusRowLook microphoneRow(bool granted)
 #include "core/AppModel.h"
 #include "core/AppServices.h"
 #include "dictation/TranscriptionService.h"
+#include "notifications/MirroredAppBanners.h"
 #include "notifications/NotificationBannerObserver.h"
 #include "sensing/KeyNames.h"
 #include "sensing/MediaKeyInterceptor.h"
@@ -199,6 +200,18 @@ QWidget* buildMessagesPage(SettingsContext& context)
     auto* reading = new SettingsCard(
         QStringLiteral("Desktop notifications"),
         {makeStatusRow(messages::readerRow(services.notificationObserver().isListening()), false, {})});
+    // Where the desktop shows its own banner at the island's spot (GNOME's, below its top bar), the
+    // user may turn those off for the mirrored apps; off again, each app's switch is put back.
+    if (services.mirroredAppBanners().isAvailable()) {
+        reading->addRow(new ToggleRow(
+            QStringLiteral("Hide GNOME's banners for mirrored apps"),
+            QStringLiteral("GNOME shows its own banner where the island shows a message. On, GNOME shows no "
+                           "banners for WhatsApp and Messages apps (their messages stay in GNOME's list); "
+                           "off puts back what each of those apps had. Other apps are not touched."),
+            false,
+            bindSetting(s, &AppSettings::hideDesktopBanners, &AppSettings::setHideDesktopBanners,
+                        &AppSettings::hideDesktopBannersChanged)));
+    }
     reading->setVisible(s.notificationsEnabled());
     QObject::connect(&s, &AppSettings::notificationsEnabledChanged, reading,
                      [reading](bool on) { reading->setVisible(on); });
