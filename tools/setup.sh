@@ -26,7 +26,7 @@ packages=(
   # the real programs some tests drive: the browsers, KWin's Wayland compositor with a GTK
   # window for it, and the desktops the island is tried on (tests/desktops)
   chromium firefox-esr kwin-wayland python3-gi gir1.2-gtk-3.0
-  gnome-shell sway grim xwayland
+  gnome-shell gjs sway grim xwayland
 )
 
 missing=()
