@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QGuiApplication>
+#include <QUrl>
 
 // Text layout needs fonts, so a GUI application, offscreen. It lives until the process ends:
 // torn down at exit, the font libraries' caches would be reported as leaks.
@@ -23,9 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QString text = fuzz::text(data, size);
 
-    // The domain is a host name, or the text itself.
+    // The domain is a host name, one leading "www." taken off, or the text itself.
     const QString domain = TrayItemLook::domain(text);
-    LUMEVA_FUZZ_CHECK(domain == text || (!domain.contains(u'/') && !domain.startsWith(QLatin1String("www."))));
+    const QString host = QUrl(text, QUrl::StrictMode).host();
+    LUMEVA_FUZZ_CHECK(domain == text ||
+                      (!domain.contains(u'/') && (domain == host || QLatin1String("www.") + domain == host)));
 
     // A swatch exists exactly for six hex digits after one character, and is opaque either way.
     const std::optional<quint32> rgb = TrayItemLook::swatchRgb(text);
