@@ -1233,6 +1233,10 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep every run's folder, not only a failing one's")
     parser.add_argument("--verbose", action="store_true", help="print each event as it happens")
     options = parser.parse_args()
+    # The app and the drag source start in their run's folder, which is also their home's: the
+    # paths given must hold there.
+    options.build = os.path.abspath(options.build)
+    options.folder = os.path.abspath(options.folder) if options.folder else None
     options.app = os.path.join(options.build, "Halvern", "lumeva")
     low, high = options.run_seconds.split("-")
     options.run_seconds = (float(low), float(high))
