@@ -917,11 +917,17 @@ class Run:
             self.drive(desk, hand, motion)
             self.check_files(session, desk)
             return None
-        except Failure as failure:
+        except (Failure, OSError, subprocess.SubprocessError) as error:
+            # What stops the run itself (a full disk, a stand-in that hangs) fails this seed
+            # alone: the runs after it go on.
+            failure = str(error) if isinstance(error, Failure) else f"the run itself failed: {error!r}"
             self.failed = True
-            with open(os.path.join(self.folder, "events.txt"), "w") as f:
-                f.write("\n".join(self.events) + f"\n{failure}\n")
-            return str(failure)
+            try:
+                with open(os.path.join(self.folder, "events.txt"), "w") as f:
+                    f.write("\n".join(self.events) + f"\n{failure}\n")
+            except OSError:
+                pass  # the report below still says it all
+            return failure
         finally:
             if motion:
                 motion.close()
