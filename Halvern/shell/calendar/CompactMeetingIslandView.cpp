@@ -54,6 +54,8 @@ void CompactMeetingIslandView::refresh()
         join_ = nullptr;
         return;
     }
+    FlankRow* left = nullptr;
+    FlankRow* right = nullptr;
     if (!lead_) {
         // Room for the longest lead and countdown, so the chip keeps its size as they count.
         lead_ = digitsLabel({}, 12, IslandTheme::primary(),
@@ -63,18 +65,23 @@ void CompactMeetingIslandView::refresh()
         connect(join_, &JoinButton::clicked, this, [this] {
             if (event_ && onJoin_) onJoin_(*event_);
         });
-        showFlanks(new FlankRow(6, {symbolLabel(QStringLiteral("video.fill"), 12, IslandTheme::accent()), lead_}),
-                   new FlankRow(0, {countdown_, join_}));
-        // A film that can no longer stand for the countdown leaves it to be painted again, from
-        // the next turn of the event loop (it may be lost in the middle of a paint).
-        countdownFilm_ = std::make_unique<ClockFilm>(*countdown_, scheduler_,
-                                                     [this] { tick_ = scheduler_.after(0, [this] { refresh(); }); });
+        left = new FlankRow(6, {symbolLabel(QStringLiteral("video.fill"), 12, IslandTheme::accent()), lead_});
+        right = new FlankRow(0, {countdown_, join_});
     }
     lead_->setText(meetingLeadText(*event_, now));
     const bool joinable = event_->isJoinable(now);
     join_->setVisible(joinable);
     countdown_->setVisible(!joinable);
     countdown_->setText(event_->countdownToStart(now));
+    if (left) {
+        // The sides are measured as they come in, so they come with what they say: a chip that
+        // passed through a narrower width would slip from under a pointer on its edge.
+        showFlanks(left, right);
+        // A film that can no longer stand for the countdown leaves it to be painted again, from
+        // the next turn of the event loop (it may be lost in the middle of a paint).
+        countdownFilm_ = std::make_unique<ClockFilm>(*countdown_, scheduler_,
+                                                     [this] { tick_ = scheduler_.after(0, [this] { refresh(); }); });
+    }
     if (joinable) {
         countdownFilm_->stop();
     } else {

@@ -11,9 +11,12 @@
 #include "shell/kit/IslandLabel.h"
 #include "shell/island/ModelFlanks.h"
 #include "support/AppModelHarness.h"
+#include "support/KeptFlanks.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -139,6 +142,28 @@ TEST(CompactMeetingIslandView, KeepsItsWidthWhileItCounts)
     h.advance(61);
     EXPECT_EQ(shownTexts(view), QStringList({"video.fill", "Now"}));
     EXPECT_EQ(widths(), std::pair(first.first, joinWidth));
+}
+
+// The chip widens the island once as it comes, to what it says: a narrower width on the way
+// would slip from under a pointer on the island's edge, which then flips between hovered and not.
+TEST(CompactMeetingIslandView, ComesInAtItsWidthAtOnce)
+{
+    EnglishNumbers english;
+    for (const double startsIn : {250.0, -120.0}) {  // counting down; under way, with Join
+        AppModelHarness h;
+        h.settings.setCalendarEnabled(true);
+        CalendarEventItem event = meeting(0);
+        event.startDate = h.scheduler.clock().wallNow().addSecs(qint64(startsIn));
+        event.endDate = event.startDate.addSecs(1800);
+        h.model.services().calendar().setEvents({event});
+        KeptFlanks flanks;
+        QSignalSpy changes(&flanks, &FlankLedger::changed);
+        CompactMeetingIslandView view(h.model.services().calendar(), h.settings, h.scheduler, flanks, 214, {});
+        view.resize(430, 34);
+        view.show();
+        QCoreApplication::sendPostedEvents();  // the sides' layout requests
+        EXPECT_EQ(changes.count(), 1) << startsIn;
+    }
 }
 
 // On the island's body, the countdown's coming minute plays as a film whose frames change as its

@@ -1,9 +1,11 @@
 #include "shell/stage/IslandRootView.h"
 
+#include "calendar/CalendarService.h"
 #include "sensing/MediaKeyInterceptor.h"
 #include "sensing/PrivacyUseMonitor.h"
 #include "tray/CloudShareService.h"
 #include "tray/TrayStore.h"
+#include "shell/calendar/CompactMeetingIslandView.h"
 #include "shell/island/CompactIslandViews.h"
 #include "shell/stage/ExpandedIslandView.h"
 #include "shell/kit/FrameTicker.h"
@@ -328,6 +330,30 @@ TEST_F(IslandRootViewTest, AnIslandThatShrinksAwayFromAStillPointerIsNoLongerHov
     h.model.closeExpanded();
     settle();
     EXPECT_TRUE(h.model.isHovered());
+}
+
+// A pointer come to rest on the edge of the meeting chip hovers it and stays: the chip that comes
+// with the hover changes the island's width by nothing on its way in.
+TEST_F(IslandRootViewTest, APointerOnTheEdgeOfAChipHoversItAndStays)
+{
+    makeRoot(false);
+    CalendarEventItem meeting;
+    meeting.id = "review";
+    meeting.title = "Review";
+    meeting.startDate = h.scheduler.clock().wallNow().addSecs(-120);
+    meeting.endDate = meeting.startDate.addSecs(1800);
+    meeting.meetingURL = QUrl("https://meet.example.com/abc");
+    h.settings.setCalendarEnabled(true);
+    h.model.services().calendar().setEvents({meeting});
+    h.model.refreshCompactAccessory();
+    settle();
+    ASSERT_EQ(h.model.compactAccessory(), CompactAccessory::calendarEvent);
+    const QRectF island = root->islandRect();
+    QTest::mouseMove(window(), QPoint(int(island.left()) + 3, int(island.bottom()) - 6));
+    settle();
+    EXPECT_TRUE(h.model.isHovered());
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::hover());
+    EXPECT_EQ(root->findChildren<CompactMeetingIslandView*>().size(), 1) << "none left behind";
 }
 
 TEST_F(IslandRootViewTest, TheContextMenuOpensSettingsWithoutAPageAndQuits)
