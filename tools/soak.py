@@ -1131,7 +1131,7 @@ class Run:
             first.append(gdb("-ex", "thread 1", "-ex", "bt 30"))
         path = os.path.join(self.folder, "stacks.txt")
         with open(path, "w") as f:
-            f.write("\n".join(first) + gdb("-ex", "thread apply all bt 30"))
+            f.write("\n".join(first) + gdb("-ex", "thread apply all bt 120"))
         shown = []
         for text in first:
             shown += [line for line in text.splitlines() if line.startswith("#")][:40] + ["--"]
