@@ -842,12 +842,15 @@ class Hand:
     def drop_point(self, where):
         if where == "away":
             return (self.screen.pointer[0], 700)
-        deadline = time.monotonic() + 1.5
-        card = None
+        # The card's drop zones come into place with the island around them: a file let go on
+        # a card still growing lands beside them and waits for a choice.
+        deadline = time.monotonic() + 3
+        card = seen = None
         while time.monotonic() < deadline:
             card = self.screen.island()
-            if is_card(card):
+            if is_card(card) and card == seen:
                 break
+            seen = card
             time.sleep(0.05)
         if not is_card(card):
             card = (CENTRE - 235, 8, 470, 196)
