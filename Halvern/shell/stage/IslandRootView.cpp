@@ -34,6 +34,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainterPath>
+#include <QScopedValueRollback>
 
 #include <utility>
 
@@ -226,6 +227,22 @@ void IslandRootView::showBranch()
 }
 
 void IslandRootView::replaceContent()
+{
+    // Building content may change what the island shows (a chip measured as it comes widens the
+    // island, and a pointer on its edge may fall outside): the change follows this build, and
+    // no content is built inside another and left behind.
+    if (building_) {
+        changedWhileBuilding_ = true;
+        return;
+    }
+    {
+        const QScopedValueRollback building(building_, true);
+        buildAndShowContent();
+    }
+    if (std::exchange(changedWhileBuilding_, false)) showBranch();
+}
+
+void IslandRootView::buildAndShowContent()
 {
     QWidget* leaving = content_;
     branch_ = contentBranch(model_.presentation(), model_.compactAccessory());

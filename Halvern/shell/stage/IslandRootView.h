@@ -146,6 +146,7 @@ protected:
 private:
     void showBranch();
     void replaceContent();
+    void buildAndShowContent();
     void followAccent(const std::optional<QColor>& desktopAccent);
     QWidget* buildContent(const ContentBranch& branch);
     QWidget* compactContent(CompactAccessory accessory, QWidget* parent);
@@ -180,6 +181,8 @@ private:
     ContentMorph morph_;    // how the content on show came in, and how it will leave
     QColor contentAccent_;  // the accent the content on show was built with
     bool pointerInside_ = false;
+    bool building_ = false;              // content is being built and shown
+    bool changedWhileBuilding_ = false;  // and the branch to show may have changed meanwhile
     // Where the pointer last moved over the view; none once it left.
     std::optional<QPointF> pointer_;
     std::optional<QPointF> press_;  // where a press inside the outline began

@@ -356,6 +356,30 @@ TEST_F(IslandRootViewTest, APointerOnTheEdgeOfAChipHoversItAndStays)
     EXPECT_EQ(root->findChildren<CompactMeetingIslandView*>().size(), 1) << "none left behind";
 }
 
+// What the island shows may change while its content is being built (a chip measured as it comes
+// widens the island, and the pointer on its edge may fall outside): the change follows the build,
+// and no content is built inside another and left behind.
+TEST_F(IslandRootViewTest, AChangeWhileContentIsBuiltFollowsTheBuild)
+{
+    makeRoot(false);
+    QTest::mouseMove(window(), islandCentre());
+    settle();
+    ASSERT_EQ(h.model.presentation(), IslandPresentation::hover());
+
+    // The pointer leaves as the privacy chip coming in reports its sides for the first time.
+    QMetaObject::Connection leaving;
+    leaving = QObject::connect(&h.model, &AppModel::measuredFlanksChanged, [&] {
+        QObject::disconnect(leaving);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(root.get(), &leave);
+    });
+    useCamera(true);
+    settle();
+    ASSERT_EQ(h.model.compactAccessory(), CompactAccessory::privacy);
+    EXPECT_EQ(h.model.presentation(), IslandPresentation::compact());
+    EXPECT_EQ(root->findChildren<CompactPrivacyIslandView*>().size(), 1) << "none left behind";
+}
+
 TEST_F(IslandRootViewTest, TheContextMenuOpensSettingsWithoutAPageAndQuits)
 {
     makeRoot(false);
