@@ -104,13 +104,14 @@ QList<QUrl> findLinks(const QString& text)
         if (text.at(i).isLetter() && text.at(i).unicode() < 128) {
             qsizetype j = i;
             while (j < n && isSchemeChar(text.at(j))) ++j;
-            const QString scheme = text.mid(i, j - i).toLower();
+            // Looked at in place: notes run to megabytes of words, few of them links.
+            const QStringView word = QStringView(text).mid(i, j - i);
             if (j < n && text.at(j) == u':') {
                 if (QStringView(text).mid(j + 1).startsWith(u"//") && j + 3 < n && !endsLink(text.at(j + 3)))
                     bodyStart = j;
-                else if (isOpaqueScheme(scheme) && j + 1 < n && !endsLink(text.at(j + 1)))
+                else if (isOpaqueScheme(word.toString().toLower()) && j + 1 < n && !endsLink(text.at(j + 1)))
                     bodyStart = j;
-            } else if (scheme.startsWith(u"www.") && scheme.size() > 4) {
+            } else if (word.startsWith(u"www.", Qt::CaseInsensitive) && word.size() > 4) {
                 bodyStart = i;
                 prefix = QStringLiteral("https://");
             }

@@ -68,6 +68,7 @@ TEST(MeetingLink, LinksAreFoundInTextWithoutTheirSentencePunctuation)
         {"Join at https://zoom.us/j/123?pwd=x.", {"https://zoom.us/j/123?pwd=x"}},
         {"(see https://example.com/a_(b)) then", {"https://example.com/a_(b)"}},
         {"Room: www.example.org/x, floor 2", {"https://www.example.org/x"}},
+        {"ROOM: WWW.Example.org, or MSTeams:/l/meetup-join/x", {"https://www.example.org", "msteams:/l/meetup-join/x"}},
         {"<https://a.example/1>\n\"https://b.example/2\"", {"https://a.example/1", "https://b.example/2"}},
         {"Teams msteams:/l/meetup-join/abc and zoommtg://zoom.us/join?confno=9!",
          {"msteams:/l/meetup-join/abc", "zoommtg://zoom.us/join?confno=9"}},
