@@ -1242,6 +1242,8 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep every run's folder, not only a failing one's")
     parser.add_argument("--verbose", action="store_true", help="print each event as it happens")
     options = parser.parse_args()
+    # Stopped by a signal, the soak ends what its run started, as a run that ends does.
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
     # The app and the drag source start in their run's folder, which is also their home's: the
     # paths given must hold there.
     options.build = os.path.abspath(options.build)
