@@ -66,19 +66,13 @@ RANK, OPEN = read_layers()
 # Services that still include a backend directly, until each reaches it through an interface of
 # the platform root. The list only shrinks.
 BACKEND_INCLUDES_TO_MOVE = {
-    ("Halvern/agents/AgentPermissionService.cpp", "platform/linux/FileWatch.h"),
-    ("Halvern/agents/AgentSessions.h", "platform/linux/FileWatch.h"),
-    ("Halvern/calendar/CalendarFileStore.h", "platform/linux/FileWatch.h"),
     ("Halvern/foundation/AppSettings.cpp", "platform/linux/LoginItem.h"),
     ("Halvern/foundation/AppSettings.cpp", "platform/linux/LibSecretStore.h"),
-    ("Halvern/foundation/LocalTimeZone.h", "platform/linux/FileWatch.h"),
     ("Halvern/notifications/AppIconProvider.cpp", "platform/linux/DesktopEntries.h"),
     ("Halvern/notifications/QuickReplyEngine.cpp", "platform/linux/DesktopEntries.h"),
-    ("Halvern/sensing/DownloadsMonitor.cpp", "platform/linux/FileWatch.h"),
     ("Halvern/shell/agents/AgentViews.cpp", "platform/linux/DesktopEntries.h"),
     ("Halvern/skins/BrowserBookmarks.cpp", "platform/linux/DesktopEntries.h"),
     ("Halvern/skins/FrontmostAppMonitor.cpp", "platform/linux/DesktopEntries.h"),
-    ("Halvern/tray/ScreenCaptureMonitor.h", "platform/linux/FileWatch.h"),
 }
 FEATURES = RANK["shell/agents"]
 BACKENDS = {"platform/x11", "platform/pulse", "platform/linux", "platform/eds"}
@@ -197,8 +191,8 @@ SELF_TEST = [
     ("Halvern/shell/tray/Probe.cpp", '"../agents/AgentViews.h"', "a feature includes no other feature"),
     ("Halvern/shell/peek/Probe.cpp", '"../status/StatusRules.h"', "side by side on one layer"),
     ("platform/Probe.cpp", '"x11/X11Connection.h"', "the platform root holds interfaces"),
-    ("platform/Probe.cpp", '"linux/FileWatch.h"', "the platform root holds interfaces"),
-    ("Halvern/sensing/Probe.cpp", '"../../platform/linux/FileWatch.h"', "only the platform and the app's wiring"),
+    ("platform/Probe.cpp", '"linux/InotifyFileWatch.h"', "the platform root holds interfaces"),
+    ("Halvern/sensing/Probe.cpp", '"../../platform/linux/InotifyFileWatch.h"', "only the platform and the app's wiring"),
     ("Halvern/shell/stage/Probe.cpp", '"platform/x11/X11Connection.h"', "only the platform and the app's wiring"),
     ("Halvern/core/Probe.cpp", '"platform/fakes/FakeActiveWindow.h"', "fakes and fenced code"),
     ("Halvern/core/Probe.cpp", '"../../tests/support/AppModelHarness.h"', "the product includes nothing of tests/"),

@@ -3,7 +3,7 @@
 #include "foundation/Publish.h"
 #include "platform/LocalFile.h"
 #include "platform/UserFile.h"
-#include "platform/linux/FileWatch.h"
+#include "platform/FileWatch.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -237,8 +237,8 @@ void AgentPermissionService::start()
         return;
     }
     running_ = true;
-    watcher_ = new FileWatch(this);
-    if (watcher_->add(paths_.requestFolder, FileWatch::folderListing) < 0) {
+    watcher_ = FileWatch::create();
+    if (watchRequestFolder() < 0) {
         qCWarning(lcPermissions).noquote() << "The request folder cannot be watched (" << std::strerror(errno)
                                            << "): it is looked at every" << sweepInterval << "s instead";
     }
@@ -246,7 +246,8 @@ void AgentPermissionService::start()
         scan();
         // The folder went, and its watch with it: the sweep looks for it until it can be watched
         // again.
-        if (std::any_of(events.cbegin(), events.cend(), [](const FileWatch::Event& e) { return e.mask & IN_IGNORED; }))
+        if (std::any_of(events.cbegin(), events.cend(),
+                        [](const FileWatch::Event& e) { return e.changes.testFlag(FileWatch::Change::ended); }))
             updateSweep(true);
     };
     scan();
@@ -255,10 +256,14 @@ void AgentPermissionService::start()
 void AgentPermissionService::stop()
 {
     running_ = false;
-    delete watcher_;
-    watcher_ = nullptr;
+    watcher_.reset();
     sweepTask_.cancel();
     setPending({});
+}
+
+int AgentPermissionService::watchRequestFolder()
+{
+    return watcher_->add(paths_.requestFolder, FileWatch::folderListing, FileWatch::Option::onlyFolder);
 }
 
 void AgentPermissionService::updateSweep(bool filesPresent)
@@ -275,7 +280,7 @@ void AgentPermissionService::scan()
 {
     if (paths_.requestFolder.isEmpty()) return;
     // A watch not had at the start, or ended with its folder, is tried again at each look.
-    if (watcher_ && watcher_->isEmpty()) watcher_->add(paths_.requestFolder, FileWatch::folderListing);
+    if (watcher_ && watcher_->isEmpty()) watchRequestFolder();
     QDir folder(paths_.requestFolder);
     if (!folder.exists()) return;
     const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);

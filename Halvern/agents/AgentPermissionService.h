@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class FileWatch;
@@ -104,6 +105,8 @@ private:
     // Why the request folder can't be used, or none. Creates it (0700) when missing.
     std::optional<QString> prepareFolder() const;
     void updateSweep(bool filesPresent);
+    // The watch on the request folder: its id, or -1 with errno set.
+    int watchRequestFolder();
     // Puts the decision file for request `id` in place whole; why not, when it can't.
     std::optional<QString> writeDecision(const QString& id, bool allow) const;
 
@@ -112,6 +115,6 @@ private:
     QList<AgentPermissionRequest> pending_;
     std::optional<QString> installError_;
     bool running_ = false;
-    FileWatch* watcher_ = nullptr;
+    std::unique_ptr<FileWatch> watcher_;
     TaskHandle sweepTask_;
 };

@@ -13,9 +13,12 @@
 
 namespace {
 
-constexpr uint32_t treeEvents =
-    IN_CREATE | IN_MODIFY | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-constexpr uint32_t ancestorEvents = IN_CREATE | IN_MOVED_TO | IN_ONLYDIR;
+using Change = FileWatch::Change;
+using Option = FileWatch::Option;
+constexpr FileWatch::Changes treeEvents = Change::created | Change::modified | Change::movedOut | Change::movedIn |
+                                          Change::deleted | Change::selfDeleted | Change::selfMoved;
+constexpr FileWatch::Changes ancestorEvents = Change::created | Change::movedIn;
+constexpr FileWatch::Changes arrivals = ancestorEvents;
 constexpr AgentSource polledSources[] = {AgentSource::claude, AgentSource::codex};
 
 constexpr int requestTurns = int(AgentSessionReader::readLimit / AgentSessionReader::turnBytes) + 1;
@@ -196,7 +199,7 @@ bool AgentSessions::openWatch()
 {
     if (home_.isEmpty()) return true;  // nothing to follow, nothing to poll
     watching_ = true;
-    watch_.onEvents = [this](const QList<FileWatch::Event>& events) { readEvents(events); };
+    watch_->onEvents = [this](const QList<FileWatch::Event>& events) { readEvents(events); };
     for (AgentSource source : polledSources) watchSource(source);
     return watching_;  // false when a watch could not be added: the poll takes over
 }
@@ -204,7 +207,7 @@ bool AgentSessions::openWatch()
 void AgentSessions::closeWatch()
 {
     const int error = errno;
-    watch_.clear();
+    watch_->clear();
     watching_ = false;
     watches_.clear();
     errno = error;
@@ -222,7 +225,7 @@ void AgentSessions::watchSource(AgentSource source)
     QString folder = QFileInfo(root).path();
     while (true) {
         if (QFileInfo(folder).isDir()) {
-            const int wd = watch_.add(folder, ancestorEvents);
+            const int wd = watch_->add(folder, ancestorEvents, Option::onlyFolder);
             if (wd >= 0) {
                 watches_.insert(wd, {source, folder, false});
             } else if (WatchPoll::isShortage(errno)) {
@@ -239,7 +242,7 @@ void AgentSessions::watchSource(AgentSource source)
 void AgentSessions::watchTree(AgentSource source, const QString& folder, int depth)
 {
     if (!watching_ || depth > AgentLogTree::maxDepth) return;
-    const int wd = watch_.add(folder, treeEvents | IN_DONT_FOLLOW);
+    const int wd = watch_->add(folder, treeEvents, Option::onlyFolder | Option::noFollow);
     if (wd < 0) {
         if (WatchPoll::isShortage(errno)) {
             // Out of watches, or no instance: follow the folders by polling instead.
@@ -260,7 +263,7 @@ void AgentSessions::readEvents(const QList<FileWatch::Event>& events)
     QList<AgentSource> rewatch;
     for (const FileWatch::Event& event : events) {
         if (!watching_) break;
-        if (event.mask & IN_Q_OVERFLOW) {
+        if (event.changes.testFlag(Change::overflow)) {
             walkAll();
             changed = true;
             continue;
@@ -268,7 +271,7 @@ void AgentSessions::readEvents(const QList<FileWatch::Event>& events)
         const auto watched = watches_.constFind(event.watch);
         if (watched == watches_.constEnd()) continue;
         const Watched where = *watched;
-        if (event.mask & IN_IGNORED) {
+        if (event.changes.testFlag(Change::ended)) {
             watches_.remove(event.watch);
             continue;
         }
@@ -277,12 +280,12 @@ void AgentSessions::readEvents(const QList<FileWatch::Event>& events)
             if (!rewatch.contains(where.source)) rewatch << where.source;
             continue;
         }
-        const bool isDir = event.mask & IN_ISDIR;
+        const bool isDir = event.changes.testFlag(Change::isFolder);
         // Files other than logs (an agent's temporary files, say) change nothing.
         if (!isDir && !name.isEmpty() && !name.endsWith(QLatin1String(".jsonl"))) continue;
         changed = true;
         const QString path = name.isEmpty() ? where.folder : where.folder + u'/' + name;
-        const bool isModify = (event.mask & IN_MODIFY) && !isDir;
+        const bool isModify = event.changes.testFlag(Change::modified) && !isDir;
         // An append to the log already known needs no walk, nor does one to another log: that
         // log alone is weighed against the known one. Anything else might bring a newer log.
         if (isModify && path != knownLog_.value(where.source) && !needsWalk_.value(where.source)) {
@@ -292,14 +295,14 @@ void AgentSessions::readEvents(const QList<FileWatch::Event>& events)
         } else if (!isModify) {
             needsWalk_[where.source] = true;
         }
-        if ((event.mask & IN_ISDIR) && (event.mask & (IN_CREATE | IN_MOVED_TO))) watchTree(where.source, path, 1);
+        if (isDir && (event.changes & arrivals)) watchTree(where.source, path, 1);
     }
     if (!rewatch.isEmpty() && watching_) {
         // An ancestor saw a folder arrive: the trees not yet watched are looked for again. Both
         // agents may share one ancestor, and so one watch.
         for (auto it = watches_.begin(); it != watches_.end();) {
             if (!it->insideTree) {
-                watch_.remove(it.key());
+                watch_->remove(it.key());
                 it = watches_.erase(it);
             } else {
                 ++it;

@@ -6,7 +6,7 @@
 #include "agents/AgentWorker.h"
 #include "foundation/Scheduler.h"
 #include "foundation/WatchPoll.h"
-#include "platform/linux/FileWatch.h"
+#include "platform/FileWatch.h"
 
 #include <QHash>
 #include <QMap>
@@ -106,7 +106,7 @@ private:
     TaskHandle edgeTask_;
     bool refreshScheduled_ = false;
 
-    FileWatch watch_;
+    std::unique_ptr<FileWatch> watch_ = FileWatch::create();
     bool watching_ = false;
     int watchError_ = 0;  // why the last watch could not be added
     WatchPoll poll_;

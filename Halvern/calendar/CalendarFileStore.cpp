@@ -411,7 +411,7 @@ CalendarFileStore::CalendarFileStore(Scheduler& scheduler, CalendarLocations loc
     pool_.setMaxThreadCount(1);
     pool_.setExpiryTimeout(-1);
     cache_->program = CalendarReaderProcess::defaultProgram();
-    watcher_.onEvents = [this](const QList<FileWatch::Event>& events) { changed(events); };
+    watcher_->onEvents = [this](const QList<FileWatch::Event>& events) { changed(events); };
 }
 
 CalendarFileStore::~CalendarFileStore()
@@ -467,10 +467,12 @@ void CalendarFileStore::finished(const CalendarSnapshot& snapshot, const QList<C
 namespace {
 
 // A file's or a folder's own changes, as editors, copies and the desktop's calendar make them.
-constexpr std::uint32_t kChanges = FileWatch::folderListing & ~IN_ONLYDIR;
-constexpr std::uint32_t kFileChanges = IN_MODIFY | IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF;
+using Change = FileWatch::Change;
+constexpr FileWatch::Changes kChanges = FileWatch::folderListing;
+constexpr FileWatch::Changes kFileChanges =
+    Change::modified | Change::attributes | Change::selfMoved | Change::selfDeleted;
 // An entry arriving in a folder.
-constexpr std::uint32_t kArrivals = IN_CREATE | IN_MOVED_TO | IN_ONLYDIR;
+constexpr FileWatch::Changes kArrivals = Change::created | Change::movedIn;
 
 }  // namespace
 
@@ -494,20 +496,31 @@ void CalendarFileStore::follow(const QList<CalendarWatch>& watch)
 
 bool CalendarFileStore::watchAll()
 {
-    QHash<QString, std::uint32_t> wanted;
-    for (const CalendarWatch& w : std::as_const(watches_))
-        wanted[w.path] |= w.awaited.isEmpty() ? kChanges | kFileChanges : kArrivals;
+    struct Wanted {
+        FileWatch::Changes changes;
+        FileWatch::Options options;
+    };
+    QHash<QString, Wanted> wanted;
+    for (const CalendarWatch& w : std::as_const(watches_)) {
+        Wanted& what = wanted[w.path];
+        if (w.awaited.isEmpty()) {
+            what.changes |= kChanges | kFileChanges;
+        } else {
+            what.changes |= kArrivals;
+            what.options |= FileWatch::Option::onlyFolder;
+        }
+    }
     // A path watched for what it is wanted for stays; the others go, and what is missing comes.
     QSet<QString> kept;
-    for (int id : watcher_.watches()) {
-        const QString path = watcher_.path(id);
-        if (wanted.value(path) == watcher_.mask(id))
+    for (int id : watcher_->watches()) {
+        const QString path = watcher_->path(id);
+        if (wanted.value(path).changes == watcher_->changes(id))
             kept << path;
         else
-            watcher_.remove(id);
+            watcher_->remove(id);
     }
     for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
-        if (kept.contains(it.key()) || watcher_.add(it.key(), it.value()) >= 0) continue;
+        if (kept.contains(it.key()) || watcher_->add(it.key(), it->changes, it->options) >= 0) continue;
         // No watch to be had: the looks stand in for all. Else gone meanwhile, or not ours to
         // read: the next read looks again.
         if (WatchPoll::isShortage(errno)) return false;
@@ -545,11 +558,12 @@ void CalendarFileStore::changed(const QList<FileWatch::Event>& events)
     for (const FileWatch::Event& event : events) {
         // Events were lost; or a watch ended, the file gone or replaced by a rename (the next
         // read watches what is there then); or a file or folder whose every change counts.
-        if (event.watch < 0 || (event.mask & IN_IGNORED) || (watcher_.mask(event.watch) & kFileChanges)) {
+        if (event.watch < 0 || event.changes.testFlag(Change::ended) ||
+            (watcher_->changes(event.watch) & kFileChanges)) {
             counts = true;
             continue;
         }
-        const QString path = watcher_.path(event.watch);
+        const QString path = watcher_->path(event.watch);
         // A folder above something missing: only the next step towards it counts.
         counts = counts || std::any_of(watches_.cbegin(), watches_.cend(), [&](const CalendarWatch& w) {
                      return w.path == path && w.awaited == event.name;

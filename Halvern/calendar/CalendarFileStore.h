@@ -3,7 +3,7 @@
 #include "calendar/CalendarEventItem.h"
 #include "foundation/Scheduler.h"
 #include "foundation/WatchPoll.h"
-#include "platform/linux/FileWatch.h"
+#include "platform/FileWatch.h"
 
 #include <QDateTime>
 #include <QList>
@@ -126,7 +126,7 @@ private:
     std::shared_ptr<Cache> cache_;
     std::shared_ptr<std::atomic<bool>> cancelled_;  // set when the store goes: the worker stops
     QThreadPool pool_;
-    FileWatch watcher_;
+    std::unique_ptr<FileWatch> watcher_ = FileWatch::create();
     QList<CalendarWatch> watches_;
     WatchPoll poll_;
     QList<Seen> seen_;  // while polling: what the look before saw of `watches_`

@@ -5,8 +5,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <sys/inotify.h>
-
 #include <ctime>
 
 LocalTimeZone::LocalTimeZone(Scheduler& scheduler, QString folder, QObject* parent)
@@ -19,7 +17,7 @@ LocalTimeZone::LocalTimeZone(Scheduler& scheduler, QString folder, QObject* pare
     follow();
     if (zone_.isEmpty()) return;
     // Only localtime and timezone count: the folder's other files change often.
-    watch_.onEvents = [this](const QList<FileWatch::Event>& events) {
+    watch_->onEvents = [this](const QList<FileWatch::Event>& events) {
         for (const FileWatch::Event& event : events) {
             if (event.name == u"localtime" || event.name == u"timezone" || event.watch < 0) return follow();
         }
@@ -30,7 +28,8 @@ LocalTimeZone::LocalTimeZone(Scheduler& scheduler, QString folder, QObject* pare
 bool LocalTimeZone::watch()
 {
     // A folder that cannot be watched for any other reason is not looked at either.
-    return watch_.add(folder_, IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ONLYDIR) >= 0 ||
+    return watch_->add(folder_, FileWatch::Change::created | FileWatch::Change::movedIn | FileWatch::Change::written,
+                       FileWatch::Option::onlyFolder) >= 0 ||
            !WatchPoll::isShortage(errno);
 }
 

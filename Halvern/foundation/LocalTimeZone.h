@@ -2,11 +2,13 @@
 
 #include "foundation/Scheduler.h"
 #include "foundation/WatchPoll.h"
-#include "platform/linux/FileWatch.h"
+#include "platform/FileWatch.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+
+#include <memory>
 
 // The local time zone, read once and then followed. Left alone, the C library and Qt look at
 // /etc/localtime again on every conversion to local time; with the zone's name in TZ both read
@@ -40,6 +42,6 @@ private:
 
     QString folder_;
     QByteArray zone_;
-    FileWatch watch_;
+    std::unique_ptr<FileWatch> watch_ = FileWatch::create();
     WatchPoll poll_;
 };

@@ -1,7 +1,7 @@
 #include "sensing/DownloadsMonitor.h"
 #include "foundation/Clock.h"
 #include "foundation/Publish.h"
-#include "platform/linux/FileWatch.h"
+#include "platform/FileWatch.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -118,7 +118,9 @@ DownloadsMonitor::DownloadsMonitor(Scheduler& scheduler, QString folder, QObject
     , scheduler_(scheduler)
     , folder_(folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) : std::move(folder))
     , poll_(
-          scheduler_, [this] { return watcher_->add(folder_, FileWatch::folderListing) >= 0; }, [this] { rescan(); })
+          scheduler_,
+          [this] { return watcher_->add(folder_, FileWatch::folderListing, FileWatch::Option::onlyFolder) >= 0; },
+          [this] { rescan(); })
 {
 }
 
@@ -129,9 +131,9 @@ void DownloadsMonitor::start()
     running_ = true;
     if (watcher_) return;
     if (folder_.isEmpty() || !QFileInfo(folder_).isDir()) return;
-    watcher_ = std::make_unique<FileWatch>();
+    watcher_ = FileWatch::create();
     watcher_->onEvents = [this](const QList<FileWatch::Event>&) { rescan(); };
-    if (watcher_->add(folder_, FileWatch::folderListing) < 0) {
+    if (watcher_->add(folder_, FileWatch::folderListing, FileWatch::Option::onlyFolder) < 0) {
         const int error = errno;
         if (!WatchPoll::isShortage(error)) {
             watcher_.reset();

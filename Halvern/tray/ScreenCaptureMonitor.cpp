@@ -12,14 +12,15 @@
 #include <algorithm>
 
 #include <fcntl.h>
-#include <sys/inotify.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcScreenCaptures, "com.ardwent.halvern.screencaptures")
 
 namespace {
 
-constexpr uint32_t kWatchedEvents = IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM;
+using Change = FileWatch::Change;
+constexpr FileWatch::Changes kArrivals = Change::created | Change::movedIn;
+constexpr FileWatch::Changes kWatchedEvents = kArrivals | Change::written | Change::deleted | Change::movedOut;
 
 bool startsWithAny(const QString& lowerName, std::initializer_list<const char*> prefixes)
 {
@@ -125,10 +126,10 @@ void ScreenCaptureMonitor::start()
 {
     if (isRunning()) return;
     running_ = true;
-    watch_.onEvents = [this](const QList<FileWatch::Event>& events) { readEvents(events); };
+    watch_->onEvents = [this](const QList<FileWatch::Event>& events) { readEvents(events); };
     wanted_ = resolveFolders(configuredFolder ? configuredFolder() : QString());
     watchFolders(true);
-    if (running_ && watch_.isEmpty() && !FileWatch::isAvailable())
+    if (running_ && watch_->isEmpty() && !watch_->isAvailable())
         qCWarning(lcScreenCaptures) << "cannot watch for screenshots: no inotify instance";
 }
 
@@ -142,10 +143,10 @@ void ScreenCaptureMonitor::watchFolders(bool atStart)
             // Told when a folder is made in its nearest existing parent; its own files never count.
             QString parent = QFileInfo(folder).absolutePath();
             while (!QFileInfo(parent).isDir() && parent != QDir::rootPath()) parent = QFileInfo(parent).absolutePath();
-            watch_.add(parent, IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
+            watch_->add(parent, kArrivals, FileWatch::Option::onlyFolder);
             continue;
         }
-        const int wd = watch_.add(folder, kWatchedEvents | IN_ONLYDIR);
+        const int wd = watch_->add(folder, kWatchedEvents, FileWatch::Option::onlyFolder);
         if (wd < 0) continue;  // unreadable: nothing to report from it
         folders_.insert(wd, folder);
         const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -165,7 +166,7 @@ void ScreenCaptureMonitor::stop()
 {
     if (!isRunning()) return;
     running_ = false;
-    watch_.clear();
+    watch_->clear();
     folders_.clear();
     wanted_.clear();
     seen_.clear();
@@ -176,8 +177,8 @@ void ScreenCaptureMonitor::stop()
 void ScreenCaptureMonitor::readEvents(const QList<FileWatch::Event>& events)
 {
     for (const FileWatch::Event& event : events) {
-        if (event.mask & IN_Q_OVERFLOW) qCWarning(lcScreenCaptures) << "missed folder events";
-        if (event.mask & IN_IGNORED) {
+        if (event.changes.testFlag(Change::overflow)) qCWarning(lcScreenCaptures) << "missed folder events";
+        if (event.changes.testFlag(Change::ended)) {
             // A folder removed ("rm -r") is waited for in its parent until it is made again.
             if (folders_.remove(event.watch)) {
                 watchFolders(false);
@@ -185,19 +186,19 @@ void ScreenCaptureMonitor::readEvents(const QList<FileWatch::Event>& events)
             }
             continue;
         }
-        if ((event.mask & IN_ISDIR) && (event.mask & (IN_CREATE | IN_MOVED_TO))) {
+        if (event.changes.testFlag(Change::isFolder) && (event.changes & kArrivals)) {
             // A folder was made: perhaps one that is waited for.
             watchFolders(false);
             if (!isRunning()) return;
             continue;
         }
         const auto folder = folders_.constFind(event.watch);
-        if (folder == folders_.cend() || event.name.isEmpty() || (event.mask & IN_ISDIR)) continue;
+        if (folder == folders_.cend() || event.name.isEmpty() || event.changes.testFlag(Change::isFolder)) continue;
         const QString path = *folder + u'/' + event.name;
-        if (event.mask & (IN_DELETE | IN_MOVED_FROM))
+        if (event.changes & (Change::deleted | Change::movedOut))
             fileLeft(path);
         else
-            fileArrived(path, event.mask & (IN_CLOSE_WRITE | IN_MOVED_TO));
+            fileArrived(path, bool(event.changes & (Change::written | Change::movedIn)));
         if (!isRunning()) return;  // stopped by a report
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/Scheduler.h"
-#include "platform/linux/FileWatch.h"
+#include "platform/FileWatch.h"
 #include "tray/TrayItem.h"
 
 #include <QHash>
@@ -67,7 +67,7 @@ private:
     void checkPendingRecordings();
 
     Scheduler& scheduler_;
-    FileWatch watch_;
+    std::unique_ptr<FileWatch> watch_ = FileWatch::create();
     bool running_ = false;
     QStringList wanted_;                        // the folders to watch, made or not
     QHash<int, QString> folders_;               // watch descriptor to folder

@@ -6,7 +6,6 @@
 #include <QTimer>
 
 #include <dirent.h>
-#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,8 +17,10 @@ Q_LOGGING_CATEGORY(lcVideoNodes, "com.ardwent.halvern.videonodes")
 
 namespace {
 
-constexpr std::uint32_t kFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
-constexpr std::uint32_t kNodeEvents = IN_OPEN | IN_CLOSE;
+constexpr FileWatch::Changes kFolderEvents =
+    FileWatch::Change::created | FileWatch::Change::deleted | FileWatch::Change::movedOut | FileWatch::Change::movedIn;
+constexpr FileWatch::Changes kNodeEvents =
+    FileWatch::Change::opened | FileWatch::Change::written | FileWatch::Change::closed;
 
 // video0, video12: the capture nodes; not video-foo or a bare "video".
 bool isVideoNode(const char* name)
@@ -61,7 +62,9 @@ bool VideoNodeUse::start()
     // /proc shows the descriptors' targets with symbolic links resolved.
     canonicalFolder_ = QFileInfo(folder_).canonicalFilePath().toLocal8Bit();
     errno = ENOENT;
-    if (!canonicalFolder_.isEmpty()) folderWatch_ = watch_.add(QString::fromLocal8Bit(canonicalFolder_), kFolderEvents);
+    if (!canonicalFolder_.isEmpty())
+        folderWatch_ =
+            watch_.add(QString::fromLocal8Bit(canonicalFolder_), kFolderEvents, FileWatch::Option::onlyFolder);
     if (folderWatch_ < 0) {
         if (!failureLogged_) {
             qCWarning(lcVideoNodes).noquote()
@@ -104,11 +107,11 @@ void VideoNodeUse::readEvents(const QList<FileWatch::Event>& events)
         } else if (event.watch == folderWatch_) {
             if (!event.name.isEmpty() && isVideoNode(QFile::encodeName(event.name).constData()))
                 nodesChanged = any = true;
-        } else if (event.mask & IN_IGNORED) {
+        } else if (event.changes.testFlag(FileWatch::Change::ended)) {
             nodeWatches_.erase(event.watch);
-        } else if (event.mask & kNodeEvents) {
+        } else if (event.changes & kNodeEvents) {
             any = true;
-            if (event.mask & IN_OPEN) opened = true;
+            if (event.changes.testFlag(FileWatch::Change::opened)) opened = true;
         }
     }
     if (!any) return;

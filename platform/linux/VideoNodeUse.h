@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/FileWatch.h"
+#include "platform/linux/InotifyFileWatch.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -47,7 +47,7 @@ private:
 
     QString folder_;
     QByteArray canonicalFolder_;
-    FileWatch watch_;
+    InotifyFileWatch watch_;
     bool running_ = false;
     int folderWatch_ = -1;
     QTimer* settle_ = nullptr;

@@ -2,7 +2,7 @@
 #include "agents/AgentSessions.h"
 #include "calendar/CalendarFileStore.h"
 #include "foundation/VirtualScheduler.h"
-#include "platform/linux/FileWatch.h"
+#include "platform/linux/InotifyFileWatch.h"
 #include "foundation/LocalTimeZone.h"
 #include "platform/linux/VideoNodeUse.h"
 #include "sensing/DownloadsMonitor.h"
@@ -28,7 +28,7 @@ TEST(AppFileWatches, EveryWatchOfTheAppSharesOneInotifyInstance)
         ASSERT_TRUE(QDir(home.path()).mkpath(folder));
     ASSERT_TRUE(QFile::link("/usr/share/zoneinfo/Europe/Berlin", home.filePath("etc/localtime")));
     VirtualScheduler scheduler;
-    const int before = FileWatch::processInstances();
+    const int before = InotifyFileWatch::processInstances();
 
     const std::optional<QByteArray> savedZone =
         qEnvironmentVariableIsSet("TZ") ? std::optional(qgetenv("TZ")) : std::nullopt;
@@ -53,7 +53,7 @@ TEST(AppFileWatches, EveryWatchOfTheAppSharesOneInotifyInstance)
         captures.configuredFolder = [&] { return home.filePath("Screenshots"); };
         captures.start();
 
-        EXPECT_EQ(FileWatch::processInstances(), before + 1);
+        EXPECT_EQ(InotifyFileWatch::processInstances(), before + 1);
     }
     if (savedZone) {
         qputenv("TZ", *savedZone);
@@ -61,5 +61,5 @@ TEST(AppFileWatches, EveryWatchOfTheAppSharesOneInotifyInstance)
         qunsetenv("TZ");
     }
     tzset();
-    EXPECT_EQ(FileWatch::processInstances(), before);
+    EXPECT_EQ(InotifyFileWatch::processInstances(), before);
 }

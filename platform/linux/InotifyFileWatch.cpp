@@ -1,4 +1,4 @@
-#include "platform/linux/FileWatch.h"
+#include "platform/linux/InotifyFileWatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcFileWatch, "com.ardwent.halvern.filewatch")
 
@@ -19,6 +20,18 @@ namespace {
 constexpr std::uint32_t kAlwaysTold = IN_IGNORED | IN_UNMOUNT | IN_Q_OVERFLOW;
 // The bits of a mask that name events (the rest are flags for adding).
 constexpr std::uint32_t kEvents = IN_ALL_EVENTS;
+
+// Each change and the inotify bits that tell of it.
+constexpr std::pair<FileWatch::Change, std::uint32_t> kBits[] = {
+    {FileWatch::Change::created, IN_CREATE},      {FileWatch::Change::modified, IN_MODIFY},
+    {FileWatch::Change::written, IN_CLOSE_WRITE}, {FileWatch::Change::closed, IN_CLOSE_NOWRITE},
+    {FileWatch::Change::opened, IN_OPEN},         {FileWatch::Change::attributes, IN_ATTRIB},
+    {FileWatch::Change::movedOut, IN_MOVED_FROM}, {FileWatch::Change::movedIn, IN_MOVED_TO},
+    {FileWatch::Change::deleted, IN_DELETE},      {FileWatch::Change::selfDeleted, IN_DELETE_SELF},
+    {FileWatch::Change::selfMoved, IN_MOVE_SELF}, {FileWatch::Change::ended, IN_IGNORED},
+    {FileWatch::Change::unmounted, IN_UNMOUNT},   {FileWatch::Change::overflow, IN_Q_OVERFLOW},
+    {FileWatch::Change::isFolder, IN_ISDIR},
+};
 
 }  // namespace
 
@@ -62,25 +75,25 @@ public:
         current_ = nullptr;
     }
 
-    static QList<FileWatch*>& owners()
+    static QList<InotifyFileWatch*>& owners()
     {
-        static QList<FileWatch*> all;
+        static QList<InotifyFileWatch*> all;
         return all;
     }
 
-    int add(FileWatch* owner, const QString& path, std::uint32_t mask)
+    int add(InotifyFileWatch* owner, const QString& path, std::uint32_t mask)
     {
         const QByteArray name = QFile::encodeName(path);
         const int wd = inotify_add_watch(fd_, name.constData(), (mask & ~IN_ONESHOT) | IN_MASK_ADD);
         if (wd < 0) return -1;
-        QList<FileWatch*>& owners = byWatch_[wd];
+        QList<InotifyFileWatch*>& owners = byWatch_[wd];
         if (!owners.contains(owner)) owners << owner;
         return wd;
     }
 
     // `owner` no longer wants `wd`: the kernel's watch goes with its last owner, else asks only
     // for what the others still want.
-    void remove(FileWatch* owner, int wd)
+    void remove(InotifyFileWatch* owner, int wd)
     {
         const auto found = byWatch_.find(wd);
         if (found == byWatch_.end()) return;
@@ -91,8 +104,8 @@ public:
             return;
         }
         std::uint32_t wanted = 0;
-        for (const FileWatch* other : std::as_const(*found)) wanted |= other->watches_.value(wd).mask;
-        const FileWatch* other = found->constFirst();
+        for (const InotifyFileWatch* other : std::as_const(*found)) wanted |= other->watches_.value(wd).mask;
+        const InotifyFileWatch* other = found->constFirst();
         const QByteArray name = QFile::encodeName(other->watches_.value(wd).path);
         // Without IN_MASK_ADD the kernel replaces the mask; a path that now leads elsewhere
         // gives another watch, which nobody wants.
@@ -112,8 +125,8 @@ private:
 
     void read()
     {
-        QHash<FileWatch*, QList<FileWatch::Event>> told;
-        QList<FileWatch*> order;
+        QHash<InotifyFileWatch*, QList<FileWatch::Event>> told;
+        QList<InotifyFileWatch*> order;
         QList<int> ended;
         alignas(inotify_event) char buffer[16 * 1024];
         for (;;) {
@@ -123,23 +136,23 @@ private:
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
                 offset += ssize_t(sizeof(inotify_event)) + event->len;
                 const QString name = event->len ? QFile::decodeName(event->name) : QString();
-                const auto tell = [&](FileWatch* owner, int watch) {
+                const auto tell = [&](InotifyFileWatch* owner, int watch) {
                     if (!told.contains(owner)) order << owner;
-                    told[owner].append({watch, event->mask, name});
+                    told[owner].append({watch, InotifyFileWatch::changesOf(event->mask), name});
                 };
                 if (event->mask & IN_Q_OVERFLOW) {
-                    for (FileWatch* owner : std::as_const(owners())) tell(owner, -1);
+                    for (InotifyFileWatch* owner : std::as_const(owners())) tell(owner, -1);
                     continue;
                 }
                 if (event->mask & IN_IGNORED) ended << event->wd;
-                for (FileWatch* owner : byWatch_.value(event->wd)) {
+                for (InotifyFileWatch* owner : byWatch_.value(event->wd)) {
                     const std::uint32_t wanted = owner->watches_.value(event->wd).mask & kEvents;
                     if ((event->mask & wanted) || (event->mask & kAlwaysTold)) tell(owner, event->wd);
                 }
             }
         }
         delivering_ = true;
-        for (FileWatch* owner : std::as_const(order)) {
+        for (InotifyFileWatch* owner : std::as_const(order)) {
             // An owner may end another (or itself) from its handler.
             if (!owners().contains(owner) || !owner->onEvents) continue;
             // A copy: the handler may end its own owner.
@@ -150,8 +163,8 @@ private:
         // A watch the kernel ended is no one's any more; its owners were told, and could still
         // name its path while they were.
         for (int wd : std::as_const(ended)) {
-            const QList<FileWatch*> holders = byWatch_.take(wd);
-            for (FileWatch* owner : holders) owner->watches_.remove(wd);
+            const QList<InotifyFileWatch*> holders = byWatch_.take(wd);
+            for (InotifyFileWatch* owner : holders) owner->watches_.remove(wd);
         }
         if (closeWhenDone_) {
             closeWhenDone_ = false;
@@ -164,26 +177,25 @@ private:
 
     int fd_;
     QSocketNotifier notifier_;
-    QHash<int, QList<FileWatch*>> byWatch_;
+    QHash<int, QList<InotifyFileWatch*>> byWatch_;
     bool delivering_ = false;
     bool closeWhenDone_ = false;
 };
 
-FileWatch::FileWatch(QObject* parent)
-    : QObject(parent)
-{
-    FileWatchInstance::owners() << this;
-}
+std::unique_ptr<FileWatch> FileWatch::create() { return std::make_unique<InotifyFileWatch>(); }
 
-FileWatch::~FileWatch()
+InotifyFileWatch::InotifyFileWatch() { FileWatchInstance::owners() << this; }
+
+InotifyFileWatch::~InotifyFileWatch()
 {
     clear();
     FileWatchInstance::owners().removeAll(this);
     FileWatchInstance::release();
 }
 
-int FileWatch::add(const QString& path, std::uint32_t mask)
+int InotifyFileWatch::add(const QString& path, Changes changes, Options options)
 {
+    const std::uint32_t mask = maskOf(changes, options);
     FileWatchInstance* instance = FileWatchInstance::open();
     if (!instance) {
         errno = EMFILE;
@@ -197,22 +209,41 @@ int FileWatch::add(const QString& path, std::uint32_t mask)
     return watch;
 }
 
-void FileWatch::remove(int watch)
+void InotifyFileWatch::remove(int watch)
 {
     if (!watches_.contains(watch)) return;
     watches_.remove(watch);
     if (FileWatchInstance* instance = FileWatchInstance::get()) instance->remove(this, watch);
 }
 
-void FileWatch::clear()
+void InotifyFileWatch::clear()
 {
     const QList<int> watches = watches_.keys();
     for (int watch : watches) remove(watch);
 }
 
-bool FileWatch::isAvailable() { return FileWatchInstance::get() != nullptr; }
+bool InotifyFileWatch::isAvailable() const { return FileWatchInstance::get() != nullptr; }
 
-int FileWatch::processInstances()
+std::uint32_t InotifyFileWatch::maskOf(Changes changes, Options options)
+{
+    std::uint32_t mask = 0;
+    for (const auto& [change, bits] : kBits)
+        if (changes.testFlag(change)) mask |= bits;
+    mask &= kEvents;  // what comes whatever was asked is not asked for
+    if (options.testFlag(Option::onlyFolder)) mask |= IN_ONLYDIR;
+    if (options.testFlag(Option::noFollow)) mask |= IN_DONT_FOLLOW;
+    return mask;
+}
+
+FileWatch::Changes InotifyFileWatch::changesOf(std::uint32_t mask)
+{
+    Changes changes;
+    for (const auto& [change, bits] : kBits)
+        if (mask & bits) changes |= change;
+    return changes;
+}
+
+int InotifyFileWatch::processInstances()
 {
     int count = 0;
     const QDir fds(QStringLiteral("/proc/self/fd"));

@@ -1,4 +1,4 @@
-#include "platform/linux/FileWatch.h"
+#include "platform/linux/InotifyFileWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/inotify.h>
 #include <sys/resource.h>
 
 #include <cerrno>
@@ -22,12 +21,13 @@ struct Told {
     {
         watch.onEvents = [this, &watch](const QList<FileWatch::Event>& events) {
             for (const FileWatch::Event& event : events) {
-                QString what = event.mask & IN_CREATE    ? "create"
-                               : event.mask & IN_DELETE  ? "delete"
-                               : event.mask & IN_IGNORED ? "ignored"
-                                                         : "other";
+                using Change = FileWatch::Change;
+                QString what = event.changes.testFlag(Change::created)   ? "create"
+                               : event.changes.testFlag(Change::deleted) ? "delete"
+                               : event.changes.testFlag(Change::ended)   ? "ignored"
+                                                                         : "other";
                 lines << what + u' ' + event.name;
-                if (event.mask & IN_IGNORED) pathWhenIgnored = watch.path(event.watch);
+                if (event.changes.testFlag(FileWatch::Change::ended)) pathWhenIgnored = watch.path(event.watch);
             }
         };
     }
@@ -43,20 +43,20 @@ bool touch(const QString& path)
 
 }  // namespace
 
-TEST(FileWatch, OwnersShareOneInstanceAndAreEachToldOnlyWhatTheyAskedFor)
+TEST(InotifyFileWatch, OwnersShareOneInstanceAndAreEachToldOnlyWhatTheyAskedFor)
 {
     QTemporaryDir folder;
-    const int before = FileWatch::processInstances();
+    const int before = InotifyFileWatch::processInstances();
     {
-        FileWatch creations;
-        FileWatch deletions;
+        InotifyFileWatch creations;
+        InotifyFileWatch deletions;
         Told createsTold(creations);
         Told deletesTold(deletions);
-        const int created = creations.add(folder.path(), IN_CREATE | IN_ONLYDIR);
-        const int deleted = deletions.add(folder.path(), IN_DELETE | IN_ONLYDIR);
+        const int created = creations.add(folder.path(), FileWatch::Change::created, FileWatch::Option::onlyFolder);
+        const int deleted = deletions.add(folder.path(), FileWatch::Change::deleted, FileWatch::Option::onlyFolder);
         ASSERT_GE(created, 0);
         EXPECT_EQ(deleted, created) << "one folder, one kernel watch";
-        EXPECT_EQ(FileWatch::processInstances(), before + 1);
+        EXPECT_EQ(InotifyFileWatch::processInstances(), before + 1);
 
         ASSERT_TRUE(touch(folder.filePath("a")));
         ASSERT_TRUE(QFile::remove(folder.filePath("a")));
@@ -73,28 +73,28 @@ TEST(FileWatch, OwnersShareOneInstanceAndAreEachToldOnlyWhatTheyAskedFor)
         EXPECT_EQ(createsTold.lines, QStringList{"create a"});
         EXPECT_EQ(deletesTold.lines.last(), "delete b");
     }
-    EXPECT_EQ(FileWatch::processInstances(), before) << "the last owner closes the instance";
+    EXPECT_EQ(InotifyFileWatch::processInstances(), before) << "the last owner closes the instance";
 }
 
-TEST(FileWatch, AFolderThatGoesEndsItsWatchAfterItsOwnerWasTold)
+TEST(InotifyFileWatch, AFolderThatGoesEndsItsWatchAfterItsOwnerWasTold)
 {
     QTemporaryDir parent;
     const QString folder = parent.filePath("calendars");
     ASSERT_TRUE(QDir().mkpath(folder));
-    FileWatch watch;
+    InotifyFileWatch watch;
     Told told(watch);
-    const int id = watch.add(folder, IN_CREATE | IN_ONLYDIR);
+    const int id = watch.add(folder, FileWatch::Change::created, FileWatch::Option::onlyFolder);
     ASSERT_GE(id, 0);
 
     ASSERT_TRUE(QDir(folder).removeRecursively());
     ASSERT_TRUE(QTest::qWaitFor([&] { return told.lines.contains("ignored "); }, kWaitMs));
     EXPECT_EQ(told.pathWhenIgnored, folder) << "the path is still named while the owner is told";
     EXPECT_TRUE(watch.isEmpty());
-    EXPECT_LT(watch.add(parent.filePath("missing"), IN_CREATE | IN_ONLYDIR), 0);
+    EXPECT_LT(watch.add(parent.filePath("missing"), FileWatch::Change::created, FileWatch::Option::onlyFolder), 0);
     EXPECT_EQ(errno, ENOENT);
 }
 
-TEST(FileWatch, WithoutAnInstanceAddsFailAndTheNextAddTakesOne)
+TEST(InotifyFileWatch, WithoutAnInstanceAddsFailAndTheNextAddTakesOne)
 {
 #if defined(__SANITIZE_ADDRESS__)
     // The undefined-behaviour checker looks at the type of each object called through a pipe,
@@ -102,19 +102,19 @@ TEST(FileWatch, WithoutAnInstanceAddsFailAndTheNextAddTakesOne)
     GTEST_SKIP() << "the sanitizers' checks need descriptors of their own";
 #endif
     QTemporaryDir folder;
-    FileWatch watch;
+    InotifyFileWatch watch;
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit none = saved;
     none.rlim_cur = 0;  // no descriptor can be opened: as when the user's instances are all taken
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
-    const int failed = watch.add(folder.path(), IN_CREATE);
+    const int failed = watch.add(folder.path(), FileWatch::Change::created);
     const int error = errno;
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
     EXPECT_LT(failed, 0);
     EXPECT_EQ(error, EMFILE);
-    EXPECT_FALSE(FileWatch::isAvailable());
+    EXPECT_FALSE(watch.isAvailable());
 
-    EXPECT_GE(watch.add(folder.path(), IN_CREATE), 0);
-    EXPECT_TRUE(FileWatch::isAvailable());
+    EXPECT_GE(watch.add(folder.path(), FileWatch::Change::created), 0);
+    EXPECT_TRUE(watch.isAvailable());
 }
