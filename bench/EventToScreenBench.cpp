@@ -6,7 +6,7 @@
 #include "foundation/AppSettings.h"
 #include "foundation/Scheduler.h"
 #include "foundation/SettingsStore.h"
-#include "platform/linux/LoginItem.h"
+#include "platform/linux/AutostartEntry.h"
 #include "platform/SecretStore.h"
 #include "platform/fakes/FakeSecretStore.h"
 #include "platform/SessionEvents.h"
@@ -136,7 +136,7 @@ private:
 
     QTemporaryDir dir_;
     FakeSecretStore secrets_;
-    LoginItem loginItem_;
+    AutostartEntry loginItem_;
     AppSettings settings_;
     SettingsStore state_;
     RealScheduler scheduler_;

@@ -6,7 +6,7 @@
 #include "foundation/AppSettings.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/SettingsIni.h"
-#include "platform/linux/LoginItem.h"
+#include "platform/linux/AutostartEntry.h"
 #include "platform/SecretStore.h"
 #include "platform/fakes/FakeSecretStore.h"
 
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     }
     FakeSecretStore secrets;
-    const LoginItem loginItem(folder->filePath(QStringLiteral("autostart")));
+    const AutostartEntry loginItem(folder->filePath(QStringLiteral("autostart")));
     AppSettings settings(SettingsFile::open(path), secrets, loginItem);
 
     const QMetaObject* meta = settings.metaObject();

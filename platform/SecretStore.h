@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -31,4 +32,7 @@ public:
     [[nodiscard]] virtual std::optional<QString> write(const QString& service, const QString& account,
                                                        const QString& value) = 0;
     [[nodiscard]] virtual std::optional<QString> remove(const QString& service, const QString& account) = 0;
+
+    // The desktop's Secret Service: the user's login keyring.
+    static std::unique_ptr<SecretStore> create();
 };

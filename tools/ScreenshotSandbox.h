@@ -2,7 +2,7 @@
 
 #include "core/AppModel.h"
 #include "foundation/AppSettings.h"
-#include "platform/linux/LoginItem.h"
+#include "platform/linux/AutostartEntry.h"
 #include "platform/SecretStore.h"
 #include "platform/fakes/FakeSecretStore.h"
 
@@ -17,7 +17,7 @@ struct ScreenshotSandbox {
 
     QTemporaryDir dir;
     FakeSecretStore secrets;
-    const LoginItem loginItem;
+    const AutostartEntry loginItem;
     AppSettings settings;
     SettingsStore state;
     AppModel::Platform platform;

@@ -66,8 +66,6 @@ RANK, OPEN = read_layers()
 # Services that still include a backend directly, until each reaches it through an interface of
 # the platform root. The list only shrinks.
 BACKEND_INCLUDES_TO_MOVE = {
-    ("Halvern/foundation/AppSettings.cpp", "platform/linux/LoginItem.h"),
-    ("Halvern/foundation/AppSettings.cpp", "platform/linux/LibSecretStore.h"),
     ("Halvern/notifications/AppIconProvider.cpp", "platform/linux/DesktopEntries.h"),
     ("Halvern/notifications/QuickReplyEngine.cpp", "platform/linux/DesktopEntries.h"),
     ("Halvern/shell/agents/AgentViews.cpp", "platform/linux/DesktopEntries.h"),

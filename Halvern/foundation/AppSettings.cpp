@@ -1,9 +1,8 @@
 #include "foundation/AppSettings.h"
 
 #include "foundation/SettingsFile.h"
-#include "platform/linux/LoginItem.h"
+#include "platform/LoginItem.h"
 #include "platform/SecretStore.h"
-#include "platform/linux/LibSecretStore.h"
 
 #include <QLoggingCategory>
 #include <QStandardPaths>
@@ -235,9 +234,9 @@ AppSettings::AppSettings(std::unique_ptr<SettingsStore> defaults, SecretStore& s
 
 AppSettings& AppSettings::shared()
 {
-    static LibSecretStore secrets;
-    static const LoginItem loginItem(LoginItem::standardFolder());
-    static AppSettings settings(standardDefaults(), secrets, loginItem);
+    static const std::unique_ptr<SecretStore> secrets = SecretStore::create();
+    static const std::unique_ptr<LoginItem> loginItem = LoginItem::create();
+    static AppSettings settings(standardDefaults(), *secrets, *loginItem);
     return settings;
 }
 

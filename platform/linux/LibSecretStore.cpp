@@ -46,6 +46,8 @@ QString messageOf(const GError* error, const char* fallback)
 
 }  // namespace
 
+std::unique_ptr<SecretStore> SecretStore::create() { return std::make_unique<LibSecretStore>(); }
+
 SecretLookup LibSecretStore::read(const QString& service, const QString& account)
 {
     GError* rawError = nullptr;

@@ -1,5 +1,5 @@
 #include "foundation/AppSettings.h"
-#include "platform/linux/LoginItem.h"
+#include "platform/linux/AutostartEntry.h"
 #include "platform/SecretStore.h"
 #include "platform/fakes/FakeSecretStore.h"
 
@@ -173,7 +173,7 @@ protected:
 
     QTemporaryDir dir;
     FakeSecretStore secrets;
-    LoginItem loginItem{dir.filePath(QStringLiteral("autostart"))};
+    AutostartEntry loginItem{dir.filePath(QStringLiteral("autostart"))};
     int copies = 0;
 
     std::unique_ptr<AppSettings> openFile(const QString& path)
@@ -527,7 +527,7 @@ TEST_F(AppSettingsTest, FailedLaunchAtLoginChangeShowsTheRealStateAndTheMessage)
     // The autostart folder cannot be created where a file is in the way.
     QFile blocker(dir.filePath("blocked"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    const LoginItem blockedItem(blocker.fileName() + "/autostart");
+    const AutostartEntry blockedItem(blocker.fileName() + "/autostart");
     AppSettings settings(std::make_unique<SettingsStore>(settingsPath()), secrets, blockedItem);
 
     settings.setLaunchAtLogin(true);
@@ -535,7 +535,7 @@ TEST_F(AppSettingsTest, FailedLaunchAtLoginChangeShowsTheRealStateAndTheMessage)
     EXPECT_FALSE(settings.launchAtLoginError().isEmpty());
 
     // A later success clears the message.
-    const LoginItem workingItem(dir.filePath("autostart"));
+    const AutostartEntry workingItem(dir.filePath("autostart"));
     AppSettings working(std::make_unique<SettingsStore>(settingsPath()), secrets, workingItem);
     working.setLaunchAtLogin(true);
     EXPECT_TRUE(working.launchAtLogin());

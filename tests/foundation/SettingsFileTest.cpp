@@ -1,6 +1,6 @@
 #include "foundation/AppSettings.h"
 #include "foundation/SettingsFile.h"
-#include "platform/linux/LoginItem.h"
+#include "platform/linux/AutostartEntry.h"
 #include "platform/SecretStore.h"
 #include "platform/fakes/FakeSecretStore.h"
 #include "support/FifoWatchdog.h"
@@ -106,7 +106,7 @@ protected:
 
     QTemporaryDir dir;
     FakeSecretStore secrets;
-    LoginItem loginItem{dir.filePath(QStringLiteral("autostart"))};
+    AutostartEntry loginItem{dir.filePath(QStringLiteral("autostart"))};
 };
 
 // A file Lumeva cannot parse, or cannot read at all, is kept as it is: the store starts from

@@ -6,7 +6,7 @@
 //                                    ends, saving on the way out
 #include "foundation/AppSettings.h"
 #include "foundation/SettingsFile.h"
-#include "platform/linux/LoginItem.h"
+#include "platform/linux/AutostartEntry.h"
 #include "platform/SecretStore.h"
 #include "platform/fakes/FakeSecretStore.h"
 
@@ -22,7 +22,7 @@ int main(int argc, char* argv[])
     if (arguments.size() != 3) return 2;
     const QString path = arguments.at(2);
     FakeSecretStore secrets;
-    const LoginItem loginItem(QFileInfo(path).absolutePath() + QStringLiteral("/autostart"));
+    const AutostartEntry loginItem(QFileInfo(path).absolutePath() + QStringLiteral("/autostart"));
     AppSettings settings(SettingsFile::open(path), secrets, loginItem);
 
     if (arguments.at(1) == QLatin1String("write-loop")) {

@@ -244,7 +244,7 @@ TEST_F(FeaturePagesTest, GeneralPageShowsALoginItemFailureInTheRowsHelp)
     // The autostart folder cannot be created where a file is in the way.
     QFile blocker(harness.dir.filePath("blocked"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    const LoginItem blocked(blocker.fileName() + "/autostart");
+    const AutostartEntry blocked(blocker.fileName() + "/autostart");
     AppSettings blockedSettings(std::make_unique<SettingsStore>(harness.dir.filePath("other.ini")), harness.secrets,
                                 blocked);
     SettingsContext blockedContext{harness.model, blockedSettings};

@@ -2,7 +2,7 @@
 
 #include "foundation/AppSettings.h"
 #include "foundation/VirtualScheduler.h"
-#include "platform/linux/LoginItem.h"
+#include "platform/linux/AutostartEntry.h"
 #include "platform/SecretStore.h"
 #include "platform/fakes/FakeSecretStore.h"
 
@@ -20,7 +20,7 @@ struct SettingsFixture {
 
     QTemporaryDir dir;
     FakeSecretStore secrets;
-    LoginItem loginItem;
+    AutostartEntry loginItem;
     AppSettings settings;
     VirtualScheduler scheduler;
 };

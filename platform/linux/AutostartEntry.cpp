@@ -1,4 +1,4 @@
-#include "platform/linux/LoginItem.h"
+#include "platform/linux/AutostartEntry.h"
 
 #include "platform/DesktopEntryValues.h"
 #include "platform/LocalFile.h"
@@ -42,7 +42,12 @@ QString installedEntry(const QString& dataFolder)
 
 }  // namespace
 
-LoginItem::LoginItem(QString autostartFolder, QString executable, std::optional<QStringList> dataFolders)
+std::unique_ptr<LoginItem> LoginItem::create()
+{
+    return std::make_unique<AutostartEntry>(AutostartEntry::standardFolder());
+}
+
+AutostartEntry::AutostartEntry(QString autostartFolder, QString executable, std::optional<QStringList> dataFolders)
     : folder_(std::move(autostartFolder))
     , executable_(executable.isEmpty() ? QCoreApplication::applicationFilePath() : std::move(executable))
     , dataFolders_(dataFolders ? std::move(*dataFolders)
@@ -50,7 +55,7 @@ LoginItem::LoginItem(QString autostartFolder, QString executable, std::optional<
 {
 }
 
-QString LoginItem::program() const
+QString AutostartEntry::program() const
 {
     // Installed, a program sits in <prefix>/bin with the menu's entry in <prefix>/share.
     const QString ownPrefix = QFileInfo(executable_).absoluteDir().filePath(QStringLiteral("../share"));
@@ -63,7 +68,7 @@ QString LoginItem::program() const
     return executable_;
 }
 
-QString LoginItem::standardFolder()
+QString AutostartEntry::standardFolder()
 {
     QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     // The base directory specification ignores a relative path here.
@@ -71,15 +76,15 @@ QString LoginItem::standardFolder()
     return configHome + "/autostart";
 }
 
-QString LoginItem::entryPath() const { return QDir(folder_).filePath(entryName); }
+QString AutostartEntry::entryPath() const { return QDir(folder_).filePath(entryName); }
 
-bool LoginItem::isEnabled() const
+bool AutostartEntry::isEnabled() const
 {
     const UserFile::Reading entry = UserFile::read(entryPath(), maxEntryBytes);
     return entry.state == UserFile::Reading::State::read && !isHidden(entry.bytes);
 }
 
-std::optional<QString> LoginItem::registerItem() const
+std::optional<QString> AutostartEntry::registerItem() const
 {
     if (UserFile::makeFolder(folder_)) {
         return QCoreApplication::translate("LoginItem", "Could not create the autostart folder %1.").arg(folder_);
@@ -97,7 +102,7 @@ std::optional<QString> LoginItem::registerItem() const
     return QCoreApplication::translate("LoginItem", "Could not write the autostart entry (%1).").arg(*error);
 }
 
-std::optional<QString> LoginItem::unregisterItem() const
+std::optional<QString> AutostartEntry::unregisterItem() const
 {
     QFile entry(entryPath());
     if (!entry.exists() || entry.remove()) return std::nullopt;

@@ -1,4 +1,4 @@
-#include "platform/linux/LoginItem.h"
+#include "platform/linux/AutostartEntry.h"
 
 #include "platform/DesktopEntryValues.h"
 
@@ -27,10 +27,10 @@ void writeFile(const QString& path, const QByteArray& text)
     file.write(text);
 }
 
-TEST(LoginItem, RegisteringWritesAnAutostartEntryAndUnregisteringRemovesIt)
+TEST(AutostartEntry, RegisteringWritesAnAutostartEntryAndUnregisteringRemovesIt)
 {
     QTemporaryDir dir;
-    const LoginItem item(dir.filePath("config/autostart"), "/opt/lumeva/bin/lumeva", QStringList{});
+    const AutostartEntry item(dir.filePath("config/autostart"), "/opt/lumeva/bin/lumeva", QStringList{});
     EXPECT_FALSE(item.isEnabled());
 
     ASSERT_EQ(item.registerItem(), std::nullopt);
@@ -46,10 +46,10 @@ TEST(LoginItem, RegisteringWritesAnAutostartEntryAndUnregisteringRemovesIt)
     EXPECT_EQ(item.unregisterItem(), std::nullopt) << "nothing to remove is no failure";
 }
 
-TEST(LoginItem, ExecLineQuotesAndEscapesTheProgramPath)
+TEST(AutostartEntry, ExecLineQuotesAndEscapesTheProgramPath)
 {
     QTemporaryDir dir;
-    const LoginItem item(dir.path(), R"(/opt/My Apps/$HOME "100%"\lumeva)", QStringList{});
+    const AutostartEntry item(dir.path(), R"(/opt/My Apps/$HOME "100%"\lumeva)", QStringList{});
     ASSERT_EQ(item.registerItem(), std::nullopt);
     // Inside quotes $, " and \ get a backslash, % doubles, then every backslash of the value doubles.
     EXPECT_TRUE(readAll(item.entryPath()).contains(R"(Exec="/opt/My Apps/\\$HOME \\"100%%\\"\\\\lumeva")"))
@@ -86,14 +86,14 @@ QString install(const QString& prefix, bool runnable = true)
 }
 
 // What the autostart entry starts.
-QString started(const LoginItem& item)
+QString started(const AutostartEntry& item)
 {
     return DesktopEntryValues::execProgram(readAll(item.entryPath())).value_or(QStringLiteral("(none)"));
 }
 
 // The entry starts the installed program where there is one, so that it outlives the clone it
 // was switched on from.
-TEST(LoginItem, TheEntryStartsTheInstalledProgram)
+TEST(AutostartEntry, TheEntryStartsTheInstalledProgram)
 {
     QTemporaryDir dir;
     const QString build = makeProgram(dir.filePath("clone/build/Halvern/lumeva"));
@@ -120,7 +120,7 @@ TEST(LoginItem, TheEntryStartsTheInstalledProgram)
         {"an entry whose program is gone", build, {dir.filePath("removed/share")}, build},
     };
     for (const Case& c : cases) {
-        const LoginItem item(dir.filePath("autostart"), c.running, c.dataFolders);
+        const AutostartEntry item(dir.filePath("autostart"), c.running, c.dataFolders);
         EXPECT_EQ(item.program(), c.started) << c.what;
         ASSERT_EQ(item.registerItem(), std::nullopt) << c.what;
         EXPECT_EQ(started(item), c.started) << c.what;
@@ -128,12 +128,12 @@ TEST(LoginItem, TheEntryStartsTheInstalledProgram)
 }
 
 // Switched on from the clone, then installed: switching it on again rewrites the entry.
-TEST(LoginItem, RegisteringAgainAfterAnInstallRewritesTheEntry)
+TEST(AutostartEntry, RegisteringAgainAfterAnInstallRewritesTheEntry)
 {
     QTemporaryDir dir;
     const QString build = makeProgram(dir.filePath("clone/build/Halvern/lumeva"));
     const QString data = dir.filePath("home/.local/share");
-    const LoginItem item(dir.filePath("autostart"), build, QStringList{data});
+    const AutostartEntry item(dir.filePath("autostart"), build, QStringList{data});
     ASSERT_EQ(item.registerItem(), std::nullopt);
     EXPECT_EQ(started(item), build);
 
@@ -143,7 +143,7 @@ TEST(LoginItem, RegisteringAgainAfterAnInstallRewritesTheEntry)
     EXPECT_EQ(started(item), installed);
 }
 
-TEST(LoginItem, AHiddenEntryIsNotEnabled)
+TEST(AutostartEntry, AHiddenEntryIsNotEnabled)
 {
     const std::vector<std::pair<QByteArray, bool>> cases = {
         {"[Desktop Entry]\nExec=lumeva\n", true},
@@ -154,38 +154,38 @@ TEST(LoginItem, AHiddenEntryIsNotEnabled)
     };
     for (const auto& [entry, enabled] : cases) {
         QTemporaryDir dir;
-        const LoginItem item(dir.path());
+        const AutostartEntry item(dir.path());
         writeFile(item.entryPath(), entry);
         EXPECT_EQ(item.isEnabled(), enabled) << entry.constData();
     }
 }
 
-TEST(LoginItem, FailuresComeBackAsMessages)
+TEST(AutostartEntry, FailuresComeBackAsMessages)
 {
     QTemporaryDir dir;
     writeFile(dir.filePath("file"), "in the way");
-    const LoginItem blocked(dir.filePath("file/autostart"));
+    const AutostartEntry blocked(dir.filePath("file/autostart"));
     const std::optional<QString> registerFailure = blocked.registerItem();
     ASSERT_TRUE(registerFailure);
     EXPECT_TRUE(registerFailure->contains(dir.filePath("file/autostart"))) << registerFailure->toStdString();
     EXPECT_FALSE(blocked.isEnabled());
 
     // An entry that cannot be removed (here a folder with something in it) stays.
-    const LoginItem stuck(dir.path());
+    const AutostartEntry stuck(dir.path());
     ASSERT_TRUE(QDir(dir.path()).mkpath("lumeva.desktop/inside"));
     EXPECT_TRUE(stuck.unregisterItem());
     EXPECT_TRUE(QFile::exists(stuck.entryPath()));
 }
 
-TEST(LoginItem, StandardFolderFollowsXdgConfigHome)
+TEST(AutostartEntry, StandardFolderFollowsXdgConfigHome)
 {
     const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", "/srv/config");
-    EXPECT_EQ(LoginItem::standardFolder(), "/srv/config/autostart");
+    EXPECT_EQ(AutostartEntry::standardFolder(), "/srv/config/autostart");
     qputenv("XDG_CONFIG_HOME", "relative/config");
-    EXPECT_EQ(LoginItem::standardFolder(), QDir::homePath() + "/.config/autostart");
+    EXPECT_EQ(AutostartEntry::standardFolder(), QDir::homePath() + "/.config/autostart");
     qunsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(LoginItem::standardFolder(), QDir::homePath() + "/.config/autostart");
+    EXPECT_EQ(AutostartEntry::standardFolder(), QDir::homePath() + "/.config/autostart");
     if (!saved.isNull()) qputenv("XDG_CONFIG_HOME", saved);
 }
 
