@@ -63,15 +63,6 @@ def read_layers():
 
 RANK, OPEN = read_layers()
 
-# Services that still include a backend directly, until each reaches it through an interface of
-# the platform root. The list only shrinks.
-BACKEND_INCLUDES_TO_MOVE = {
-    ("Halvern/notifications/AppIconProvider.cpp", "platform/linux/DesktopEntries.h"),
-    ("Halvern/notifications/QuickReplyEngine.cpp", "platform/linux/DesktopEntries.h"),
-    ("Halvern/shell/agents/AgentViews.cpp", "platform/linux/DesktopEntries.h"),
-    ("Halvern/skins/BrowserBookmarks.cpp", "platform/linux/DesktopEntries.h"),
-    ("Halvern/skins/FrontmostAppMonitor.cpp", "platform/linux/DesktopEntries.h"),
-}
 FEATURES = RANK["shell/agents"]
 BACKENDS = {"platform/x11", "platform/pulse", "platform/linux", "platform/eds"}
 
@@ -132,8 +123,7 @@ def judge(including, quote, written, exists):
             return f"{room} is a room the layer table of tools/check-layers.py does not place"
     if source == "platform" and target in BACKENDS:
         return f"the platform root holds interfaces, their Unavailable answers and pure parsers: it includes no backend ({target})"
-    if (target in BACKENDS and not source.startswith("platform") and source not in ("app", "fakes")
-            and (including, found) not in BACKEND_INCLUDES_TO_MOVE):
+    if target in BACKENDS and not source.startswith("platform") and source not in ("app", "fakes"):
         return f"only the platform and the app's wiring include a backend ({target}): use its interface"
     if source == "shell/kit" and RANK[target] == FEATURES:
         return f"the kit includes no feature ({target})"

@@ -1,6 +1,6 @@
 #include "notifications/AppIconProvider.h"
 
-#include "platform/linux/DesktopEntries.h"
+#include "platform/DesktopEntries.h"
 #include "platform/LocalFile.h"
 
 #include <QBuffer>
@@ -113,7 +113,7 @@ std::optional<QImage> AppIconProvider::icon(const QString& bundleID, const QStri
     if (key.isEmpty()) return std::nullopt;
     if (const auto cached = cache.constFind(key); cached != cache.constEnd()) return *cached;
 
-    const std::optional<DesktopEntry> entry = DesktopEntries::forApp(bundleID, appName);
+    const std::optional<DesktopEntry> entry = DesktopEntries::installed().forApp(bundleID, appName);
     if (!entry || entry->icon.isEmpty()) return std::nullopt;
     const qreal pixelRatio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
     const int side = qRound(kIconPoints * pixelRatio);

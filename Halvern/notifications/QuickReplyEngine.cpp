@@ -1,6 +1,6 @@
 #include "notifications/QuickReplyEngine.h"
 
-#include "platform/linux/DesktopEntries.h"
+#include "platform/DesktopEntries.h"
 
 QuickReplyEngine::QuickReplyEngine()
     : QuickReplyEngine(ViaBanner{})
@@ -25,7 +25,7 @@ QuickReplyEngine::AppLaunch QuickReplyEngine::openApp(const IslandNotification& 
 
 QuickReplyEngine::AppLaunch QuickReplyEngine::launchInstalledApp(const QString& bundleID, const QString& appName)
 {
-    const std::optional<DesktopEntry> entry = DesktopEntries::forApp(bundleID, appName);
+    const std::optional<DesktopEntry> entry = DesktopEntries::installed().forApp(bundleID, appName);
     if (!entry) return AppLaunch::notInstalled;
-    return DesktopEntries::launch(entry->id) ? AppLaunch::started : AppLaunch::failed;
+    return DesktopEntries::installed().launch(entry->id) ? AppLaunch::started : AppLaunch::failed;
 }

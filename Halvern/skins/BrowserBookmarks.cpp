@@ -1,7 +1,7 @@
 #include "skins/BrowserBookmarks.h"
 
 #include "platform/AccessibleApps.h"
-#include "platform/linux/DesktopEntries.h"
+#include "platform/DesktopEntries.h"
 #include "platform/LocalFile.h"
 #include "skins/BrowserKeys.h"
 
@@ -348,8 +348,8 @@ BrowserBookmarks::BrowserBookmarks(BrowserKeys* keys, Scheduler& scheduler, Desk
 {
     if (!desktop_.openInBrowser) {
         desktop_.openInBrowser = [](const QString& bundleID, const QString& name, const QString& url) {
-            const std::optional<DesktopEntry> entry = DesktopEntries::forApp(bundleID, name);
-            return entry && DesktopEntries::launch(entry->id, {url});
+            const std::optional<DesktopEntry> entry = DesktopEntries::installed().forApp(bundleID, name);
+            return entry && DesktopEntries::installed().launch(entry->id, {url});
         };
     }
     if (!desktop_.openWithDefault) {

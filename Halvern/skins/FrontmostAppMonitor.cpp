@@ -2,7 +2,7 @@
 
 #include "foundation/Publish.h"
 #include "platform/AccessibleApps.h"
-#include "platform/linux/DesktopEntries.h"
+#include "platform/DesktopEntries.h"
 #include "skins/ScriptedBrowser.h"
 #include "skins/SkinCatalog.h"
 
@@ -26,7 +26,7 @@ std::optional<FrontmostAppMonitor::ResolvedApp> FrontmostAppMonitor::resolveByDe
     const WindowIdentity& identity)
 {
     if (identity.wmClass.isEmpty() && identity.wmInstance.isEmpty()) return std::nullopt;
-    const DesktopEntries::WindowApp app = DesktopEntries::identify(identity.wmClass, identity.wmInstance);
+    const DesktopEntries::WindowApp app = DesktopEntries::installed().identify(identity.wmClass, identity.wmInstance);
     if (app.bundleID.isEmpty()) return std::nullopt;
     return ResolvedApp{app.bundleID, app.name};
 }

@@ -1,7 +1,7 @@
 #include "InstalledApps.h"
 
 #include "notifications/AppIconProvider.h"
-#include "platform/linux/DesktopEntries.h"
+#include "platform/DesktopEntries.h"
 #include "skins/FrontmostAppMonitor.h"
 #include "shell/kit/AppTint.h"
 #include "tray/TrayStore.h"
@@ -29,29 +29,33 @@ TEST(DesktopEntries, FindsEntriesByIdNameAndWindowClass)
         const char* expected;
     };
     const Case cases[] = {
-        {"id", DesktopEntries::byId(QStringLiteral("google-chrome")), "google-chrome"},
-        {"id with suffix", DesktopEntries::byId(QStringLiteral("org.example.Editor.desktop")), "org.example.Editor"},
-        {"unknown id", DesktopEntries::byId(QStringLiteral("org.example.Nothing")), "<none>"},
-        {"a path is no id", DesktopEntries::byId(QStringLiteral("../applications/firefox-esr")), "<none>"},
-        {"name, any case", DesktopEntries::byName(QStringLiteral("example EDITOR")), "org.example.Editor"},
-        {"unknown name", DesktopEntries::byName(QStringLiteral("Example")), "<none>"},
-        {"empty name", DesktopEntries::byName(QString()), "<none>"},
-        {"StartupWMClass, any case", DesktopEntries::forWindowClass(QStringLiteral("exampleedit"), {}),
+        {"id", DesktopEntries::installed().byId(QStringLiteral("google-chrome")), "google-chrome"},
+        {"id with suffix", DesktopEntries::installed().byId(QStringLiteral("org.example.Editor.desktop")),
+         "org.example.Editor"},
+        {"unknown id", DesktopEntries::installed().byId(QStringLiteral("org.example.Nothing")), "<none>"},
+        {"a path is no id", DesktopEntries::installed().byId(QStringLiteral("../applications/firefox-esr")), "<none>"},
+        {"name, any case", DesktopEntries::installed().byName(QStringLiteral("example EDITOR")), "org.example.Editor"},
+        {"unknown name", DesktopEntries::installed().byName(QStringLiteral("Example")), "<none>"},
+        {"empty name", DesktopEntries::installed().byName(QString()), "<none>"},
+        {"StartupWMClass, any case", DesktopEntries::installed().forWindowClass(QStringLiteral("exampleedit"), {}),
          "org.example.Editor"},
         {"StartupWMClass by instance",
-         DesktopEntries::forWindowClass(QStringLiteral("Navigator"), QStringLiteral("firefox-esr")), "firefox-esr"},
-        {"file named after the lower-cased class", DesktopEntries::forWindowClass(QStringLiteral("Google-chrome"), {}),
-         "google-chrome"},
-        {"nothing matches", DesktopEntries::forWindowClass(QStringLiteral("XTerm"), QStringLiteral("xterm")), "<none>"},
-        {"no class", DesktopEntries::forWindowClass({}, {}), "<none>"},
+         DesktopEntries::installed().forWindowClass(QStringLiteral("Navigator"), QStringLiteral("firefox-esr")),
+         "firefox-esr"},
+        {"file named after the lower-cased class",
+         DesktopEntries::installed().forWindowClass(QStringLiteral("Google-chrome"), {}), "google-chrome"},
+        {"nothing matches",
+         DesktopEntries::installed().forWindowClass(QStringLiteral("XTerm"), QStringLiteral("xterm")), "<none>"},
+        {"no class", DesktopEntries::installed().forWindowClass({}, {}), "<none>"},
     };
     for (const Case& c : cases) EXPECT_EQ(idOf(c.found), QLatin1String(c.expected)) << c.what;
 
-    const std::optional<DesktopEntry> editor = DesktopEntries::byId(QStringLiteral("org.example.Editor"));
+    const std::optional<DesktopEntry> editor = DesktopEntries::installed().byId(QStringLiteral("org.example.Editor"));
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->name, QStringLiteral("Example Editor"));
     EXPECT_EQ(editor->icon, InstalledApps::systemDataDir() + QStringLiteral("/pixmaps/editor.png"));
-    EXPECT_EQ(DesktopEntries::byId(QStringLiteral("org.example.Odd"))->name, QStringLiteral("Two Lines and a tab"))
+    EXPECT_EQ(DesktopEntries::installed().byId(QStringLiteral("org.example.Odd"))->name,
+              QStringLiteral("Two Lines and a tab"))
         << "names are one line of plain text";
 }
 
@@ -73,7 +77,7 @@ TEST(DesktopEntries, IdentifiesAWindowsApp)
         {"", "", "", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(DesktopEntries::identify(QLatin1String(c.wmClass), QLatin1String(c.wmInstance)),
+        EXPECT_EQ(DesktopEntries::installed().identify(QLatin1String(c.wmClass), QLatin1String(c.wmInstance)),
                   (DesktopEntries::WindowApp{QLatin1String(c.bundleID), QLatin1String(c.name)}))
             << c.wmClass << " / " << c.wmInstance;
     }
@@ -91,22 +95,23 @@ TEST(DesktopEntries, NameTheAppInFront)
 
 TEST(DesktopEntries, SeesAnEntryInstalledWhileRunning)
 {
-    ASSERT_FALSE(DesktopEntries::byName(QStringLiteral("Late Arrival")));
+    ASSERT_FALSE(DesktopEntries::installed().byName(QStringLiteral("Late Arrival")));
     InstalledApps::writeEntry(QStringLiteral("org.example.Late"),
                               QStringLiteral("Name=Late Arrival\nStartupWMClass=late\n"));
-    ASSERT_TRUE(
-        QTest::qWaitFor([] { return DesktopEntries::byName(QStringLiteral("Late Arrival")).has_value(); }, 5000));
-    EXPECT_EQ(idOf(DesktopEntries::forWindowClass(QStringLiteral("Late"), {})), QStringLiteral("org.example.Late"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return DesktopEntries::installed().byName(QStringLiteral("Late Arrival")).has_value(); }, 5000));
+    EXPECT_EQ(idOf(DesktopEntries::installed().forWindowClass(QStringLiteral("Late"), {})),
+              QStringLiteral("org.example.Late"));
 }
 
 // A browser started through a wrapper gets the address where its launch line takes it.
 TEST(DesktopEntries, LaunchesAnEntryWithAnAddressAsOneArgument)
 {
     const QString address = QStringLiteral("https://a.test/page?q=1;x=$(id)");
-    ASSERT_TRUE(DesktopEntries::launch(QStringLiteral("org.example.Wrapped"), {address}));
+    ASSERT_TRUE(DesktopEntries::installed().launch(QStringLiteral("org.example.Wrapped"), {address}));
     const QString made = InstalledApps::wrappedBrowserFolder() + QStringLiteral("/https:/a.test/page?q=1;x=$(id)");
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(made).isDir(); }, 5000)) << made.toStdString();
-    EXPECT_FALSE(DesktopEntries::launch(QStringLiteral("org.example.Missing"), {address}));
+    EXPECT_FALSE(DesktopEntries::installed().launch(QStringLiteral("org.example.Missing"), {address}));
 }
 
 TEST(AppIconProvider, FindsIconsThroughTheIdentityTableOrTheName)

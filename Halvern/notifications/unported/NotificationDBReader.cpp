@@ -3,7 +3,7 @@
 #include "notifications/NotificationSource.h"
 #include "notifications/NotificationText.h"
 #include "notifications/unported/PropertyList.h"
-#include "platform/linux/DesktopEntries.h"
+#include "platform/DesktopEntries.h"
 #include "notifications/unported/NotificationDatabase.h"
 
 #include <QFile>
@@ -169,7 +169,7 @@ std::optional<CapturedBanner> NotificationDBReader::decode(const QByteArray& blo
 QString NotificationDBReader::displayName(const QString& bundleID)
 {
     if (bundleID.isEmpty()) return {};
-    if (const std::optional<DesktopEntry> entry = DesktopEntries::forApp(bundleID, {});
+    if (const std::optional<DesktopEntry> entry = DesktopEntries::installed().forApp(bundleID, {});
         entry && !entry->name.isEmpty()) {
         return entry->name;
     }

@@ -5,7 +5,7 @@
 #include "foundation/AppSettings.h"
 #include "foundation/Haptics.h"
 #include "notifications/AppIconProvider.h"
-#include "platform/linux/DesktopEntries.h"
+#include "platform/DesktopEntries.h"
 #include "shell/agents/AgentViewRules.h"
 #include "shell/island/CompactFlanks.h"
 #include "shell/island/FlankWidgets.h"
@@ -585,8 +585,8 @@ AgentExpandedView::AgentExpandedView(FrontmostAppMonitor& monitor, AgentPermissi
         const auto state = panelState(actions_);
         if (!state) return;
         // The app's desktop entry when it has one; otherwise the tick is all there is.
-        if (const auto entry = DesktopEntries::forApp(state->app.bundleID, state->app.name))
-            DesktopEntries::launch(entry->id);
+        if (const auto entry = DesktopEntries::installed().forApp(state->app.bundleID, state->app.name))
+            DesktopEntries::installed().launch(entry->id);
     });
     iconButton("folder", [this] {
         Haptics::tick();

@@ -1,6 +1,7 @@
-#include "platform/linux/DesktopEntries.h"
+#include "platform/linux/GioDesktopEntries.h"
 
 #include "platform/AppIdentity.h"
+
 #include "platform/linux/Gio.h"
 
 #include <QList>
@@ -118,14 +119,20 @@ std::optional<DesktopEntry> firstIndexed(Match match)
 
 }  // namespace
 
-std::optional<DesktopEntry> DesktopEntries::byId(const QString& desktopId)
+DesktopEntries& DesktopEntries::installed()
+{
+    static GioDesktopEntries entries;
+    return entries;
+}
+
+std::optional<DesktopEntry> GioDesktopEntries::byId(const QString& desktopId)
 {
     const AppInfoPtr info = infoById(desktopId);
     if (!info) return std::nullopt;
     return entryOf(info.get());
 }
 
-std::optional<DesktopEntry> DesktopEntries::forWindowClass(const QString& wmClass, const QString& wmInstance)
+std::optional<DesktopEntry> GioDesktopEntries::forWindowClass(const QString& wmClass, const QString& wmInstance)
 {
     const QStringList names{wmClass.trimmed(), wmInstance.trimmed()};
     for (const QString& name : names) {
@@ -143,7 +150,7 @@ std::optional<DesktopEntry> DesktopEntries::forWindowClass(const QString& wmClas
     return std::nullopt;
 }
 
-std::optional<DesktopEntry> DesktopEntries::byName(const QString& name)
+std::optional<DesktopEntry> GioDesktopEntries::byName(const QString& name)
 {
     const QString wanted = name.trimmed();
     if (wanted.isEmpty()) return std::nullopt;
@@ -151,19 +158,7 @@ std::optional<DesktopEntry> DesktopEntries::byName(const QString& name)
         [&](const IndexedEntry& indexed) { return indexed.entry.name.compare(wanted, Qt::CaseInsensitive) == 0; });
 }
 
-std::optional<DesktopEntry> DesktopEntries::forApp(const QString& bundleID, const QString& appName)
-{
-    if (!bundleID.isEmpty()) {
-        QStringList ids = AppIdentity::desktopIdsFor(bundleID);
-        if (!ids.contains(bundleID)) ids.append(bundleID);
-        for (const QString& id : ids) {
-            if (std::optional<DesktopEntry> entry = byId(id)) return entry;
-        }
-    }
-    return byName(appName);
-}
-
-bool DesktopEntries::launch(const QString& desktopId, const QStringList& uris)
+bool GioDesktopEntries::launch(const QString& desktopId, const QStringList& uris)
 {
     const AppInfoPtr info = infoById(desktopId);
     if (!info) return false;
@@ -177,14 +172,4 @@ bool DesktopEntries::launch(const QString& desktopId, const QStringList& uris)
     g_list_free(list);
     if (error) g_error_free(error);
     return started;
-}
-
-DesktopEntries::WindowApp DesktopEntries::identify(const QString& wmClass, const QString& wmInstance)
-{
-    const std::optional<DesktopEntry> entry = forWindowClass(wmClass, wmInstance);
-    WindowApp app;
-    app.bundleID = AppIdentity::bundleIdentifier(entry ? entry->id : QString(), wmClass, wmInstance);
-    app.name = entry && !entry->name.isEmpty() ? entry->name : wmClass.trimmed();
-    if (app.name.isEmpty()) app.name = wmInstance.trimmed();
-    return app;
 }
