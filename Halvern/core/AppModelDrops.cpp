@@ -38,6 +38,17 @@ QString airDropSubtitle(const AirDropSnapshot& snapshot, bool choosing)
     return {};
 }
 
+SendPhase sendPhase(const AirDropPhase& phase)
+{
+    switch (phase.kind) {
+    case AirDropPhase::Kind::completed: return SendPhase::completed;
+    case AirDropPhase::Kind::failed: return SendPhase::failed;
+    case AirDropPhase::Kind::idle:
+    case AirDropPhase::Kind::sending: break;
+    }
+    return SendPhase::sending;
+}
+
 }  // namespace
 
 void AppModel::airDropTrayItem(const QList<QUrl>& urls)
@@ -64,7 +75,7 @@ void AppModel::showAirDropHUD(const AirDropSnapshot& snapshot)
     // Outside the arbitration: the transfer's peek replaces whatever peek is on screen.
     setTransientActivity(TransientActivity{
         IslandActivity::airdrop, airDropTitle(snapshot.phase), airDropSubtitle(snapshot, choosing), std::nullopt,
-        QStringLiteral("dot.radiowaves.left.and.right"), 0, false, std::nullopt, snapshot.phase.kind, choosing});
+        QStringLiteral("dot.radiowaves.left.and.right"), 0, false, std::nullopt, sendPhase(snapshot.phase), choosing});
     setPresentation(IslandPresentation::peek(IslandActivity::airdrop));
 
     if (snapshot.phase.isSending()) {

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "tray/AirDropService.h"
-
 #include <IslandCore/IslandActivity.h>
 
 #include <QString>
 
 #include <cstdint>
 #include <optional>
+
+// Where a transfer of files to a nearby device stands, as its peek tells it.
+enum class SendPhase { sending, completed, failed };
 
 // What a peek shows. `bump` is the presentation counter at the time it was shown, so two
 // presentations of the same content still differ and observers see the repeat.
@@ -21,7 +22,7 @@ struct TransientActivity {
     bool atLimit = false;
     // Typed facts behind the display texts, so nothing has to parse "Connected".
     std::optional<bool> deviceConnected;
-    std::optional<AirDropPhase::Kind> airDropPhase;
+    std::optional<SendPhase> airDropPhase;
     bool airDropChoosing = false;  // nothing is sent yet: the transfer waits for a device to be chosen
 
     friend bool operator==(const TransientActivity&, const TransientActivity&) = default;

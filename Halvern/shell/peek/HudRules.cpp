@@ -112,11 +112,12 @@ AirDropMark airDropMark(const TransientActivity& activity)
 {
     // Nothing goes while the transfer waits for the user's choice.
     if (activity.airDropChoosing) return AirDropMark::choose;
-    switch (activity.airDropPhase.value_or(AirDropPhase::Kind::sending)) {
-    case AirDropPhase::Kind::completed: return AirDropMark::complete;
-    case AirDropPhase::Kind::failed: return AirDropMark::failed;
-    default: return AirDropMark::spinner;
+    switch (activity.airDropPhase.value_or(SendPhase::sending)) {
+    case SendPhase::completed: return AirDropMark::complete;
+    case SendPhase::failed: return AirDropMark::failed;
+    case SendPhase::sending: return AirDropMark::spinner;
     }
+    return AirDropMark::spinner;
 }
 
 QList<StripEntry> stripEntries(const DeviceBatteryDetails& battery)

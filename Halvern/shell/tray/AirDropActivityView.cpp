@@ -34,7 +34,7 @@ TransientActivity sendingActivity()
 {
     TransientActivity activity;
     activity.kind = island::IslandActivity::airdrop;
-    activity.airDropPhase = AirDropPhase::Kind::sending;
+    activity.airDropPhase = SendPhase::sending;
     return activity;
 }
 

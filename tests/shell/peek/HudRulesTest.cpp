@@ -161,11 +161,11 @@ TEST(HudRules, TheAirDropMarkComesFromThePhaseNotFromTheTitle)
 {
     struct Case {
         const char* title;
-        std::optional<AirDropPhase::Kind> phase;
+        std::optional<SendPhase> phase;
         HudRules::AirDropMark mark;
     };
     using Mark = HudRules::AirDropMark;
-    using Kind = AirDropPhase::Kind;
+    using Kind = SendPhase;
     const Case cases[] = {
         {"AirDrop", Kind::sending, Mark::spinner},
         {"AirDrop Complete", Kind::completed, Mark::complete},
