@@ -32,6 +32,17 @@ const QLatin1String decisionSuffix(".decision.json");
 
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+// The name a leftover of the request folder was made from: a decision's own, the hook's
+// half-written request without its ".tmp", or a decision's unfinished save without its marker;
+// empty for any other file.
+QString leftoverBase(const QString& name)
+{
+    if (name.endsWith(decisionSuffix)) return name;
+    if (name.endsWith(QLatin1String(".tmp"))) return name.chopped(4);
+    const qsizetype marker = name.indexOf(QLatin1String(UserFile::temporaryMarker));
+    return marker > 0 ? name.left(marker) : QString();
+}
+
 // Claude Code's settings as read for an edit: the object, or why the file must be left alone.
 struct SettingsFile {
     QJsonObject object;
@@ -318,10 +329,9 @@ void AgentPermissionService::scan()
             if (!request) continue;
             open.append(*request);
             if (onNewRequest) onNewRequest(*request);
-        } else if (name.endsWith(decisionSuffix) || name.endsWith(QLatin1String(".tmp"))) {
+        } else if (const QString base = leftoverBase(name); !base.isEmpty()) {
             filesPresent = true;
             // Leftovers of requests that are gone: a late decision, a half-written file.
-            const QString base = name.endsWith(QLatin1String(".tmp")) ? name.chopped(4) : name;
             QString id = base;
             for (const QLatin1String suffix : {decisionSuffix, requestSuffix}) {
                 if (id.endsWith(suffix)) id.chop(suffix.size());
@@ -355,20 +365,7 @@ std::optional<QString> AgentPermissionService::writeDecision(const QString& id, 
 {
     if (paths_.requestFolder.isEmpty()) return std::nullopt;  // no folder, no hook waiting on one
     if (id.isEmpty() || id.contains(u'/')) return QStringLiteral("not a request file's name");
-    const QDir folder(paths_.requestFolder);
-    const QByteArray target = QFile::encodeName(folder.filePath(id + decisionSuffix));
-    const QByteArray temporary = target + ".tmp";
-    const QByteArray document = decisionDocument(allow);
-    ::unlink(temporary.constData());
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return systemError(errno);
-    const bool written = ::write(fd, document.constData(), size_t(document.size())) == document.size();
-    const int writeError = errno;
-    ::close(fd);
-    if (written && ::rename(temporary.constData(), target.constData()) == 0) return std::nullopt;
-    const int error = written ? errno : writeError;
-    ::unlink(temporary.constData());
-    return systemError(error);
+    return UserFile::write(QDir(paths_.requestFolder).filePath(id + decisionSuffix), decisionDocument(allow));
 }
 
 QByteArray AgentPermissionService::decisionDocument(bool allow)

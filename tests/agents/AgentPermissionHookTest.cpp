@@ -421,6 +421,7 @@ TEST_F(RequestFolder, ScanShowsOpenRequestsOnceAndSweepsLeftovers)
     drop("7-late.decision.json", "{}", 95);
     drop("8-half.request.json.tmp", "{", 95);
     drop("9-recent.decision.json", "{}", 10);
+    drop("10-cut.decision.json.lumeva-unfinished-save-a1B2c3", "{", 95);
 
     AgentPermissionService service(scheduler, paths());
     int announced = 0;
@@ -442,6 +443,7 @@ TEST_F(RequestFolder, ScanShowsOpenRequestsOnceAndSweepsLeftovers)
     EXPECT_FALSE(exists("7-late.decision.json"));
     EXPECT_FALSE(exists("8-half.request.json.tmp"));
     EXPECT_TRUE(exists("9-recent.decision.json"));
+    EXPECT_FALSE(exists("10-cut.decision.json.lumeva-unfinished-save-a1B2c3"));
     EXPECT_TRUE(exists("3-old.request.json"));
     EXPECT_TRUE(service.isSweeping());
 
@@ -519,7 +521,7 @@ TEST_F(RequestFolder, RequestsAreReadWithoutFollowingLinks)
 TEST_F(RequestFolder, AnAnswerThatCannotBeWrittenLeavesTheRequestOpen)
 {
     // Each obstacle sits where the answer has to go; answering works once it is gone.
-    for (const char* obstacle : {"1-a.decision.json", "1-a.decision.json.tmp"}) {
+    for (const char* obstacle : {"1-a.decision.json"}) {
         SCOPED_TRACE(obstacle);
         drop("1-a.request.json", R"({"tool_name":"Bash","tool_input":{"command":"ls"}})", 2);
         const QString blocked = paths().requestFolder + "/" + obstacle;
@@ -531,7 +533,8 @@ TEST_F(RequestFolder, AnAnswerThatCannotBeWrittenLeavesTheRequestOpen)
         EXPECT_FALSE(service.decide(service.pending().first(), true));
         ASSERT_EQ(service.pending().size(), 1);
         if (QLatin1String(obstacle) == QLatin1String("1-a.decision.json")) {
-            EXPECT_FALSE(exists("1-a.decision.json.tmp")) << "no half-made answer is left behind";
+            EXPECT_EQ(QDir(paths().requestFolder).entryList({"*unfinished-save*"}, QDir::Files), QStringList())
+                << "no half-made answer is left behind";
         }
         service.scan();
         EXPECT_EQ(service.pending().size(), 1) << "still open for the hook";
