@@ -5,7 +5,7 @@
 #include <QTimer>
 
 // The browser skin's reading and steering of browsers, this file's and the shortcuts'.
-Q_LOGGING_CATEGORY(lcBrowserScripts, "com.ardwent.halvern.applescript")
+Q_LOGGING_CATEGORY(lcBrowserScripts, "com.ardwent.halvern.browserscripts")
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "shell/dictation/DictationViews.h"
 
-#include "core/AppServices.h"
 #include "dictation/TextInserter.h"
 #include "dictation/TranscriptionService.h"
 #include "foundation/AppSettings.h"

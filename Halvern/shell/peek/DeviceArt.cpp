@@ -90,7 +90,7 @@ std::optional<QString> videoFile(const QStringList& folders, std::optional<int> 
 
 }  // namespace DeviceVideoArt
 
-namespace AppleDeviceArt {
+namespace EarbudArt {
 
 namespace {
 
@@ -171,7 +171,7 @@ bool Catalog::hasBudsArt()
     return either("B788_Left", "B788_airpod_left") && either("B788_Right", "B788_airpod_right");
 }
 
-}  // namespace AppleDeviceArt
+}  // namespace EarbudArt
 
 BudsSpinVideo::BudsSpinVideo(const QString& file, QWidget* parent)
     : QWidget(parent)

@@ -31,7 +31,7 @@ std::optional<QString> videoFile(const QStringList& folders, std::optional<int> 
 
 }  // namespace DeviceVideoArt
 
-namespace AppleDeviceArt {
+namespace EarbudArt {
 
 // One of the earbud and case drawings by its catalogue name ("B788_Left", "B788_airpod_left",
 // "B788_Right", "B788_airpod_right", "B788_case-closed-charged"), rendered at `size` device
@@ -66,7 +66,7 @@ private:
     QHash<QPair<QString, int>, QImage> images_;
 };
 
-}  // namespace AppleDeviceArt
+}  // namespace EarbudArt
 
 // Plays a clip silently in a loop, fitted into the view with its aspect kept, for as long as
 // the view lives. Without the file it stays empty and plays nothing.

@@ -43,7 +43,7 @@ QPen ringPen(const QColor& color, double width, Qt::PenCapStyle cap)
 QImage firstArt(const QList<QString>& names, int width)
 {
     for (const QString& name : names) {
-        QImage image = AppleDeviceArt::image(name, width);
+        QImage image = EarbudArt::image(name, width);
         if (!image.isNull()) return image;
     }
     return {};

@@ -214,9 +214,9 @@ std::optional<QString> SystemHUDPeekView::connectVideoFile(const TransientActivi
 SystemHUDPeekView::DeviceLook SystemHUDPeekView::deviceLook() const
 {
     const std::optional<QString> video = connectVideoFile(activity_, battery_);
-    return {HudRules::deviceArt(video.has_value(), HudRules::isBudsDevice(activity_, battery_),
-                                AppleDeviceArt::hasBudsArt()),
-            video};
+    return {
+        HudRules::deviceArt(video.has_value(), HudRules::isBudsDevice(activity_, battery_), EarbudArt::hasBudsArt()),
+        video};
 }
 
 QWidget* SystemHUDPeekView::makeLeft()

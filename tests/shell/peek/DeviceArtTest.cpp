@@ -114,7 +114,7 @@ TEST(DeviceVideoArtTest, TheClipIsFoundByProductThenNameAndMp4BeforeMov)
 struct CatalogFixture : ::testing::Test {
     QString folder = sourceResources + QStringLiteral("/DeviceArt");
     QStringList lookedUp;
-    AppleDeviceArt::Catalog catalog{[this](const QString& fileName) -> std::optional<QString> {
+    EarbudArt::Catalog catalog{[this](const QString& fileName) -> std::optional<QString> {
         lookedUp.append(fileName);
         const QString path = QDir(folder).filePath(fileName);
         if (!QFileInfo(path).isFile()) return std::nullopt;
