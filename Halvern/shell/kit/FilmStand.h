@@ -19,6 +19,18 @@ class QWindow;
 // at once as it or what holds it moves, before Qt's pixels reach the screen. Whatever would put
 // it where the widget is not (something coming over it, a morph, the widget hidden) takes it out
 // of view, and `lost` tells the widget to paint itself again.
+//
+// For the widget's author, when the film withdraws:
+// - on its own, and then `lost` comes: the widget or one of its parents moves or is resized
+//   so that the frames no longer fit it (another pixel ratio, another size), something is
+//   painted over it or under it that is not the island's body, or the widget hides;
+// - when asked: `withdraw()`, or a `stand()` that can't stand now (no `lost` then: the caller
+//   knows from its answer); ask `canStand()` before making pictures that could not be shown;
+// - for good, once a film failed to load: every later `stand()` answers false and the widget
+//   paints its changes itself.
+// A film loaded in place of another one keeps the one before in view until its own first frame
+// shows, so that what lies beneath never shows between the two. After `lost` the widget paints
+// itself at once and may ask for a film again at its next change.
 class FilmStand final : public QObject {
 public:
     using FilmMaker = std::function<std::unique_ptr<FilmWindow>(QWindow& topLevel)>;

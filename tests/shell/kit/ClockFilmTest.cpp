@@ -11,12 +11,13 @@
 
 namespace {
 
-// A countdown to `start`: its picture changes as the whole seconds left do; `painted` counts the
-// pictures made.
-ClockFilm::Timeline countdownTo(const QDateTime& start, int& painted)
+// A countdown to `start`: its picture changes as the whole seconds left do; `asked` counts the
+// changes looked for, `painted` the pictures made.
+ClockFilm::Timeline countdownTo(const QDateTime& start, int& asked, int& painted)
 {
     return {
-        [start](const QDateTime& at) -> std::optional<double> {
+        [start, &asked](const QDateTime& at) -> std::optional<double> {
+            ++asked;
             const qint64 ms = at.msecsTo(start);
             if (ms < 1000) return std::nullopt;
             return double(ms % 1000 + 1) / 1000;
@@ -47,7 +48,10 @@ struct FilmedWidget {
     }
 
     // Plays a countdown to `ms` from now.
-    bool playCountdown(qint64 ms) { return film.play(countdownTo(scheduler.clock().wallNow().addMSecs(ms), painted)); }
+    bool playCountdown(qint64 ms)
+    {
+        return film.play(countdownTo(scheduler.clock().wallNow().addMSecs(ms), asked, painted));
+    }
 
     QWidget* widgetOn()
     {
@@ -70,6 +74,7 @@ struct FilmedWidget {
     ClockFilm film;
     bool exposed = false;
     std::unique_ptr<PaintCounter> paints;
+    int asked = 0;
     int painted = 0;
     FakeFilmWindow* made = nullptr;
     int lost = 0;
@@ -145,7 +150,9 @@ TEST(ClockFilmTest, ShowsEachChangeItselfWhereTheServerWontAndGivesWayToWhatCome
     EXPECT_FALSE(film->visible);
     EXPECT_FALSE(scene.film.isPlaying());
     EXPECT_EQ(scheduler.pendingCount(), 0u);
+    const int asked = scene.asked;
     EXPECT_FALSE(scene.playCountdown(100'000)) << "no film while covered";
+    EXPECT_EQ(scene.asked, asked) << "nothing of a film that can't stand is made";
     EXPECT_FALSE(film->visible);
 
     scene.cover->hide();
