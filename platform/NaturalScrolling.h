@@ -6,8 +6,12 @@ class QInputDevice;
 // deltas it reports run against a wheel's traditional ones. On X11 that is the device's own
 // libinput setting ("libinput Natural Scrolling Enabled"), read when asked, so a change in the
 // desktop's settings counts at once; where nothing tells, the answer is no.
-namespace NaturalScrolling {
+class NaturalScrolling {
+public:
+    virtual ~NaturalScrolling() = default;
 
-bool isEnabled(const QInputDevice* device);
+    virtual bool isEnabled(const QInputDevice* device) const = 0;
 
-}  // namespace NaturalScrolling
+    // The window system's answer: on X11 each device's own setting; no elsewhere.
+    static const NaturalScrolling& system();
+};

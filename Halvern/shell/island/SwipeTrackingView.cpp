@@ -37,7 +37,7 @@ ScrollSample SwipeTrackingView::sample(const QWheelEvent& event, bool inside)
     sample.fromTouchpad = event.device() && event.device()->type() == QInputDevice::DeviceType::TouchPad;
     sample.inside = inside;
     // Asked of the device only for a scroll that counts.
-    sample.inverted = event.inverted() || (inside && NaturalScrolling::isEnabled(event.device()));
+    sample.inverted = event.inverted() || (inside && NaturalScrolling::system().isEnabled(event.device()));
     sample.modifiers = event.modifiers();
     return sample;
 }
@@ -48,7 +48,7 @@ ScrollSample SwipeTrackingView::sample(const WheelNotch& notch, bool inside)
     sample.time = notch.timeMs / 1000.0;
     sample.angleDelta = QPoint(0, 120 * notch.steps);
     sample.inside = inside;
-    sample.inverted = inside && NaturalScrolling::isEnabled(notch.device);
+    sample.inverted = inside && NaturalScrolling::system().isEnabled(notch.device);
     sample.modifiers = notch.modifiers;
     return sample;
 }

@@ -1,4 +1,4 @@
-#include "platform/NaturalScrolling.h"
+#include "platform/x11/X11NaturalScrolling.h"
 
 #include <QGuiApplication>
 #include <QInputDevice>
@@ -27,7 +27,13 @@ xcb_atom_t propertyAtom(xcb_connection_t* connection)
 
 }  // namespace
 
-bool NaturalScrolling::isEnabled(const QInputDevice* device)
+const NaturalScrolling& NaturalScrolling::system()
+{
+    static const X11NaturalScrolling scrolling;
+    return scrolling;
+}
+
+bool X11NaturalScrolling::isEnabled(const QInputDevice* device) const
 {
     if (!device) return false;
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
