@@ -84,8 +84,10 @@ class Desktop:
     # ---- the session ---------------------------------------------------------------------
 
     def start(self):
-        # What the session reaches of /tmp besides its own folder: the app and the pictures.
-        env = dict(os.environ, SESSION_KEEP=f"{os.path.dirname(self.app)} {self.pictures}")
+        # What the session reaches of /tmp besides its own folder: the programs it runs (a build
+        # may lie under /tmp) and the pictures.
+        keep = {os.path.dirname(self.app), os.path.dirname(self.full_screen_window), self.pictures}
+        env = dict(os.environ, SESSION_KEEP=" ".join(sorted(keep)))
         if self.kind == "kwin":
             os.makedirs(f"{self.state}/home/.config", exist_ok=True)
             with open(f"{self.state}/home/.config/kwinrc", "w") as rc:
