@@ -10,8 +10,8 @@
 #include "platform/SecretStore.h"
 #include "platform/fakes/FakeSecretStore.h"
 
-#include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMetaProperty>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -27,7 +27,11 @@ QTemporaryDir* folder = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static QCoreApplication app(*argc, *argv);
+    // The app reads its settings with its GUI application up, and a value stored as a Qt type of
+    // the GUI (a colour, a font, a picture) needs one to be read back: so does the fuzzer.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication* app = new QGuiApplication(*argc, *argv);
+    (void)app;
     static QTemporaryDir dir;
     folder = &dir;
     fuzz::silenceQtMessages();
