@@ -402,7 +402,8 @@ def check(desktop):
     # One wheel notch opens (rolled towards the user) and one closes.
     def one_notch():
         d.pointer(*middle, "click 5")
-        d.wait_for("opens by one notch", card, 6)
+        # The closing notch comes once the card stands open, as a hand's would after the eye saw it.
+        d.wait_for("opens by one notch", card, 6, steady=True)
         d.pointer(middle[0], middle[1] + 40, "click 4")
         d.pointer(100, 600)
         d.wait_for("closes by one notch", resting, 6, steady=True)
