@@ -45,9 +45,10 @@ SWAY_RULE = ('for_window [class="^lumeva$"] floating enable, sticky enable, bord
 # KWin now and then stacks a full-screen window over the island after the card was opened and
 # closed a few times (two runs of five), though the island names KDE's critical notification kind.
 # With "Hide in full screen" on, the island stays off KWin's screen once the full-screen window
-# has gone, and now and then off GNOME Wayland's (one run of several, on a loaded machine).
+# has gone, and now and then off GNOME Shell's, X11 and Wayland (one run of six or more).
 KNOWN_GAPS = {("gnome-wayland", "a click elsewhere"), ("kwin", "over a full-screen window"),
-              ("kwin", "back after a full-screen window"), ("gnome-wayland", "back after a full-screen window")}
+              ("kwin", "back after a full-screen window"), ("gnome-wayland", "back after a full-screen window"),
+              ("gnome-x11", "back after a full-screen window")}
 # A resting island is 214 x 34; peeks and cards are larger.
 RESTING = (214, 34)
 # The desktop id of the mirrored app the GNOME checks send a message as, and GNOME's name of it.
