@@ -105,6 +105,14 @@ QProcessEnvironment programEnvironment(const PrivateXServer& server, const Priva
     return environment;
 }
 
+// Starts the program on the private display and bus, its errors shown with the test's.
+void startProgram(QProcess& program, const PrivateXServer& server, const PrivateSessionBus& bus)
+{
+    program.setProcessEnvironment(programEnvironment(server, bus));
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(LUMEVA_PROGRAM), {});
+}
+
 // Whether the process `pid` has a file of `name` mapped.
 bool maps(qint64 pid, const QByteArray& name)
 {
@@ -128,9 +136,7 @@ TEST(ProgramOnX11, NoConnectionButQtsIsOpenBeforeTheFirstFrame)
     ASSERT_TRUE(windowManager.isReady()) << "the display takes no window manager, or lacks X-Resource";
 
     QProcess program;
-    program.setProcessEnvironment(programEnvironment(server, bus));
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(LUMEVA_PROGRAM), {});
+    startProgram(program, server, bus);
     ASSERT_TRUE(program.waitForStarted(10000));
     const qint64 pid = program.processId();
 
@@ -164,9 +170,7 @@ TEST(ProgramOnX11, RestsBesideAPausedPlayerWithoutTheTlsLibraries)
     player.appear();
 
     QProcess program;
-    program.setProcessEnvironment(programEnvironment(server, bus));
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(LUMEVA_PROGRAM), {});
+    startProgram(program, server, bus);
     ASSERT_TRUE(program.waitForStarted(10000));
     const qint64 pid = program.processId();
 
