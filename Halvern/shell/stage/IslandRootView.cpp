@@ -221,6 +221,7 @@ void IslandRootView::showBranch()
 {
     if (contentBranch(model_.presentation(), model_.compactAccessory()) == branch_ && content_) {
         placeContent();
+        recolourContent();
         return;
     }
     replaceContent();
@@ -247,8 +248,8 @@ void IslandRootView::buildAndShowContent()
     QWidget* leaving = content_;
     branch_ = contentBranch(model_.presentation(), model_.compactAccessory());
     const ContentMorph left = std::exchange(morph_, contentMorph(model_.presentation()));
-    content_ = buildContent(branch_);
     contentAccent_ = IslandTheme::accent();
+    content_ = buildContent(branch_);
     // An expanded card grows in as one picture, until the island around it has settled too: it
     // holds the most to draw (the tray's strip, a player's artwork), and none of it needs to
     // move until then. Meanwhile it rides still, unmasked, and shows only inside the outline as
@@ -304,19 +305,32 @@ void IslandRootView::showMoreMenu()
 void IslandRootView::followAccent(const std::optional<QColor>& desktopAccent)
 {
     IslandTheme::useDesktopAccent(desktopAccent);
+    recolourContent();
+    update();
+}
+
+void IslandRootView::recolourContent()
+{
     // Content takes the accent as it is built: a new accent rebuilds it in place, without a
-    // morph, as if it had always been this colour.
-    if (content_ && contentAccent_ != IslandTheme::accent()) {
+    // morph, as if it had always been this colour. One that comes while content is being built
+    // follows that build, like any other change.
+    if (!content_ || contentAccent_ == IslandTheme::accent()) return;
+    if (building_) {
+        changedWhileBuilding_ = true;
+        return;
+    }
+    {
+        const QScopedValueRollback building(building_, true);
         content_->hide();
         content_->deleteLater();
         riding_ = nullptr;
-        content_ = buildContent(branch_);
         contentAccent_ = IslandTheme::accent();
+        content_ = buildContent(branch_);
         followFrame();
         content_->show();
         showMoreMenu();
     }
-    update();
+    if (std::exchange(changedWhileBuilding_, false)) showBranch();
 }
 
 PeekActivityView* IslandRootView::peekView(AppModel& model, FlankLedger& flanks, QWidget* parent)

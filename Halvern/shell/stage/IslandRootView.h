@@ -148,6 +148,7 @@ private:
     void replaceContent();
     void buildAndShowContent();
     void followAccent(const std::optional<QColor>& desktopAccent);
+    void recolourContent();
     QWidget* buildContent(const ContentBranch& branch);
     QWidget* compactContent(CompactAccessory accessory, QWidget* parent);
     void followFrame();

@@ -9,6 +9,7 @@
 #include "shell/island/CompactIslandViews.h"
 #include "shell/stage/ExpandedIslandView.h"
 #include "shell/kit/FrameTicker.h"
+#include "shell/kit/IslandTheme.h"
 #include "shell/island/IslandMotion.h"
 #include "shell/IslandPixels.h"
 #include "shell/kit/MorphIn.h"
@@ -378,6 +379,26 @@ TEST_F(IslandRootViewTest, AChangeWhileContentIsBuiltFollowsTheBuild)
     ASSERT_EQ(h.model.compactAccessory(), CompactAccessory::privacy);
     EXPECT_EQ(h.model.presentation(), IslandPresentation::compact());
     EXPECT_EQ(root->findChildren<CompactPrivacyIslandView*>().size(), 1) << "none left behind";
+}
+
+// A new desktop accent rebuilds the content in its colour; one that comes while content is being
+// built waits for that build instead of building a second content inside it, whose first would be
+// left behind on the island (and the content it replaces deleted under its own morph).
+TEST_F(IslandRootViewTest, AnAccentChangedWhileContentIsBuiltRecoloursItAfterwards)
+{
+    makeRoot(false);
+    settle();
+    QMetaObject::Connection recolour;
+    recolour = QObject::connect(&h.model, &AppModel::measuredFlanksChanged, [&] {
+        QObject::disconnect(recolour);
+        emit h.model.accentColorChanged(QColor(0x20, 0xa0, 0x40));
+    });
+    useCamera(true);
+    settle();
+    ASSERT_EQ(h.model.compactAccessory(), CompactAccessory::privacy);
+    EXPECT_EQ(root->findChildren<CompactPrivacyIslandView*>().size(), 1) << "none left behind";
+    EXPECT_EQ(IslandTheme::accent(), QColor(0x20, 0xa0, 0x40));
+    IslandTheme::useDesktopAccent(std::nullopt);
 }
 
 TEST_F(IslandRootViewTest, TheContextMenuOpensSettingsWithoutAPageAndQuits)
