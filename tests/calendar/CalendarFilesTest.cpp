@@ -16,6 +16,10 @@
 
 namespace {
 
+// How long a test waits at most for the reader's answer: a bound that tells a hang from a reading,
+// not a budget. Readings walk long series, and a loaded machine or a sanitized build is slow.
+constexpr int kReadingBoundMs = 60000;
+
 // Now, for the service's window: 2 March 2026, 10:00 UTC.
 const QDateTime kNow(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC);
 
@@ -103,7 +107,7 @@ struct CalendarHome {
     {
         if (!store) attach();
         service.refresh();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !store->isReading(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !store->isReading(); }, kReadingBoundMs));
     }
 };
 
@@ -178,13 +182,13 @@ TEST(CalendarFiles, WithoutACalendarAccessIsUndecidedAndAskingOpensTheSettings)
     EXPECT_EQ(h.settingsOpened, 0);
 
     h.service.requestAccess();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.store->isReading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.store->isReading(); }, kReadingBoundMs));
     EXPECT_TRUE(h.service.errorMessage());
     EXPECT_EQ(h.settingsOpened, 1);
 
     writeFile(h.path("later.ics"), calendar({event("found", 5)}));
     h.service.requestAccess();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.store->isReading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.store->isReading(); }, kReadingBoundMs));
     EXPECT_EQ(h.service.authorizationStatus(), CalendarAuthorization::fullAccess);
     EXPECT_EQ(titles(h.service.events()), QStringList{"found"});
     EXPECT_EQ(h.settingsOpened, 1);
@@ -205,7 +209,7 @@ TEST(CalendarFiles, AChangedFileRefreshesAtOnceAndABurstRefreshesOnce)
                 h.scheduler.advance(CalendarFileStore::kChangeSettle);
                 return done();
             },
-            5000);
+            kReadingBoundMs);
     };
     // Replaced by rename, as editors save: moved to tomorrow, then back, then a third time.
     writeFile(h.path("cals/work.ics"), calendar({event("tomorrow", 24 * 60)}));
@@ -238,7 +242,7 @@ TEST(CalendarFiles, AFileWhoseFolderIsRemovedAndMadeAgainIsReadOnceItIsBack)
                     h.scheduler.advance(CalendarFileStore::kChangeSettle);
                     return done() && !h.store->isReading();
                 },
-                5000);
+                kReadingBoundMs);
         };
 
         ASSERT_TRUE(QDir(h.path(c.removed)).removeRecursively());
@@ -291,7 +295,7 @@ TEST(CalendarFiles, WithoutAnInotifyInstanceTheFilesArePolledSlowlyAndTheLogSays
     EXPECT_FALSE(h.store->isWatching());
     h.scheduler.advance(CalendarFileStore::kChangeSettle);
     EXPECT_EQ(changes, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.store->isReading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.store->isReading(); }, kReadingBoundMs));
     EXPECT_EQ(titles(h.service.events()), QStringList{"soon"});
     EXPECT_TRUE(h.store->isWatching()) << "the reading after the look had the watch";
 }
@@ -316,9 +320,9 @@ TEST(CalendarFiles, ALookThatHasTheWatchEndsTheLooks)
 
     writeFile(h.path("cals/work.ics"), calendar({event("soon", 5)}));
     // The clock stands still: only the watch can tell of it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return h.scheduler.pendingCount() == resting; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.scheduler.pendingCount() == resting; }, kReadingBoundMs));
     h.scheduler.advance(CalendarFileStore::kChangeSettle);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.store->isReading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.store->isReading(); }, kReadingBoundMs));
     EXPECT_EQ(titles(h.service.events()), QStringList{"soon"});
 }
 
@@ -397,7 +401,9 @@ TEST(CalendarFiles, TheWindowMovesAtItsBoundariesAlone)
     EXPECT_EQ(titles(h.service.events()), QStringList{"SOON"});
     int published = 0;
     QObject::connect(&h.service, &CalendarService::eventsChanged, [&] { ++published; });
-    const auto waitForTheStore = [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return !h.store->isReading(); }, 5000)); };
+    const auto waitForTheStore = [&] {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !h.store->isReading(); }, kReadingBoundMs));
+    };
 
     EXPECT_EQ(h.scheduler.pendingCount(), 1u) << "one deadline";
     h.scheduler.advance(40 * 60 - 1);
@@ -459,7 +465,7 @@ TEST(CalendarFiles, ARepeatBombShowsItsFirstEventsWhereverTheWindowIs)
     EXPECT_FALSE(h.store->isReading());
     h.scheduler.advance(1.1);
     EXPECT_TRUE(h.store->isReading());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.store->isReading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.store->isReading(); }, kReadingBoundMs));
     h.service.setFollowsClock(false);
 }
 
@@ -626,7 +632,7 @@ TEST(CalendarFiles, AStoreThatGoesStopsItsReader)
         h.attach();
     }
     h.service.refresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(pidFile).size() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(pidFile).size() > 0; }, kReadingBoundMs));
     QFile file(pidFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray pid = file.readAll().trimmed();
