@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -14,10 +15,15 @@ struct DesktopEntry {
     friend bool operator==(const DesktopEntry&, const DesktopEntry&) = default;
 };
 
-// The desktop entries installed for the user and the system. Main thread.
-class DesktopEntries {
+// The desktop entries installed for the user and the system, answered from an index that is
+// read elsewhere: a lookup reads no file, and finds nothing until the first index is there.
+// changed() tells when another index came, so that whoever looked something up asks again.
+// Main thread.
+class DesktopEntries : public QObject {
+    Q_OBJECT
 public:
-    virtual ~DesktopEntries() = default;
+    using QObject::QObject;
+    ~DesktopEntries() override = default;
 
     // The entry of a window's app: the one whose StartupWMClass equals the class, then the
     // instance (ignoring case), else the one whose file is named after the class or the instance
@@ -54,6 +60,11 @@ public:
     std::optional<DesktopEntry> forApp(const QString& bundleID, const QString& appName);
 
     // The app's entries, through GIO's index of the applications folders in XDG_DATA_HOME and
-    // XDG_DATA_DIRS. GIO watches those folders, so a lookup never scans them.
+    // XDG_DATA_DIRS, read on a thread of its own at the first call and again whenever GIO sees
+    // those folders change.
     static DesktopEntries& installed();
+
+signals:
+    // A newer index is there: lookups may answer otherwise than before.
+    void changed();
 };

@@ -5,6 +5,7 @@
 #include "platform/Backlight.h"
 #include "platform/Clipboard.h"
 #include "platform/CaptureDeviceUse.h"
+#include "platform/DesktopEntries.h"
 #include "platform/DesktopPermissions.h"
 #include "platform/InputDeviceWatch.h"
 #include "platform/PowerSource.h"
@@ -111,6 +112,7 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
     , textInserter_(std::make_unique<TextInserter>())
 {
     frontmostApp_->setAgentSessions(agentSessions_.get());
+    frontmostApp_->followEntries(DesktopEntries::installed());
     if (!platform_.audio) {
         absentAudio_ = std::make_unique<UnavailableAudioOutput>();
         platform_.audio = absentAudio_.get();

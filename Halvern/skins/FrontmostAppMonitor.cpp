@@ -8,6 +8,15 @@
 
 #include <QCoreApplication>
 
+namespace {
+
+QString shownName(const FrontmostAppMonitor::ResolvedApp& resolved)
+{
+    return resolved.name.isEmpty() ? resolved.bundleID : resolved.name;
+}
+
+}  // namespace
+
 FrontmostAppMonitor::FrontmostAppMonitor(ActiveWindow* activeWindow, Resolver resolver, QObject* parent)
     : QObject(parent)
     , activeWindow_(activeWindow)
@@ -105,6 +114,29 @@ void FrontmostAppMonitor::stop()
     running_ = false;
 }
 
+void FrontmostAppMonitor::followEntries(DesktopEntries& entries)
+{
+    connect(&entries, &DesktopEntries::changed, this, &FrontmostAppMonitor::identifyAgain);
+}
+
+void FrontmostAppMonitor::identifyAgain()
+{
+    if (!running_ || !activeWindow_) return;
+    const std::optional<WindowIdentity> identity = activeWindow_->identity();
+    if (app_ && frontIsCapturedApp_ && identity) {
+        const std::optional<ResolvedApp> resolved = resolver_(*identity);
+        if (resolved && resolved->bundleID == app_->bundleID) {
+            // The same app, so its time in front and its tabs stay; only its name may be new.
+            if (app_->name == shownName(*resolved)) return;
+            FrontmostApp renamed = *app_;
+            renamed.name = shownName(*resolved);
+            setApp(std::move(renamed));
+            return;
+        }
+    }
+    handleFrontChange();
+}
+
 void FrontmostAppMonitor::handleFrontChange()
 {
     if (capture()) return;
@@ -139,8 +171,8 @@ bool FrontmostAppMonitor::capture()
         other.processID = identity->processID;
         setApp(std::move(other));
     } else {
-        setApp(FrontmostApp{resolved->bundleID, resolved->name.isEmpty() ? resolved->bundleID : resolved->name,
-                            identity->processID, QDateTime::currentDateTime()});
+        setApp(
+            FrontmostApp{resolved->bundleID, shownName(*resolved), identity->processID, QDateTime::currentDateTime()});
         setAgent(std::nullopt);
     }
     // The tabs of the app now in front are read, and followed, at once, however soon after the

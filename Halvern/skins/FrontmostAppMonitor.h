@@ -18,6 +18,7 @@
 #include <optional>
 
 class AccessibleApps;
+class DesktopEntries;
 class AgentSessions;
 class ScriptedBrowser;
 
@@ -76,6 +77,9 @@ public:
 
     void start();
     void stop();
+    // The resolver names apps by `entries`: each time they change, the window in front is named
+    // again (an app met before the first entries were there gets its entry's name).
+    void followEntries(DesktopEntries& entries);
     bool isRunning() const { return running_; }
 
     // The tabs of the front browser window; empty for no reading.
@@ -137,6 +141,8 @@ private:
     // Another window came to the front: capture its app, or follow its title when it belongs
     // to the app already captured.
     void handleFrontChange();
+    // The resolver may answer otherwise now: the app in front is renamed, or captured anew.
+    void identifyAgain();
     // Publishes the app in front when it is another one; true when it did.
     bool capture();
     void refreshWindowTitle();

@@ -4,6 +4,7 @@
 
 #include "platform/linux/Gio.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -60,64 +61,43 @@ AppInfoPtr infoById(const QString& desktopId)
     return AppInfoPtr(g_desktop_app_info_new((id + QLatin1String(".desktop")).toUtf8().constData()));
 }
 
-// Every installed entry with its StartupWMClass, read once and again only after GIO reports a
-// change in the applications folders (it watches them), so lookups read no files.
-struct IndexedEntry {
-    DesktopEntry entry;
-    QString startupWMClass;
-};
+}  // namespace
 
-class EntryIndex {
-public:
-    static EntryIndex& instance()
-    {
-        static EntryIndex index;
-        return index;
-    }
+// Every installed entry with its StartupWMClass, as GIO lists them: hidden entries are left out
+// and, of entries with the same id, the first folder's is kept, as GIO finds an entry by its id.
+struct GioDesktopEntries::Index {
+    struct Indexed {
+        DesktopEntry entry;
+        QString startupWMClass;
+    };
+    QList<Indexed> entries;
+    QHash<QString, qsizetype> byId;
 
-    const QList<IndexedEntry>& entries()
+    static Index read()
     {
-        if (stale_) rebuild();
-        return entries_;
-    }
-
-private:
-    EntryIndex()
-        : monitor_(g_app_info_monitor_get())
-    {
-        g_signal_connect(
-            monitor_, "changed",
-            G_CALLBACK(+[](GAppInfoMonitor*, gpointer self) { static_cast<EntryIndex*>(self)->stale_ = true; }), this);
-    }
-
-    void rebuild()
-    {
-        entries_.clear();
+        Index index;
         GList* all = g_app_info_get_all();
         for (GList* item = all; item; item = item->next) {
             if (!G_IS_DESKTOP_APP_INFO(item->data)) continue;
             auto* info = G_DESKTOP_APP_INFO(item->data);
-            entries_.append({entryOf(info), fromGChars(g_desktop_app_info_get_startup_wm_class(info))});
+            DesktopEntry entry = entryOf(info);
+            if (index.byId.contains(entry.id)) continue;
+            index.byId.insert(entry.id, index.entries.size());
+            index.entries.append({std::move(entry), fromGChars(g_desktop_app_info_get_startup_wm_class(info))});
         }
         g_list_free_full(all, g_object_unref);
-        stale_ = false;
+        return index;
     }
 
-    GAppInfoMonitor* monitor_;  // the process's one monitor, kept for its lifetime
-    QList<IndexedEntry> entries_;
-    bool stale_ = true;
+    template <typename Match>
+    std::optional<DesktopEntry> first(Match match) const
+    {
+        for (const Indexed& indexed : entries) {
+            if (match(indexed)) return indexed.entry;
+        }
+        return std::nullopt;
+    }
 };
-
-template <typename Match>
-std::optional<DesktopEntry> firstIndexed(Match match)
-{
-    for (const IndexedEntry& indexed : EntryIndex::instance().entries()) {
-        if (match(indexed)) return indexed.entry;
-    }
-    return std::nullopt;
-}
-
-}  // namespace
 
 DesktopEntries& DesktopEntries::installed()
 {
@@ -125,11 +105,59 @@ DesktopEntries& DesktopEntries::installed()
     return entries;
 }
 
+GioDesktopEntries::GioDesktopEntries()
+    : index_(std::make_shared<const Index>())
+    // The monitor reports in the main context of the thread that asks for it: this one's, which
+    // its event loop runs.
+    , monitor_(g_app_info_monitor_get())
+{
+    reader_.setMaxThreadCount(1);
+    monitorHandler_ = g_signal_connect(
+        monitor_, "changed",
+        G_CALLBACK(+[](GAppInfoMonitor*, gpointer self) { static_cast<GioDesktopEntries*>(self)->read(); }), this);
+    read();
+}
+
+GioDesktopEntries::~GioDesktopEntries()
+{
+    g_signal_handler_disconnect(monitor_, monitorHandler_);
+    g_object_unref(monitor_);
+}
+
+void GioDesktopEntries::read()
+{
+    // A change reported while a list is read is read once more after it: GIO may have listed
+    // the folders before the change.
+    if (reading_) {
+        readAgain_ = true;
+        return;
+    }
+    reading_ = true;
+    reader_.start([this] {
+        auto index = std::make_shared<const Index>(Index::read());
+        QMetaObject::invokeMethod(
+            this, [this, index] { take(index); }, Qt::QueuedConnection);
+    });
+}
+
+void GioDesktopEntries::take(std::shared_ptr<const Index> index)
+{
+    index_ = std::move(index);
+    reading_ = false;
+    if (readAgain_) {
+        readAgain_ = false;
+        read();
+    }
+    emit changed();
+}
+
 std::optional<DesktopEntry> GioDesktopEntries::byId(const QString& desktopId)
 {
-    const AppInfoPtr info = infoById(desktopId);
-    if (!info) return std::nullopt;
-    return entryOf(info.get());
+    const QString id = AppIdentity::withoutDesktopSuffix(desktopId);
+    if (!AppIdentity::isPlainDesktopId(id)) return std::nullopt;
+    const auto found = index_->byId.constFind(id);
+    if (found == index_->byId.constEnd()) return std::nullopt;
+    return index_->entries.at(*found).entry;
 }
 
 std::optional<DesktopEntry> GioDesktopEntries::forWindowClass(const QString& wmClass, const QString& wmInstance)
@@ -137,7 +165,7 @@ std::optional<DesktopEntry> GioDesktopEntries::forWindowClass(const QString& wmC
     const QStringList names{wmClass.trimmed(), wmInstance.trimmed()};
     for (const QString& name : names) {
         if (name.isEmpty()) continue;
-        std::optional<DesktopEntry> entry = firstIndexed([&](const IndexedEntry& indexed) {
+        std::optional<DesktopEntry> entry = index_->first([&](const Index::Indexed& indexed) {
             return indexed.startupWMClass.compare(name, Qt::CaseInsensitive) == 0;
         });
         if (entry) return entry;
@@ -154,12 +182,13 @@ std::optional<DesktopEntry> GioDesktopEntries::byName(const QString& name)
 {
     const QString wanted = name.trimmed();
     if (wanted.isEmpty()) return std::nullopt;
-    return firstIndexed(
-        [&](const IndexedEntry& indexed) { return indexed.entry.name.compare(wanted, Qt::CaseInsensitive) == 0; });
+    return index_->first(
+        [&](const Index::Indexed& indexed) { return indexed.entry.name.compare(wanted, Qt::CaseInsensitive) == 0; });
 }
 
 bool GioDesktopEntries::launch(const QString& desktopId, const QStringList& uris)
 {
+    // The entry's file is read here, on a click: starting the app is the action itself.
     const AppInfoPtr info = infoById(desktopId);
     if (!info) return false;
     std::vector<QByteArray> texts;

@@ -2,13 +2,18 @@
 
 #include "notifications/AppIconProvider.h"
 #include "platform/DesktopEntries.h"
+#include "platform/fakes/FakeDesktopEntries.h"
+#include "platform/linux/GioDesktopEntries.h"
 #include "skins/FrontmostAppMonitor.h"
 #include "shell/kit/AppTint.h"
+#include "shell/kit/NotificationFaces.h"
 #include "tray/TrayStore.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -47,6 +52,8 @@ TEST(DesktopEntries, FindsEntriesByIdNameAndWindowClass)
         {"nothing matches",
          DesktopEntries::installed().forWindowClass(QStringLiteral("XTerm"), QStringLiteral("xterm")), "<none>"},
         {"no class", DesktopEntries::installed().forWindowClass({}, {}), "<none>"},
+        {"a hidden entry", DesktopEntries::installed().byId(QStringLiteral("org.example.Hidden")), "<none>"},
+        {"a hidden entry by name", DesktopEntries::installed().byName(QStringLiteral("Hidden Away")), "<none>"},
     };
     for (const Case& c : cases) EXPECT_EQ(idOf(c.found), QLatin1String(c.expected)) << c.what;
 
@@ -57,6 +64,23 @@ TEST(DesktopEntries, FindsEntriesByIdNameAndWindowClass)
     EXPECT_EQ(DesktopEntries::installed().byId(QStringLiteral("org.example.Odd"))->name,
               QStringLiteral("Two Lines and a tab"))
         << "names are one line of plain text";
+    EXPECT_EQ(DesktopEntries::installed().byId(QStringLiteral("org.example.Twice"))->name, QStringLiteral("Users"))
+        << "the user's entry hides the system's of the same id";
+}
+
+// The entries are read on a thread of their own: a lookup before the first reading finds
+// nothing and reads nothing; the reading tells when it is there.
+TEST(DesktopEntries, AnswerFromAnIndexReadOffTheMainThread)
+{
+    GioDesktopEntries entries;
+    QSignalSpy changed(&entries, &DesktopEntries::changed);
+    EXPECT_EQ(entries.byId(QStringLiteral("google-chrome")), std::nullopt);
+    EXPECT_EQ(entries.byName(QStringLiteral("Example Editor")), std::nullopt);
+    EXPECT_EQ(entries.forWindowClass(QStringLiteral("ExampleEdit"), {}), std::nullopt);
+    ASSERT_TRUE(changed.wait(5000));
+    EXPECT_EQ(idOf(entries.byId(QStringLiteral("google-chrome"))), QStringLiteral("google-chrome"));
+    EXPECT_EQ(idOf(entries.byName(QStringLiteral("Example Editor"))), QStringLiteral("org.example.Editor"));
+    EXPECT_EQ(idOf(entries.forWindowClass(QStringLiteral("ExampleEdit"), {})), QStringLiteral("org.example.Editor"));
 }
 
 TEST(DesktopEntries, IdentifiesAWindowsApp)

@@ -79,6 +79,7 @@ void InstalledApps::writeEntry(const QString& desktopId, const QString& lines)
 void InstalledApps::install()
 {
     if (!root().isValid()) std::abort();
+    QDir().mkpath(userDataDir() + QStringLiteral("/applications"));
     const QString system = systemDataDir();
     const QString icons = system + QStringLiteral("/icons/hicolor");
     writeFile(icons + QStringLiteral("/index.theme"),
@@ -98,6 +99,16 @@ void InstalledApps::install()
                      QStringLiteral("Name=Example Editor\nName[de]=Beispiel\nIcon=%1/pixmaps/editor.png\n"
                                     "StartupWMClass=ExampleEdit\n")
                          .arg(system));
+
+    // The user's icon theme has its own icon for an app; hicolor has another.
+    writePng(system + QStringLiteral("/icons/Lumen/64x64/apps/themed.png"), QColor(250, 200, 0), 64);
+    writePng(icons + QStringLiteral("/64x64/apps/themed.png"), QColor(0, 0, 0), 64);
+    writeSystemEntry(QStringLiteral("org.example.Themed"), QStringLiteral("Name=Themed\nIcon=themed\n"));
+
+    // Entries a lookup does not find: a hidden one; one the user's folder has too.
+    writeSystemEntry(QStringLiteral("org.example.Hidden"), QStringLiteral("Name=Hidden Away\nHidden=true\n"));
+    writeSystemEntry(QStringLiteral("org.example.Twice"), QStringLiteral("Name=Systems\n"));
+    writeEntry(QStringLiteral("org.example.Twice"), QStringLiteral("Name=Users\n"));
 
     // An icon name that only the old pixmaps folder has.
     writeSystemEntry(QStringLiteral("org.example.Pixmap"), QStringLiteral("Name=Pixmap\nIcon=editor\n"));
@@ -140,7 +151,6 @@ void InstalledApps::install()
                   .arg(wrappedBrowserFolder())
                   .toUtf8());
 
-    QDir().mkpath(userDataDir() + QStringLiteral("/applications"));
     // GIO announces each app it launches on the session bus, and would start a bus to do so
     // (dbus-launch) where none is given: these tests give one that never answers.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(root().path()) + "/no-session-bus");

@@ -3,6 +3,7 @@
 #include "foundation/VirtualScheduler.h"
 #include "platform/ActiveWindow.h"
 #include "platform/fakes/FakeActiveWindow.h"
+#include "platform/fakes/FakeDesktopEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,34 @@ TEST_F(FrontmostAppMonitorTest, StoppedFollowsNothingAndStartingCapturesAfresh)
     EXPECT_EQ(monitor.windowTitle(), QStringLiteral("Task"));
     EXPECT_TRUE(monitor.isFullscreen());
     EXPECT_EQ(scheduler.pendingCount(), 0u);  // nothing polls
+}
+
+// The entries come after the window: the app in front is named again once they are there,
+// keeping its time in front and its title.
+TEST(FrontmostAppMonitorEntriesTest, TheAppInFrontIsNamedAgainWhenTheEntriesChange)
+{
+    FakeDesktopEntries entries;
+    FakeActiveWindow window;
+    FrontmostAppMonitor monitor{&window, [&](const WindowIdentity& identity) {
+                                    const DesktopEntries::WindowApp app =
+                                        entries.identify(identity.wmClass, identity.wmInstance);
+                                    return std::optional(FrontmostAppMonitor::ResolvedApp{app.bundleID, app.name});
+                                }};
+    monitor.followEntries(entries);
+    monitor.start();
+    window.activate(WindowIdentity{"Google-chrome", "google-chrome", 101}, "Inbox");
+    ASSERT_TRUE(monitor.app());
+    EXPECT_EQ(monitor.app()->bundleID, "com.google.Chrome");
+    EXPECT_EQ(monitor.app()->name, "Google-chrome");
+    const QDateTime firstSeen = monitor.app()->activatedAt;
+
+    QSignalSpy apps(&monitor, &FrontmostAppMonitor::appChanged);
+    entries.install({{"google-chrome", "Google Chrome", "google-chrome"}});
+    EXPECT_EQ(monitor.app()->name, "Google Chrome");
+    EXPECT_EQ(monitor.app()->activatedAt, firstSeen);
+    EXPECT_EQ(monitor.windowTitle(), QStringLiteral("Inbox"));
+    entries.install({{"google-chrome", "Google Chrome", "google-chrome"}});
+    EXPECT_EQ(apps.size(), 1) << "entries that name it the same change nothing";
 }
 
 TEST(FrontmostAppMonitorResolverTest, ClassNamesTheAppByDefault)
