@@ -8,7 +8,7 @@ namespace {
 
 struct Store {
     SkinAppIconStore::Lookup lookup = [](const QString& bundleID) { return AppIconProvider::icon(bundleID, {}); };
-    QHash<QString, std::optional<QImage>> cache;
+    QHash<QString, QImage> cache;
 };
 
 Store& store()
@@ -25,12 +25,21 @@ std::optional<QImage> icon(const SkinCatalog::SkinListing& app)
 {
     Store& s = store();
     if (const auto cached = s.cache.constFind(app.bundleID); cached != s.cache.constEnd()) return *cached;
-    std::optional<QImage> found;
     for (const QString& id : QStringList{app.bundleID} + app.aliases) {
-        if ((found = s.lookup(id))) break;
+        if (std::optional<QImage> found = s.lookup(id)) {
+            s.cache.insert(app.bundleID, *found);
+            return found;
+        }
     }
-    s.cache.insert(app.bundleID, found);
-    return found;
+    return std::nullopt;
+}
+
+bool isFor(const QString& key, const SkinCatalog::SkinListing& app)
+{
+    for (const QString& id : QStringList{app.bundleID} + app.aliases) {
+        if (AppIconProvider::isFor(key, id, {})) return true;
+    }
+    return false;
 }
 
 void setLookup(Lookup lookup)

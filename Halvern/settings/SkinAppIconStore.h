@@ -7,14 +7,16 @@
 #include <functional>
 #include <optional>
 
-// The icons of the apps the Apps page lists, looked up once per process under the app's
-// identifier and then each alias; a miss is kept too, so an app installed later shows as not
-// installed until the next start. Main thread.
+// The icons of the apps the Apps page lists, under the app's identifier and then each alias. A
+// found icon is kept; a miss is asked again (the icon provider remembers what it could not find,
+// and reads icons elsewhere: one may arrive later). Main thread.
 namespace SkinAppIconStore {
 
 using Lookup = std::function<std::optional<QImage>(const QString& bundleID)>;
 
 std::optional<QImage> icon(const SkinCatalog::SkinListing& app);
+// Whether the icon provider's arrived(key) may bring `app` its icon.
+bool isFor(const QString& key, const SkinCatalog::SkinListing& app);
 // Replaces the lookup (the installed apps' icons by default) and empties the cache; for tests.
 void setLookup(Lookup lookup);
 

@@ -3,6 +3,7 @@
 #include "settings/SettingsBlocks.h"
 #include "settings/SettingsPages.h"
 #include "settings/SkinAppIconStore.h"
+#include "notifications/AppIconProvider.h"
 
 #include "agents/AgentInstallation.h"
 #include "shell/kit/SymbolIcon.h"
@@ -24,6 +25,12 @@ public:
         , glyph_(std::move(glyph))
     {
         setFixedSize(20, 20);
+    }
+
+    void setIcon(QImage icon)
+    {
+        icon_ = std::move(icon);
+        update();
     }
 
 protected:
@@ -86,13 +93,28 @@ public:
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(SettingsStyle::kRowInset, 0, SettingsStyle::kRowInset, 0);
         layout->setSpacing(10);
-        layout->addWidget(new SkinAppIcon(icon, app.glyph));
+        auto* iconView = new SkinAppIcon(icon, app.glyph);
+        layout->addWidget(iconView);
         auto* name = new SettingsText(app.name, SettingsStyle::font(13), SettingsStyle::rowTitle());
         layout->addWidget(name);
         layout->addWidget(new KindPill(skinKindPill(app.kind)));
+        QWidget* notInstalled = nullptr;
         if (!installed) {
-            layout->addWidget(
-                new SettingsText(QStringLiteral("not installed"), SettingsStyle::font(10), SettingsStyle::white(0.3)));
+            notInstalled =
+                new SettingsText(QStringLiteral("not installed"), SettingsStyle::font(10), SettingsStyle::white(0.3));
+            layout->addWidget(notInstalled);
+        }
+        // The icons are read elsewhere: an app whose icon comes later is installed after all.
+        if (!icon) {
+            QObject::connect(&AppIconProvider::instance(), &AppIconProvider::arrived, this,
+                             [this, app, iconView, notInstalled](const QString& key) {
+                                 if (!SkinAppIconStore::isFor(key, app)) return;
+                                 const std::optional<QImage> arrived = SkinAppIconStore::icon(app);
+                                 if (!arrived) return;
+                                 iconView->setIcon(*arrived);
+                                 if (notInstalled) notInstalled->hide();
+                                 setGraphicsEffect(nullptr);
+                             });
         }
         layout->addStretch(1);
         layout->addSpacing(12);

@@ -6,6 +6,7 @@
 #include "platform/linux/GioDesktopEntries.h"
 #include "skins/FrontmostAppMonitor.h"
 #include "shell/kit/AppTint.h"
+#include "shell/kit/IslandTheme.h"
 #include "shell/kit/NotificationFaces.h"
 #include "tray/TrayStore.h"
 
@@ -154,9 +155,11 @@ TEST(AppIconProvider, FindsIconsThroughTheIdentityTableOrTheName)
         {"by name alone", "", "example editor", QColor(40, 200, 60)},
         {"icon name from the pixmaps folder", "org.example.Pixmap", "", QColor(40, 200, 60)},
         {"scalable file", "org.example.Vector", "", QColor(0x80, 0x40, 0xc0)},
+        {"the user's icon theme before hicolor", "org.example.Themed", "", QColor(250, 200, 0)},
     };
     for (const Case& c : cases) {
-        const std::optional<QImage> icon = AppIconProvider::icon(QLatin1String(c.bundleID), QLatin1String(c.appName));
+        const std::optional<QImage> icon =
+            InstalledApps::iconOnceRead(QLatin1String(c.bundleID), QLatin1String(c.appName));
         ASSERT_TRUE(icon) << c.what;
         EXPECT_EQ(icon->size() / icon->devicePixelRatio(), QSize(64, 64)) << c.what;
         EXPECT_EQ(centreOf(*icon).rgb(), c.colour.rgb()) << c.what;
@@ -164,7 +167,27 @@ TEST(AppIconProvider, FindsIconsThroughTheIdentityTableOrTheName)
 
     const qint64 first = AppIconProvider::icon(QStringLiteral("com.google.Chrome"), {})->cacheKey();
     EXPECT_EQ(AppIconProvider::icon(QStringLiteral("com.google.Chrome"), QStringLiteral("Other"))->cacheKey(), first)
-        << "a second call returns the cached image";
+        << "a second call returns the kept image";
+}
+
+// The main thread reads no icon: the first ask answers nothing at once, and the icon comes
+// with the signal that names its app.
+TEST(AppIconProvider, ReadsIconsOffTheMainThread)
+{
+    const QString bundleID = QStringLiteral("org.example.Messenger");
+    AppIconProvider& provider = AppIconProvider::instance();
+    QSignalSpy arrived(&provider, &AppIconProvider::arrived);
+    EXPECT_EQ(AppIconProvider::icon(bundleID, {}), std::nullopt);
+    EXPECT_EQ(provider.readsUnderway(), 1);
+    EXPECT_EQ(AppIconProvider::icon(bundleID, QStringLiteral("Example Messenger")), std::nullopt)
+        << "asked again while it is read: no second read";
+    EXPECT_EQ(provider.readsUnderway(), 1);
+    ASSERT_TRUE(arrived.wait(5000));
+    const QString key = arrived.takeFirst().at(0).toString();
+    EXPECT_TRUE(AppIconProvider::isFor(key, bundleID, {}));
+    EXPECT_FALSE(AppIconProvider::isFor(key, QStringLiteral("org.example.Editor"), {}));
+    ASSERT_TRUE(AppIconProvider::icon(bundleID, {}));
+    EXPECT_EQ(centreOf(*AppIconProvider::icon(bundleID, {})).rgb(), QColor(40, 200, 60).rgb());
 }
 
 TEST(AppIconProvider, ReadsNoIconItMustNot)
@@ -173,12 +196,13 @@ TEST(AppIconProvider, ReadsNoIconItMustNot)
     timer.start();
     for (const char* bundleID :
          {"org.example.Fifo", "org.example.Huge", "org.example.Bomb", "org.example.Odd", "org.example.Nothing"}) {
-        EXPECT_EQ(AppIconProvider::icon(QLatin1String(bundleID), {}), std::nullopt) << bundleID;
+        EXPECT_EQ(InstalledApps::iconOnceRead(QLatin1String(bundleID), {}), std::nullopt) << bundleID;
     }
     EXPECT_EQ(AppIconProvider::icon({}, {}), std::nullopt);
     EXPECT_EQ(AppIconProvider::readIconFile(QStringLiteral("pixmaps/editor.png"), 64), std::nullopt)
         << "relative paths are not read";
     EXPECT_LT(timer.elapsed(), 2000) << "the FIFO was not opened";
+    EXPECT_EQ(AppIconProvider::instance().readsUnderway(), 0);
     EXPECT_EQ(QImageReader(InstalledApps::systemDataDir() + QStringLiteral("/pixmaps/bomb.png")).size(),
               QSize(60000, 60000))
         << "the oversized picture is what it claims to be";
@@ -188,14 +212,66 @@ TEST(AppIconProvider, MissesAreLookedUpAgain)
 {
     const QString bundleID = QStringLiteral("org.example.Later");
     ASSERT_EQ(AppIconProvider::icon(bundleID, {}), std::nullopt);
+    QSignalSpy arrived(&AppIconProvider::instance(), &AppIconProvider::arrived);
     InstalledApps::writeEntry(
         bundleID, QStringLiteral("Name=Later\nIcon=%1/pixmaps/editor.png\n").arg(InstalledApps::systemDataDir()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return AppIconProvider::icon(bundleID, {}).has_value(); }, 5000));
+    ASSERT_TRUE(arrived.wait(5000));
+    EXPECT_TRUE(AppIconProvider::isFor(arrived.at(0).at(0).toString(), bundleID, {}));
+    EXPECT_TRUE(AppIconProvider::icon(bundleID, {}));
+}
+
+// An icon that could not be read is not read again at each ask; a change of the entries has it
+// read again.
+TEST(AppIconProvider, AFailedReadIsRememberedUntilTheEntriesChange)
+{
+    const QString bundleID = QStringLiteral("org.example.Retried");
+    const QString file = InstalledApps::userDataDir() + QStringLiteral("/retried.png");
+    InstalledApps::writeEntry(bundleID, QStringLiteral("Name=Later\nIcon=%1\n").arg(file));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return DesktopEntries::installed().byId(bundleID).has_value(); }, 5000));
+    ASSERT_EQ(InstalledApps::iconOnceRead(bundleID, {}), std::nullopt);
+
+    QFile::copy(InstalledApps::systemDataDir() + QStringLiteral("/pixmaps/editor.png"), file);
+    EXPECT_EQ(AppIconProvider::icon(bundleID, {}), std::nullopt);
+    EXPECT_EQ(AppIconProvider::instance().readsUnderway(), 0) << "no read for an ask answered before";
+
+    QSignalSpy arrived(&AppIconProvider::instance(), &AppIconProvider::arrived);
+    InstalledApps::writeEntry(bundleID, QStringLiteral("Name=Later, again\nIcon=%1\n").arg(file));
+    ASSERT_TRUE(arrived.wait(5000));
+    EXPECT_TRUE(AppIconProvider::icon(bundleID, {}));
+}
+
+// A view shows its fallback first and the icon once it has been read, as the entries a test
+// gives say.
+TEST(AppIconProvider, ABadgeShowsTheIconOnceItArrives)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("blue.png"));
+    QImage blue(64, 64, QImage::Format_ARGB32);
+    blue.fill(QColor(0, 0, 255));
+    ASSERT_TRUE(blue.save(file));
+    FakeDesktopEntries entries;
+    AppIconProvider& provider = AppIconProvider::instance();
+    provider.useEntries(&entries);
+    entries.install({{QStringLiteral("org.example.Blue"), QStringLiteral("Blue"), file}});
+
+    IslandNotification notification;
+    notification.bundleID = QStringLiteral("org.example.Blue");
+    AppBadgeIcon badge(notification, 40);
+    const auto centre = [&] { return centreOf(badge.grab().toImage()).rgb(); };
+    EXPECT_NE(centre(), QColor(0, 0, 255).rgb()) << "the fallback first";
+    QSignalSpy arrived(&provider, &AppIconProvider::arrived);
+    ASSERT_TRUE(arrived.wait(5000));
+    EXPECT_EQ(centre(), QColor(0, 0, 255).rgb());
+    provider.useEntries(nullptr);
 }
 
 TEST(AppTint, AnAppOutsideTheTableTakesItsColourFromItsIcon)
 {
-    // Firefox has a skin but no curated colour: its red icon gives a red tint.
+    // Firefox has a skin but no curated colour: its red icon gives a red tint once it is read;
+    // the accent stands in until then.
+    AppIconProvider::instance().useEntries(nullptr);  // nothing read yet
+    EXPECT_EQ(AppTint::tint(QStringLiteral("org.mozilla.firefox"), QStringLiteral("Firefox")), IslandTheme::accent());
+    ASSERT_TRUE(InstalledApps::iconOnceRead(QStringLiteral("org.mozilla.firefox"), QStringLiteral("Firefox")));
     const QColor tint = AppTint::tint(QStringLiteral("org.mozilla.firefox"), QStringLiteral("Firefox"));
     EXPECT_NEAR(tint.hsvHueF(), QColor(230, 40, 20).hsvHueF(), 0.01);
     EXPECT_NEAR(tint.hsvSaturationF(), 0.9, 0.01);
@@ -206,6 +282,7 @@ namespace {
 
 TEST(TraySourceIcon, AnInstalledAppsIconIsKeptAndAMissingAppIsAskedAgain)
 {
+    ASSERT_TRUE(InstalledApps::iconOnceRead(QStringLiteral("com.google.Chrome"), {}));
     const std::optional<QImage> first = TrayStore::sourceIconStatic(QStringLiteral("com.google.Chrome"));
     ASSERT_TRUE(first);
     EXPECT_EQ(TrayStore::sourceIconStatic(QStringLiteral("com.google.Chrome"))->cacheKey(), first->cacheKey());

@@ -1,5 +1,7 @@
 #include "InstalledApps.h"
 
+#include "notifications/AppIconProvider.h"
+
 #include <QBuffer>
 #include <QColor>
 #include <QtEndian>
@@ -7,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <sys/stat.h>
 
@@ -69,6 +72,13 @@ QString InstalledApps::userDataDir() { return root().path() + QStringLiteral("/u
 QString InstalledApps::messengerLaunchMarker() { return root().path() + QStringLiteral("/launched/messenger"); }
 
 QString InstalledApps::wrappedBrowserFolder() { return root().path() + QStringLiteral("/launched/browser"); }
+
+std::optional<QImage> InstalledApps::iconOnceRead(const QString& bundleID, const QString& appName)
+{
+    if (std::optional<QImage> icon = AppIconProvider::icon(bundleID, appName)) return icon;
+    QTest::qWaitFor([] { return AppIconProvider::instance().readsUnderway() == 0; }, 5000);
+    return AppIconProvider::icon(bundleID, appName);
+}
 
 void InstalledApps::writeEntry(const QString& desktopId, const QString& lines)
 {

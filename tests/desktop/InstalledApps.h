@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
+
+#include <optional>
 
 // The desktop entries and icons this test program installs into a data folder of its own,
 // which XDG_DATA_DIRS and XDG_DATA_HOME name before GIO or Qt first look at them.
@@ -23,5 +26,9 @@ QString messengerLaunchMarker();
 // The browser "org.example.Wrapped", started through a wrapper (env) as packaged browsers are:
 // its Exec line makes, inside this folder, a folder named after the address it is given.
 QString wrappedBrowserFolder();
+
+// The app's icon from the process's icon provider once it has read it: asked, then asked again
+// when no read is underway any more (waiting at most five seconds).
+std::optional<QImage> iconOnceRead(const QString& bundleID, const QString& appName);
 
 }  // namespace InstalledApps

@@ -1,6 +1,5 @@
 #include "InstalledApps.h"
 
-#include "notifications/AppIconProvider.h"
 #include "notifications/QuickReplyEngine.h"
 
 #include <QDir>
@@ -60,7 +59,8 @@ TEST(MessagingApps, IconsComeFromTheDesktopEntryHintElseTheAppName)
         {"not installed", "org.example.Missing", "Gone", false},
     };
     for (const Case& c : cases) {
-        const std::optional<QImage> icon = AppIconProvider::icon(QLatin1String(c.bundleID), QLatin1String(c.appName));
+        const std::optional<QImage> icon =
+            InstalledApps::iconOnceRead(QLatin1String(c.bundleID), QLatin1String(c.appName));
         EXPECT_EQ(icon.has_value(), c.found) << c.what;
         if (icon) {
             EXPECT_EQ(icon->pixelColor(icon->width() / 2, icon->height() / 2).rgb(), QColor(40, 200, 60).rgb());

@@ -380,6 +380,12 @@ AgentChipFlanks::AgentChipFlanks(Scheduler& scheduler, const AppSettings& settin
     glyph_ = new AgentGlyphView(scheduler, 17);
     glyph_->setSource(SkinCatalog::definition(app_.bundleID, app_.name).agentSource);
     glyph_->setIcon(AppIconProvider::icon(app_.bundleID, app_.name));
+    // The glyph may stay on the flank a moment longer than the chip.
+    QObject::connect(&AppIconProvider::instance(), &AppIconProvider::arrived, glyph_,
+                     [glyph = glyph_, app = app_](const QString& key) {
+                         if (AppIconProvider::isFor(key, app.bundleID, app.name))
+                             glyph->setIcon(AppIconProvider::icon(app.bundleID, app.name));
+                     });
     glyph_->setWorkingTint(accent);
     name_ = new IslandLabel({}, {}, {13, QFont::DemiBold, IslandTheme::white(1.0)});
     left_ = new FlankRow(8, {glyph_, name_});
@@ -610,6 +616,10 @@ AgentExpandedView::AgentExpandedView(FrontmostAppMonitor& monitor, AgentPermissi
     follow(&permissions_, &AgentPermissionService::pendingChanged);
     follow(&usage_, &ClaudeUsageService::usageChanged);
     follow(&usage_, &ClaudeUsageService::lastErrorChanged);
+    connect(&AppIconProvider::instance(), &AppIconProvider::arrived, this, [this](const QString& key) {
+        const auto state = panelState(actions_);
+        if (state && AppIconProvider::isFor(key, state->app.bundleID, state->app.name)) refresh();
+    });
     follow(&settings_, &AppSettings::agentPermissionsEnabledChanged);
     follow(&settings_, &AppSettings::claudeUsageEnabledChanged);
     refresh();

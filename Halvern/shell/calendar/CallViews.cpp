@@ -47,6 +47,14 @@ constexpr double kHoverScale = 1.04;
 QColor destructiveRed() { return QColor::fromRgbF(1.0f, 0.23f, 0.21f, 0.92f); }
 QColor meetGreen() { return QColor::fromRgbF(0.0f, 0.51f, 0.18f); }
 
+// Repaints `view`, which draws the provider's tile, once the meeting app's icon is read.
+void repaintWhenIconArrives(QWidget* view)
+{
+    QObject::connect(&AppIconProvider::instance(), &AppIconProvider::arrived, view, [view](const QString& key) {
+        if (AppIconProvider::isFor(key, kZoomBundleID, kZoomAppName)) view->update();
+    });
+}
+
 }  // namespace
 
 // ---- The provider's tile ------------------------------------------------------------------------
@@ -109,6 +117,7 @@ CallExpandedView::CallExpandedView(CallSessionMonitor& monitor, Scheduler& sched
     , monitor_(monitor)
     , scheduler_(scheduler)
 {
+    repaintWhenIconArrives(this);
     // The buttons stand in a fixed order: microphone, video, share, leave.
     constexpr std::array kinds{ControlKind::mic, ControlKind::camera, ControlKind::share, ControlKind::leave};
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
@@ -380,6 +389,7 @@ public:
         : QWidget(parent)
     {
         setFixedSize(int(side), int(side));
+        repaintWhenIconArrives(this);
     }
     void setProvider(const CallSessionMonitor::Provider& provider)
     {

@@ -83,11 +83,23 @@ std::optional<QColor> AppTint::fromIcon(const QImage& icon)
 QColor AppTint::tint(const QString& bundleID, const QString& appName)
 {
     if (const auto row = curated().constFind(bundleID); row != curated().constEnd()) return *row;
-    static QHash<QString, QColor> cache;
-    if (const auto cached = cache.constFind(bundleID); cached != cache.constEnd()) return *cached;
-    std::optional<QColor> colour;
-    if (const std::optional<QImage> icon = AppIconProvider::icon(bundleID, appName)) colour = fromIcon(*icon);
-    const QColor result = colour.value_or(IslandTheme::accent());
-    cache.insert(bundleID, result);
-    return result;
+    struct Kept {
+        QColor colour;
+        QString appName;
+        bool fromIcon = false;
+    };
+    static QHash<QString, Kept> cache = [] {
+        // An icon read after the accent stood in for it gives the app its own colour.
+        QObject::connect(&AppIconProvider::instance(), &AppIconProvider::arrived, [](const QString& key) {
+            cache.removeIf([&](const auto& kept) {
+                return !kept.value().fromIcon && AppIconProvider::isFor(key, kept.key(), kept.value().appName);
+            });
+        });
+        return QHash<QString, Kept>();
+    }();
+    if (const auto cached = cache.constFind(bundleID); cached != cache.constEnd()) return cached->colour;
+    const std::optional<QImage> icon = AppIconProvider::icon(bundleID, appName);
+    const std::optional<QColor> colour = icon ? fromIcon(*icon) : std::nullopt;
+    cache.insert(bundleID, {colour.value_or(IslandTheme::accent()), appName, colour.has_value()});
+    return cache.value(bundleID).colour;
 }

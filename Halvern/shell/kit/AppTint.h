@@ -12,7 +12,9 @@
 namespace AppTint {
 
 // The app's colour; the first answer for a bundle identifier stays, whatever `appName` later
-// calls pass, and even when the app's icon or the island's accent changes.
+// calls pass, and even when the app's icon or the island's accent changes. Icons are read
+// elsewhere: the accent that stands in before the app's icon is read gives way to its colour
+// once it is.
 QColor tint(const QString& bundleID, const QString& appName);
 
 // An icon's colour: the average of its premultiplied pixels (transparent ones count as black),

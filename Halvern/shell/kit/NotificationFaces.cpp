@@ -66,6 +66,15 @@ void paintShadow(QPainter& painter, const QRectF& frame, const std::function<voi
                      QPointF(0, kShadowOffsetY));
 }
 
+// Repaints `view` when the icon of the app of its `notification` (as it is then) arrives.
+void repaintWhenIconArrives(QWidget* view, const IslandNotification& notification)
+{
+    QObject::connect(&AppIconProvider::instance(), &AppIconProvider::arrived, view,
+                     [view, &notification](const QString& key) {
+                         if (AppIconProvider::isFor(key, notification.bundleID, notification.appName)) view->update();
+                     });
+}
+
 }  // namespace
 
 namespace NotificationFace {
@@ -142,6 +151,7 @@ NotificationAvatarView::NotificationAvatarView(IslandNotification notification, 
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedSize(sizeHint());
+    if (showsBadge_) repaintWhenIconArrives(this, notification_);
 }
 
 void NotificationAvatarView::setNotification(const IslandNotification& notification)
@@ -169,6 +179,7 @@ AppBadgeIcon::AppBadgeIcon(IslandNotification notification, double size, QWidget
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedSize(sizeHint());
+    repaintWhenIconArrives(this, notification_);
 }
 
 void AppBadgeIcon::setNotification(const IslandNotification& notification)

@@ -1,6 +1,7 @@
 #include "shell/notifications/NotificationsActivityView.h"
 
 #include "foundation/AppSettings.h"
+#include "notifications/AppIconProvider.h"
 #include "notifications/NotificationInboxService.h"
 #include "notifications/NotificationSource.h"
 #include "notifications/QuickReplyEngine.h"
@@ -195,6 +196,12 @@ NotificationListView::NotificationListView(Scheduler& scheduler, double animatio
     , animationSpeed_(animationSpeed)
     , ticker_(scheduler, [this](double seconds) { return step(seconds); })
 {
+    connect(&AppIconProvider::instance(), &AppIconProvider::arrived, this, [this](const QString& key) {
+        const bool shown = std::any_of(rows_.cbegin(), rows_.cend(), [&](const Row& row) {
+            return AppIconProvider::isFor(key, row.notification.bundleID, row.notification.appName);
+        });
+        if (shown) update();
+    });
 }
 
 double NotificationListView::rowWidth() const { return std::max(0.0, width() - leadingRoom); }

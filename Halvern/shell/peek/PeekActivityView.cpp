@@ -3,6 +3,7 @@
 #include "shell/kit/FrameTicker.h"
 #include "shell/island/HelloStroke.h"
 
+#include "notifications/AppIconProvider.h"
 #include "notifications/NotificationInboxService.h"
 #include "shell/peek/ActivityGlyph.h"
 #include "shell/peek/HudRules.h"
@@ -50,6 +51,10 @@ public:
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         connect(&inbox_, &NotificationInboxService::notificationsChanged, this, qOverload<>(&QWidget::update));
+        connect(&AppIconProvider::instance(), &AppIconProvider::arrived, this, [this](const QString& key) {
+            const std::optional<IslandNotification> latest = inbox_.latest();
+            if (latest && AppIconProvider::isFor(key, latest->bundleID, latest->appName)) update();
+        });
     }
 
 protected:

@@ -2,8 +2,8 @@
 
 #include "foundation/AppSettings.h"
 #include "foundation/Haptics.h"
-#include "notifications/AppIconProvider.h"
 #include "platform/DesktopPermissions.h"
+#include "shell/kit/AppIconImage.h"
 #include "shell/kit/AppTint.h"
 #include "shell/skins/BookmarkDock.h"
 #include "shell/island/FlankWidgets.h"
@@ -134,10 +134,8 @@ BrowserExpandedView::BrowserExpandedView(BrowserServices& browser, FrontmostAppM
     // Row 1: the browser, the site, the tab count.
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
-    if (const std::optional<QImage> icon = AppIconProvider::icon(app_.bundleID, app_.name)) {
-        icon_ = new IconImage(*icon, 26);
-        header->addWidget(icon_, 0, Qt::AlignVCenter);
-    }
+    icon_ = new AppIconImage(app_.bundleID, app_.name, 26);
+    header->addWidget(icon_, 0, Qt::AlignVCenter);
     auto* names = new QVBoxLayout;
     names->setSpacing(1);
     names->addWidget(name_);

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+class AppIconImage;
 class AppSettings;
 class BrowserServices;
 class DesktopPermissions;
@@ -86,7 +87,7 @@ private:
     DesktopPermissions& permissions_;
     FrontmostApp app_;
     Scheduler& scheduler_;
-    QWidget* icon_ = nullptr;
+    AppIconImage* icon_ = nullptr;
     IslandLabel* name_;
     IslandLabel* domain_;
     IslandLabel* count_;

@@ -3,7 +3,7 @@
 #include "agents/AgentPermissionService.h"
 #include "foundation/AppSettings.h"
 #include "foundation/Haptics.h"
-#include "notifications/AppIconProvider.h"
+#include "shell/kit/AppIconImage.h"
 #include "shell/kit/AppTint.h"
 #include "shell/skins/BrowserExpandedView.h"
 #include "shell/kit/ElapsedTimeLabel.h"
@@ -26,14 +26,13 @@
 
 namespace {
 
-// The app's icon, or its catalogue glyph in its tint in an 18 pt column.
+// The app's icon, or until it is there (or for an app without one) its catalogue glyph in its
+// tint, in an 18 pt column.
 QWidget* appGlyph(const FrontmostApp& app, const SkinDefinition& def)
 {
-    if (const std::optional<QImage> icon = AppIconProvider::icon(app.bundleID, app.name))
-        return new IconImage(*icon, 18);
     auto* glyph = new IslandLabel(def.glyph, {}, {12, QFont::DemiBold, AppTint::tint(app.bundleID, app.name)});
     glyph->setFixedWidth(18);
-    return glyph;
+    return new FlankRow(0, {new AppIconImage(app.bundleID, app.name, 18, glyph), glyph});
 }
 
 // The empty state: a dim sparkles symbol over "No active app".
@@ -73,9 +72,7 @@ public:
         column->setSpacing(12);
         auto* header = new QHBoxLayout;
         header->setSpacing(12);
-        if (const std::optional<QImage> icon = AppIconProvider::icon(app_.bundleID, app_.name)) {
-            header->addWidget(new IconImage(*icon, 40), 0, Qt::AlignVCenter);
-        }
+        header->addWidget(new AppIconImage(app_.bundleID, app_.name, 40), 0, Qt::AlignVCenter);
         auto* names = new QVBoxLayout;
         names->setSpacing(2);
         names->addWidget(new IslandLabel({}, app_.name, {16, QFont::Bold, IslandTheme::primary()}));

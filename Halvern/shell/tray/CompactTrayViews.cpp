@@ -3,6 +3,7 @@
 #include "core/FlashBoard.h"
 #include "foundation/AppSettings.h"
 #include "shell/island/FlankWidgets.h"
+#include "shell/kit/AppIconImage.h"
 #include "shell/kit/IslandLabel.h"
 #include "shell/kit/IslandTheme.h"
 #include "shell/kit/ProgressRing.h"
@@ -71,8 +72,9 @@ void CompactTrayIslandView::refresh()
     QWidget* mark = nullptr;
     if (kind == TrayItemKind::color) {
         mark = new SwatchSquare(TrayItemLook::swatchColor(item_->text));
-    } else if (const std::optional<QImage> icon = TrayStore::sourceIconStatic(item_->sourceBundleID)) {
-        mark = new IconImage(*icon, 16);
+    } else if (item_->sourceBundleID && !item_->sourceBundleID->isEmpty()) {
+        QWidget* symbol = symbolLabel(TrayItemLook::kindSymbol(kind), 11, tint(kind));
+        mark = new FlankRow(0, {new AppIconImage(*item_->sourceBundleID, {}, 16, symbol), symbol});
     } else {
         mark = symbolLabel(TrayItemLook::kindSymbol(kind), 11, tint(kind));
     }

@@ -11,6 +11,7 @@
 #include "shell/kit/SymbolIcon.h"
 #include "shell/kit/TextLines.h"
 #include "tray/TrayItemLook.h"
+#include "notifications/AppIconProvider.h"
 #include "tray/TrayStore.h"
 #include "tray/TrayThumbnails.h"
 #include "shell/kit/IslandText.h"
@@ -189,6 +190,11 @@ TrayCard::TrayCard(const TrayItem& item, TrayThumbnails& thumbnails, Scheduler& 
     remove->move(qRound(right - TrayCardHoverButton::side), qRound(top));
     pin->move(qRound(right - 2 * TrayCardHoverButton::side - kButtonSpacing), qRound(top));
     sourceIcon_ = TrayStore::sourceIconStatic(item_.sourceBundleID);
+    connect(&AppIconProvider::instance(), &AppIconProvider::arrived, this, [this](const QString& key) {
+        if (!item_.sourceBundleID || !AppIconProvider::isFor(key, *item_.sourceBundleID, {})) return;
+        sourceIcon_ = TrayStore::sourceIconStatic(item_.sourceBundleID);
+        update();
+    });
     updateButtons();
     updateDescription();
 }
