@@ -975,6 +975,11 @@ class Run:
             now = time.monotonic()
             status = self.app_status()
             if status:
+                if self.quit_from_menu():
+                    # The hand's clicks opened the card's menu and chose its last row: the app
+                    # ends as the user asked, and what it leaves is checked as after SIGTERM.
+                    self.note("a click chose Quit in the island's menu: the app quit with status 0")
+                    return
                 raise self.crash(f"the app {status} during the run")
             outline, moving, began = motion.look(now)
             if outline and not shown:
@@ -1139,6 +1144,13 @@ class Run:
         for text in first:
             shown += [line for line in text.splitlines() if line.startswith("#")][:40] + ["--"]
         return "\n".join("    " + line[:200] for line in shown[:-1]) + f"\n    (every thread: {path})"
+
+    def quit_from_menu(self):
+        """Whether the app ended with status 0 because a click chose Quit in one of its menus."""
+        if self.app.poll() != 0 or self.sanitizer_report():
+            return False
+        with open(self.app_log, errors="replace") as f:
+            return "asked to quit from a menu" in f.read()
 
     def sanitizer_report(self):
         with open(self.app_log, errors="replace") as f:

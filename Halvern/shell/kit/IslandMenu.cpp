@@ -9,9 +9,12 @@
 #include "updates/UpdateService.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+
+Q_LOGGING_CATEGORY(lcIslandMenu, "com.ardwent.halvern.menu")
 
 namespace {
 
@@ -125,6 +128,8 @@ void addRows(QMenu& menu, const std::vector<IslandMenuRow>& rows, AppSettings& s
         case IslandMenuRow::Action::collapse: run(action, actions.collapse); break;
         case IslandMenuRow::Action::openSettings: run(action, openSettings(std::nullopt)); break;
         case IslandMenuRow::Action::quit:
+            QObject::connect(action, &QAction::triggered, qApp,
+                             [] { qCInfo(lcIslandMenu) << "asked to quit from a menu"; });
             QObject::connect(action, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
             break;
         case IslandMenuRow::Action::togglePinned: run(action, actions.togglePinned); break;
