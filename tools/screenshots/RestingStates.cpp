@@ -48,9 +48,16 @@ QString RestingStates::panelAsksNoShadow() const
                                           QStringLiteral("_COMPTON_SHADOW"), QStringLiteral("_KDE_NET_WM_SHADOW")});
     if (!xprop.waitForFinished(5000) || xprop.exitCode() != 0) return QStringLiteral("xprop did not run");
     const QString properties = QString::fromUtf8(xprop.readAllStandardOutput());
+    // A dock; while it is to stay over a full-screen window, a notification first where the
+    // window manager knows one.
+    const QString kinds = settings.hideInFullscreen() ? QStringLiteral("_NET_WM_WINDOW_TYPE_DOCK")
+                                                      : QStringLiteral(
+                                                            "_KDE_NET_WM_WINDOW_TYPE_CRITICAL_NOTIFICATION, "
+                                                            "_NET_WM_WINDOW_TYPE_NOTIFICATION, "
+                                                            "_NET_WM_WINDOW_TYPE_DOCK");
     for (const QString& wanted :
-         {QStringLiteral("_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DOCK"),
-          QStringLiteral("_COMPTON_SHADOW(CARDINAL) = 0"), QStringLiteral("_KDE_NET_WM_SHADOW:  not found.")}) {
+         {QStringLiteral("_NET_WM_WINDOW_TYPE(ATOM) = ") + kinds, QStringLiteral("_COMPTON_SHADOW(CARDINAL) = 0"),
+          QStringLiteral("_KDE_NET_WM_SHADOW:  not found.")}) {
         if (!properties.contains(wanted)) return QStringLiteral("the panel lacks \"%1\"").arg(wanted);
     }
     if (!properties.contains(QStringLiteral("_NET_WM_STATE_ABOVE")))
