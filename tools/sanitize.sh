@@ -29,10 +29,6 @@ export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0:detect_stac
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 if $soak; then
-  # The calendar server's client library leaves its leak on a thread of GLib's, which has no
-  # frame pointers: only the slow unwinder reaches the library's frames that tools/lsan.supp
-  # names. A few more frames than it takes keep the app quick enough to be driven.
-  export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0:malloc_context_size=16"
   # The leak check runs as the app ends: it takes its part of the wait for the app to quit.
   exec /usr/bin/python3 "$root/tools/soak.py" --build "$build_dir" --quit-seconds 4 "$@"
 fi

@@ -943,6 +943,12 @@ class Run:
     def launch(self, session, children):
         # The app reports each paint of the island: frame after frame, the island moves.
         env = dict(session.env, QT_QPA_PLATFORM="xcb", LUMEVA_COUNT_PAINTS="1")
+        # Under AddressSanitizer (ignored otherwise): the calendar server's client library leaves
+        # its leak on a thread of GLib's, which has no frame pointers, so only the slow unwinder
+        # reaches the library's frames that tools/lsan.supp names. A few more frames than it takes
+        # keep the app quick enough to be driven.
+        env["ASAN_OPTIONS"] = ":".join(filter(None, (env.get("ASAN_OPTIONS"), "fast_unwind_on_malloc=0",
+                                                     "malloc_context_size=16")))
         self.app_log = os.path.join(self.folder, "app.log")
         # A crash leaves its core in the run's folder, for its stacks.
         self.app = children.start([self.options.app], env=env, stdin=subprocess.DEVNULL, cwd=self.folder,
