@@ -114,13 +114,15 @@ void IslandPanelController::observe()
         &settings, &AppSettings::showOnAllSpacesChanged, [&settings] { return settings.showOnAllSpaces(); }, this,
         scheduler_, Delivery::changesNow(), [this](bool all) { panel_->setOnAllDesktops(all); });
     // Each lock change raises the panel (higher while locked) and orders it front, the first
-    // one included.
+    // one included, unless it is hidden over a full-screen window: shown there it would be hidden
+    // again at once, and a window manager that had not mapped it yet when the hide came may leave
+    // it mapped behind the app's back (GNOME Shell did), where no later show reaches the screen.
     ::observe(
         &model_, &AppModel::isScreenLockedChanged, [this] { return model_.isScreenLocked(); }, this, scheduler_,
         Delivery::currentAndChangesLater(),
         [this](bool locked) {
             panel_->setLevel(locked ? IslandPanel::Level::lockScreen : IslandPanel::Level::aboveMenuBar);
-            panel_->orderFront();
+            show();
         });
 
     const auto screensChanged = [this] {

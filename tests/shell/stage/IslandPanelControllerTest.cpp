@@ -786,6 +786,29 @@ TEST_F(IslandPanelControllerTest, HideInFullScreenFollowsTheFrontWindowOnlyWhile
     EXPECT_EQ(h.scheduler.pendingCount(), pending);  // nothing polls
 }
 
+// A panel shown and at once hidden again can be left mapped by a window manager that had not yet
+// mapped it when the hide came (GNOME Shell's did), and a later show then never reaches the
+// screen: started over a full-screen window, the panel is not put up even for a moment, nor by
+// a lock change.
+TEST_F(IslandPanelControllerTest, StartedOverAFullScreenWindowThePanelStaysOffUntilTheWindowLeaves)
+{
+    h.settings.setHideInFullscreen(true);
+    h.activeWindow.setCovers(true);
+    IslandPanelController& c = makeController();
+    c.show();
+    h.scheduler.runPending();
+    h.model.setScreenLocked(true);
+    h.scheduler.runPending();
+    h.model.setScreenLocked(false);
+    h.scheduler.runPending();
+    EXPECT_EQ(windowSystem.shows, 0);
+    EXPECT_FALSE(c.panel().isVisible());
+
+    h.activeWindow.setCovers(false);
+    EXPECT_TRUE(c.panel().isVisible());
+    EXPECT_EQ(windowSystem.shows, 1);
+}
+
 TEST_F(IslandPanelControllerTest, AWorkspaceSwitchHidesTheNotchedPanelLeftBehindUntilItSettles)
 {
     const struct {
