@@ -44,11 +44,7 @@ SWAY_RULE = ('for_window [class="^lumeva$"] floating enable, sticky enable, bord
 # pointer leaving the card, all that arrives, closes no card.
 # KWin now and then stacks a full-screen window over the island after the card was opened and
 # closed a few times (two runs of five), though the island names KDE's critical notification kind.
-# With "Hide in full screen" on, the island stays off KWin's screen once the full-screen window
-# has gone, and now and then off GNOME Shell's, X11 and Wayland (one run of six or more).
-KNOWN_GAPS = {("gnome-wayland", "a click elsewhere"), ("kwin", "over a full-screen window"),
-              ("kwin", "back after a full-screen window"), ("gnome-wayland", "back after a full-screen window"),
-              ("gnome-x11", "back after a full-screen window")}
+KNOWN_GAPS = {("gnome-wayland", "a click elsewhere"), ("kwin", "over a full-screen window")}
 # A resting island is 214 x 34; peeks and cards are larger.
 RESTING = (214, 34)
 # The desktop id of the mirrored app the GNOME checks send a message as, and GNOME's name of it.
@@ -144,8 +140,10 @@ class Desktop:
         fail(f"{self.kind}: GNOME Shell stays in its overview")
 
     def white_window(self):
-        """A plain white X11 window over the output, below the island."""
-        self.run(f"nohup xlogo -bg white -fg white -geometry {WIDTH}x{HEIGHT}+0+0 >/dev/null 2>&1 &")
+        """A plain white X11 window over the output but for a strip along its bottom, below the
+        island. As large as the output, KWin would maximize it: a window in front that fills the
+        screen, over which the island rightly stays hidden while "Hide in full screen" is on."""
+        self.run(f"nohup xlogo -bg white -fg white -geometry {WIDTH}x{HEIGHT - 80}+0+0 >/dev/null 2>&1 &")
         time.sleep(2)
 
     def start_app(self, *arguments):
