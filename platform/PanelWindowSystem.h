@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRegion>
+#include <qnamespace.h>
 
 #include <cstdint>
 #include <memory>
@@ -22,9 +23,13 @@ public:
     virtual void preparePanel(QWindow& window) = 0;
     // Makes the panel a kind of window its window manager keeps over a full-screen window in
     // front, or a dock again, which window managers put under one. Window managers read the kind
-    // only as they map a window: a shown panel is mapped again for a change to take. Qt writes
-    // the kind anew with each change of the window's flags: call again after one.
+    // only as they map a window: a shown panel is mapped again for a change to take.
     virtual void setStaysOverFullScreen(QWindow& window, bool over) = 0;
+    // Changes the flags of the panel's window and keeps its kind (`over` as above). Qt writes a
+    // kind of its own with every change of a window's flags; a window manager that stacked the
+    // panel by that kind meanwhile, and keeps that layer (KWin, which then put a full-screen
+    // window over the island), is made to stack it anew by the panel's own.
+    virtual void setFlags(QWindow& window, Qt::WindowFlags flags, bool over) = 0;
     // Keeps the window on every desktop, or on the current one only.
     virtual void setOnAllDesktops(QWindow& window, bool all) = 0;
     // Call each time the panel has been shown. Qt marks a tool window transient for its hidden
@@ -64,6 +69,7 @@ class UnavailablePanelWindowSystem final : public PanelWindowSystem {
 public:
     void preparePanel(QWindow&) override {}
     void setStaysOverFullScreen(QWindow&, bool) override {}
+    void setFlags(QWindow& window, Qt::WindowFlags flags, bool) override;
     void setOnAllDesktops(QWindow&, bool) override {}
     void panelShown(QWindow&) override {}
     bool setInputRegion(QWindow&, const QRegion&) override { return false; }

@@ -22,6 +22,11 @@ public:
 
     void preparePanel(QWindow&) override { ++preparedPanels; }
     void setStaysOverFullScreen(QWindow&, bool over) override { staysOverFullScreen = over; }
+    void setFlags(QWindow& window, Qt::WindowFlags flags, bool over) override
+    {
+        window.setFlags(flags);
+        staysOverFullScreen = over;
+    }
     void setOnAllDesktops(QWindow&, bool all) override { onAllDesktops = all; }
     void panelShown(QWindow&) override { ++shows; }
     bool setInputRegion(QWindow&, const QRegion& region) override

@@ -75,6 +75,20 @@ public:
         xcb_flush(connection_);
     }
 
+    void setFlags(QWindow& window, Qt::WindowFlags flags, bool over) override
+    {
+        window.setFlags(flags);
+        setStaysOverFullScreen(window, over);
+        if (!over || !window.isVisible()) return;
+        // KWin works a window's stacking layer out from its kind only as something else about it
+        // changes (the keep-above Qt asks for again, while Qt's dock stands), and keeps that layer
+        // through later changes of kind: keep-above goes off and on again after the panel's own
+        // kind, and KWin works the layer out anew. Other window managers follow a change of kind.
+        changeState(window, false, atom("_NET_WM_STATE_ABOVE"));
+        changeState(window, true, atom("_NET_WM_STATE_ABOVE"));
+        xcb_flush(connection_);
+    }
+
     void setOnAllDesktops(QWindow& window, bool all) override
     {
         const std::uint32_t desktop = all ? kAllDesktops : currentDesktop();
@@ -319,6 +333,8 @@ bool hasShapeExtension(xcb_connection_t* connection)
 }
 
 }  // namespace
+
+void UnavailablePanelWindowSystem::setFlags(QWindow& window, Qt::WindowFlags flags, bool) { window.setFlags(flags); }
 
 void UnavailablePanelWindowSystem::takeKeyFocus(QWindow& window, std::uint64_t) { window.requestActivate(); }
 

@@ -42,9 +42,7 @@ SWAY_RULE = ('for_window [class="^lumeva$"] floating enable, sticky enable, bord
 # Ways of closing a card that do not work yet, per desktop: reported, not failed. GNOME Shell
 # tells XWayland nothing of a click on its own desktop: the keyboard stays on the card, and the
 # pointer leaving the card, all that arrives, closes no card.
-# KWin now and then stacks a full-screen window over the island after the card was opened and
-# closed a few times (two runs of five), though the island names KDE's critical notification kind.
-KNOWN_GAPS = {("gnome-wayland", "a click elsewhere"), ("kwin", "over a full-screen window")}
+KNOWN_GAPS = {("gnome-wayland", "a click elsewhere")}
 # A resting island is 214 x 34; peeks and cards are larger.
 RESTING = (214, 34)
 # The desktop id of the mirrored app the GNOME checks send a message as, and GNOME's name of it.

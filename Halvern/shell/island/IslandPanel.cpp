@@ -89,8 +89,7 @@ void IslandPanel::setAllowsKeyFocus(bool allowed)
             allowed ? windowFlags() & ~Qt::WindowDoesNotAcceptFocus : windowFlags() | Qt::WindowDoesNotAcceptFocus;
         // Changed on the native window in place: QWidget::setWindowFlags would hide the panel.
         overrideWindowFlags(flags);
-        windowHandle()->setFlags(flags);
-        windowSystem_.setStaysOverFullScreen(*windowHandle(), staysOverFullScreen_);
+        windowSystem_.setFlags(*windowHandle(), flags, staysOverFullScreen_);
     }
     if (!allowed) windowSystem_.releaseKeyFocus(*windowHandle());
 }
