@@ -7,6 +7,8 @@
 #include "platform/fakes/FakeWindowKeystrokes.h"
 #include "skins/BrowserKeys.h"
 
+#include "support/Sanitizers.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -341,6 +343,7 @@ TEST_F(BrowserBookmarksStoreTest, ReadsEveryProfileTheBrowserNames)
 // profile's other bookmarks are never held, whether they come after its bar or before it.
 TEST_F(BrowserBookmarksStoreTest, LargeBookmarkFilesAreReadWithoutBeingHeldInMemory)
 {
+    if (kUnderAddressSanitizer) GTEST_SKIP() << "the reading's time and memory bounds are a plain build's";
     // Written a piece at a time, so that making them raises no peak of this process's own.
     const auto writeProfile = [this](const QString& profile, bool barFirst, const QString& barURL) {
         QDir(home.path()).mkpath("chromium/" + profile);

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -393,10 +394,12 @@ TEST_F(IslandOnX11Drag, WhatADropLeavesOutIsSaidAndTheTrayShowsFoldersAndNamesAs
     const int made = ::open(unnamed.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
     ASSERT_GE(made, 0);
     ::close(made);
+    // Qt's removal of the folder cannot name it: it goes here, whatever the test's end.
+    const auto unlinkUnnamed = qScopeGuard([&] { ::unlink(unnamed.constData()); });
     const QByteArray list = folder.toEncoded() + "\r\n" + turned.toEncoded() + "\r\n" +
                             QUrl::fromLocalFile(dir.path()).toEncoded() + "/caf%E9.txt\r\n";
     beginDrag({"text/uri-list"}, list);
-    hand->moveTo({720, 200});
+    dragOverTheArea({720, 200});
     ASSERT_TRUE(
         arrives([&] { return h.model.presentation() == IslandPresentation::expanded(IslandActivity::fileDrop); }));
     pass(1);
