@@ -1,5 +1,7 @@
 #include "shell/stage/ExpandedIslandView.h"
 
+#include "sensing/KeyNames.h"
+
 #include "core/AppModel.h"
 #include "foundation/AppSettings.h"
 #include "shell/agents/AgentViews.h"
@@ -98,7 +100,8 @@ QWidget* trayView(AppModel& model, Scheduler& scheduler)
                                 model.settings(), scheduler,
                                 {.reveal = [&model](const QList<QUrl>& files) { model.revealFiles(files); },
                                  .send = [&model](const QList<QUrl>& files) { model.airDropTrayItem(files); },
-                                 .canSend = [&services] { return services.airDrop().canSend(); }});
+                                 .canSend = [&services] { return services.airDrop().canSend(); },
+                                 .chordHeard = services.keysHeard().trayChord});
 }
 
 QWidget* fileDropView(AppModel& model, Scheduler& scheduler)

@@ -746,6 +746,9 @@ TrayActivityView::TrayActivityView(TrayStore& tray, TrayThumbnails& thumbnails, 
     // The panel holds the keyboard itself: a search field focused at rest would blink its caret
     // forever. Typing moves into the field.
     search_->setFocusPolicy(Qt::ClickFocus);
+    // The chord's badge shows only where the chord works from any window (not on a Wayland
+    // desktop that keeps keys from the app).
+    badge_->setHidden(!actions_.chordHeard);
 
     clearButton_->setToolTip(islandText("Clear Tray"));
     clearButton_->setAccessibleName(islandText("Clear tray"));

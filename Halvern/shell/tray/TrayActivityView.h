@@ -37,6 +37,7 @@ struct TrayActions {
     std::function<void(const QList<QUrl>& files)> reveal;  // shown in the file manager
     std::function<void(const QList<QUrl>& files)> send;    // to a device nearby
     std::function<bool()> canSend;                         // whether a device is in reach
+    bool chordHeard = true;                                // whether the tray's chord reaches the app from every window
 };
 
 // The expanded tray: a search field with the shortcut badge, "Copy N" while several cards are

@@ -50,7 +50,8 @@ struct TrayPanelFixture : SettingsFixture {
             store, thumbnails, drops, front, settings, scheduler,
             TrayActions{.reveal = [this](const QList<QUrl>& files) { revealed.append(files); },
                         .send = [this](const QList<QUrl>& files) { sent.append(files); },
-                        .canSend = [this] { return deviceInReach; }});
+                        .canSend = [this] { return deviceInReach; },
+                        .chordHeard = chordHeard});
     }
 
     TrayItem add(K kind, const QString& text, int minutesAgo, bool pinned = false,
@@ -107,6 +108,7 @@ struct TrayPanelFixture : SettingsFixture {
     FileDropController drops{scheduler, island};
     FrontmostAppMonitor front;
     bool deviceInReach = false;
+    bool chordHeard = true;
     QList<QList<QUrl>> revealed;
     QList<QList<QUrl>> sent;
     std::vector<QString> copied;
@@ -176,6 +178,21 @@ TEST(TrayActivityView, AnEmptyTrayShowsTheHintAllWithZeroAndNoTrash)
     EXPECT_FALSE(view.clearButton()->isVisible());
     EXPECT_EQ(view.accessibleName(),
               "Copy anything — it lands here. Press Ctrl+Alt and let go, or hold Ctrl and swipe down over the notch.");
+}
+
+// The chord's badge beside the search shows only where the chord reaches the app from any window.
+TEST(TrayActivityView, TheChordsBadgeShowsOnlyWhereTheChordIsHeard)
+{
+    for (const bool heard : {true, false}) {
+        TrayPanelFixture f;
+        f.chordHeard = heard;
+        TrayActivityView& view = f.show();
+        QWidget* badge = nullptr;
+        for (QWidget* child : view.findChildren<QWidget*>())
+            if (child->accessibleName() == QStringLiteral("Ctrl+Alt")) badge = child;
+        ASSERT_TRUE(badge);
+        EXPECT_EQ(badge->isVisible(), heard);
+    }
 }
 
 TEST(TrayActivityView, CopyTwoWithOneCardFilteredOutCopiesOne)
