@@ -5,8 +5,6 @@
 #include "media/MediaRemoteService.h"
 #include "sensing/SystemTelemetryService.h"
 #include "shell/kit/ArtworkView.h"
-#include "shell/island/CompactFlanks.h"
-#include "shell/island/ModelFlanks.h"
 #include "shell/kit/IslandLabel.h"
 #include "shell/kit/IslandTheme.h"
 #include "shell/kit/SymbolIcon.h"
@@ -19,7 +17,6 @@
 namespace {
 
 constexpr double kLeadingArtwork = 27;
-constexpr double kMediaArtwork = 22;
 constexpr double kDot = 6;
 constexpr double kSymbolBox = 16;
 constexpr double kCountdownWidth = 48;
@@ -143,19 +140,3 @@ void HoverIslandView::resizeEvent(QResizeEvent* event)
     const QSize size = handle_->sizeHint();
     handle_->setGeometry((width() - size.width()) / 2, height() - size.height(), size.width(), size.height());
 }
-
-CompactMediaIslandView::CompactMediaIslandView(AppModel& model, double notchGapWidth, QWidget* parent)
-    : QWidget(parent)
-{
-    auto* artwork = new ArtworkView(model.services().media().state().artwork, kMediaArtwork);
-    auto* bars = new EqualiserBars(model.scheduler(), model.services().media().state().isPlaying());
-    flanks_ = new CompactFlanks(*new ModelFlanks(model, this), FlankKey::accessory(CompactAccessory::media),
-                                notchGapWidth, artwork, bars, this);
-    connect(&model.services().media(), &MediaRemoteService::stateChanged, this,
-            [artwork, bars](const MediaState& state) {
-                artwork->setImage(state.artwork);
-                bars->setActive(state.isPlaying());
-            });
-}
-
-void CompactMediaIslandView::resizeEvent(QResizeEvent*) { flanks_->setGeometry(rect()); }

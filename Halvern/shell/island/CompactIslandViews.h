@@ -54,17 +54,3 @@ protected:
 private:
     PullHandle* handle_;
 };
-
-// The now-playing accessory: the artwork left of the notch, the level bars right of it,
-// resting while the track is paused.
-class CompactMediaIslandView final : public QWidget {
-    Q_OBJECT
-public:
-    CompactMediaIslandView(AppModel& model, double notchGapWidth, QWidget* parent = nullptr);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    QWidget* flanks_;
-};

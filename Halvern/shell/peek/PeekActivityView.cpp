@@ -287,7 +287,7 @@ void PeekActivityView::rebuild()
     QWidget* next = nullptr;
     switch (layout_) {
     case Layout::hud:
-        next = new SystemHUDPeekView(services_.media, services_.focusTimer, flanks_, settings_, scheduler_,
+        next = new SystemHUDPeekView(services_.mediaSides, services_.focusTimer, flanks_, settings_, scheduler_,
                                      island_.notchGapWidth(), island_.deviceBattery(), *shown_, this);
         break;
     case Layout::message: next = new MessagePeek(services_.inbox, scheduler_, this); break;

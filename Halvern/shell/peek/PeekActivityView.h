@@ -15,15 +15,21 @@
 class AppSettings;
 class FlankLedger;
 class FocusTimerService;
-class MediaRemoteService;
 class NotificationInboxService;
 class Scheduler;
+
+// A peek's two sides, left of the notch and right of it, made by the feature they show.
+struct PeekSides {
+    QWidget* left = nullptr;
+    QWidget* right = nullptr;
+};
 
 // What the peeks show besides the island's own state.
 struct PeekServices {
     NotificationInboxService& inbox;  // the newest message
-    MediaRemoteService& media;        // the artwork and the playing state of the media peek
     FocusTimerService& focusTimer;    // the time left of the focus peek
+    // The sides of the media peek, made anew for each track that comes.
+    std::function<PeekSides()> mediaSides;
 };
 
 // What the peeks read of the island, each time they need it. The island tells the peek of a

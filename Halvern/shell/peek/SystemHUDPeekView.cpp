@@ -2,18 +2,16 @@
 
 #include "foundation/AppSettings.h"
 #include "media/FocusTimerService.h"
-#include "media/MediaRemoteService.h"
-#include "shell/kit/ArtworkView.h"
 #include "shell/island/CompactFlanks.h"
 #include "shell/peek/DeviceArt.h"
 #include "shell/peek/HudRules.h"
 #include "shell/peek/HudVisuals.h"
+#include "shell/peek/PeekActivityView.h"
 #include "shell/kit/IslandLabel.h"
 #include "shell/kit/IslandTheme.h"
 #include "shell/kit/MorphIn.h"
 #include "shell/peek/SmoothSystemSlider.h"
 #include "shell/kit/SymbolIcon.h"
-#include "shell/kit/EqualiserBars.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -29,7 +27,6 @@ constexpr QSizeF kNameSymbolFrame{17, 18};
 constexpr double kNameGap = 7;
 constexpr double kNameSize = 12;
 constexpr double kSideSymbolSize = 15;
-constexpr double kArtworkSize = 25;
 constexpr double kBudHeight = 18;
 constexpr double kBatteryGap = 7;
 constexpr double kBatteryTextSize = 12;
@@ -186,12 +183,11 @@ private:
 
 }  // namespace
 
-SystemHUDPeekView::SystemHUDPeekView(MediaRemoteService& media, FocusTimerService& focusTimer, FlankLedger& flanks,
-                                     AppSettings& settings, Scheduler& scheduler, double notchGapWidth,
-                                     std::optional<DeviceBatteryDetails> battery, const TransientActivity& activity,
-                                     QWidget* parent)
+SystemHUDPeekView::SystemHUDPeekView(const std::function<PeekSides()>& mediaSides, FocusTimerService& focusTimer,
+                                     FlankLedger& flanks, AppSettings& settings, Scheduler& scheduler,
+                                     double notchGapWidth, std::optional<DeviceBatteryDetails> battery,
+                                     const TransientActivity& activity, QWidget* parent)
     : QWidget(parent)
-    , media_(media)
     , focusTimer_(focusTimer)
     , settings_(settings)
     , scheduler_(scheduler)
@@ -199,7 +195,8 @@ SystemHUDPeekView::SystemHUDPeekView(MediaRemoteService& media, FocusTimerServic
     , battery_(std::move(battery))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    flanks_ = new CompactFlanks(flanks, FlankKey::hud(activity_.kind), notchGapWidth, makeLeft(), makeRight(), this);
+    const PeekSides sides = activity_.kind == IslandActivity::media ? mediaSides() : PeekSides{makeLeft(), makeRight()};
+    flanks_ = new CompactFlanks(flanks, FlankKey::hud(activity_.kind), notchGapWidth, sides.left, sides.right, this);
     if (HudRules::showsBatteryStrip(activity_, battery_))
         strip_ = new BatteryComponentsStrip(*battery_, settings_, this);
     place();
@@ -223,7 +220,6 @@ QWidget* SystemHUDPeekView::makeLeft()
 {
     Scheduler& scheduler = scheduler_;
     switch (activity_.kind) {
-    case IslandActivity::media: media_.showCovers(); return new ArtworkView(media_.state().artwork, kArtworkSize);
     case IslandActivity::volume:
     case IslandActivity::brightness:
     case IslandActivity::battery:
@@ -251,12 +247,6 @@ QWidget* SystemHUDPeekView::makeRight()
 {
     Scheduler& scheduler = scheduler_;
     switch (activity_.kind) {
-    case IslandActivity::media: {
-        auto* bars = new EqualiserBars(scheduler, media_.state().playbackRate > 0);
-        connect(&media_, &MediaRemoteService::stateChanged, bars,
-                [bars](const MediaState& state) { bars->setActive(state.playbackRate > 0); });
-        return bars;
-    }
     case IslandActivity::volume:
     case IslandActivity::brightness:
         return new SmoothSystemSlider(scheduler, HudRules::shownLevel(activity_), activity_.bump, activity_.atLimit);

@@ -8,14 +8,15 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class AppSettings;
 class CompactFlanks;
 class FlankLedger;
 class FocusTimerService;
-class MediaRemoteService;
 class Scheduler;
+struct PeekSides;
 
 // The peek of volume, brightness, battery, a device, AirDrop, focus and media: a little
 // content on each side of the notch, laid out by the flanks under the activity's `hud` key,
@@ -23,8 +24,9 @@ class Scheduler;
 class SystemHUDPeekView final : public QWidget {
     Q_OBJECT
 public:
-    // `battery`: the levels the connected device reported, if any.
-    SystemHUDPeekView(MediaRemoteService& media, FocusTimerService& focusTimer, FlankLedger& flanks,
+    // `battery`: the levels the connected device reported, if any; `mediaSides` makes the media
+    // peek's sides.
+    SystemHUDPeekView(const std::function<PeekSides()>& mediaSides, FocusTimerService& focusTimer, FlankLedger& flanks,
                       AppSettings& settings, Scheduler& scheduler, double notchGapWidth,
                       std::optional<DeviceBatteryDetails> battery, const TransientActivity& activity,
                       QWidget* parent = nullptr);
@@ -59,7 +61,6 @@ private:
     void followBattery();
     void place();
 
-    MediaRemoteService& media_;
     FocusTimerService& focusTimer_;
     AppSettings& settings_;
     Scheduler& scheduler_;

@@ -8,6 +8,7 @@
 #include "shell/island/CompactAccessoryChip.h"
 #include "shell/dictation/DictationViews.h"
 #include "shell/calendar/CompactMeetingIslandView.h"
+#include "shell/media/MediaFlanks.h"
 #include "shell/calendar/JoinButton.h"
 #include "shell/notifications/CompactNotificationIslandView.h"
 #include "shell/tray/CompactTrayViews.h"
@@ -337,7 +338,11 @@ PeekActivityView* IslandRootView::peekView(AppModel& model, FlankLedger& flanks,
 {
     AppServices& services = model.services();
     auto* view = new PeekActivityView(
-        {services.inbox(), services.media(), services.focusTimer()}, flanks, model.settings(), model.scheduler(),
+        {.inbox = services.inbox(),
+         .focusTimer = services.focusTimer(),
+         .mediaSides = [&media = services.media(),
+                        &scheduler = model.scheduler()] { return mediaPeekSides(media, scheduler); }},
+        flanks, model.settings(), model.scheduler(),
         {.transient = [&model] { return model.transientActivity(); },
          .deviceBattery = [&model] { return model.connectedDeviceBattery(); },
          .notchGapWidth = [&model] { return model.compactNotchWidth(); },
@@ -373,7 +378,8 @@ QWidget* IslandRootView::compactContent(CompactAccessory accessory, QWidget* par
     const double gap = model_.compactNotchWidth();
     switch (accessory) {
     case CompactAccessory::none: return new CompactIslandView(model_, parent);
-    case CompactAccessory::media: return new CompactMediaIslandView(model_, gap, parent);
+    case CompactAccessory::media:
+        return new CompactMediaIslandView(model_.services().media(), model_.scheduler(), *flanks_, gap, parent);
     case CompactAccessory::calendarEvent:
         return new CompactMeetingIslandView(model_.services().calendar(), model_.settings(), model_.scheduler(),
                                             *flanks_, gap, joinMeeting, parent);

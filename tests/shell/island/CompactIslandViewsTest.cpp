@@ -1,10 +1,8 @@
 #include "shell/island/CompactIslandViews.h"
 
-#include "media/MediaRemoteService.h"
 #include "sensing/SystemTelemetryService.h"
 #include "shell/IslandPixels.h"
 #include "shell/KitRendering.h"
-#include "shell/kit/EqualiserBars.h"
 #include "support/AppModelHarness.h"
 
 #include <gtest/gtest.h>
@@ -75,24 +73,4 @@ TEST(CompactIslandView, TheHoverViewHangsItsHandleAtTheBottomCentre)
     const auto* handle = view.findChild<PullHandle*>();
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(handle->geometry(), QRect(91, 29, 17, 3));
-}
-
-TEST(CompactMediaIslandView, TheBarsRestWhileTheTrackIsPausedAndTheWidthsAreReported)
-{
-    AppModelHarness h;
-    MediaState paused;
-    paused.title = "Song";
-    paused.playbackRate = 0;
-    h.model.services().media().setState(paused);
-    CompactMediaIslandView view(h.model, 214);
-    view.resize(340, 34);
-    const auto* bars = view.findChild<EqualiserBars*>();
-    ASSERT_NE(bars, nullptr);
-    EXPECT_FALSE(bars->active());
-    EXPECT_TRUE(h.model.measuredFlanks().contains(FlankKey::accessory(CompactAccessory::media)));
-
-    MediaState playing = paused;
-    playing.playbackRate = 1;
-    h.model.services().media().setState(playing);
-    EXPECT_TRUE(bars->active());
 }

@@ -5,6 +5,8 @@
 #include "shell/stage/IslandRootView.h"
 #include "shell/island/ModelFlanks.h"
 #include "shell/peek/HudVisuals.h"
+#include "shell/kit/ArtworkView.h"
+#include "shell/kit/EqualiserBars.h"
 #include "shell/kit/IslandLabel.h"
 #include "shell/kit/MorphIn.h"
 #include "foundation/SpringAnimator.h"
@@ -237,4 +239,29 @@ TEST_F(PeekActivityViewTest, AViewLaidOutWhileItsBodyIsBeingMadeFindsAWholeBody)
     EXPECT_GT(paints, before);
     ASSERT_NE(hud(), nullptr);
     EXPECT_TRUE(replaced.isNull());
+}
+
+TEST_F(PeekActivityViewTest, AMediaPeekShowsTheCoverAndBarsThatFollowPlayAndPause)
+{
+    MediaState playing;
+    playing.title = "Song";
+    playing.duration = 100;
+    playing.playbackRate = 1;
+    playing.artwork = QImage(8, 8, QImage::Format_ARGB32_Premultiplied);
+    playing.artwork.fill(Qt::red);
+    h.model.services().media().setState(playing);
+    h.model.handleMediaChange({playing, true});
+    makeView();
+    ASSERT_EQ(view->layout(), PeekActivityView::Layout::hud);
+    const auto* cover = left<ArtworkView>();
+    auto* bars = right<EqualiserBars>();
+    ASSERT_NE(cover, nullptr);
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(cover->image(), playing.artwork);
+    EXPECT_TRUE(bars->active());
+
+    MediaState paused = playing;
+    paused.playbackRate = 0;
+    h.model.services().media().setState(paused);
+    EXPECT_FALSE(bars->active());
 }
