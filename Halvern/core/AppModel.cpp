@@ -68,20 +68,7 @@ AppModel::AppModel(AppSettings& settings, Scheduler& scheduler, Platform platfor
     , flashes_(settings, scheduler)
     , drops_(scheduler, *this)
     , greetings_(settings, scheduler, *this)
-    , services_(settings, scheduler, platform_.services,
-                {
-                    .systemEvent = weakly(this, &AppModel::handleSystemEvent),
-                    .mediaChange = weakly(this, &AppModel::handleMediaChange),
-                    .deviceConnection = weakly(this, &AppModel::handleDeviceConnection),
-                    .banner = weakly(this, &AppModel::pushBanner),
-                    .airDrop =
-                        [self = QPointer<AppModel>(this)](const AirDropSnapshot& snapshot) {
-                            // The open AirDrop card shows the progress itself.
-                            if (!self || self->presentation_ == IslandPresentation::expanded(IslandActivity::airdrop))
-                                return;
-                            self->showAirDropHUD(snapshot);
-                        },
-                })
+    , services_(settings, scheduler, platform_.services)
 {
     drops_.setChecksOnWorker(platform_.checksDropsOnWorker);
     demo_ = std::make_unique<DemoDirector>(scheduler_, demoStage());
@@ -101,6 +88,14 @@ void AppModel::wireServices()
     // Every callback holds the model weakly; the services never outlive it, but their
     // queued work may.
     const QPointer<AppModel> self(this);
+    connect(&services_, &AppServices::systemEvent, this, &AppModel::handleSystemEvent);
+    connect(&services_, &AppServices::mediaChanged, this, &AppModel::handleMediaChange);
+    connect(&services_, &AppServices::deviceConnection, this, &AppModel::handleDeviceConnection);
+    connect(&services_, &AppServices::bannerCaptured, this, &AppModel::pushBanner);
+    connect(&services_, &AppServices::airDropChanged, this, [this](const AirDropSnapshot& snapshot) {
+        // The open AirDrop card shows the progress itself.
+        if (presentation_ != IslandPresentation::expanded(IslandActivity::airdrop)) showAirDropHUD(snapshot);
+    });
     services_.mediaKeys().onChange = weakly(this, &AppModel::handleMediaKeyChange);
     services_.inbox().onIncoming = weakly(this, &AppModel::handleIncomingNotification);
     services_.contactPhotos().onFound = weakly(this, &AppModel::showContactPhoto);

@@ -72,14 +72,13 @@ UpdateService::Setup updateSetup(const AppSettings& settings)
 }
 }  // namespace
 
-AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform platform, Reports reports,
-                         QObject* parent)
+AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform platform, QObject* parent)
     : QObject(parent)
     , settings_(settings)
     , scheduler_(scheduler)
     , platform_(std::move(platform))
-    , reports_(std::move(reports))
-    , media_(std::make_unique<MediaRemoteService>(scheduler, reports_.mediaChange, platform_.mediaPlayers))
+    , media_(std::make_unique<MediaRemoteService>(
+          scheduler, [this](const MediaChange& change) { emit mediaChanged(change); }, platform_.mediaPlayers))
     , calendar_(std::make_unique<CalendarService>(scheduler))
     , transcription_(std::make_unique<TranscriptionService>(scheduler))
     , callMonitor_(std::make_unique<CallSessionMonitor>(scheduler))
@@ -512,23 +511,25 @@ SystemTelemetryService& AppServices::systemTelemetry()
     if (!systemTelemetry_)
         systemTelemetry_ = std::make_unique<SystemTelemetryService>(
             scheduler_, SystemTelemetryService::Sources{*platform_.audio, *platform_.backlight, *platform_.power},
-            reports_.systemEvent);
+            [this](const SystemTelemetryEvent& event) { emit systemEvent(event); });
     return *systemTelemetry_;
 }
 
 BluetoothConnectionMonitor& AppServices::bluetooth()
 {
     if (!bluetooth_)
-        bluetooth_ =
-            std::make_unique<BluetoothConnectionMonitor>(platform_.bluetoothDevices, reports_.deviceConnection);
+        bluetooth_ = std::make_unique<BluetoothConnectionMonitor>(
+            platform_.bluetoothDevices,
+            [this](const DeviceConnectionSnapshot& device) { emit deviceConnection(device); });
     return *bluetooth_;
 }
 
 HIDDeviceMonitor& AppServices::hidDevices()
 {
     if (!hidDevices_)
-        hidDevices_ =
-            std::make_unique<HIDDeviceMonitor>(scheduler_, *platform_.inputDevices, reports_.deviceConnection);
+        hidDevices_ = std::make_unique<HIDDeviceMonitor>(
+            scheduler_, *platform_.inputDevices,
+            [this](const DeviceConnectionSnapshot& device) { emit deviceConnection(device); });
     return *hidDevices_;
 }
 
@@ -536,7 +537,7 @@ AirDropService& AppServices::airDrop()
 {
     if (!airDrop_) {
         airDrop_ = std::make_unique<AirDropService>(platform_.nearbyDevices);
-        airDrop_->onUpdate = reports_.airDrop;
+        airDrop_->onUpdate = [this](const AirDropSnapshot& snapshot) { emit airDropChanged(snapshot); };
     }
     return *airDrop_;
 }
@@ -556,7 +557,7 @@ NotificationBannerObserver& AppServices::notificationObserver()
 {
     if (!notificationObserver_) {
         notificationObserver_ = std::make_unique<NotificationBannerObserver>(platform_.notificationMonitor);
-        notificationObserver_->onNotification = reports_.banner;
+        notificationObserver_->onNotification = [this](const CapturedBanner& banner) { emit bannerCaptured(banner); };
     }
     return *notificationObserver_;
 }
@@ -565,7 +566,7 @@ NotificationStore& AppServices::notificationDBReader()
 {
     if (!notificationDBReader_) {
         notificationDBReader_ = std::make_unique<UnavailableNotificationStore>();
-        notificationDBReader_->onNotification = reports_.banner;
+        notificationDBReader_->onNotification = [this](const CapturedBanner& banner) { emit bannerCaptured(banner); };
     }
     return *notificationDBReader_;
 }

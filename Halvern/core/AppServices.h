@@ -3,6 +3,11 @@
 #include "foundation/Observe.h"
 #include "foundation/Scheduler.h"
 #include "foundation/SettingsStore.h"
+#include "media/MediaState.h"
+#include "notifications/CapturedBanner.h"
+#include "sensing/DeviceConnectionSnapshot.h"
+#include "sensing/SystemTelemetryEvent.h"
+#include "tray/AirDropService.h"
 #include "tray/CloudShareService.h"
 
 #include <QObject>
@@ -93,6 +98,15 @@ struct SystemTelemetryEvent;
 // each condition is written once, in a `runWhile` binding, and serves both start-up and every
 // later change of the settings it reads. Lazily created services come to be at first use, so
 // a feature that is off never wakes its desktop service.
+//
+// The model hears the services through Qt signals alone: a value it follows through the value's
+// change signal, with observe(); an event (a key pressed, a banner captured) through a signal
+// of its own, with connect(). Signals are what most of the model already listened to, a signal
+// has room for every listener (the model, a view, a facade of one feature) where a callback
+// has room for one, and a connection made with the model as its context ends with the model.
+// The signals of a service made at first use are passed on by this class, so that the model
+// connects before the service exists. A service still asks questions through a function
+// (the words to expect, whether a swipe counts): that is an answer it needs, not news.
 class AppServices final : public QObject {
     Q_OBJECT
 public:
@@ -169,17 +183,7 @@ public:
         std::function<bool(const QUrl&)> openBrowser{};
     };
 
-    // Where the services that are made lazily report; set once, before the first use.
-    struct Reports {
-        std::function<void(const SystemTelemetryEvent&)> systemEvent;
-        std::function<void(const MediaChange&)> mediaChange;
-        std::function<void(const DeviceConnectionSnapshot&)> deviceConnection;
-        std::function<void(const CapturedBanner&)> banner;
-        std::function<void(const AirDropSnapshot&)> airDrop;
-    };
-
-    AppServices(AppSettings& settings, Scheduler& scheduler, Platform platform, Reports reports,
-                QObject* parent = nullptr);
+    AppServices(AppSettings& settings, Scheduler& scheduler, Platform platform, QObject* parent = nullptr);
     ~AppServices() override;
 
     // Starts every service whose condition holds; once.
@@ -249,6 +253,15 @@ public:
     // (lock-screen weather among them) are stored by then.
     static constexpr double onboardingWeatherDelay = 8;
 
+signals:
+    // What the services made at first use report, passed on here so that a listener can connect
+    // before they exist.
+    void systemEvent(const SystemTelemetryEvent& event);
+    void mediaChanged(const MediaChange& change);
+    void deviceConnection(const DeviceConnectionSnapshot& device);
+    void bannerCaptured(const CapturedBanner& banner);
+    void airDropChanged(const AirDropSnapshot& snapshot);
+
 private:
     // Runs `run(true)` at start when `condition` holds, and `run(condition())` whenever one of
     // the settings' `changes` signals alters the condition's value while the services run;
@@ -278,7 +291,6 @@ private:
     std::unique_ptr<PositionSource> absentPosition_;
     std::unique_ptr<Clipboard> absentClipboard_;
     Platform platform_;
-    Reports reports_;
     bool isRunning_ = false;
     std::vector<Binding> bindings_;
     bool followsHookSetting_ = false;

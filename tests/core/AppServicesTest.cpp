@@ -26,7 +26,7 @@ namespace {
 class AppServicesTest : public ::testing::Test, protected SettingsFixture {
 protected:
     SettingsStore state{dir.filePath("state.ini")};
-    AppServices services{settings, scheduler, {&state, true, [] { return false; }}, {}};
+    AppServices services{settings, scheduler, {&state, true, [] { return false; }}};
 };
 
 TEST_F(AppServicesTest, EachServiceRunsWhileItsConditionHoldsAndTheServicesRun)
@@ -170,7 +170,7 @@ protected:
     SettingsStore state{dir.filePath("state.ini")};
     FakeHttpServer server;
     FakePositionSource position;
-    AppServices services{settings, scheduler, platform(), {}};
+    AppServices services{settings, scheduler, platform()};
 };
 
 TEST_F(AppServicesWeatherTest, OnboardingsEndFetchesTheWeatherLaterWhenTheLockScreenShowsIt)

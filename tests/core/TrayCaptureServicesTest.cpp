@@ -39,7 +39,7 @@ protected:
 
     SettingsStore state{dir.filePath("state.ini")};
     FakeClipboard clipboard;
-    AppServices services{settings, scheduler, platform(), {}};
+    AppServices services{settings, scheduler, platform()};
 };
 
 // A picture with words in it, as a screenshot tool would encode it.
