@@ -96,19 +96,19 @@ void AppModel::wireServices()
         // The open AirDrop card shows the progress itself.
         if (presentation_ != IslandPresentation::expanded(IslandActivity::airdrop)) showAirDropHUD(snapshot);
     });
-    services_.mediaKeys().onChange = weakly(this, &AppModel::handleMediaKeyChange);
+    connect(&services_.mediaKeys(), &MediaKeyInterceptor::levelChanged, this, &AppModel::handleMediaKeyChange);
     services_.inbox().onIncoming = weakly(this, &AppModel::handleIncomingNotification);
     services_.contactPhotos().onFound = weakly(this, &AppModel::showContactPhoto);
     services_.shelf().onCapture = weakly(this, &AppModel::flashTrayCapture);
-    services_.privacy().onChange = weakly(this, &AppModel::refreshCompactAccessory);
+    connect(&services_.privacy(), &PrivacyUseMonitor::readingChanged, this, &AppModel::refreshCompactAccessory);
     services_.transcription().contextualStrings = [self] {
         return self ? self->trayVocabulary(kVocabularyLimit) : QStringList();
     };
     services_.calendar().openCalendarSettings = [self] {
         if (self && self->openSettings) self->openSettings(QStringLiteral("calendar"));
     };
-    services_.hotKeys().onTranscribeHotKey = weakly(this, &AppModel::toggleTranscription);
-    services_.hotKeys().onTrayHotKey = weakly(this, &AppModel::openTrayFromHotKey);
+    connect(&services_.hotKeys(), &HotKeyService::transcribeHotKeyPressed, this, &AppModel::toggleTranscription);
+    connect(&services_.hotKeys(), &HotKeyService::trayHotKeyPressed, this, &AppModel::openTrayFromHotKey);
     services_.callMonitor().onChange = [self] {
         if (!self) return;
         self->refreshCompactAccessory();
@@ -117,8 +117,8 @@ void AppModel::wireServices()
             self->closeExpanded();
         }
     };
-    services_.capsLock().onChange = weakly(this, &AppModel::flashCapsLock);
-    services_.focusMode().onChange = weakly(this, &AppModel::flashDND);
+    connect(&services_.capsLock(), &CapsLockMonitor::switched, this, &AppModel::flashCapsLock);
+    connect(&services_.focusMode(), &FocusModeMonitor::switched, this, &AppModel::flashDND);
     services_.focusTimer().onCompletion = [self] {
         if (self) self->presentFocusTransient("Focus complete", "Take a short break", 1.0);
     };
@@ -131,11 +131,8 @@ void AppModel::wireServices()
     services_.transcription().onUpdate = [self](const TranscriptionSnapshot&) {
         if (self && self->settings_.transcriptionEnabled()) self->refreshCompactAccessory();
     };
-    const auto openTray = [self] {
-        if (self) self->openTrayFromHotKey();
-    };
-    services_.modifierChord().onChord = openTray;
-    services_.trackpadGestures().onSwipeDown = openTray;
+    connect(&services_.modifierChord(), &ModifierChordMonitor::chordCompleted, this, &AppModel::openTrayFromHotKey);
+    connect(&services_.trackpadGestures(), &TrackpadGestureService::swipedDown, this, &AppModel::openTrayFromHotKey);
     services_.trackpadGestures().isEligible = [self] { return self && self->isPointerOverNotch(); };
     services_.agentPermissions().onNewRequest = [self](const AgentPermissionRequest& request) {
         if (self) self->presentPermissionRequest(request);

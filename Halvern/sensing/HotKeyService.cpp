@@ -37,12 +37,12 @@ void HotKeyService::stop()
 
 void HotKeyService::handlePress(int id)
 {
-    std::function<void()> HotKeyService::*callback = nullptr;
-    if (id == kTranscribeId) callback = &HotKeyService::onTranscribeHotKey;
-    if (id == kTrayId) callback = &HotKeyService::onTrayHotKey;
-    if (!callback) return;
+    void (HotKeyService::*pressed)() = nullptr;
+    if (id == kTranscribeId) pressed = &HotKeyService::transcribeHotKeyPressed;
+    if (id == kTrayId) pressed = &HotKeyService::trayHotKeyPressed;
+    if (!pressed) return;
     qCInfo(lcHotKey, "hotkey fired id=%d", id);
-    scheduler_.later([self = QPointer<HotKeyService>(this), callback] {
-        if (self && self->*callback) (self->*callback)();
+    scheduler_.later([self = QPointer<HotKeyService>(this), pressed] {
+        if (self) emit(self->*pressed)();
     });
 }

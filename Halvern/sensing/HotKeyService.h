@@ -21,15 +21,17 @@ public:
 
     HotKeyService(Scheduler& scheduler, HotKeyGrab* grab, QObject* parent = nullptr);
 
-    std::function<void()> onTranscribeHotKey;
-    std::function<void()> onTrayHotKey;
-
     // Nothing while running.
     void start();
     void stop();
     bool isRunning() const { return running_; }
     // Whether the key is heard whatever window is in front.
     bool hearsEveryWindow() const { return grab_ && grab_->hearsEveryWindow(); }
+
+signals:
+    // A hot key was pressed; told on a later turn of the event loop.
+    void transcribeHotKeyPressed();
+    void trayHotKeyPressed();
 
 private:
     void handlePress(int id);

@@ -139,7 +139,7 @@ void MediaKeyInterceptor::changeVolume(float step)
         if (!audio->setVolume(next.level)) return;  // the output went away meanwhile: nothing to show
         pendingVolume_ = PendingLevel{pendingVolume_ ? pendingVolume_->from : state.volume, next.level};
     }
-    if (onChange) onChange(MediaKeyHUDKind::volume, next.level, next.atLimit);
+    emit levelChanged(MediaKeyHUDKind::volume, next.level, next.atLimit);
 }
 
 void MediaKeyInterceptor::changeBrightness(float step)
@@ -153,7 +153,7 @@ void MediaKeyInterceptor::changeBrightness(float step)
         backlight->setBrightness(next.level);
         pendingBrightness_ = PendingLevel{pendingBrightness_ ? pendingBrightness_->from : *brightness, next.level};
     }
-    if (onChange) onChange(MediaKeyHUDKind::brightness, next.level, next.atLimit);
+    emit levelChanged(MediaKeyHUDKind::brightness, next.level, next.atLimit);
 }
 
 // The flip shows through the telemetry's report of the output, not here.

@@ -16,8 +16,8 @@ class SessionEvents;
 enum class MediaKeyHUDKind { volume, brightness };
 
 // Takes the volume, mute and brightness keys away from the desktop so that the island can
-// show its own display, performs them itself, and tells its owner the new level through
-// `onChange`. Only keys it can serve are taken: the volume and mute keys while there is a
+// show its own display, performs them itself, and tells the new level through
+// `levelChanged`. Only keys it can serve are taken: the volume and mute keys while there is a
 // sound output, the brightness keys while the backlight can be set; the others stay with the
 // desktop. A key another program holds is waited for: asked for again every 1.5 s while on,
 // and at once when the keyboard's mapping changes or the machine wakes.
@@ -43,10 +43,6 @@ public:
     MediaKeyInterceptor(Scheduler& scheduler, Devices devices, QObject* parent = nullptr);
     ~MediaKeyInterceptor() override;
 
-    // Called after a handled key changed the volume or brightness: kind, new level 0…1,
-    // whether the level was already at its limit.
-    std::function<void(MediaKeyHUDKind kind, double level, bool atLimit)> onChange;
-
     // Switching on takes the keys it can serve; switching on again asks again for those not
     // held. Switching off lets every key go.
     void setEnabled(bool on);
@@ -64,6 +60,9 @@ public:
     bool isWaiting() const { return retry_.isActive(); }
 
 signals:
+    // A handled key changed the volume or brightness: kind, new level 0…1, whether the level was
+    // already at its limit.
+    void levelChanged(MediaKeyHUDKind kind, double level, bool atLimit);
     void isEnabledChanged(bool enabled);
     void isAccessibilityTrustedChanged(bool trusted);
 

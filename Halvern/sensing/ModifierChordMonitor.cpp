@@ -64,5 +64,5 @@ void ModifierChordMonitor::modifiersChanged(ChordStateMachine::Modifiers held)
 {
     if (!machine_.flagsChanged(held, scheduler_.now())) return;
     qCInfo(lcChord) << "chord fired";
-    onChord();
+    emit chordCompleted();
 }

@@ -33,21 +33,22 @@ struct ChordStateMachine {
     bool operator==(const ChordStateMachine&) const = default;
 };
 
-// Watches the modifier keys all over the desktop, feeds a ChordStateMachine and calls
-// `onChord` when the chord completes. Without a key source nothing is seen.
+// Watches the modifier keys all over the desktop, feeds a ChordStateMachine and emits
+// `chordCompleted` when the chord completes. Without a key source nothing is seen.
 class ModifierChordMonitor final : public QObject {
     Q_OBJECT
 
 public:
     explicit ModifierChordMonitor(Scheduler& scheduler, ModifierKeySource* keys = nullptr, QObject* parent = nullptr);
 
-    std::function<void()> onChord = [] {};
-
     // Installs the monitors once; they stay for the life of the process.
     void start();
     bool isRunning() const { return running_; }
     // Whether the chord is heard whatever window is in front.
     bool hearsEveryWindow() const;
+
+signals:
+    void chordCompleted();
 
 private:
     void modifiersChanged(ChordStateMachine::Modifiers held);

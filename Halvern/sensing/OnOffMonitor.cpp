@@ -31,5 +31,5 @@ void OnOffMonitor::reread()
     const bool on = source_->isOn();
     if (on == state_) return;
     state_ = on;
-    if (onChange) onChange(on);
+    emit switched(on);
 }

@@ -16,15 +16,16 @@ class OnOffMonitor : public QObject {
 public:
     explicit OnOffMonitor(OnOffSource* source, QObject* parent = nullptr);
 
-    // Called with the new state on every change.
-    std::function<void(bool on)> onChange;
-
     // Nothing while running.
     void start();
     void stop();
     bool isRunning() const { return running_; }
     // The last state seen; kept while stopped.
     bool state() const { return state_; }
+
+signals:
+    // The new state, on every change.
+    void switched(bool on);
 
 private:
     void reread();

@@ -31,7 +31,7 @@ void PrivacyUseMonitor::takeReading(bool camera, bool microphone)
     if (!running_) return;
     if (camera == cameraOn_ && microphone == microphoneOn_) return;
     publish(camera, microphone);
-    if (onChange) onChange();
+    emit readingChanged();
 }
 
 void PrivacyUseMonitor::publish(bool camera, bool microphone)

@@ -17,25 +17,24 @@ public:
     // `devices` outlives the monitor.
     explicit PrivacyUseMonitor(CaptureDeviceUse& devices, QObject* parent = nullptr);
 
-    // Called once after a reading changed either value, both values already published.
-    std::function<void()> onChange;
-
     // Starts the devices and takes their reading at once; nothing while running.
     void start();
-    // Stops the devices and clears both values, without `onChange`.
+    // Stops the devices and clears both values, without `readingChanged`.
     void stop();
     bool isRunning() const { return running_; }
 
     bool cameraOn() const { return cameraOn_; }
     bool microphoneOn() const { return microphoneOn_; }
 
-    // One reading: publishes both values and calls `onChange` when either differs. A reading
+    // One reading: publishes both values and emits `readingChanged` when either differs. A reading
     // that comes while stopped (one a backend had queued before the stop) is dropped.
     void takeReading(bool camera, bool microphone);
 
 signals:
     void cameraOnChanged(bool on);
     void microphoneOnChanged(bool on);
+    // Once after a reading changed either value, both values already published.
+    void readingChanged();
 
 private:
     void publish(bool camera, bool microphone);

@@ -54,7 +54,7 @@ void TrackpadGestureService::fire()
     // A swipe detected just before a stop is dropped with it.
     if (!running_ || !isEligible()) return;
     qCInfo(lcNotchSwipe) << "notch swipe down";
-    onSwipeDown();
+    emit swipedDown();
 }
 
 bool TrackpadGestureService::desktopOwnsVerticalSwipe(const QByteArray& currentDesktop)

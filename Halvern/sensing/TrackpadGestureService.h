@@ -26,8 +26,7 @@ public:
                                     QObject* parent = nullptr);
     ~TrackpadGestureService() override;
 
-    // Called after a swipe for which `isEligible` answered true.
-    std::function<void()> onSwipeDown = [] {};
+    // Asked of each swipe down: whether it counts.
     std::function<bool()> isEligible = [] { return true; };
 
     void start();
@@ -43,6 +42,10 @@ public:
     bool systemOwnsVerticalSwipe() const { return desktopOwnsVerticalSwipe(currentDesktop); }
     // This session's $XDG_CURRENT_DESKTOP, read once.
     QByteArray currentDesktop = qgetenv("XDG_CURRENT_DESKTOP");
+
+signals:
+    // A swipe down for which `isEligible` answered true.
+    void swipedDown();
 
 private:
     void fire();

@@ -164,7 +164,7 @@ TEST_F(AppModelOpeners, ControlSwipeOpensTheTrayOnceAndLogsItTheHotKeyToggles)
     h.model.openTrayFromHotKey();
     EXPECT_EQ(h.model.presentation(), P::compact());
     EXPECT_FALSE(h.model.isPinnedOpen());
-    h.model.services().hotKeys().onTrayHotKey();
+    emit h.model.services().hotKeys().trayHotKeyPressed();
     EXPECT_EQ(h.model.presentation(), P::expanded(A::shelf));
     EXPECT_NE(h.model.presentationAnimation().response, traySpring().response) << "the hot key has no override";
 
@@ -178,9 +178,9 @@ TEST_F(AppModelOpeners, ControlSwipeOpensTheTrayOnceAndLogsItTheHotKeyToggles)
 TEST_F(AppModelOpeners, StartedInputServicesReachTheTrayOpener)
 {
     h.model.start();
-    h.model.services().modifierChord().onChord();
+    emit h.model.services().modifierChord().chordCompleted();
     EXPECT_EQ(h.model.presentation(), P::expanded(A::shelf));
-    h.model.services().trackpadGestures().onSwipeDown();
+    emit h.model.services().trackpadGestures().swipedDown();
     EXPECT_EQ(h.model.presentation(), P::compact());
 
     // The chord played on the desktop's keys.

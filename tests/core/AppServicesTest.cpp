@@ -86,7 +86,8 @@ TEST_F(AppServicesTest, TheSystemHUDSettingTakesTheMediaKeysOfThePlatformsDevice
     EXPECT_EQ(grab.held(), MediaKey::raiseVolume | MediaKey::lowerVolume | MediaKey::mute);
 
     int changes = 0;
-    withKeys.mediaKeys().onChange = [&changes](MediaKeyHUDKind, double, bool) { ++changes; };
+    QObject::connect(&withKeys.mediaKeys(), &MediaKeyInterceptor::levelChanged,
+                     [&changes](MediaKeyHUDKind, double, bool) { ++changes; });
     grab.press(MediaKey::raiseVolume);
     EXPECT_EQ(audio.requestedVolumes, std::vector<double>{0.5625});
     EXPECT_EQ(changes, 1);

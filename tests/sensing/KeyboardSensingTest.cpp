@@ -16,7 +16,7 @@ class CapsLockMonitorTest : public ::testing::Test {
 protected:
     CapsLockMonitorTest()
     {
-        monitor.onChange = [this](bool on) { reports.push_back(on); };
+        QObject::connect(&monitor, &OnOffMonitor::switched, [this](bool on) { reports.push_back(on); });
     }
 
     FakeCapsLockSource source;
@@ -77,8 +77,8 @@ class HotKeyServiceTest : public ::testing::Test {
 protected:
     HotKeyServiceTest()
     {
-        service.onTranscribeHotKey = [this] { ++transcribes; };
-        service.onTrayHotKey = [this] { ++trays; };
+        QObject::connect(&service, &HotKeyService::transcribeHotKeyPressed, [this] { ++transcribes; });
+        QObject::connect(&service, &HotKeyService::trayHotKeyPressed, [this] { ++trays; });
     }
 
     VirtualScheduler scheduler;
@@ -109,11 +109,6 @@ TEST_F(HotKeyServiceTest, RoutesIdsToTheirCallbacks)
     scheduler.runPending();
     EXPECT_EQ(trays, 1);
     EXPECT_EQ(transcribes, 0);
-
-    service.onTrayHotKey = nullptr;  // an unset callback is skipped
-    grab.deliver(HotKeyService::kTrayId);
-    scheduler.runPending();
-    EXPECT_EQ(trays, 1);
 }
 
 TEST_F(HotKeyServiceTest, StopLetsGoAndStartAgainRegistersOnce)
@@ -148,7 +143,7 @@ TEST_F(HotKeyServiceTest, ARefusedKeyStaysDeadAndTheServiceRuns)
 TEST_F(HotKeyServiceTest, ACallbackQueuedBeforeTheServiceGoesIsDropped)
 {
     auto owned = std::make_unique<HotKeyService>(scheduler, &grab);
-    owned->onTranscribeHotKey = [this] { ++transcribes; };
+    QObject::connect(owned.get(), &HotKeyService::transcribeHotKeyPressed, [this] { ++transcribes; });
     owned->start();
     grab.press(HotKeyService::kTranscribeId);
     owned.reset();

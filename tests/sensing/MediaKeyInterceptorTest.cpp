@@ -37,9 +37,10 @@ class MediaKeyInterceptorTest : public ::testing::Test {
 protected:
     MediaKeyInterceptorTest()
     {
-        keys.onChange = [this](MediaKeyHUDKind kind, double level, bool atLimit) {
-            changes.push_back({kind, level, atLimit});
-        };
+        QObject::connect(&keys, &MediaKeyInterceptor::levelChanged,
+                         [this](MediaKeyHUDKind kind, double level, bool atLimit) {
+                             changes.push_back({kind, level, atLimit});
+                         });
     }
 
     void sound(double volume, bool muted = false) { audio.report({true, volume, muted, QStringLiteral("Speakers")}); }
@@ -91,9 +92,10 @@ TEST_F(MediaKeyInterceptorTest, KeysStepTheLevelFromTheReportedState)
         FakeMediaKeyGrab grab;
         MediaKeyInterceptor keys(scheduler, {&audio, &backlight, &grab, nullptr});
         std::vector<Change> seen;
-        keys.onChange = [&](MediaKeyHUDKind kind, double level, bool atLimit) {
-            seen.push_back({kind, level, atLimit});
-        };
+        QObject::connect(&keys, &MediaKeyInterceptor::levelChanged,
+                         [&](MediaKeyHUDKind kind, double level, bool atLimit) {
+                             seen.push_back({kind, level, atLimit});
+                         });
         audio.report({true, c.before, false, {}});
         backlight.report(c.before);
         keys.setEnabled(true);

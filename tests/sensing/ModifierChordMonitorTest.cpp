@@ -15,7 +15,7 @@ constexpr std::uint32_t kControl = 37, kAlt = 64, kLetter = 38;
 struct ChordOnFakeKeys : ::testing::Test {
     void SetUp() override
     {
-        monitor.onChord = [this] { ++chords; };
+        QObject::connect(&monitor, &ModifierChordMonitor::chordCompleted, [this] { ++chords; });
         monitor.start();
     }
     void playChord(double heldFor)

@@ -55,7 +55,7 @@ protected:
         ModifierChordMonitor monitor(scheduler, &keys);
         int chords = 0;
         int changes = 0;
-        monitor.onChord = [&] { ++chords; };
+        QObject::connect(&monitor, &ModifierChordMonitor::chordCompleted, [&] { ++chords; });
         QObject::connect(&keys, &ModifierKeySource::changed, [&] { ++changes; });
         monitor.start();
         int changesMade = 0;
@@ -132,7 +132,7 @@ TEST_F(ModifierChordOnX11, AutoRepeatDoesNotRestartTheClock)
     ModifierChordMonitor monitor(scheduler, &keys);
     int chords = 0;
     int changes = 0;
-    monitor.onChord = [&] { ++chords; };
+    QObject::connect(&monitor, &ModifierChordMonitor::chordCompleted, [&] { ++chords; });
     QObject::connect(&keys, &ModifierKeySource::changed, [&] { ++changes; });
     monitor.start();
     const xcb_keycode_t ctrl = *keyboard->keycode(XKB_KEY_Control_L);
@@ -157,7 +157,7 @@ TEST_F(ModifierChordOnX11, AKeyRemappedToControlCountsAsControl)
     int chords = 0;
     int changes = 0;
     int interruptions = 0;
-    monitor.onChord = [&] { ++chords; };
+    QObject::connect(&monitor, &ModifierChordMonitor::chordCompleted, [&] { ++chords; });
     QObject::connect(&keys, &ModifierKeySource::changed, [&] { ++changes; });
     QObject::connect(&keys, &ModifierKeySource::interrupted, [&] { ++interruptions; });
     monitor.start();

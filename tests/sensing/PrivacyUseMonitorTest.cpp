@@ -10,11 +10,12 @@
 
 namespace {
 
-// The monitor on devices the test plays, with what each `onChange` saw.
+// The monitor on devices the test plays, with what each `readingChanged` saw.
 struct PrivacyUseMonitorTest : ::testing::Test {
     PrivacyUseMonitorTest()
     {
-        monitor.onChange = [this] { seen.emplace_back(monitor.cameraOn(), monitor.microphoneOn()); };
+        QObject::connect(&monitor, &PrivacyUseMonitor::readingChanged,
+                         [this] { seen.emplace_back(monitor.cameraOn(), monitor.microphoneOn()); });
     }
 
     FakeCaptureDeviceUse devices;

@@ -99,7 +99,7 @@ TEST_F(SensingOnKWin, AltSuperMTypedIntoAWaylandWindowReachesTheHotKeyServiceOnc
     KGlobalAccelHotKeyGrab grab(component("lumeva-test"));
     HotKeyService service(scheduler, &grab);
     int presses = 0;
-    service.onTranscribeHotKey = [&] { ++presses; };
+    QObject::connect(&service, &HotKeyService::transcribeHotKeyPressed, [&] { ++presses; });
     service.start();
     open("front");
 
@@ -136,7 +136,7 @@ TEST_F(SensingOnKWin, ControlAndAltTappedInAWaylandWindowOpenTheChordUnlessAnoth
     KGlobalAccelModifierKeys keys(component("lumeva-test"));
     ModifierChordMonitor monitor(scheduler, &keys);
     int chords = 0;
-    monitor.onChord = [&] { ++chords; };
+    QObject::connect(&monitor, &ModifierChordMonitor::chordCompleted, [&] { ++chords; });
     monitor.start();
     open("front");
 

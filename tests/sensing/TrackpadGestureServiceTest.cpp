@@ -21,7 +21,7 @@ class TrackpadGestureServiceTest : public ::testing::Test {
 protected:
     TrackpadGestureServiceTest()
     {
-        service.onSwipeDown = [this] { ++swipes; };
+        QObject::connect(&service, &TrackpadGestureService::swipedDown, [this] { ++swipes; });
         service.isEligible = [this] {
             ++eligibilityAsked;
             return eligible;

@@ -54,7 +54,7 @@ protected:
 
         HotKeys()
         {
-            service.onTranscribeHotKey = [this] { ++transcribes; };
+            QObject::connect(&service, &HotKeyService::transcribeHotKeyPressed, [this] { ++transcribes; });
             service.start();
         }
         int fired()
@@ -73,7 +73,7 @@ TEST_F(KeyboardOnX11, CapsLockOnAndOffGiveOneChangeEach)
     X11CapsLockSource source(IslandOnX11::xServer()->displayName());
     CapsLockMonitor monitor(&source);
     std::vector<bool> changes;
-    monitor.onChange = [&](bool on) { changes.push_back(on); };
+    QObject::connect(&monitor, &OnOffMonitor::switched, [&](bool on) { changes.push_back(on); });
     monitor.start();
     ASSERT_FALSE(monitor.state()) << "Caps Lock left on by an earlier test";
 

@@ -53,7 +53,8 @@ protected:
         backlight.report(0.5);
         keys = std::make_unique<MediaKeyInterceptor>(
             scheduler, MediaKeyInterceptor::Devices{&audio, &backlight, grab.get(), nullptr});
-        keys->onChange = [this](MediaKeyHUDKind, double level, bool) { levels.push_back(level); };
+        QObject::connect(keys.get(), &MediaKeyInterceptor::levelChanged,
+                         [this](MediaKeyHUDKind, double level, bool) { levels.push_back(level); });
     }
 
     void TearDown() override
@@ -225,7 +226,8 @@ TEST_F(MediaKeysOnX11, AVolumeKeyStepsTheSoundServersOutput)
     MediaKeyInterceptor served(scheduler,
                                MediaKeyInterceptor::Devices{output.get(), &backlight, ownGrab.get(), nullptr});
     std::vector<double> reported;
-    served.onChange = [&reported](MediaKeyHUDKind, double level, bool) { reported.push_back(level); };
+    QObject::connect(&served, &MediaKeyInterceptor::levelChanged,
+                     [&reported](MediaKeyHUDKind, double level, bool) { reported.push_back(level); });
     served.setEnabled(true);
     ASSERT_TRUE(keyboard->tap(kRaiseVolume));
     ASSERT_TRUE(arrives([&] { return volumeIs(0.4625); }));
