@@ -97,9 +97,9 @@ void AppModel::wireServices()
         if (presentation_ != IslandPresentation::expanded(IslandActivity::airdrop)) showAirDropHUD(snapshot);
     });
     connect(&services_.mediaKeys(), &MediaKeyInterceptor::levelChanged, this, &AppModel::handleMediaKeyChange);
-    services_.inbox().onIncoming = weakly(this, &AppModel::handleIncomingNotification);
-    services_.contactPhotos().onFound = weakly(this, &AppModel::showContactPhoto);
-    services_.shelf().onCapture = weakly(this, &AppModel::flashTrayCapture);
+    connect(&services_.inbox(), &NotificationInboxService::incoming, this, &AppModel::handleIncomingNotification);
+    connect(&services_.contactPhotos(), &ContactPhotoProvider::photoFound, this, &AppModel::showContactPhoto);
+    connect(&services_.shelf(), &TrayStore::captured, this, &AppModel::flashTrayCapture);
     connect(&services_.privacy(), &PrivacyUseMonitor::readingChanged, this, &AppModel::refreshCompactAccessory);
     services_.transcription().contextualStrings = [self] {
         return self ? self->trayVocabulary(kVocabularyLimit) : QStringList();
@@ -127,7 +127,7 @@ void AppModel::wireServices()
         const auto minutes = static_cast<long long>(duration / 60);
         self->presentFocusTransient("Focus started", QString::number(minutes) + " minute session", 0.0);
     };
-    services_.cloudShare().onPhaseChange = weakly(this, &AppModel::handleCloudSharePhaseChange);
+    connect(&services_.cloudShare(), &CloudShareService::phaseChanged, this, &AppModel::handleCloudSharePhaseChange);
     services_.transcription().onUpdate = [self](const TranscriptionSnapshot&) {
         if (self && self->settings_.transcriptionEnabled()) self->refreshCompactAccessory();
     };

@@ -4,8 +4,9 @@
 
 #include <QObject>
 
-ContactPhotoProvider::ContactPhotoProvider(AddressBookPhotos* books)
-    : books_(books)
+ContactPhotoProvider::ContactPhotoProvider(AddressBookPhotos* books, QObject* parent)
+    : QObject(parent)
+    , books_(books)
 {
     if (books_)
         QObject::connect(books_, &AddressBookPhotos::found, books_,
@@ -37,5 +38,5 @@ void ContactPhotoProvider::found(const QString& name, const QImage& photo)
 {
     if (!asking_.remove(name)) return;
     cache_.insert(name, photo);
-    if (!photo.isNull() && onFound) onFound(name, photo);
+    if (!photo.isNull()) emit photoFound(name, photo);
 }

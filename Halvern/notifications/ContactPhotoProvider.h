@@ -2,23 +2,21 @@
 
 #include <QHash>
 #include <QImage>
+#include <QObject>
 #include <QSet>
 #include <QString>
-
-#include <functional>
 
 class AddressBookPhotos;
 
 // The sender's photo from the user's address books, cached per name for the process's life,
 // misses included. The address books answer later: the first call for a name starts the lookup
-// and returns nothing, and `onFound` tells of the photo once it is known. Without address books
+// and returns nothing, and `photoFound` tells of the photo once it is known. Without address books
 // (none given) access stays refused, no photo is found, and the avatars show the initials.
-class ContactPhotoProvider final {
+class ContactPhotoProvider final : public QObject {
+    Q_OBJECT
 public:
-    explicit ContactPhotoProvider(AddressBookPhotos* books = nullptr);
-    ~ContactPhotoProvider();
-    ContactPhotoProvider(const ContactPhotoProvider&) = delete;
-    ContactPhotoProvider& operator=(const ContactPhotoProvider&) = delete;
+    explicit ContactPhotoProvider(AddressBookPhotos* books = nullptr, QObject* parent = nullptr);
+    ~ContactPhotoProvider() override;
 
     bool authorized() const { return authorized_; }
     void setAuthorized(bool authorized) { authorized_ = authorized; }
@@ -29,8 +27,9 @@ public:
     // image when there is none, access is refused, or the lookup has not answered yet.
     QImage photo(const QString& name);
 
-    // A lookup found the photo of `name` (never called for a miss).
-    std::function<void(const QString& name, const QImage& photo)> onFound;
+signals:
+    // A lookup found the photo of `name` (never for a miss).
+    void photoFound(const QString& name, const QImage& photo);
 
 private:
     void found(const QString& name, const QImage& photo);

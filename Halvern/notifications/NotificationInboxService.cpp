@@ -18,7 +18,7 @@ void NotificationInboxService::insert(const IslandNotification& notification)
     updated.prepend(notification);
     if (updated.size() > capacity) updated.resize(capacity);
     setNotifications(std::move(updated));
-    if (onIncoming) onIncoming(notification);
+    emit incoming(notification);
 }
 
 bool NotificationInboxService::pruneExpired(double seconds, double now)

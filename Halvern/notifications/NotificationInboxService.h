@@ -22,14 +22,11 @@ public:
     // Replaces the list (the notification list's clear button assigns an empty one).
     void setNotifications(QList<IslandNotification> notifications);
 
-    // Called with each new entry, after it has been inserted.
-    std::function<void(const IslandNotification&)> onIncoming;
-
     // The newest entry; none when the inbox is empty.
     std::optional<IslandNotification> latest() const;
 
-    // Puts `notification` in front, drops the oldest entries beyond the capacity, then calls
-    // `onIncoming` with it.
+    // Puts `notification` in front, drops the oldest entries beyond the capacity, then tells of
+    // it with `incoming`.
     void insert(const IslandNotification& notification);
     // Removes every entry older than `seconds` (strictly) at continuous time `now`; tells
     // whether anything was removed.
@@ -38,6 +35,8 @@ public:
 
 signals:
     void notificationsChanged(const QList<IslandNotification>& notifications);
+    // Each new entry, after it has been inserted.
+    void incoming(const IslandNotification& notification);
 
 private:
     QList<IslandNotification> notifications_;

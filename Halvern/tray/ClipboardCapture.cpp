@@ -102,7 +102,7 @@ void ClipboardCapture::capture()
     }
     if (!captured) return;
     store_.schedulePersist();
-    if (store_.onCapture) store_.onCapture(*captured);
+    emit store_.captured(*captured);
 }
 
 QStringList ClipboardCapture::existingLocalFiles() const

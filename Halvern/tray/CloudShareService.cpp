@@ -132,7 +132,6 @@ void CloudShareService::setPhase(Phase phase)
 {
     phase_ = std::move(phase);
     emit phaseChanged(phase_);
-    if (onPhaseChange) onPhaseChange();
 }
 
 void CloudShareService::setConnected(bool connected)

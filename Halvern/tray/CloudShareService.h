@@ -102,9 +102,6 @@ public:
     // Whether `connect` can sign in at all.
     bool signInAvailable() const { return true; }
 
-    // Called right after every assignment of `phase`; the callee reads `phase`.
-    std::function<void()> onPhaseChange;
-
     // The files of the latest non-empty share, for "Try Again".
     const QList<QUrl>& lastURLs() const { return lastURLs_; }
     // "12 MB of 48 MB · to your Drive" while an upload with bytes to send runs; else nothing.

@@ -174,7 +174,7 @@ void TrayStore::addFiles(const QList<QUrl>& files)
     }
     if (changedInBatch_) emit itemsChanged(items_);
     schedulePersist();
-    if (reported && onCapture) onCapture(*reported);
+    if (reported) emit captured(*reported);
 }
 
 std::optional<TrayItem> TrayStore::captureScreenCapture(const QUrl& file, TrayItemKind kind)
@@ -188,7 +188,7 @@ std::optional<TrayItem> TrayStore::captureScreenCapture(const QUrl& file, TrayIt
     std::optional<TrayItem> inserted = insert(std::move(*item));
     if (!inserted) return std::nullopt;
     schedulePersist();
-    if (onCapture) onCapture(*inserted);
+    emit captured(*inserted);
     return inserted;
 }
 

@@ -61,8 +61,6 @@ public:
     // Reads the index if no read has started, waits for the read and takes its items in now.
     void waitForLoad();
 
-    // Called once per capture that produced an item, with the item now at the front.
-    std::function<void(const TrayItem&)> onCapture;
     // Puts data on the clipboard, taking it over; the desktop's clipboard unless set.
     std::function<void(std::unique_ptr<QMimeData>)> putOnClipboard;
     // Hands a URL to the desktop's default handler; QDesktopServices unless set.
@@ -131,6 +129,8 @@ public:
 
 signals:
     void itemsChanged(const QList<TrayItem>& items);
+    // Once per capture that produced an item (the clipboard's too), with the item now at the front.
+    void captured(const TrayItem& item);
 
 private:
     // Puts the index's items behind what the tray holds now.

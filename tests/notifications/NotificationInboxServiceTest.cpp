@@ -25,9 +25,9 @@ TEST(NotificationInboxService, InsertsNewestFirstAndAnnouncesAfterInserting)
     NotificationInboxService inbox;
     EXPECT_EQ(inbox.latest(), std::nullopt);
     QStringList heardWithLatest;
-    inbox.onIncoming = [&](const IslandNotification& entry) {
+    QObject::connect(&inbox, &NotificationInboxService::incoming, [&](const IslandNotification& entry) {
         heardWithLatest.append(entry.sender + "/" + inbox.latest()->sender);
-    };
+    });
 
     inbox.insert(received(1, "first"));
     inbox.insert(received(2, "second"));

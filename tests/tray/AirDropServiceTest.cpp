@@ -152,7 +152,7 @@ TEST(CloudShareService, EveryPhaseAssignmentCallsTheOwnerAndCancelReturnsToIdle)
     VirtualScheduler scheduler;
     CloudShareService service(scheduler, {});
     QList<CloudShareService::Phase> seen;
-    service.onPhaseChange = [&] { seen.append(service.phase()); };
+    QObject::connect(&service, &CloudShareService::phaseChanged, [&] { seen.append(service.phase()); });
 
     service.setPhase(CloudShareService::Phase::uploading("report.pdf", 0.5));
     service.setPhase(CloudShareService::Phase::uploading("report.pdf", 0.5));

@@ -65,7 +65,7 @@ protected:
     ClipboardCaptureTest()
     {
         store.waitForLoad();
-        store.onCapture = [this](const TrayItem& item) { captures.append(item); };
+        QObject::connect(&store, &TrayStore::captured, [this](const TrayItem& item) { captures.append(item); });
         capture->sourceApp = [] {
             return CaptureSource{QStringLiteral("org.example.editor"), QStringLiteral("Editor")};
         };

@@ -124,7 +124,7 @@ public:
         service->network().setProxy(QNetworkProxy::NoProxy);
         service->clientID = "client-1.apps.example";
         service->clientSecret = [] { return QStringLiteral("client-secret"); };
-        service->onPhaseChange = [this] { phases.append(service->phase()); };
+        QObject::connect(service.get(), &CloudShareService::phaseChanged, [this] { phases.append(service->phase()); });
     }
 
     QUrl file(const QString& name, const QByteArray& content)

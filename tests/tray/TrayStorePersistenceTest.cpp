@@ -295,7 +295,7 @@ TEST_F(TrayStorePersistenceTest, TheDemoWritesNothingAndKeepsWhatWasCapturedMean
     const QByteArray before = read(indexPath());
     auto store = openStore();
     int reported = 0;
-    store->onCapture = [&](const TrayItem&) { ++reported; };
+    QObject::connect(store.get(), &TrayStore::captured, [&] { ++reported; });
     store->injectPreview();
     store->injectPreview();  // a second call keeps the first backup
     ASSERT_EQ(store->items().size(), 7);

@@ -13,7 +13,7 @@ class TrayStoreTest : public ::testing::Test {
 protected:
     TrayStoreTest()
     {
-        store.onCapture = [this](const TrayItem& item) { captures.append(item); };
+        QObject::connect(&store, &TrayStore::captured, [this](const TrayItem& item) { captures.append(item); });
     }
 
     // A file of `bytes` bytes in the temporary folder.
