@@ -328,7 +328,7 @@ void AgentPermissionService::scan()
             auto request = AgentPermissionRequest::fromRequestFile(id, *bytes, now);
             if (!request) continue;
             open.append(*request);
-            if (onNewRequest) onNewRequest(*request);
+            emit requestArrived(*request);
         } else if (const QString base = leftoverBase(name); !base.isEmpty()) {
             filesPresent = true;
             // Leftovers of requests that are gone: a late decision, a half-written file.

@@ -55,9 +55,6 @@ public:
     const std::optional<QString>& installError() const { return installError_; }
     void setInstallError(std::optional<QString> error);
 
-    // Called once for every request read for the first time, before `pending` holds it.
-    std::function<void(const AgentPermissionRequest&)> onNewRequest;
-
     // Creates the request folder, watches it and reads what is there.
     void start();
     // Stops watching and forgets the pending requests.
@@ -98,6 +95,8 @@ public:
     void scan();
 
 signals:
+    // Once for every request read for the first time, before `pending` holds it.
+    void requestArrived(const AgentPermissionRequest& request);
     void pendingChanged(const QList<AgentPermissionRequest>& pending);
     void installErrorChanged(const std::optional<QString>& installError);
 

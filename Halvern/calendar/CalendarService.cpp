@@ -175,7 +175,7 @@ void CalendarService::publishMerged()
     if (askedForAccess && !snapshot.anyReadable) {
         setErrorMessage(QCoreApplication::translate(
             "CalendarService", "No calendar was found. Add an iCalendar file or folder in the Calendar settings."));
-        if (openCalendarSettings) openCalendarSettings();
+        emit settingsWanted();
     }
 }
 

@@ -45,8 +45,6 @@ public:
     void attachStore(CalendarFileStore* store);
     // Follows `server`'s calendars from the next refresh on; the server outlives the service.
     void attachServer(CalendarServer* server);
-    // Opens the settings on the calendar page; called when an access request finds no calendar.
-    std::function<void()> openCalendarSettings;
 
     // At most 8 events, in start order.
     QList<CalendarEventItem> events() const { return events_; }
@@ -87,6 +85,8 @@ public:
     std::optional<CalendarEventItem> nextUpcoming(const QDateTime& now) const;
 
 signals:
+    // An access request found no calendar: the settings' calendar page should open.
+    void settingsWanted();
     void eventsChanged(const QList<CalendarEventItem>& events);
     void authorizationStatusChanged(CalendarAuthorization status);
     void errorMessageChanged(const std::optional<QString>& message);

@@ -89,7 +89,7 @@ void CallSessionMonitor::stop()
     missedPolls_ = unreadablePolls_ = pageMisses_ = 0;
     if (!active_) return;
     setActive(std::nullopt);
-    if (onChange) onChange();
+    emit sessionChanged();
 }
 
 void CallSessionMonitor::setActive(const std::optional<Session>& session)
@@ -450,7 +450,7 @@ void CallSessionMonitor::commit(const Session& session)
 {
     if (active_ == session) return;
     setActive(session);
-    if (onChange) onChange();
+    emit sessionChanged();
 }
 
 void CallSessionMonitor::endSession()
@@ -466,7 +466,7 @@ void CallSessionMonitor::endSession()
     pageShowedCall_ = false;
     missedPolls_ = unreadablePolls_ = pageMisses_ = 0;
     setActive(std::nullopt);
-    if (onChange) onChange();
+    emit sessionChanged();
 }
 
 bool CallSessionMonitor::canControl(const Provider& provider, ControlKind kind)

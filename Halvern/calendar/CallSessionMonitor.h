@@ -81,8 +81,6 @@ public:
 
     explicit CallSessionMonitor(Scheduler& scheduler, QObject* parent = nullptr);
 
-    // Called after the monitor changed `active`.
-    std::function<void()> onChange;
     // A calendar meeting's title for a session without one.
     std::function<std::optional<QString>()> calendarTitle;
     // Whether some microphone is in use on the machine.
@@ -95,12 +93,12 @@ public:
 
     // Looks once; nothing while running.
     void start();
-    // Clears the session, calling `onChange` when there was one.
+    // Clears the session, with `sessionChanged` when there was one.
     void stop();
     bool isRunning() const { return running_; }
 
     std::optional<Session> active() const { return active_; }
-    // Publishes on every assignment; the monitor's own changes call `onChange` as well.
+    // Publishes on every assignment; the monitor's own changes emit `sessionChanged` as well.
     void setActive(const std::optional<Session>& session);
 
     // Set by the demo tour with its preview session: while frozen nothing is polled.
@@ -144,6 +142,8 @@ public:
     static constexpr double kZoomRebuildingSeconds = 6;
 
 signals:
+    // After the monitor itself changed `active`.
+    void sessionChanged();
     void activeChanged(const std::optional<CallSessionMonitor::Session>& session);
 
 private:

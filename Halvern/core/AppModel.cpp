@@ -85,11 +85,11 @@ AppModel::~AppModel() = default;
 
 void AppModel::wireServices()
 {
-    // Every callback holds the model weakly; the services never outlive it, but their
-    // queued work may.
+    // Every connection has the model as its context and every question holds it weakly: the
+    // services never outlive it, but their queued work may.
     const QPointer<AppModel> self(this);
     connect(&services_, &AppServices::systemEvent, this, &AppModel::handleSystemEvent);
-    connect(&services_, &AppServices::mediaChanged, this, &AppModel::handleMediaChange);
+    connect(&services_.media(), &MediaRemoteService::changed, this, &AppModel::handleMediaChange);
     connect(&services_, &AppServices::deviceConnection, this, &AppModel::handleDeviceConnection);
     connect(&services_, &AppServices::bannerCaptured, this, &AppModel::pushBanner);
     connect(&services_, &AppServices::airDropChanged, this, [this](const AirDropSnapshot& snapshot) {
@@ -104,42 +104,34 @@ void AppModel::wireServices()
     services_.transcription().contextualStrings = [self] {
         return self ? self->trayVocabulary(kVocabularyLimit) : QStringList();
     };
-    services_.calendar().openCalendarSettings = [self] {
-        if (self && self->openSettings) self->openSettings(QStringLiteral("calendar"));
-    };
+    connect(&services_.calendar(), &CalendarService::settingsWanted, this, [this] {
+        if (openSettings) openSettings(QStringLiteral("calendar"));
+    });
     connect(&services_.hotKeys(), &HotKeyService::transcribeHotKeyPressed, this, &AppModel::toggleTranscription);
     connect(&services_.hotKeys(), &HotKeyService::trayHotKeyPressed, this, &AppModel::openTrayFromHotKey);
-    services_.callMonitor().onChange = [self] {
-        if (!self) return;
-        self->refreshCompactAccessory();
-        if (!self->services_.callMonitor().active() &&
-            self->presentation_ == IslandPresentation::expanded(IslandActivity::meeting)) {
-            self->closeExpanded();
-        }
-    };
+    connect(&services_.callMonitor(), &CallSessionMonitor::sessionChanged, this, [this] {
+        refreshCompactAccessory();
+        if (!services_.callMonitor().active() && presentation_ == IslandPresentation::expanded(IslandActivity::meeting))
+            closeExpanded();
+    });
     connect(&services_.capsLock(), &CapsLockMonitor::switched, this, &AppModel::flashCapsLock);
     connect(&services_.focusMode(), &FocusModeMonitor::switched, this, &AppModel::flashDND);
-    services_.focusTimer().onCompletion = [self] {
-        if (self) self->presentFocusTransient("Focus complete", "Take a short break", 1.0);
-    };
-    services_.focusTimer().onStart = [self](double duration) {
-        if (!self) return;
+    connect(&services_.focusTimer(), &FocusTimerService::completed, this,
+            [this] { presentFocusTransient("Focus complete", "Take a short break", 1.0); });
+    connect(&services_.focusTimer(), &FocusTimerService::started, this, [this](double duration) {
         const auto minutes = static_cast<long long>(duration / 60);
-        self->presentFocusTransient("Focus started", QString::number(minutes) + " minute session", 0.0);
-    };
+        presentFocusTransient("Focus started", QString::number(minutes) + " minute session", 0.0);
+    });
     connect(&services_.cloudShare(), &CloudShareService::phaseChanged, this, &AppModel::handleCloudSharePhaseChange);
-    services_.transcription().onUpdate = [self](const TranscriptionSnapshot&) {
-        if (self && self->settings_.transcriptionEnabled()) self->refreshCompactAccessory();
-    };
+    connect(&services_.transcription(), &TranscriptionService::updated, this, [this] {
+        if (settings_.transcriptionEnabled()) refreshCompactAccessory();
+    });
     connect(&services_.modifierChord(), &ModifierChordMonitor::chordCompleted, this, &AppModel::openTrayFromHotKey);
     connect(&services_.trackpadGestures(), &TrackpadGestureService::swipedDown, this, &AppModel::openTrayFromHotKey);
     services_.trackpadGestures().isEligible = [self] { return self && self->isPointerOverNotch(); };
-    services_.agentPermissions().onNewRequest = [self](const AgentPermissionRequest& request) {
-        if (self) self->presentPermissionRequest(request);
-    };
-    services_.onRunChanged = [self] {
-        if (self) self->refreshCompactAccessory();
-    };
+    connect(&services_.agentPermissions(), &AgentPermissionService::requestArrived, this,
+            &AppModel::presentPermissionRequest);
+    connect(&services_, &AppServices::runChanged, this, &AppModel::refreshCompactAccessory);
 }
 
 void AppModel::presentFocusTransient(const QString& title, const QString& subtitle, double value)

@@ -25,7 +25,7 @@ DemoDirector::Stage AppModel::demoStage()
                 CallSessionMonitor& calls = services_.callMonitor();
                 calls.setDemoFrozen(true);
                 calls.setActive(DemoDirector::sampleCall(scheduler_.clock().wallNow()));
-                if (calls.onChange) calls.onChange();
+                emit calls.sessionChanged();
             },
         // The sample coding agent in front arrives with the agent views.
         .showAgentPreview = [this] { injectAgentPreview(AgentStatus::State::working); },
@@ -37,7 +37,7 @@ DemoDirector::Stage AppModel::demoStage()
                 CallSessionMonitor& calls = services_.callMonitor();
                 calls.setDemoFrozen(false);
                 calls.setActive(std::nullopt);
-                if (calls.onChange) calls.onChange();
+                emit calls.sessionChanged();
             },
         .endUsagePreview = [this] { services_.claudeUsage().endPreview(); },
         .endAgentPreview = [this] { restoreAgentPreview(); },

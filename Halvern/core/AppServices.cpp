@@ -77,8 +77,7 @@ AppServices::AppServices(AppSettings& settings, Scheduler& scheduler, Platform p
     , settings_(settings)
     , scheduler_(scheduler)
     , platform_(std::move(platform))
-    , media_(std::make_unique<MediaRemoteService>(
-          scheduler, [this](const MediaChange& change) { emit mediaChanged(change); }, platform_.mediaPlayers))
+    , media_(std::make_unique<MediaRemoteService>(scheduler, platform_.mediaPlayers))
     , calendar_(std::make_unique<CalendarService>(scheduler))
     , transcription_(std::make_unique<TranscriptionService>(scheduler))
     , callMonitor_(std::make_unique<CallSessionMonitor>(scheduler))
@@ -273,7 +272,7 @@ void AppServices::runWhile(std::function<bool()> condition, std::function<void(b
             binding.run(on);
         }
         // What shows a service's state may read the setting itself, changed or not.
-        if (onRunChanged) onRunChanged();
+        emit runChanged();
     };
     const Delivery everyChange{false, false, delivery.runLater};
     (observe(&settings_, changes, bindings_[index].condition, this, scheduler_, everyChange, react), ...);

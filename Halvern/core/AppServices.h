@@ -197,9 +197,6 @@ public:
     // The notification database when it can be read, else the banner observer.
     void reevaluateNotificationBackend();
 
-    // Called after each change of a setting that a run condition reads, for what shows its state.
-    std::function<void()> onRunChanged;
-
     SystemTelemetryService& systemTelemetry();
     AudioOutput& audioOutput() const { return *platform_.audio; }
     Backlight& backlight() const { return *platform_.backlight; }
@@ -254,10 +251,11 @@ public:
     static constexpr double onboardingWeatherDelay = 8;
 
 signals:
+    // After each change of a setting that a run condition reads, for what shows its state.
+    void runChanged();
     // What the services made at first use report, passed on here so that a listener can connect
     // before they exist.
     void systemEvent(const SystemTelemetryEvent& event);
-    void mediaChanged(const MediaChange& change);
     void deviceConnection(const DeviceConnectionSnapshot& device);
     void bannerCaptured(const CapturedBanner& banner);
     void airDropChanged(const AirDropSnapshot& snapshot);

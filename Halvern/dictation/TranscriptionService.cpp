@@ -349,7 +349,4 @@ void TranscriptionService::letGo(const QObject* transcriber)
     memoryRelease_.use();
 }
 
-void TranscriptionService::publishSnapshot()
-{
-    if (onUpdate) onUpdate(TranscriptionSnapshot{isListening_, transcript_, level_});
-}
+void TranscriptionService::publishSnapshot() { emit updated(TranscriptionSnapshot{isListening_, transcript_, level_}); }

@@ -99,8 +99,6 @@ public:
     // Runs a minute after the last recogniser was let go: the memory it used goes back.
     const IdleRelease& memoryRelease() const { return memoryRelease_; }
 
-    // Called after each published change of the listening flag, transcript or level.
-    std::function<void(const TranscriptionSnapshot&)> onUpdate;
     // Called with each finalised piece of text.
     std::function<void(const QString&)> onFinalizedText;
     // Words the recogniser should expect; read once per start.
@@ -118,6 +116,8 @@ public:
     void stop();
 
 signals:
+    // After each published change of the listening flag, transcript or level.
+    void updated(const TranscriptionSnapshot& snapshot);
     void isListeningChanged(bool isListening);
     void transcriptChanged(const QString& transcript);
     void levelChanged(double level);

@@ -34,7 +34,7 @@ void FocusTimerService::start(std::optional<int> minutes)
     // resets from its callback leaves no timer behind.
     ticker_ = scheduler_.every(kTickInterval, [this] { tick(); });
     setRunning(true);
-    if (onStart) onStart(remaining_);
+    emit started(remaining_);
 }
 
 void FocusTimerService::pause()
@@ -65,7 +65,7 @@ void FocusTimerService::tick()
     setRemaining(std::max(0.0, *deadline_ - scheduler_.now()));
     if (remaining_ > 0) return;
     halt();
-    if (onCompletion) onCompletion();
+    emit completed();
 }
 
 void FocusTimerService::halt()

@@ -21,11 +21,6 @@ public:
 
     explicit FocusTimerService(Scheduler& scheduler, QObject* parent = nullptr);
 
-    // Called with the seconds a run will count, whenever a run starts.
-    std::function<void(double seconds)> onStart;
-    // Called once when a run reaches zero.
-    std::function<void()> onCompletion;
-
     double remaining() const { return remaining_; }
     double total() const { return total_; }
     bool isRunning() const { return running_; }
@@ -49,6 +44,10 @@ public:
     void setMinutes(int minutes);
 
 signals:
+    // The seconds a run will count, whenever a run starts.
+    void started(double seconds);
+    // Once when a run reaches zero.
+    void completed();
     void remainingChanged(double remaining);
     void totalChanged(double total);
     void isRunningChanged(bool running);

@@ -20,10 +20,8 @@ NowPlayingFields fieldsOf(const MediaPlayerTrack& track)
 
 }  // namespace
 
-MediaRemoteService::MediaRemoteService(Scheduler& scheduler, ChangeHandler onChange, MediaPlayers* players,
-                                       QObject* parent)
+MediaRemoteService::MediaRemoteService(Scheduler& scheduler, MediaPlayers* players, QObject* parent)
     : QObject(parent)
-    , onChange(std::move(onChange))
     , scheduler_(scheduler)
     , noPlayers_(players ? nullptr : std::make_unique<UnavailableMediaPlayers>())
     , players_(players ? players : noPlayers_.get())
@@ -49,7 +47,7 @@ void MediaRemoteService::storeArtwork(const QImage& cover)
     MediaState next = state_;
     next.artwork = cover;
     setState(next);
-    if (onChange) onChange({state_, false});
+    emit changed(MediaChange{state_, false});
 }
 
 void MediaRemoteService::setArtworkSearchBaseURL(const QUrl& url) { artwork_->setSearchBaseURL(url); }
@@ -138,7 +136,7 @@ void MediaRemoteService::apply(const NowPlayingFields& fields, const QString& so
     const MediaState next = NowPlayingMerge::merged(fields, source, state_, scheduler_.clock().wallNow());
     const bool trackChanged = !next.isSameTrack(state_);
     setState(next);
-    if (onChange) onChange({state_, trackChanged});
+    emit changed(MediaChange{state_, trackChanged});
     if (trackChanged || state_.artwork.isNull()) coverPutOff_ = fields.artworkUrl;
     lookUpCoverWhenShown();
 }
@@ -176,7 +174,7 @@ void MediaRemoteService::injectPreviewNowPlaying()
     const bool sameTrack = sample.isSameTrack(state_);
     if (sameTrack) sample.artwork = state_.artwork;
     setState(sample);
-    if (onChange) onChange({state_, !sameTrack});
+    emit changed(MediaChange{state_, !sameTrack});
     if (!sameTrack || state_.artwork.isNull()) fetchArtwork(sample.title, sample.artist, sample.album, {});
 }
 

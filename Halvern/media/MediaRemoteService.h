@@ -28,18 +28,12 @@ class MediaRemoteService final : public QObject {
     Q_PROPERTY(MediaState state READ state NOTIFY stateChanged)
 
 public:
-    using ChangeHandler = std::function<void(const MediaChange&)>;
-
     static constexpr double kFrame = 1.0 / 60;
     static constexpr double kQuietBeforeRelease = 5;
 
     // Without `players` no player is ever found.
-    MediaRemoteService(Scheduler& scheduler, ChangeHandler onChange, MediaPlayers* players = nullptr,
-                       QObject* parent = nullptr);
+    explicit MediaRemoteService(Scheduler& scheduler, MediaPlayers* players = nullptr, QObject* parent = nullptr);
     ~MediaRemoteService() override;
-
-    // Called after every merge of a new state; given at creation.
-    const ChangeHandler onChange;
 
     // Follows the players and probes once; a second start does nothing.
     void start();
@@ -79,6 +73,8 @@ public:
 
 signals:
     void stateChanged(const MediaState& state);
+    // After every merge of a new state.
+    void changed(const MediaChange& change);
 
 private:
     void changesWaiting();

@@ -293,7 +293,8 @@ TEST_F(HookRun, ARequestAppearsAndTheDecisionComesBackExactly)
         SCOPED_TRACE(allow);
         AgentPermissionService service(scheduler, paths());
         QList<AgentPermissionRequest> announced;
-        service.onNewRequest = [&](const AgentPermissionRequest& request) { announced << request; };
+        QObject::connect(&service, &AgentPermissionService::requestArrived,
+                         [&](const AgentPermissionRequest& request) { announced << request; });
         const QString script = installScript(AgentPermissionService::processName(), 150);
         service.start();
 
@@ -425,10 +426,10 @@ TEST_F(RequestFolder, ScanShowsOpenRequestsOnceAndSweepsLeftovers)
 
     AgentPermissionService service(scheduler, paths());
     int announced = 0;
-    service.onNewRequest = [&](const AgentPermissionRequest& request) {
+    QObject::connect(&service, &AgentPermissionService::requestArrived, [&](const AgentPermissionRequest& request) {
         ++announced;
         EXPECT_FALSE(service.pending().contains(request));  // announced before it is listed
-    };
+    });
     int published = 0;
     QObject::connect(&service, &AgentPermissionService::pendingChanged, [&] { ++published; });
     service.start();

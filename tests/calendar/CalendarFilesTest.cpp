@@ -91,7 +91,7 @@ struct CalendarHome {
     CalendarHome()
     {
         scheduler.manualClock().setWallStart(kNow);
-        service.openCalendarSettings = [this] { ++settingsOpened; };
+        QObject::connect(&service, &CalendarService::settingsWanted, [this] { ++settingsOpened; });
     }
 
     QString path(const QString& relative) const { return home.filePath(relative); }

@@ -111,7 +111,7 @@ TEST(CalendarService, AServerThatAnswersIsAccessAndItsChangesArePublished)
     CalendarService calendar(scheduler);
     calendar.attachServer(&server);
     int openedSettings = 0;
-    calendar.openCalendarSettings = [&] { ++openedSettings; };
+    QObject::connect(&calendar, &CalendarService::settingsWanted, [&] { ++openedSettings; });
 
     calendar.refresh();
     EXPECT_EQ(server.followedFrom, kNow.addSecs(-1800));
@@ -137,7 +137,7 @@ TEST(CalendarService, AServerThatAnswersIsAccessAndItsChangesArePublished)
     absent.absent = true;
     CalendarService lonely(scheduler);
     lonely.attachServer(&absent);
-    lonely.openCalendarSettings = [&] { ++openedSettings; };
+    QObject::connect(&lonely, &CalendarService::settingsWanted, [&] { ++openedSettings; });
     lonely.requestAccess();
     EXPECT_FALSE(lonely.hasFullAccess());
     EXPECT_TRUE(lonely.errorMessage());

@@ -32,10 +32,10 @@ TEST(CallSessionMonitor, StopClearsTheSessionAndReportsOnlyWhenThereWasOne)
     VirtualScheduler scheduler;
     CallSessionMonitor monitor(scheduler);
     int changes = 0;
-    monitor.onChange = [&] {
+    QObject::connect(&monitor, &CallSessionMonitor::sessionChanged, [&] {
         EXPECT_FALSE(monitor.active().has_value());
         ++changes;
-    };
+    });
 
     monitor.start();
     monitor.stop();
@@ -60,7 +60,7 @@ protected:
     {
         monitor.setWindowList(&windows);
         monitor.micHot = [this] { return micInUse; };
-        monitor.onChange = [this] { ++changes; };
+        QObject::connect(&monitor, &CallSessionMonitor::sessionChanged, [this] { ++changes; });
         monitor.start();
     }
 

@@ -40,7 +40,7 @@ void arrive(AppModelHarness& h, const AgentPermissionRequest& request)
     QList<AgentPermissionRequest> pending = service.pending();
     pending << request;
     service.setPending(pending);
-    service.onNewRequest(request);
+    emit service.requestArrived(request);
     h.scheduler.runPending();
 }
 

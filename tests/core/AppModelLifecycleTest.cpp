@@ -266,12 +266,12 @@ TEST(AppModelLifecycle, UpdateOfferRaisesTheChipOncePerVersion)
 TEST(AppModelLifecycle, FocusTimerAnnouncesItself)
 {
     AppModelHarness h;
-    h.model.services().focusTimer().onStart(25 * 60);
+    emit h.model.services().focusTimer().started(25 * 60);
     EXPECT_EQ(h.model.transientActivity()->subtitle, "25 minute session");
-    h.model.services().focusTimer().onStart(90);
+    emit h.model.services().focusTimer().started(90);
     EXPECT_EQ(h.model.transientActivity()->subtitle, "1 minute session");
     EXPECT_EQ(h.model.transientActivity()->title, "Focus started");
-    h.model.services().focusTimer().onCompletion();
+    emit h.model.services().focusTimer().completed();
     EXPECT_EQ(h.model.transientActivity()->title, "Focus complete");
     EXPECT_EQ(h.model.transientActivity()->value, 1.0);
 }
@@ -283,7 +283,7 @@ TEST(AppModelLifecycle, EndedCallClosesTheMeetingCard)
     h.model.services().callMonitor().setActive(session);
     h.model.select(A::meeting);
     h.model.services().callMonitor().setActive(std::nullopt);
-    h.model.services().callMonitor().onChange();
+    emit h.model.services().callMonitor().sessionChanged();
     EXPECT_EQ(h.model.presentation(), P::compact());
 }
 
@@ -364,7 +364,7 @@ TEST(AppModelNotifications, PermissionRequestOpensTheAgentAndTheLastAnswerCloses
     AgentPermissionRequest second;
     second.id = "b";
     h.model.services().agentPermissions().setPending({first, second});
-    h.model.services().agentPermissions().onNewRequest(first);
+    emit h.model.services().agentPermissions().requestArrived(first);
     ASSERT_EQ(h.model.presentation(), P::expanded(A::skin));
     EXPECT_TRUE(h.model.isPinnedOpen());
 
@@ -379,7 +379,7 @@ TEST(AppModelNotifications, PermissionRequestOpensTheAgentAndTheLastAnswerCloses
 
     // An open island is never taken over.
     h.model.select(A::shelf);
-    h.model.services().agentPermissions().onNewRequest(first);
+    emit h.model.services().agentPermissions().requestArrived(first);
     EXPECT_EQ(h.model.presentation(), P::expanded(A::shelf));
 }
 

@@ -117,7 +117,7 @@ TEST_F(AppServicesTest, WithoutANotificationDatabaseTheBannersAreRead)
 TEST_F(AppServicesTest, AConditionOnTwoSettingsFollowsEitherOfThem)
 {
     int changes = 0;
-    services.onRunChanged = [&changes] { ++changes; };
+    QObject::connect(&services, &AppServices::runChanged, [&changes] { ++changes; });
     settings.setPrivacyIndicatorsEnabled(true);
     settings.setMeetingControlsEnabled(true);
     services.start();

@@ -26,7 +26,8 @@ struct Dictation {
 
     Dictation()
     {
-        service.onUpdate = [this](const TranscriptionSnapshot& snapshot) { snapshots.append(snapshot); };
+        QObject::connect(&service, &TranscriptionService::updated,
+                         [this](const TranscriptionSnapshot& snapshot) { snapshots.append(snapshot); });
         service.onFinalizedText = [this](const QString& text) { finals.append(text); };
         service.currentLocale = [] { return QStringLiteral("en-US"); };
     }

@@ -428,7 +428,7 @@ TEST(MediaCovers, APausedTracksCoverWaitsUntilItPlaysOrIsShown)
         VirtualScheduler scheduler;
         FakeMediaPlayers players;
         players.players = {reading(QStringLiteral("A"), QStringLiteral("Paused"))};
-        MediaRemoteService media(scheduler, {}, &players);
+        MediaRemoteService media(scheduler, &players);
         media.setArtworkSearchBaseURL(server.base());
         media.start();
         ASSERT_EQ(media.state().title, QStringLiteral("A"));

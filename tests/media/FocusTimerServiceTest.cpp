@@ -13,13 +13,13 @@ class FocusTimerTest : public ::testing::Test {
 protected:
     FocusTimerTest()
     {
-        timer.onStart = [this](double seconds) { starts.push_back(seconds); };
-        timer.onCompletion = [this] {
+        QObject::connect(&timer, &FocusTimerService::started, [this](double seconds) { starts.push_back(seconds); });
+        QObject::connect(&timer, &FocusTimerService::completed, [this] {
             // Everything is settled when the owner hears of it.
             EXPECT_EQ(timer.remaining(), 0);
             EXPECT_FALSE(timer.isRunning());
             ++completions;
-        };
+        });
     }
 
     VirtualScheduler scheduler;
@@ -155,7 +155,7 @@ TEST_F(FocusTimerTest, AStartStoppedByItsOwnCallbackLeavesNoTimer)
         {"reset", [](FocusTimerService& t) { t.reset(10); }},
     };
     for (const auto& c : cases) {
-        timer.onStart = [&](double) { c.call(timer); };
+        QObject::connect(&timer, &FocusTimerService::started, [&] { c.call(timer); });
         timer.start(5);
         EXPECT_FALSE(timer.isRunning()) << c.stop;
         EXPECT_EQ(scheduler.pendingCount(), 0u) << c.stop;

@@ -33,13 +33,11 @@ protected:
         client = QDBusConnection::connectToBus(bus.address(), "media-client");
         ASSERT_TRUE(client.isConnected());
         players = std::make_unique<MprisPlayers>(client);
-        service = std::make_unique<MediaRemoteService>(
-            scheduler,
-            [this](const MediaChange& change) {
-                changes.push_back(change);
-                changedAt.push_back(scheduler.now());
-            },
-            players.get());
+        service = std::make_unique<MediaRemoteService>(scheduler, players.get());
+        QObject::connect(service.get(), &MediaRemoteService::changed, [this](const MediaChange& change) {
+            changes.push_back(change);
+            changedAt.push_back(scheduler.now());
+        });
     }
     void TearDown() override
     {

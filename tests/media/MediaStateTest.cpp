@@ -69,7 +69,9 @@ TEST(MediaRemoteService, DemoPreviewShowsASampleAndEndsOnThePlaceholder)
 {
     VirtualScheduler scheduler;
     std::vector<MediaChange> changes;
-    MediaRemoteService media(scheduler, [&](const MediaChange& change) { changes.push_back(change); });
+    MediaRemoteService media(scheduler);
+    QObject::connect(&media, &MediaRemoteService::changed,
+                     [&](const MediaChange& change) { changes.push_back(change); });
     ASSERT_EQ(media.state(), MediaState::placeholder());
 
     media.injectPreviewNowPlaying();

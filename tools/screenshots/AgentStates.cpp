@@ -220,7 +220,7 @@ std::function<void()> AgentStates::askTool(int requests, QString tool, QJsonObje
                 scheduler.clock().wallNow()};
         }
         service.setPending(pending);
-        if (service.onNewRequest) service.onNewRequest(pending.first());
+        emit service.requestArrived(pending.first());
     };
 }
 

@@ -807,7 +807,7 @@ TEST(AgentPanel, TheOpenCardShowsWhatARequestReadsSendsAndAsks)
         const AgentPermissionRequest asked{QString::number(++id),        {}, "/home/u/project", c.tool, c.input,
                                            h.scheduler.clock().wallNow()};
         service.setPending({asked});
-        service.onNewRequest(asked);
+        emit service.requestArrived(asked);
         passFrames(h, 1);
         ASSERT_EQ(h.model.presentation(), island::IslandPresentation::expanded(island::IslandActivity::skin));
         AgentExpandedView* panel = nullptr;

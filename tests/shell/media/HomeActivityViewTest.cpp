@@ -158,7 +158,7 @@ struct HomeServices : SettingsFixture {
 
     CalendarService calendar{scheduler};
     FocusTimerService focusTimer{scheduler};
-    MediaRemoteService media{scheduler, {}};
+    MediaRemoteService media{scheduler};
     NotificationInboxService inbox;
     TrayStore tray{scheduler};
     WeatherService weather{scheduler, settings};

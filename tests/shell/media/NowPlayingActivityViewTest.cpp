@@ -153,7 +153,7 @@ protected:
     }
 
     MediaPlayersOnAClock h;
-    MediaRemoteService media{h.scheduler, {}, &h.mediaPlayers};
+    MediaRemoteService media{h.scheduler, &h.mediaPlayers};
     NowPlayingActivityView view{media, h.scheduler};
 };
 
