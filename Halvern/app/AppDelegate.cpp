@@ -287,7 +287,7 @@ void AppDelegate::openURLs(const QStringList& urls)
     }
     qCInfo(lcApp) << "opened by a lumeva URL";
     activate();
-    if (didRouteLaunch_) model_->greetOnLaunch();
+    if (didRouteLaunch_) model_->greetings().greet();
 }
 
 void AppDelegate::reopen()
@@ -366,7 +366,7 @@ void AppDelegate::presentLaunchExperience()
         break;
     case LaunchExperience::Kind::greeting: break;
     }
-    model_->greetOnLaunch();
+    model_->greetings().greet();
 }
 
 void AppDelegate::handleDebugLaunchArguments()

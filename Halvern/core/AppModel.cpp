@@ -213,15 +213,15 @@ void AppModel::subscribe()
     // The welcome window's progress: a new run of the wizard aborts a celebration; the window
     // opening greets, its closing takes the greeting away.
     observe(
-        &greetings_, &GreetingController::onboardingProgressChanged, [this] { return onboardingProgress(); }, this, sch,
-        Delivery::currentAndChangesLater(),
+        &greetings_, &GreetingController::onboardingProgressChanged, [this] { return greetings_.onboardingProgress(); },
+        this, sch, Delivery::currentAndChangesLater(),
         [this](std::optional<double> progress) {
             if (progress == 0.0) greetings_.onboardingRestarted();
             refreshCompactAccessory();
         });
     observe(
         &greetings_, &GreetingController::onboardingProgressChanged,
-        [this] { return onboardingProgress().has_value(); }, this, sch, Delivery::currentAndChangesLater(),
+        [this] { return greetings_.onboardingProgress().has_value(); }, this, sch, Delivery::currentAndChangesLater(),
         [this](bool shown) { greetings_.onboardingWindowShown(shown); });
 
     // Now Playing's setting: the player keeps running either way; only the accessory follows it.

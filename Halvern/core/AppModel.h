@@ -124,8 +124,6 @@ public:
     void toggleTranscription();
     // Capitalised words from the tray's texts, for dictation.
     QStringList trayVocabulary(int limit) const;
-    // Greets once the launch has been routed (the greeting peek).
-    void greetOnLaunch() { greetings_.greet(); }
     // A settings page the settings window should move to, set by the open-settings channel.
     std::optional<QString> pendingSettingsPage() const { return pendingSettingsPage_; }
     void setPendingSettingsPage(std::optional<QString> page);
@@ -211,12 +209,8 @@ public:
     void flashDND(bool on);
     void flashTrayCapture(const TrayItem& item);
     void flashUpdate(const QString& version);
-    std::optional<bool> capsFlash() const { return flashes_.capsLock(); }
-    std::optional<bool> dndFlash() const { return flashes_.dnd(); }
-    const std::optional<TrayItem>& trayFlashItem() const { return flashes_.trayItem(); }
-    std::optional<QString> updateFlash() const { return flashes_.update(); }
-    bool isInCaptureWindow() const { return flashes_.isInCaptureWindow(); }
-    std::optional<QUuid> captureWindowItemID() const { return flashes_.captureWindowItemID(); }
+    // The flashes on show (Caps Lock, Do Not Disturb, a tray capture, an update) and the
+    // quick-reveal window after a capture.
     FlashBoard& flashes() { return flashes_; }
 
     // ---- Notifications and agent permission requests ----------------------------------
@@ -274,17 +268,9 @@ public:
     bool isCallChipDemoted() const { return callChipDemoted_; }
 
     // ---- Greetings and onboarding ----------------------------------------------------
+    // The greetings (the launch's once it has been routed), the onboarding window's progress,
+    // and the glow under the notch when onboarding is finished.
     GreetingController& greetings() { return greetings_; }
-    using GlowTransition = GreetingController::GlowTransition;
-    std::optional<double> onboardingProgress() const { return greetings_.onboardingProgress(); }
-    void setOnboardingProgress(std::optional<double> progress) { greetings_.setOnboardingProgress(progress); }
-    // Shows the greeting when the onboarding window opens.
-    void presentOnboardingHello() { greetings_.presentOnboardingHello(); }
-    // The wizard is finished: the glow under the notch flares and fades, the island greets.
-    void celebrateOnboardingSetup() { greetings_.celebrateOnboardingSetup(); }
-    bool isCelebratingOnboarding() const { return greetings_.isCelebrating(); }
-    double onboardingGlowLevel() const { return greetings_.glowLevel(); }
-    GlowTransition onboardingGlowTransition() const { return greetings_.glowTransition(); }
     // The guided tour of the welcome window; while it runs the onboarding hello stays away.
     DemoDirector& demo() { return *demo_; }
     // The app's own state keys (the wizard's resume step among them); none without a store.
@@ -316,10 +302,7 @@ signals:
     void isScreenLockedChanged(bool locked);
     void connectedDeviceBatteryChanged();
     void flashesChanged();
-    void onboardingProgressChanged();
     void incomingCallChanged();
-    void isCelebratingOnboardingChanged(bool celebrating);
-    void onboardingGlowLevelChanged(double level);
     // The guided tour started or stopped.
     void demoRunningChanged(bool running);
     // The desktop's accent colour, read at start and on every change (none when the desktop

@@ -52,7 +52,7 @@ void AppModel::refreshCompactAccessory()
 
     const auto choose = [&]() -> CompactAccessory {
         if (isScreenLocked_) return CompactAccessory::locked;
-        if (onboardingProgress()) return CompactAccessory::none;
+        if (greetings_.onboardingProgress()) return CompactAccessory::none;
         if (settings_.meetingControlsEnabled() && callActive) {
             if (callChipDemoted_) {
                 if (auto ambient = ambientAccessory()) return *ambient;

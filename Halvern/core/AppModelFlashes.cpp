@@ -39,7 +39,4 @@ void AppModel::wireFlashes()
 void AppModel::wireGreetings()
 {
     greetings_.isDemoRunning = [this] { return demo_ && demo_->isRunning(); };
-    connect(&greetings_, &GreetingController::onboardingProgressChanged, this, &AppModel::onboardingProgressChanged);
-    connect(&greetings_, &GreetingController::isCelebratingChanged, this, &AppModel::isCelebratingOnboardingChanged);
-    connect(&greetings_, &GreetingController::glowLevelChanged, this, &AppModel::onboardingGlowLevelChanged);
 }

@@ -110,7 +110,7 @@ void OnboardingView::apply(const OnboardingCommand& command)
 
 void OnboardingView::completeFromLastStep()
 {
-    model_.setOnboardingProgress(1.0);
+    model_.greetings().setOnboardingProgress(1.0);
     if (hooks_.onComplete) hooks_.onComplete();
 }
 
@@ -203,7 +203,7 @@ void OnboardingView::showChrome()
 
 void OnboardingView::reportProgress()
 {
-    model_.setOnboardingProgress(progress(step_));
+    model_.greetings().setOnboardingProgress(progress(step_));
     if (SettingsStore* state = model_.stateKeys()) state->setValue(onboardingResumeStepKey, rawValue(step_));
 }
 

@@ -160,7 +160,7 @@ void OnboardingWindowController::present(OnboardingStep startStep)
     }
     window_ = window;
     view_ = view;
-    model_.setOnboardingProgress(0.0);
+    model_.greetings().setOnboardingProgress(0.0);
     window->show();
     window->raise();
     window->activateWindow();
@@ -182,11 +182,11 @@ void OnboardingWindowController::finish()
         weatherTask_ =
             model_.scheduler().after(kWeatherRefreshDelay, [this] { model_.services().weather().refreshNow(); });
     }
-    const std::optional<double> progress = model_.onboardingProgress();
+    const std::optional<double> progress = model_.greetings().onboardingProgress();
     if (progress && *progress >= 1.0) {
-        model_.celebrateOnboardingSetup();
+        model_.greetings().celebrateOnboardingSetup();
     } else {
-        model_.setOnboardingProgress(std::nullopt);
+        model_.greetings().setOnboardingProgress(std::nullopt);
     }
     if (window_) window_->close();
 }
@@ -194,7 +194,7 @@ void OnboardingWindowController::finish()
 void OnboardingWindowController::windowClosed()
 {
     model_.demo().cancel();
-    if (!model_.isCelebratingOnboarding()) model_.setOnboardingProgress(std::nullopt);
+    if (!model_.greetings().isCelebrating()) model_.greetings().setOnboardingProgress(std::nullopt);
     window_ = nullptr;
     view_ = nullptr;
     if (!didFinish_) return;
@@ -202,7 +202,7 @@ void OnboardingWindowController::windowClosed()
     // Linux grants apply at once, so only a backend that asks for it gets here.
     if (permissions_->fullDiskAwaitingRelaunch() &&
         permissions_->status(PermissionsService::Kind::fullDisk) != PermissionsService::Status::granted) {
-        const double delay = model_.isCelebratingOnboarding() ? kRelaunchAfterCelebration : kRelaunchDelay;
+        const double delay = model_.greetings().isCelebrating() ? kRelaunchAfterCelebration : kRelaunchDelay;
         relaunchTask_ = model_.scheduler().after(delay, [this] {
             qCInfo(lcOnboarding) << "relaunching for a permission granted during setup";
             if (relaunch) relaunch({QStringLiteral("--silent-relaunch")});

@@ -55,7 +55,7 @@ TEST(AppModelAccessory, PrecedenceTable)
         {"onboarding hides a call",
          [](auto& h) {
              startCall(h.model);
-             h.model.setOnboardingProgress(0.2);
+             h.model.greetings().setOnboardingProgress(0.2);
          },
          C::none},
         {"call", [](auto& h) { startCall(h.model); }, C::call},

@@ -318,15 +318,15 @@ TEST(AppModelFlashes, CapsLockWaitsWhileExpandedThenShowsFor1_6s)
     h.model.flashCapsLock(true);
     EXPECT_EQ(h.haptics.taps(), 1);
     h.advance(3);
-    EXPECT_EQ(h.model.capsFlash(), true) << "unseen while covered";
+    EXPECT_EQ(h.model.flashes().capsLock(), true) << "unseen while covered";
 
     h.model.closeExpanded();
     h.scheduler.runPending();
     EXPECT_EQ(h.model.compactAccessory(), C::capsLock);
     h.advance(1.59);
-    EXPECT_EQ(h.model.capsFlash(), true);
+    EXPECT_EQ(h.model.flashes().capsLock(), true);
     h.advance(0.02);
-    EXPECT_EQ(h.model.capsFlash(), std::nullopt);
+    EXPECT_EQ(h.model.flashes().capsLock(), std::nullopt);
     EXPECT_EQ(h.model.compactAccessory(), C::none);
 }
 
@@ -340,7 +340,7 @@ TEST(AppModelFlashes, UnseenFlashIsDroppedAfter8s)
         h.model.refreshCompactAccessory();  // the one-second tick
     }
     h.scheduler.runPending();
-    EXPECT_EQ(h.model.capsFlash(), std::nullopt);
+    EXPECT_EQ(h.model.flashes().capsLock(), std::nullopt);
 }
 
 TEST(AppModelFlashes, RaisingAgainRestartsTheVisibleTime)
@@ -350,9 +350,9 @@ TEST(AppModelFlashes, RaisingAgainRestartsTheVisibleTime)
     h.advance(1.0);
     h.model.flashCapsLock(false);
     h.advance(1.5);
-    EXPECT_EQ(h.model.capsFlash(), false) << "the first timer was cancelled";
+    EXPECT_EQ(h.model.flashes().capsLock(), false) << "the first timer was cancelled";
     h.advance(0.2);
-    EXPECT_EQ(h.model.capsFlash(), std::nullopt);
+    EXPECT_EQ(h.model.flashes().capsLock(), std::nullopt);
 }
 
 TEST(AppModelFlashes, TrayCaptureTakesTheSlotAndOpensTheQuickRevealWindow)
@@ -366,17 +366,17 @@ TEST(AppModelFlashes, TrayCaptureTakesTheSlotAndOpensTheQuickRevealWindow)
     h.model.flashTrayCapture(item);
     EXPECT_EQ(h.model.compactAccessory(), C::tray);
     EXPECT_EQ(h.sounds.played, std::vector<Cue>{Cue::trayCapture});
-    EXPECT_EQ(h.model.captureWindowItemID(), item.id);
+    EXPECT_EQ(h.model.flashes().captureWindowItemID(), item.id);
     h.advance(1.2);
-    EXPECT_EQ(h.model.capsFlash(), std::nullopt) << "its own timer ran meanwhile";
+    EXPECT_EQ(h.model.flashes().capsLock(), std::nullopt) << "its own timer ran meanwhile";
     EXPECT_EQ(h.model.compactAccessory(), C::tray);
     h.advance(1.0);
-    EXPECT_FALSE(h.model.trayFlashItem());
-    EXPECT_TRUE(h.model.isInCaptureWindow());
+    EXPECT_FALSE(h.model.flashes().trayItem());
+    EXPECT_TRUE(h.model.flashes().isInCaptureWindow());
     h.advance(17.7);  // 19.9 s after the capture
-    EXPECT_TRUE(h.model.isInCaptureWindow());
+    EXPECT_TRUE(h.model.flashes().isInCaptureWindow());
     h.advance(0.2);
-    EXPECT_FALSE(h.model.isInCaptureWindow());
+    EXPECT_FALSE(h.model.flashes().isInCaptureWindow());
 
     AppModelHarness silent;
     silent.settings.setCaptureSoundEnabled(true);
@@ -397,14 +397,14 @@ TEST(AppModelFlashes, HiddenUpdateFlashIsDroppedWithoutMarkingTheChip)
         h.model.refreshCompactAccessory();
     }
     h.scheduler.runPending();
-    EXPECT_FALSE(h.model.updateFlash());
+    EXPECT_FALSE(h.model.flashes().update());
     EXPECT_TRUE(h.model.services().updates().shouldShowChip());
 
     AppModelHarness seen;
     seen.model.services().updates().setAvailable(availableVersion("2.0"));
     seen.model.flashUpdate("2.0");
     seen.advance(6.1);
-    EXPECT_FALSE(seen.model.updateFlash());
+    EXPECT_FALSE(seen.model.flashes().update());
     EXPECT_FALSE(seen.model.services().updates().shouldShowChip()) << "a flash that was seen marks the chip";
 }
 
@@ -415,8 +415,8 @@ TEST(AppModelFlashes, DisabledFlashesRaiseNothing)
     h.settings.setFocusConfirmEnabled(false);
     h.model.flashCapsLock(true);
     h.model.flashDND(true);
-    EXPECT_FALSE(h.model.capsFlash());
-    EXPECT_FALSE(h.model.dndFlash());
+    EXPECT_FALSE(h.model.flashes().capsLock());
+    EXPECT_FALSE(h.model.flashes().dnd());
     EXPECT_EQ(h.haptics.taps(), 0);
 }
 
@@ -429,7 +429,7 @@ TEST(AppModelEvents, CapsLockFlashesAndTheHotKeyIsHeldWhileRunning)
     ASSERT_TRUE(h.capsLock.watching);
     EXPECT_EQ(h.hotKeyGrab.held, std::set<int>{HotKeyService::kTranscribeId});
     h.capsLock.set(true);
-    EXPECT_EQ(h.model.capsFlash(), true);
+    EXPECT_EQ(h.model.flashes().capsLock(), true);
     EXPECT_EQ(h.haptics.taps(), 1);
 
     h.model.stop();
@@ -446,10 +446,10 @@ TEST(AppModelEvents, DoNotDisturbFlashesOnChangesAfterTheStateAtStart)
     h.model.start();
     h.scheduler.runPending();
     ASSERT_TRUE(h.doNotDisturb.watching);
-    EXPECT_EQ(h.model.dndFlash(), std::nullopt);
+    EXPECT_EQ(h.model.flashes().dnd(), std::nullopt);
 
     h.doNotDisturb.set(false);
-    EXPECT_EQ(h.model.dndFlash(), false);
+    EXPECT_EQ(h.model.flashes().dnd(), false);
 
     h.settings.setFocusConfirmEnabled(false);
     h.scheduler.runPending();

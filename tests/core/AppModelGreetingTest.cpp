@@ -4,7 +4,7 @@
 
 using A = island::IslandActivity;
 using P = island::IslandPresentation;
-using Glow = AppModel::GlowTransition;
+using Glow = GreetingController::GlowTransition;
 
 namespace {
 
@@ -15,7 +15,7 @@ protected:
     bool greeting() const { return h.model.presentation() == P::peek(A::home); }
     void openOnboardingWindow()
     {
-        h.model.setOnboardingProgress(0.0);
+        h.model.greetings().setOnboardingProgress(0.0);
         h.scheduler.runPending();
     }
 
@@ -33,7 +33,7 @@ TEST_F(AppModelGreeting, GreetingsAreSpacedByTwentySecondsOfTheContinuousClock)
     const Step steps[] = {{0, true}, {15, false}, {20, false}, {25, true}, {45.5, true}};
     for (const Step& step : steps) {
         h.advance(step.at - h.elapsed());
-        h.model.greetOnLaunch();
+        h.model.greetings().greet();
         EXPECT_EQ(greeting(), step.shows) << "at " << step.at;
         if (step.shows) {
             const TransientActivity& hello = *h.model.transientActivity();
@@ -64,10 +64,10 @@ TEST_F(AppModelGreeting, NotRunningLockedOrExpandedGreetsNotAndKeepsTheSpacingFr
         AppModelHarness x;
         x.model.start();
         row.block(x);
-        x.model.greetOnLaunch();
+        x.model.greetings().greet();
         EXPECT_NE(x.model.presentation(), P::peek(A::home)) << row.name;
         row.unblock(x);
-        x.model.greetOnLaunch();
+        x.model.greetings().greet();
         EXPECT_EQ(x.model.presentation(), P::peek(A::home)) << row.name << ": the refused greeting left no spacing";
     }
 }
@@ -76,7 +76,7 @@ TEST_F(AppModelGreeting, GreetingReplacesAVolumePeekAtOnce)
 {
     h.model.handleMediaKeyChange(MediaKeyHUDKind::volume, 0.5, false);
     ASSERT_EQ(h.model.presentation(), P::peek(A::volume));
-    h.model.greetOnLaunch();
+    h.model.greetings().greet();
     EXPECT_TRUE(greeting());
 }
 
@@ -86,13 +86,13 @@ TEST_F(AppModelGreeting, GreetingOverTheOnboardingHelloTicksOnceAndRestartsItsTi
     ASSERT_TRUE(greeting());
     const int ticks = h.haptics.ticks();
     h.advance(3);
-    h.model.greetOnLaunch();
+    h.model.greetings().greet();
     EXPECT_EQ(h.haptics.ticks(), ticks) << "the greeting was already on screen";
     h.advance(4.5);
     EXPECT_TRUE(greeting()) << "4.6 s from the second greeting";
     h.advance(0.1);
     EXPECT_FALSE(greeting());
-    h.model.greetOnLaunch();
+    h.model.greetings().greet();
     EXPECT_FALSE(greeting()) << "the greet() counted for the spacing";
 }
 
@@ -118,15 +118,15 @@ TEST_F(AppModelGreeting, OnboardingWindowGreetsWhenItOpensAndTakesTheGreetingAlo
 {
     openOnboardingWindow();
     EXPECT_TRUE(greeting());
-    h.model.setOnboardingProgress(0.4);
+    h.model.greetings().setOnboardingProgress(0.4);
     h.scheduler.runPending();
-    h.model.setOnboardingProgress(std::nullopt);
+    h.model.greetings().setOnboardingProgress(std::nullopt);
     h.scheduler.runPending();
     EXPECT_EQ(h.model.presentation(), P::compact());
     EXPECT_FALSE(h.model.transientActivity());
 
     // The hello does not take the greeting spacing.
-    h.model.greetOnLaunch();
+    h.model.greetings().greet();
     EXPECT_TRUE(greeting());
 }
 
@@ -135,7 +135,7 @@ TEST_F(AppModelGreeting, OnboardingHelloStaysAwayWhilePinnedOrDuringTheDemo)
     h.model.demo().show(2);
     openOnboardingWindow();
     EXPECT_FALSE(greeting()) << "demo";
-    h.model.setOnboardingProgress(std::nullopt);
+    h.model.greetings().setOnboardingProgress(std::nullopt);
     h.scheduler.runPending();
 
     h.model.demo().cancel();
@@ -148,11 +148,11 @@ TEST_F(AppModelGreeting, CelebrationTimeline)
 {
     openOnboardingWindow();
     h.advance(5);  // the window's hello is over
-    h.model.celebrateOnboardingSetup();
-    EXPECT_TRUE(h.model.isCelebratingOnboarding());
-    EXPECT_EQ(h.model.onboardingProgress(), 1.0);
-    EXPECT_EQ(h.model.onboardingGlowLevel(), 2.0);
-    EXPECT_EQ(h.model.onboardingGlowTransition(), Glow::easeOut(0.5));
+    h.model.greetings().celebrateOnboardingSetup();
+    EXPECT_TRUE(h.model.greetings().isCelebrating());
+    EXPECT_EQ(h.model.greetings().onboardingProgress(), 1.0);
+    EXPECT_EQ(h.model.greetings().glowLevel(), 2.0);
+    EXPECT_EQ(h.model.greetings().glowTransition(), Glow::easeOut(0.5));
     EXPECT_TRUE(greeting());
 
     struct Mark {
@@ -170,10 +170,10 @@ TEST_F(AppModelGreeting, CelebrationTimeline)
     const double start = h.elapsed();
     for (const Mark& mark : marks) {
         h.advance(start + mark.at - h.elapsed());
-        EXPECT_EQ(h.model.onboardingGlowLevel(), mark.glow) << mark.at;
-        EXPECT_EQ(h.model.onboardingGlowTransition(), mark.transition) << mark.at;
-        EXPECT_EQ(h.model.isCelebratingOnboarding(), mark.celebrating) << mark.at;
-        EXPECT_EQ(h.model.onboardingProgress().has_value(), mark.celebrating) << mark.at;
+        EXPECT_EQ(h.model.greetings().glowLevel(), mark.glow) << mark.at;
+        EXPECT_EQ(h.model.greetings().glowTransition(), mark.transition) << mark.at;
+        EXPECT_EQ(h.model.greetings().isCelebrating(), mark.celebrating) << mark.at;
+        EXPECT_EQ(h.model.greetings().onboardingProgress().has_value(), mark.celebrating) << mark.at;
         EXPECT_EQ(greeting(), mark.greeting) << mark.at;
     }
 }
@@ -182,22 +182,22 @@ TEST_F(AppModelGreeting, CelebrationWhilePinnedFlaresWithoutAGreeting)
 {
     openOnboardingWindow();
     h.model.select(A::home);
-    h.model.celebrateOnboardingSetup();
+    h.model.greetings().celebrateOnboardingSetup();
     EXPECT_EQ(h.model.presentation(), P::expanded(A::home));
-    EXPECT_EQ(h.model.onboardingGlowLevel(), 2.0);
+    EXPECT_EQ(h.model.greetings().glowLevel(), 2.0);
     h.advance(4.61);
-    EXPECT_FALSE(h.model.onboardingProgress());
+    EXPECT_FALSE(h.model.greetings().onboardingProgress());
     EXPECT_EQ(h.model.presentation(), P::expanded(A::home));
 }
 
 TEST_F(AppModelGreeting, HoveredGreetingOutlastsTheCelebrationUntilThePointerLeaves)
 {
     openOnboardingWindow();
-    h.model.celebrateOnboardingSetup();
+    h.model.greetings().celebrateOnboardingSetup();
     h.model.setHovered(true);
     h.advance(7);  // past the finish and the greeting's own 6 s
     h.scheduler.runPending();
-    EXPECT_FALSE(h.model.onboardingProgress());
+    EXPECT_FALSE(h.model.greetings().onboardingProgress());
     EXPECT_TRUE(greeting()) << "the pointer holds it";
     h.model.setHovered(false);
     h.advance(1.1);
@@ -209,15 +209,15 @@ TEST_F(AppModelGreeting, HoveredGreetingOutlastsTheCelebrationUntilThePointerLea
 TEST_F(AppModelGreeting, ReopeningTheWizardAbortsTheCelebration)
 {
     openOnboardingWindow();
-    h.model.celebrateOnboardingSetup();
+    h.model.greetings().celebrateOnboardingSetup();
     h.advance(2);
     openOnboardingWindow();
-    EXPECT_FALSE(h.model.isCelebratingOnboarding());
-    EXPECT_EQ(h.model.onboardingGlowLevel(), 1.0);
-    EXPECT_EQ(h.model.onboardingGlowTransition().kind, Glow::Kind::spring);
+    EXPECT_FALSE(h.model.greetings().isCelebrating());
+    EXPECT_EQ(h.model.greetings().glowLevel(), 1.0);
+    EXPECT_EQ(h.model.greetings().glowTransition().kind, Glow::Kind::spring);
     EXPECT_EQ(h.model.presentation(), P::compact());
 
     h.advance(10);
-    EXPECT_EQ(h.model.onboardingProgress(), 0.0) << "the aborted timeline clears nothing";
-    EXPECT_EQ(h.model.onboardingGlowLevel(), 1.0);
+    EXPECT_EQ(h.model.greetings().onboardingProgress(), 0.0) << "the aborted timeline clears nothing";
+    EXPECT_EQ(h.model.greetings().glowLevel(), 1.0);
 }

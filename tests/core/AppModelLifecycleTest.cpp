@@ -259,7 +259,7 @@ TEST(AppModelLifecycle, UpdateOfferRaisesTheChipOncePerVersion)
     h.model.start();
     h.model.services().updates().setAvailable(availableVersion("2.0"));
     h.scheduler.runPending();
-    EXPECT_EQ(h.model.updateFlash(), QString("2.0"));
+    EXPECT_EQ(h.model.flashes().update(), QString("2.0"));
     EXPECT_EQ(h.model.compactAccessory(), CompactAccessory::updateAvailable);
 }
 
@@ -488,13 +488,13 @@ TEST(AppModelLifecycle, TrayItemLeavingEndsItsFlashAndQuickRevealWindow)
     file.close();
     h.model.services().shelf().addFiles({QUrl::fromLocalFile(file.fileName())});
     h.scheduler.runPending();
-    ASSERT_TRUE(h.model.trayFlashItem());
-    ASSERT_TRUE(h.model.isInCaptureWindow());
+    ASSERT_TRUE(h.model.flashes().trayItem());
+    ASSERT_TRUE(h.model.flashes().isInCaptureWindow());
 
     h.model.services().shelf().setItems({});
     h.scheduler.runPending();
-    EXPECT_FALSE(h.model.trayFlashItem());
-    EXPECT_FALSE(h.model.isInCaptureWindow());
+    EXPECT_FALSE(h.model.flashes().trayItem());
+    EXPECT_FALSE(h.model.flashes().isInCaptureWindow());
     EXPECT_EQ(h.model.compactAccessory(), CompactAccessory::none);
 }
 

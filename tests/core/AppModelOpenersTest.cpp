@@ -47,7 +47,7 @@ void captureFile(AppModelHarness& h)
     file.close();
     h.model.services().shelf().addFiles({QUrl::fromLocalFile(file.fileName())});
     h.scheduler.runPending();
-    ASSERT_TRUE(h.model.isInCaptureWindow());
+    ASSERT_TRUE(h.model.flashes().isInCaptureWindow());
     ASSERT_EQ(h.model.compactAccessory(), C::tray);
 }
 
@@ -73,7 +73,7 @@ TEST_F(AppModelOpeners, TheFirstOpenAfterStartShowsTheSkinOfTheAppInFront)
     EXPECT_TRUE(h.model.isPinnedOpen());
 
     h.model.closeExpanded();
-    h.model.greetOnLaunch();
+    h.model.greetings().greet();
     ASSERT_EQ(h.model.presentation(), P::peek(A::home));
     h.model.openFromPeek(A::home);
     EXPECT_EQ(h.model.presentation(), P::expanded(A::home));
@@ -111,7 +111,7 @@ TEST_F(AppModelOpeners, DoubleSwipeInTheCaptureWindowOpensTheTrayOnItsSpring)
     EXPECT_EQ(h.model.presentation(), P::expanded(A::shelf)) << "the single swipe was cancelled";
 
     h.settings.setTrayQuickRevealEnabled(false);
-    EXPECT_FALSE(h.model.isInCaptureWindow()) << "switching quick reveal off ends the window";
+    EXPECT_FALSE(h.model.flashes().isInCaptureWindow()) << "switching quick reveal off ends the window";
 }
 
 TEST_F(AppModelOpeners, SingleSwipesOpenAfterTheConfirmationAndThenCycle)
@@ -321,7 +321,7 @@ TEST_F(AppModelOpeners, SwipeDownOnTheUpdateChipOpensTheAboutPageInstead)
     ASSERT_EQ(h.model.compactAccessory(), C::updateAvailable);
     h.model.openFromSwipe();
     EXPECT_EQ(opened, QStringLiteral("about"));
-    EXPECT_FALSE(h.model.updateFlash());
+    EXPECT_FALSE(h.model.flashes().update());
     EXPECT_EQ(h.model.presentation(), P::compact());
     EXPECT_FALSE(h.model.isPinnedOpen());
 }

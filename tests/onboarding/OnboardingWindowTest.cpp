@@ -69,7 +69,7 @@ TEST_F(OnboardingWindowTest, OneWindowAtATimeWhileTheProgressIsSet)
     EXPECT_EQ(controller.window()->size(), QSize(440, 512));
     EXPECT_TRUE(controller.window()->windowFlags() & Qt::FramelessWindowHint);
     // Starting at accessibility: progress 0.4, resume key 2, back and Skip both shown.
-    EXPECT_EQ(h.model.onboardingProgress(), 0.4);
+    EXPECT_EQ(h.model.greetings().onboardingProgress(), 0.4);
     EXPECT_EQ(resumeKey(), 2);
     EXPECT_TRUE(view().backButton().isVisibleTo(&view()));
     EXPECT_TRUE(view().skipButton().isVisibleTo(&view()));
@@ -81,7 +81,7 @@ TEST_F(OnboardingWindowTest, OneWindowAtATimeWhileTheProgressIsSet)
     // Escape closes without completing: the resume key stays for the next launch.
     QTest::keyClick(controller.window(), Qt::Key_Escape);
     EXPECT_FALSE(controller.isOpen());
-    EXPECT_EQ(h.model.onboardingProgress(), std::nullopt);
+    EXPECT_EQ(h.model.greetings().onboardingProgress(), std::nullopt);
     EXPECT_EQ(resumeKey(), 2);
     EXPECT_FALSE(h.settings.hasCompletedOnboarding());
     EXPECT_FALSE(controller.permissions().isWatching());
@@ -290,7 +290,7 @@ TEST_F(OnboardingWindowTest, TheWelcomeStepWaitsForAnAddress)
     EXPECT_FALSE(view().wentBack());
     EXPECT_TRUE(h.settings.onboardingEmailProvided());
     EXPECT_EQ(checkIns, std::vector<QString>{"ada.lovelace+notch@example.org"});
-    EXPECT_EQ(h.model.onboardingProgress(), 0.2);
+    EXPECT_EQ(h.model.greetings().onboardingProgress(), 0.2);
     EXPECT_EQ(resumeKey(), 1);
 
     // Back on the welcome step the field is gone; without an accepted sign-up the row thanks
@@ -325,8 +325,8 @@ TEST_F(OnboardingWindowTest, StepCommandsMoveFreelyAndFinishEndsWithoutCelebrati
     EXPECT_FALSE(controller.isOpen());
     EXPECT_TRUE(h.settings.hasCompletedOnboarding());
     EXPECT_EQ(resumeKey(), std::nullopt);
-    EXPECT_EQ(h.model.onboardingProgress(), std::nullopt);
-    EXPECT_FALSE(h.model.isCelebratingOnboarding());
+    EXPECT_EQ(h.model.greetings().onboardingProgress(), std::nullopt);
+    EXPECT_FALSE(h.model.greetings().isCelebrating());
 
     controller.apply(OnboardingCommand::show(OnboardingStep::demo));  // no window: ignored
     EXPECT_FALSE(controller.isOpen());
@@ -344,8 +344,8 @@ TEST_F(OnboardingWindowTest, FinishingFromTheLastStepCelebratesAndRefreshesTheWe
 
     unlocks->continueButton().click();
     EXPECT_FALSE(controller.isOpen());
-    EXPECT_TRUE(h.model.isCelebratingOnboarding());
-    EXPECT_EQ(h.model.onboardingProgress(), 1.0);
+    EXPECT_TRUE(h.model.greetings().isCelebrating());
+    EXPECT_EQ(h.model.greetings().onboardingProgress(), 1.0);
     EXPECT_TRUE(h.settings.hasCompletedOnboarding());
     EXPECT_TRUE(controller.hasPendingWork()) << "the weather refresh";
     h.advance(8);
@@ -359,8 +359,8 @@ TEST_F(OnboardingWindowTest, SkipEndsTheWizardAtOnce)
     controller.present(OnboardingStep::calendar);
     view().skipButton().click();
     EXPECT_FALSE(controller.isOpen());
-    EXPECT_EQ(h.model.onboardingProgress(), std::nullopt);
-    EXPECT_FALSE(h.model.isCelebratingOnboarding());
+    EXPECT_EQ(h.model.greetings().onboardingProgress(), std::nullopt);
+    EXPECT_FALSE(h.model.greetings().isCelebrating());
     EXPECT_FALSE(controller.hasPendingWork()) << "no weather refresh with the lock-screen weather off";
 }
 

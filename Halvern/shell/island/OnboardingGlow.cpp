@@ -77,12 +77,12 @@ Q_LOGGING_CATEGORY(lcOnboarding, "com.ardwent.halvern.onboarding")
 OnboardingGlowView::OnboardingGlowView(AppModel& model, QWidget* parent)
     : QWidget(parent)
     , model_(model)
-    , flare_(model.onboardingGlowLevel())
+    , flare_(model.greetings().glowLevel())
     , ticker_(model.scheduler(), [this](double seconds) { return step(seconds); })
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(&model_, &AppModel::onboardingGlowLevelChanged, this, [this](double level) {
-        flare_.moveTo(level, model_.onboardingGlowTransition());
+    connect(&model_.greetings(), &GreetingController::glowLevelChanged, this, [this](double level) {
+        flare_.moveTo(level, model_.greetings().glowTransition());
         update();
     });
 }

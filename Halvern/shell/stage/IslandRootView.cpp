@@ -197,7 +197,8 @@ IslandRootView::IslandRootView(AppModel& model, IslandMotion& motion, Scheduler&
     });
     connect(&model_, &AppModel::usesNotchAttachedShapeChanged, this, &IslandRootView::placeContent);
     connect(&model_, &AppModel::accentColorChanged, this, &IslandRootView::followAccent);
-    connect(&model_, &AppModel::onboardingProgressChanged, this, &IslandRootView::followOnboarding);
+    connect(&model_.greetings(), &GreetingController::onboardingProgressChanged, this,
+            &IslandRootView::followOnboarding);
     drops_ = new IslandDropDelegate(model_, *this);
     replaceContent();
     followFrame();
@@ -429,7 +430,8 @@ QWidget* IslandRootView::compactContent(CompactAccessory accessory, QWidget* par
 
 void IslandRootView::followOnboarding()
 {
-    const bool shown = model_.onboardingProgress().has_value() && OnboardingGlowView::compositorAvailable(*this);
+    const bool shown =
+        model_.greetings().onboardingProgress().has_value() && OnboardingGlowView::compositorAvailable(*this);
     // It fades out and hides, and stays at hand, idle, for the next time.
     if (!shown) {
         if (glow_) glow_->fadeOut();
@@ -602,7 +604,8 @@ void IslandRootView::tap()
 
 void IslandRootView::handleSwipe(TrackpadSwipeDirection direction, Qt::KeyboardModifiers modifiers)
 {
-    const SwipeContext context{model_.presentation(), model_.isInCaptureWindow(), model_.canSwapCallChipForAmbient()};
+    const SwipeContext context{model_.presentation(), model_.flashes().isInCaptureWindow(),
+                               model_.canSwapCallChipForAmbient()};
     switch (swipeAction(direction, modifiers, context)) {
     case SwipeAction::captureWindowSwipeDown: model_.registerCaptureWindowSwipeDown(); break;
     case SwipeAction::callChipSwipeDown: model_.registerCallChipSwipeDown(); break;

@@ -134,10 +134,10 @@ TEST(OnboardingGlowTest, TheFlareFollowsItsTransition)
 TEST(OnboardingGlowTest, TheDrawnGlowFlaresAndFadesThroughTheCelebration)
 {
     AppModelHarness h;
-    h.model.setOnboardingProgress(0.8);
+    h.model.greetings().setOnboardingProgress(0.8);
     OnboardingGlowView glow(h.model, nullptr);
     glow.show();
-    h.model.celebrateOnboardingSetup();
+    h.model.greetings().celebrateOnboardingSetup();
     EXPECT_DOUBLE_EQ(glow.flare(), 1) << "the flare eases up rather than jumping";
     h.advance(0.25);
     EXPECT_GT(glow.flare(), 1.5);
@@ -156,7 +156,7 @@ TEST(OnboardingGlowTest, TheDrawnGlowFlaresAndFadesThroughTheCelebration)
 TEST(OnboardingGlowTest, BetweenBreathsAFrameRepaintsTheEmbersAlone)
 {
     AppModelHarness h;
-    h.model.setOnboardingProgress(0.8);
+    h.model.greetings().setOnboardingProgress(0.8);
     OnboardingGlowView glow(h.model, nullptr);
     glow.resize(600, int(OnboardingGlowView::kHeight));
     glow.fadeIn();

@@ -633,15 +633,15 @@ TEST_F(IslandPanelControllerTest, APressReportedAfterItsClickActedLeavesWhatTheC
 {
     IslandPanelController& c = makeController();
     h.model.start();
-    h.model.setOnboardingProgress(0.8);
-    h.model.presentOnboardingHello();
+    h.model.greetings().setOnboardingProgress(0.8);
+    h.model.greetings().presentOnboardingHello();
     const IslandPresentation hello = IslandPresentation::peek(IslandActivity::home);
     ASSERT_EQ(h.model.presentation(), hello);
 
     QWidget window;  // the setup window, below the island
     window.setGeometry(c.currentIslandFrame().toRect().translated(0, 200));
     QPushButton continueButton(QStringLiteral("Continue"), &window);
-    QObject::connect(&continueButton, &QPushButton::clicked, [&] { h.model.celebrateOnboardingSetup(); });
+    QObject::connect(&continueButton, &QPushButton::clicked, [&] { h.model.greetings().celebrateOnboardingSetup(); });
     window.show();
     const QPointF onButton = continueButton.mapToGlobal(continueButton.rect().center());
     for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
@@ -650,7 +650,7 @@ TEST_F(IslandPanelControllerTest, APressReportedAfterItsClickActedLeavesWhatTheC
         event.setTimestamp(500);
         QApplication::sendEvent(&continueButton, &event);
     }
-    ASSERT_TRUE(h.model.isCelebratingOnboarding());
+    ASSERT_TRUE(h.model.greetings().isCelebrating());
     const std::optional<TransientActivity> celebration = h.model.transientActivity();
     ASSERT_TRUE(celebration);
 

@@ -603,7 +603,7 @@ TEST_F(IslandRootViewTest, TheOnboardingGlowFadesInAndOutAndThenRests)
     const std::size_t atRest = h.scheduler.pendingCount();
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        h.model.setOnboardingProgress(0.0);
+        h.model.greetings().setOnboardingProgress(0.0);
         auto* glow = root->findChild<OnboardingGlowView*>();
         ASSERT_TRUE(glow);
         EXPECT_TRUE(glow->isVisible());
@@ -611,11 +611,11 @@ TEST_F(IslandRootViewTest, TheOnboardingGlowFadesInAndOutAndThenRests)
         pass(0.05);
         EXPECT_GT(glow->presence(), 0);
         EXPECT_LT(glow->presence(), 1);
-        h.model.setOnboardingProgress(0.2);  // a new step keeps it coming in
+        h.model.greetings().setOnboardingProgress(0.2);  // a new step keeps it coming in
         pass(1.5);
         EXPECT_DOUBLE_EQ(glow->presence(), 1);
 
-        h.model.setOnboardingProgress(std::nullopt);
+        h.model.greetings().setOnboardingProgress(std::nullopt);
         EXPECT_TRUE(glow->isVisible()) << "it fades rather than vanishing";
         pass(0.05);
         EXPECT_GT(glow->presence(), 0);
