@@ -2,7 +2,8 @@
 // is four components between 0 and 1.
 #include "FuzzInput.h"
 
-#include "calendar/SourceKeyFile.h"
+#include "calendarreader/CalendarColor.h"
+#include "platform/SourceKeyFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (auto key = group->cbegin(); key != group->cend(); ++key)
             LUMEVA_FUZZ_CHECK(!key.key().isEmpty() && !key.key().contains(u'=') && !key.key().contains(u'['));
     }
-    if (const auto color = file->color())
+    if (const auto color = colorComponentsFromHex(file->colorName()))
         for (double component : *color) LUMEVA_FUZZ_CHECK(component >= 0.0 && component <= 1.0);
     (void)file->displayName();
     (void)file->isEnabled();

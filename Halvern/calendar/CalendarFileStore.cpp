@@ -1,7 +1,7 @@
 #include "calendar/CalendarFileStore.h"
 #include "calendar/CalendarReaderProcess.h"
 #include "calendar/MeetingLink.h"
-#include "calendar/SourceKeyFile.h"
+#include "platform/SourceKeyFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -70,7 +70,7 @@ void addDesktopCalendars(const CalendarLocations& locations, QList<CalendarFile>
                                     : folder;
             file.titled = true;
         }
-        if (const auto color = source ? source->color() : std::nullopt) {
+        if (const auto color = source ? colorComponentsFromHex(source->colorName()) : std::nullopt) {
             file.choice.colorComponents = *color;
             file.coloured = true;
         }

@@ -1,5 +1,6 @@
+#include "calendarreader/CalendarColor.h"
 #include "calendar/MeetingLink.h"
-#include "calendar/SourceKeyFile.h"
+#include "platform/SourceKeyFile.h"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +138,7 @@ TEST(SourceKeyFile, ReadsTheDescriptionAndItsEscapes)
     EXPECT_TRUE(file->isEnabled());
     EXPECT_TRUE(file->isCalendar());
     const ColorComponents blue{0x34 / 255.0, 0x65 / 255.0, 0xa4 / 255.0, 1.0};
-    EXPECT_EQ(file->color(), blue);
+    EXPECT_EQ(colorComponentsFromHex(file->colorName()), blue);
     EXPECT_FALSE(SourceKeyFile::parse("[Data Source]\nEnabled=False\n")->isEnabled());
 }
 

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "calendar/CalendarEventItem.h"
-
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 
 #include <optional>
 
-// A desktop calendar's description, read from its key file ("<uid>.source"): groups of
-// "Key=Value" lines under "[Group]" headers. Localised keys ("DisplayName[de]") are skipped.
+// A desktop data source's description (a calendar's, an account's), as its key file
+// ("<uid>.source") and the source registry give it: groups of "Key=Value" lines under "[Group]"
+// headers. Localised keys ("DisplayName[de]") are skipped.
 struct SourceKeyFile {
     QHash<QString, QHash<QString, QString>> groups;
 
@@ -24,5 +23,6 @@ struct SourceKeyFile {
     // False only when the file says so.
     bool isEnabled() const;
     bool isCalendar() const { return groups.contains(QStringLiteral("Calendar")); }
-    std::optional<ColorComponents> color() const;
+    // The calendar's colour as written ("#rrggbb"); empty when none.
+    QString colorName() const { return value(QStringLiteral("Calendar"), QStringLiteral("Color")); }
 };

@@ -1,4 +1,4 @@
-#include "calendar/SourceKeyFile.h"
+#include "platform/SourceKeyFile.h"
 
 #include <QList>
 
@@ -60,9 +60,4 @@ std::optional<SourceKeyFile> SourceKeyFile::parse(const QByteArray& content)
 bool SourceKeyFile::isEnabled() const
 {
     return value(QStringLiteral("Data Source"), QStringLiteral("Enabled")).compare(u"false", Qt::CaseInsensitive) != 0;
-}
-
-std::optional<ColorComponents> SourceKeyFile::color() const
-{
-    return colorComponentsFromHex(value(QStringLiteral("Calendar"), QStringLiteral("Color")));
 }
