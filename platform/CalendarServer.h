@@ -6,7 +6,9 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 // One timed occurrence of an event, as the calendar server expanded it.
 struct ServerCalendarEvent {
@@ -33,6 +35,20 @@ struct ServerCalendar {
     friend bool operator==(const ServerCalendar&, const ServerCalendar&) = default;
 };
 
+// Turns a calendar's events, as a server hands them over in iCalendar text, into their timed
+// occurrences in a window: repeat rules, extra and excluded dates and instances written on their
+// own. The server's backend leaves that work to its owner.
+class CalendarExpander {
+public:
+    using Done = std::function<void(std::optional<QList<ServerCalendarEvent>>)>;
+
+    virtual ~CalendarExpander() = default;
+    // Calls `done` on this thread with the timed occurrences overlapping [from, to) of `text` (one
+    // VCALENDAR holding the events and the zones they name), in start order; with none when the
+    // text could not be read. `done` is dropped when the expander goes first.
+    virtual void expand(const QByteArray& text, const QDateTime& from, const QDateTime& to, Done done) = 0;
+};
+
 // The desktop's calendar server: every enabled event calendar it knows, with the occurrences in
 // a window of time, followed through its change reports. All on the GUI thread.
 class CalendarServer : public QObject {
@@ -56,8 +72,8 @@ public:
     // In the server's order; empty unless ready.
     virtual QList<ServerCalendar> calendars() const = 0;
 
-    // The desktop's calendar server on the session bus.
-    static std::unique_ptr<CalendarServer> create();
+    // The desktop's calendar server on the session bus; `expander` outlives it.
+    static std::unique_ptr<CalendarServer> create(CalendarExpander& expander);
 
 signals:
     // The state, a calendar or its occurrences changed.

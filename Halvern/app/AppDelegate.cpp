@@ -28,6 +28,7 @@
 #include "platform/MediaPlayers.h"
 #include "platform/NotificationMonitor.h"
 #include "calendar/CalendarFileStore.h"
+#include "calendar/ServerCalendarExpander.h"
 #include "platform/Backlight.h"
 #include "platform/CapsLockSource.h"
 #include "platform/DoNotDisturbSource.h"
@@ -84,7 +85,7 @@ struct AppDelegate::Desktop {
         , mediaPlayers(MediaPlayers::create())
         , position(PositionSource::create())
         , calendarFiles(scheduler, CalendarLocations::fromEnvironment(AppSettings::shared().calendarSourcePaths()))
-        , calendarServer(CalendarServer::create())
+        , calendarServer(CalendarServer::create(calendarExpander))
         , addressBooks(AddressBookPhotos::create())
         , clipboard(Clipboard::create())
         , windowList(WindowList::create())
@@ -150,6 +151,7 @@ struct AppDelegate::Desktop {
     std::unique_ptr<MediaPlayers> mediaPlayers;
     std::unique_ptr<PositionSource> position;
     CalendarFileStore calendarFiles;
+    ServerCalendarExpander calendarExpander;
     std::unique_ptr<CalendarServer> calendarServer;
     std::unique_ptr<AddressBookPhotos> addressBooks;
     std::unique_ptr<Clipboard> clipboard;
@@ -227,7 +229,8 @@ bool AppDelegate::isWaitingForFirstFrame() const { return firstFrame_ && firstFr
 void AppDelegate::finishLaunching()
 {
     model_->start();
-    // The calendar has asked the desktop's server for its sources by now, where there is one.
+    // No address book was asked for its sources yet: the programs the app starts never see the
+    // variable.
     MailProviders::takeBack();
     menuBar_ = std::make_unique<MenuBarExtra>(*model_, desktop_ ? PanelTray::create() : nullptr);
     handleDebugLaunchArguments();

@@ -1,10 +1,9 @@
 #pragma once
 
-// The mail providers of the session's calendar and address book server. Its client library
-// loads every one of them (about a megabyte of code and its tables) the first time the process
-// makes a source, for the mail accounts' settings; the island reads calendars and contacts and
-// never runs them. The mail library reads its list of providers once, from the folder a variable
-// names, the first time it is asked.
+// The mail providers of the session's address book server. Its client library loads every one of
+// them (about a megabyte of code and its tables) the first time the process makes a source, for
+// the mail accounts' settings; the island reads contacts and never runs them. The mail library reads its list of
+// providers once, from the folder a variable names, the first time it is asked.
 namespace MailProviders {
 
 // At start, before the process has other threads and after everything else the app sets in its

@@ -22,15 +22,10 @@ SourceRegistryLibrary::SourceRegistryLibrary()
         return;
     }
     const auto take = [&server](auto& function, const char* name) { return resolveInto(server, function, name); };
-    loaded_ =
-        take(e_source_registry_new, "e_source_registry_new") &&
-        take(e_source_registry_new_finish, "e_source_registry_new_finish") &&
-        take(e_source_registry_list_enabled, "e_source_registry_list_enabled") &&
-        take(e_source_registry_ref_source, "e_source_registry_ref_source") &&
-        take(e_source_get_uid, "e_source_get_uid") && take(e_source_get_display_name, "e_source_get_display_name") &&
-        take(e_source_get_extension, "e_source_get_extension") && take(e_source_get_parent, "e_source_get_parent") &&
-        take(e_source_selectable_dup_color, "e_source_selectable_dup_color") &&
-        take(e_client_get_source, "e_client_get_source") && take(e_client_error_quark, "e_client_error_quark");
+    loaded_ = take(e_source_registry_new, "e_source_registry_new") &&
+              take(e_source_registry_new_finish, "e_source_registry_new_finish") &&
+              take(e_source_registry_list_enabled, "e_source_registry_list_enabled") &&
+              take(e_source_get_uid, "e_source_get_uid") && take(e_client_get_source, "e_client_get_source");
     if (!loaded_) qCWarning(lcSourceRegistry) << "The data server's client library lacks a function it needs";
     // The mail library came with it; no source was made yet.
     MailProviders::readEmptyList();

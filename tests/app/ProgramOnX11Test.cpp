@@ -187,3 +187,52 @@ TEST(ProgramOnX11, RestsBesideAPausedPlayerWithoutTheTlsLibraries)
     program.terminate();
     if (!program.waitForFinished(10000)) program.kill();
 }
+
+// Beside the desktop's calendar server, whose Personal calendar holds a meeting ten minutes
+// ahead, the program reads the meeting through the server and rests without the server's client
+// libraries, the mail library under them or libical: the server is spoken to over the bus, and
+// the events' repeats are expanded by the calendar reader.
+TEST(ProgramOnEds, RestsBesideAMeetingNearWithoutTheCalendarServersLibraries)
+{
+    PrivateXServer server;
+    if (!server.isRunning()) GTEST_SKIP() << "no private X server: " << server.error().toStdString();
+    PrivateSessionBus bus(PrivateSessionBus::Home::temporary);
+    ASSERT_TRUE(bus.isRunning()) << bus.error().toStdString();
+    const QDir home(bus.homePath());
+    ASSERT_TRUE(home.mkpath(QStringLiteral("data/evolution/calendar/system")));
+    QFile personal(home.filePath(QStringLiteral("data/evolution/calendar/system/calendar.ics")));
+    ASSERT_TRUE(personal.open(QIODevice::WriteOnly));
+    const auto stamp = [](const QDateTime& time) { return time.toUTC().toString("yyyyMMdd'T'HHmmss'Z'").toLatin1(); };
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(600);
+    personal.write(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Lumeva tests//EN\r\nBEGIN:VEVENT\r\nUID:review\r\n"
+        "DTSTAMP:" +
+        stamp(start) + "\r\nSUMMARY:Design review\r\nDTSTART:" + stamp(start) + "\r\nDTEND:" +
+        stamp(start.addSecs(1800)) + "\r\nATTENDEE:mailto:ann@example.com\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    personal.close();
+    if (const auto failure = bus.startEvolutionDataServer())
+        GTEST_SKIP() << "no calendar server to test against: " << failure->toStdString();
+
+    QProcess program;
+    QProcessEnvironment environment = programEnvironment(server, bus);
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                       QStringLiteral("com.ardwent.halvern.calendarserver.debug=true"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(LUMEVA_PROGRAM), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const qint64 pid = program.processId();
+
+    QByteArray said;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            said += program.readAllStandardError();
+            return said.contains("Read 1 events of \"system-calendar\"");
+        },
+        30'000))
+        << "the meeting was read through the server: " << said.constData();
+    for (const char* library : {"libecal-2.0.so", "libedataserver-1.2.so", "libical.so", "libcamel-1.2.so"})
+        EXPECT_FALSE(maps(pid, library)) << library;
+
+    program.terminate();
+    if (!program.waitForFinished(10000)) program.kill();
+}

@@ -7,6 +7,7 @@
 #include "calendar/CalendarFileStore.h"
 #include "calendar/CalendarService.h"
 #include "calendar/MeetingLink.h"
+#include "calendar/ServerCalendarExpander.h"
 #include "platform/CalendarServer.h"
 #include "platform/eds/GLibMainLoop.h"
 #include "platform/eds/MailProviders.h"
@@ -162,7 +163,7 @@ std::optional<CalendarChoice> calendarWithID(const CalendarService& calendar, co
 // well, on a clock at the real time.
 struct CalendarOnServer {
     CalendarOnServer()
-        : server(CalendarServer::create())
+        : server(CalendarServer::create(expander))
         , harness({.calendar = server.get()})
         , files(harness.scheduler, {EdsTestServer::shared().home() + "/data/evolution/calendar",
                                     EdsTestServer::shared().home() + "/config/evolution/sources",
@@ -196,6 +197,7 @@ struct CalendarOnServer {
     }
     QDateTime now() const { return harness.scheduler.clock().wallNow(); }
 
+    ServerCalendarExpander expander;
     std::unique_ptr<CalendarServer> server;
     AppModelHarness harness;
     CalendarFileStore files;
@@ -226,23 +228,27 @@ QStringList mappedMailProviders()
     return providers;
 }
 
+bool mailLibraryMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libcamel-1.2.so");
+}
+
 }  // namespace
 
-// The island reads calendars, never mail: kept out at start, with nothing loaded then, the
-// server's mail providers stay out of the process once its calendars are read, and the variable
-// that kept them out is gone by then, so that the programs the app starts never see it.
-TEST(CalendarOnEds, TheServersMailProvidersStayOutAndTheEnvironmentIsLeftAsItWas)
+// The island reads calendars, never mail: once its calendars are read, neither the server's mail
+// library nor its providers are in the process.
+TEST(CalendarOnEds, TheServersMailLibraryAndProvidersStayOut)
 {
     SKIP_WITHOUT_EDS();
-    if (!mappedMailProviders().isEmpty()) GTEST_SKIP() << "a source was made earlier in this process";
-    MailProviders::keepOut();
+    if (mailLibraryMapped()) GTEST_SKIP() << "an address book was read earlier in this process";
     CalendarOnServer app;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return calendarWithID(app.calendar(), QStringLiteral("system-calendar")).has_value(); }, kWaitMs))
         << "the server's own calendar is listed";
-    EXPECT_FALSE(qEnvironmentVariableIsSet("EDS_CAMEL_PROVIDER_DIR"));
     const QStringList providers = mappedMailProviders();
     EXPECT_TRUE(providers.isEmpty()) << providers.join(QStringLiteral(", ")).toStdString();
+    EXPECT_FALSE(mailLibraryMapped());
 }
 
 // Where no calendar or address book was asked for, the variable goes all the same, its empty

@@ -1,6 +1,5 @@
 // The desktop server's client libraries come into the process when their work first comes, not
-// with the program: the address book's with the first lookup, the calendar's when calendars are
-// first followed.
+// with the program: the address book's with the first lookup. The calendars need none of them.
 
 #include "platform/AddressBookPhotos.h"
 #include "platform/CalendarServer.h"
@@ -8,6 +7,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTest>
 
 // GLib's headers name struct fields `signals`, which Qt defines as a keyword.
 #pragma push_macro("signals")
@@ -53,6 +53,48 @@ private:
     std::unique_ptr<GDBusConnection, decltype(&g_object_unref)> connection_{nullptr, g_object_unref};
 };
 
+// An expander that answers every calendar with what it was told to.
+struct AnsweringExpander final : CalendarExpander {
+    QList<ServerCalendarEvent> events;
+    int asked = 0;
+    void expand(const QByteArray&, const QDateTime&, const QDateTime&, Done done) override
+    {
+        ++asked;
+        done(events);
+    }
+};
+
+// On a bus of its own with a temporary home, where the calendar server it starts holds only its
+// own calendars: they are followed, and their events read, over the bus alone.
+TEST(CalendarServerOnEds, FollowsTheCalendarsWithoutAnyOfTheServersLibraries)
+{
+    const ServerSession session;
+    if (const QString why = session.noBus(); !why.isEmpty())
+        GTEST_SKIP() << "no session bus of the test's own: " << why.toStdString();
+    if (libraryMapped("libedataserver-1.2")) GTEST_SKIP() << "an earlier test loaded the server's libraries";
+    AnsweringExpander expander;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    expander.events = {{"standup", "Standup", now.addSecs(600), now.addSecs(900), {}, {}, {}, true}};
+    const std::unique_ptr<CalendarServer> server = CalendarServer::create(expander);
+    QSignalSpy changed(server.get(), &CalendarServer::changed);
+    server->follow(now, now.addDays(2));
+    EXPECT_EQ(server->state(), CalendarServer::State::connecting);
+    const auto personal = [&] {
+        for (const ServerCalendar& calendar : server->calendars())
+            if (calendar.id == QLatin1String("system-calendar")) return std::optional(calendar);
+        return std::optional<ServerCalendar>();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return personal() && !personal()->events.isEmpty(); }, 30'000))
+        << "state " << int(server->state());
+    EXPECT_EQ(personal()->title, QStringLiteral("Personal"));
+    EXPECT_EQ(personal()->account, QStringLiteral("On This Computer"));
+    EXPECT_EQ(personal()->color, QColor(QStringLiteral("#becedd")));
+    EXPECT_EQ(personal()->events, expander.events);
+    for (const char* library : {"libecal-2.0", "libedataserver-1.2", "libical", "libcamel-1.2"})
+        EXPECT_FALSE(libraryMapped(library)) << library;
+    server->stop();
+}
+
 // On a bus of its own with a temporary home: the address book server it may start finds no
 // contact of that name there.
 TEST(AddressBookPhotosOnEds, LoadsItsLibraryWithTheFirstLookUp)
@@ -72,24 +114,6 @@ TEST(AddressBookPhotosOnEds, LoadsItsLibraryWithTheFirstLookUp)
     EXPECT_EQ(found.last().value(0).toString(), QStringLiteral("Nobody Known"));
     EXPECT_TRUE(found.last().value(1).value<QImage>().isNull());
     EXPECT_TRUE(addressBookLibraryMapped());
-}
-
-// On a bus of its own with a temporary home, where the calendar server it may start holds only
-// its own calendar.
-TEST(CalendarServerOnEds, LoadsItsLibraryWhenCalendarsAreFirstFollowed)
-{
-    const ServerSession session;
-    if (const QString why = session.noBus(); !why.isEmpty())
-        GTEST_SKIP() << "no session bus of the test's own: " << why.toStdString();
-    ASSERT_TRUE(session.glibConnected());
-    const std::unique_ptr<CalendarServer> server = CalendarServer::create();
-    EXPECT_FALSE(libraryMapped("libecal-2.0")) << "a server made but not yet followed loads nothing";
-
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    server->follow(now, now.addDays(2));
-    EXPECT_TRUE(libraryMapped("libecal-2.0"));
-    EXPECT_EQ(server->state(), CalendarServer::State::connecting);
-    server->stop();
 }
 
 }  // namespace
