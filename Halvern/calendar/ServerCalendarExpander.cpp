@@ -39,7 +39,8 @@ void ServerCalendarExpander::expand(const QByteArray& text, const QDateTime& fro
     const CalendarReaderWire::Request request{from, to, CalendarFileStore::kMaxStepsPerRead, {qCompress(text, 1)}};
     pool_.start([this, request, textBytes = text.size(), program = program_, cancelled = cancelled_,
                  done = std::move(done)]() mutable {
-        const CalendarReaderProcess::Outcome outcome = CalendarReaderProcess::run(program, request, textBytes, *cancelled);
+        const CalendarReaderProcess::Outcome outcome =
+            CalendarReaderProcess::run(program, request, textBytes, *cancelled);
         if (*cancelled) return;
         std::optional<QList<ServerCalendarEvent>> events;
         if (!outcome.records.isEmpty() && outcome.records.front().content) {
@@ -47,8 +48,9 @@ void ServerCalendarExpander::expand(const QByteArray& text, const QDateTime& fro
             events.emplace();
             events->reserve(content.occurrences.size());
             for (const ICalendarOccurrence& occurrence : content.occurrences) events->append(eventOf(occurrence));
-            std::stable_sort(events->begin(), events->end(),
-                             [](const ServerCalendarEvent& a, const ServerCalendarEvent& b) { return a.start < b.start; });
+            std::stable_sort(
+                events->begin(), events->end(),
+                [](const ServerCalendarEvent& a, const ServerCalendarEvent& b) { return a.start < b.start; });
         }
         if (!outcome.failure.isEmpty())
             qCInfo(lcServerCalendars).noquote() << "A server calendar's events were not all read:" << outcome.failure;

@@ -93,7 +93,7 @@ private:
         QString view;           // the view's path; empty while none runs
         quint64 viewAsked = 0;  // the last view asked for: an earlier one that comes is let go
         bool reading = false;
-        bool readAgain = false;  // something changed while its events were read
+        bool readAgain = false;            // something changed while its events were read
         QHash<QString, QByteArray> zones;  // by TZID, as the server gave them (empty: it had none)
     };
 
@@ -135,7 +135,8 @@ void EdsCalendarServer::setState(State state)
 void EdsCalendarServer::call(const QString& service, const QString& path, const char* interface, const char* method,
                              const QVariantList& arguments, std::function<void(const QDBusMessage&)> done)
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(service, path, QLatin1String(interface), QLatin1String(method));
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(service, path, QLatin1String(interface), QLatin1String(method));
     message.setArguments(arguments);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message, kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, run = run_, done = std::move(done)] {
@@ -177,7 +178,8 @@ void EdsCalendarServer::stop()
     calendars_.clear();
     if (followingSources_) {
         for (const char* signal : {"InterfacesAdded", "InterfacesRemoved"})
-            bus_.disconnect(kSources, kSourceManager, kObjectManager, signal, this, SLOT(sourcesSignalled(QDBusMessage)));
+            bus_.disconnect(kSources, kSourceManager, kObjectManager, signal, this,
+                            SLOT(sourcesSignalled(QDBusMessage)));
         bus_.disconnect(kSources, QString(), kProperties, "PropertiesChanged", this,
                         SLOT(sourcesSignalled(QDBusMessage)));
         followingSources_ = false;
@@ -267,12 +269,10 @@ void EdsCalendarServer::sourcesRead(const QDBusMessage& reply)
         description.id = uid;
         description.title = source.displayName().trimmed();
         description.color = QColor(source.colorName().trimmed());
-        if (sources.contains(source.parent()))
-            description.account = sources[source.parent()].displayName().trimmed();
+        if (sources.contains(source.parent())) description.account = sources[source.parent()].displayName().trimmed();
         // Calendars already open are kept (moved out of the old list), with their view.
-        const auto known = std::find_if(calendars_.begin(), calendars_.end(), [&](const auto& calendar) {
-            return calendar && calendar->value.id == uid;
-        });
+        const auto known = std::find_if(calendars_.begin(), calendars_.end(),
+                                        [&](const auto& calendar) { return calendar && calendar->value.id == uid; });
         if (known != calendars_.end()) {
             Calendar& calendar = **known;
             description.events = calendar.value.events;
@@ -310,8 +310,8 @@ void EdsCalendarServer::open(Calendar& calendar)
              if (!opened) return;
              const QVariantList answer = reply.arguments();
              if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("ss")) {
-                 qCInfo(lcCalendarServer) << "A calendar could not be opened:" << opened->value.id
-                                          << reply.errorMessage();
+                 qCInfo(lcCalendarServer)
+                     << "A calendar could not be opened:" << opened->value.id << reply.errorMessage();
                  return;
              }
              const QString path = answer[0].toString();
@@ -322,8 +322,8 @@ void EdsCalendarServer::open(Calendar& calendar)
                  Calendar* opened = this->calendar(serial);
                  if (!opened) return;
                  if (reply.type() != QDBusMessage::ReplyMessage) {
-                     qCInfo(lcCalendarServer) << "A calendar could not be opened:" << opened->value.id
-                                              << reply.errorMessage();
+                     qCInfo(lcCalendarServer)
+                         << "A calendar could not be opened:" << opened->value.id << reply.errorMessage();
                      return;
                  }
                  opened->service = service;
@@ -341,7 +341,8 @@ void EdsCalendarServer::openView(Calendar& calendar)
     call(calendar.service, calendar.path, kCalendar, "GetView", {windowQuery(from_, to_)},
          [this, serial = calendar.serial, asked](const QDBusMessage& reply) {
              Calendar* calendar = this->calendar(serial);
-             const bool answered = reply.type() == QDBusMessage::ReplyMessage && reply.signature() == QLatin1String("o");
+             const bool answered =
+                 reply.type() == QDBusMessage::ReplyMessage && reply.signature() == QLatin1String("o");
              const QString view = answered ? qdbus_cast<QDBusObjectPath>(reply.arguments()[0]).path() : QString();
              if (!calendar || calendar->viewAsked != asked) {
                  // A later window's view was asked for meanwhile: the last one asked wins.
@@ -350,8 +351,8 @@ void EdsCalendarServer::openView(Calendar& calendar)
                  return;
              }
              if (view.isEmpty()) {
-                 qCInfo(lcCalendarServer) << "A calendar's events could not be followed:" << calendar->value.id
-                                          << reply.errorMessage();
+                 qCInfo(lcCalendarServer)
+                     << "A calendar's events could not be followed:" << calendar->value.id << reply.errorMessage();
                  return;
              }
              calendar->view = view;
@@ -397,8 +398,8 @@ void EdsCalendarServer::readEvents(Calendar& calendar)
              Calendar* calendar = this->calendar(serial);
              if (!calendar) return;
              if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("as")) {
-                 qCInfo(lcCalendarServer) << "A calendar's events could not be read:" << calendar->value.id
-                                          << reply.errorMessage();
+                 qCInfo(lcCalendarServer)
+                     << "A calendar's events could not be read:" << calendar->value.id << reply.errorMessage();
                  calendar->reading = false;
                  return;
              }
@@ -422,7 +423,8 @@ void EdsCalendarServer::readZones(quint64 serial, const QStringList& objects)
     QStringList missing;
     for (const QString& object : objects)
         for (const QString& zone : calendarZoneNames(object.toUtf8(), kMaxZones))
-            if (!calendar->zones.contains(zone) && !missing.contains(zone) && calendar->zones.size() + missing.size() < kMaxZones)
+            if (!calendar->zones.contains(zone) && !missing.contains(zone) &&
+                calendar->zones.size() + missing.size() < kMaxZones)
                 missing.append(zone);
     if (missing.isEmpty()) {
         expand(*calendar, objects);
@@ -434,7 +436,8 @@ void EdsCalendarServer::readZones(quint64 serial, const QStringList& objects)
              [this, serial, zone, left, objects](const QDBusMessage& reply) {
                  Calendar* calendar = this->calendar(serial);
                  if (!calendar) return;
-                 const bool answered = reply.type() == QDBusMessage::ReplyMessage && reply.signature() == QLatin1String("s");
+                 const bool answered =
+                     reply.type() == QDBusMessage::ReplyMessage && reply.signature() == QLatin1String("s");
                  calendar->zones.insert(zone, answered ? reply.arguments()[0].toString().toUtf8() : QByteArray());
                  if (--*left == 0) expand(*calendar, objects);
              });

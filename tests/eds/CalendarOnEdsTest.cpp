@@ -78,6 +78,26 @@ public:
         return result;
     }
 
+    // Gives the calendar `sourceUid` the zone `vtimezone`, as a program that writes an event in
+    // a zone of its own does first.
+    bool addZone(const QString& sourceUid, const QByteArray& vtimezone)
+    {
+        ECalClient* client = open(sourceUid);
+        ICalComponent* component = client ? i_cal_component_new_from_string(vtimezone.constData()) : nullptr;
+        if (!component) return false;
+        ICalTimezone* zone = i_cal_timezone_new();
+        i_cal_timezone_set_component(zone, component);
+        GError* error = nullptr;
+        const bool added = e_cal_client_add_timezone_sync(client, zone, nullptr, &error);
+        if (error) {
+            ADD_FAILURE() << "add zone: " << error->message;
+            g_error_free(error);
+        }
+        g_object_unref(component);
+        g_object_unref(zone);
+        return added;
+    }
+
     bool remove(const QString& sourceUid, const QString& uid)
     {
         ECalClient* client = open(sourceUid);
@@ -228,27 +248,20 @@ QStringList mappedMailProviders()
     return providers;
 }
 
-bool mailLibraryMapped()
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libcamel-1.2.so");
-}
-
 }  // namespace
 
-// The island reads calendars, never mail: once its calendars are read, neither the server's mail
-// library nor its providers are in the process.
-TEST(CalendarOnEds, TheServersMailLibraryAndProvidersStayOut)
+// The island reads calendars, never mail: once its calendars are read, the server's mail providers
+// are not in the process (nor is its mail library in the program's: see ProgramOnEds).
+TEST(CalendarOnEds, TheServersMailProvidersStayOut)
 {
     SKIP_WITHOUT_EDS();
-    if (mailLibraryMapped()) GTEST_SKIP() << "an address book was read earlier in this process";
+    if (!mappedMailProviders().isEmpty()) GTEST_SKIP() << "a source was made earlier in this process";
     CalendarOnServer app;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return calendarWithID(app.calendar(), QStringLiteral("system-calendar")).has_value(); }, kWaitMs))
         << "the server's own calendar is listed";
     const QStringList providers = mappedMailProviders();
     EXPECT_TRUE(providers.isEmpty()) << providers.join(QStringLiteral(", ")).toStdString();
-    EXPECT_FALSE(mailLibraryMapped());
 }
 
 // Where no calendar or address book was asked for, the variable goes all the same, its empty
@@ -353,6 +366,34 @@ TEST(CalendarOnEds, RepeatsAreExpandedByTheServerAndAllDayEventsLeftOut)
     writer.remove("system-calendar", "daily-standup");
     writer.remove("system-calendar", "holiday");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !eventTitled(app.calendar(), "Daily standup"); }, kWaitMs));
+}
+
+// A meeting written in a zone only the server knows (its name known to no system) is read in
+// that zone: the server is asked for it.
+TEST(CalendarOnEds, AnEventInAZoneOnlyTheServerKnowsIsReadInIt)
+{
+    SKIP_WITHOUT_EDS();
+    CalendarWriter writer;
+    ASSERT_TRUE(writer.isReady());
+    CalendarOnServer app;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.calendar().hasFullAccess(); }, kWaitMs));
+
+    ASSERT_TRUE(writer.addZone("system-calendar",
+                               "BEGIN:VTIMEZONE\r\nTZID:Lumeva Test Zone\r\nBEGIN:STANDARD\r\n"
+                               "DTSTART:19700101T000000\r\nTZOFFSETFROM:+0500\r\n"
+                               "TZOFFSETTO:+0500\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"));
+    // An hour from now, written as the zone's wall time.
+    const QDateTime start = app.now().addSecs(3600).toUTC();
+    const QByteArray wall = start.addSecs(5 * 3600).toString("yyyyMMdd'T'HHmmss").toLatin1();
+    const QByteArray end = start.addSecs(5 * 3600 + 1800).toString("yyyyMMdd'T'HHmmss").toLatin1();
+    ASSERT_FALSE(writer
+                     .add("system-calendar", "BEGIN:VEVENT\r\nUID:zoned\r\nDTSTAMP:" + serverTime(app.now()) +
+                                                 "\r\nSUMMARY:Zoned call\r\nDTSTART;TZID=Lumeva Test Zone:" + wall +
+                                                 "\r\nDTEND;TZID=Lumeva Test Zone:" + end + "\r\nEND:VEVENT\r\n")
+                     .isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return eventTitled(app.calendar(), "Zoned call").has_value(); }, kWaitMs));
+    EXPECT_EQ(eventTitled(app.calendar(), "Zoned call")->startDate, start);
+    writer.remove("system-calendar", "zoned");
 }
 
 TEST(CalendarOnEds, CalendarsAddedLaterAreNamedAndColouredFromTheirSourceAndGoWhenDisabled)
