@@ -90,8 +90,9 @@ private:
         ServerCalendar value;
         QString service;  // the calendar's object, as the factory answered
         QString path;
-        QString view;           // the view's path; empty while none runs
-        quint64 viewAsked = 0;  // the last view asked for: an earlier one that comes is let go
+        QString view;               // the view's path; empty while none runs
+        bool viewComplete = false;  // the view has listed what the window held
+        quint64 viewAsked = 0;      // the last view asked for: an earlier one that comes is let go
         bool reading = false;
         bool readAgain = false;            // something changed while its events were read
         QHash<QString, QByteArray> zones;  // by TZID, as the server gave them (empty: it had none)
@@ -365,6 +366,7 @@ void EdsCalendarServer::openView(Calendar& calendar)
 void EdsCalendarServer::dropView(Calendar& calendar)
 {
     calendar.viewAsked = 0;
+    calendar.viewComplete = false;
     if (calendar.view.isEmpty()) return;
     for (const char* signal : kViewSignals)
         bus_.disconnect(QString(), calendar.view, kView, signal, this, SLOT(viewSignalled(QDBusMessage)));
@@ -383,7 +385,12 @@ void EdsCalendarServer::viewSignalled(const QDBusMessage& message)
 {
     const auto found = std::find_if(calendars_.begin(), calendars_.end(),
                                     [&](const auto& calendar) { return calendar->view == message.path(); });
-    if (found != calendars_.end()) readEvents(**found);
+    if (found == calendars_.end()) return;
+    // What a view lists as it starts is read once, when it says it is complete; a change after
+    // that is read as it comes.
+    Calendar& calendar = **found;
+    if (message.member() == QLatin1String("Complete")) calendar.viewComplete = true;
+    if (calendar.viewComplete) readEvents(calendar);
 }
 
 void EdsCalendarServer::readEvents(Calendar& calendar)
