@@ -12,6 +12,10 @@
 
 namespace {
 
+// How long a test waits at most for the reader: a bound that tells a hang from a reading, not a
+// budget (a loaded machine or a sanitized build is slow).
+constexpr int kReadingBoundMs = 60000;
+
 // A server calendar's text: a zone of the server's own (five hours ahead of UTC, with no name
 // any system knows) and a daily meeting in it that began yesterday at 10:00 there.
 QByteArray calendarText(const QDate& yesterday)
@@ -37,7 +41,7 @@ TEST(ServerCalendarExpander, ExpandsTheServersEventsInTheirOwnZone)
     const QDateTime from(today, QTime(0, 0), Qt::UTC);
     std::optional<std::optional<QList<ServerCalendarEvent>>> answer;
     expander.expand(calendarText(today.addDays(-1)), from, from.addDays(2), [&](auto events) { answer = events; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, kReadingBoundMs));
     ASSERT_TRUE(answer->has_value());
     const QList<ServerCalendarEvent>& events = **answer;
     ASSERT_EQ(events.size(), 2);
@@ -49,7 +53,7 @@ TEST(ServerCalendarExpander, ExpandsTheServersEventsInTheirOwnZone)
 
     answer.reset();
     expander.expand("not a calendar", from, from.addDays(2), [&](auto events) { answer = events; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, kReadingBoundMs));
     EXPECT_FALSE(answer->has_value());
 }
 
@@ -74,7 +78,7 @@ TEST(ServerCalendarExpander, AnExpanderThatGoesStopsItsReader)
     const QDateTime from = QDateTime::currentDateTimeUtc();
     expander->expand(calendarText(from.date()), from, from.addDays(2), [&](auto) { answered = true; });
     expander->expand(calendarText(from.date()), from, from.addDays(2), [&](auto) { answered = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(pidFile).size() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(pidFile).size() > 0; }, kReadingBoundMs));
     QFile pid(pidFile);
     ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
     const QByteArray reader = pid.readAll().trimmed();
