@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
+#include <algorithm>
 #include <ctime>
 
 LocalTimeZone::LocalTimeZone(Scheduler& scheduler, QString folder, QObject* parent)
@@ -36,9 +36,16 @@ bool LocalTimeZone::watch()
 QByteArray LocalTimeZone::zoneNamed(const QByteArray& text)
 {
     // Letters, digits and "+-_" in parts joined by "/": nothing that could leave the zone folder.
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_+-]+(/[A-Za-z0-9_+-]+)*$"));
+    // Looked through by hand: a regular expression here would compile the expression engine's
+    // machine code into every launch.
+    const auto allowed = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '+' ||
+               c == '-';
+    };
     const QByteArray name = text.trimmed();
-    if (name.size() > 64 || !pattern.match(QString::fromLatin1(name)).hasMatch()) return {};
+    if (name.isEmpty() || name.size() > 64) return {};
+    for (const QByteArray& part : name.split('/'))
+        if (part.isEmpty() || !std::all_of(part.begin(), part.end(), allowed)) return {};
     return name;
 }
 

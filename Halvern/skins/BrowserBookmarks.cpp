@@ -7,6 +7,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -667,11 +668,13 @@ QList<Bookmark> BrowserBookmarks::readFirefoxToolbar(const QString& profileFolde
 
 void BrowserBookmarks::removeLeftCopies()
 {
-    const QDir temporary(QDir::tempPath());
     const QDateTime stale = QDateTime::currentDateTimeUtc().addSecs(-60);
-    for (const QFileInfo& entry :
-         temporary.entryInfoList({QLatin1String(kPlacesCopyPrefix) + u'*'},
-                                 QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
+    // The copies are told by their names' start, not by a name filter: a filter is a regular
+    // expression, which would compile the expression engine's machine code into the app.
+    QDirIterator entries(QDir::tempPath(), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    while (entries.hasNext()) {
+        const QFileInfo entry = entries.nextFileInfo();
+        if (!entry.fileName().startsWith(QLatin1String(kPlacesCopyPrefix))) continue;
         if (entry.isSymLink() || entry.ownerId() != ::getuid() || entry.lastModified().toUTC() > stale) continue;
         QDir(entry.filePath()).removeRecursively();
     }

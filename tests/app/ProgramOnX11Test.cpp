@@ -188,6 +188,48 @@ TEST(ProgramOnX11, RestsBesideAPausedPlayerWithoutTheTlsLibraries)
     if (!program.waitForFinished(10000)) program.kill();
 }
 
+// Whether the process `pid` holds memory that is writable and executable: the machine code a
+// regular expression engine compiles its expressions into.
+bool holdsCompiledCode(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(" rwxp ");
+}
+
+// The program's start reads nothing with a regular expression: one matched at start would
+// compile the expression engine's machine code (and bring its compiler's pages) into every
+// launch, to stay for the program's life. The local zone's name is read as the system gives it.
+TEST(ProgramOnX11, StartsWithoutCompilingARegularExpression)
+{
+    PrivateXServer server;
+    if (!server.isRunning()) GTEST_SKIP() << "no private X server: " << server.error().toStdString();
+    PrivateSessionBus bus(PrivateSessionBus::Home::temporary);
+    ASSERT_TRUE(bus.isRunning()) << bus.error().toStdString();
+    HoldingWindowManager windowManager(server.displayName());
+    ASSERT_TRUE(windowManager.isReady()) << "the display takes no window manager, or lacks X-Resource";
+
+    QProcess program;
+    QProcessEnvironment environment = programEnvironment(server, bus);
+    environment.remove(QStringLiteral("TZ"));  // the zone is then read from the system's files
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(LUMEVA_PROGRAM), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const qint64 pid = program.processId();
+
+    const std::optional<xcb_window_t> island = windowManager.waitForMapRequest(20000);
+    ASSERT_TRUE(island.has_value()) << "the program showed no window";
+    windowManager.map(*island);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windowManager.connectionsOf(pid) > 1; }, 20000))
+        << "the program went on past its first frame";
+    // What the start hands to workers is done by then.
+    QTest::qWait(2000);
+    EXPECT_FALSE(holdsCompiledCode(pid));
+
+    program.terminate();
+    if (!program.waitForFinished(10000)) program.kill();
+}
+
 // Beside the desktop's calendar server, whose Personal calendar holds a meeting ten minutes
 // ahead, the program reads the meeting through the server and rests without the server's client
 // libraries, the mail library under them or libical: the server is spoken to over the bus, and
