@@ -107,21 +107,31 @@ DesktopEntries& DesktopEntries::installed()
 
 GioDesktopEntries::GioDesktopEntries()
     : index_(std::make_shared<const Index>())
-    // The monitor reports in the main context of the thread that asks for it: this one's, which
-    // its event loop runs.
-    , monitor_(g_app_info_monitor_get())
 {
     reader_.setMaxThreadCount(1);
-    monitorHandler_ = g_signal_connect(
-        monitor_, "changed",
-        G_CALLBACK(+[](GAppInfoMonitor*, gpointer self) { static_cast<GioDesktopEntries*>(self)->read(); }), this);
-    read();
 }
 
 GioDesktopEntries::~GioDesktopEntries()
 {
+    if (!monitor_) return;
     g_signal_handler_disconnect(monitor_, monitorHandler_);
     g_object_unref(monitor_);
+}
+
+const GioDesktopEntries::Index& GioDesktopEntries::index()
+{
+    // Read and followed from the first lookup on: GIO's monitor of the applications folders
+    // holds an inotify instance of its own, which a process that never asks needs not pay for.
+    // The monitor reports in the main context of the thread that asks for it: this one's, which
+    // its event loop runs.
+    if (!monitor_) {
+        monitor_ = g_app_info_monitor_get();
+        monitorHandler_ = g_signal_connect(
+            monitor_, "changed",
+            G_CALLBACK(+[](GAppInfoMonitor*, gpointer self) { static_cast<GioDesktopEntries*>(self)->read(); }), this);
+        read();
+    }
+    return *index_;
 }
 
 void GioDesktopEntries::read()
@@ -155,9 +165,10 @@ std::optional<DesktopEntry> GioDesktopEntries::byId(const QString& desktopId)
 {
     const QString id = AppIdentity::withoutDesktopSuffix(desktopId);
     if (!AppIdentity::isPlainDesktopId(id)) return std::nullopt;
-    const auto found = index_->byId.constFind(id);
-    if (found == index_->byId.constEnd()) return std::nullopt;
-    return index_->entries.at(*found).entry;
+    const Index& index = this->index();
+    const auto found = index.byId.constFind(id);
+    if (found == index.byId.constEnd()) return std::nullopt;
+    return index.entries.at(*found).entry;
 }
 
 std::optional<DesktopEntry> GioDesktopEntries::forWindowClass(const QString& wmClass, const QString& wmInstance)
@@ -165,7 +176,7 @@ std::optional<DesktopEntry> GioDesktopEntries::forWindowClass(const QString& wmC
     const QStringList names{wmClass.trimmed(), wmInstance.trimmed()};
     for (const QString& name : names) {
         if (name.isEmpty()) continue;
-        std::optional<DesktopEntry> entry = index_->first([&](const Index::Indexed& indexed) {
+        std::optional<DesktopEntry> entry = index().first([&](const Index::Indexed& indexed) {
             return indexed.startupWMClass.compare(name, Qt::CaseInsensitive) == 0;
         });
         if (entry) return entry;
@@ -182,7 +193,7 @@ std::optional<DesktopEntry> GioDesktopEntries::byName(const QString& name)
 {
     const QString wanted = name.trimmed();
     if (wanted.isEmpty()) return std::nullopt;
-    return index_->first(
+    return index().first(
         [&](const Index::Indexed& indexed) { return indexed.entry.name.compare(wanted, Qt::CaseInsensitive) == 0; });
 }
 

@@ -7,9 +7,9 @@
 #include <memory>
 
 // The installed desktop entries through GIO's list of the applications folders' entries. The
-// list is read on a thread of its own (GIO reads every entry's file for it) when this is made
+// list is read on a thread of its own (GIO reads every entry's file for it) at the first lookup
 // and again each time GIO's monitor reports the folders changed; lookups answer from the last
-// list read, on the main thread, and read no file.
+// list read (nothing before the first), on the main thread, and read no file.
 class GioDesktopEntries final : public DesktopEntries {
     Q_OBJECT
 public:
@@ -24,13 +24,14 @@ public:
     struct Index;
 
 private:
+    const Index& index();
     void read();
     void take(std::shared_ptr<const Index> index);
 
     std::shared_ptr<const Index> index_;
     bool reading_ = false;
     bool readAgain_ = false;
-    void* monitor_;  // GIO's GAppInfoMonitor, one reference
+    void* monitor_ = nullptr;  // GIO's GAppInfoMonitor, one reference, from the first lookup
     unsigned long monitorHandler_ = 0;
     QThreadPool reader_;  // last: waits for a read underway before the rest goes
 };

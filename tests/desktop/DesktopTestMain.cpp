@@ -18,8 +18,9 @@ int main(int argc, char** argv)
     // The user's icon theme, which the fixture fills too.
     QIcon::setThemeName(QStringLiteral("Lumen"));
     ::testing::InitGoogleTest(&argc, argv);
-    // The installed entries are there once their first index is read.
+    // The installed entries are read at the first lookup, and there once that index is read.
     QSignalSpy indexed(&DesktopEntries::installed(), &DesktopEntries::changed);
+    (void)DesktopEntries::installed().byName(QStringLiteral("Lumeva"));
     if (!indexed.wait(10000)) return 1;
     return RUN_ALL_TESTS();
 }
