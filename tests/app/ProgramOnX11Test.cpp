@@ -105,11 +105,13 @@ QProcessEnvironment programEnvironment(const PrivateXServer& server, const Priva
     return environment;
 }
 
-// Starts the program on the private display and bus, its errors shown with the test's.
-void startProgram(QProcess& program, const PrivateXServer& server, const PrivateSessionBus& bus)
+// Starts the program in `environment` (programEnvironment's, on the private display and bus), its
+// errors shown with the test's unless the test reads them.
+void startProgram(QProcess& program, const QProcessEnvironment& environment,
+                  QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
 {
-    program.setProcessEnvironment(programEnvironment(server, bus));
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(channels);
     program.start(QStringLiteral(LUMEVA_PROGRAM), {});
 }
 
@@ -136,7 +138,7 @@ TEST(ProgramOnX11, NoConnectionButQtsIsOpenBeforeTheFirstFrame)
     ASSERT_TRUE(windowManager.isReady()) << "the display takes no window manager, or lacks X-Resource";
 
     QProcess program;
-    startProgram(program, server, bus);
+    startProgram(program, programEnvironment(server, bus));
     ASSERT_TRUE(program.waitForStarted(10000));
     const qint64 pid = program.processId();
 
@@ -170,7 +172,7 @@ TEST(ProgramOnX11, RestsBesideAPausedPlayerWithoutTheTlsLibraries)
     player.appear();
 
     QProcess program;
-    startProgram(program, server, bus);
+    startProgram(program, programEnvironment(server, bus));
     ASSERT_TRUE(program.waitForStarted(10000));
     const qint64 pid = program.processId();
 
@@ -211,9 +213,7 @@ TEST(ProgramOnX11, StartsWithoutCompilingARegularExpression)
     QProcess program;
     QProcessEnvironment environment = programEnvironment(server, bus);
     environment.remove(QStringLiteral("TZ"));  // the zone is then read from the system's files
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(LUMEVA_PROGRAM), {});
+    startProgram(program, environment);
     ASSERT_TRUE(program.waitForStarted(10000));
     const qint64 pid = program.processId();
 
@@ -259,8 +259,7 @@ TEST(ProgramOnEds, RestsBesideAMeetingNearWithoutTheCalendarServersLibraries)
     QProcessEnvironment environment = programEnvironment(server, bus);
     environment.insert(QStringLiteral("QT_LOGGING_RULES"),
                        QStringLiteral("com.ardwent.halvern.calendarserver.debug=true"));
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(LUMEVA_PROGRAM), {});
+    startProgram(program, environment, QProcess::SeparateChannels);
     ASSERT_TRUE(program.waitForStarted(10000));
     const qint64 pid = program.processId();
 
