@@ -89,6 +89,12 @@ if [ "${1:-}" = "--inside" ]; then
       kill -0 "$app_pid" 2>/dev/null || break
       sleep 0.1
     done
+    # An app that has not quit in 5 s is stuck: where each thread stands goes with the logs, and
+    # the table says so, before it is killed.
+    if kill -0 "$app_pid" 2>/dev/null; then
+      gdb -p "$app_pid" -batch -ex "thread apply all bt" >"$work/stuck-$app_pid.txt" 2>&1 || true
+      echo "stuck_at_quit $app_pid" >>"$results"
+    fi
     kill -KILL "$app_pid" 2>/dev/null || true
     wait "$app_pid" 2>/dev/null || true
   }
@@ -771,6 +777,8 @@ for cause in volume hover click; do
   row "$label" "$(value ${cause}_ms)" "<= $budget_event_ms" "$(value ${cause}_ms)" "<=" $budget_event_ms
 done
 row "tray chord -> tray pixels, ms" "$(value tray_open_ms)" "-"
+stuck=$(grep -c '^stuck_at_quit ' "$results" || true)
+row "launches still running 5 s after a TERM" "$stuck" "0" "$stuck" "<=" 0
 for platform in offscreen xcb; do
   median=$(value "event_ms_$platform")
   worst=$(value "event_ms_$platform" 3)
@@ -782,6 +790,7 @@ done
 echo
 rest() { awk -v k="$1" '$1 == k { $1 = ""; print }' "$results"; }
 echo "start-up, every launch, ms:$(rest startup_ms_all); a bare Qt window:$(rest reference_ms_all)"
+[ "$stuck" = 0 ] || echo "stuck at quit: the threads' stacks are in $work/stuck-*.txt (LUMEVA_MEASURE_KEEP=1 keeps them)"
 echo "exec -> pixels, every launch, ms:$(rest exec_ms_all); a bare Qt window:$(rest bare_exec_ms_all)"
 echo "volume:$(rest volume_ms_all); hover:$(rest hover_ms_all); click:$(rest click_ms_all)"
 echo "opening the tray, every open, ms of CPU:$(rest tray_open_cpu_ms_all)"
