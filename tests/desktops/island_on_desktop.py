@@ -39,10 +39,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # given the focus when it appears.
 SWAY_RULE = ('for_window [class="^lumeva$"] floating enable, sticky enable, border none, move position {x} 0\n'
              'no_focus [class="^lumeva$"]')
-# Ways of closing a card that do not work yet, per desktop: reported, not failed. GNOME Shell
-# tells XWayland nothing of a click on its own desktop: the keyboard stays on the card, and the
-# pointer leaving the card, all that arrives, closes no card.
-KNOWN_GAPS = {("gnome-wayland", "a click elsewhere")}
+# Ways of closing a card that do not work yet, per desktop: reported, not failed.
+KNOWN_GAPS = set()
 # A resting island is 214 x 34; peeks and cards are larger.
 RESTING = (214, 34)
 # The desktop id of the mirrored app the GNOME checks send a message as, and GNOME's name of it.
@@ -369,7 +367,9 @@ def check(desktop):
         fail(f"{d.kind}: the peek is at {peek}")
     d.wait_for("rests after the peek", resting, 20, steady=True)
 
-    # A click opens the card; each way of closing it works without seeing presses elsewhere.
+    # A click opens the card; each way of closing it works without seeing presses elsewhere. The
+    # click elsewhere lands on GNOME's bare desktop, which moves no keyboard focus, and on the
+    # white window under KWin and sway.
     closers = {
         "escape": lambda: d.key("Escape"),
         "the menu's Collapse": lambda: (d.pointer(middle[0], middle[1] + 40, "click 3"), time.sleep(1),
@@ -389,6 +389,8 @@ def check(desktop):
         close()
         d.pointer(100, 600)  # a pointer left on the island would hover it
         gap(d, way, lambda: d.wait_for(f"closes by {way}", resting, 6, steady=True))
+        if way == "a click elsewhere":
+            d.shot("card-closed-by-a-click-elsewhere")
         if (d.kind, way) in KNOWN_GAPS:
             d.pointer(*middle, "click 3")  # the menu's Collapse, then
             time.sleep(1)
@@ -457,6 +459,7 @@ def tray_by_chord(d):
         close()
         d.pointer(100, 600)
         d.wait_for(f"the chord's tray closes by {way}", resting, 6, steady=True)
+        d.shot("chord-tray-closed-by-" + way.replace(" ", "-"))
         active = d.run("xprop -root _NET_ACTIVE_WINDOW").split()[-1]
         if int(active, 16) != int(in_use):
             fail(f"{d.kind}: after the chord's tray closed by {way} the keyboard is with {active}, "

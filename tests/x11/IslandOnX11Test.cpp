@@ -285,3 +285,46 @@ TEST_F(IslandOnX11, ACardOpenedByAClickOnAWindowTheWindowManagerMadeActiveTakesT
     probe->sync();
     ASSERT_TRUE(arrives([&] { return h.model.presentation().isCompact(); }));
 }
+
+// Under Wayland a click on the bare desktop reaches no program and moves no keyboard focus. While
+// a card is open, a window beneath all others hears it and the card closes; a click on another
+// program's window stays that window's. Once the card is closed the desktop's clicks are its own.
+TEST_F(IslandOnX11, WherePressesAreUnseenAClickOnTheBareDesktopClosesTheCardButOneOnAWindowDoesNot)
+{
+    UnavailablePointerMonitor unseen;
+    controller.reset();
+    controller = std::make_unique<IslandPanelController>(h.model, h.scheduler, *windowSystem, unseen, std::nullopt);
+    controller->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&controller->panel()));
+    pass(1);
+
+    // Another program's window, which hears its own presses.
+    xcb_connection_t* c = probe->get();
+    const xcb_window_t other = xcb_generate_id(c);
+    const std::uint32_t presses = XCB_EVENT_MASK_BUTTON_PRESS;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, other, probe->root(), 0, 300, 400, 300, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &presses);
+    xcb_map_window(c, other);
+    int pressesOnOther = 0;
+    probe->setEventHandler([&](const xcb_generic_event_t& event) {
+        if ((event.response_type & 0x7f) == XCB_BUTTON_PRESS &&
+            reinterpret_cast<const xcb_button_press_event_t&>(event).event == other)
+            ++pressesOnOther;
+    });
+    probe->sync();
+
+    h.model.select(IslandActivity::home);
+    pass(1);
+    ASSERT_TRUE(h.model.presentation().isExpanded());
+    ASSERT_TRUE(clickAt({200, 450}));
+    ASSERT_TRUE(arrives([&] { return pressesOnOther == 1; }));
+    pass(1);
+    EXPECT_TRUE(h.model.presentation().isExpanded());
+
+    ASSERT_TRUE(clickAt({900, 700}));
+    ASSERT_TRUE(arrives([&] { return h.model.presentation().isCompact(); }));
+    pass(1);
+    hand->moveTo({900, 700});
+    ASSERT_TRUE(arrives([&] { return windowUnderPointer() == XCB_WINDOW_NONE; }));
+    probe->setEventHandler({});
+}

@@ -8,6 +8,7 @@
 #include "shell/island/OwnWindowPresses.h"
 #include "shell/island/PopupPressWatch.h"
 #include "platform/ActiveWindow.h"
+#include "platform/DesktopPressWindow.h"
 #include "platform/PanelWindowSystem.h"
 #include "platform/PointerMonitor.h"
 
@@ -63,6 +64,7 @@ IslandPanelController::IslandPanelController(AppModel& model, Scheduler& schedul
     , simulatedNotch_(simulatedNotch)
     , motion_(model, scheduler)
     , panel_(std::make_unique<IslandPanel>(windowSystem_))
+    , desktopPresses_(DesktopPressWindow::create())
     , popups_(new PopupPressWatch(this))
     , ownPresses_(new OwnWindowPresses(this))
 {
@@ -145,6 +147,8 @@ void IslandPanelController::observe()
     });
 
     connect(&pointer_, &PointerMonitor::pressed, this, &IslandPanelController::handlePotentialOutsideClick);
+    connect(desktopPresses_.get(), &DesktopPressWindow::pressed, this,
+            &IslandPanelController::handlePotentialOutsideClick);
     panel_->installEventFilter(this);
     panel_->windowHandle()->installEventFilter(this);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &IslandPanelController::handleFocusWindowChange);
@@ -298,6 +302,7 @@ void IslandPanelController::positionPanel()
     fitPanel(false);
     updateHitRegion();
     updateDrawnRegion();
+    applyDesktopPresses();
 }
 
 void IslandPanelController::fitPanel(bool keepCurrent)
@@ -340,6 +345,18 @@ void IslandPanelController::applyKeyFocus(const IslandPresentation& presentation
     const bool closesByFocus = !pointer_.seesPresses() && presentation.isExpanded();
     panel_->setAllowsKeyFocus(takesKeyboard(presentation) || closesByFocus);
     if (!presentation.isExpanded()) cardHadKeyboard_ = false;
+    applyDesktopPresses();
+}
+
+void IslandPanelController::applyDesktopPresses()
+{
+    const QScreen* screen = chosenScreen();
+    if (!screen || pointer_.seesPresses() || keepsFullFrame_ || !panel_->hasCompositor() ||
+        !model_.presentation().isExpanded()) {
+        desktopPresses_->withdraw();
+        return;
+    }
+    desktopPresses_->spread(screen->virtualGeometry());
 }
 
 void IslandPanelController::takeKeyboardForCard(std::uint64_t time)

@@ -18,6 +18,7 @@
 #include <optional>
 
 class AppModel;
+class DesktopPressWindow;
 class IslandPanel;
 class PanelWindowSystem;
 class PointerMonitor;
@@ -80,6 +81,11 @@ private:
     // Measures the notch, writes what changed into the model and places the panel.
     void positionPanel();
     void applyKeyFocus(const island::IslandPresentation& presentation);
+    // Where presses beside the island are not seen, an open card hears presses on the bare
+    // desktop, which move no keyboard focus: a window beneath all others takes them while it is
+    // open. Not where the window manager places windows itself (it would place that one too), nor
+    // without a compositor, which alone makes it transparent.
+    void applyDesktopPresses();
     // Where presses beside the island are not seen, the open card takes the keyboard on a later
     // turn, asking with the time of the user's act (0 for now).
     void takeKeyboardForCard(std::uint64_t time);
@@ -127,6 +133,7 @@ private:
     QMetaObject::Connection screenUsableArea_;
     IslandMotion motion_;
     std::unique_ptr<IslandPanel> panel_;
+    std::unique_ptr<DesktopPressWindow> desktopPresses_;
     QRect hangingArea_;  // the part of the screen the island hangs in (below a top bar)
     QRect fullFrame_;    // the largest the panel gets: centred at the top of the hanging area
     PopupPressWatch* popups_;
