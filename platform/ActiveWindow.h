@@ -40,6 +40,10 @@ public:
     // Whether a window of the app in front (another process than this one) covers a whole
     // screen. Asks the window system each time; call it only when the answer is needed.
     virtual bool frontWindowCoversAScreen() = 0;
+    // Whether the window in front (another process's) has asked its window manager for full
+    // screen, and has it: a window that merely fills the screen, a lone tiled one among them,
+    // does not count. Asks the window system each time; none where it cannot be known.
+    virtual bool frontWindowIsFullScreen() { return false; }
 
     // Whether a window of size `window` fills a screen of size `screen`: its width and height
     // each within 3 logical pixels of the screen's, the sizes given in pixels of `pixelRatio`

@@ -36,6 +36,12 @@ public:
         covers_ = covers;
         emit coverageMayHaveChanged();
     }
+    void setFullScreen(bool fullScreen)
+    {
+        fullScreen_ = fullScreen;
+        emit coverageMayHaveChanged();
+    }
+    bool frontWindowIsFullScreen() override { return fullScreen_; }
     void switchDesktop() { emit currentDesktopChanged(); }
 
     int coverageQueries = 0;
@@ -45,4 +51,5 @@ private:
     std::optional<QString> title_;
     std::optional<std::uint32_t> window_;
     bool covers_ = false;
+    bool fullScreen_ = false;
 };

@@ -62,8 +62,8 @@ void X11ActiveWindow::open()
     }
     connection_.intern({"_NET_ACTIVE_WINDOW", "_NET_CLIENT_LIST_STACKING", "_NET_CURRENT_DESKTOP", "_NET_WM_PID",
                         "_NET_WM_NAME", "UTF8_STRING", "COMPOUND_TEXT", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
-                        "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_FRAME_EXTENTS", "WM_CLASS",
-                        "WM_NAME"});
+                        "_NET_WM_STATE_FULLSCREEN", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
+                        "_NET_FRAME_EXTENTS", "WM_CLASS", "WM_NAME"});
     // Root changes: the active window, the stacking list, the desktop, and the screen's size.
     const std::uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection_.get(), connection_.root(), XCB_CW_EVENT_MASK, &rootEvents);
@@ -202,6 +202,16 @@ bool X11ActiveWindow::frontWindowCoversAScreen()
     // window come to the front meanwhile), which the socket then no longer tells of.
     connection_.flush();
     return covers;
+}
+
+bool X11ActiveWindow::frontWindowIsFullScreen()
+{
+    if (!isAvailable() || active_ == XCB_WINDOW_NONE) return false;
+    const qint32 processID = identity_ ? identity_->processID : 0;
+    if (processID > 0 && processID == QCoreApplication::applicationPid()) return false;
+    const std::optional<WindowProperties::Value> state = read(active_, "_NET_WM_STATE");
+    connection_.flush();
+    return state && WindowProperties::atoms(*state).contains(connection_.atom("_NET_WM_STATE_FULLSCREEN"));
 }
 
 bool X11ActiveWindow::frontAppCoversAScreen()

@@ -39,6 +39,7 @@ public:
         return active_ == XCB_WINDOW_NONE ? std::nullopt : std::optional<std::uint32_t>(active_);
     }
     bool frontWindowCoversAScreen() override;
+    bool frontWindowIsFullScreen() override;
 
 private:
     // The connection, opened and following the window in front since the first question. The

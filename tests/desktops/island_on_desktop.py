@@ -434,9 +434,7 @@ def check(desktop):
     if d.kind.startswith("gnome"):
         mirrored_message(d)
 
-    # sway shows no managed window over a full-screen one: README says so.
-    if d.kind != "sway":
-        full_screen(d, rest)
+    full_screen(d, rest)
 
 
 def tray_by_chord(d):
@@ -505,7 +503,9 @@ def mirrored_message(d):
 
 def full_screen(d, rest):
     """A window in full screen in front, as a video player's: with "Hide in full screen" off (the
-    default) the island stays over it; with it on, the island is gone until the window leaves."""
+    default) the island stays over it; with it on, the island is gone until the window leaves.
+    sway draws no window it manages over a full-screen one: there the island is left unmanaged
+    while one is in front, and is managed, placed by sway's rule, again once it leaves."""
     window = d.open_window(d.full_screen_window, "full-screen")
     d.pointer(100, 600)
     time.sleep(2)

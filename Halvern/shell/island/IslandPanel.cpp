@@ -81,6 +81,18 @@ void IslandPanel::setStaysOverFullScreen(bool over)
     if (shown) orderFront();
 }
 
+void IslandPanel::setUnmanaged(bool unmanaged)
+{
+    const Qt::WindowFlags flags =
+        unmanaged ? windowFlags() | Qt::BypassWindowManagerHint : windowFlags() & ~Qt::BypassWindowManagerHint;
+    if (flags == windowFlags()) return;
+    const bool shown = isVisible();
+    if (shown) hide();
+    overrideWindowFlags(flags);
+    windowSystem_.setFlags(*windowHandle(), flags, staysOverFullScreen_);
+    if (shown) orderFront();
+}
+
 void IslandPanel::setAllowsKeyFocus(bool allowed)
 {
     if (allowed != allowsKeyFocus_) {

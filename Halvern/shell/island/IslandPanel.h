@@ -33,6 +33,10 @@ public:
     // Whether the panel stays over a full-screen window in front, where its window manager
     // allows; otherwise it goes under one. A shown panel is shown anew for a change to take.
     void setStaysOverFullScreen(bool over);
+    // Takes the panel out of its window manager's hands, or gives it back: a window manager that
+    // places windows itself (sway's) shows none of its own over a full-screen window, but draws
+    // the windows it does not manage over it. A shown panel is shown anew for a change to take.
+    void setUnmanaged(bool unmanaged);
 
     // Whether the panel may take the keyboard focus (to type into the island); taking the
     // permission away hands the focus back.

@@ -173,11 +173,13 @@ void IslandPanelController::observe()
             // cannot tell of (a Wayland window), and is taken off for one it can.
             panel_->setStaysOverFullScreen(!hide);
             updateFullscreenVisibility();
+            updateUnmanagedOverFullscreen();
         });
     if (ActiveWindow* front = model_.activeWindow()) {
         // The window system reports what may change the answer; nothing is polled.
         connect(front, &ActiveWindow::coverageMayHaveChanged, this, [this] {
             if (model_.settings().hideInFullscreen()) updateFullscreenVisibility();
+            updateUnmanagedOverFullscreen();
         });
         connect(front, &ActiveWindow::currentDesktopChanged, this, &IslandPanelController::handleDesktopSwitch);
     }
@@ -193,7 +195,10 @@ bool IslandPanelController::hidesForFullscreen() const
 {
     if (!model_.settings().hideInFullscreen()) return false;
     ActiveWindow* front = model_.activeWindow();
-    return front && front->frontWindowCoversAScreen();
+    if (!front) return false;
+    // A window manager that places windows itself tiles them: a lone window fills the screen
+    // without being in full screen.
+    return keepsFullFrame_ ? front->frontWindowIsFullScreen() : front->frontWindowCoversAScreen();
 }
 
 void IslandPanelController::updateFullscreenVisibility()
@@ -205,6 +210,13 @@ void IslandPanelController::updateFullscreenVisibility()
     if (panel_->isVisible()) return;
     panel_->orderFront();
     restoreAlphaBackstop();
+}
+
+void IslandPanelController::updateUnmanagedOverFullscreen()
+{
+    ActiveWindow* front = model_.activeWindow();
+    panel_->setUnmanaged(keepsFullFrame_ && !model_.settings().hideInFullscreen() && front &&
+                         front->frontWindowIsFullScreen());
 }
 
 void IslandPanelController::restoreAlphaBackstop()
@@ -303,6 +315,7 @@ void IslandPanelController::positionPanel()
     updateHitRegion();
     updateDrawnRegion();
     applyDesktopPresses();
+    updateUnmanagedOverFullscreen();
 }
 
 void IslandPanelController::fitPanel(bool keepCurrent)

@@ -110,11 +110,16 @@ private:
     // Files let go where the island grew under a drag held still: a drop on the island there.
     void takeDroppedFiles(QPointF position, const QList<QUrl>& files);
 
-    // Whether "hide in full screen" is on and a window of the app in front covers a screen;
-    // the window system is asked only while the setting is on.
+    // Whether "hide in full screen" is on and a window of the app in front covers a screen (where
+    // the window manager places windows itself, and tiles them, the window in front is in full
+    // screen); the window system is asked only while the setting is on.
     bool hidesForFullscreen() const;
     // Takes the panel off the screen over a full-screen window, and brings it back otherwise.
     void updateFullscreenVisibility();
+    // Where the window manager places windows itself (sway), it draws none it manages over a
+    // full-screen window: while "hide in full screen" is off and one is in front, the panel is
+    // left unmanaged, which it draws over it, and it is managed again once the window leaves.
+    void updateUnmanagedOverFullscreen();
     void restoreAlphaBackstop();
     // The desktop switched workspaces: the panel turns transparent when it stays behind, and
     // shows again once the switch has settled.

@@ -786,6 +786,44 @@ TEST_F(IslandPanelControllerTest, HideInFullScreenFollowsTheFrontWindowOnlyWhile
     EXPECT_EQ(h.scheduler.pendingCount(), pending);  // nothing polls
 }
 
+// sway draws none of the windows it manages over a full-screen window, only those it does not
+// manage: with "Hide in full screen" off the panel is left unmanaged while a window in front is
+// in full screen. Filling the screen is not enough (sway's lone tiled window does), and window
+// managers that stack the panel by its kind are never asked.
+TEST_F(IslandPanelControllerTest, WhereTheWindowManagerPlacesThePanelItIsUnmanagedOverAFullScreenWindow)
+{
+    const auto unmanaged = [](IslandPanelController& c) {
+        return c.panel().windowFlags().testFlag(Qt::BypassWindowManagerHint);
+    };
+    {
+        IslandPanelController& c = makeController();
+        h.activeWindow.setFullScreen(true);
+        EXPECT_FALSE(unmanaged(c));
+        h.activeWindow.setFullScreen(false);
+    }
+    controller.reset();
+    windowSystem.placesItself = true;
+    IslandPanelController& c = makeController();
+    c.show();
+    h.activeWindow.setCovers(true);
+    EXPECT_FALSE(unmanaged(c));
+    h.activeWindow.setFullScreen(true);
+    EXPECT_TRUE(unmanaged(c));
+    EXPECT_TRUE(c.panel().isVisible());
+    h.activeWindow.setFullScreen(false);
+    EXPECT_FALSE(unmanaged(c));
+    EXPECT_TRUE(c.panel().isVisible());
+
+    // On, the panel goes under the window, managed, and is taken off the screen; a window that
+    // only fills the screen, as a lone tiled one does, leaves it there.
+    h.activeWindow.setFullScreen(true);
+    h.settings.setHideInFullscreen(true);
+    EXPECT_FALSE(unmanaged(c));
+    EXPECT_FALSE(c.panel().isVisible());
+    h.activeWindow.setFullScreen(false);
+    EXPECT_TRUE(c.panel().isVisible());
+}
+
 // A panel shown and at once hidden again can be left mapped by a window manager that had not yet
 // mapped it when the hide came (GNOME Shell's did), and a later show then never reaches the
 // screen: started over a full-screen window, the panel is not put up even for a moment, nor by
