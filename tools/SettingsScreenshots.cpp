@@ -34,6 +34,7 @@
 #include "settings/SettingsWindow.h"
 #include "settings/SliderRow.h"
 #include "shell/stage/IslandPanelController.h"
+#include "platform/fakes/FakeAppBannerSwitches.h"
 
 #include "ScreenshotPixels.h"
 #include "ScreenshotReport.h"
@@ -267,6 +268,10 @@ int main(int argc, char* argv[])
     const QString prefix = QString::fromLocal8Bit(argv[1]);
 
     ScreenshotSandbox sandbox;
+    // The desktop's per-app banner switches, as GNOME Shell keeps them: the Messages page offers
+    // to turn its banners off for the mirrored apps.
+    FakeAppBannerSwitches bannerSwitches;
+    sandbox.platform.services.bannerSwitches = &bannerSwitches;
     RealScheduler scheduler;
     AppModel model(sandbox.settings, scheduler, sandbox.platform);
     // No island of its own places itself here: the model hears where it would hang, a simulated

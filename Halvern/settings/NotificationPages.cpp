@@ -197,12 +197,14 @@ QWidget* buildMessagesPage(SettingsContext& context)
 {
     AppSettings& s = context.settings;
     AppServices& services = context.model.services();
-    auto* reading = new SettingsCard(
-        QStringLiteral("Desktop notifications"),
-        {makeStatusRow(messages::readerRow(services.notificationObserver().isListening()), false, {})});
     // Where the desktop shows its own banner at the island's spot (GNOME's, below its top bar), the
     // user may turn those off for the mirrored apps; off again, each app's switch is put back.
-    if (services.mirroredAppBanners().isAvailable()) {
+    // The reader's row then has a hairline under it, as a row with another below it has.
+    const bool offersBanners = services.mirroredAppBanners().isAvailable();
+    auto* reading = new SettingsCard(
+        QStringLiteral("Desktop notifications"),
+        {makeStatusRow(messages::readerRow(services.notificationObserver().isListening()), offersBanners, {})});
+    if (offersBanners) {
         reading->addRow(new ToggleRow(
             QStringLiteral("Hide GNOME's banners for mirrored apps"),
             QStringLiteral("GNOME shows its own banner where the island shows a message. On, GNOME shows no "
