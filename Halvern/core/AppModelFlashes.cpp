@@ -33,7 +33,7 @@ void AppModel::wireFlashes()
         emit flashesChanged();
         refreshCompactAccessory();
     });
-    flashes_.onUpdateSeen = [this] { services_.updates().markChipShown(); };
+    connect(&flashes_, &FlashBoard::updateSeen, this, [this] { services_.updates().markChipShown(); });
 }
 
 void AppModel::wireGreetings()

@@ -109,7 +109,7 @@ void FlashBoard::endUpdate()
 {
     const bool seen = update_.shown;
     clear(update_);
-    if (seen && onUpdateSeen) onUpdateSeen();
+    if (seen) emit updateSeen();
 }
 
 void FlashBoard::dismissUpdate() { clear(update_); }

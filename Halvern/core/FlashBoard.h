@@ -47,12 +47,11 @@ public:
     bool isInCaptureWindow() const;
     std::optional<QUuid> captureWindowItemID() const { return captureWindowItemID_; }
 
-    // Called when an update flash that was on screen ends: the chip has been seen.
-    std::function<void()> onUpdateSeen;
-
 signals:
     // Any flash came or went.
     void changed();
+    // An update flash that was on screen ended: the chip has been seen.
+    void updateSeen();
 
 private:
     template <typename T>

@@ -103,18 +103,17 @@ TEST_F(FlashBoardTest, ACaptureOpensTheQuickRevealWindowUntilItsItemLeavesTheTra
 
 TEST_F(FlashBoardTest, AnUpdateFlashCountsAsSeenOnlyWhenItWasOnScreen)
 {
-    int seen = 0;
-    board.onUpdateSeen = [&seen] { ++seen; };
+    QSignalSpy seen(&board, &FlashBoard::updateSeen);
 
     board.raiseUpdate("2.0");
     board.dismissUpdate();
-    EXPECT_EQ(seen, 0);
+    EXPECT_EQ(seen.count(), 0);
 
     board.raiseUpdate("2.0");
     board.noteShown(CompactAccessory::updateAvailable);
     scheduler.advance(6);
     EXPECT_EQ(board.update(), std::nullopt);
-    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(seen.count(), 1);
 }
 
 }  // namespace
