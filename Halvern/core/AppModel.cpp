@@ -66,6 +66,7 @@ AppModel::AppModel(AppSettings& settings, Scheduler& scheduler, Platform platfor
     , platform_(std::move(platform))
     , presentationAnimation_(Springs::settle(settings.animationSpeed()))
     , flashes_(settings, scheduler)
+    , incomingCalls_(*this)
     , drops_(scheduler, *this)
     , greetings_(settings, scheduler, *this)
     , services_(settings, scheduler, platform_.services)

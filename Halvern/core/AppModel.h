@@ -7,7 +7,7 @@
 #include "core/FileDropController.h"
 #include "core/FlashBoard.h"
 #include "core/GreetingController.h"
-#include "core/IncomingCall.h"
+#include "core/IncomingCallController.h"
 #include "core/IslandStage.h"
 #include "foundation/Scheduler.h"
 #include "foundation/SpringAnimator.h"
@@ -233,11 +233,8 @@ public:
     // ---- Settings previews and the incoming call -----------------------------------------
     // Resets the island and shows the activity as a real event would, with live or sample content.
     void showForPreview(island::IslandActivity activity);
-    // Opens the island pinned on the incoming-call card.
-    void showIncomingCall(const QString& name, const QString& source);
-    // The ringing card's buttons: the call is gone (nothing is answered or rejected).
-    void clearIncomingCall();
-    const std::optional<IncomingCall>& incomingCall() const { return incomingCall_; }
+    // The ringing call of the incoming-call card.
+    IncomingCallController& incomingCalls() { return incomingCalls_; }
 
     // ---- File drops and transfers ------------------------------------------------------
     FileDropController& drops() { return drops_; }
@@ -302,7 +299,6 @@ signals:
     void isScreenLockedChanged(bool locked);
     void connectedDeviceBatteryChanged();
     void flashesChanged();
-    void incomingCallChanged();
     // The guided tour started or stopped.
     void demoRunningChanged(bool running);
     // The desktop's accent colour, read at start and on every change (none when the desktop
@@ -396,7 +392,7 @@ private:
 
     FlashBoard flashes_;
 
-    std::optional<IncomingCall> incomingCall_;
+    IncomingCallController incomingCalls_;
     FileDropController drops_;
     std::optional<CloudShareService::Phase> lastCloudSharePhase_;
 

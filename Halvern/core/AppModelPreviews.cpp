@@ -1,4 +1,4 @@
-// The settings window's activity previews and the incoming-call card.
+// The settings window's activity previews.
 
 #include "core/AppModel.h"
 
@@ -8,8 +8,6 @@
 #include "media/FocusTimerService.h"
 #include "media/MediaRemoteService.h"
 #include "sensing/SystemTelemetryService.h"
-
-#include <QTextBoundaryFinder>
 
 using island::IslandActivity;
 using island::IslandPresentation;
@@ -23,38 +21,7 @@ const QUrl kSampleBrief = QUrl::fromLocalFile(QStringLiteral("/tmp/Project Brief
 const QUrl kSamplePresentation = QUrl::fromLocalFile(QStringLiteral("/tmp/Presentation.key"));
 constexpr double kSampleDictationLevel = 0.62;
 
-QString firstCharacter(const QString& word)
-{
-    // A character as the reader sees it: a letter with its accents, a whole emoji.
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, word);
-    const qsizetype end = finder.toNextBoundary();
-    return word.left(end > 0 ? end : 1);
-}
-
 }  // namespace
-
-QString IncomingCall::initials() const
-{
-    const QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QString result;
-    for (qsizetype i = 0; i < std::min<qsizetype>(words.size(), 2); ++i) result += firstCharacter(words[i]);
-    return result;
-}
-
-void AppModel::showIncomingCall(const QString& name, const QString& source)
-{
-    incomingCall_ = IncomingCall{name, source};
-    emit incomingCallChanged();
-    if (!lockAllows(IslandActivity::call)) return;
-    expandPinned(IslandActivity::call, true);
-}
-
-void AppModel::clearIncomingCall()
-{
-    if (!incomingCall_) return;
-    incomingCall_.reset();
-    emit incomingCallChanged();
-}
 
 void AppModel::presentPreviewPeek(IslandActivity activity)
 {
@@ -131,7 +98,7 @@ void AppModel::showForPreview(IslandActivity activity)
         if (lockAllows(IslandActivity::airdrop)) expandPinned(IslandActivity::airdrop, false);
         return;
     case IslandActivity::fileDrop: drops_.prepareSamples({kSampleBrief, kSamplePresentation}); return;
-    case IslandActivity::call: showIncomingCall(kSampleCaller, kSampleCallSource); return;
+    case IslandActivity::call: incomingCalls_.show(kSampleCaller, kSampleCallSource); return;
     case IslandActivity::notification: return;
     case IslandActivity::calendar:
     case IslandActivity::shelf:

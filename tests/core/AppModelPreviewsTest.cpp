@@ -112,16 +112,16 @@ TEST(AppModelPreviews, CardsOpenAsTheirRealEventsWould)
     h.model.showForPreview(A::call);
     EXPECT_EQ(h.model.presentation(), P::expanded(A::call));
     EXPECT_TRUE(h.model.isPinnedOpen());
-    ASSERT_TRUE(h.model.incomingCall());
-    EXPECT_EQ(h.model.incomingCall()->initials().size(), 2);
-    EXPECT_EQ(h.model.incomingCall()->source, "from iPhone");
+    ASSERT_TRUE(h.model.incomingCalls().call());
+    EXPECT_EQ(h.model.incomingCalls().call()->initials().size(), 2);
+    EXPECT_EQ(h.model.incomingCalls().call()->source, "from iPhone");
 
     h.model.showForPreview(A::airdrop);
     EXPECT_EQ(h.model.presentation(), P::expanded(A::airdrop));
     EXPECT_TRUE(h.model.services().airDrop().phase().isSending());
     h.model.closeExpanded();
     EXPECT_EQ(h.model.presentation(), P::peek(A::airdrop)) << "the sample transfer's progress peek";
-    EXPECT_TRUE(h.model.incomingCall()) << "the caller stays after the card closed";
+    EXPECT_TRUE(h.model.incomingCalls().call()) << "the caller stays after the card closed";
 }
 
 TEST(AppModelPreviews, SampleFilesAreShownButNeverTransferred)

@@ -21,7 +21,7 @@ public:
              cardShowsColours({meetGreen}, 200)},
             {"call-compact", [this] { callBeside(); }, IslandPresentation::compact(),
              accessoryShows({IslandTheme::systemRed(), meetGreen})},
-            {"incoming-call", [this] { model.showIncomingCall("Ada Byron King", "from iPhone"); },
+            {"incoming-call", [this] { model.incomingCalls().show("Ada Byron King", "from iPhone"); },
              IslandPresentation::expanded(IslandActivity::call),
              cardShowsColours({QColor::fromRgbF(1.0f, 0.24f, 0.21f), QColor::fromRgbF(0.18f, 0.84f, 0.31f)}, 200)},
         };

@@ -208,7 +208,7 @@ QList<State> TrayStates::flashStates() const
              model.services().callMonitor().setActive(std::nullopt);
              model.services().calendar().setEvents({});
              model.services().inbox().setNotifications({});
-             model.clearIncomingCall();
+             model.incomingCalls().clear();
              model.closeExpanded();
              pointAway();
              TrayItem colour;

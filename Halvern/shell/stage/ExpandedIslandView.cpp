@@ -208,15 +208,16 @@ QWidget* homeBoard(AppModel& model, Scheduler& scheduler)
                                 UpNextRow::maker(scheduler, model.settings()));
 }
 
-// The ringing call of the model, which both its buttons put away.
+// The ringing call, which both its buttons put away.
 QWidget* incomingCallCard(AppModel& model)
 {
-    auto* card = new IncomingCallActivityView(model.incomingCall(), [&model] {
-        model.clearIncomingCall();
+    IncomingCallController& calls = model.incomingCalls();
+    auto* card = new IncomingCallActivityView(calls.call(), [&calls, &model] {
+        calls.clear();
         model.closeExpanded();
     });
-    QObject::connect(&model, &AppModel::incomingCallChanged, card,
-                     [card, &model] { card->setCall(model.incomingCall()); });
+    QObject::connect(&calls, &IncomingCallController::callChanged, card,
+                     [card, &calls] { card->setCall(calls.call()); });
     return card;
 }
 

@@ -246,16 +246,16 @@ TEST(IncomingCallActivityViewTest, TheIslandsCardFollowsTheModelsCallAndPutsItAw
     AppModelHarness h;
     for (const bool accept : {false, true}) {
         SCOPED_TRACE(accept ? "accept" : "decline");
-        h.model.showIncomingCall("Ada Byron King", "from iPhone");
+        h.model.incomingCalls().show("Ada Byron King", "from iPhone");
         ASSERT_EQ(h.model.presentation(), island::IslandPresentation::expanded(island::IslandActivity::call));
         ExpandedIslandView expanded(h.model, h.scheduler);
         IncomingCallActivityView* card = expanded.findChild<IncomingCallActivityView*>();
         ASSERT_TRUE(card);
         EXPECT_EQ(card->avatarText(), "AB");
-        h.model.showIncomingCall("ada lovelace", "from iPhone");
+        h.model.incomingCalls().show("ada lovelace", "from iPhone");
         EXPECT_EQ(card->avatarText(), "al");
         (accept ? card->acceptButton() : card->declineButton())->click();
-        EXPECT_FALSE(h.model.incomingCall().has_value());
+        EXPECT_FALSE(h.model.incomingCalls().call().has_value());
         EXPECT_NE(h.model.presentation().kind(), island::IslandPresentation::Kind::expanded);
     }
 }
