@@ -8,8 +8,6 @@
 #include "foundation/Observe.h"
 #include "core/TrayVocabulary.h"
 
-#include "agents/AgentPermissionService.h"
-#include "agents/ClaudeUsageService.h"
 #include "calendar/CalendarService.h"
 #include "calendar/CallSessionMonitor.h"
 #include "dictation/TextInserter.h"
@@ -70,6 +68,7 @@ AppModel::AppModel(AppSettings& settings, Scheduler& scheduler, Platform platfor
     , drops_(scheduler, *this)
     , greetings_(settings, scheduler, *this)
     , services_(settings, scheduler, platform_.services)
+    , agents_(settings, scheduler, services_, *this)
 {
     drops_.setChecksOnWorker(platform_.checksDropsOnWorker);
     demo_ = std::make_unique<DemoDirector>(scheduler_, demoStage());
@@ -78,7 +77,6 @@ AppModel::AppModel(AppSettings& settings, Scheduler& scheduler, Platform platfor
     wireDrops();
     wireServices();
     subscribe();
-    wireAgents();
     watchIslandDimensions();
 }
 
@@ -130,8 +128,6 @@ void AppModel::wireServices()
     connect(&services_.modifierChord(), &ModifierChordMonitor::chordCompleted, this, &AppModel::openTrayFromHotKey);
     connect(&services_.trackpadGestures(), &TrackpadGestureService::swipedDown, this, &AppModel::openTrayFromHotKey);
     services_.trackpadGestures().isEligible = [self] { return self && self->isPointerOverNotch(); };
-    connect(&services_.agentPermissions(), &AgentPermissionService::requestArrived, this,
-            &AppModel::presentPermissionRequest);
     connect(&services_, &AppServices::runChanged, this, &AppModel::refreshCompactAccessory);
 }
 
@@ -184,7 +180,7 @@ void AppModel::subscribe()
             Delivery::currentAndChangesLater(), refresh);
     const auto skinKindsChanged = [this](bool) {
         if (presentation_ == IslandPresentation::expanded(IslandActivity::skin) && !activeSkinApp() &&
-            !agentForPanel()) {
+            !agents_.panelAgent()) {
             closeExpanded();
         }
         refreshCompactAccessory();
@@ -257,6 +253,14 @@ void AppModel::subscribe()
         &services_.downloads(), &DownloadsMonitor::activeChanged,
         [this] { return services_.downloads().active().has_value(); }, this, sch, Delivery::currentAndChangesLater(),
         refresh);
+
+    // A permission request that came while the island was open on something else shows once it closes.
+    observe(
+        this, &AppModel::presentationChanged, [this] { return presentation_.isExpanded(); }, this, sch,
+        Delivery::changesLater(),
+        [this](bool expanded) {
+            if (!expanded) agents_.islandClosed();
+        });
 }
 
 void AppModel::applyLockScreenSettings()

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/AgentController.h"
 #include "core/AppServices.h"
 #include "core/CompactAccessory.h"
-#include "core/DisplayedAgent.h"
 #include "core/DemoDirector.h"
 #include "core/FileDropController.h"
 #include "core/FlashBoard.h"
@@ -18,7 +18,6 @@
 #include <IslandCore/IslandLayout.h>
 #include <IslandCore/SwipeRecognisers.h>
 
-#include "agents/AgentStatus.h"
 #include "sensing/DeviceBatteryDetails.h"
 #include "sensing/SoundEffects.h"
 #include "skins/FrontmostApp.h"
@@ -44,9 +43,7 @@
 class ActiveWindow;
 class AppSettings;
 
-class AgentPermissionService;
 class CapsLockMonitor;
-class ClaudeUsageService;
 class FocusModeMonitor;
 class HotKeyService;
 class MediaKeyInterceptor;
@@ -59,7 +56,6 @@ class ScreenCaptureMonitor;
 class AudioOutput;
 class Backlight;
 class TrackpadGestureService;
-struct AgentPermissionRequest;
 struct CapturedBanner;
 struct IslandNotification;
 class BluetoothBatteryReader;
@@ -172,24 +168,7 @@ public:
     std::optional<double> accessoryShoulderWidth() const { return accessoryShoulder(compactAccessory_); }
     bool canSwapCallChipForAmbient() const;
     void setCallChipDemoted(bool demoted) { callChipDemoted_ = demoted; }
-    std::optional<FrontmostApp> activeSkinApp() const;
-    using DisplayedAgent = ::DisplayedAgent;
-    std::optional<DisplayedAgent> displayedAgent() const;
-    std::optional<AgentStatus> backgroundAgentStatus() const;
-    std::optional<FrontmostApp> backgroundAgentApp() const;
-    // The agent the expanded skin shows: while a permission request is pending and answered from
-    // the island, the agent that asks with the session that asks (read from its log), whatever
-    // is in front; else the displayed agent.
-    std::optional<DisplayedAgent> agentForPanel() const;
-    // The pending permission request the island shows; none while requests are not answered here.
-    std::optional<AgentPermissionRequest> shownPermissionRequest() const;
-    // The height the agent's card grows by for the shown request's text (at most what the
-    // island's layout allows), as the card asked for that request: 0 for any other.
-    double agentPromptGrowth() const;
-    void setAgentPromptGrowth(const QString& requestID, double growth);
-    // The guided tour's agent skin: a made-up Claude session in front, and its end.
-    void injectAgentPreview(AgentStatus::State state);
-    void restoreAgentPreview();
+    std::optional<FrontmostApp> activeSkinApp() const override;
 
     // ---- System, device and media-key events ----------------------------------------
     void handleMediaKeyChange(MediaKeyHUDKind kind, double value, bool atLimit);
@@ -213,9 +192,10 @@ public:
     // quick-reveal window after a capture.
     FlashBoard& flashes() { return flashes_; }
 
-    // ---- Notifications and agent permission requests ----------------------------------
+    // ---- Notifications and coding agents ------------------------------------------------
     void pushBanner(const CapturedBanner& banner);
-    void answerPermission(const AgentPermissionRequest& request, bool allow);
+    // The agent the island shows and the permission requests it answers.
+    AgentController& agents() { return agents_; }
 
     // ---- Hooks the app fills in -----------------------------------------------------
     // Opens the settings window, on the given page when there is one.
@@ -306,8 +286,6 @@ signals:
     void accentColorChanged(const std::optional<QColor>& accent);
     void reduceMotionChanged(bool reduce);
     void pendingSettingsPageChanged();
-    // The session of the shown permission request was read (agentForPanel()).
-    void permissionSessionChanged();
     void islandDimensionsChanged(island::IslandDimensions dimensions);
 
 private:
@@ -345,7 +323,6 @@ private:
     // A photo the address books found late goes to the sender's entries that show initials.
     void showContactPhoto(const QString& sender, const QImage& photo);
     void expireSeenNotifications();
-    void presentPermissionRequest(const AgentPermissionRequest& request);
     void presentFocusTransient(const QString& title, const QString& subtitle, double value);
     void applyLockScreenSettings();
     void watchIslandDimensions();
@@ -410,25 +387,12 @@ private:
     void followInbox();
     void armMeetingEdge();
     bool hasCheckedIn_ = false;
-    TaskHandle permissionCloseTask_;
-    // A permission request arrived while the island was open on something else.
-    bool permissionAwaitsIsland_ = false;
-    // The session that asks, by the id of the request it was read for.
-    struct PermissionSession {
-        QString requestID;
-        std::optional<AgentStatus> status;
-    };
-    std::optional<PermissionSession> permissionSession_;
-    // What the card asked to grow by, by the id of the request it shows.
-    std::pair<QString, double> agentPromptGrowth_;
-    void surfacePendingPermission();
-    void readPermissionSession(const std::optional<AgentPermissionRequest>& request);
-    void wireAgents();
 
     GreetingController greetings_;
     std::optional<QString> pendingSettingsPage_;
 
     AppServices services_;
+    AgentController agents_;
     std::unique_ptr<DemoDirector> demo_;
     // The tour's hold on the island and the services (AppModelDemo.cpp).
     DemoDirector::Stage demoStage();

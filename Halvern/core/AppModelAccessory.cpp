@@ -5,7 +5,6 @@
 
 #include "foundation/AppSettings.h"
 
-#include "agents/AgentStatus.h"
 #include "calendar/CalendarService.h"
 #include "calendar/CallSessionMonitor.h"
 #include "dictation/TranscriptionService.h"
@@ -18,32 +17,9 @@
 #include "skins/SkinCatalog.h"
 #include "tray/CloudShareService.h"
 
-#include <algorithm>
 #include <cmath>
 
 using island::IslandActivity;
-
-namespace {
-
-struct KnownAgent {
-    AgentSource source;
-    const char* bundleID;
-    const char* name;
-};
-
-constexpr KnownAgent kKnownAgents[] = {
-    {AgentSource::claude, "com.anthropic.claudefordesktop", "Claude"},
-    {AgentSource::codex, "com.openai.codex", "Codex"},
-    {AgentSource::antigravity, "com.google.antigravity", "Antigravity"},
-};
-
-const KnownAgent& knownAgent(AgentSource source)
-{
-    return *std::find_if(std::begin(kKnownAgents), std::end(kKnownAgents),
-                         [source](const KnownAgent& agent) { return agent.source == source; });
-}
-
-}  // namespace
 
 void AppModel::refreshCompactAccessory()
 {
@@ -87,7 +63,7 @@ std::optional<CompactAccessory> AppModel::ambientAccessory() const
     const bool timerRunning = settings_.focusEnabled() && services_.focusTimer().isRunning();
     if (activeSkinApp()) return timerRunning ? CompactAccessory::timer : CompactAccessory::skin;
     if (timerRunning) return CompactAccessory::timer;
-    const bool agentWorking = backgroundAgentStatus().has_value();
+    const bool agentWorking = agents_.backgroundStatus().has_value();
     if (agentWorking && isMediaPlaying()) {
         return settings_.ambientPreference() == AmbientPreference::media ? CompactAccessory::media
                                                                          : CompactAccessory::agent;
@@ -115,39 +91,6 @@ std::optional<FrontmostApp> AppModel::activeSkinApp() const
     if (kind == SkinKind::browser && !settings_.browserSkinsEnabled()) return std::nullopt;
     if (kind == SkinKind::agent && !settings_.agentSkinsEnabled()) return std::nullopt;
     return app;
-}
-
-std::optional<AppModel::DisplayedAgent> AppModel::displayedAgent() const
-{
-    if (const auto app = activeSkinApp();
-        app && SkinCatalog::definition(app->bundleID, app->name).kind == SkinKind::agent) {
-        return DisplayedAgent{*app, services_.frontmostApp().agent()};
-    }
-    if (const auto app = backgroundAgentApp()) return DisplayedAgent{*app, services_.frontmostApp().runningAgent()};
-    return std::nullopt;
-}
-
-std::optional<AgentStatus> AppModel::backgroundAgentStatus() const
-{
-    if (!settings_.skinsEnabled() || !settings_.agentSkinsEnabled() || !settings_.agentBackgroundEnabled())
-        return std::nullopt;
-    if (activeSkinApp()) return std::nullopt;
-    auto status = services_.frontmostApp().runningAgent();
-    if (!status) return std::nullopt;
-    const QString bundleID = knownAgent(status->source).bundleID;
-    if (settings_.suppressedSkinBundleIDs().contains(bundleID) ||
-        settings_.agentBackgroundSuppressedIDs().contains(bundleID)) {
-        return std::nullopt;
-    }
-    return status;
-}
-
-std::optional<FrontmostApp> AppModel::backgroundAgentApp() const
-{
-    const auto status = backgroundAgentStatus();
-    if (!status) return std::nullopt;
-    const KnownAgent& agent = knownAgent(status->source);
-    return FrontmostApp{agent.bundleID, agent.name, 0, status->startedAt.value_or(scheduler_.clock().wallNow())};
 }
 
 void AppModel::reportFlankWidths(const FlankKey& key, double left, double right)

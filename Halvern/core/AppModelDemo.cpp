@@ -28,7 +28,7 @@ DemoDirector::Stage AppModel::demoStage()
                 emit calls.sessionChanged();
             },
         // The sample coding agent in front arrives with the agent views.
-        .showAgentPreview = [this] { injectAgentPreview(AgentStatus::State::working); },
+        .showAgentPreview = [this] { agents_.injectPreview(AgentStatus::State::working); },
         .showUsagePreview = [this] { services_.claudeUsage().injectPreview(); },
 
         .endNowPlayingPreview = [this] { services_.media().endPreview(); },
@@ -40,7 +40,7 @@ DemoDirector::Stage AppModel::demoStage()
                 emit calls.sessionChanged();
             },
         .endUsagePreview = [this] { services_.claudeUsage().endPreview(); },
-        .endAgentPreview = [this] { restoreAgentPreview(); },
+        .endAgentPreview = [this] { agents_.restorePreview(); },
         .endTrayPreview = [this] { services_.shelf().endPreview(); },
     };
 }

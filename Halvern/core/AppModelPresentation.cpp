@@ -204,7 +204,7 @@ IslandActivity AppModel::openTarget() const
 {
     const IslandActivity selected = selectedActivity_;
     const auto enabled = enabledExpandedActivities();
-    const bool keep = (selected == IslandActivity::skin && (activeSkinApp() || agentForPanel())) ||
+    const bool keep = (selected == IslandActivity::skin && (activeSkinApp() || agents_.panelAgent())) ||
                       (selected == IslandActivity::meeting && services_.callMonitor().active().has_value()) ||
                       (selected == IslandActivity::transcribe && settings_.transcriptionEnabled()) ||
                       std::find(enabled.begin(), enabled.end(), selected) != enabled.end();
@@ -315,8 +315,8 @@ double AppModel::islandExtraHeight() const
     const auto& battery = connectedDeviceBattery_;
     island::ExtraHeightInputs inputs;
     inputs.presentation = presentation_;
-    inputs.agentDisplayed = agentForPanel().has_value();
-    inputs.agentPromptGrowth = agentPromptGrowth();
+    inputs.agentDisplayed = agents_.panelAgent().has_value();
+    inputs.agentPromptGrowth = agents_.promptGrowth();
     inputs.deviceBatteryKnown = battery && (battery->left || battery->caseLevel || battery->right || battery->single);
     inputs.uploadCompleted = services_.cloudShare().phase().kind == CloudShareService::Phase::Kind::completed;
     // The calendar's events are looked through only while its card shows.
@@ -351,6 +351,7 @@ void AppModel::watchIslandDimensions()
     connect(&services_.frontmostApp(), &FrontmostAppMonitor::runningAgentChanged, this, update);
     // A permission request shows the agent's panel in place of the skin in front.
     connect(&services_.agentPermissions(), &AgentPermissionService::pendingChanged, this, update);
+    connect(&agents_, &AgentController::promptGrowthChanged, this, update);
     for (auto signal : {&AppSettings::skinsEnabledChanged, &AppSettings::agentSkinsEnabledChanged,
                         &AppSettings::browserSkinsEnabledChanged, &AppSettings::agentBackgroundEnabledChanged,
                         &AppSettings::agentPermissionsEnabledChanged}) {

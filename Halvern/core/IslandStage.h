@@ -1,12 +1,13 @@
 #pragma once
 
 #include "core/TransientActivity.h"
+#include "skins/FrontmostApp.h"
 
 #include <IslandCore/IslandActivity.h>
 
 #include <optional>
 
-// What the controller's collaborators (greetings, file drops) may ask of the island: the
+// What the controller's collaborators (greetings, file drops, agents) may ask of the island: the
 // state they read and the few moves they make. The model is the island's one stage; tests
 // give the collaborators a fake.
 class IslandStage {
@@ -22,6 +23,8 @@ public:
     virtual const std::optional<TransientActivity>& transientActivity() const = 0;
     // Whether the activity may open while the screen is locked.
     virtual bool lockAllows(island::IslandActivity activity) const = 0;
+    // The app in front while the island wears its skin.
+    virtual std::optional<FrontmostApp> activeSkinApp() const = 0;
 
     virtual void presentTransient(const TransientRequest& request) = 0;
     // Ends the peek on screen now.

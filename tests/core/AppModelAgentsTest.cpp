@@ -72,7 +72,7 @@ TEST(AppModelAgents, ALoneRequestFromTheFolderOpensTheAgentPanel)
             h.model.services().frontmostApp().setApp(FrontmostApp{"com.anthropic.claudefordesktop", "Claude", 7, {}});
         if (front == Front::calendarOpen) h.model.select(A::calendar);
         h.scheduler.runPending();
-        EXPECT_EQ(h.model.displayedAgent().has_value(), front == Front::claude);
+        EXPECT_EQ(h.model.agents().displayed().has_value(), front == Front::claude);
 
         dropRequest(service, "1734250000-4242",
                     R"({"session_id":"9f1c","transcript_path":"/home/sam/.claude/projects/-home-sam-app/9f1c.jsonl",)"
@@ -87,9 +87,9 @@ TEST(AppModelAgents, ALoneRequestFromTheFolderOpensTheAgentPanel)
         }
         EXPECT_EQ(h.model.presentation(), P::expanded(A::skin));
         EXPECT_TRUE(h.model.isPinnedOpen());
-        ASSERT_TRUE(h.model.agentForPanel());
-        ASSERT_TRUE(h.model.shownPermissionRequest());
-        EXPECT_EQ(h.model.shownPermissionRequest()->detail(), QStringLiteral("npm test"));
+        ASSERT_TRUE(h.model.agents().panelAgent());
+        ASSERT_TRUE(h.model.agents().shownRequest());
+        EXPECT_EQ(h.model.agents().shownRequest()->detail(), QStringLiteral("npm test"));
     }
 }
 
@@ -125,8 +125,8 @@ TEST(AppModelAgents, TheHookScriptsRequestOpensTheIslandAndAllowReachesTheScript
         h.scheduler.runPending();
     }
     ASSERT_EQ(h.model.presentation(), P::expanded(A::skin));
-    ASSERT_TRUE(h.model.shownPermissionRequest());
-    h.model.answerPermission(*h.model.shownPermissionRequest(), true);
+    ASSERT_TRUE(h.model.agents().shownRequest());
+    h.model.agents().answer(*h.model.agents().shownRequest(), true);
     ASSERT_TRUE(hook.waitForFinished(10000));
     EXPECT_EQ(hook.readAllStandardOutput(), AgentPermissionService::decisionDocument(true));
     h.advance(0.5);
@@ -138,13 +138,13 @@ TEST(AppModelAgents, ARequestWithoutAnAgentStillOpensTheIsland)
     AppModelHarness h;
     h.settings.setAgentPermissionsEnabled(true);
     h.model.start();
-    ASSERT_FALSE(h.model.displayedAgent());
+    ASSERT_FALSE(h.model.agents().displayed());
     arrive(h, bashRequest("1"));
     EXPECT_EQ(h.model.presentation(), P::expanded(A::skin));
-    ASSERT_TRUE(h.model.agentForPanel());
-    EXPECT_EQ(h.model.agentForPanel()->app.name, QStringLiteral("Claude"));
-    EXPECT_EQ(h.model.agentForPanel()->status, std::nullopt);
-    EXPECT_EQ(h.model.shownPermissionRequest()->id, QStringLiteral("1"));
+    ASSERT_TRUE(h.model.agents().panelAgent());
+    EXPECT_EQ(h.model.agents().panelAgent()->app.name, QStringLiteral("Claude"));
+    EXPECT_EQ(h.model.agents().panelAgent()->status, std::nullopt);
+    EXPECT_EQ(h.model.agents().shownRequest()->id, QStringLiteral("1"));
 }
 
 TEST(AppModelAgents, ARequestWaitsForAnIslandOpenElsewhereToClose)
@@ -166,8 +166,8 @@ TEST(AppModelAgents, RequestsAreIgnoredWhileTheSettingIsOff)
     h.model.start();
     arrive(h, bashRequest("1"));
     EXPECT_FALSE(h.model.presentation().isExpanded());
-    EXPECT_EQ(h.model.shownPermissionRequest(), std::nullopt);
-    EXPECT_EQ(h.model.agentForPanel(), std::nullopt);
+    EXPECT_EQ(h.model.agents().shownRequest(), std::nullopt);
+    EXPECT_EQ(h.model.agents().panelAgent(), std::nullopt);
 }
 
 TEST(AppModelAgents, TheLastAnswerClosesThePinnedIslandAfterAMoment)
@@ -177,10 +177,10 @@ TEST(AppModelAgents, TheLastAnswerClosesThePinnedIslandAfterAMoment)
     h.model.start();
     arrive(h, bashRequest("1"));
     arrive(h, bashRequest("2"));
-    h.model.answerPermission(bashRequest("1"), true);
+    h.model.agents().answer(bashRequest("1"), true);
     h.advance(1);
     EXPECT_EQ(h.model.presentation(), P::expanded(A::skin));  // one still waits
-    h.model.answerPermission(bashRequest("2"), false);
+    h.model.agents().answer(bashRequest("2"), false);
     h.advance(0.44);
     EXPECT_EQ(h.model.presentation(), P::expanded(A::skin));
     h.advance(0.02);
@@ -191,7 +191,7 @@ TEST(AppModelAgents, TheTourPreviewFreezesAMadeUpSessionUntilRestored)
 {
     AppModelHarness h;
     h.model.start();
-    h.model.injectAgentPreview(AgentStatus::State::waiting);
+    h.model.agents().injectPreview(AgentStatus::State::waiting);
     FrontmostAppMonitor& monitor = h.model.services().frontmostApp();
     EXPECT_TRUE(monitor.debugFrozenAgent());
     ASSERT_TRUE(monitor.agent());
@@ -200,8 +200,8 @@ TEST(AppModelAgents, TheTourPreviewFreezesAMadeUpSessionUntilRestored)
     ASSERT_EQ(monitor.agent()->samples.size(), 40);
     EXPECT_EQ(monitor.agent()->samples.first().total, 18900);
     EXPECT_EQ(monitor.agent()->samples.last().total, 60660);
-    ASSERT_TRUE(h.model.displayedAgent());
-    EXPECT_EQ(h.model.displayedAgent()->status->model, QStringLiteral("Opus 4.8"));
+    ASSERT_TRUE(h.model.agents().displayed());
+    EXPECT_EQ(h.model.agents().displayed()->status->model, QStringLiteral("Opus 4.8"));
     EXPECT_EQ(h.model.compactAccessory(), CompactAccessory::skin);
 
     // Reads are suspended meanwhile.
@@ -209,7 +209,7 @@ TEST(AppModelAgents, TheTourPreviewFreezesAMadeUpSessionUntilRestored)
     h.scheduler.runPending();
     EXPECT_TRUE(monitor.agent());
 
-    h.model.restoreAgentPreview();
+    h.model.agents().restorePreview();
     h.scheduler.runPending();
     EXPECT_FALSE(monitor.debugFrozenAgent());
     EXPECT_EQ(monitor.agent(), std::nullopt);
@@ -239,7 +239,7 @@ TEST(AppModelAgents, TheFirstSessionLogBringsThePlanUsageAtOnce)
 
     ClaudeCodeLog log(home.path(), "5d2f8a10-1c4e-4b7a-9e3d-6f1a2b3c4d5e", "/home/sam/webapp");
     log.exchange("Add the migration", "claude-opus-4-5-20251101", 150000, QDateTime::currentDateTimeUtc());
-    ASSERT_TRUE(until([&] { return h.model.displayedAgent().has_value(); }));
+    ASSERT_TRUE(until([&] { return h.model.agents().displayed().has_value(); }));
     ASSERT_TRUE(until([&] { return usage.usage().has_value(); }));
     EXPECT_EQ(usage.lastError(), std::nullopt);
     EXPECT_LT(h.elapsed(), ClaudeUsageService::refreshInterval);

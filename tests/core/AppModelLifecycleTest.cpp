@@ -368,10 +368,10 @@ TEST(AppModelNotifications, PermissionRequestOpensTheAgentAndTheLastAnswerCloses
     ASSERT_EQ(h.model.presentation(), P::expanded(A::skin));
     EXPECT_TRUE(h.model.isPinnedOpen());
 
-    h.model.answerPermission(first, true);
+    h.model.agents().answer(first, true);
     h.advance(1);
     EXPECT_EQ(h.model.presentation(), P::expanded(A::skin)) << "one is still pending";
-    h.model.answerPermission(second, false);
+    h.model.agents().answer(second, false);
     h.advance(0.4);
     EXPECT_EQ(h.model.presentation(), P::expanded(A::skin));
     h.advance(0.1);

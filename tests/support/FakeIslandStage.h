@@ -18,6 +18,7 @@ public:
     {
         return !locked || activity == island::IslandActivity::media;
     }
+    std::optional<FrontmostApp> activeSkinApp() const override { return skinApp; }
 
     void presentTransient(const TransientRequest& request) override
     {
@@ -53,6 +54,7 @@ public:
     bool hovered = false;
     bool pinned = false;
     island::IslandPresentation shown = island::IslandPresentation::compact();
+    std::optional<FrontmostApp> skinApp;
     std::optional<TransientActivity> peek;
     std::vector<TransientRequest> requests;
     std::int64_t bumps = 0;

@@ -203,7 +203,7 @@ std::function<void()> AgentStates::openAgent(AgentStatus status) const
 void AgentStates::openIdlePreview() const
 {
     resetAgents();
-    model.injectAgentPreview(AgentState::idle);
+    model.agents().injectPreview(AgentState::idle);
     model.select(IslandActivity::skin);
 }
 

@@ -126,7 +126,7 @@ void IslandRoom::resetAgents() const
     // A focus timer or an upload left running by an earlier state goes before the agent's chip.
     model.services().focusTimer().pause();
     model.services().cloudShare().setPhase(CloudShareService::Phase::idle());
-    model.restoreAgentPreview();
+    model.agents().restorePreview();
     model.services().frontmostApp().setApp(std::nullopt);
     model.services().agentPermissions().setPending({});
     settings.setAgentPermissionsEnabled(false);

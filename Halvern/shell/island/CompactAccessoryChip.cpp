@@ -53,7 +53,7 @@ std::optional<AccessoryChip> accessoryChip(CompactAccessory accessory, AppModel&
         return AccessoryChip{QStringLiteral("macwindow"), IslandTheme::white(0.85), app->name, IslandTheme::white(0.9)};
     }
     case CompactAccessory::agent: {
-        const auto app = model.backgroundAgentApp();
+        const auto app = model.agents().backgroundApp();
         if (!app) return std::nullopt;
         return AccessoryChip{QStringLiteral("sparkles"), IslandTheme::accent(), app->name, IslandTheme::white(0.9)};
     }

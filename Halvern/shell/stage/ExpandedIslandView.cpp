@@ -156,25 +156,26 @@ void skinTurnedOff(AppModel& model)
     model.refreshCompactAccessory();
 }
 
-// The coding agent's panel: the model's agent and request, answered through the model.
+// The coding agent's panel: the agent and the request the island shows, answered there.
 QWidget* agentPanel(AppModel& model, Scheduler& scheduler)
 {
     AppServices& services = model.services();
+    AgentController& agents = model.agents();
     AgentActions actions{
-        .agent = [&model] { return model.agentForPanel(); },
-        .request = [&model] { return model.shownPermissionRequest(); },
-        .answer = [&model](const AgentPermissionRequest& asked, bool allow) { model.answerPermission(asked, allow); },
+        .agent = [&agents] { return agents.panelAgent(); },
+        .request = [&agents] { return agents.shownRequest(); },
+        .answer = [&agents](const AgentPermissionRequest& asked, bool allow) { agents.answer(asked, allow); },
         .revealFolder = [&model](const QString& folder) { model.revealFiles({QUrl::fromLocalFile(folder)}); },
         .skinTurnedOff = [&model] { skinTurnedOff(model); },
-        .promptGrowth = [&model] { return model.agentPromptGrowth(); },
-        .growForPrompt = [&model](const QString& requestID,
-                                  double growth) { model.setAgentPromptGrowth(requestID, growth); },
+        .promptGrowth = [&agents] { return agents.promptGrowth(); },
+        .growForPrompt = [&agents](const QString& requestID,
+                                   double growth) { agents.setPromptGrowth(requestID, growth); },
     };
     auto* panel = new AgentExpandedView(services.frontmostApp(), services.agentPermissions(), services.claudeUsage(),
                                         model.settings(), scheduler, std::move(actions));
     panel->setReduceMotion(model.reduceMotion());
     QObject::connect(&model, &AppModel::reduceMotionChanged, panel, &AgentExpandedView::setReduceMotion);
-    QObject::connect(&model, &AppModel::permissionSessionChanged, panel, &AgentExpandedView::refresh);
+    QObject::connect(&agents, &AgentController::permissionSessionChanged, panel, &AgentExpandedView::refresh);
     return panel;
 }
 
@@ -182,17 +183,17 @@ QWidget* agentPanel(AppModel& model, Scheduler& scheduler)
 QWidget* skinCard(AppModel& model, Scheduler& scheduler)
 {
     AppServices& services = model.services();
-    auto* card =
-        new SkinExpandedView(SkinSources{services.frontmostApp(), services.browser(), services.desktopPermissions(),
-                                         services.agentPermissions()},
-                             model.settings(), scheduler,
-                             SkinActions{
-                                 .skinApp = [&model] { return model.activeSkinApp(); },
-                                 .panelAgent = [&model] { return model.agentForPanel(); },
-                                 .asksPermission = [&model] { return model.shownPermissionRequest().has_value(); },
-                                 .skinTurnedOff = [&model] { skinTurnedOff(model); },
-                             },
-                             [&model, &scheduler] { return agentPanel(model, scheduler); });
+    AgentController& agents = model.agents();
+    auto* card = new SkinExpandedView(SkinSources{services.frontmostApp(), services.browser(),
+                                                  services.desktopPermissions(), services.agentPermissions()},
+                                      model.settings(), scheduler,
+                                      SkinActions{
+                                          .skinApp = [&model] { return model.activeSkinApp(); },
+                                          .panelAgent = [&agents] { return agents.panelAgent(); },
+                                          .asksPermission = [&agents] { return agents.shownRequest().has_value(); },
+                                          .skinTurnedOff = [&model] { skinTurnedOff(model); },
+                                      },
+                                      [&model, &scheduler] { return agentPanel(model, scheduler); });
     QObject::connect(&model, &AppModel::compactAccessoryChanged, card, &SkinExpandedView::choose);
     return card;
 }

@@ -412,7 +412,7 @@ QWidget* IslandRootView::compactContent(CompactAccessory accessory, QWidget* par
     case CompactAccessory::agent:
         return new CompactAgentIslandView(
             model_.services().frontmostApp(), model_.services().agentPermissions(), model_.settings(),
-            model_.scheduler(), [this] { return model_.backgroundAgentApp(); }, *flanks_, gap, parent);
+            model_.scheduler(), [this] { return model_.agents().backgroundApp(); }, *flanks_, gap, parent);
     case CompactAccessory::skin: {
         // A coding agent in front wears the agents' own chip.
         const auto makeAgentChip = [this](const FrontmostApp& app, const QString& fallback) {

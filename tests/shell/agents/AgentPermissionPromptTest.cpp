@@ -169,8 +169,8 @@ TEST_F(AgentPermissionPrompt, ThePromptShowsTheSessionThatAsks)
     ClaudeCodeLog api(home.path(), "0b9e7c61-3a2d-4f5e-8c1b-2d3e4f5a6b7c", "/home/sam/api");
     api.exchange("Speed up the search", "claude-sonnet-4-5-20250929", 40000, now);
     startApp(true);
-    ASSERT_TRUE(until([&] { return h->model.displayedAgent().has_value(); }));
-    ASSERT_EQ(h->model.displayedAgent()->status->project, QStringLiteral("api"));
+    ASSERT_TRUE(until([&] { return h->model.agents().displayed().has_value(); }));
+    ASSERT_EQ(h->model.agents().displayed()->status->project, QStringLiteral("api"));
 
     h->model.select(A::skin);
     ExpandedIslandView island(h->model, h->scheduler);
@@ -178,10 +178,10 @@ TEST_F(AgentPermissionPrompt, ThePromptShowsTheSessionThatAsks)
     island.show();
     ask("5d2f8a10-1c4e-4b7a-9e3d-6f1a2b3c4d5e", "/home/sam/webapp");
     ASSERT_TRUE(until([&] {
-        const auto agent = h->model.agentForPanel();
-        return h->model.shownPermissionRequest() && agent && agent->status;
+        const auto agent = h->model.agents().panelAgent();
+        return h->model.agents().shownRequest() && agent && agent->status;
     }));
-    const AgentStatus asking = *h->model.agentForPanel()->status;
+    const AgentStatus asking = *h->model.agents().panelAgent()->status;
     EXPECT_EQ(asking.project, QStringLiteral("webapp"));
     EXPECT_EQ(asking.model, QStringLiteral("Opus 4.5"));
     EXPECT_EQ(asking.contextTokens, 150000);
@@ -191,12 +191,12 @@ TEST_F(AgentPermissionPrompt, ThePromptShowsTheSessionThatAsks)
     EXPECT_EQ(panel->projectText(), QStringLiteral("webapp"));
 
     // A request whose session has no log here shows no other session's figures.
-    h->model.answerPermission(*h->model.shownPermissionRequest(), false);
+    h->model.agents().answer(*h->model.agents().shownRequest(), false);
     ASSERT_TRUE(hook.waitForFinished(kWaitMs));
-    QSignalSpy read(&h->model, &AppModel::permissionSessionChanged);
+    QSignalSpy read(&h->model.agents(), &AgentController::permissionSessionChanged);
     ask("7e6d5c4b-0000-4000-8000-000000000000", "/home/sam/elsewhere");
-    ASSERT_TRUE(until([&] { return h->model.shownPermissionRequest() && read.count() >= 2; }));  // asked, answered
-    ASSERT_TRUE(h->model.agentForPanel());
-    EXPECT_EQ(h->model.agentForPanel()->status, std::nullopt);
+    ASSERT_TRUE(until([&] { return h->model.agents().shownRequest() && read.count() >= 2; }));  // asked, answered
+    ASSERT_TRUE(h->model.agents().panelAgent());
+    EXPECT_EQ(h->model.agents().panelAgent()->status, std::nullopt);
     EXPECT_EQ(panel->projectText(), QStringLiteral("elsewhere"));
 }

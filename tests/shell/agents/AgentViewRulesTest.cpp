@@ -711,7 +711,7 @@ TEST(AgentChip, TheFigureGivesWayToThePrompt)
     ModelFlanks flanks(h.model);
     CompactAgentIslandView chip(
         h.model.services().frontmostApp(), h.model.services().agentPermissions(), h.settings, h.scheduler,
-        [&h] { return h.model.backgroundAgentApp(); }, flanks, 200);
+        [&h] { return h.model.agents().backgroundApp(); }, flanks, 200);
     ASSERT_TRUE(chip.metric());
     EXPECT_EQ(chip.metric()->text(), QStringLiteral("1.2k"));
     h.model.services().agentPermissions().setPending({{"1", {}, {}, "Bash", {}, {}}});
@@ -733,7 +733,7 @@ TEST(AgentChip, ACountKeepsTheChipsWidth)
     ModelFlanks flanks(h.model);
     CompactAgentIslandView chip(
         h.model.services().frontmostApp(), h.model.services().agentPermissions(), h.settings, h.scheduler,
-        [&h] { return h.model.backgroundAgentApp(); }, flanks, 200);
+        [&h] { return h.model.agents().backgroundApp(); }, flanks, 200);
     ASSERT_TRUE(chip.metric());
     ASSERT_EQ(chip.metric()->text(), QStringLiteral("80"));
     const int width = chip.metric()->sizeHint().width();
@@ -826,5 +826,5 @@ TEST(AgentPanel, TheOpenCardShowsWhatARequestReadsSendsAndAsks)
     }
     // Answered, the card gives its room back.
     service.setPending({});
-    EXPECT_EQ(h.model.agentPromptGrowth(), 0);
+    EXPECT_EQ(h.model.agents().promptGrowth(), 0);
 }

@@ -50,8 +50,8 @@ std::unique_ptr<SkinExpandedView> skinCard(AppModelHarness& h)
         h.settings, h.scheduler,
         SkinActions{
             .skinApp = [&h] { return h.model.activeSkinApp(); },
-            .panelAgent = [&h] { return h.model.agentForPanel(); },
-            .asksPermission = [&h] { return h.model.shownPermissionRequest().has_value(); },
+            .panelAgent = [&h] { return h.model.agents().panelAgent(); },
+            .asksPermission = [&h] { return h.model.agents().shownRequest().has_value(); },
             .skinTurnedOff = [] {},
         },
         [] { return new QWidget; });
