@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Lists the project's own C++ sources, tracked by git, one per line: what tools/format.sh
-# formats and tools/check-format.sh checks.
+# Lists the project's own C++ sources, tracked by git or new and not ignored, one per line: what
+# tools/format.sh formats and tools/check-format.sh checks (a new file before it is committed too).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-git ls-files -- '*.cpp' '*.h' | grep -E '^(Halvern|platform|island-logic|tests|fuzz|bench|tools)/'
+git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' | grep -E '^(Halvern|platform|island-logic|tests|fuzz|bench|tools)/'
