@@ -30,6 +30,8 @@ MadeUpDesktop::MadeUpDesktop(ScreenshotSandbox& sandbox)
     platform.batteryReader = &batteryReader;
     nearby.setDevices({{"pixel_7", "Pixel 7"}});
     platform.services.nearbyDevices = &nearby;
+    platform.services.modifierKeys = &chordKeys;
+    platform.services.hotKeyGrab = &hotKeys;
 }
 
 }  // namespace screenshots

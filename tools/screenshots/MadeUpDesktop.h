@@ -3,6 +3,8 @@
 #include "platform/fakes/FakeAccessibleApps.h"
 #include "platform/fakes/FakeActiveWindow.h"
 #include "platform/fakes/FakeDesktopPermissions.h"
+#include "platform/fakes/FakeHotKeyGrab.h"
+#include "platform/fakes/FakeModifierKeySource.h"
 #include "platform/fakes/FakeNearbyDevices.h"
 #include "platform/fakes/FakeWindowCapturer.h"
 #include "sensing/BluetoothBatteryReader.h"
@@ -26,7 +28,8 @@ public:
 // favicon service; browsers read through their accessibility tree, pictured while in front (a
 // plain fill stands for the page), and browser control granted for the state that says to
 // restart. Earbuds that report their charge at once, and a phone in reach, so the ways to send
-// a file to it are shown.
+// a file to it are shown. The tray's chord and the dictation key are heard from every window, as
+// in an X11 session, so their hints show.
 struct MadeUpDesktop {
     explicit MadeUpDesktop(ScreenshotSandbox& sandbox);
 
@@ -38,6 +41,8 @@ struct MadeUpDesktop {
     FakeDesktopPermissions permissions;
     SampleBatteryReader batteryReader;
     FakeNearbyDevices nearby;
+    FakeModifierKeySource chordKeys;
+    FakeHotKeyGrab hotKeys;
 };
 
 }  // namespace screenshots
