@@ -2,6 +2,7 @@
 
 #include "platform/AccessibleApps.h"
 #include "platform/DesktopEntries.h"
+#include "platform/LoadedLibrary.h"
 #include "platform/LocalFile.h"
 #include "skins/BrowserKeys.h"
 
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibrary>
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QProcess>
 #include <QFileInfo>
@@ -31,6 +34,8 @@
 #include <streambuf>
 #include <utility>
 #include <vector>
+
+Q_LOGGING_CATEGORY(lcBookmarks, "com.ardwent.halvern.bookmarks")
 
 namespace {
 
@@ -156,19 +161,62 @@ bool isProfilePath(const QString& path)
     return std::none_of(steps.cbegin(), steps.cend(), [](const QString& step) { return step == QLatin1String(".."); });
 }
 
-struct SqliteClose {
-    void operator()(sqlite3* connection) const { sqlite3_close(connection); }
-};
-struct SqliteFinalize {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Database = std::unique_ptr<sqlite3, SqliteClose>;
-using Statement = std::unique_ptr<sqlite3_stmt, SqliteFinalize>;
+// SQLite, loaded with the first places database read rather than with the app: only Firefox's
+// bookmarks need it, read off the GUI thread when the island opens on Firefox. Loaded once, by the
+// first reading, and kept.
+class SqliteLibrary {
+public:
+    static const SqliteLibrary& instance()
+    {
+        static const SqliteLibrary library;
+        return library;
+    }
 
-QString columnText(sqlite3_stmt* statement, int column, qsizetype most)
+    bool isLoaded() const { return loaded_; }
+
+    decltype(&sqlite3_open_v2) open = nullptr;
+    decltype(&sqlite3_close) close = nullptr;
+    decltype(&sqlite3_busy_timeout) busyTimeout = nullptr;
+    decltype(&sqlite3_progress_handler) progressHandler = nullptr;
+    decltype(&sqlite3_prepare_v2) prepare = nullptr;
+    decltype(&sqlite3_finalize) finalize = nullptr;
+    decltype(&sqlite3_reset) reset = nullptr;
+    decltype(&sqlite3_bind_int64) bindInt64 = nullptr;
+    decltype(&sqlite3_step) step = nullptr;
+    decltype(&sqlite3_column_int) columnInt = nullptr;
+    decltype(&sqlite3_column_int64) columnInt64 = nullptr;
+    decltype(&sqlite3_column_text) columnText = nullptr;
+    decltype(&sqlite3_column_bytes) columnBytes = nullptr;
+
+private:
+    SqliteLibrary()
+    {
+        QLibrary sqlite(QStringLiteral("sqlite3"), 0);
+        if (!sqlite.load()) {
+            qCWarning(lcBookmarks) << "SQLite cannot be loaded, so Firefox's bookmarks are not read:"
+                                   << sqlite.errorString();
+            return;
+        }
+        const auto take = [&sqlite](auto& function, const char* name) { return resolveInto(sqlite, function, name); };
+        loaded_ = take(open, "sqlite3_open_v2") && take(close, "sqlite3_close") &&
+                  take(busyTimeout, "sqlite3_busy_timeout") && take(progressHandler, "sqlite3_progress_handler") &&
+                  take(prepare, "sqlite3_prepare_v2") && take(finalize, "sqlite3_finalize") &&
+                  take(reset, "sqlite3_reset") && take(bindInt64, "sqlite3_bind_int64") && take(step, "sqlite3_step") &&
+                  take(columnInt, "sqlite3_column_int") && take(columnInt64, "sqlite3_column_int64") &&
+                  take(columnText, "sqlite3_column_text") && take(columnBytes, "sqlite3_column_bytes");
+        if (!loaded_) qCWarning(lcBookmarks) << "SQLite lacks a function reading Firefox's bookmarks needs";
+    }
+
+    bool loaded_ = false;
+};
+
+using Database = std::unique_ptr<sqlite3, decltype(&sqlite3_close)>;
+using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
+
+QString columnText(const SqliteLibrary& sqlite, sqlite3_stmt* statement, int column, qsizetype most)
 {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    const int bytes = sqlite3_column_bytes(statement, column);
+    const auto* text = reinterpret_cast<const char*>(sqlite.columnText(statement, column));
+    const int bytes = sqlite.columnBytes(statement, column);
     if (!text || bytes <= 0) return {};
     // Four bytes at most a character: no more is taken in than the longest text kept needs.
     return QString::fromUtf8(text, std::min<qsizetype>(bytes, most * 4 + 4));
@@ -573,14 +621,16 @@ QList<Bookmark> BrowserBookmarks::readFirefoxPlaces(const QString& path)
 QList<Bookmark> BrowserBookmarks::readFirefoxPlaces(const QString& path, ReadLimits& limits)
 {
     QList<Bookmark> out;
+    const SqliteLibrary& sqlite = SqliteLibrary::instance();
+    if (!sqlite.isLoaded()) return out;
     sqlite3* raw = nullptr;
-    const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    const Database database(raw);
+    const int opened = sqlite.open(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const Database database(raw, sqlite.close);
     if (opened != SQLITE_OK) return out;
-    sqlite3_busy_timeout(database.get(), 200);
+    sqlite.busyTimeout(database.get(), 200);
     // A crafted database (a view that never ends, a table of millions of rows) is interrupted
     // once the reading has run its time or its instructions.
-    sqlite3_progress_handler(
+    sqlite.progressHandler(
         database.get(), 1000,
         [](void* data) {
             auto* reading = static_cast<ReadLimits*>(data);
@@ -594,28 +644,29 @@ QList<Bookmark> BrowserBookmarks::readFirefoxPlaces(const QString& path, ReadLim
         "LEFT JOIN moz_places p ON p.id = b.fk WHERE b.parent = ?1 "
         "ORDER BY b.position LIMIT 1000";
     sqlite3_stmt* rawStatement = nullptr;
-    if (sqlite3_prepare_v2(database.get(), query, -1, &rawStatement, nullptr) != SQLITE_OK) return out;
-    const Statement children(rawStatement);
+    if (sqlite.prepare(database.get(), query, -1, &rawStatement, nullptr) != SQLITE_OK) return out;
+    const Statement children(rawStatement, sqlite.finalize);
     sqlite3_stmt* rawRoot = nullptr;
-    if (sqlite3_prepare_v2(database.get(), "SELECT id FROM moz_bookmarks WHERE guid = 'toolbar_____' AND type = 2", -1,
-                           &rawRoot, nullptr) != SQLITE_OK)
+    if (sqlite.prepare(database.get(), "SELECT id FROM moz_bookmarks WHERE guid = 'toolbar_____' AND type = 2", -1,
+                       &rawRoot, nullptr) != SQLITE_OK)
         return out;
-    const Statement root(rawRoot);
-    if (sqlite3_step(root.get()) != SQLITE_ROW) return out;
+    const Statement root(rawRoot, sqlite.finalize);
+    if (sqlite.step(root.get()) != SQLITE_ROW) return out;
 
     struct Entry {
         qint64 id;
         int type;
         QString title, guid, url;
     };
-    const auto entriesOf = [&children](qint64 folder) {
+    const auto entriesOf = [&sqlite, &children](qint64 folder) {
         std::vector<Entry> entries;
-        sqlite3_reset(children.get());
-        sqlite3_bind_int64(children.get(), 1, folder);
-        while (sqlite3_step(children.get()) == SQLITE_ROW) {
-            entries.push_back({sqlite3_column_int64(children.get(), 0), sqlite3_column_int(children.get(), 1),
-                               columnText(children.get(), 2, kMostTitleLength), columnText(children.get(), 3, 64),
-                               columnText(children.get(), 4, kMostAddressLength)});
+        sqlite.reset(children.get());
+        sqlite.bindInt64(children.get(), 1, folder);
+        while (sqlite.step(children.get()) == SQLITE_ROW) {
+            entries.push_back({sqlite.columnInt64(children.get(), 0), sqlite.columnInt(children.get(), 1),
+                               columnText(sqlite, children.get(), 2, kMostTitleLength),
+                               columnText(sqlite, children.get(), 3, 64),
+                               columnText(sqlite, children.get(), 4, kMostAddressLength)});
         }
         return entries;
     };
@@ -625,7 +676,7 @@ QList<Bookmark> BrowserBookmarks::readFirefoxPlaces(const QString& path, ReadLim
         std::vector<Entry> entries;
         size_t next = 0;
     };
-    std::vector<Level> stack{{entriesOf(sqlite3_column_int64(root.get(), 0)), 0}};
+    std::vector<Level> stack{{entriesOf(sqlite.columnInt64(root.get(), 0)), 0}};
     QList<qint64> entered;
     while (!stack.empty() && out.size() < kMostEntries && !limits.spent()) {
         Level& level = stack.back();
