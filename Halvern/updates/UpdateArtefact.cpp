@@ -59,6 +59,74 @@ private:
     bool loaded_ = false;
 };
 
+// libarchive's reading and disk-writing functions, loaded with the first update unpacked rather
+// than with the app: it and the compression, XML and crypto libraries it brings would cost every
+// launch their loading and memory for what runs once per update. Loaded once, by whichever
+// thread unpacks first, and kept.
+class ArchiveLibrary {
+public:
+    static const ArchiveLibrary& instance()
+    {
+        static const ArchiveLibrary library;
+        return library;
+    }
+
+    bool isLoaded() const { return loaded_; }
+
+    decltype(&archive_read_new) readNew = nullptr;
+    decltype(&archive_read_free) readFree = nullptr;
+    decltype(&archive_read_support_filter_gzip) readSupportGzip = nullptr;
+    decltype(&archive_read_support_format_tar) readSupportTar = nullptr;
+    decltype(&archive_read_open_filename) readOpenFilename = nullptr;
+    decltype(&archive_read_next_header) readNextHeader = nullptr;
+    decltype(&archive_read_data_block) readDataBlock = nullptr;
+    decltype(&archive_write_disk_new) writeDiskNew = nullptr;
+    decltype(&archive_write_disk_set_options) writeDiskSetOptions = nullptr;
+    decltype(&archive_write_header) writeHeader = nullptr;
+    decltype(&archive_write_data_block) writeDataBlock = nullptr;
+    decltype(&archive_write_finish_entry) writeFinishEntry = nullptr;
+    decltype(&archive_write_close) writeClose = nullptr;
+    decltype(&archive_write_free) writeFree = nullptr;
+    decltype(&archive_entry_pathname) entryPathname = nullptr;
+    decltype(&archive_entry_filetype) entryFiletype = nullptr;
+    decltype(&archive_entry_symlink) entrySymlink = nullptr;
+    decltype(&archive_entry_hardlink) entryHardlink = nullptr;
+    decltype(&archive_entry_perm) entryPerm = nullptr;
+    decltype(&archive_entry_mode) entryMode = nullptr;
+    decltype(&archive_entry_size_is_set) entrySizeIsSet = nullptr;
+    decltype(&archive_entry_size) entrySize = nullptr;
+    decltype(&archive_entry_set_pathname) entrySetPathname = nullptr;
+    decltype(&archive_entry_set_perm) entrySetPerm = nullptr;
+
+private:
+    ArchiveLibrary()
+    {
+        QLibrary archive(QStringLiteral("archive"), 13);
+        if (!archive.load()) {
+            qCWarning(lcUpdateArtefact) << "libarchive cannot be loaded:" << archive.errorString();
+            return;
+        }
+        const auto take = [&archive](auto& function, const char* name) { return resolveInto(archive, function, name); };
+        loaded_ =
+            take(readNew, "archive_read_new") && take(readFree, "archive_read_free") &&
+            take(readSupportGzip, "archive_read_support_filter_gzip") &&
+            take(readSupportTar, "archive_read_support_format_tar") &&
+            take(readOpenFilename, "archive_read_open_filename") && take(readNextHeader, "archive_read_next_header") &&
+            take(readDataBlock, "archive_read_data_block") && take(writeDiskNew, "archive_write_disk_new") &&
+            take(writeDiskSetOptions, "archive_write_disk_set_options") && take(writeHeader, "archive_write_header") &&
+            take(writeDataBlock, "archive_write_data_block") && take(writeFinishEntry, "archive_write_finish_entry") &&
+            take(writeClose, "archive_write_close") && take(writeFree, "archive_write_free") &&
+            take(entryPathname, "archive_entry_pathname") && take(entryFiletype, "archive_entry_filetype") &&
+            take(entrySymlink, "archive_entry_symlink") && take(entryHardlink, "archive_entry_hardlink") &&
+            take(entryPerm, "archive_entry_perm") && take(entryMode, "archive_entry_mode") &&
+            take(entrySizeIsSet, "archive_entry_size_is_set") && take(entrySize, "archive_entry_size") &&
+            take(entrySetPathname, "archive_entry_set_pathname") && take(entrySetPerm, "archive_entry_set_perm");
+        if (!loaded_) qCWarning(lcUpdateArtefact) << "libarchive lacks a function unpacking an update needs";
+    }
+
+    bool loaded_ = false;
+};
+
 }  // namespace
 
 namespace UpdateArtefact {
@@ -160,23 +228,23 @@ namespace {
 
 using ArchivePtr = std::unique_ptr<struct archive, int (*)(struct archive*)>;
 
-Entry entryOf(struct archive_entry* header)
+Entry entryOf(const ArchiveLibrary& libarchive, struct archive_entry* header)
 {
     Entry entry;
-    const char* path = archive_entry_pathname(header);
+    const char* path = libarchive.entryPathname(header);
     entry.path = path ? QString::fromUtf8(path) : QString();
-    switch (archive_entry_filetype(header)) {
+    switch (libarchive.entryFiletype(header)) {
     case AE_IFREG: entry.kind = Entry::Kind::file; break;
     case AE_IFDIR: entry.kind = Entry::Kind::directory; break;
     case AE_IFLNK: entry.kind = Entry::Kind::symlink; break;
     default: entry.kind = Entry::Kind::other; break;
     }
-    const char* target = archive_entry_symlink(header);
+    const char* target = libarchive.entrySymlink(header);
     entry.linkTarget = target ? QString::fromUtf8(target) : QString();
-    entry.isHardLink = archive_entry_hardlink(header) != nullptr;
-    entry.mode = static_cast<std::uint32_t>(archive_entry_perm(header)) |
-                 static_cast<std::uint32_t>(archive_entry_mode(header) & (S_ISUID | S_ISGID));
-    entry.size = archive_entry_size_is_set(header) ? archive_entry_size(header) : 0;
+    entry.isHardLink = libarchive.entryHardlink(header) != nullptr;
+    entry.mode = static_cast<std::uint32_t>(libarchive.entryPerm(header)) |
+                 static_cast<std::uint32_t>(libarchive.entryMode(header) & (S_ISUID | S_ISGID));
+    entry.size = libarchive.entrySizeIsSet(header) ? libarchive.entrySize(header) : 0;
     return entry;
 }
 
@@ -184,18 +252,20 @@ Entry entryOf(struct archive_entry* header)
 
 std::optional<QString> unpack(const QString& archivePath, const QString& into, const UnpackLimits& limits)
 {
-    ArchivePtr reader(archive_read_new(), &archive_read_free);
-    ArchivePtr writer(archive_write_disk_new(), &archive_write_free);
+    const ArchiveLibrary& libarchive = ArchiveLibrary::instance();
+    if (!libarchive.isLoaded()) return std::nullopt;
+    ArchivePtr reader(libarchive.readNew(), libarchive.readFree);
+    ArchivePtr writer(libarchive.writeDiskNew(), libarchive.writeFree);
     if (!reader || !writer) return std::nullopt;
-    archive_read_support_filter_gzip(reader.get());
-    archive_read_support_format_tar(reader.get());
+    libarchive.readSupportGzip(reader.get());
+    libarchive.readSupportTar(reader.get());
     // The checks below come first; the writer's own guards stand behind them. No owners, no
     // set-uid bits, nothing written through a symlink or over something already unpacked. Each
     // checked path is made absolute under `into` here, so the writer never uses the working
     // folder (which is the whole process's).
-    archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
+    libarchive.writeDiskSetOptions(writer.get(), ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
                                                      ARCHIVE_EXTRACT_NO_OVERWRITE | ARCHIVE_EXTRACT_TIME);
-    if (archive_read_open_filename(reader.get(), QFile::encodeName(archivePath).constData(), 64 * 1024) != ARCHIVE_OK)
+    if (libarchive.readOpenFilename(reader.get(), QFile::encodeName(archivePath).constData(), 64 * 1024) != ARCHIVE_OK)
         return std::nullopt;
 
     const QString canonicalInto = QFileInfo(into).canonicalFilePath();
@@ -206,33 +276,33 @@ std::optional<QString> unpack(const QString& archivePath, const QString& into, c
     int count = 0;
     struct archive_entry* header = nullptr;
     while (true) {
-        const int status = archive_read_next_header(reader.get(), &header);
+        const int status = libarchive.readNextHeader(reader.get(), &header);
         if (status == ARCHIVE_EOF) break;
         if (status != ARCHIVE_OK) return std::nullopt;
         if (++count > limits.entries) return std::nullopt;
-        const Entry entry = entryOf(header);
+        const Entry entry = entryOf(libarchive, header);
         const auto path = checkedEntryPath(entry, topFolder);
         if (!path) return std::nullopt;
         if (entry.size > limits.totalBytes - written) return std::nullopt;
         const QByteArray target = base + path->toUtf8();
-        archive_entry_set_pathname(header, target.constData());
-        archive_entry_set_perm(header, entry.mode & 0777);
-        if (archive_write_header(writer.get(), header) != ARCHIVE_OK) return std::nullopt;
+        libarchive.entrySetPathname(header, target.constData());
+        libarchive.entrySetPerm(header, entry.mode & 0777);
+        if (libarchive.writeHeader(writer.get(), header) != ARCHIVE_OK) return std::nullopt;
         if (entry.kind == Entry::Kind::file) {
             const void* block = nullptr;
             size_t size = 0;
             la_int64_t offset = 0;
             int read = ARCHIVE_OK;
-            while ((read = archive_read_data_block(reader.get(), &block, &size, &offset)) == ARCHIVE_OK) {
+            while ((read = libarchive.readDataBlock(reader.get(), &block, &size, &offset)) == ARCHIVE_OK) {
                 written += static_cast<std::int64_t>(size);
                 if (written > limits.totalBytes) return std::nullopt;
-                if (archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK) return std::nullopt;
+                if (libarchive.writeDataBlock(writer.get(), block, size, offset) != ARCHIVE_OK) return std::nullopt;
             }
             if (read != ARCHIVE_EOF) return std::nullopt;
         }
-        if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK) return std::nullopt;
+        if (libarchive.writeFinishEntry(writer.get()) != ARCHIVE_OK) return std::nullopt;
     }
-    if (archive_write_close(writer.get()) != ARCHIVE_OK) return std::nullopt;
+    if (libarchive.writeClose(writer.get()) != ARCHIVE_OK) return std::nullopt;
     if (topFolder.isEmpty()) return std::nullopt;
     return topFolder;
 }
