@@ -2,11 +2,52 @@
 
 #include "shell/kit/IslandTheme.h"
 
+#include "platform/LoadedLibrary.h"
+
+#include <QLibrary>
+#include <QLoggingCategory>
 #include <QPainter>
 
 #include <qrencode.h>
 
 #include <memory>
+
+Q_LOGGING_CATEGORY(lcQRCode, "com.ardwent.halvern.qrcode")
+
+namespace {
+
+// libqrencode, loaded with the first share link shown as a code rather than with the app. Loaded
+// once and kept.
+class QREncodeLibrary {
+public:
+    static const QREncodeLibrary& instance()
+    {
+        static const QREncodeLibrary library;
+        return library;
+    }
+
+    bool isLoaded() const { return loaded_; }
+
+    decltype(&QRcode_encodeData) encodeData = nullptr;
+    decltype(&QRcode_free) freeCode = nullptr;
+
+private:
+    QREncodeLibrary()
+    {
+        QLibrary qrencode(QStringLiteral("qrencode"), 4);
+        if (!qrencode.load()) {
+            qCWarning(lcQRCode) << "libqrencode cannot be loaded:" << qrencode.errorString();
+            return;
+        }
+        loaded_ =
+            resolveInto(qrencode, encodeData, "QRcode_encodeData") && resolveInto(qrencode, freeCode, "QRcode_free");
+        if (!loaded_) qCWarning(lcQRCode) << "libqrencode lacks a function the share link's code needs";
+    }
+
+    bool loaded_ = false;
+};
+
+}  // namespace
 
 QRCodeImage::QRCodeImage(double size, std::optional<QImage> image, QWidget* parent)
     : QWidget(parent)
@@ -28,11 +69,13 @@ std::optional<QRMatrix> QRCodeImage::encode(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
     if (bytes.isEmpty()) return std::nullopt;
+    const QREncodeLibrary& qrencode = QREncodeLibrary::instance();
+    if (!qrencode.isLoaded()) return std::nullopt;
     // Encoded as bytes, so the text may hold anything, NUL included.
     const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()), 0,
-                          QR_ECLEVEL_M),
-        &QRcode_free);
+        qrencode.encodeData(int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()), 0,
+                            QR_ECLEVEL_M),
+        qrencode.freeCode);
     if (!code) return std::nullopt;
     QRMatrix matrix{code->version, code->width, {}};
     matrix.dark.resize(std::size_t(code->width) * std::size_t(code->width));

@@ -28,7 +28,8 @@ public:
     static constexpr int quietZoneModules = 1;
 
     // The text's UTF-8 bytes as a QR code with medium error correction, in the smallest
-    // version that holds them; nothing for an empty text or one too long for any version.
+    // version that holds them; nothing for an empty text, one too long for any version, or
+    // where the encoding library cannot be loaded.
     static std::optional<QRMatrix> encode(const QString& text);
     // The code as white modules on a transparent ground, 8 pixels a module, with a narrow
     // transparent border.
