@@ -1,6 +1,11 @@
 #include "platform/SecretStore.h"
 #include "platform/linux/LibSecretStore.h"
 
+#include "platform/LoadedLibrary.h"
+
+#include <QLibrary>
+#include <QLoggingCategory>
+
 // GLib's headers use `signals` as a field name, which Qt defines as a keyword.
 #pragma push_macro("signals")
 #undef signals
@@ -9,7 +14,49 @@
 
 #include <memory>
 
+Q_LOGGING_CATEGORY(lcSecrets, "com.ardwent.halvern.secrets")
+
 namespace {
+
+// libsecret's password calls, loaded with the first secret read or written rather than with the
+// app (it brings its own crypto libraries, and no secret is needed to start). Loaded once, by
+// whichever thread asks first, and kept: the object types it registers with GLib can't be taken
+// back.
+class SecretLibrary {
+public:
+    static const SecretLibrary& instance()
+    {
+        static const SecretLibrary library;
+        return library;
+    }
+
+    bool isLoaded() const { return loaded_; }
+
+    decltype(&secret_password_lookup_sync) lookup = nullptr;
+    decltype(&secret_password_store_sync) store = nullptr;
+    decltype(&secret_password_clear_sync) clear = nullptr;
+    decltype(&secret_password_free) freePassword = nullptr;
+    decltype(&secret_service_disconnect) disconnect = nullptr;
+
+private:
+    SecretLibrary()
+    {
+        QLibrary secret(QStringLiteral("secret-1"), 0);
+        if (!secret.load()) {
+            qCWarning(lcSecrets) << "libsecret cannot be loaded:" << secret.errorString();
+            return;
+        }
+        const auto take = [&secret](auto& function, const char* name) { return resolveInto(secret, function, name); };
+        loaded_ = take(lookup, "secret_password_lookup_sync") && take(store, "secret_password_store_sync") &&
+                  take(clear, "secret_password_clear_sync") && take(freePassword, "secret_password_free") &&
+                  take(disconnect, "secret_service_disconnect");
+        if (!loaded_) qCWarning(lcSecrets) << "libsecret lacks a function the secret store needs";
+    }
+
+    bool loaded_ = false;
+};
+
+QString unloadedMessage() { return QStringLiteral("The secret service's library could not be loaded."); }
 
 // Items of this app carry two attributes, the service and the account, and nothing else.
 const SecretSchema* schema()
@@ -50,25 +97,29 @@ std::unique_ptr<SecretStore> SecretStore::create() { return std::make_unique<Lib
 
 SecretLookup LibSecretStore::read(const QString& service, const QString& account)
 {
+    const SecretLibrary& libsecret = SecretLibrary::instance();
+    if (!libsecret.isLoaded()) return SecretLookup::failed(unloadedMessage());
     GError* rawError = nullptr;
-    gchar* password = secret_password_lookup_sync(schema(), nullptr, &rawError, "service", service.toUtf8().constData(),
-                                                  "account", account.toUtf8().constData(), nullptr);
+    gchar* password = libsecret.lookup(schema(), nullptr, &rawError, "service", service.toUtf8().constData(), "account",
+                                       account.toUtf8().constData(), nullptr);
     const ErrorPointer error(rawError);
     if (error) return SecretLookup::failed(messageOf(error.get(), ""));
     if (!password) return SecretLookup::missing();
     SecretLookup found = SecretLookup::found(QString::fromUtf8(password));
-    secret_password_free(password);  // wipes the copy before freeing it
+    libsecret.freePassword(password);  // wipes the copy before freeing it
     return found;
 }
 
 std::optional<QString> LibSecretStore::write(const QString& service, const QString& account, const QString& value)
 {
+    const SecretLibrary& libsecret = SecretLibrary::instance();
+    if (!libsecret.isLoaded()) return unloadedMessage();
     const QByteArray label = QStringLiteral("%1 (%2)").arg(service, account).toUtf8();
     QByteArray secret = value.toUtf8();
     GError* rawError = nullptr;
-    const gboolean stored = secret_password_store_sync(
-        schema(), SECRET_COLLECTION_DEFAULT, label.constData(), secret.constData(), nullptr, &rawError, "service",
-        service.toUtf8().constData(), "account", account.toUtf8().constData(), nullptr);
+    const gboolean stored =
+        libsecret.store(schema(), SECRET_COLLECTION_DEFAULT, label.constData(), secret.constData(), nullptr, &rawError,
+                        "service", service.toUtf8().constData(), "account", account.toUtf8().constData(), nullptr);
     secret.fill('\0');
     const ErrorPointer error(rawError);
     if (error || !stored) return messageOf(error.get(), "The secret service did not store the secret.");
@@ -77,13 +128,19 @@ std::optional<QString> LibSecretStore::write(const QString& service, const QStri
 
 std::optional<QString> LibSecretStore::remove(const QString& service, const QString& account)
 {
+    const SecretLibrary& libsecret = SecretLibrary::instance();
+    if (!libsecret.isLoaded()) return unloadedMessage();
     GError* rawError = nullptr;
     // Returns false without an error when there was nothing to remove.
-    secret_password_clear_sync(schema(), nullptr, &rawError, "service", service.toUtf8().constData(), "account",
-                               account.toUtf8().constData(), nullptr);
+    libsecret.clear(schema(), nullptr, &rawError, "service", service.toUtf8().constData(), "account",
+                    account.toUtf8().constData(), nullptr);
     const ErrorPointer error(rawError);
     if (error) return messageOf(error.get(), "");
     return std::nullopt;
 }
 
-void LibSecretStore::disconnect() { secret_service_disconnect(); }
+void LibSecretStore::disconnect()
+{
+    const SecretLibrary& libsecret = SecretLibrary::instance();
+    if (libsecret.isLoaded()) libsecret.disconnect();
+}
