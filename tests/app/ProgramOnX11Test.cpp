@@ -233,8 +233,10 @@ TEST(ProgramOnX11, StartsWithoutCompilingARegularExpression)
 // Beside the desktop's calendar server, whose Personal calendar holds a meeting ten minutes
 // ahead, the program reads the meeting through the server and rests without the server's client
 // libraries, the mail library under them or libical: the server is spoken to over the bus, and
-// the events' repeats are expanded by the calendar reader.
-TEST(ProgramOnEds, RestsBesideAMeetingNearWithoutTheCalendarServersLibraries)
+// the events' repeats are expanded by the calendar reader. Nor does it rest with the libraries
+// of what runs only on demand: the browsers' places databases (SQLite), an update's unpacking,
+// the share link's QR code and the secret store.
+TEST(ProgramOnEds, RestsBesideAMeetingNearWithoutTheLibrariesItLoadsOnDemand)
 {
     PrivateXServer server;
     if (!server.isRunning()) GTEST_SKIP() << "no private X server: " << server.error().toStdString();
@@ -271,7 +273,8 @@ TEST(ProgramOnEds, RestsBesideAMeetingNearWithoutTheCalendarServersLibraries)
         },
         30'000))
         << "the meeting was read through the server: " << said.constData();
-    for (const char* library : {"libecal-2.0.so", "libedataserver-1.2.so", "libical.so", "libcamel-1.2.so"})
+    for (const char* library : {"libecal-2.0.so", "libedataserver-1.2.so", "libical.so", "libcamel-1.2.so",
+                                "libsqlite3.so", "libarchive.so", "libqrencode.so", "libsecret-1.so"})
         EXPECT_FALSE(maps(pid, library)) << library;
 
     program.terminate();
