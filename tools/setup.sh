@@ -10,7 +10,7 @@ packages=(
   libxcb1-dev libxcb-shape0-dev libxcb-keysyms1-dev libxcb-present-dev
   libpulse-dev libudev-dev qt6-multimedia-dev qt6-svg-dev libfreetype-dev
   libxcb-xinput-dev libxcb-xfixes0-dev libxcb-xtest0-dev libxcb-xkb-dev libxkbcommon-dev
-  libglib2.0-dev libglib2.0-bin gsettings-desktop-schemas
+  libglib2.0-dev libglib2.0-bin gsettings-desktop-schemas libdbus-1-dev
   fonts-inter sox pulseaudio pulseaudio-utils python3-dbusmock ffmpegthumbnailer libnotify-bin
   fonts-materialdesignicons-webfont
   libgtest-dev libgmock-dev libbenchmark-dev

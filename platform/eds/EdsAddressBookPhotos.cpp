@@ -2,6 +2,7 @@
 
 #include "platform/eds/GLibMainLoop.h"
 #include "platform/eds/SourceRegistryLibrary.h"
+#include "platform/GioLibrary.h"
 #include "platform/NotificationImage.h"
 #include "platform/LoadedLibrary.h"
 
@@ -75,6 +76,9 @@ private:
     bool loaded_ = false;
 };
 
+// Drops a reference to an object of the libraries, which are loaded by then.
+void unref(gpointer object) { GioLibrary::get()->object_unref(object); }
+
 // The photo of the first of `contacts` that has one: inlined picture data, or a local file.
 // Null when none has one, or that photo is no readable picture (later contacts are not tried).
 QImage firstPhoto(GSList* contacts)
@@ -133,17 +137,18 @@ private:
     enum class Registry { none, opening, open, failed };
     Registry registryState_ = Registry::none;
     ESourceRegistry* registry_ = nullptr;
-    GCancellable* cancellable_ = g_cancellable_new();
+    GCancellable* cancellable_ = nullptr;   // made with the registry, once the libraries are loaded
     QHash<QString, EBookClient*> clients_;  // the books opened, by source uid
     QStringList waiting_;                   // names asked for while the registry opens
 };
 
 EdsAddressBookPhotos::~EdsAddressBookPhotos()
 {
-    g_cancellable_cancel(cancellable_);
-    g_object_unref(cancellable_);
-    for (EBookClient* client : std::as_const(clients_)) g_object_unref(client);
-    if (registry_) g_object_unref(registry_);
+    if (!cancellable_) return;
+    GioLibrary::get()->cancellable_cancel(cancellable_);
+    unref(cancellable_);
+    for (EBookClient* client : std::as_const(clients_)) unref(client);
+    if (registry_) unref(registry_);
 }
 
 void EdsAddressBookPhotos::finish(const QString& name, const QImage& photo)
@@ -167,10 +172,12 @@ void EdsAddressBookPhotos::lookUp(const QString& name)
         registryState_ = Registry::failed;
         return finish(name, {});
     }
-    if (!AddressBookLibrary::instance().isLoaded() || !SourceRegistryLibrary::instance().isLoaded()) {
+    if (!AddressBookLibrary::instance().isLoaded() || !SourceRegistryLibrary::instance().isLoaded() ||
+        !GioLibrary::get()) {
         registryState_ = Registry::failed;
         return finish(name, {});
     }
+    cancellable_ = GioLibrary::get()->cancellable_new();
     registryState_ = Registry::opening;
     waiting_.append(name);
     SourceRegistryLibrary::instance().e_source_registry_new(cancellable_, registryReady, new Call{this, nullptr, 0});
@@ -183,7 +190,7 @@ void EdsAddressBookPhotos::registryReady(GObject*, GAsyncResult* result, gpointe
     ESourceRegistry* registry = SourceRegistryLibrary::instance().e_source_registry_new_finish(result, &error);
     EdsAddressBookPhotos* self = call->self;
     if (!self) {
-        if (registry) g_object_unref(registry);
+        if (registry) unref(registry);
         g_clear_error(&error);
         return;
     }
@@ -212,7 +219,7 @@ void EdsAddressBookPhotos::start(const QString& name)
                                                    new Call{this, lookup, book});
         }
     }
-    g_list_free_full(sources, g_object_unref);
+    g_list_free_full(sources, unref);
 }
 
 void EdsAddressBookPhotos::clientReady(GObject*, GAsyncResult* result, gpointer data)
@@ -226,7 +233,7 @@ void EdsAddressBookPhotos::clientReady(GObject*, GAsyncResult* result, gpointer 
             qCInfo(lcAddressBooks) << "An address book could not be opened:" << (error ? error->message : "");
             self->answer(call->lookup, call->book, {});
         }
-        if (client) g_object_unref(client);
+        if (client) unref(client);
         g_clear_error(&error);
         return;
     }
@@ -234,7 +241,7 @@ void EdsAddressBookPhotos::clientReady(GObject*, GAsyncResult* result, gpointer 
     const QString uid = QString::fromUtf8(registry.e_source_get_uid(registry.e_client_get_source(client)));
     EBookClient* book = self->clients_.value(uid);
     if (book) {
-        g_object_unref(client);  // opened twice by lookups at the same time: the first is kept
+        unref(client);  // opened twice by lookups at the same time: the first is kept
     } else {
         book = reinterpret_cast<EBookClient*>(client);
         self->clients_.insert(uid, book);
@@ -262,7 +269,7 @@ void EdsAddressBookPhotos::contactsReady(GObject* client, GAsyncResult* result, 
     AddressBookLibrary::instance().getContactsFinish(reinterpret_cast<EBookClient*>(client), result, &contacts, &error);
     g_clear_error(&error);
     if (call->self) call->self->answer(call->lookup, call->book, firstPhoto(contacts));
-    g_slist_free_full(contacts, g_object_unref);
+    g_slist_free_full(contacts, unref);
 }
 
 void EdsAddressBookPhotos::answer(const std::shared_ptr<Lookup>& lookup, std::size_t book, const QImage& photo)

@@ -2,7 +2,7 @@
 
 #include "platform/AppIdentity.h"
 
-#include "platform/linux/Gio.h"
+#include "platform/GioLibrary.h"
 
 #include <QHash>
 #include <QList>
@@ -18,8 +18,9 @@ constexpr qsizetype kMaxNameLength = 256;
 // Longer Icon= values are no theme name and no path the island will open.
 constexpr qsizetype kMaxIconLength = 4096;
 
+// Made only once GIO is loaded.
 struct GObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
+    void operator()(gpointer object) const { GioLibrary::get()->object_unref(object); }
 };
 using AppInfoPtr = std::unique_ptr<GDesktopAppInfo, GObjectUnref>;
 
@@ -44,12 +45,15 @@ QString plainName(const QString& raw)
     return name.simplified();
 }
 
-DesktopEntry entryOf(GDesktopAppInfo* info)
+// A desktop entry is an app info: the same object, seen through the interface it implements.
+GAppInfo* appInfo(GDesktopAppInfo* info) { return reinterpret_cast<GAppInfo*>(info); }
+
+DesktopEntry entryOf(const GioLibrary& gio, GDesktopAppInfo* info)
 {
     DesktopEntry entry;
-    entry.id = AppIdentity::withoutDesktopSuffix(fromGChars(g_app_info_get_id(G_APP_INFO(info))));
-    entry.name = plainName(fromGChars(g_app_info_get_name(G_APP_INFO(info))));
-    const QString icon = ownedString(g_desktop_app_info_get_string(info, "Icon")).trimmed();
+    entry.id = AppIdentity::withoutDesktopSuffix(fromGChars(gio.app_info_get_id(appInfo(info))));
+    entry.name = plainName(fromGChars(gio.app_info_get_name(appInfo(info))));
+    const QString icon = ownedString(gio.desktop_app_info_get_string(info, "Icon")).trimmed();
     if (icon.size() <= kMaxIconLength && !icon.contains(QChar(u'\0'))) entry.icon = icon;
     return entry;
 }
@@ -57,8 +61,9 @@ DesktopEntry entryOf(GDesktopAppInfo* info)
 AppInfoPtr infoById(const QString& desktopId)
 {
     const QString id = AppIdentity::withoutDesktopSuffix(desktopId);
-    if (!AppIdentity::isPlainDesktopId(id)) return nullptr;
-    return AppInfoPtr(g_desktop_app_info_new((id + QLatin1String(".desktop")).toUtf8().constData()));
+    const GioLibrary* gio = GioLibrary::get();
+    if (!gio || !AppIdentity::isPlainDesktopId(id)) return nullptr;
+    return AppInfoPtr(gio->desktop_app_info_new((id + QLatin1String(".desktop")).toUtf8().constData()));
 }
 
 }  // namespace
@@ -76,16 +81,18 @@ struct GioDesktopEntries::Index {
     static Index read()
     {
         Index index;
-        GList* all = g_app_info_get_all();
+        const GioLibrary* gio = GioLibrary::get();
+        if (!gio) return index;
+        GList* all = gio->app_info_get_all();
         for (GList* item = all; item; item = item->next) {
-            if (!G_IS_DESKTOP_APP_INFO(item->data)) continue;
-            auto* info = G_DESKTOP_APP_INFO(item->data);
-            DesktopEntry entry = entryOf(info);
+            if (!gio->isA(item->data, gio->desktop_app_info_get_type())) continue;
+            auto* info = static_cast<GDesktopAppInfo*>(item->data);
+            DesktopEntry entry = entryOf(*gio, info);
             if (index.byId.contains(entry.id)) continue;
             index.byId.insert(entry.id, index.entries.size());
-            index.entries.append({std::move(entry), fromGChars(g_desktop_app_info_get_startup_wm_class(info))});
+            index.entries.append({std::move(entry), fromGChars(gio->desktop_app_info_get_startup_wm_class(info))});
         }
-        g_list_free_full(all, g_object_unref);
+        g_list_free_full(all, gio->object_unref);
         return index;
     }
 
@@ -114,8 +121,9 @@ GioDesktopEntries::GioDesktopEntries()
 GioDesktopEntries::~GioDesktopEntries()
 {
     if (!monitor_) return;
-    g_signal_handler_disconnect(monitor_, monitorHandler_);
-    g_object_unref(monitor_);
+    const GioLibrary* gio = GioLibrary::get();
+    gio->signal_handler_disconnect(monitor_, monitorHandler_);
+    gio->object_unref(monitor_);
 }
 
 const GioDesktopEntries::Index& GioDesktopEntries::index()
@@ -124,9 +132,11 @@ const GioDesktopEntries::Index& GioDesktopEntries::index()
     // holds an inotify instance of its own, which a process that never asks needs not pay for.
     // The monitor reports in the main context of the thread that asks for it: this one's, which
     // its event loop runs.
-    if (!monitor_) {
-        monitor_ = g_app_info_monitor_get();
-        monitorHandler_ = g_signal_connect(
+    // Without GIO no app is known.
+    const GioLibrary* gio = GioLibrary::get();
+    if (!monitor_ && gio) {
+        monitor_ = gio->app_info_monitor_get();
+        monitorHandler_ = gio->connect(
             monitor_, "changed",
             G_CALLBACK(+[](GAppInfoMonitor*, gpointer self) { static_cast<GioDesktopEntries*>(self)->read(); }), this);
         read();
@@ -208,7 +218,7 @@ bool GioDesktopEntries::launch(const QString& desktopId, const QStringList& uris
     GList* list = nullptr;
     for (auto it = texts.rbegin(); it != texts.rend(); ++it) list = g_list_prepend(list, it->data());
     GError* error = nullptr;
-    const bool started = g_app_info_launch_uris(G_APP_INFO(info.get()), list, nullptr, &error);
+    const bool started = GioLibrary::get()->app_info_launch_uris(appInfo(info.get()), list, nullptr, &error);
     g_list_free(list);
     if (error) g_error_free(error);
     return started;

@@ -1,7 +1,7 @@
 #include "platform/linux/GnomeAppBannerSwitches.h"
 
 #include "platform/DesktopNames.h"
-#include "platform/linux/Gio.h"
+#include "platform/GioLibrary.h"
 
 #include <QRegularExpression>
 
@@ -12,12 +12,15 @@ constexpr auto kAppSchema = "org.gnome.desktop.notifications.application";
 constexpr auto kChildren = "application-children";
 constexpr auto kShowBanners = "show-banners";
 
+// Loaded, once create() has made the switches.
+const GioLibrary& gio() { return *GioLibrary::get(); }
+
 GSettingsSchema* lookUp(const char* id, const char* key)
 {
-    GSettingsSchemaSource* installed = g_settings_schema_source_get_default();
-    GSettingsSchema* schema = installed ? g_settings_schema_source_lookup(installed, id, TRUE) : nullptr;
-    if (schema && !g_settings_schema_has_key(schema, key)) {
-        g_settings_schema_unref(schema);
+    GSettingsSchemaSource* installed = gio().settings_schema_source_get_default();
+    GSettingsSchema* schema = installed ? gio().settings_schema_source_lookup(installed, id, TRUE) : nullptr;
+    if (schema && !gio().settings_schema_has_key(schema, key)) {
+        gio().settings_schema_unref(schema);
         return nullptr;
     }
     return schema;
@@ -34,14 +37,15 @@ std::unique_ptr<AppBannerSwitches> AppBannerSwitches::create(QObject* parent)
 
 std::unique_ptr<GnomeAppBannerSwitches> GnomeAppBannerSwitches::create(QObject* parent)
 {
+    if (!GioLibrary::get()) return nullptr;
     GSettingsSchema* list = lookUp(kListSchema, kChildren);
     GSettingsSchema* app = list ? lookUp(kAppSchema, kShowBanners) : nullptr;
     if (!app) {
-        if (list) g_settings_schema_unref(list);
+        if (list) gio().settings_schema_unref(list);
         return nullptr;
     }
-    GSettings* settings = g_settings_new_full(list, nullptr, nullptr);
-    g_settings_schema_unref(list);
+    GSettings* settings = gio().settings_new_full(list, nullptr, nullptr);
+    gio().settings_schema_unref(list);
     return std::unique_ptr<GnomeAppBannerSwitches>(new GnomeAppBannerSwitches(settings, app, parent));
 }
 
@@ -50,22 +54,22 @@ GnomeAppBannerSwitches::GnomeAppBannerSwitches(GSettings* list, GSettingsSchema*
     , list_(list)
     , appSchema_(appSchema)
 {
-    changedHandler_ = g_signal_connect(list_, "changed::application-children", G_CALLBACK(listChanged), this);
+    changedHandler_ = gio().connect(list_, "changed::application-children", G_CALLBACK(listChanged), this);
     // Reading the key also makes the settings backend report its later changes.
     apps();
 }
 
 GnomeAppBannerSwitches::~GnomeAppBannerSwitches()
 {
-    g_signal_handler_disconnect(list_, changedHandler_);
-    g_object_unref(list_);
-    g_settings_schema_unref(appSchema_);
+    gio().signal_handler_disconnect(list_, changedHandler_);
+    gio().object_unref(list_);
+    gio().settings_schema_unref(appSchema_);
 }
 
 QStringList GnomeAppBannerSwitches::apps() const
 {
     QStringList apps;
-    gchar** children = g_settings_get_strv(list_, kChildren);
+    gchar** children = gio().settings_get_strv(list_, kChildren);
     for (gchar** child = children; child && *child; ++child) apps << QString::fromUtf8(*child);
     g_strfreev(children);
     return apps;
@@ -75,11 +79,11 @@ std::optional<bool> GnomeAppBannerSwitches::showsBanners(const QString& app) con
 {
     GSettings* settings = appSettings(app);
     if (!settings) return std::nullopt;
-    GVariant* value = g_settings_get_user_value(settings, kShowBanners);
+    GVariant* value = gio().settings_get_user_value(settings, kShowBanners);
     std::optional<bool> shows;
     if (value && g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN)) shows = g_variant_get_boolean(value);
     if (value) g_variant_unref(value);
-    g_object_unref(settings);
+    gio().object_unref(settings);
     return shows;
 }
 
@@ -88,11 +92,11 @@ void GnomeAppBannerSwitches::setShowsBanners(const QString& app, std::optional<b
     GSettings* settings = appSettings(app);
     if (!settings) return;
     if (shows) {
-        g_settings_set_boolean(settings, kShowBanners, *shows);
+        gio().settings_set_boolean(settings, kShowBanners, *shows);
     } else {
-        g_settings_reset(settings, kShowBanners);
+        gio().settings_reset(settings, kShowBanners);
     }
-    g_object_unref(settings);
+    gio().object_unref(settings);
 }
 
 GSettings* GnomeAppBannerSwitches::appSettings(const QString& app) const
@@ -102,7 +106,7 @@ GSettings* GnomeAppBannerSwitches::appSettings(const QString& app) const
     static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_-]+$"));
     if (!valid.match(app).hasMatch()) return nullptr;
     const QByteArray path = "/org/gnome/desktop/notifications/application/" + app.toUtf8() + '/';
-    return g_settings_new_full(appSchema_, nullptr, path.constData());
+    return gio().settings_new_full(appSchema_, nullptr, path.constData());
 }
 
 void GnomeAppBannerSwitches::listChanged(GSettings*, const char*, void* self)

@@ -6,7 +6,7 @@
 
 #include "notifications/NotificationBannerObserver.h"
 #include "notifications/NotificationInboxService.h"
-#include "platform/linux/GDBusNotificationMonitor.h"
+#include "platform/linux/BusNotificationMonitor.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +147,7 @@ protected:
                                                     {"--template", "notification_daemon"}, watch);
         if (started.missing) GTEST_SKIP() << started.error.toStdString();
         ASSERT_TRUE(started.ok()) << started.error.toStdString();
-        monitor = std::make_unique<GDBusNotificationMonitor>(bus.address());
+        monitor = std::make_unique<BusNotificationMonitor>(bus.address());
         harness = std::make_unique<AppModelHarness>(HarnessSources{.notifications = monitor.get()});
         harness->model.start();
         ASSERT_TRUE(
@@ -182,7 +182,7 @@ protected:
     PrivateSessionBus bus;
     QDBusConnection watch{QString()};
     QProcess server;
-    std::unique_ptr<GDBusNotificationMonitor> monitor;
+    std::unique_ptr<BusNotificationMonitor> monitor;
     std::unique_ptr<AppModelHarness> harness;
 };
 
@@ -253,7 +253,7 @@ TEST(NotificationMirroringOnABus, APostTheServerPassesOnIsNoSecondMessage)
     QDBusConnection helper = QDBusConnection::connectToBus(bus.address(), "passing-helper");
     QDBusConnection program = QDBusConnection::connectToBus(bus.address(), "passing-program");
     ASSERT_TRUE(server.registerService("org.freedesktop.Notifications"));
-    GDBusNotificationMonitor monitor(bus.address());
+    BusNotificationMonitor monitor(bus.address());
     AppModelHarness h(HarnessSources{.notifications = &monitor});
     h.model.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return h.model.services().notificationObserver().isListening(); }, kWaitMs));

@@ -1,4 +1,4 @@
-#include "platform/linux/GDBusNotificationMonitor.h"
+#include "platform/linux/BusNotificationMonitor.h"
 
 #include "support/DBusMock.h"
 #include "support/PrivateSessionBus.h"
@@ -41,7 +41,7 @@ PostedNotification postedAt(const QSignalSpy& spy, qsizetype index)
 
 // A notification server as python-dbusmock plays it on a private session bus, a client that
 // posts to it, and the monitor under test listening on the same bus.
-class GDBusNotificationMonitorTest : public ::testing::Test {
+class BusNotificationMonitorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -52,7 +52,7 @@ protected:
             startDBusMock(server, bus.address(), kService, {"--template", "notification_daemon"}, client);
         if (started.missing) GTEST_SKIP() << started.error.toStdString();
         ASSERT_TRUE(started.ok()) << started.error.toStdString();
-        monitor = std::make_unique<GDBusNotificationMonitor>(bus.address());
+        monitor = std::make_unique<BusNotificationMonitor>(bus.address());
         spy = std::make_unique<QSignalSpy>(monitor.get(), &NotificationMonitor::posted);
         monitor->start();
         ASSERT_TRUE(waitForState(*monitor, NotificationMonitor::State::listening));
@@ -93,13 +93,13 @@ protected:
     PrivateSessionBus bus;
     QDBusConnection client{QString()};
     QProcess server;
-    std::unique_ptr<GDBusNotificationMonitor> monitor;
+    std::unique_ptr<BusNotificationMonitor> monitor;
     std::unique_ptr<QSignalSpy> spy;
 };
 
 }  // namespace
 
-TEST_F(GDBusNotificationMonitorTest, HearsEachNotifyOnceWhicheverNameItWasSentTo)
+TEST_F(BusNotificationMonitorTest, HearsEachNotifyOnceWhicheverNameItWasSentTo)
 {
     // The way the desktop's notification library sends: to the server's unique name.
     const QString unique = serverUniqueName();
@@ -116,7 +116,7 @@ TEST_F(GDBusNotificationMonitorTest, HearsEachNotifyOnceWhicheverNameItWasSentTo
     EXPECT_EQ(postedAt(*spy, 1), (PostedNotification{"WhatsApp", "", "Bob", "hi"}));
 }
 
-TEST_F(GDBusNotificationMonitorTest, HearsTheDesktopsNotificationTool)
+TEST_F(BusNotificationMonitorTest, HearsTheDesktopsNotificationTool)
 {
     const QString tool = QStandardPaths::findExecutable("notify-send");
     if (tool.isEmpty()) GTEST_SKIP() << "notify-send is not installed (tools/setup.sh installs libnotify-bin)";
@@ -133,7 +133,7 @@ TEST_F(GDBusNotificationMonitorTest, HearsTheDesktopsNotificationTool)
     EXPECT_EQ(postedAt(*spy, 0), (PostedNotification{"WhatsApp", "com.ktechpit.whatsie", "Ada", "hello & bye"}));
 }
 
-TEST_F(GDBusNotificationMonitorTest, DropsNotifyCallsOfAnotherShapeOrWithAMistypedDesktopEntry)
+TEST_F(BusNotificationMonitorTest, DropsNotifyCallsOfAnotherShapeOrWithAMistypedDesktopEntry)
 {
     notify(kService, {QString("WhatsApp"), QString("Ada"), QString("hello")});
     notify(kService, {QString("WhatsApp"), 0u, QString(), QString("Ada"), QString("hello"), QStringList(),
@@ -149,10 +149,10 @@ TEST_F(GDBusNotificationMonitorTest, DropsNotifyCallsOfAnotherShapeOrWithAMistyp
     EXPECT_EQ(spy->count(), 1) << "only the barrier";
 }
 
-TEST_F(GDBusNotificationMonitorTest, StopEndsDeliveryAndStartListensAgain)
+TEST_F(BusNotificationMonitorTest, StopEndsDeliveryAndStartListensAgain)
 {
     // A second monitor witnesses what the bus sent while the first was stopped.
-    GDBusNotificationMonitor witness(bus.address());
+    BusNotificationMonitor witness(bus.address());
     QSignalSpy witnessed(&witness, &NotificationMonitor::posted);
     witness.start();
     ASSERT_TRUE(waitForState(witness, NotificationMonitor::State::listening));
@@ -173,7 +173,7 @@ TEST_F(GDBusNotificationMonitorTest, StopEndsDeliveryAndStartListensAgain)
 
 // The monitor listens to the bus, not to a server: one that goes and another that takes the
 // name later are heard on the connection already open, with nothing tried again or polled.
-TEST_F(GDBusNotificationMonitorTest, AServerThatComesLaterIsHeardOnTheSameConnection)
+TEST_F(BusNotificationMonitorTest, AServerThatComesLaterIsHeardOnTheSameConnection)
 {
     QSignalSpy changes(monitor.get(), &NotificationMonitor::stateChanged);
     stopDBusMock(server);
@@ -190,10 +190,10 @@ TEST_F(GDBusNotificationMonitorTest, AServerThatComesLaterIsHeardOnTheSameConnec
     EXPECT_EQ(monitor->state(), NotificationMonitor::State::listening);
 }
 
-TEST(GDBusNotificationMonitorFailures, ABusThatCannotBeReachedOrDropsTheConnectionLeavesItFailed)
+TEST(BusNotificationMonitorFailures, ABusThatCannotBeReachedOrDropsTheConnectionLeavesItFailed)
 {
     QTemporaryDir dir;
-    GDBusNotificationMonitor nowhere("unix:path=" + dir.filePath("no-bus"));
+    BusNotificationMonitor nowhere("unix:path=" + dir.filePath("no-bus"));
     nowhere.start();
     ASSERT_TRUE(waitForState(nowhere, NotificationMonitor::State::failed));
 
@@ -202,7 +202,7 @@ TEST(GDBusNotificationMonitorFailures, ABusThatCannotBeReachedOrDropsTheConnecti
     if (!daemon.waitForStarted(kWaitMs)) GTEST_SKIP() << "dbus-daemon is not installed";
     ASSERT_TRUE(QTest::qWaitFor([&] { return daemon.canReadLine(); }, kWaitMs));
     const QString address = QString::fromUtf8(daemon.readLine().trimmed());
-    GDBusNotificationMonitor monitor(address);
+    BusNotificationMonitor monitor(address);
     monitor.start();
     ASSERT_TRUE(waitForState(monitor, NotificationMonitor::State::listening));
     daemon.kill();
@@ -212,7 +212,7 @@ TEST(GDBusNotificationMonitorFailures, ABusThatCannotBeReachedOrDropsTheConnecti
     EXPECT_TRUE(waitForState(monitor, NotificationMonitor::State::failed)) << "tried again, still no bus";
 }
 
-TEST(GDBusNotificationMonitorFailures, ABusThatRefusesToMakeItAMonitorLeavesItFailed)
+TEST(BusNotificationMonitorFailures, ABusThatRefusesToMakeItAMonitorLeavesItFailed)
 {
     // A bus whose policy keeps its clients from monitoring.
     QTemporaryDir dir;
@@ -240,7 +240,7 @@ TEST(GDBusNotificationMonitorFailures, ABusThatRefusesToMakeItAMonitorLeavesItFa
     if (!daemon.waitForStarted(kWaitMs)) GTEST_SKIP() << "dbus-daemon is not installed";
     ASSERT_TRUE(QTest::qWaitFor([&] { return daemon.canReadLine(); }, kWaitMs))
         << daemon.readAllStandardError().toStdString();
-    GDBusNotificationMonitor monitor(QString::fromUtf8(daemon.readLine().trimmed()));
+    BusNotificationMonitor monitor(QString::fromUtf8(daemon.readLine().trimmed()));
     monitor.start();
     EXPECT_TRUE(waitForState(monitor, NotificationMonitor::State::failed));
     daemon.kill();
