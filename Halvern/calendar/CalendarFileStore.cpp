@@ -1,6 +1,8 @@
 #include "calendar/CalendarFileStore.h"
+
 #include "calendar/CalendarReaderProcess.h"
 #include "calendar/MeetingLink.h"
+#include "platform/LocalFile.h"
 #include "platform/SourceKeyFile.h"
 
 #include <QCoreApplication>
@@ -31,11 +33,11 @@ constexpr auto kPersonalSource = "system-calendar";
 
 std::optional<SourceKeyFile> readSource(const QString& folder, const QString& uid)
 {
-    QFile file(QDir(folder).filePath(uid + QStringLiteral(".source")));
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    std::optional<SourceKeyFile> source = SourceKeyFile::parse(file.read(kMaxFileBytes));
-    if (!source)
-        qCWarning(lcCalendarFiles) << "Skipped a calendar description that is not a key file:" << file.fileName();
+    const QString path = QDir(folder).filePath(uid + QStringLiteral(".source"));
+    const std::optional<QByteArray> text = LocalFile::readRegular(path, kMaxFileBytes);
+    if (!text) return std::nullopt;
+    std::optional<SourceKeyFile> source = SourceKeyFile::parse(*text);
+    if (!source) qCWarning(lcCalendarFiles) << "Skipped a calendar description that is not a key file:" << path;
     return source;
 }
 
@@ -196,16 +198,16 @@ struct CalendarFileStore::Cache {
         entry.size = info.size();
         entry.modified = info.lastModified();
         entry.inode = inode;
-        QFile file(path);
-        // A file that grows while it is read is held to the same limit.
-        const QByteArray text = info.size() <= kMaxFileBytes && file.open(QIODevice::ReadOnly)
-                                    ? file.read(kMaxFileBytes + 1)
-                                    : QByteArray();
-        if (info.size() > kMaxFileBytes || text.size() > kMaxFileBytes) {
+        // Read whole, as large as it is, or not at all: nothing but a regular file is opened, so a
+        // pipe named like a calendar never holds the reader, and one that grows while read is
+        // read again at its next change.
+        if (info.size() > kMaxFileBytes) {
             qCWarning(lcCalendarFiles) << "Skipped a calendar file larger than" << kMaxFileBytes << "bytes:" << path;
-        } else if (file.isOpen()) {
-            entry.bytes = qCompress(text, 1);
-            entry.textBytes = text.size();
+        } else if (info.isFile() && info.size() == 0) {
+            entry.bytes = qCompress(QByteArray(), 1);
+        } else if (const std::optional<QByteArray> text = LocalFile::readRegular(path, kMaxFileBytes)) {
+            entry.bytes = qCompress(*text, 1);
+            entry.textBytes = text->size();
         }
         return entry;
     }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -621,6 +623,19 @@ TEST(CalendarFiles, ACalendarTheReaderFailsOnIsLeftOutUntilItChanges)
 }
 
 // A store that goes while its reader works (the app quitting) stops the reader and goes at once.
+TEST(CalendarFiles, APipeAnEmptyFileAndAFolderNamedLikeCalendarsAreSkippedAndTheRestRead)
+{
+    CalendarHome h;
+    h.locations.paths = {h.path("pipe.ics"), h.path("empty.ics"), h.path("folder.ics"), h.path("b.ics")};
+    ASSERT_EQ(mkfifo(QFile::encodeName(h.path("pipe.ics")).constData(), 0600), 0);
+    writeFile(h.path("empty.ics"), "");
+    ASSERT_TRUE(QDir(h.path("")).mkpath(QStringLiteral("folder.ics")));
+    writeFile(h.path("b.ics"), calendar({event("BBBB", 6)}));
+    h.attach();
+    h.refresh();
+    EXPECT_EQ(titles(h.service.events()), QStringList{"BBBB"}) << "no writer ever opens the pipe";
+}
+
 TEST(CalendarFiles, AStoreThatGoesStopsItsReader)
 {
     CalendarHome h;
