@@ -273,8 +273,9 @@ TEST(ProgramOnEds, RestsBesideAMeetingNearWithoutTheLibrariesItLoadsOnDemand)
         },
         30'000))
         << "the meeting was read through the server: " << said.constData();
-    for (const char* library : {"libecal-2.0.so", "libedataserver-1.2.so", "libical.so", "libcamel-1.2.so",
-                                "libsqlite3.so", "libarchive.so", "libqrencode.so", "libsecret-1.so", "libgio-2.0.so"})
+    for (const char* library :
+         {"libecal-2.0.so", "libedataserver-1.2.so", "libical.so", "libcamel-1.2.so", "libsqlite3.so", "libarchive.so",
+          "libqrencode.so", "libsecret-1.so", "libgio-2.0.so", "libgobject-2.0.so", "libatspi.so"})
         EXPECT_FALSE(maps(pid, library)) << library;
 
     program.terminate();
