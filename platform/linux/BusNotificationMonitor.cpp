@@ -56,8 +56,8 @@ QThreadPool& pictureReader()
 
 }  // namespace
 
-// What the opening thread and the filter share with the monitor: the monitor to wake (cleared,
-// under the lock, when it stops or goes) and the connection once it is open.
+// What the connection's thread and its filter share with the monitor: the monitor to wake
+// (cleared, under the lock, when it stops or goes) and the means to end the thread.
 struct BusNotificationMonitor::Link {
     Link()
         : wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))

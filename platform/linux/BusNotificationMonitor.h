@@ -24,7 +24,7 @@ public:
     void stop() override;
     State state() const override;
 
-    // What the opening thread and the filter share with the monitor.
+    // What the connection's thread and its filter share with the monitor.
     struct Link;
 
 private:
