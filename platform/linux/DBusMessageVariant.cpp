@@ -54,6 +54,15 @@ GVariant* arrayAt(DBusMessageIter* iter)
     return addEach(&elements, &builder) ? g_variant_builder_end(&builder) : nullptr;
 }
 
+// A fixed-size value, as libdbus holds it, in GLib's form made by `make`.
+template <typename Value, typename Make>
+GVariant* basicAt(DBusMessageIter* iter, Make make)
+{
+    Value value{};
+    dbus_message_iter_get_basic(iter, &value);
+    return make(value);
+}
+
 GVariant* stringAt(DBusMessageIter* iter, int type)
 {
     const char* text = nullptr;
@@ -72,51 +81,16 @@ GVariant* valueAt(DBusMessageIter* iter)
 {
     const int type = dbus_message_iter_get_arg_type(iter);
     switch (type) {
-    case DBUS_TYPE_BYTE: {
-        unsigned char value = 0;
-        dbus_message_iter_get_basic(iter, &value);
-        return g_variant_new_byte(value);
-    }
-    case DBUS_TYPE_BOOLEAN: {
-        dbus_bool_t value = false;
-        dbus_message_iter_get_basic(iter, &value);
-        return g_variant_new_boolean(value != 0);
-    }
-    case DBUS_TYPE_INT16: {
-        dbus_int16_t value = 0;
-        dbus_message_iter_get_basic(iter, &value);
-        return g_variant_new_int16(value);
-    }
-    case DBUS_TYPE_UINT16: {
-        dbus_uint16_t value = 0;
-        dbus_message_iter_get_basic(iter, &value);
-        return g_variant_new_uint16(value);
-    }
-    case DBUS_TYPE_INT32: {
-        dbus_int32_t value = 0;
-        dbus_message_iter_get_basic(iter, &value);
-        return g_variant_new_int32(value);
-    }
-    case DBUS_TYPE_UINT32: {
-        dbus_uint32_t value = 0;
-        dbus_message_iter_get_basic(iter, &value);
-        return g_variant_new_uint32(value);
-    }
-    case DBUS_TYPE_INT64: {
-        dbus_int64_t value = 0;
-        dbus_message_iter_get_basic(iter, &value);
-        return g_variant_new_int64(value);
-    }
-    case DBUS_TYPE_UINT64: {
-        dbus_uint64_t value = 0;
-        dbus_message_iter_get_basic(iter, &value);
-        return g_variant_new_uint64(value);
-    }
-    case DBUS_TYPE_DOUBLE: {
-        double value = 0;
-        dbus_message_iter_get_basic(iter, &value);
-        return g_variant_new_double(value);
-    }
+    case DBUS_TYPE_BYTE: return basicAt<unsigned char>(iter, g_variant_new_byte);
+    case DBUS_TYPE_BOOLEAN:
+        return basicAt<dbus_bool_t>(iter, [](dbus_bool_t value) { return g_variant_new_boolean(value != 0); });
+    case DBUS_TYPE_INT16: return basicAt<dbus_int16_t>(iter, g_variant_new_int16);
+    case DBUS_TYPE_UINT16: return basicAt<dbus_uint16_t>(iter, g_variant_new_uint16);
+    case DBUS_TYPE_INT32: return basicAt<dbus_int32_t>(iter, g_variant_new_int32);
+    case DBUS_TYPE_UINT32: return basicAt<dbus_uint32_t>(iter, g_variant_new_uint32);
+    case DBUS_TYPE_INT64: return basicAt<dbus_int64_t>(iter, g_variant_new_int64);
+    case DBUS_TYPE_UINT64: return basicAt<dbus_uint64_t>(iter, g_variant_new_uint64);
+    case DBUS_TYPE_DOUBLE: return basicAt<double>(iter, g_variant_new_double);
     case DBUS_TYPE_STRING:
     case DBUS_TYPE_OBJECT_PATH:
     case DBUS_TYPE_SIGNATURE: return stringAt(iter, type);
