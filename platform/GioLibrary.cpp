@@ -2,8 +2,6 @@
 
 #include "platform/LoadedLibrary.h"
 
-#include <QLoggingCategory>
-
 Q_LOGGING_CATEGORY(lcGio, "com.ardwent.halvern.gio")
 
 const GioLibrary* GioLibrary::get()
@@ -15,12 +13,8 @@ const GioLibrary* GioLibrary::get()
 GioLibrary::GioLibrary()
 {
     // GIO brings GObject with it: a symbol looked up in GIO is found in either.
-    QLibrary gio(QStringLiteral("gio-2.0"), 0);
-    if (!gio.load()) {
-        qCWarning(lcGio) << "GIO cannot be loaded:" << gio.errorString();
-        return;
-    }
-    const auto take = [&gio](auto& function, const char* name) { return resolveInto(gio, function, name); };
+    LoadedLibrary gio(QStringLiteral("gio-2.0"), 0, lcGio(), "GIO");
+    const auto take = [&gio](auto& function, const char* name) { return gio.take(function, name); };
 #define LUMEVA_TAKE(name) take(name, "g_" #name)
     loaded_ = LUMEVA_TAKE(object_unref) && LUMEVA_TAKE(signal_connect_data) && LUMEVA_TAKE(signal_handler_disconnect) &&
               LUMEVA_TAKE(type_check_instance_is_a) && LUMEVA_TAKE(cancellable_new) &&
@@ -36,5 +30,4 @@ GioLibrary::GioLibrary()
               LUMEVA_TAKE(settings_set_boolean) && LUMEVA_TAKE(settings_get_strv) &&
               LUMEVA_TAKE(settings_get_user_value) && LUMEVA_TAKE(settings_reset);
 #undef LUMEVA_TAKE
-    if (!loaded_) qCWarning(lcGio) << "GIO lacks a call the app needs";
 }

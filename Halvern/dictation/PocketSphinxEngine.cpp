@@ -3,7 +3,6 @@
 #include "platform/LoadedLibrary.h"
 
 #include <QDir>
-#include <QLibrary>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QPointer>
@@ -62,25 +61,20 @@ public:
 
 private:
     PocketSphinxLibrary()
-        : decoder_(QStringLiteral("pocketsphinx"), 3)
+        : decoder_(QStringLiteral("pocketsphinx"), 3, lcPocketSphinx(), "PocketSphinx")
     {
-        if (!decoder_.load()) {
-            qCWarning(lcPocketSphinx) << "PocketSphinx cannot be loaded:" << decoder_.errorString();
-            return;
-        }
         // Its base library comes with it; its functions are found through the decoder's.
-        const auto take = [this](auto& function, const char* name) { return resolveInto(decoder_, function, name); };
+        const auto take = [this](auto& function, const char* name) { return decoder_.take(function, name); };
         loaded_ = take(args, "ps_args") && take(configure, "cmd_ln_init") && take(freeConfiguration, "cmd_ln_free_r") &&
                   take(create, "ps_init") && take(destroy, "ps_free") && take(startUtterance, "ps_start_utt") &&
                   take(endUtterance, "ps_end_utt") && take(processRaw, "ps_process_raw") &&
                   take(inSpeech, "ps_get_in_speech") && take(hypothesis, "ps_get_hyp") &&
                   take(setLogFile, "err_set_logfp");
-        if (!loaded_) qCWarning(lcPocketSphinx) << "PocketSphinx's library lacks a function it needs";
         // Its log would go to the app's standard error: quiet.
         if (loaded_) setLogFile(nullptr);
     }
 
-    QLibrary decoder_;
+    LoadedLibrary decoder_;
     bool loaded_ = false;
 };
 

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLibrary>
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QProcess>
@@ -191,20 +190,15 @@ public:
 private:
     SqliteLibrary()
     {
-        QLibrary sqlite(QStringLiteral("sqlite3"), 0);
-        if (!sqlite.load()) {
-            qCWarning(lcBookmarks) << "SQLite cannot be loaded, so Firefox's bookmarks are not read:"
-                                   << sqlite.errorString();
-            return;
-        }
-        const auto take = [&sqlite](auto& function, const char* name) { return resolveInto(sqlite, function, name); };
-        loaded_ = take(open, "sqlite3_open_v2") && take(close, "sqlite3_close") &&
-                  take(busyTimeout, "sqlite3_busy_timeout") && take(progressHandler, "sqlite3_progress_handler") &&
-                  take(prepare, "sqlite3_prepare_v2") && take(finalize, "sqlite3_finalize") &&
-                  take(reset, "sqlite3_reset") && take(bindInt64, "sqlite3_bind_int64") && take(step, "sqlite3_step") &&
-                  take(columnInt, "sqlite3_column_int") && take(columnInt64, "sqlite3_column_int64") &&
-                  take(columnText, "sqlite3_column_text") && take(columnBytes, "sqlite3_column_bytes");
-        if (!loaded_) qCWarning(lcBookmarks) << "SQLite lacks a function reading Firefox's bookmarks needs";
+        LoadedLibrary sqlite(QStringLiteral("sqlite3"), 0, lcBookmarks(), "SQLite");
+        loaded_ = sqlite.take(open, "sqlite3_open_v2") && sqlite.take(close, "sqlite3_close") &&
+                  sqlite.take(busyTimeout, "sqlite3_busy_timeout") &&
+                  sqlite.take(progressHandler, "sqlite3_progress_handler") &&
+                  sqlite.take(prepare, "sqlite3_prepare_v2") && sqlite.take(finalize, "sqlite3_finalize") &&
+                  sqlite.take(reset, "sqlite3_reset") && sqlite.take(bindInt64, "sqlite3_bind_int64") &&
+                  sqlite.take(step, "sqlite3_step") && sqlite.take(columnInt, "sqlite3_column_int") &&
+                  sqlite.take(columnInt64, "sqlite3_column_int64") && sqlite.take(columnText, "sqlite3_column_text") &&
+                  sqlite.take(columnBytes, "sqlite3_column_bytes");
     }
 
     bool loaded_ = false;

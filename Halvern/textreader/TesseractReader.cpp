@@ -4,7 +4,6 @@
 
 #include <QImage>
 #include <QImageReader>
-#include <QLibrary>
 #include <QLoggingCategory>
 #include <QStringList>
 
@@ -43,25 +42,16 @@ public:
 private:
     TesseractLibrary()
     {
-        QLibrary engine(QStringLiteral("tesseract"), 5);
-        if (!engine.load()) {
-            qCWarning(lcTextReader) << "Tesseract cannot be loaded:" << engine.errorString();
-            return;
-        }
-        const auto take = [&engine](auto& function, const char* name) { return resolveInto(engine, function, name); };
+        LoadedLibrary engine(QStringLiteral("tesseract"), 5, lcTextReader(), "Tesseract");
+        const auto take = [&engine](auto& function, const char* name) { return engine.take(function, name); };
         loaded_ = take(create, "TessBaseAPICreate") && take(destroy, "TessBaseAPIDelete") &&
                   take(init, "TessBaseAPIInit2") && take(setPageSegMode, "TessBaseAPISetPageSegMode") &&
                   take(setImage, "TessBaseAPISetImage") && take(utf8Text, "TessBaseAPIGetUTF8Text") &&
                   take(deleteText, "TessDeleteText") && take(end, "TessBaseAPIEnd");
-        if (!loaded_) {
-            qCWarning(lcTextReader) << "Tesseract's library lacks its C interface";
-            return;
-        }
-        QLibrary openMP(QStringLiteral("gomp"), 1);
-        if (openMP.load()) {
-            resolveInto(openMP, ompSetDynamic, "omp_set_dynamic");
-            resolveInto(openMP, ompSetNumThreads, "omp_set_num_threads");
-        }
+        if (!loaded_) return;
+        LoadedLibrary openMP(QStringLiteral("gomp"), 1, lcTextReader(), "OpenMP", LoadedLibrary::Missing::inform);
+        openMP.take(ompSetDynamic, "omp_set_dynamic");
+        openMP.take(ompSetNumThreads, "omp_set_num_threads");
     }
 
     bool loaded_ = false;

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QLoggingCategory>
 #include <QStringList>
 
@@ -29,17 +28,12 @@ namespace {
 class SignatureLibrary {
 public:
     SignatureLibrary()
-        : crypto_(QStringLiteral("crypto"), 3)
+        : crypto_(QStringLiteral("crypto"), 3, lcUpdateArtefact(), "OpenSSL")
     {
-        if (!crypto_.load()) {
-            qCWarning(lcUpdateArtefact) << "OpenSSL cannot be loaded:" << crypto_.errorString();
-            return;
-        }
-        const auto take = [this](auto& function, const char* name) { return resolveInto(crypto_, function, name); };
+        const auto take = [this](auto& function, const char* name) { return crypto_.take(function, name); };
         loaded_ = take(newRawPublicKey, "EVP_PKEY_new_raw_public_key") && take(freeKey, "EVP_PKEY_free") &&
                   take(newContext, "EVP_MD_CTX_new") && take(freeContext, "EVP_MD_CTX_free") &&
                   take(verifyInit, "EVP_DigestVerifyInit") && take(verify, "EVP_DigestVerify");
-        if (!loaded_) qCWarning(lcUpdateArtefact) << "OpenSSL lacks a function the signature check needs";
     }
     ~SignatureLibrary() { crypto_.unload(); }
     SignatureLibrary(const SignatureLibrary&) = delete;
@@ -55,7 +49,7 @@ public:
     decltype(&EVP_DigestVerify) verify = nullptr;
 
 private:
-    QLibrary crypto_;
+    LoadedLibrary crypto_;
     bool loaded_ = false;
 };
 
@@ -101,12 +95,8 @@ public:
 private:
     ArchiveLibrary()
     {
-        QLibrary archive(QStringLiteral("archive"), 13);
-        if (!archive.load()) {
-            qCWarning(lcUpdateArtefact) << "libarchive cannot be loaded:" << archive.errorString();
-            return;
-        }
-        const auto take = [&archive](auto& function, const char* name) { return resolveInto(archive, function, name); };
+        LoadedLibrary archive(QStringLiteral("archive"), 13, lcUpdateArtefact(), "libarchive");
+        const auto take = [&archive](auto& function, const char* name) { return archive.take(function, name); };
         loaded_ =
             take(readNew, "archive_read_new") && take(readFree, "archive_read_free") &&
             take(readSupportGzip, "archive_read_support_filter_gzip") &&
@@ -121,7 +111,6 @@ private:
             take(entryPerm, "archive_entry_perm") && take(entryMode, "archive_entry_mode") &&
             take(entrySizeIsSet, "archive_entry_size_is_set") && take(entrySize, "archive_entry_size") &&
             take(entrySetPathname, "archive_entry_set_pathname") && take(entrySetPerm, "archive_entry_set_perm");
-        if (!loaded_) qCWarning(lcUpdateArtefact) << "libarchive lacks a function unpacking an update needs";
     }
 
     bool loaded_ = false;

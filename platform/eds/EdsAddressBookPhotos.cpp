@@ -12,7 +12,6 @@
 #include <libebook/libebook.h>
 #pragma pop_macro("signals")
 
-#include <QLibrary>
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -57,12 +56,9 @@ public:
 private:
     AddressBookLibrary()
     {
-        QLibrary book(QStringLiteral("ebook-1.2"), 21);
-        if (!book.load()) {
-            qCInfo(lcAddressBooks) << "The address book's client library cannot be loaded:" << book.errorString();
-            return;
-        }
-        const auto take = [&book](auto& function, const char* name) { return resolveInto(book, function, name); };
+        LoadedLibrary book(QStringLiteral("ebook-1.2"), 21, lcAddressBooks(), "The address book's client library",
+                           LoadedLibrary::Missing::inform);
+        const auto take = [&book](auto& function, const char* name) { return book.take(function, name); };
         loaded_ = take(connect, "e_book_client_connect") && take(connectFinish, "e_book_client_connect_finish") &&
                   take(getContacts, "e_book_client_get_contacts") &&
                   take(getContactsFinish, "e_book_client_get_contacts_finish") &&
@@ -70,7 +66,6 @@ private:
                   take(queryText, "e_book_query_to_string") && take(queryUnref, "e_book_query_unref") &&
                   take(contactGet, "e_contact_get") && take(photoFree, "e_contact_photo_free") &&
                   take(photoInlined, "e_contact_photo_get_inlined") && take(photoUri, "e_contact_photo_get_uri");
-        if (!loaded_) qCWarning(lcAddressBooks) << "The address book's client library lacks a function it needs";
     }
 
     bool loaded_ = false;

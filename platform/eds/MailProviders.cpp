@@ -1,7 +1,5 @@
 #include "platform/eds/MailProviders.h"
 
-#include "platform/LoadedLibrary.h"
-
 // GLib's headers under the mail library's name struct fields `signals`, which Qt defines as a keyword.
 #pragma push_macro("signals")
 #undef signals
@@ -36,8 +34,9 @@ void MailProviders::readEmptyList()
     if (!emptyFolder) return;
     // Loaded already, as the server's client library needs it; this only takes its function.
     QLibrary mail(QStringLiteral("camel-1.2"), 64);
-    decltype(&::camel_provider_init) readList = nullptr;
-    if (mail.load() && resolveInto(mail, readList, "camel_provider_init")) readList();
+    const auto readList =
+        mail.load() ? reinterpret_cast<decltype(&::camel_provider_init)>(mail.resolve("camel_provider_init")) : nullptr;
+    if (readList) readList();
     takeBack();
 }
 

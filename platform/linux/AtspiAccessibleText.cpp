@@ -3,7 +3,6 @@
 #include "platform/LoadedLibrary.h"
 
 #include <QCoreApplication>
-#include <QLibrary>
 #include <QLoggingCategory>
 
 // GLib's and Qt's keywords clash: libatspi is included with Qt's "signals" put aside.
@@ -21,11 +20,11 @@ constexpr int kMaxVisited = 3000;
 constexpr int kMaxDepth = 40;
 constexpr int kMaxChildren = 400;
 
-// libatspi's calls, and the GLib ones its objects are handled with, loaded when dictation first
+// libatspi's calls, and the GObject ones its objects are handled with, loaded when dictation first
 // puts text in rather than with the app: the library brings GObject and X11 input libraries that
-// an app at rest has no use for. GLib's functions come through the same handle, from the
-// libraries libatspi itself depends on. Loaded once, by whichever thread asks first, and kept:
-// the object types it registers with GLib can't be taken back.
+// an app at rest has no use for. GObject's functions come through the same handle, from the
+// libraries libatspi itself depends on (GLib, under them, is linked). Loaded once, by whichever thread asks first, and
+// kept: the object types it registers with GLib can't be taken back.
 class AtspiLibrary {
 public:
     static const AtspiLibrary& instance()
@@ -61,18 +60,12 @@ public:
     decltype(&g_object_ref) objectRef = nullptr;
     decltype(&g_object_unref) objectUnref = nullptr;
     decltype(&g_boxed_free) boxedFree = nullptr;
-    decltype(&g_clear_error) clearError = nullptr;
-    decltype(&g_free) freeMemory = nullptr;
 
 private:
     AtspiLibrary()
     {
-        QLibrary atspi(QStringLiteral("atspi"), 0);
-        if (!atspi.load()) {
-            qCInfo(lcAccessibleText) << "libatspi cannot be loaded:" << atspi.errorString();
-            return;
-        }
-        const auto take = [&atspi](auto& function, const char* name) { return resolveInto(atspi, function, name); };
+        LoadedLibrary atspi(QStringLiteral("atspi"), 0, lcAccessibleText(), "libatspi", LoadedLibrary::Missing::inform);
+        const auto take = [&atspi](auto& function, const char* name) { return atspi.take(function, name); };
         loaded_ =
             take(init, "atspi_init") && take(setTimeout, "atspi_set_timeout") && take(desktop, "atspi_get_desktop") &&
             take(eventType, "atspi_event_get_type") && take(listenerNew, "atspi_event_listener_new") &&
@@ -88,9 +81,7 @@ private:
             take(caretOffset, "atspi_text_get_caret_offset") && take(selectionCount, "atspi_text_get_n_selections") &&
             take(selection, "atspi_text_get_selection") && take(insertText, "atspi_editable_text_insert_text") &&
             take(deleteText, "atspi_editable_text_delete_text") && take(objectRef, "g_object_ref") &&
-            take(objectUnref, "g_object_unref") && take(boxedFree, "g_boxed_free") &&
-            take(clearError, "g_clear_error") && take(freeMemory, "g_free");
-        if (!loaded_) qCWarning(lcAccessibleText) << "libatspi lacks a function text insertion needs";
+            take(objectUnref, "g_object_unref") && take(boxedFree, "g_boxed_free");
     }
 
     bool loaded_ = false;
@@ -112,14 +103,14 @@ using Ref = std::unique_ptr<T, Unref<T>>;
 bool failed(GError*& error)
 {
     if (!error) return false;
-    atspi().clearError(&error);
+    g_clear_error(&error);
     return true;
 }
 
 QString takeString(gchar* raw)
 {
     QString text = raw ? QString::fromUtf8(raw) : QString();
-    atspi().freeMemory(raw);
+    g_free(raw);
     return text;
 }
 
@@ -188,7 +179,7 @@ public:
                     atspi().deleteText(editable, range->start_offset, range->end_offset, &error);
                     if (!failed(error)) caret = range->start_offset;
                 }
-                atspi().freeMemory(range);
+                g_free(range);
             }
             failed(error);
         }

@@ -3,7 +3,6 @@
 
 #include "platform/LoadedLibrary.h"
 
-#include <QLibrary>
 #include <QLoggingCategory>
 
 // GLib's headers use `signals` as a field name, which Qt defines as a keyword.
@@ -41,16 +40,11 @@ public:
 private:
     SecretLibrary()
     {
-        QLibrary secret(QStringLiteral("secret-1"), 0);
-        if (!secret.load()) {
-            qCWarning(lcSecrets) << "libsecret cannot be loaded:" << secret.errorString();
-            return;
-        }
-        const auto take = [&secret](auto& function, const char* name) { return resolveInto(secret, function, name); };
+        LoadedLibrary secret(QStringLiteral("secret-1"), 0, lcSecrets(), "libsecret");
+        const auto take = [&secret](auto& function, const char* name) { return secret.take(function, name); };
         loaded_ = take(lookup, "secret_password_lookup_sync") && take(store, "secret_password_store_sync") &&
                   take(clear, "secret_password_clear_sync") && take(freePassword, "secret_password_free") &&
                   take(disconnect, "secret_service_disconnect");
-        if (!loaded_) qCWarning(lcSecrets) << "libsecret lacks a function the secret store needs";
     }
 
     bool loaded_ = false;

@@ -4,7 +4,6 @@
 
 #include "platform/LoadedLibrary.h"
 
-#include <QLibrary>
 #include <QLoggingCategory>
 #include <QPainter>
 
@@ -34,14 +33,8 @@ public:
 private:
     QREncodeLibrary()
     {
-        QLibrary qrencode(QStringLiteral("qrencode"), 4);
-        if (!qrencode.load()) {
-            qCWarning(lcQRCode) << "libqrencode cannot be loaded:" << qrencode.errorString();
-            return;
-        }
-        loaded_ =
-            resolveInto(qrencode, encodeData, "QRcode_encodeData") && resolveInto(qrencode, freeCode, "QRcode_free");
-        if (!loaded_) qCWarning(lcQRCode) << "libqrencode lacks a function the share link's code needs";
+        LoadedLibrary qrencode(QStringLiteral("qrencode"), 4, lcQRCode(), "libqrencode");
+        loaded_ = qrencode.take(encodeData, "QRcode_encodeData") && qrencode.take(freeCode, "QRcode_free");
     }
 
     bool loaded_ = false;
