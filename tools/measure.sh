@@ -24,6 +24,8 @@
 # LUMEVA_MEASURE_WINDOW (rest, 40 s), LUMEVA_MEASURE_STATE_WINDOW (each other state, 10 s) and
 # LUMEVA_MEASURE_LAUNCHES (5) change the defaults; LUMEVA_JOBS caps the parallel jobs of the
 # build, as for tools/build.sh; LUMEVA_MEASURE_NO_BUILD=1 measures the tree as it is.
+# LUMEVA_MEASURE_REST_ONLY=1 only starts the app once and lets it rest, with no table: what
+# tools/order-functions.sh records a start and a rest with.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${LUMEVA_RELEASE_BUILD_DIR:-"$root/build-release"}
@@ -31,6 +33,7 @@ settle=${LUMEVA_MEASURE_SETTLE:-20}
 window=${LUMEVA_MEASURE_WINDOW:-40}
 state_window=${LUMEVA_MEASURE_STATE_WINDOW:-10}
 launches=${LUMEVA_MEASURE_LAUNCHES:-5}
+rest_only=${LUMEVA_MEASURE_REST_ONLY:-0}
 
 # ---- Budgets ------------------------------------------------------------------------------
 budget_cpu_percent=0.1
@@ -236,53 +239,56 @@ if [ "${1:-}" = "--inside" ]; then
   write_calendar
 
   # ---- Start-up ------------------------------------------------------------------------------
-  # The app reports its first paint against its own start time. A bare Qt window started the
-  # same way shows what this machine costs any Qt program. Then, from outside, exec to the
-  # island's first pixels read back from the X server.
-  startups=()
-  references=()
-  for i in $(seq "$launches"); do
-    log="$work/startup-$i.log"
-    launch "$log" LUMEVA_REPORT_FIRST_PAINT=1
-    if wait_for_line "$log" "first paint after" 10; then startups+=("$(first_paint "$log")"); fi
-    finish
-    QT_QPA_PLATFORM=xcb timeout 10 "$reference" >"$work/reference-$i.log" 2>&1 || true
-    time=$(first_paint "$work/reference-$i.log")
-    [ -z "$time" ] || references+=("$time")
-  done
-  report startup_ms "${startups[@]}"
-  report reference_ms "${references[@]}"
-  # Side by side with a bare Qt window at the island's place, launch for launch, so that both
-  # meet the same load: the ratio of the two is what the app adds.
-  execs=()
-  bare_execs=()
-  for i in $(seq "$launches"); do
-    out=$(env QT_QPA_PLATFORM=xcb "$latency_tool" "$island_area" 5000 exec "$app" 2>>"$work/latency.err" || true)
-    ms=$(echo "$out" | sed -n 's/^ms //p')
-    [ -z "$ms" ] || execs+=("$ms")
-    app_pid=$(echo "$out" | sed -n 's/^pid //p')
-    sleep 1
-    [ -z "$app_pid" ] || finish
-    out=$(env QT_QPA_PLATFORM=xcb "$latency_tool" "$island_area" 5000 exec "$reference" --stay \
-      2>>"$work/latency.err" || true)
-    ms=$(echo "$out" | sed -n 's/^ms //p')
-    [ -z "$ms" ] || bare_execs+=("$ms")
-    app_pid=$(echo "$out" | sed -n 's/^pid //p')
-    sleep 0.5
-    [ -z "$app_pid" ] || finish
-  done
-  report exec_ms "${execs[@]}"
-  report bare_exec_ms "${bare_execs[@]}"
+  if [ "$rest_only" != 1 ]; then
+    # The app reports its first paint against its own start time. A bare Qt window started the
+    # same way shows what this machine costs any Qt program. Then, from outside, exec to the
+    # island's first pixels read back from the X server.
+    startups=()
+    references=()
+    for i in $(seq "$launches"); do
+      log="$work/startup-$i.log"
+      launch "$log" LUMEVA_REPORT_FIRST_PAINT=1
+      if wait_for_line "$log" "first paint after" 10; then startups+=("$(first_paint "$log")"); fi
+      finish
+      QT_QPA_PLATFORM=xcb timeout 10 "$reference" >"$work/reference-$i.log" 2>&1 || true
+      time=$(first_paint "$work/reference-$i.log")
+      [ -z "$time" ] || references+=("$time")
+    done
+    report startup_ms "${startups[@]}"
+    report reference_ms "${references[@]}"
+    # Side by side with a bare Qt window at the island's place, launch for launch, so that both
+    # meet the same load: the ratio of the two is what the app adds.
+    execs=()
+    bare_execs=()
+    for i in $(seq "$launches"); do
+      out=$(env QT_QPA_PLATFORM=xcb "$latency_tool" "$island_area" 5000 exec "$app" 2>>"$work/latency.err" || true)
+      ms=$(echo "$out" | sed -n 's/^ms //p')
+      [ -z "$ms" ] || execs+=("$ms")
+      app_pid=$(echo "$out" | sed -n 's/^pid //p')
+      sleep 1
+      [ -z "$app_pid" ] || finish
+      out=$(env QT_QPA_PLATFORM=xcb "$latency_tool" "$island_area" 5000 exec "$reference" --stay \
+        2>>"$work/latency.err" || true)
+      ms=$(echo "$out" | sed -n 's/^ms //p')
+      [ -z "$ms" ] || bare_execs+=("$ms")
+      app_pid=$(echo "$out" | sed -n 's/^pid //p')
+      sleep 0.5
+      [ -z "$app_pid" ] || finish
+    done
+    report exec_ms "${execs[@]}"
+    report bare_exec_ms "${bare_execs[@]}"
 
-  # A bare Qt window on the display, alone as the app is at rest: what any Qt program holds
-  # here, beside the app's memory.
-  QT_QPA_PLATFORM=xcb "$reference" --stay >/dev/null 2>&1 &
-  app_pid=$!
-  sleep 5
-  echo "bare_rss_mb $(awk -v kb="$(rss_kb)" 'BEGIN { printf "%.1f", kb / 1024 }')" >>"$results"
-  echo "bare_pss_mb $(awk -v kb="$(pss_kb)" 'BEGIN { printf "%.1f", kb / 1024 }')" >>"$results"
-  cp "/proc/$app_pid/smaps" "$work/smaps-bare" 2>/dev/null || true
-  finish
+    # A bare Qt window on the display, alone as the app is at rest: what any Qt program holds
+    # here, beside the app's memory.
+    QT_QPA_PLATFORM=xcb "$reference" --stay >/dev/null 2>&1 &
+    app_pid=$!
+    sleep 5
+    echo "bare_rss_mb $(awk -v kb="$(rss_kb)" 'BEGIN { printf "%.1f", kb / 1024 }')" >>"$results"
+    echo "bare_pss_mb $(awk -v kb="$(pss_kb)" 'BEGIN { printf "%.1f", kb / 1024 }')" >>"$results"
+    cp "/proc/$app_pid/smaps" "$work/smaps-bare" 2>/dev/null || true
+    finish
+
+  fi
 
   # ---- Every state, one launch ---------------------------------------------------------------
   log="$work/states.log"
@@ -302,6 +308,10 @@ if [ "${1:-}" = "--inside" ]; then
   echo "inotify_instances $(inotify_instances)" >>"$results"
   # The mappings behind the figures, kept with the logs (LUMEVA_MEASURE_KEEP=1).
   cp "/proc/$app_pid/smaps" "$work/smaps-rest" 2>/dev/null || true
+  if [ "$rest_only" = 1 ]; then
+    finish
+    exit 0
+  fi
 
   # A track playing: the first second of its animation left out.
   kill -USR1 "$player_pid" 2>/dev/null || true
@@ -663,7 +673,11 @@ mkdir -p "$home/data/Halvern/Tray"
 chmod 700 "$home/data/Halvern" "$home/data/Halvern/Tray"
 write_tray_index "$home/data/Halvern/Tray/index.json" 60
 
-echo "measuring: $launches launches twice, ${settle} s to settle, ${window} s at rest, ${state_window} s in each state, then the benchmark ..." >&2
+if [ "$rest_only" = 1 ]; then
+  echo "one launch: ${settle} s to settle, ${window} s at rest ..." >&2
+else
+  echo "measuring: $launches launches twice, ${settle} s to settle, ${window} s at rest, ${state_window} s in each state, then the benchmark ..." >&2
+fi
 results="$work/results"
 : >"$results"
 env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS -u SESSION_MANAGER \
@@ -671,6 +685,7 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS -u SESSION_MANAGER
   XDG_STATE_HOME="$home/state" XDG_RUNTIME_DIR="$home/runtime" \
   xvfb-run -a -s "-screen 0 1512x982x24 -nolisten tcp" \
   dbus-run-session -- "$0" --inside "$results" "$work" 2>"$work/inside.err" || true
+[ "$rest_only" != 1 ] || exit 0
 
 value() { awk -v k="$1" -v f="${2:-2}" '$1 == k { print $f }' "$results"; }
 
