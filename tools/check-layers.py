@@ -29,6 +29,7 @@ LAYERS = """
 island-logic platform                                                           closed
 platform/x11 platform/pulse platform/linux platform/eds                         closed
 foundation textreader calendarreader                                            closed
+multimedia                                                                      closed
 sensing media calendar tray notifications dictation agents skins updates        open
 core                                                                            closed
 shell/kit                                                                       closed

@@ -7,7 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup.sh"
-LUMEVA_BUILD_TARGETS="lumeva lumeva-text-reader lumeva-calendar-reader" "$root/tools/build.sh"
+LUMEVA_BUILD_TARGETS="lumeva lumeva-text-reader lumeva-calendar-reader lumeva-media" "$root/tools/build.sh"
 app="${LUMEVA_BUILD_DIR:-$root/build}/Halvern/lumeva"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$app" "$@"

@@ -20,7 +20,7 @@ fi
 flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 targets=""
 if $soak; then
-  targets="lumeva lumeva-calendar-reader lumeva-text-reader file_drag_source"
+  targets="lumeva lumeva-calendar-reader lumeva-text-reader lumeva-media file_drag_source"
 fi
 LUMEVA_BUILD_DIR="$build_dir" LUMEVA_BUILD_TYPE=RelWithDebInfo LUMEVA_BUILD_TARGETS="$targets" "$root/tools/build.sh" \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"

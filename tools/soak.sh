@@ -28,5 +28,5 @@ fi
 build_dir=${LUMEVA_BUILD_DIR:-"$root/build"}
 "$root/tools/setup.sh"
 LUMEVA_BUILD_DIR="$build_dir" \
-  LUMEVA_BUILD_TARGETS="lumeva lumeva-calendar-reader lumeva-text-reader file_drag_source" "$root/tools/build.sh"
+  LUMEVA_BUILD_TARGETS="lumeva lumeva-calendar-reader lumeva-text-reader lumeva-media file_drag_source" "$root/tools/build.sh"
 exec /usr/bin/python3 "$root/tools/soak.py" --build "$build_dir" "${arguments[@]}"

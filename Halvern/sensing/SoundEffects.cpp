@@ -1,10 +1,9 @@
 #include "sensing/SoundEffects.h"
 
 #include "foundation/AppResources.h"
-#include "foundation/MediaBackend.h"
+#include "foundation/MediaModule.h"
 
 #include <QFileInfo>
-#include <QSoundEffect>
 
 #include <memory>
 
@@ -25,49 +24,6 @@ QString SoundEffects::fileName(Cue cue)
     return {};
 }
 
-namespace {
-
-// A cue played by Qt Multimedia. The file is read in the background after the source is set;
-// a play asked for before it is ready starts once it is. Once a cue has played out, its sound
-// goes, and the output's stream with it: a stream left open is fed silence by a timer every
-// 20 ms, for as long as the process runs. The next play makes it again.
-class MultimediaCueSound final : public CueSound {
-public:
-    explicit MultimediaCueSound(const QUrl& file)
-        : file_(file)
-    {
-        make();
-    }
-
-    void stop() override
-    {
-        if (effect_) effect_->stop();
-    }
-    void play() override
-    {
-        if (!effect_) make();
-        effect_->play();
-    }
-    bool failed() const override { return effect_ && effect_->status() == QSoundEffect::Error; }
-
-private:
-    void make()
-    {
-        effect_ = std::make_unique<QSoundEffect>();
-        effect_->setSource(file_);
-        QSoundEffect* effect = effect_.get();
-        QObject::connect(effect, &QSoundEffect::playingChanged, effect, [this, effect] {
-            // From inside its own signal it goes on a later turn.
-            if (!effect->isPlaying() && effect == effect_.get()) effect_.release()->deleteLater();
-        });
-    }
-
-    QUrl file_;
-    std::unique_ptr<QSoundEffect> effect_;
-};
-
-}  // namespace
-
 ResourceSoundEffects::ResourceSoundEffects()
     : ResourceSoundEffects(locateIn(AppResources::candidateFolders()), multimediaSound)
 {
@@ -83,8 +39,8 @@ ResourceSoundEffects::Locate ResourceSoundEffects::locateIn(const QStringList& f
 
 std::unique_ptr<CueSound> ResourceSoundEffects::multimediaSound(const QUrl& file)
 {
-    MediaBackend::choose();
-    return std::make_unique<MultimediaCueSound>(file);
+    MediaModule* module = MediaModule::loaded();
+    return module ? module->cueSound(file) : nullptr;
 }
 
 ResourceSoundEffects::ResourceSoundEffects(Locate locate, Load load)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/MediaModule.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -39,16 +41,6 @@ public:
     void play(Cue) override {}
 };
 
-// One cue's sound, loaded from its file and kept for reuse.
-class CueSound {
-public:
-    virtual ~CueSound() = default;
-    virtual void stop() = 0;
-    virtual void play() = 0;
-    // Whether the file turned out not to be a sound it can play (found out after loading).
-    virtual bool failed() const = 0;
-};
-
 // Plays each cue from its file in the resource folder "Sounds". A cue's sound is loaded at its
 // first play and kept, so the sound output is opened only when a cue first sounds, never at
 // start-up. A cue whose file is missing, or did not load, stays silent and is looked for again
@@ -65,7 +57,8 @@ public:
     ResourceSoundEffects(Locate locate, Load load);
     // Cue files looked up in these resource folders, in order.
     static Locate locateIn(const QStringList& folders);
-    // A sound played through Qt Multimedia: the sound output is opened when it is made.
+    // A sound played through Qt Multimedia in the media module, which the first one loads: the
+    // sound output is opened when it is made. Null when the module cannot be loaded.
     static std::unique_ptr<CueSound> multimediaSound(const QUrl& file);
     ~ResourceSoundEffects() override;
 

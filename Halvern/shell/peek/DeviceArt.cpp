@@ -1,14 +1,11 @@
 #include "shell/peek/DeviceArt.h"
 
 #include "foundation/AppResources.h"
-#include "foundation/MediaBackend.h"
+#include "foundation/MediaModule.h"
 
 #include <QFileInfo>
-#include <QMediaPlayer>
 #include <QPainter>
 #include <QSvgRenderer>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 #include <algorithm>
 #include <array>
@@ -178,26 +175,14 @@ BudsSpinVideo::BudsSpinVideo(const QString& file, QWidget* parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     if (!QFileInfo(file).isFile()) return;
-    // No audio output is attached, so the clip plays without sound and opens no sound device.
-    // Frames arrive through a sink and are painted here, so the clip sits in the island's
-    // translucent drawing like any other picture instead of in a window of its own.
-    MediaBackend::choose();
-    player_ = new QMediaPlayer(this);
-    sink_ = new QVideoSink(this);
-    player_->setVideoSink(sink_);
-    player_->setLoops(QMediaPlayer::Infinite);
-    // Qt 6.4's ffmpeg backend ignores the loop count and stops at the end: start it over.
-    connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status != QMediaPlayer::EndOfMedia) return;
-        player_->setPosition(0);
-        player_->play();
-    });
-    connect(sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-        frame_ = frame.toImage();
+    // Frames are painted here, so the clip sits in the island's translucent drawing like any
+    // other picture instead of in a window of its own.
+    MediaModule* module = MediaModule::loaded();
+    if (!module) return;
+    player_ = module->playClip(file, [this](const QImage& frame) {
+        frame_ = frame;
         update();
     });
-    player_->setSource(QUrl::fromLocalFile(file));
-    player_->play();
 }
 
 BudsSpinVideo::~BudsSpinVideo() = default;

@@ -11,9 +11,8 @@
 #include <memory>
 #include <optional>
 
-class QMediaPlayer;
+class ClipPlayer;
 class QSvgRenderer;
-class QVideoSink;
 
 // The pictures of a connected audio device: a short looping clip of it where one ships in
 // "DeviceVideos", else our own drawings of the left and right earbuds and their case.
@@ -69,21 +68,22 @@ private:
 }  // namespace EarbudArt
 
 // Plays a clip silently in a loop, fitted into the view with its aspect kept, for as long as
-// the view lives. Without the file it stays empty and plays nothing.
+// the view lives. Without the file, or without the media module to play it, it stays empty and
+// plays nothing.
 class BudsSpinVideo final : public QWidget {
     Q_OBJECT
 public:
     explicit BudsSpinVideo(const QString& file, QWidget* parent = nullptr);
     ~BudsSpinVideo() override;
 
-    // The player of the clip; null when the file is missing.
-    const QMediaPlayer* player() const { return player_; }
+    // The player of the clip; null when the file is missing or cannot be played.
+    const ClipPlayer* player() const { return player_.get(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QMediaPlayer* player_ = nullptr;
-    QVideoSink* sink_ = nullptr;
     QImage frame_;
+    // Goes first, with the frames it would still hand in.
+    std::unique_ptr<ClipPlayer> player_;
 };

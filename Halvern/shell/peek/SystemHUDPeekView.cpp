@@ -1,6 +1,7 @@
 #include "shell/peek/SystemHUDPeekView.h"
 
 #include "foundation/AppSettings.h"
+#include "foundation/MediaModule.h"
 #include "media/FocusTimerService.h"
 #include "shell/island/CompactFlanks.h"
 #include "shell/peek/DeviceArt.h"
@@ -205,7 +206,11 @@ SystemHUDPeekView::SystemHUDPeekView(const std::function<PeekSides()>& mediaSide
 std::optional<QString> SystemHUDPeekView::connectVideoFile(const TransientActivity& activity,
                                                            const std::optional<DeviceBatteryDetails>& battery)
 {
-    return DeviceVideoArt::videoFile(battery ? battery->productID : std::nullopt, activity.title);
+    std::optional<QString> file =
+        DeviceVideoArt::videoFile(battery ? battery->productID : std::nullopt, activity.title);
+    // Without the media module the clip cannot play: the peek shows the drawings instead.
+    if (file && !MediaModule::loaded()) return std::nullopt;
+    return file;
 }
 
 SystemHUDPeekView::DeviceLook SystemHUDPeekView::deviceLook() const

@@ -41,7 +41,8 @@ public:
     BatteryComponentsStrip* strip() const { return strip_; }
     const TransientActivity& activity() const { return activity_; }
 
-    // The device clip for the peek, by product identifier first, then by the device's name.
+    // The device clip for the peek, by product identifier first, then by the device's name; none
+    // while the media module that plays clips cannot be loaded.
     static std::optional<QString> connectVideoFile(const TransientActivity& activity,
                                                    const std::optional<DeviceBatteryDetails>& battery);
 

@@ -1,9 +1,10 @@
 #include "shell/peek/DeviceArt.h"
 
+#include "foundation/MediaModule.h"
+
 #include <QDir>
 #include <QFile>
 #include <QBuffer>
-#include <QMediaPlayer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -206,7 +207,7 @@ TEST_F(CatalogFixture, EveryNameRendersOurLightDrawingOnTransparency)
     EXPECT_LT(differing, left.width() * left.height() / 100) << "the right earbud is the left one mirrored";
 }
 
-TEST(BudsSpinVideoTest, AClipPlaysLoopedAndSilentOnlyWhenItsFileIsThere)
+TEST(BudsSpinVideoTest, AClipPlaysOnlyWhenItsFileIsThere)
 {
     const BudsSpinVideo missing(QDir::tempPath() + QStringLiteral("/no-such-clip.mp4"));
     EXPECT_EQ(missing.player(), nullptr);
@@ -216,8 +217,6 @@ TEST(BudsSpinVideoTest, AClipPlaysLoopedAndSilentOnlyWhenItsFileIsThere)
     touch(clip, "not really a clip");
     const BudsSpinVideo present(clip);
     ASSERT_NE(present.player(), nullptr);
-    EXPECT_EQ(present.player()->loops(), QMediaPlayer::Infinite);
-    EXPECT_EQ(present.player()->audioOutput(), nullptr) << "no sound and no sound device";
     EXPECT_EQ(present.player()->source(), QUrl::fromLocalFile(clip));
 }
 
@@ -301,7 +300,7 @@ TEST(BudsSpinVideoTest, AClipIsPaintedFittedAndKeepsLooping)
     EXPECT_TRUE(shows(blue));
     EXPECT_TRUE(shows(red)) << "past its end the clip starts over";
     EXPECT_TRUE(shows(blue));
-    EXPECT_EQ(video.player()->error(), QMediaPlayer::NoError);
+    EXPECT_EQ(video.player()->errorString(), QString());
 }
 
 }  // namespace
