@@ -1,6 +1,7 @@
 #include "platform/pulse/PulseAudioCapture.h"
 
 #include "platform/pulse/PulseAudioClient.h"
+#include "platform/pulse/PulseLibrary.h"
 
 #include <QPointer>
 
@@ -45,19 +46,19 @@ public:
     {
         drop();
         const pa_sample_spec spec{PA_SAMPLE_S16LE, std::uint32_t(sampleRate_), 1};
-        stream_ = pa_stream_new(context, "Dictation", &spec, nullptr);
+        stream_ = libpulse().pa_stream_new(context, "Dictation", &spec, nullptr);
         if (!stream_) {
-            report(QString::fromUtf8(pa_strerror(pa_context_errno(context))));
+            report(QString::fromUtf8(libpulse().pa_strerror(libpulse().pa_context_errno(context))));
             return;
         }
-        pa_stream_set_state_callback(stream_, &onState, this);
-        pa_stream_set_read_callback(stream_, &onRead, this);
+        libpulse().pa_stream_set_state_callback(stream_, &onState, this);
+        libpulse().pa_stream_set_read_callback(stream_, &onRead, this);
         pa_buffer_attr attributes{};
         attributes.maxlength = std::uint32_t(-1);
         attributes.fragsize = std::uint32_t(bufferBytes_);
         // The session's default source: the microphone the user chose.
-        if (pa_stream_connect_record(stream_, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY) < 0) {
-            report(QString::fromUtf8(pa_strerror(pa_context_errno(context))));
+        if (libpulse().pa_stream_connect_record(stream_, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY) < 0) {
+            report(QString::fromUtf8(libpulse().pa_strerror(libpulse().pa_context_errno(context))));
             drop();
         }
     }
@@ -67,7 +68,7 @@ public:
     void lost(int error) override
     {
         drop();
-        report(QString::fromUtf8(pa_strerror(error ? error : PA_ERR_CONNECTIONTERMINATED)));
+        report(QString::fromUtf8(libpulse().pa_strerror(error ? error : PA_ERR_CONNECTIONTERMINATED)));
     }
 
     void removed() override { drop(); }
@@ -76,10 +77,10 @@ private:
     void drop()
     {
         if (!stream_) return;
-        pa_stream_set_state_callback(stream_, nullptr, nullptr);
-        pa_stream_set_read_callback(stream_, nullptr, nullptr);
-        pa_stream_disconnect(stream_);
-        pa_stream_unref(stream_);
+        libpulse().pa_stream_set_state_callback(stream_, nullptr, nullptr);
+        libpulse().pa_stream_set_read_callback(stream_, nullptr, nullptr);
+        libpulse().pa_stream_disconnect(stream_);
+        libpulse().pa_stream_unref(stream_);
         stream_ = nullptr;
         pending_.clear();
     }
@@ -110,7 +111,7 @@ private:
     static void onState(pa_stream* stream, void* userdata)
     {
         auto* self = static_cast<Stream*>(userdata);
-        switch (pa_stream_get_state(stream)) {
+        switch (libpulse().pa_stream_get_state(stream)) {
         case PA_STREAM_READY:
             if (!self->opened_) {
                 self->opened_ = true;
@@ -119,7 +120,8 @@ private:
             break;
         case PA_STREAM_FAILED:
         case PA_STREAM_TERMINATED:
-            self->report(QString::fromUtf8(pa_strerror(pa_context_errno(pa_stream_get_context(stream)))));
+            self->report(QString::fromUtf8(
+                libpulse().pa_strerror(libpulse().pa_context_errno(libpulse().pa_stream_get_context(stream)))));
             self->drop();
             break;
         default: break;
@@ -131,11 +133,11 @@ private:
         auto* self = static_cast<Stream*>(userdata);
         const void* data = nullptr;
         std::size_t length = 0;
-        while (pa_stream_readable_size(stream) > 0) {
-            if (pa_stream_peek(stream, &data, &length) < 0 || length == 0) return;
+        while (libpulse().pa_stream_readable_size(stream) > 0) {
+            if (libpulse().pa_stream_peek(stream, &data, &length) < 0 || length == 0) return;
             // A hole (no data for a stretch) is skipped.
             if (data) self->pending_.append(static_cast<const char*>(data), qsizetype(length));
-            pa_stream_drop(stream);
+            libpulse().pa_stream_drop(stream);
         }
         while (self->pending_.size() >= self->bufferBytes_) {
             QByteArray samples = self->pending_.left(self->bufferBytes_);

@@ -1,5 +1,7 @@
 #include "platform/pulse/PulseAudioClient.h"
 
+#include "platform/pulse/PulseLibrary.h"
+
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
@@ -15,8 +17,6 @@
 #include <mutex>
 #include <string>
 
-Q_LOGGING_CATEGORY(lcPulse, "com.ardwent.halvern.pulseaudio")
-
 namespace {
 
 // Holds the connection's lock: libpulse's state is only touched with it held, on any thread.
@@ -25,9 +25,9 @@ public:
     explicit MainloopLock(pa_threaded_mainloop* mainloop)
         : mainloop_(mainloop)
     {
-        pa_threaded_mainloop_lock(mainloop_);
+        libpulse().pa_threaded_mainloop_lock(mainloop_);
     }
-    ~MainloopLock() { pa_threaded_mainloop_unlock(mainloop_); }
+    ~MainloopLock() { libpulse().pa_threaded_mainloop_unlock(mainloop_); }
     MainloopLock(const MainloopLock&) = delete;
     MainloopLock& operator=(const MainloopLock&) = delete;
 
@@ -38,10 +38,10 @@ private:
 // Drops the reference to an operation started for its callback alone.
 void forget(pa_operation* operation)
 {
-    if (operation) pa_operation_unref(operation);
+    if (operation) libpulse().pa_operation_unref(operation);
 }
 
-bool isReady(pa_context* context) { return context && pa_context_get_state(context) == PA_CONTEXT_READY; }
+bool isReady(pa_context* context) { return context && libpulse().pa_context_get_state(context) == PA_CONTEXT_READY; }
 
 }  // namespace
 
@@ -70,7 +70,8 @@ public:
             readDefault(context);
         } else if (facility == PA_SUBSCRIPTION_EVENT_SINK) {
             if (change == PA_SUBSCRIPTION_EVENT_CHANGE) {
-                if (index == index_) forget(pa_context_get_sink_info_by_index(context, index, &onSinkInfo, this));
+                if (index == index_)
+                    forget(libpulse().pa_context_get_sink_info_by_index(context, index, &onSinkInfo, this));
             } else {
                 // An output came or went: when it was or becomes the default, the server says
                 // so too, but an output added while none was known is read here.
@@ -90,7 +91,10 @@ public:
     std::uint8_t channels() const { return channels_; }
 
 private:
-    void readDefault(pa_context* context) { forget(pa_context_get_server_info(context, &onServerInfo, this)); }
+    void readDefault(pa_context* context)
+    {
+        forget(libpulse().pa_context_get_server_info(context, &onServerInfo, this));
+    }
 
     static void onServerInfo(pa_context* context, const pa_server_info* info, void* userdata)
     {
@@ -100,7 +104,7 @@ private:
             self->publish(std::nullopt);
             return;
         }
-        forget(pa_context_get_sink_info_by_name(context, info->default_sink_name, &onSinkInfo, self));
+        forget(libpulse().pa_context_get_sink_info_by_name(context, info->default_sink_name, &onSinkInfo, self));
     }
 
     // Called once with the output, then once more with `eol` set; `eol` < 0 alone when the
@@ -121,8 +125,9 @@ private:
         sink.name = QString::fromUtf8(self->name_);
         sink.description = QString::fromUtf8(info->description ? info->description : "");
         // Unclamped: an output boosted above its normal volume reads above 1.0.
-        sink.volume =
-            pa_cvolume_valid(&info->volume) ? double(pa_cvolume_avg(&info->volume)) / double(PA_VOLUME_NORM) : 0.0;
+        sink.volume = libpulse().pa_cvolume_valid(&info->volume)
+                          ? double(libpulse().pa_cvolume_avg(&info->volume)) / double(PA_VOLUME_NORM)
+                          : 0.0;
         sink.muted = info->mute != 0;
         self->publish(sink);
     }
@@ -167,17 +172,19 @@ PulseAudioClient::PulseAudioClient(QObject* parent)
 {
     if (applicationName_.isEmpty()) applicationName_ = "Lumeva";
     watchers_.push_back(defaultSinkWatcher_.get());
-    mainloop_ = pa_threaded_mainloop_new();
+    // Without libpulse there is no server to follow: the client stays as one that could not start.
+    if (!libpulse().isLoaded()) return;
+    mainloop_ = libpulse().pa_threaded_mainloop_new();
     if (!mainloop_) {
         qCWarning(lcPulse) << "The sound server is not followed: libpulse could not make its main loop";
         return;
     }
-    pa_threaded_mainloop_set_name(mainloop_, "pulseaudio");
+    libpulse().pa_threaded_mainloop_set_name(mainloop_, "pulseaudio");
     {
         const MainloopLock lock(mainloop_);
         connectToServer();
     }
-    if (pa_threaded_mainloop_start(mainloop_) < 0) {
+    if (libpulse().pa_threaded_mainloop_start(mainloop_) < 0) {
         qCWarning(lcPulse) << "The sound server is not followed: libpulse could not start its thread";
         {
             const MainloopLock lock(mainloop_);
@@ -185,7 +192,7 @@ PulseAudioClient::PulseAudioClient(QObject* parent)
         }
         // Frees a retry already set with the loop.
         retry_ = nullptr;
-        pa_threaded_mainloop_free(mainloop_);
+        libpulse().pa_threaded_mainloop_free(mainloop_);
         mainloop_ = nullptr;
     }
 }
@@ -198,12 +205,12 @@ PulseAudioClient::~PulseAudioClient()
         // Disconnecting cancels every operation still running, so no callback comes after.
         dropContext();
         if (retry_) {
-            pa_threaded_mainloop_get_api(mainloop_)->time_free(retry_);
+            libpulse().pa_threaded_mainloop_get_api(mainloop_)->time_free(retry_);
             retry_ = nullptr;
         }
     }
-    pa_threaded_mainloop_stop(mainloop_);
-    pa_threaded_mainloop_free(mainloop_);
+    libpulse().pa_threaded_mainloop_stop(mainloop_);
+    libpulse().pa_threaded_mainloop_free(mainloop_);
 }
 
 bool PulseAudioClient::setDefaultSinkVolume(double volume)
@@ -215,9 +222,11 @@ bool PulseAudioClient::setDefaultSinkVolume(double volume)
     if (!isReady(context_) || name.empty()) return false;
     pa_cvolume volumes;
     // Every channel the output has, so that it keeps its channel count.
-    if (!pa_cvolume_set(&volumes, defaultSinkWatcher_->channels(), pa_volume_t(std::lround(raw)))) return false;
-    if (!pa_cvolume_valid(&volumes)) return false;
-    pa_operation* operation = pa_context_set_sink_volume_by_name(context_, name.c_str(), &volumes, nullptr, nullptr);
+    if (!libpulse().pa_cvolume_set(&volumes, defaultSinkWatcher_->channels(), pa_volume_t(std::lround(raw))))
+        return false;
+    if (!libpulse().pa_cvolume_valid(&volumes)) return false;
+    pa_operation* operation =
+        libpulse().pa_context_set_sink_volume_by_name(context_, name.c_str(), &volumes, nullptr, nullptr);
     forget(operation);
     return operation != nullptr;
 }
@@ -228,7 +237,8 @@ bool PulseAudioClient::setDefaultSinkMuted(bool muted)
     const MainloopLock lock(mainloop_);
     const std::string& name = defaultSinkWatcher_->name();
     if (!isReady(context_) || name.empty()) return false;
-    pa_operation* operation = pa_context_set_sink_mute_by_name(context_, name.c_str(), muted, nullptr, nullptr);
+    pa_operation* operation =
+        libpulse().pa_context_set_sink_mute_by_name(context_, name.c_str(), muted, nullptr, nullptr);
     forget(operation);
     return operation != nullptr;
 }
@@ -255,27 +265,28 @@ void PulseAudioClient::removeWatcher(Watcher* watcher)
 
 void PulseAudioClient::connectToServer()
 {
-    pa_proplist* properties = pa_proplist_new();
-    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, applicationName_.constData());
-    context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(mainloop_), nullptr, properties);
-    pa_proplist_free(properties);
+    pa_proplist* properties = libpulse().pa_proplist_new();
+    libpulse().pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, applicationName_.constData());
+    context_ = libpulse().pa_context_new_with_proplist(libpulse().pa_threaded_mainloop_get_api(mainloop_), nullptr,
+                                                       properties);
+    libpulse().pa_proplist_free(properties);
     if (!context_) {
         scheduleRetry();
         return;
     }
-    pa_context_set_state_callback(context_, &onContextState, this);
+    libpulse().pa_context_set_state_callback(context_, &onContextState, this);
     // The server this session names (PULSE_SERVER, the X11 root window, the runtime folder);
     // starting one is the desktop's business, not ours.
-    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) scheduleRetry();
+    if (libpulse().pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) scheduleRetry();
 }
 
 void PulseAudioClient::dropContext()
 {
     if (!context_) return;
-    pa_context_set_state_callback(context_, nullptr, nullptr);
-    pa_context_set_subscribe_callback(context_, nullptr, nullptr);
-    pa_context_disconnect(context_);
-    pa_context_unref(context_);
+    libpulse().pa_context_set_state_callback(context_, nullptr, nullptr);
+    libpulse().pa_context_set_subscribe_callback(context_, nullptr, nullptr);
+    libpulse().pa_context_disconnect(context_);
+    libpulse().pa_context_unref(context_);
     context_ = nullptr;
 }
 
@@ -285,8 +296,8 @@ void PulseAudioClient::scheduleRetry()
 {
     if (retry_) return;
     timeval when{};
-    pa_timeval_add(pa_gettimeofday(&when), pa_usec_t(retryDelayMs_) * PA_USEC_PER_MSEC);
-    pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop_);
+    libpulse().pa_timeval_add(libpulse().pa_gettimeofday(&when), pa_usec_t(retryDelayMs_) * PA_USEC_PER_MSEC);
+    pa_mainloop_api* api = libpulse().pa_threaded_mainloop_get_api(mainloop_);
     retry_ = api->time_new(api, &when, &onRetry, this);
     retryDelayMs_ = std::min(retryDelayMs_ * 2, kMaxRetryDelayMs);
 }
@@ -304,19 +315,19 @@ void PulseAudioClient::updateSubscription()
 {
     int mask = PA_SUBSCRIPTION_MASK_NULL;
     for (const Watcher* watcher : watchers_) mask |= watcher->events();
-    forget(pa_context_subscribe(context_, pa_subscription_mask_t(mask), nullptr, nullptr));
+    forget(libpulse().pa_context_subscribe(context_, pa_subscription_mask_t(mask), nullptr, nullptr));
 }
 
 void PulseAudioClient::onContextState(pa_context* context, void* userdata)
 {
     auto* self = static_cast<PulseAudioClient*>(userdata);
     if (context != self->context_) return;
-    switch (pa_context_get_state(context)) {
+    switch (libpulse().pa_context_get_state(context)) {
     case PA_CONTEXT_READY: {
-        qCInfo(lcPulse).noquote() << "Connected to the sound server" << pa_context_get_server(context);
+        qCInfo(lcPulse).noquote() << "Connected to the sound server" << libpulse().pa_context_get_server(context);
         self->retryDelayMs_ = kFirstRetryDelayMs;
         self->absenceLogged_ = false;
-        pa_context_set_subscribe_callback(context, &onContextEvent, self);
+        libpulse().pa_context_set_subscribe_callback(context, &onContextEvent, self);
         self->updateSubscription();
         for (Watcher* watcher : self->watchers_) watcher->ready(context);
         QMetaObject::invokeMethod(
@@ -327,10 +338,10 @@ void PulseAudioClient::onContextState(pa_context* context, void* userdata)
     case PA_CONTEXT_TERMINATED: {
         // Said once per loss, not once per retry.
         if (!self->absenceLogged_) {
-            qCInfo(lcPulse) << "No sound server:" << pa_strerror(pa_context_errno(context));
+            qCInfo(lcPulse) << "No sound server:" << libpulse().pa_strerror(libpulse().pa_context_errno(context));
             self->absenceLogged_ = true;
         }
-        const int error = pa_context_errno(context);
+        const int error = libpulse().pa_context_errno(context);
         for (Watcher* watcher : self->watchers_) watcher->lost(error);
         QMetaObject::invokeMethod(
             self, [self] { self->applyConnected(false); }, Qt::QueuedConnection);

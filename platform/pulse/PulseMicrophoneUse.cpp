@@ -2,6 +2,7 @@
 
 #include "platform/pulse/PulseAudioClient.h"
 #include "platform/pulse/PulseSources.h"
+#include "platform/pulse/PulseLibrary.h"
 
 #include <pulse/introspect.h>
 #include <pulse/operation.h>
@@ -33,9 +34,9 @@ public:
     void ready(pa_context* context) override
     {
         forgetAll();
-        ownClient_ = pa_context_get_index(context);
+        ownClient_ = libpulse().pa_context_get_index(context);
         sources_.list(context, requests_);
-        requests_.track(pa_context_get_source_output_info_list(context, &onStream, this));
+        requests_.track(libpulse().pa_context_get_source_output_info_list(context, &onStream, this));
     }
 
     void event(pa_context* context, pa_subscription_event_type_t type, std::uint32_t index) override
@@ -46,7 +47,7 @@ public:
             streams_.erase(index);
             publish();
         } else {
-            requests_.track(pa_context_get_source_output_info(context, index, &onStream, this));
+            requests_.track(libpulse().pa_context_get_source_output_info(context, index, &onStream, this));
         }
     }
 
@@ -83,7 +84,8 @@ private:
     bool isOurs(const pa_source_output_info& info) const
     {
         if (ownClient_ != PA_INVALID_INDEX && info.client == ownClient_) return true;
-        const char* process = info.proplist ? pa_proplist_gets(info.proplist, PA_PROP_APPLICATION_PROCESS_ID) : nullptr;
+        const char* process =
+            info.proplist ? libpulse().pa_proplist_gets(info.proplist, PA_PROP_APPLICATION_PROCESS_ID) : nullptr;
         return process && std::strtoll(process, nullptr, 10) == getpid();
     }
 

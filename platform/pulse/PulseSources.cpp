@@ -1,5 +1,7 @@
 #include "platform/pulse/PulseSources.h"
 
+#include "platform/pulse/PulseLibrary.h"
+
 #include <pulse/def.h>
 #include <pulse/introspect.h>
 
@@ -8,8 +10,8 @@
 void PulseRequests::track(pa_operation* operation)
 {
     std::erase_if(operations_, [](pa_operation* kept) {
-        if (pa_operation_get_state(kept) == PA_OPERATION_RUNNING) return false;
-        pa_operation_unref(kept);
+        if (libpulse().pa_operation_get_state(kept) == PA_OPERATION_RUNNING) return false;
+        libpulse().pa_operation_unref(kept);
         return true;
     });
     if (operation) operations_.push_back(operation);
@@ -17,19 +19,19 @@ void PulseRequests::track(pa_operation* operation)
 
 void PulseRequests::forget()
 {
-    for (pa_operation* operation : operations_) pa_operation_unref(operation);
+    for (pa_operation* operation : operations_) libpulse().pa_operation_unref(operation);
     operations_.clear();
 }
 
 void PulseRequests::cancel()
 {
-    for (pa_operation* operation : operations_) pa_operation_cancel(operation);
+    for (pa_operation* operation : operations_) libpulse().pa_operation_cancel(operation);
     forget();
 }
 
 void PulseSources::list(pa_context* context, PulseRequests& requests)
 {
-    requests.track(pa_context_get_source_info_list(context, &onSource, this));
+    requests.track(libpulse().pa_context_get_source_info_list(context, &onSource, this));
 }
 
 bool PulseSources::follow(pa_context* context, pa_subscription_event_type_t type, std::uint32_t index,
@@ -40,7 +42,7 @@ bool PulseSources::follow(pa_context* context, pa_subscription_event_type_t type
         monitors_.erase(index);
         onChange();
     } else {
-        requests.track(pa_context_get_source_info_by_index(context, index, &onSource, this));
+        requests.track(libpulse().pa_context_get_source_info_by_index(context, index, &onSource, this));
     }
     return true;
 }
