@@ -8,7 +8,8 @@
 
 // The desktop's sound output as the island needs it: the default output's volume, mute and
 // name, followed as they change, and set on request. Changes made here come back through
-// `changed` like any other program's.
+// `changed` like any other program's. The output is followed from its first reading or setting
+// on: until the sound server answers it reads as not available, and `changed` says when it does.
 class AudioOutput : public QObject {
     Q_OBJECT
 public:

@@ -6,8 +6,9 @@
 
 #include <memory>
 
-// Whether the session's sound server would let this process record, followed from creation on:
-// the microphone's reading among the desktop's permissions.
+// Whether the session's sound server would let this process record, followed from the first
+// reading on (unknown until the server answers): the microphone's reading among the desktop's
+// permissions.
 class MicrophoneAccess : public QObject {
     Q_OBJECT
 public:

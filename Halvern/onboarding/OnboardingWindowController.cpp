@@ -114,8 +114,6 @@ private:
 OnboardingWindowController::OnboardingWindowController(AppModel& model, QObject* parent)
     : QObject(parent)
     , model_(model)
-    // A grant that shows the settings leaves the wizard in front, where its row says what to do.
-    , permissions_(model.makePermissionsService(AppModel::SettingsPlacement::behind))
 {
 }
 
@@ -124,6 +122,13 @@ OnboardingWindowController::~OnboardingWindowController()
     if (!window_) return;
     static_cast<OnboardingWindow*>(window_.data())->onClose = nullptr;
     delete window_.data();
+}
+
+PermissionsService& OnboardingWindowController::permissions()
+{
+    // A grant that shows the settings leaves the wizard in front, where its row says what to do.
+    if (!permissions_) permissions_ = model_.makePermissionsService(AppModel::SettingsPlacement::behind);
+    return *permissions_;
 }
 
 std::optional<OnboardingStep> OnboardingWindowController::step() const
@@ -142,7 +147,7 @@ void OnboardingWindowController::present(OnboardingStep startStep)
     didFinish_ = false;
     auto* window = new OnboardingWindow(!hasCompositor || hasCompositor());
     const QPointer<OnboardingWindowController> self(this);
-    auto* view = new OnboardingView(model_, *permissions_, startStep,
+    auto* view = new OnboardingView(model_, permissions(), startStep,
                                     {.onComplete =
                                          [self] {
                                              if (self) self->finish();
@@ -200,8 +205,8 @@ void OnboardingWindowController::windowClosed()
     if (!didFinish_) return;
     // A grant that applies only to a new process: the app restarts once the window is gone.
     // Linux grants apply at once, so only a backend that asks for it gets here.
-    if (permissions_->fullDiskAwaitingRelaunch() &&
-        permissions_->status(PermissionsService::Kind::fullDisk) != PermissionsService::Status::granted) {
+    if (permissions().fullDiskAwaitingRelaunch() &&
+        permissions().status(PermissionsService::Kind::fullDisk) != PermissionsService::Status::granted) {
         const double delay = model_.greetings().isCelebrating() ? kRelaunchAfterCelebration : kRelaunchDelay;
         relaunchTask_ = model_.scheduler().after(delay, [this] {
             qCInfo(lcOnboarding) << "relaunching for a permission granted during setup";

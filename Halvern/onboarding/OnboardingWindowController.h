@@ -63,8 +63,9 @@ public:
     OnboardingView* view() const { return view_; }
     // The step the open window shows.
     std::optional<OnboardingStep> step() const;
-    // The permissions every screen shows and asks for; kept for the life of the process.
-    PermissionsService& permissions() const { return *permissions_; }
+    // The permissions every screen shows and asks for: read when first asked for (the launch has
+    // no use for them while no wizard shows), then kept for the life of the process.
+    PermissionsService& permissions();
     // Whether a delayed action of the controller (weather, relaunch) is pending.
     bool hasPendingWork() const { return weatherTask_.isActive() || relaunchTask_.isActive(); }
 

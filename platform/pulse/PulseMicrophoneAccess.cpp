@@ -77,13 +77,28 @@ std::unique_ptr<MicrophoneAccess> MicrophoneAccess::create() { return std::make_
 
 PulseMicrophoneAccess::PulseMicrophoneAccess(QObject* parent)
     : MicrophoneAccess(parent)
-    , client_(PulseAudioClient::shared())
-    , watcher_(std::make_unique<SourceWatcher>(this))
 {
-    client_->addWatcher(watcher_.get());
 }
 
-PulseMicrophoneAccess::~PulseMicrophoneAccess() { client_->removeWatcher(watcher_.get()); }
+PulseMicrophoneAccess::~PulseMicrophoneAccess()
+{
+    if (client_) client_->removeWatcher(watcher_.get());
+}
+
+// Reading the state is what starts following it: the taking is the object's own business, not a
+// change of its state.
+DesktopPermissions::Microphone PulseMicrophoneAccess::state() const
+{
+    if (!client_) const_cast<PulseMicrophoneAccess*>(this)->follow();
+    return state_;
+}
+
+void PulseMicrophoneAccess::follow()
+{
+    client_ = PulseAudioClient::shared();
+    watcher_ = std::make_unique<SourceWatcher>(this);
+    client_->addWatcher(watcher_.get());
+}
 
 void PulseMicrophoneAccess::setState(Microphone state)
 {

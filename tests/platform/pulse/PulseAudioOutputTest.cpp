@@ -59,6 +59,21 @@ protected:
     std::vector<AudioOutput::State> changes_;
 };
 
+// Making the output asks nothing of the server, so the app makes it before the island's first
+// frame at no cost: the first reading starts following the output, and the connection comes as
+// a change.
+TEST_F(PulseAudioOutputTest, FollowsTheOutputFromItsFirstReadingOn)
+{
+    makeOutput();
+    QTest::qWait(200);
+    EXPECT_EQ(pulse_.pactl({"list", "short", "clients"}).value_or(QString()).count('\n'), 1)
+        << "only pactl itself: no client connected before the output was read";
+    EXPECT_FALSE(output_->state().available) << "the server has not answered yet";
+    ASSERT_TRUE(waitForAvailable(true));
+    ASSERT_EQ(changes_.size(), 1u);
+    EXPECT_TRUE(changes_.front().available);
+}
+
 // What other programs do to the default output reaches the app once per change, with boosts
 // above normal read as they are, and an output that goes away reads as none.
 TEST_F(PulseAudioOutputTest, FollowsWhatOtherProgramsDoToTheDefaultOutput)
