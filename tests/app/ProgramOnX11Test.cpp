@@ -1,4 +1,5 @@
 #include "support/FakeMprisPlayer.h"
+#include "support/PrivatePulseAudio.h"
 #include "support/PrivateSessionBus.h"
 #include "support/PrivateXServer.h"
 
@@ -125,9 +126,10 @@ bool maps(qint64 pid, const QByteArray& name)
 }  // namespace
 
 // Until the island's first frame is on the screen, the program talks to the display over Qt's
-// connection alone: each watch of its own connects when it is first used, after that frame. The
-// island's window is held unmapped, so the program waits for its first frame (a second at most),
-// and is stopped while the server counts its connections.
+// connection alone: each watch of its own connects when it is first used, after that frame. Nor
+// has it loaded the sound server's client library or Qt Multimedia by then. The island's window
+// is held unmapped, so the program waits for its first frame (a second at most), and is stopped
+// while the server counts its connections.
 TEST(ProgramOnX11, NoConnectionButQtsIsOpenBeforeTheFirstFrame)
 {
     PrivateXServer server;
@@ -146,8 +148,12 @@ TEST(ProgramOnX11, NoConnectionButQtsIsOpenBeforeTheFirstFrame)
     ASSERT_TRUE(island.has_value()) << "the program showed no window";
     ::kill(pid_t(pid), SIGSTOP);
     const int beforeFrame = windowManager.connectionsOf(pid);
+    const bool pulseBeforeFrame = maps(pid, "libpulse.so");
+    const bool multimediaBeforeFrame = maps(pid, "libQt6Multimedia.so");
     ::kill(pid_t(pid), SIGCONT);
     EXPECT_EQ(beforeFrame, 1);
+    EXPECT_FALSE(pulseBeforeFrame) << "the sound server's client started before the first frame";
+    EXPECT_FALSE(multimediaBeforeFrame);
 
     // Mapped, the island paints its first frame, and the watches connect as they are used.
     windowManager.map(*island);
@@ -185,6 +191,45 @@ TEST(ProgramOnX11, RestsBesideAPausedPlayerWithoutTheTlsLibraries)
     player.announce(QStringLiteral("PlaybackStatus"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return maps(pid, "libcrypto.so"); }, 20000))
         << "a playing track's cover is looked up on the web";
+
+    program.terminate();
+    if (!program.waitForFinished(10000)) program.kill();
+}
+
+// Beside a sound server, the program at rest follows its default output, though it starts
+// following only after the island's first frame: a volume another program sets shows the volume
+// peek, which the telemetry's report line stands for. Nothing has played a sound, so Qt
+// Multimedia is not mapped.
+TEST(ProgramOnX11, AtRestShowsAVolumeAnotherProgramSets)
+{
+    PrivatePulseAudio pulse;
+    if (!pulse.isRunning()) GTEST_SKIP() << "no PulseAudio server: " << pulse.error().toStdString();
+    PrivateXServer server;
+    if (!server.isRunning()) GTEST_SKIP() << "no private X server: " << server.error().toStdString();
+    PrivateSessionBus bus(PrivateSessionBus::Home::temporary);
+    ASSERT_TRUE(bus.isRunning()) << bus.error().toStdString();
+
+    QProcess program;
+    // The private server's address, which making it put in this process's environment.
+    startProgram(program, programEnvironment(server, bus), QProcess::SeparateChannels);
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const qint64 pid = program.processId();
+    QByteArray said;
+    const auto hears = [&](const QByteArray& line, int timeoutMs) {
+        return QTest::qWaitFor(
+            [&] {
+                said += program.readAllStandardError();
+                return said.contains(line);
+            },
+            timeoutMs);
+    };
+    ASSERT_TRUE(hears("Connected to the sound server", 20000)) << said.constData();
+    // Past the quiet start of the telemetry, which reports nothing in its first seconds.
+    QTest::qWait(3000);
+
+    ASSERT_TRUE(pulse.pactl({"set-sink-volume", "@DEFAULT_SINK@", "30%"}));
+    EXPECT_TRUE(hears("audio Test output 30%", 10000)) << said.constData();
+    EXPECT_FALSE(maps(pid, "libQt6Multimedia.so"));
 
     program.terminate();
     if (!program.waitForFinished(10000)) program.kill();
@@ -235,7 +280,8 @@ TEST(ProgramOnX11, StartsWithoutCompilingARegularExpression)
 // libraries, the mail library under them or libical: the server is spoken to over the bus, and
 // the events' repeats are expanded by the calendar reader. Nor does it rest with the libraries
 // of what runs only on demand: the browsers' places databases (SQLite), an update's unpacking,
-// the share link's QR code and the secret store.
+// the share link's QR code, the secret store and the players of the sound cues and device clips
+// (Qt Multimedia).
 TEST(ProgramOnEds, RestsBesideAMeetingNearWithoutTheLibrariesItLoadsOnDemand)
 {
     PrivateXServer server;
@@ -273,9 +319,9 @@ TEST(ProgramOnEds, RestsBesideAMeetingNearWithoutTheLibrariesItLoadsOnDemand)
         },
         30'000))
         << "the meeting was read through the server: " << said.constData();
-    for (const char* library :
-         {"libecal-2.0.so", "libedataserver-1.2.so", "libical.so", "libcamel-1.2.so", "libsqlite3.so", "libarchive.so",
-          "libqrencode.so", "libsecret-1.so", "libgio-2.0.so", "libgobject-2.0.so", "libatspi.so"})
+    for (const char* library : {"libecal-2.0.so", "libedataserver-1.2.so", "libical.so", "libcamel-1.2.so",
+                                "libsqlite3.so", "libarchive.so", "libqrencode.so", "libsecret-1.so", "libgio-2.0.so",
+                                "libgobject-2.0.so", "libatspi.so", "libQt6Multimedia.so"})
         EXPECT_FALSE(maps(pid, library)) << library;
 
     program.terminate();
