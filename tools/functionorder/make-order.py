@@ -28,6 +28,8 @@ def functions(program):
 PLAIN = re.compile(r"^[A-Za-z0-9_.$]+$")
 # A thunk's symbol: its kind and offsets, then the target's symbol without its "_Z".
 THUNK = re.compile(r"^_ZT(?:hn?\d+_|vn?\d+_n?\d+_)(.+)$")
+# The suffixes of a function's specialised copies.
+CLONE = re.compile(r"(?:\.(?:constprop|isra|part)\.\d+)+$")
 
 
 def main():
@@ -38,19 +40,24 @@ def main():
     for offset, name in functions(recording):
         by_offset.setdefault(offset, []).append(name)
     kept = {name for _, name in functions(release)}
-    # The thunks that adjust "this" before a call of a method through another base class: the
-    # compiler writes them, and they run without being noted.
-    thunks = {}
+    # Besides each function recorded: the thunks that adjust "this" before a call of a method
+    # through another base class, which the compiler writes and which run without being noted,
+    # and the copies the optimiser specialises for some of a function's callers (".constprop.0",
+    # ".isra.0", ".part.0"), which the recording build, compiled differently, may not have made.
+    related = {}
     for name in kept:
         thunk = THUNK.match(name)
         if thunk:
-            thunks.setdefault("_Z" + thunk.group(1), []).append(name)
+            related.setdefault("_Z" + thunk.group(1), []).append(name)
+        original = CLONE.sub("", name)
+        if original != name:
+            related.setdefault(original, []).append(name)
     names = []
     seen = set()
     with open(offsets) as recorded:
         for line in recorded:
             for function in by_offset.get(int(line, 16), []):
-                for name in [function] + thunks.get(function, []):
+                for name in [function] + related.get(CLONE.sub("", function), []):
                     if name in seen or name not in kept or not PLAIN.match(name):
                         continue
                     seen.add(name)
