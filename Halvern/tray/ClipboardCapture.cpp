@@ -134,9 +134,13 @@ std::optional<QByteArray> ClipboardCapture::imageData(const QStringList& types) 
         if (decode(png).isNull()) return std::nullopt;
         return png;
     }
+    // Which image types can be read is known only by loading every decoder: asked only when an
+    // image is offered.
+    const auto isImage = [](const QString& type) { return type.startsWith(u"image/"); };
+    if (std::none_of(types.cbegin(), types.cend(), isImage)) return std::nullopt;
     const QList<QByteArray> decodable = QImageReader::supportedMimeTypes();
     const auto chosen = std::find_if(types.cbegin(), types.cend(), [&](const QString& type) {
-        return type.startsWith(u"image/") && decodable.contains(type.toLatin1());
+        return isImage(type) && decodable.contains(type.toLatin1());
     });
     if (chosen == types.cend()) return std::nullopt;
     const QImage image = decode(clipboard_.data(*chosen));

@@ -10,13 +10,22 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 namespace {
+
+// Whether any of Qt's image decoders is loaded in this process.
+bool imageDecoderLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+}
 
 // Another program takes the clipboard with `content` ("type=value" each) and holds it until
 // the process object goes.
@@ -64,7 +73,8 @@ protected:
 };
 
 // A text another program copies reaches the tray through the real clipboard; a copy marked
-// secret by a password manager leaves nothing; our own write is not counted as a change.
+// secret by a password manager leaves nothing; our own write is not counted as a change. The
+// empty clipboard read at the start loads no image decoder.
 TEST_F(ClipboardOnX11Test, AnotherProgramsCopyIsCapturedAndASecretOneIsNot)
 {
     QtClipboard clipboard;
@@ -75,6 +85,7 @@ TEST_F(ClipboardOnX11Test, AnotherProgramsCopyIsCapturedAndASecretOneIsNot)
     ClipboardCapture capture(store, clipboard, recognizer);
     capture.start();
     QSignalSpy changes(&clipboard, &Clipboard::changed);
+    EXPECT_FALSE(imageDecoderLoaded());
 
     {
         ClipboardOwnerProcess owner({QStringLiteral("text/plain=copied over X11")});
@@ -99,6 +110,32 @@ TEST_F(ClipboardOnX11Test, AnotherProgramsCopyIsCapturedAndASecretOneIsNot)
     QCoreApplication::processEvents();
     EXPECT_EQ(clipboard.changeCount(), count);
     EXPECT_EQ(store.items().size(), 1);
+}
+
+// A picture another program copies is offered as the image type it is and becomes an image
+// item of the tray.
+TEST_F(ClipboardOnX11Test, AnotherProgramsPictureIsCapturedAsAnImage)
+{
+    QTemporaryDir folder;
+    const QString picture = folder.filePath(QStringLiteral("copied.png"));
+    QImage image(24, 16, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(picture, "PNG"));
+
+    QtClipboard clipboard;
+    VirtualScheduler scheduler;
+    TrayStore store(scheduler, folder.filePath(QStringLiteral("tray")));
+    TextRecognizer recognizer;
+    ClipboardCapture capture(store, clipboard, recognizer);
+    capture.start();
+    QSignalSpy changes(&clipboard, &Clipboard::changed);
+
+    ClipboardOwnerProcess owner({QStringLiteral("image/png<") + picture});
+    ASSERT_TRUE(owner.owned());
+    ASSERT_TRUE(changeOffering(changes, clipboard, QStringLiteral("image/png")));
+    EXPECT_FALSE(clipboard.formats().contains(QStringLiteral("application/x-qt-image")));
+    ASSERT_EQ(store.items().size(), 1);
+    EXPECT_EQ(store.items().first().kind, TrayItemKind::image);
 }
 
 }  // namespace
