@@ -49,6 +49,7 @@ void X11Connection::connectToDisplay()
     tried_ = true;
     int screenNumber = 0;
     connection_ = xcb_connect(displayName_.isEmpty() ? nullptr : displayName_.constData(), &screenNumber);
+    atoms_.setConnection(connection_);
     if (const int code = xcb_connection_has_error(connection_)) {
         error_ = QStringLiteral("cannot connect to the X display: %1").arg(connectionError(code));
         return;
@@ -107,17 +108,7 @@ void X11Connection::negotiateExtensions()
     }
 }
 
-xcb_atom_t X11Connection::atom(const QByteArray& name)
-{
-    if (const auto found = atoms_.constFind(name); found != atoms_.constEnd()) return *found;
-    if (!isOpen()) return XCB_ATOM_NONE;
-    auto interned = reply(xcb_intern_atom_reply(
-        connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.constData()),
-        nullptr));
-    if (!interned) return XCB_ATOM_NONE;
-    atoms_.insert(name, interned->atom);
-    return interned->atom;
-}
+xcb_atom_t X11Connection::atom(const QByteArray& name) { return isOpen() ? atoms_.atom(name) : XCB_ATOM_NONE; }
 
 std::optional<X11Connection::Property> X11Connection::readProperty(xcb_window_t window, xcb_atom_t property,
                                                                    std::uint32_t maxBytes, bool remove)
@@ -144,19 +135,9 @@ std::optional<X11Connection::Property> X11Connection::readProperty(xcb_window_t 
     return result;
 }
 
-void X11Connection::intern(std::initializer_list<const char*> names)
+void X11Connection::intern(std::initializer_list<QByteArray> names)
 {
-    if (!isOpen()) return;
-    std::vector<std::pair<QByteArray, xcb_intern_atom_cookie_t>> asked;
-    for (const char* name : names) {
-        const QByteArray key(name);
-        if (atoms_.contains(key)) continue;
-        asked.emplace_back(key, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(key.size()), name));
-    }
-    for (const auto& [name, cookie] : asked) {
-        if (auto interned = reply(xcb_intern_atom_reply(connection_, cookie, nullptr)))
-            atoms_.insert(name, interned->atom);
-    }
+    if (isOpen()) atoms_.intern(names);
 }
 
 bool X11Connection::selectRawEvents(std::uint32_t mask)

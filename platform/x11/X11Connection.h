@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "platform/WindowProperties.h"
+#include "platform/x11/XcbAtoms.h"
 
 #include <xcb/xcb.h>
 
@@ -91,7 +92,7 @@ public:
     // The atom of `name`, interned once and cached; XCB_ATOM_NONE when the server did not answer.
     xcb_atom_t atom(const QByteArray& name);
     // Interns all of `names` in one round trip, so later atom() calls find them.
-    void intern(std::initializer_list<const char*> names);
+    void intern(std::initializer_list<QByteArray> names);
 
     // A window property as read, limited to what was asked for.
     // A property's type, format and bytes, and whether the whole value fitted within the limit.
@@ -135,7 +136,7 @@ private:
     xcb_window_t root_ = XCB_WINDOW_NONE;
     int screenNumber_ = 0;
     std::unique_ptr<QSocketNotifier> notifier_;
-    QHash<QByteArray, xcb_atom_t> atoms_;
+    XcbAtoms atoms_;
     std::optional<Extension> xinput_;
     std::optional<Extension> xfixes_;
     std::function<void(const xcb_generic_event_t&)> eventHandler_;

@@ -1,4 +1,5 @@
 #include "platform/PanelWindowSystem.h"
+#include "platform/x11/XcbAtoms.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <utility>
 
@@ -39,7 +39,15 @@ public:
     X11PanelWindowSystem(xcb_connection_t* connection, int screenNumber)
         : connection_(connection)
         , screenNumber_(screenNumber)
+        , atoms_(connection)
     {
+        // What preparing and showing the panel names, asked for together: one at a time they
+        // are a dozen round trips before the island's first frame.
+        atoms_.intern({"_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_NOTIFICATION",
+                       "_KDE_NET_WM_WINDOW_TYPE_CRITICAL_NOTIFICATION", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
+                       "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_STICKY",
+                       "_NET_WM_DESKTOP", "_NET_CURRENT_DESKTOP", "_COMPTON_SHADOW", "_KDE_NET_WM_SHADOW",
+                       compositorSelection()});
     }
 
     void preparePanel(QWindow& window) override
@@ -135,9 +143,8 @@ public:
 
     bool hasCompositor() override
     {
-        const std::string name = "_NET_WM_CM_S" + std::to_string(screenNumber_);
-        xcb_get_selection_owner_reply_t* reply =
-            xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, atom(name)), nullptr);
+        xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
+            connection_, xcb_get_selection_owner(connection_, atom(compositorSelection())), nullptr);
         const bool owned = reply && reply->owner != XCB_NONE;
         std::free(reply);
         return owned;
@@ -211,17 +218,10 @@ private:
         std::free(geometry);
     }
 
-    xcb_atom_t atom(const std::string& name)
-    {
-        if (const auto found = atoms_.find(name); found != atoms_.end()) return found->second;
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.c_str()),
-            nullptr);
-        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        if (value != XCB_ATOM_NONE) atoms_.emplace(name, value);
-        return value;
-    }
+    xcb_atom_t atom(const QByteArray& name) { return atoms_.atom(name); }
+
+    // The selection a compositing manager of this screen owns.
+    QByteArray compositorSelection() const { return "_NET_WM_CM_S" + QByteArray::number(screenNumber_); }
 
     xcb_window_t root() const
     {
@@ -236,7 +236,7 @@ private:
     xcb_window_t activeWindow() { return windowNamedOnRoot("_NET_ACTIVE_WINDOW"); }
 
     // The window a WINDOW property of the root names, none where it is missing.
-    xcb_window_t windowNamedOnRoot(const std::string& property)
+    xcb_window_t windowNamedOnRoot(const QByteArray& property)
     {
         xcb_get_property_reply_t* reply = xcb_get_property_reply(
             connection_, xcb_get_property(connection_, 0, root(), atom(property), XCB_ATOM_WINDOW, 0, 1), nullptr);
@@ -322,7 +322,7 @@ private:
 
     xcb_connection_t* connection_;
     int screenNumber_;
-    std::map<std::string, xcb_atom_t> atoms_;
+    XcbAtoms atoms_;
     xcb_window_t focusBefore_ = XCB_WINDOW_NONE;  // the active window when the panel took the keyboard
 };
 
