@@ -6,11 +6,14 @@
 
 #include <QLoggingCategory>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcDoNotDisturb, "com.ardwent.halvern.donotdisturb")
 
 std::unique_ptr<DoNotDisturbSource> DoNotDisturbSource::create()
 {
-    return desktopDoNotDisturb(QDBusConnection::sessionBus(), qgetenv("XDG_CURRENT_DESKTOP"));
+    return std::make_unique<DeferredDoNotDisturbSource>(
+        [] { return desktopDoNotDisturb(QDBusConnection::sessionBus(), qgetenv("XDG_CURRENT_DESKTOP")); });
 }
 
 std::unique_ptr<DoNotDisturbSource> desktopDoNotDisturb(const QDBusConnection& sessionBus,
@@ -26,4 +29,27 @@ std::unique_ptr<DoNotDisturbSource> desktopDoNotDisturb(const QDBusConnection& s
     qCInfo(lcDoNotDisturb)
         << "neither the notification server nor this desktop tells Do Not Disturb: it is not followed";
     return std::make_unique<UnavailableDoNotDisturbSource>();
+}
+
+DeferredDoNotDisturbSource::DeferredDoNotDisturbSource(Choose choose, QObject* parent)
+    : DoNotDisturbSource(parent)
+    , choose_(std::move(choose))
+{
+}
+
+DeferredDoNotDisturbSource::~DeferredDoNotDisturbSource() = default;
+
+bool DeferredDoNotDisturbSource::watch()
+{
+    if (!chosen_) {
+        chosen_ = std::exchange(choose_, nullptr)();
+        if (!chosen_) chosen_ = std::make_unique<UnavailableDoNotDisturbSource>();
+        connect(chosen_.get(), &OnOffSource::changed, this, &OnOffSource::changed);
+    }
+    return chosen_->watch();
+}
+
+void DeferredDoNotDisturbSource::unwatch()
+{
+    if (chosen_) chosen_->unwatch();
 }

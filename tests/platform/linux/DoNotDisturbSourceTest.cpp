@@ -232,6 +232,38 @@ TEST_F(NotificationsInhibitedTest, CreateTakesTheServersSwitchFirstThenGnomeSett
     }
 }
 
+TEST_F(NotificationsInhibitedTest, TheAppsSourceChoosesOnlyWhenFirstWatchedAndPassesChangesOn)
+{
+    ASSERT_TRUE(listener.connect(kService, kPath, kPropertiesInterface, "PropertiesChanged", &counter, SLOT(count())));
+    addInhibited(true);
+    int choices = 0;
+    DeferredDoNotDisturbSource deferred([&] {
+        ++choices;
+        return desktopDoNotDisturb(listener, "KDE");
+    });
+    QSignalSpy deferredChanges(&deferred, &DoNotDisturbSource::changed);
+    EXPECT_EQ(choices, 0) << "nothing is asked of the bus before the source is used";
+    EXPECT_FALSE(deferred.isAvailable());
+    EXPECT_FALSE(deferred.isOn());
+
+    ASSERT_TRUE(deferred.watch());
+    EXPECT_EQ(choices, 1);
+    EXPECT_TRUE(deferred.isAvailable());
+    EXPECT_TRUE(deferred.isOn());
+    setInhibited(false);
+    EXPECT_FALSE(deferred.isOn());
+    EXPECT_EQ(deferredChanges.count(), 1);
+
+    deferred.unwatch();
+    ASSERT_TRUE(deferred.watch());
+    EXPECT_EQ(choices, 1) << "chosen once";
+
+    DeferredDoNotDisturbSource none([] { return std::unique_ptr<DoNotDisturbSource>(); });
+    EXPECT_FALSE(none.watch());
+    EXPECT_FALSE(none.isAvailable());
+    none.unwatch();
+}
+
 TEST_F(NotificationsInhibitedTest, ARestartedServerIsReadAgain)
 {
     addInhibited(false);
