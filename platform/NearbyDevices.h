@@ -33,7 +33,12 @@ public:
     using ShareDone = std::function<void(const std::optional<QString>& failure)>;
     virtual void share(const QString& id, const QList<QUrl>& files, QObject* context, ShareDone done) = 0;
 
-    // The desktop's device links on the session bus: KDE Connect's daemon, or GSConnect.
+    // Starts following the links, when they were made to start later; nothing otherwise.
+    virtual void follow() {}
+
+    // The desktop's device links on the session bus: KDE Connect's daemon, or GSConnect. They
+    // ask nothing of the bus until follow(): the app follows them from its start, after the
+    // island's first frame.
     static std::unique_ptr<NearbyDevices> create();
 
 signals:

@@ -421,6 +421,8 @@ void AppServices::start()
     systemTelemetry().start();
     media_->start();
     calendar_->refresh();
+    // Files dropped on the island later find the paired devices already listed.
+    if (platform_.nearbyDevices) platform_.nearbyDevices->follow();
     for (Binding& binding : bindings_) {
         binding.running = binding.condition();
         if (binding.running) binding.run(true);

@@ -18,6 +18,8 @@ public:
         shares.push_back({id, files, std::move(done)});
     }
 
+    void follow() override { ++follows; }
+
     void setDevices(QList<NearbyDevice> devices)
     {
         devices_ = std::move(devices);
@@ -30,6 +32,7 @@ public:
     }
 
     std::vector<Share> shares;
+    int follows = 0;
 
 private:
     QList<NearbyDevice> devices_;

@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 
 #include <algorithm>
+#include <utility>
 
 namespace deviceLink {
 
@@ -57,18 +58,37 @@ QList<NearbyDevice> sorted(QList<NearbyDevice> devices)
 
 std::unique_ptr<NearbyDevices> NearbyDevices::create()
 {
-    std::vector<std::unique_ptr<NearbyDevices>> links;
-    links.push_back(std::make_unique<KdeConnectDevices>(QDBusConnection::sessionBus()));
-    links.push_back(std::make_unique<GSConnectDevices>(QDBusConnection::sessionBus()));
-    return std::make_unique<DeviceLinks>(std::move(links));
+    // Each link subscribes to its daemon's signals as it is made: a round trip to the bus's
+    // thread for each, made when the app starts following rather than before its first frame.
+    std::vector<DeviceLinks::Maker> makers;
+    makers.emplace_back([] { return std::make_unique<KdeConnectDevices>(QDBusConnection::sessionBus()); });
+    makers.emplace_back([] { return std::make_unique<GSConnectDevices>(QDBusConnection::sessionBus()); });
+    return std::make_unique<DeviceLinks>(std::move(makers));
 }
 
 DeviceLinks::DeviceLinks(std::vector<std::unique_ptr<NearbyDevices>> links, QObject* parent)
     : NearbyDevices(parent)
-    , links_(std::move(links))
 {
-    for (const auto& link : links_)
-        connect(link.get(), &NearbyDevices::devicesChanged, this, &DeviceLinks::devicesChanged);
+    for (auto& link : links) add(std::move(link));
+}
+
+DeviceLinks::DeviceLinks(std::vector<Maker> makers, QObject* parent)
+    : NearbyDevices(parent)
+    , makers_(std::move(makers))
+{
+}
+
+void DeviceLinks::follow()
+{
+    for (const Maker& make : std::exchange(makers_, {})) {
+        if (std::unique_ptr<NearbyDevices> link = make()) add(std::move(link));
+    }
+}
+
+void DeviceLinks::add(std::unique_ptr<NearbyDevices> link)
+{
+    connect(link.get(), &NearbyDevices::devicesChanged, this, &DeviceLinks::devicesChanged);
+    links_.push_back(std::move(link));
 }
 
 DeviceLinks::~DeviceLinks() = default;

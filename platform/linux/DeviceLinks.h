@@ -2,6 +2,8 @@
 
 #include "platform/NearbyDevices.h"
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 class QDBusMessage;
@@ -39,13 +41,19 @@ class DeviceLinks final : public NearbyDevices {
 public:
     // `links` in order of preference; owned.
     explicit DeviceLinks(std::vector<std::unique_ptr<NearbyDevices>> links, QObject* parent = nullptr);
+    // Links made by `makers`, in order of preference, at the first follow(); none until then.
+    using Maker = std::function<std::unique_ptr<NearbyDevices>()>;
+    explicit DeviceLinks(std::vector<Maker> makers, QObject* parent = nullptr);
     ~DeviceLinks() override;
 
     QList<NearbyDevice> devices() const override;
     void share(const QString& id, const QList<QUrl>& files, QObject* context, ShareDone done) override;
+    void follow() override;
 
 private:
+    void add(std::unique_ptr<NearbyDevices> link);
     NearbyDevices* offering() const;
 
+    std::vector<Maker> makers_;
     std::vector<std::unique_ptr<NearbyDevices>> links_;
 };

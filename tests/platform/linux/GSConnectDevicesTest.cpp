@@ -39,12 +39,18 @@ protected:
             return false;
         }
         client = QDBusConnection::connectToBus(bus.address(), "gsconnect-test");
-        auto own = std::make_unique<GSConnectDevices>(client);
-        link = own.get();
-        std::vector<std::unique_ptr<NearbyDevices>> both;
-        both.push_back(std::make_unique<KdeConnectDevices>(client));
-        both.push_back(std::move(own));
+        // Made as the app makes them: each link at the first follow().
+        std::vector<DeviceLinks::Maker> both;
+        both.emplace_back([this] { return std::make_unique<KdeConnectDevices>(client); });
+        both.emplace_back([this] {
+            ++made;
+            return std::make_unique<GSConnectDevices>(client);
+        });
         links = std::make_unique<DeviceLinks>(std::move(both));
+        EXPECT_EQ(made, 0) << "no link is made before it is followed";
+        links->follow();
+        links->follow();
+        EXPECT_EQ(made, 1) << "each link is made once";
         const DBusMockStart started = startDBusMock(
             daemon, bus.address(), GSConnectDevices::service,
             {"--template", QStringLiteral(LUMEVA_TEST_DATA "/../support/dbusmock/gsconnect.py"), "-p", parameters},
@@ -77,7 +83,7 @@ protected:
     PrivateSessionBus bus;
     QDBusConnection client{QString()};
     std::unique_ptr<DeviceLinks> links;
-    GSConnectDevices* link = nullptr;
+    int made = 0;
     QProcess daemon;
     QString skip, error;
     const QList<QUrl> files{QUrl::fromLocalFile("/home/ada/a report.pdf"), QUrl::fromLocalFile("/home/ada/b.png")};
