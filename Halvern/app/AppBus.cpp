@@ -24,9 +24,6 @@ AppBus::AppBus(QDBusConnection connection, QObject* parent)
     if (!connection_.isConnected()) return;
     registered_ = connection_.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots);
     if (!registered_) qCWarning(lcApp) << "could not serve" << objectPath << "on the session bus";
-    connect(connection_.interface(), &QDBusConnectionInterface::serviceRegistered, this, [this](const QString& name) {
-        if (name == serviceName) emit nameAcquired();
-    });
 }
 
 AppBus::~AppBus()
@@ -37,6 +34,16 @@ AppBus::~AppBus()
 AppBus::Claim AppBus::claim(bool waitInLine)
 {
     if (!connection_.isConnected() || !registered_) return Claim::unavailable;
+    // In line, the name comes with the bus's signal, heard from before the request so that an
+    // instance quitting in between is not missed. A launch that does not wait never needs it, and
+    // the subscription is a round trip to the bus's thread before the island's first frame.
+    if (waitInLine && !followsName_) {
+        followsName_ = true;
+        connect(connection_.interface(), &QDBusConnectionInterface::serviceRegistered, this,
+                [this](const QString& name) {
+                    if (name == serviceName) emit nameAcquired();
+                });
+    }
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = connection_.interface()->registerService(
         serviceName, waitInLine ? QDBusConnectionInterface::QueueService : QDBusConnectionInterface::DontQueueService,
         QDBusConnectionInterface::DontAllowReplacement);

@@ -91,6 +91,7 @@ signals:
 private:
     QDBusConnection connection_;
     bool registered_ = false;
+    bool followsName_ = false;  // nameAcquired is heard
 };
 
 // A step command as text: exactly "finish", or a decimal number (an optional sign, ASCII digits,
