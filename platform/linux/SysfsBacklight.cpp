@@ -11,7 +11,7 @@
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 
-#include <libudev.h>
+#include "platform/linux/UdevLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,8 +57,8 @@ SysfsBacklight::SysfsBacklight(const QString& root, const QDBusConnection& syste
 SysfsBacklight::~SysfsBacklight()
 {
     delete notifier_;
-    if (monitor_) udev_monitor_unref(monitor_);
-    if (udev_) udev_unref(udev_);
+    if (monitor_) libudev().udev_monitor_unref(monitor_);
+    if (udev_) libudev().udev_unref(udev_);
 }
 
 QDBusConnection SysfsBacklight::systemBus() const { return system_ ? *system_ : QDBusConnection::systemBus(); }
@@ -105,25 +105,25 @@ void SysfsBacklight::reread()
 void SysfsBacklight::watchUdev()
 {
     if (name_.isEmpty()) return;
-    udev_ = udev_new();
-    if (udev_) monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
-    if (!monitor_ || udev_monitor_filter_add_match_subsystem_devtype(monitor_, "backlight", nullptr) < 0 ||
-        udev_monitor_enable_receiving(monitor_) < 0) {
+    udev_ = libudev().isLoaded() ? libudev().udev_new() : nullptr;
+    if (udev_) monitor_ = libudev().udev_monitor_new_from_netlink(udev_, "udev");
+    if (!monitor_ || libudev().udev_monitor_filter_add_match_subsystem_devtype(monitor_, "backlight", nullptr) < 0 ||
+        libudev().udev_monitor_enable_receiving(monitor_) < 0) {
         qCInfo(lcBacklight) << "udev does not report backlight changes here; brightness is read once";
         return;
     }
-    notifier_ = new QSocketNotifier(udev_monitor_get_fd(monitor_), QSocketNotifier::Read, this);
+    notifier_ = new QSocketNotifier(libudev().udev_monitor_get_fd(monitor_), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &SysfsBacklight::udevReady);
 }
 
 void SysfsBacklight::udevReady()
 {
-    udev_device* device = udev_monitor_receive_device(monitor_);
+    udev_device* device = libudev().udev_monitor_receive_device(monitor_);
     if (!device) return;
-    const char* action = udev_device_get_action(device);
-    const char* name = udev_device_get_sysname(device);
+    const char* action = libudev().udev_device_get_action(device);
+    const char* name = libudev().udev_device_get_sysname(device);
     const bool ours = action && name && qstrcmp(action, "change") == 0 && name_ == QString::fromUtf8(name);
-    udev_device_unref(device);
+    libudev().udev_device_unref(device);
     if (ours) reread();
 }
 

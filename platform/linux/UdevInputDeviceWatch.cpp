@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include <libudev.h>
+#include "platform/linux/UdevLibrary.h"
 
 Q_LOGGING_CATEGORY(lcInputDevices, "com.ardwent.halvern.inputdevices")
 
@@ -21,20 +21,20 @@ QString fromLocal(const char* text) { return QString::fromLocal8Bit(text); }
 // The record of `device` when it is an input device node that can still be read.
 std::optional<InputDeviceRecord> recordOf(udev_device* device, bool readAttributes)
 {
-    const char* syspath = udev_device_get_syspath(device);
-    const char* sysname = udev_device_get_sysname(device);
+    const char* syspath = libudev().udev_device_get_syspath(device);
+    const char* sysname = libudev().udev_device_get_sysname(device);
     if (!syspath || !sysname || !UdevInputDeviceWatch::isDeviceNode(fromLocal(sysname))) return std::nullopt;
     InputDeviceRecord record{.syspath = fromLocal(syspath), .properties = {}, .attributes = {}};
-    for (udev_list_entry* entry = udev_device_get_properties_list_entry(device); entry;
-         entry = udev_list_entry_get_next(entry)) {
-        const char* name = udev_list_entry_get_name(entry);
-        const char* value = udev_list_entry_get_value(entry);
+    for (udev_list_entry* entry = libudev().udev_device_get_properties_list_entry(device); entry;
+         entry = libudev().udev_list_entry_get_next(entry)) {
+        const char* name = libudev().udev_list_entry_get_name(entry);
+        const char* value = libudev().udev_list_entry_get_value(entry);
         if (name) record.properties[fromLocal(name)] = fromLocal(value ? value : "");
     }
     if (readAttributes) {
         for (const char* attribute : kAttributes) {
             // A device gone between the report and this read simply lacks the value.
-            if (const char* value = udev_device_get_sysattr_value(device, attribute))
+            if (const char* value = libudev().udev_device_get_sysattr_value(device, attribute))
                 record.attributes[QString::fromLatin1(attribute)] = fromLocal(value);
         }
     }
@@ -63,16 +63,16 @@ bool UdevInputDeviceWatch::start()
     if (monitor_) return true;
     // The monitor is listening before the enumeration, so a device attached in between is
     // reported at least once; the owner takes a second report of a device as the same one.
-    udev_ = udev_new();
-    if (udev_) monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
-    if (!monitor_ || udev_monitor_filter_add_match_subsystem_devtype(monitor_, "input", nullptr) < 0 ||
-        udev_monitor_enable_receiving(monitor_) < 0) {
+    udev_ = libudev().isLoaded() ? libudev().udev_new() : nullptr;
+    if (udev_) monitor_ = libudev().udev_monitor_new_from_netlink(udev_, "udev");
+    if (!monitor_ || libudev().udev_monitor_filter_add_match_subsystem_devtype(monitor_, "input", nullptr) < 0 ||
+        libudev().udev_monitor_enable_receiving(monitor_) < 0) {
         if (!failureLogged_) qCInfo(lcInputDevices) << "udev does not report input devices here; none are announced";
         failureLogged_ = true;
         stop();
         return false;
     }
-    notifier_ = new QSocketNotifier(udev_monitor_get_fd(monitor_), QSocketNotifier::Read, this);
+    notifier_ = new QSocketNotifier(libudev().udev_monitor_get_fd(monitor_), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &UdevInputDeviceWatch::receive);
     for (const InputDeviceRecord& device : present()) emit attached(device);
     return true;
@@ -82,39 +82,39 @@ void UdevInputDeviceWatch::stop()
 {
     delete notifier_;
     notifier_ = nullptr;
-    if (monitor_) udev_monitor_unref(monitor_);
+    if (monitor_) libudev().udev_monitor_unref(monitor_);
     monitor_ = nullptr;
-    if (udev_) udev_unref(udev_);
+    if (udev_) libudev().udev_unref(udev_);
     udev_ = nullptr;
 }
 
 std::vector<InputDeviceRecord> UdevInputDeviceWatch::present()
 {
     std::vector<InputDeviceRecord> devices;
-    struct udev* context = udev_new();
+    struct udev* context = libudev().isLoaded() ? libudev().udev_new() : nullptr;
     if (!context) return devices;
-    udev_enumerate* enumerate = udev_enumerate_new(context);
-    if (enumerate && udev_enumerate_add_match_subsystem(enumerate, "input") >= 0 &&
-        udev_enumerate_scan_devices(enumerate) >= 0) {
-        for (udev_list_entry* entry = udev_enumerate_get_list_entry(enumerate); entry;
-             entry = udev_list_entry_get_next(entry)) {
-            const char* syspath = udev_list_entry_get_name(entry);
-            udev_device* device = syspath ? udev_device_new_from_syspath(context, syspath) : nullptr;
+    udev_enumerate* enumerate = libudev().udev_enumerate_new(context);
+    if (enumerate && libudev().udev_enumerate_add_match_subsystem(enumerate, "input") >= 0 &&
+        libudev().udev_enumerate_scan_devices(enumerate) >= 0) {
+        for (udev_list_entry* entry = libudev().udev_enumerate_get_list_entry(enumerate); entry;
+             entry = libudev().udev_list_entry_get_next(entry)) {
+            const char* syspath = libudev().udev_list_entry_get_name(entry);
+            udev_device* device = syspath ? libudev().udev_device_new_from_syspath(context, syspath) : nullptr;
             if (!device) continue;  // gone since the scan
             if (std::optional<InputDeviceRecord> record = recordOf(device, true)) devices.push_back(std::move(*record));
-            udev_device_unref(device);
+            libudev().udev_device_unref(device);
         }
     }
-    if (enumerate) udev_enumerate_unref(enumerate);
-    udev_unref(context);
+    if (enumerate) libudev().udev_enumerate_unref(enumerate);
+    libudev().udev_unref(context);
     return devices;
 }
 
 void UdevInputDeviceWatch::receive()
 {
-    udev_device* device = monitor_ ? udev_monitor_receive_device(monitor_) : nullptr;
+    udev_device* device = monitor_ ? libudev().udev_monitor_receive_device(monitor_) : nullptr;
     if (!device) return;
-    const char* action = udev_device_get_action(device);
+    const char* action = libudev().udev_device_get_action(device);
     const QByteArray what = action ? QByteArray(action) : QByteArray();
     // A removed device's folder is gone: its properties come with the report, its attributes not.
     if (what == "add") {
@@ -122,5 +122,5 @@ void UdevInputDeviceWatch::receive()
     } else if (what == "remove") {
         if (std::optional<InputDeviceRecord> record = recordOf(device, false)) emit removed(record->syspath);
     }
-    udev_device_unref(device);
+    libudev().udev_device_unref(device);
 }

@@ -7,7 +7,7 @@
 #include <QLoggingCategory>
 #include <QSysInfo>
 
-#include <xcb/present.h>
+#include "platform/x11/XcbExtensionLibraries.h"
 #include <xcb/shape.h>
 
 #include <algorithm>
@@ -127,17 +127,19 @@ bool X11FilmWindow::createWindow()
 
 void X11FilmWindow::startPresenting()
 {
-    const xcb_query_extension_reply_t* present = xcb_get_extension_data(connection_, &xcb_present_id);
+    const xcb_query_extension_reply_t* present =
+        xcbPresent().isLoaded() ? xcb_get_extension_data(connection_, xcbPresent().xcb_present_id) : nullptr;
     if (!present || !present->present) {
         qCInfo(lcFilmWindow) << "the X server presents no pixmaps: the app shows each frame";
         return;
     }
-    const auto version = X11Connection::reply(xcb_present_query_version_reply(
-        connection_, xcb_present_query_version(connection_, XCB_PRESENT_MAJOR_VERSION, XCB_PRESENT_MINOR_VERSION),
+    const auto version = X11Connection::reply(xcbPresent().xcb_present_query_version_reply(
+        connection_,
+        xcbPresent().xcb_present_query_version(connection_, XCB_PRESENT_MAJOR_VERSION, XCB_PRESENT_MINOR_VERSION),
         nullptr));
     if (!version) return;
     blanksEvent_ = xcb_generate_id(connection_);
-    blanks_ = xcb_register_for_special_xge(connection_, &xcb_present_id, blanksEvent_, &blanksStamp_);
+    blanks_ = xcb_register_for_special_xge(connection_, xcbPresent().xcb_present_id, blanksEvent_, &blanksStamp_);
 }
 
 void X11FilmWindow::stopPresenting()
@@ -297,7 +299,7 @@ bool X11FilmWindow::play(const std::function<int(double)>& frameAt, double inter
         if (index == last) continue;
         last = lastQueued_ = index;
         ++queued;
-        const auto present = first ? &xcb_present_pixmap : &xcb_present_pixmap_checked;
+        const auto present = first ? xcbPresent().xcb_present_pixmap : xcbPresent().xcb_present_pixmap_checked;
         const xcb_void_cookie_t cookie =
             present(connection_, window_, frames_[std::size_t(index)], ++serial_, XCB_NONE, XCB_NONE, 0, 0, XCB_NONE,
                     XCB_NONE, XCB_NONE, XCB_PRESENT_OPTION_COPY, target, 0, 0, 0, nullptr);
@@ -313,9 +315,9 @@ void X11FilmWindow::askBlank(std::optional<xcb_void_cookie_t> queuedBefore)
     // Notifications are asked for around this one request only: the frames queued complete
     // unheard.
     asked_ = Ask{++serial_, steadySeconds(), queuedBefore};
-    xcb_present_select_input(connection_, blanksEvent_, window_, XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY);
-    xcb_present_notify_msc(connection_, window_, asked_->serial, 0, 0, 0);
-    xcb_present_select_input(connection_, blanksEvent_, window_, 0);
+    xcbPresent().xcb_present_select_input(connection_, blanksEvent_, window_, XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY);
+    xcbPresent().xcb_present_notify_msc(connection_, window_, asked_->serial, 0, 0, 0);
+    xcbPresent().xcb_present_select_input(connection_, blanksEvent_, window_, 0);
 }
 
 bool X11FilmWindow::readBlank()

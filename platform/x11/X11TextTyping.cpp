@@ -5,7 +5,7 @@
 #include <QLoggingCategory>
 
 #include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
+#include "platform/x11/XcbExtensionLibraries.h"
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <algorithm>
@@ -38,7 +38,8 @@ X11TextTyping::X11TextTyping(const QByteArray& displayName)
     : connection_(displayName)
 {
     if (!connection_.isOpen()) return;
-    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(connection_.get(), &xcb_test_id);
+    const xcb_query_extension_reply_t* xtest =
+        xcbTest().isLoaded() ? xcb_get_extension_data(connection_.get(), xcbTest().xcb_test_id) : nullptr;
     hasXTest_ = xtest && xtest->present;
     keyboard_ = std::make_unique<X11KeyboardMap>(connection_.get());
     connection_.setEventHandler([this](const xcb_generic_event_t& event) { keyboard_->followMappingChange(event); });
@@ -127,7 +128,7 @@ bool X11TextTyping::type(const QString& text)
     if (!isAvailable()) return false;
     xcb_connection_t* c = connection_.get();
     const auto fake = [&](std::uint8_t type, xcb_keycode_t code) {
-        xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, connection_.root(), 0, 0, 0);
+        xcbTest().xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, connection_.root(), 0, 0, 0);
     };
     const std::vector<xcb_keycode_t> shiftCodes = keyboard_->keycodes(XKB_KEY_Shift_L);
     bool typedAll = true;

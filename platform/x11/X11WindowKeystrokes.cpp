@@ -5,7 +5,7 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
-#include <xcb/xtest.h>
+#include "platform/x11/XcbExtensionLibraries.h"
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <chrono>
@@ -83,7 +83,8 @@ void X11WindowKeystrokes::open()
         qCInfo(lcWindowKeystrokes).noquote() << "No shortcuts are typed into other windows:" << connection_.error();
         return;
     }
-    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(connection_.get(), &xcb_test_id);
+    const xcb_query_extension_reply_t* xtest =
+        xcbTest().isLoaded() ? xcb_get_extension_data(connection_.get(), xcbTest().xcb_test_id) : nullptr;
     hasXTest_ = xtest && xtest->present;
     keyboard_ = std::make_unique<X11KeyboardMap>(connection_.get());
     connection_.setEventHandler([this](const xcb_generic_event_t& event) { handle(event); });
@@ -232,7 +233,7 @@ bool X11WindowKeystrokes::type(const QList<Keystroke>& keys)
     }
     xcb_connection_t* c = connection_.get();
     const auto fake = [&](std::uint8_t type, xcb_keycode_t code) {
-        xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, connection_.root(), 0, 0, 0);
+        xcbTest().xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, connection_.root(), 0, 0, 0);
     };
     for (const Stroke& stroke : strokes) {
         for (const xcb_keycode_t code : stroke.modifiers) fake(XCB_KEY_PRESS, code);

@@ -127,9 +127,10 @@ bool maps(qint64 pid, const QByteArray& name)
 
 // Until the island's first frame is on the screen, the program talks to the display over Qt's
 // connection alone: each watch of its own connects when it is first used, after that frame. Nor
-// has it loaded the sound server's client library or Qt Multimedia by then. The island's window
-// is held unmapped, so the program waits for its first frame (a second at most), and is stopped
-// while the server counts its connections.
+// has it loaded the sound server's client library, Qt Multimedia, udev or the client libraries of
+// the X extensions its watches and typing use by then. The island's window is held unmapped, so
+// the program waits for its first frame (a second at most), and is stopped while the server counts
+// its connections.
 TEST(ProgramOnX11, NoConnectionButQtsIsOpenBeforeTheFirstFrame)
 {
     PrivateXServer server;
@@ -148,12 +149,17 @@ TEST(ProgramOnX11, NoConnectionButQtsIsOpenBeforeTheFirstFrame)
     ASSERT_TRUE(island.has_value()) << "the program showed no window";
     ::kill(pid_t(pid), SIGSTOP);
     const int beforeFrame = windowManager.connectionsOf(pid);
-    const bool pulseBeforeFrame = maps(pid, "libpulse.so");
-    const bool multimediaBeforeFrame = maps(pid, "libQt6Multimedia.so");
+    // What the watches and players load when they are first used.
+    const QByteArray laterLibraries[] = {"libpulse.so",     "libQt6Multimedia.so", "libudev.so",
+                                         "libxcb-xtest.so", "libxcb-present.so",   "libxcb-screensaver.so"};
+    QByteArrayList mappedBeforeFrame;
+    for (const QByteArray& library : laterLibraries) {
+        if (maps(pid, library)) mappedBeforeFrame.append(library);
+    }
     ::kill(pid_t(pid), SIGCONT);
     EXPECT_EQ(beforeFrame, 1);
-    EXPECT_FALSE(pulseBeforeFrame) << "the sound server's client started before the first frame";
-    EXPECT_FALSE(multimediaBeforeFrame);
+    EXPECT_TRUE(mappedBeforeFrame.isEmpty())
+        << "loaded before the first frame: " << mappedBeforeFrame.join(", ").toStdString();
 
     // Mapped, the island paints its first frame, and the watches connect as they are used.
     windowManager.map(*island);
