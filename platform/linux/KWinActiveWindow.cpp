@@ -116,9 +116,12 @@ const QString KWinActiveWindow::objectPath = QStringLiteral("/com/ardwent/halver
 
 std::unique_ptr<ActiveWindow> ActiveWindow::create()
 {
+    // KWin is asked for only in a Wayland session: the question is a round trip to the bus, made
+    // before the island's first frame.
+    if (!isWaylandSession()) return onX11();
     const QDBusConnection bus = QDBusConnection::sessionBus();
     const bool kwin = bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(kKWin).value();
-    if (!isWaylandSession() || !kwin) return onX11();
+    if (!kwin) return onX11();
     QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (runtime.isEmpty()) runtime = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     const QString app = QCoreApplication::applicationName();
