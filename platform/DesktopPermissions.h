@@ -6,7 +6,7 @@
 
 // What this desktop lets the app do that a user may allow or refuse: control other programs
 // through the accessibility bus, record from a microphone, capture the screen. Followed as it
-// changes from creation on; each reading is cached, so reading never waits on a daemon.
+// changes from follow() on; each reading is cached, so reading never waits on a daemon.
 class DesktopPermissions : public QObject {
     Q_OBJECT
 public:
@@ -35,7 +35,12 @@ public:
     // restarted); false when that could not be done.
     virtual bool enableBrowserControl() { return false; }
 
-    // The session's accessibility bus, sound server and display server.
+    // Starts following the desktop's switches; until then they read as off. Once is enough.
+    virtual void follow() {}
+
+    // The session's accessibility bus, sound server and display server. Made before the
+    // island's first frame, it asks the bus nothing until follow(): the app follows it from the
+    // services' start, after that frame.
     static std::unique_ptr<DesktopPermissions> create();
 
 signals:

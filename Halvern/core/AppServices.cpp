@@ -421,8 +421,10 @@ void AppServices::start()
     systemTelemetry().start();
     media_->start();
     calendar_->refresh();
-    // Files dropped on the island later find the paired devices already listed.
+    // Files dropped on the island later find the paired devices already listed, and the settings
+    // the desktop's switches already read.
     if (platform_.nearbyDevices) platform_.nearbyDevices->follow();
+    platform_.permissions->follow();
     for (Binding& binding : bindings_) {
         binding.running = binding.condition();
         if (binding.running) binding.run(true);

@@ -21,6 +21,7 @@ public:
         ++browserControlRequests;
         return switchable;
     }
+    void follow() override { ++follows; }
 
     void report(bool accessibility, Microphone microphone, bool screen)
     {
@@ -34,6 +35,7 @@ public:
     int enableRequests = 0;
     bool browserControl = false;
     int browserControlRequests = 0;
+    int follows = 0;
 
 private:
     bool accessibility_ = false;

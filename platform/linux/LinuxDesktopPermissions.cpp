@@ -23,20 +23,30 @@ LinuxDesktopPermissions::Session LinuxDesktopPermissions::currentSession()
 LinuxDesktopPermissions::LinuxDesktopPermissions(const Session& session, QObject* parent)
     : DesktopPermissions(parent)
     , x11_(session.x11)
+    , bus_(session.bus)
     , microphone_(MicrophoneAccess::create())
 {
-    if (x11_) {
-        accessibility_ = std::make_unique<AccessibilityBusSwitch>(session.bus);
-        connect(accessibility_.get(), &AccessibilityBusSwitch::enabledChanged, this, &DesktopPermissions::changed);
-    }
     connect(microphone_.get(), &MicrophoneAccess::stateChanged, this, &DesktopPermissions::changed);
+}
+
+void LinuxDesktopPermissions::follow()
+{
+    // The switch subscribes to the bus's signals as it is made: a round trip to the bus's thread
+    // for each.
+    if (!x11_ || accessibility_) return;
+    accessibility_ = std::make_unique<AccessibilityBusSwitch>(bus_);
+    connect(accessibility_.get(), &AccessibilityBusSwitch::enabledChanged, this, &DesktopPermissions::changed);
 }
 
 LinuxDesktopPermissions::~LinuxDesktopPermissions() = default;
 
 bool LinuxDesktopPermissions::accessibilityEnabled() const { return accessibility_ && accessibility_->isEnabled(); }
 
-bool LinuxDesktopPermissions::enableAccessibility() { return accessibility_ && accessibility_->enable(); }
+bool LinuxDesktopPermissions::enableAccessibility()
+{
+    follow();
+    return accessibility_ && accessibility_->enable();
+}
 
 DesktopPermissions::Microphone LinuxDesktopPermissions::microphone() const { return microphone_->state(); }
 

@@ -29,9 +29,11 @@ public:
     bool screenCaptureAllowed() const override { return x11_; }
     bool browserControlEnabled() const override;
     bool enableBrowserControl() override;
+    void follow() override;
 
 private:
     const bool x11_;
-    std::unique_ptr<AccessibilityBusSwitch> accessibility_;  // none outside X11
+    QDBusConnection bus_;
+    std::unique_ptr<AccessibilityBusSwitch> accessibility_;  // none outside X11, nor before follow()
     std::unique_ptr<MicrophoneAccess> microphone_;
 };

@@ -117,12 +117,14 @@ TEST(AppModelLifecycle, StartsOnceAndTicks)
     AppModelHarness h;
     h.scheduler.runPending();  // the first values of the subscriptions, as before any start
     EXPECT_EQ(h.nearby.follows, 0) << "the device links wait for the start";
+    EXPECT_EQ(h.permissions.follows, 0) << "so do the desktop's switches";
     h.model.start();
     h.model.start();
     EXPECT_TRUE(h.model.services().systemTelemetry().isRunning());
     EXPECT_TRUE(h.model.services().hotKeys().isRunning());
     EXPECT_TRUE(h.session.observing);
     EXPECT_GE(h.nearby.follows, 1);
+    EXPECT_GE(h.permissions.follows, 1);
     EXPECT_EQ(h.databaseProbes, 1) << "the start-up choice of notification source";
 
     h.advance(14.5);

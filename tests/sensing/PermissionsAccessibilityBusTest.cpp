@@ -33,6 +33,7 @@ TEST(PermissionsAccessibilityBus, FollowsAndTurnsOnTheAccessibilityBus)
     {
         const QDBusConnection session = QDBusConnection::connectToBus(bus.address(), "permissions-session");
         LinuxDesktopPermissions desktop({true, session});
+        desktop.follow();
         VirtualScheduler scheduler;
         QStringList pages;
         PermissionsService service(

@@ -84,6 +84,8 @@ TEST_F(AccessibilityBusTest, TheSessionDecidesWhatTheDesktopAllows)
     ASSERT_TRUE(mock->setEnabled(true));
     LinuxDesktopPermissions x11({true, session});
     LinuxDesktopPermissions wayland({false, session});
+    x11.follow();
+    wayland.follow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return x11.accessibilityEnabled(); }, kWaitMs));
     EXPECT_TRUE(x11.screenCaptureAllowed());
     EXPECT_FALSE(wayland.accessibilityEnabled());
