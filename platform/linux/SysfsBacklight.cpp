@@ -2,6 +2,7 @@
 #include "platform/linux/SysfsBacklight.h"
 
 #include "platform/BacklightFiles.h"
+#include "platform/linux/UdevLibrary.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -10,8 +11,6 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
-
-#include "platform/linux/UdevLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,7 +104,7 @@ void SysfsBacklight::reread()
 void SysfsBacklight::watchUdev()
 {
     if (name_.isEmpty()) return;
-    udev_ = libudev().isLoaded() ? libudev().udev_new() : nullptr;
+    udev_ = libudev().newContext();
     if (udev_) monitor_ = libudev().udev_monitor_new_from_netlink(udev_, "udev");
     if (!monitor_ || libudev().udev_monitor_filter_add_match_subsystem_devtype(monitor_, "backlight", nullptr) < 0 ||
         libudev().udev_monitor_enable_receiving(monitor_) < 0) {

@@ -1,13 +1,12 @@
 #include "platform/InputDeviceWatch.h"
 #include "platform/linux/UdevInputDeviceWatch.h"
+#include "platform/linux/UdevLibrary.h"
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSocketNotifier>
 
 #include <optional>
-
-#include "platform/linux/UdevLibrary.h"
 
 Q_LOGGING_CATEGORY(lcInputDevices, "com.ardwent.halvern.inputdevices")
 
@@ -63,7 +62,7 @@ bool UdevInputDeviceWatch::start()
     if (monitor_) return true;
     // The monitor is listening before the enumeration, so a device attached in between is
     // reported at least once; the owner takes a second report of a device as the same one.
-    udev_ = libudev().isLoaded() ? libudev().udev_new() : nullptr;
+    udev_ = libudev().newContext();
     if (udev_) monitor_ = libudev().udev_monitor_new_from_netlink(udev_, "udev");
     if (!monitor_ || libudev().udev_monitor_filter_add_match_subsystem_devtype(monitor_, "input", nullptr) < 0 ||
         libudev().udev_monitor_enable_receiving(monitor_) < 0) {
@@ -91,7 +90,7 @@ void UdevInputDeviceWatch::stop()
 std::vector<InputDeviceRecord> UdevInputDeviceWatch::present()
 {
     std::vector<InputDeviceRecord> devices;
-    struct udev* context = libudev().isLoaded() ? libudev().udev_new() : nullptr;
+    struct udev* context = libudev().newContext();
     if (!context) return devices;
     udev_enumerate* enumerate = libudev().udev_enumerate_new(context);
     if (enumerate && libudev().udev_enumerate_add_match_subsystem(enumerate, "input") >= 0 &&

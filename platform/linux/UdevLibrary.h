@@ -11,6 +11,8 @@ public:
     static const UdevLibrary& instance();
 
     bool isLoaded() const { return loaded_; }
+    // A new udev context; none without the library (or when udev refuses one).
+    struct udev* newContext() const { return loaded_ ? udev_new() : nullptr; }
 
     decltype(&::udev_device_get_action) udev_device_get_action = nullptr;
     decltype(&::udev_device_get_properties_list_entry) udev_device_get_properties_list_entry = nullptr;

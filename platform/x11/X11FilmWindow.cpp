@@ -1,13 +1,13 @@
 #include "platform/x11/X11FilmWindow.h"
 
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/XcbExtensionLibraries.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QSysInfo>
 
-#include "platform/x11/XcbExtensionLibraries.h"
 #include <xcb/shape.h>
 
 #include <algorithm>
@@ -127,9 +127,7 @@ bool X11FilmWindow::createWindow()
 
 void X11FilmWindow::startPresenting()
 {
-    const xcb_query_extension_reply_t* present =
-        xcbPresent().isLoaded() ? xcb_get_extension_data(connection_, xcbPresent().xcb_present_id) : nullptr;
-    if (!present || !present->present) {
+    if (!xcbPresent().isOn(connection_)) {
         qCInfo(lcFilmWindow) << "the X server presents no pixmaps: the app shows each frame";
         return;
     }

@@ -1,11 +1,11 @@
 #include "platform/x11/X11TextTyping.h"
 
 #include "platform/x11/X11Session.h"
+#include "platform/x11/XcbExtensionLibraries.h"
 
 #include <QLoggingCategory>
 
 #include <xcb/xcb_keysyms.h>
-#include "platform/x11/XcbExtensionLibraries.h"
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <algorithm>
@@ -38,9 +38,7 @@ X11TextTyping::X11TextTyping(const QByteArray& displayName)
     : connection_(displayName)
 {
     if (!connection_.isOpen()) return;
-    const xcb_query_extension_reply_t* xtest =
-        xcbTest().isLoaded() ? xcb_get_extension_data(connection_.get(), xcbTest().xcb_test_id) : nullptr;
-    hasXTest_ = xtest && xtest->present;
+    hasXTest_ = xcbTest().isOn(connection_.get());
     keyboard_ = std::make_unique<X11KeyboardMap>(connection_.get());
     connection_.setEventHandler([this](const xcb_generic_event_t& event) { keyboard_->followMappingChange(event); });
 }

@@ -1,11 +1,11 @@
 #include "platform/x11/X11WindowKeystrokes.h"
 
 #include "platform/x11/X11Session.h"
+#include "platform/x11/XcbExtensionLibraries.h"
 
 #include <QLoggingCategory>
 #include <QTimer>
 
-#include "platform/x11/XcbExtensionLibraries.h"
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <chrono>
@@ -83,9 +83,7 @@ void X11WindowKeystrokes::open()
         qCInfo(lcWindowKeystrokes).noquote() << "No shortcuts are typed into other windows:" << connection_.error();
         return;
     }
-    const xcb_query_extension_reply_t* xtest =
-        xcbTest().isLoaded() ? xcb_get_extension_data(connection_.get(), xcbTest().xcb_test_id) : nullptr;
-    hasXTest_ = xtest && xtest->present;
+    hasXTest_ = xcbTest().isOn(connection_.get());
     keyboard_ = std::make_unique<X11KeyboardMap>(connection_.get());
     connection_.setEventHandler([this](const xcb_generic_event_t& event) { handle(event); });
     connection_.setLostHandler([this] {

@@ -10,11 +10,20 @@
 // extension's id are taken from the library, each under its own name. A library missing is said
 // once and leaves its extension unused, as a server without the extension does.
 
+// Whether the server behind `connection` has the extension `id`.
+inline bool hasExtension(xcb_connection_t* connection, xcb_extension_t* id)
+{
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, id);
+    return extension && extension->present;
+}
+
 // XTEST: keys typed into other programs' windows.
 class XcbTestLibrary {
 public:
     static const XcbTestLibrary& instance();
     bool isLoaded() const { return loaded_; }
+    // Whether the server behind `connection` has the extension; never without the library.
+    bool isOn(xcb_connection_t* connection) const { return loaded_ && hasExtension(connection, xcb_test_id); }
 
     xcb_extension_t* xcb_test_id = nullptr;
     decltype(&::xcb_test_fake_input) xcb_test_fake_input = nullptr;
@@ -43,6 +52,8 @@ class XcbPresentLibrary {
 public:
     static const XcbPresentLibrary& instance();
     bool isLoaded() const { return loaded_; }
+    // Whether the server behind `connection` has the extension; never without the library.
+    bool isOn(xcb_connection_t* connection) const { return loaded_ && hasExtension(connection, xcb_present_id); }
 
     xcb_extension_t* xcb_present_id = nullptr;
     decltype(&::xcb_present_query_version) xcb_present_query_version = nullptr;
